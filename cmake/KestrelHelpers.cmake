@@ -1,0 +1,55 @@
+# kestrel_library(NAME DIR <dir> [EXCLUDE <regex>] [DEPS <targets...>])
+#   One static library made of every .cpp below <dir>. Headers are included by their
+#   path from the repository root ("platform/base/run_loop.h").
+function(kestrel_library name)
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kestrel_tests(PREFIX DIR <dir> [EXCLUDE <regex>] DEPS <targets...>)
+#   Test programs for the sources below <dir>: files ending in _e2e_test.cpp make
+#   <prefix>_e2e (label e2e), files ending in _ui_test.cpp make <prefix>_ui (label ui),
+#   every other *_test.cpp makes <prefix>_unit (label unit).
+function(kestrel_tests prefix)
+  cmake_parse_arguments(ARG "" "DIR;EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE all CONFIGURE_DEPENDS ${ARG_DIR}/*_test.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER all EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(e2e ${all})
+  list(FILTER e2e INCLUDE REGEX "_e2e_test\\.cpp$")
+  set(ui ${all})
+  list(FILTER ui INCLUDE REGEX "_ui_test\\.cpp$")
+  set(unit ${all})
+  list(FILTER unit EXCLUDE REGEX "_(e2e|ui)_test\\.cpp$")
+  foreach(kind unit ui e2e)
+    if(${kind})
+      set(target ${prefix}_${kind})
+      add_executable(${target} ${${kind}})
+      target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
+      gtest_discover_tests(${target}
+        PROPERTIES LABELS ${kind}
+        DISCOVERY_TIMEOUT 60
+        DISCOVERY_MODE PRE_TEST)
+    endif()
+  endforeach()
+endfunction()
+
+# kestrel_benchmark(NAME SOURCES <files...> DEPS <targets...>)
+function(kestrel_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+endfunction()

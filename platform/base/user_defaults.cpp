@@ -1,0 +1,267 @@
+#include "platform/base/user_defaults.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/process_state.h"
+#include "platform/base/sandbox.h"
+
+namespace base {
+
+using nlohmann::json;
+
+namespace {
+
+struct Domains {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<UserDefaults>> byName;
+};
+
+Domains& domains() {
+  static Domains* d = [] {
+    auto* dd = new Domains();
+    registerResetHook([dd] {
+      std::lock_guard lock(dd->mutex);
+      dd->byName.clear();
+    });
+    return dd;
+  }();
+  return *d;
+}
+
+std::string base64Encode(const std::vector<std::uint8_t>& data) {
+  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < data.size(); i += 3) {
+    unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += table[(v >> 6) & 63];
+    out += table[v & 63];
+  }
+  if (i + 1 == data.size()) {
+    unsigned v = data[i] << 16;
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == data.size()) {
+    unsigned v = (data[i] << 16) | (data[i + 1] << 8);
+    out += table[(v >> 18) & 63];
+    out += table[(v >> 12) & 63];
+    out += table[(v >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else if (c == '=') break;
+    else return std::nullopt;
+    buffer = (buffer << 6) | v;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+// Binary values are kept as {"$data": "<base64>"} so the file stays JSON.
+constexpr const char* kDataKey = "$data";
+
+}  // namespace
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() {
+  auto& d = domains();
+  std::lock_guard lock(d.mutex);
+  auto& slot = d.byName[""];
+  if (!slot) {
+    auto id = Sandbox::bundleInfo().identifier;
+    slot = std::make_shared<UserDefaults>(files::join(Sandbox::preferences(), id + ".json"));
+  }
+  return slot;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const std::string& name) {
+  auto& d = domains();
+  std::lock_guard lock(d.mutex);
+  auto& slot = d.byName["suite:" + name];
+  if (!slot) {
+    std::string path = name.rfind("group.", 0) == 0
+                           ? files::join(Sandbox::appGroupContainer(name), "Library/Preferences/" + name + ".json")
+                           : files::join(Sandbox::preferences(), name + ".json");
+    slot = std::make_shared<UserDefaults>(path);
+  } else {
+    slot->synchronize();  // another process may have written since
+  }
+  return slot;
+}
+
+UserDefaults::UserDefaults(std::string path)
+    : path_(std::move(path)), values_(std::make_unique<json>(json::object())),
+      defaults_(std::make_unique<json>(json::object())) {
+  load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::load() {
+  auto text = files::read(path_);
+  if (!text) return;
+  auto parsed = json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    log::warning("defaults", "ignoring an unreadable settings file: " + path_);
+    return;
+  }
+  *values_ = std::move(parsed);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  auto text = files::read(path_);
+  if (!text) return !files::exists(path_);
+  auto parsed = json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return false;
+  *values_ = std::move(parsed);
+  return true;
+}
+
+void UserDefaults::write() {
+  if (!files::writeAtomic(path_, values_->dump(), 0600)) {
+    log::error("defaults", "could not write settings file: " + path_);
+  }
+}
+
+const json* UserDefaults::find(const std::string& key) const {
+  auto it = values_->find(key);
+  if (it != values_->end()) return &*it;
+  auto d = defaults_->find(key);
+  if (d != defaults_->end()) return &*d;
+  return nullptr;
+}
+
+bool UserDefaults::contains(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return find(key) != nullptr;
+}
+
+void UserDefaults::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  load();
+  if (values_->erase(key) > 0) write();
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  if (!v) return std::nullopt;
+  if (v->is_string()) return v->get<std::string>();
+  if (v->is_number_integer()) return std::to_string(v->get<long long>());
+  if (v->is_number()) return v->dump();
+  return std::nullopt;
+}
+
+long long UserDefaults::integerForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  if (!v) return 0;
+  if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+  if (v->is_number_integer()) return v->get<long long>();
+  if (v->is_number_float()) {
+    double d = v->get<double>();
+    return std::isfinite(d) ? static_cast<long long>(d) : 0;
+  }
+  if (v->is_string()) {
+    try {
+      return std::stoll(v->get<std::string>());
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  if (!v) return 0;
+  if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+  if (v->is_number()) return v->get<double>();
+  if (v->is_string()) {
+    try {
+      return std::stod(v->get<std::string>());
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  if (!v) return false;
+  if (v->is_boolean()) return v->get<bool>();
+  if (v->is_number()) return v->get<double>() != 0;
+  if (v->is_string()) {
+    auto s = v->get<std::string>();
+    return s == "YES" || s == "yes" || s == "true" || s == "TRUE" || (!s.empty() && s[0] >= '1' && s[0] <= '9');
+  }
+  return false;
+}
+
+std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  if (!v || !v->is_object()) return std::nullopt;
+  auto it = v->find(kDataKey);
+  if (it == v->end() || !it->is_string()) return std::nullopt;
+  return base64Decode(it->get<std::string>());
+}
+
+json UserDefaults::objectForKey(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto* v = find(key);
+  return v ? *v : json();
+}
+
+void UserDefaults::setString(const std::string& key, const std::string& value) { setObject(key, value); }
+void UserDefaults::setInteger(const std::string& key, long long value) { setObject(key, value); }
+void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, value); }
+void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, value); }
+void UserDefaults::setData(const std::string& key, const std::vector<std::uint8_t>& value) {
+  setObject(key, json{{kDataKey, base64Encode(value)}});
+}
+
+void UserDefaults::setObject(const std::string& key, const json& value) {
+  std::lock_guard lock(mutex_);
+  load();  // keep what another process wrote since we last read
+  if (value.is_null()) {
+    values_->erase(key);
+  } else {
+    (*values_)[key] = value;
+  }
+  write();
+}
+
+void UserDefaults::registerDefaults(const json& defaults) {
+  std::lock_guard lock(mutex_);
+  if (!defaults.is_object()) return;
+  for (auto& [k, v] : defaults.items()) (*defaults_)[k] = v;
+}
+
+}  // namespace base
