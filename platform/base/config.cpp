@@ -1,0 +1,124 @@
+#include "platform/base/config.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/process_state.h"
+
+namespace base {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::map<std::string, std::string> overrides;  // set()
+  std::map<std::string, std::string> loaded;     // files
+};
+
+State& state() {
+  static State* s = [] {
+    auto* st = new State();
+    registerResetHook([st] {
+      std::lock_guard lock(st->mutex);
+      st->overrides.clear();
+      st->loaded.clear();
+    });
+    return st;
+  }();
+  return *s;
+}
+
+std::string environmentName(const std::string& key) {
+  std::string name = "KESTREL_";
+  for (char c : key) {
+    name += (c == '.' || c == '-') ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return name;
+}
+
+void flatten(const nlohmann::json& value, const std::string& prefix, std::map<std::string, std::string>& out) {
+  if (value.is_object()) {
+    for (auto& [k, v] : value.items()) flatten(v, prefix.empty() ? k : prefix + "." + k, out);
+  } else if (value.is_string()) {
+    out[prefix] = value.get<std::string>();
+  } else if (!value.is_null() && !prefix.empty()) {
+    out[prefix] = value.dump();
+  }
+}
+
+std::optional<nlohmann::json> readJson(const std::string& path) {
+  auto text = files::read(path);
+  if (!text) return std::nullopt;
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    log::warning("config", "ignoring an unreadable configuration file: " + path);
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+std::optional<std::string> Config::get(const std::string& key) {
+  if (const char* env = std::getenv(environmentName(key).c_str())) return std::string(env);
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
+  if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second;
+  return std::nullopt;
+}
+
+std::string Config::get(const std::string& key, const std::string& fallback) {
+  auto value = get(key);
+  return value ? *value : fallback;
+}
+
+void Config::set(const std::string& key, const std::string& value) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.overrides[key] = value;
+}
+
+void Config::unset(const std::string& key) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.overrides.erase(key);
+}
+
+bool Config::loadFile(const std::string& path) {
+  auto parsed = readJson(path);
+  if (!parsed) return false;
+  std::map<std::string, std::string> flat;
+  flatten(*parsed, "", flat);
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  for (auto& [k, v] : flat) s.loaded[k] = v;
+  return true;
+}
+
+bool Config::loadServicesFile(const std::string& path) {
+  auto parsed = readJson(path);
+  if (!parsed) return false;
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  for (auto& [name, address] : parsed->items()) {
+    if (address.is_string()) s.loaded["service." + name] = address.get<std::string>();
+  }
+  return true;
+}
+
+std::string Config::serviceAddress(const std::string& service) { return get("service." + service, ""); }
+
+std::string Config::caFile() { return get("tls.ca_file", ""); }
+
+void Config::reset() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.overrides.clear();
+  s.loaded.clear();
+}
+
+}  // namespace base

@@ -1,0 +1,36 @@
+#pragma once
+// The deliverable's configuration: service base addresses, signing and application keys,
+// CA files. Values come, highest first, from the environment (KESTREL_<KEY>, with dots and
+// dashes as underscores and letters upper-cased), from set() (tests and the hosts'
+// command-line options), and from configuration files loaded at start-up (a JSON object in
+// the sandbox, and the addresses file that kestrel-services writes), then from the
+// defaults the caller passes.
+#include <map>
+#include <optional>
+#include <string>
+
+namespace base {
+
+class Config {
+ public:
+  static std::optional<std::string> get(const std::string& key);
+  static std::string get(const std::string& key, const std::string& fallback);
+  static void set(const std::string& key, const std::string& value);
+  static void unset(const std::string& key);
+
+  // Loads a JSON object of key → value (nested objects are flattened with dots:
+  // {"service": {"community": "..."}} gives "service.community"). Returns false when
+  // the file is missing or unreadable; nothing is changed then.
+  static bool loadFile(const std::string& path);
+  // Loads an addresses file (service name → base address) as "service.<name>" keys.
+  static bool loadServicesFile(const std::string& path);
+
+  // The base address of a named service ("community", "account", ...), or empty.
+  static std::string serviceAddress(const std::string& service);
+  // The extra CA certificate file that TLS peers are verified against (key "tls.ca_file").
+  static std::string caFile();
+
+  static void reset();
+};
+
+}  // namespace base
