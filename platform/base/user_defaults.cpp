@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
@@ -29,55 +30,6 @@ Domains& domains() {
     return dd;
   }();
   return *d;
-}
-
-std::string base64Encode(const std::vector<std::uint8_t>& data) {
-  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < data.size(); i += 3) {
-    unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-    out += table[(v >> 18) & 63];
-    out += table[(v >> 12) & 63];
-    out += table[(v >> 6) & 63];
-    out += table[v & 63];
-  }
-  if (i + 1 == data.size()) {
-    unsigned v = data[i] << 16;
-    out += table[(v >> 18) & 63];
-    out += table[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == data.size()) {
-    unsigned v = (data[i] << 16) | (data[i + 1] << 8);
-    out += table[(v >> 18) & 63];
-    out += table[(v >> 12) & 63];
-    out += table[(v >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::vector<std::uint8_t>> base64Decode(const std::string& text) {
-  std::vector<std::uint8_t> out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '=') break;
-    else return std::nullopt;
-    buffer = (buffer << 6) | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
-    }
-  }
-  return out;
 }
 
 // Binary values are kept as {"$data": "<base64>"} so the file stays JSON.
@@ -230,7 +182,7 @@ std::optional<std::vector<std::uint8_t>> UserDefaults::dataForKey(const std::str
   if (!v || !v->is_object()) return std::nullopt;
   auto it = v->find(kDataKey);
   if (it == v->end() || !it->is_string()) return std::nullopt;
-  return base64Decode(it->get<std::string>());
+  return codec::base64DecodeBytes(it->get<std::string>());
 }
 
 json UserDefaults::objectForKey(const std::string& key) const {
@@ -244,7 +196,7 @@ void UserDefaults::setInteger(const std::string& key, long long value) { setObje
 void UserDefaults::setDouble(const std::string& key, double value) { setObject(key, value); }
 void UserDefaults::setBool(const std::string& key, bool value) { setObject(key, value); }
 void UserDefaults::setData(const std::string& key, const std::vector<std::uint8_t>& value) {
-  setObject(key, json{{kDataKey, base64Encode(value)}});
+  setObject(key, json{{kDataKey, codec::base64Encode(value)}});
 }
 
 void UserDefaults::setObject(const std::string& key, const json& value) {
