@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "kestrel/core/codec/data_encryption.h"
-#include "kestrel/core/codec/encode_decode_helper.h"
 #include "kestrel/core/codec/security_util.h"
 #include "platform/base/config.h"
+#include "platform/base/text.h"
 
 namespace NSDataEncryption {
 namespace {
@@ -52,6 +52,6 @@ std::optional<std::string> SecurityUtil::decryptAESData(const Data& data) {
   auto plain = NSDataEncryption::AES256DecryptWithKey(data, aesKey());
   if (!plain) return std::nullopt;
   std::string text(plain->begin(), plain->end());
-  if (!EncodeDecodeHelper::isValidUTF8(text)) return std::nullopt;
+  if (!base::text::isValidUTF8(text)) return std::nullopt;
   return text;
 }

@@ -6,6 +6,7 @@
 #include "kestrel/core/codec/encryption_decrypt_helper.h"
 #include "kestrel/core/codec/security_util.h"
 #include "kestrel/core/codec/string_md5.h"
+#include "platform/base/codec.h"
 
 namespace {
 
@@ -17,14 +18,7 @@ std::array<std::uint8_t, 16> md5(const void* bytes, size_t length) {
 }
 
 std::string hexText(const std::uint8_t* bytes, size_t length, bool lower) {
-  const char* digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
-  std::string out;
-  out.reserve(length * 2);
-  for (size_t i = 0; i < length; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0x0F];
-  }
-  return out;
+  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(bytes), length), !lower);
 }
 
 }  // namespace

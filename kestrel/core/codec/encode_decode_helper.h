@@ -2,7 +2,6 @@
 // Percent-encoding of URL texts.
 #include <optional>
 #include <string>
-#include <string_view>
 
 class EncodeDecodeHelper {
  public:
@@ -12,11 +11,6 @@ class EncodeDecodeHelper {
   // Every "%" followed by two hexadecimal digits becomes that byte ("+" stays "+");
   // nothing when the result is not valid UTF-8.
   static std::optional<std::string> decodedUrlString(const std::string& text);
-
-  // Percent-encoding that keeps ASCII letters, digits and the given punctuation.
-  static std::string percentEncode(std::string_view text, std::string_view keptPunctuation);
-  // Whether the bytes are well-formed UTF-8.
-  static bool isValidUTF8(std::string_view bytes);
 };
 
 namespace NSStringUrlEncoding {

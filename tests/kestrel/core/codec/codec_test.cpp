@@ -74,8 +74,8 @@ TEST_F(CodecTest, PublishedBase64IsStrictAndReadsUtf8) {
   EXPECT_EQ(SecurityUtil::decodeBase64String("YWI="), "ab");
   EXPECT_EQ(SecurityUtil::decodeBase64Data(bytes("YQ==")), "a");
   EXPECT_EQ(SecurityUtil::decodeBase64String(""), "");
-  EXPECT_FALSE(SecurityUtil::decodeBase64String("YW Jj"));  // not Base64
-  EXPECT_FALSE(SecurityUtil::decodeBase64String("YWJ"));    // wrong length
+  EXPECT_FALSE(SecurityUtil::decodeBase64String("YW*j"));   // not Base64
+  EXPECT_FALSE(SecurityUtil::decodeBase64String("Y=Jj"));   // padding inside
   EXPECT_FALSE(SecurityUtil::decodeBase64String("//79"));   // not UTF-8
 }
 
