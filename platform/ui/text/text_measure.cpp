@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/text.h"
 #include "platform/ui/text/utf8.h"
 
 namespace ui {
@@ -34,7 +35,7 @@ std::vector<Cluster> segment(const std::string& text, const FontBackend& backend
   char32_t previous = 0;
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
-    char32_t c = utf8::next(text, pos);
+    char32_t c = base::text::decodeNext(text, pos);
     if (c == '\n' && previous == '\r' && !out.empty() && out.back().kind == Kind::HardBreak) {
       out.back().end = pos;  // "\r\n" is one break
       previous = c;
@@ -211,7 +212,7 @@ Rect boundingRect(const std::string& text, const Size& maxSize, DrawingOptions o
   if (!hasOption(options, DrawingOptions::UsesLineFragmentOrigin)) {
     std::string oneLine;
     for (size_t pos = 0; pos < text.size();) {
-      char32_t c = utf8::next(text, pos);
+      char32_t c = base::text::decodeNext(text, pos);
       if (!isHardBreak(c)) utf8::append(oneLine, c);
     }
     TextLayout l = layoutText(oneLine, font, truncate ? maxSize.width : 0, 1, LineBreakMode::TruncateTail, 0, leading);
