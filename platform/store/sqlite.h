@@ -76,6 +76,9 @@ using SqlParams = std::vector<SqlValue>;
 
 // A column that ensureTable() creates or adds when missing.
 struct SqlColumn {
+  SqlColumn(std::string name, std::string type = "TEXT", bool notNull = false,
+            std::optional<SqlValue> defaultValue = std::nullopt)
+      : name(std::move(name)), type(std::move(type)), notNull(notNull), defaultValue(std::move(defaultValue)) {}
   std::string name;
   std::string type = "TEXT";     // INTEGER, REAL, TEXT, BLOB or NUMERIC
   bool notNull = false;          // needs a default value to be added to a table with rows
