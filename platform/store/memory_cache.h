@@ -1,0 +1,68 @@
+#pragma once
+// The memory part of an object cache: values by key, least recently used first out, with
+// limits on the total cost, the count and the age since last use. Safe from any thread.
+#include <cstddef>
+#include <limits>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace store {
+
+class MemoryCache {
+ public:
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+  MemoryCache() = default;
+  MemoryCache(const MemoryCache&) = delete;
+  MemoryCache& operator=(const MemoryCache&) = delete;
+
+  bool containsObjectForKey(const std::string& key);
+  // The value, which becomes the most recently used; nothing when absent or too old.
+  std::optional<std::string> objectForKey(const std::string& key);
+  // Stores the value with its cost, then drops the least recently used values until the
+  // cost and count limits hold again. A value whose cost alone exceeds the cost limit is
+  // not stored (an older value of the key is removed).
+  void setObject(std::string value, const std::string& key, std::size_t cost = 0);
+  void removeObjectForKey(const std::string& key);
+  void removeAllObjects();
+
+  std::size_t totalCount();
+  std::size_t totalCost();
+
+  // Limits (none by default). The age counts seconds of base::Clock since last use.
+  std::size_t costLimit();
+  void setCostLimit(std::size_t limit);
+  std::size_t countLimit();
+  void setCountLimit(std::size_t limit);
+  double ageLimit();
+  void setAgeLimit(double seconds);
+
+  void trimToCost(std::size_t cost);
+  void trimToCount(std::size_t count);
+  void trimToAge(double seconds);
+
+ private:
+  struct Entry {
+    std::string key;
+    std::string value;
+    std::size_t cost = 0;
+    double lastUse = 0;
+  };
+  using List = std::list<Entry>;  // most recently used first
+
+  void eraseLocked(List::iterator it);
+  void trimLocked(std::size_t cost, std::size_t count, double age);
+
+  std::mutex mutex_;
+  List entries_;
+  std::unordered_map<std::string, List::iterator> index_;
+  std::size_t totalCost_ = 0;
+  std::size_t costLimit_ = kNoLimit;
+  std::size_t countLimit_ = kNoLimit;
+  double ageLimit_ = std::numeric_limits<double>::infinity();
+};
+
+}  // namespace store
