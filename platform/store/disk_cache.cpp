@@ -160,36 +160,6 @@ std::uint64_t DiskCache::totalCost() {
   return totalCost_;
 }
 
-std::uint64_t DiskCache::costLimit() {
-  std::lock_guard lock(mutex_);
-  return costLimit_;
-}
-
-void DiskCache::setCostLimit(std::uint64_t bytes) {
-  std::lock_guard lock(mutex_);
-  costLimit_ = bytes;
-}
-
-std::uint64_t DiskCache::countLimit() {
-  std::lock_guard lock(mutex_);
-  return countLimit_;
-}
-
-void DiskCache::setCountLimit(std::uint64_t count) {
-  std::lock_guard lock(mutex_);
-  countLimit_ = count;
-}
-
-double DiskCache::ageLimit() {
-  std::lock_guard lock(mutex_);
-  return ageLimit_;
-}
-
-void DiskCache::setAgeLimit(double seconds) {
-  std::lock_guard lock(mutex_);
-  ageLimit_ = seconds;
-}
-
 void DiskCache::trim() {
   std::lock_guard lock(mutex_);
   loadLocked();

@@ -3,6 +3,7 @@
 // its key, with limits on the total bytes, the count and the age since last use (kept as
 // the file's modification time, in base::Clock seconds). Values survive relaunches. Safe
 // from any thread; each call works on the disk synchronously.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -38,13 +39,14 @@ class DiskCache {
   // Bytes of every value on disk.
   std::uint64_t totalCost();
 
-  // Limits (none by default), applied after every write and by trim().
-  std::uint64_t costLimit();  // bytes
-  void setCostLimit(std::uint64_t bytes);
-  std::uint64_t countLimit();
-  void setCountLimit(std::uint64_t count);
-  double ageLimit();  // seconds since last use
-  void setAgeLimit(double seconds);
+  // Limits (none by default), applied when the folder is first read, after every write
+  // and by trim().
+  std::uint64_t costLimit() const { return costLimit_; }  // bytes
+  void setCostLimit(std::uint64_t bytes) { costLimit_ = bytes; }
+  std::uint64_t countLimit() const { return countLimit_; }
+  void setCountLimit(std::uint64_t count) { countLimit_ = count; }
+  double ageLimit() const { return ageLimit_; }  // seconds since last use
+  void setAgeLimit(double seconds) { ageLimit_ = seconds; }
 
   void trim();  // to the limits
   void trimToCost(std::uint64_t bytes);
@@ -67,9 +69,9 @@ class DiskCache {
   bool loaded_ = false;
   std::map<std::string, Entry> entries_;  // by file name
   std::uint64_t totalCost_ = 0;
-  std::uint64_t costLimit_ = kNoLimit;
-  std::uint64_t countLimit_ = kNoLimit;
-  double ageLimit_ = std::numeric_limits<double>::infinity();
+  std::atomic<std::uint64_t> costLimit_ = kNoLimit;
+  std::atomic<std::uint64_t> countLimit_ = kNoLimit;
+  std::atomic<double> ageLimit_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace store

@@ -76,39 +76,6 @@ std::size_t MemoryCache::totalCost() {
   return totalCost_;
 }
 
-std::size_t MemoryCache::costLimit() {
-  std::lock_guard lock(mutex_);
-  return costLimit_;
-}
-
-void MemoryCache::setCostLimit(std::size_t limit) {
-  std::lock_guard lock(mutex_);
-  costLimit_ = limit;
-  trimLocked(costLimit_, countLimit_, ageLimit_);
-}
-
-std::size_t MemoryCache::countLimit() {
-  std::lock_guard lock(mutex_);
-  return countLimit_;
-}
-
-void MemoryCache::setCountLimit(std::size_t limit) {
-  std::lock_guard lock(mutex_);
-  countLimit_ = limit;
-  trimLocked(costLimit_, countLimit_, ageLimit_);
-}
-
-double MemoryCache::ageLimit() {
-  std::lock_guard lock(mutex_);
-  return ageLimit_;
-}
-
-void MemoryCache::setAgeLimit(double seconds) {
-  std::lock_guard lock(mutex_);
-  ageLimit_ = seconds;
-  trimLocked(costLimit_, countLimit_, ageLimit_);
-}
-
 void MemoryCache::trimToCost(std::size_t cost) {
   std::lock_guard lock(mutex_);
   trimLocked(cost, kNoLimit, std::numeric_limits<double>::infinity());

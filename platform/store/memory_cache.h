@@ -1,6 +1,7 @@
 #pragma once
 // The memory part of an object cache: values by key, least recently used first out, with
 // limits on the total cost, the count and the age since last use. Safe from any thread.
+#include <atomic>
 #include <cstddef>
 #include <limits>
 #include <list>
@@ -33,12 +34,13 @@ class MemoryCache {
   std::size_t totalCost();
 
   // Limits (none by default). The age counts seconds of base::Clock since last use.
-  std::size_t costLimit();
-  void setCostLimit(std::size_t limit);
-  std::size_t countLimit();
-  void setCountLimit(std::size_t limit);
-  double ageLimit();
-  void setAgeLimit(double seconds);
+  // Setting a limit applies it at once.
+  std::size_t costLimit() const { return costLimit_; }
+  void setCostLimit(std::size_t limit) { setLimit(costLimit_, limit); }
+  std::size_t countLimit() const { return countLimit_; }
+  void setCountLimit(std::size_t limit) { setLimit(countLimit_, limit); }
+  double ageLimit() const { return ageLimit_; }
+  void setAgeLimit(double seconds) { setLimit(ageLimit_, seconds); }
 
   void trimToCost(std::size_t cost);
   void trimToCount(std::size_t count);
@@ -53,6 +55,12 @@ class MemoryCache {
   };
   using List = std::list<Entry>;  // most recently used first
 
+  template <class T>
+  void setLimit(std::atomic<T>& limit, T value) {
+    std::lock_guard lock(mutex_);
+    limit = value;
+    trimLocked(costLimit_, countLimit_, ageLimit_);
+  }
   void eraseLocked(List::iterator it);
   void trimLocked(std::size_t cost, std::size_t count, double age);
 
@@ -60,9 +68,9 @@ class MemoryCache {
   List entries_;
   std::unordered_map<std::string, List::iterator> index_;
   std::size_t totalCost_ = 0;
-  std::size_t costLimit_ = kNoLimit;
-  std::size_t countLimit_ = kNoLimit;
-  double ageLimit_ = std::numeric_limits<double>::infinity();
+  std::atomic<std::size_t> costLimit_ = kNoLimit;
+  std::atomic<std::size_t> countLimit_ = kNoLimit;
+  std::atomic<double> ageLimit_ = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace store
