@@ -54,6 +54,10 @@ std::vector<std::string> ClassRegistry::namesFor(std::type_index base) {
 }
 
 void runRegistrationOnce(const char* key, const std::function<void()>& registration) {
+  // Held across the registration (recursive: a registration may run another one), so a
+  // second caller returns only once the classes are really there.
+  static std::recursive_mutex* running = new std::recursive_mutex();
+  std::lock_guard runLock(*running);
   auto& r = registry();
   {
     std::lock_guard lock(r.mutex);

@@ -1,5 +1,10 @@
 #include "platform/base/user_defaults.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +36,28 @@ Domains& domains() {
   }();
   return *d;
 }
+
+// Holds an exclusive lock on "<settings file>.lock" while it lives, so that a
+// read-modify-write by one process (or one instance) never overlaps another's and a key
+// written in between is not lost. Without the lock file the write goes ahead unlocked.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    files::createDirectories(files::deletingLastComponent(path));
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 // Binary values are kept as {"$data": "<base64>"} so the file stays JSON.
 constexpr const char* kDataKey = "$data";
@@ -113,6 +140,7 @@ bool UserDefaults::contains(const std::string& key) const {
 
 void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
+  FileLock fileLock(path_);
   load();
   if (values_->erase(key) > 0) write();
 }
@@ -201,6 +229,7 @@ void UserDefaults::setData(const std::string& key, const std::vector<std::uint8_
 
 void UserDefaults::setObject(const std::string& key, const json& value) {
   std::lock_guard lock(mutex_);
+  FileLock fileLock(path_);
   load();  // keep what another process wrote since we last read
   if (value.is_null()) {
     values_->erase(key);

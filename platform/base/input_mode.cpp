@@ -1,0 +1,48 @@
+#include "platform/base/input_mode.h"
+
+#include <mutex>
+
+#include "platform/base/process_state.h"
+
+namespace base {
+
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::string language = kInputLanguageSimplifiedChinese;
+  std::optional<Range> marked;
+};
+
+std::shared_ptr<State> state() {
+  static SingletonSlot<State> slot;
+  return slot.get();
+}
+
+}  // namespace
+
+std::string InputMode::primaryLanguage() {
+  auto s = state();
+  std::lock_guard lock(s->mutex);
+  return s->language;
+}
+
+void InputMode::setPrimaryLanguage(const std::string& language) {
+  auto s = state();
+  std::lock_guard lock(s->mutex);
+  s->language = language;
+}
+
+std::optional<Range> InputMode::markedTextRange() {
+  auto s = state();
+  std::lock_guard lock(s->mutex);
+  return s->marked;
+}
+
+void InputMode::setMarkedTextRange(std::optional<Range> range) {
+  auto s = state();
+  std::lock_guard lock(s->mutex);
+  s->marked = range;
+}
+
+}  // namespace base
