@@ -4,30 +4,20 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 
 #include "platform/base/clock.h"
-#include "platform/base/text.h"
+#include "platform/base/icu_string.h"
 
 namespace base {
 
 namespace {
 
-icu::UnicodeString toICU(std::string_view text) {
-  std::u16string units = text::toUTF16(text);
-  return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
-}
-
-std::string fromICU(const icu::UnicodeString& text) {
-  return text::toUTF8(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
-}
-
 std::unique_ptr<icu::TimeZone> zoneFor(const std::string& zoneId) {
   std::string id = zoneId.empty() ? Clock::timeZone() : zoneId;
   // An unknown id gives ICU's "Etc/Unknown", which behaves as UTC.
-  return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(toICU(id)));
+  return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(icu_string::from(id)));
 }
 
 std::unique_ptr<icu::GregorianCalendar> calendarFor(const std::string& zoneId, const icu::Locale& locale) {
@@ -52,7 +42,7 @@ struct DateFormatter::State {
     if (formatter && zone == appliedZone) return formatter.get();
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale icuLocale(locale.c_str());
-    auto made = std::make_unique<icu::SimpleDateFormat>(toICU(pattern), icuLocale, status);
+    auto made = std::make_unique<icu::SimpleDateFormat>(icu_string::from(pattern), icuLocale, status);
     if (U_FAILURE(status)) {
       formatter.reset();
       return nullptr;
@@ -113,14 +103,14 @@ std::string DateFormatter::format(double time) const {
   icu::UnicodeString out;
   UErrorCode status = U_ZERO_ERROR;
   formatter->format(static_cast<UDate>(time * 1000.0), out, nullptr, status);
-  return U_FAILURE(status) ? std::string() : fromICU(out);
+  return U_FAILURE(status) ? std::string() : icu_string::toUTF8(out);
 }
 
 std::optional<double> DateFormatter::parse(std::string_view text) const {
   std::lock_guard lock(mutex_);
   auto* formatter = state_->current();
   if (!formatter) return std::nullopt;
-  icu::UnicodeString subject = toICU(text);
+  icu::UnicodeString subject = icu_string::from(text);
   icu::ParsePosition position(0);
   // Fields the pattern lacks keep the calendar's values: start from the epoch.
   icu::Calendar* calendar = formatter->getCalendar()->clone();

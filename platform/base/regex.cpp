@@ -1,11 +1,10 @@
 #include "platform/base/regex.h"
 
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
+#include "platform/base/icu_string.h"
 #include "platform/base/log.h"
-#include "platform/base/text.h"
 
 namespace base {
 
@@ -14,15 +13,6 @@ struct Regex::Compiled {
 };
 
 namespace {
-
-icu::UnicodeString toICU(std::string_view text) {
-  std::u16string units = text::toUTF16(text);
-  return icu::UnicodeString(units.data(), static_cast<int32_t>(units.size()));
-}
-
-std::string fromICU(const icu::UnicodeString& text) {
-  return text::toUTF8(std::u16string_view(text.getBuffer(), static_cast<size_t>(text.length())));
-}
 
 RegexMatch matchOf(const icu::RegexMatcher& matcher, const icu::UnicodeString& subject) {
   RegexMatch match;
@@ -37,7 +27,7 @@ RegexMatch matchOf(const icu::RegexMatcher& matcher, const icu::UnicodeString& s
       continue;
     }
     match.ranges.push_back({static_cast<size_t>(start), static_cast<size_t>(end - start)});
-    match.texts.push_back(fromICU(icu::UnicodeString(subject, start, end - start)));
+    match.texts.push_back(icu_string::toUTF8(icu::UnicodeString(subject, start, end - start)));
   }
   return match;
 }
@@ -46,7 +36,7 @@ RegexMatch matchOf(const icu::RegexMatcher& matcher, const icu::UnicodeString& s
 // part-way (stack or time limit) ends the walk with what was found.
 template <class Each>
 void forEachMatch(const icu::RegexPattern& pattern, std::string_view text, Each each) {
-  icu::UnicodeString subject = toICU(text);
+  icu::UnicodeString subject = icu_string::from(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(subject, status));
   if (U_FAILURE(status)) return;
@@ -70,7 +60,7 @@ Result<Regex> Regex::compile(const std::string& pattern, unsigned options) {
   if (options & AnchorsMatchLines) flags |= UREGEX_MULTILINE;
   UParseError where{};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(toICU(pattern), flags, where, status));
+  std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(icu_string::from(pattern), flags, where, status));
   if (U_FAILURE(status) || !compiled) {
     return Result<Regex>::failure(Error(kRegexErrorDomain, status,
                                         "The pattern \"" + pattern + "\" is invalid: " + u_errorName(status),
@@ -116,7 +106,7 @@ std::size_t Regex::numberOfMatches(std::string_view text) const {
 }
 
 bool Regex::matchesEntirely(std::string_view text) const {
-  icu::UnicodeString subject = toICU(text);
+  icu::UnicodeString subject = icu_string::from(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(subject, status));
   if (U_FAILURE(status)) return false;
@@ -125,13 +115,13 @@ bool Regex::matchesEntirely(std::string_view text) const {
 }
 
 std::optional<std::string> Regex::replace(std::string_view text, std::string_view templ) const {
-  icu::UnicodeString subject = toICU(text);
+  icu::UnicodeString subject = icu_string::from(text);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(subject, status));
   if (U_FAILURE(status)) return std::nullopt;
-  icu::UnicodeString replaced = matcher->replaceAll(toICU(templ), status);
+  icu::UnicodeString replaced = matcher->replaceAll(icu_string::from(templ), status);
   if (U_FAILURE(status)) return std::nullopt;
-  return fromICU(replaced);
+  return icu_string::toUTF8(replaced);
 }
 
 }  // namespace base

@@ -22,6 +22,9 @@ bool isValidUTF8(std::string_view text);
 // `valid` (when given) tells the two apart.
 char32_t decodeNext(std::string_view text, size_t& i, bool* valid = nullptr);
 
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value past U+10FFFF).
+void appendUTF8(std::string& out, char32_t codePoint);
+
 std::u16string toUTF16(std::string_view text);
 // A lone surrogate becomes U+FFFD.
 std::string toUTF8(std::u16string_view text);
