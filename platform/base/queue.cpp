@@ -6,18 +6,32 @@
 
 namespace base {
 
-Queue::Queue(std::string label, Kind kind, unsigned threads) : label_(std::move(label)), kind_(kind) {
+struct Queue::State {
+  struct Task {
+    std::function<void()> block;
+    bool barrier = false;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Task> tasks;
+  unsigned active = 0;
+  bool barrierRunning = false;
+  bool stopping = false;
+};
+
+Queue::Queue(std::string label, Kind kind, unsigned threads)
+    : label_(std::move(label)), kind_(kind), state_(std::make_shared<State>()) {
   if (kind == Kind::Serial) threads = 1;
   if (threads == 0) threads = std::max(2u, std::thread::hardware_concurrency());
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { workerLoop(); });
+  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([state = state_] { workerLoop(state); });
 }
 
 Queue::~Queue() {
   {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
   for (auto& worker : workers_) {
     if (worker.get_id() == std::this_thread::get_id()) {
       worker.detach();  // the last reference was dropped by one of our own blocks
@@ -43,19 +57,19 @@ std::shared_ptr<Queue> Queue::global() {
 void Queue::async(std::function<void()> block) {
   if (!block) return;
   {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back({std::move(block), false});
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.push_back({std::move(block), false});
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
 }
 
 void Queue::barrierAsync(std::function<void()> block) {
   if (!block) return;
   {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back({std::move(block), kind_ == Kind::Concurrent});
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.push_back({std::move(block), kind_ == Kind::Concurrent});
   }
-  changed_.notify_all();
+  state_->changed.notify_all();
 }
 
 void Queue::sync(const std::function<void()>& block) {
@@ -75,8 +89,8 @@ void Queue::sync(const std::function<void()>& block) {
 
 void Queue::waitIdle() {
   if (isCurrent()) return;
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return tasks_.empty() && active_ == 0; });
+  std::unique_lock lock(state_->mutex);
+  state_->changed.wait(lock, [this] { return state_->tasks.empty() && state_->active == 0; });
 }
 
 bool Queue::isCurrent() const {
@@ -87,34 +101,31 @@ bool Queue::isCurrent() const {
   return false;
 }
 
-void Queue::workerLoop() {
+void Queue::workerLoop(const std::shared_ptr<State>& state) {
+  auto& s = *state;
   for (;;) {
-    Task task;
+    State::Task task;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] {
-        if (stopping_) return true;
-        if (tasks_.empty() || barrierRunning_) return false;
-        if (tasks_.front().barrier) return active_ == 0;
-        return true;
+      std::unique_lock lock(s.mutex);
+      s.changed.wait(lock, [&s] {
+        if (s.tasks.empty()) return s.stopping;
+        if (s.barrierRunning) return false;
+        return !s.tasks.front().barrier || s.active == 0;
       });
-      if (stopping_ && tasks_.empty()) return;
-      if (tasks_.empty() || barrierRunning_ || (tasks_.front().barrier && active_ != 0)) {
-        if (stopping_) return;
-        continue;
-      }
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-      ++active_;
-      if (task.barrier) barrierRunning_ = true;
+      if (s.tasks.empty()) return;  // stopping, nothing left
+      task = std::move(s.tasks.front());
+      s.tasks.pop_front();
+      ++s.active;
+      if (task.barrier) s.barrierRunning = true;
     }
     task.block();
+    task.block = nullptr;  // release what the block captured before reporting idle
     {
-      std::lock_guard lock(mutex_);
-      --active_;
-      if (task.barrier) barrierRunning_ = false;
+      std::lock_guard lock(s.mutex);
+      --s.active;
+      if (task.barrier) s.barrierRunning = false;
     }
-    changed_.notify_all();
+    s.changed.notify_all();
   }
 }
 

@@ -42,22 +42,16 @@ class Queue : public std::enable_shared_from_this<Queue> {
   bool isCurrent() const;
 
  private:
-  struct Task {
-    std::function<void()> block;
-    bool barrier = false;
-  };
+  struct State;
   Queue(std::string label, Kind kind, unsigned threads);
-  void workerLoop();
+  static void workerLoop(const std::shared_ptr<State>& state);
 
   std::string label_;
   Kind kind_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Task> tasks_;
+  // Shared with the workers, so that a worker whose block drops the last reference to
+  // the queue can still finish its loop safely.
+  std::shared_ptr<State> state_;
   std::vector<std::thread> workers_;
-  unsigned active_ = 0;
-  bool barrierRunning_ = false;
-  bool stopping_ = false;
 };
 
 // A resettable once-only guard.

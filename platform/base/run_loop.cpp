@@ -132,7 +132,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout) {
     if (done()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return done();
     std::unique_lock lock(mutex_);
+    // done() may depend on other threads' state without any post to the main queue, so
+    // look at it again every few milliseconds.
     auto until = deadline;
+    auto poll = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+    if (poll < until) until = poll;
     if (!Clock::isVirtual()) {
       // Wake for the next timer as well as for posted work.
       double next = -1;

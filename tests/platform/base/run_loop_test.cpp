@@ -131,3 +131,22 @@ TEST_F(RunLoopTest, BarrierRunsAloneBetweenEarlierAndLaterBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunLoopTest, QueueReleasedByItsOwnBlockShutsDownCleanly) {
+  std::atomic<bool> ran{false};
+  {
+    auto queue = base::Queue::serial("self-release");
+    auto* raw = queue.get();
+    raw->async([q = std::move(queue), &ran]() mutable {
+      ran = true;
+      q.reset();  // the last reference goes away on the queue's own worker
+    });
+  }
+  EXPECT_TRUE(runUntil([&] { return ran.load(); }));
+  // Give the detached worker a chance to finish its loop on the freed queue's state.
+  base::Queue::global()->waitIdle();
+}
+
+}  // namespace
