@@ -1,0 +1,50 @@
+#include "platform/ui/image/bitmap.h"
+
+#include <algorithm>
+
+namespace ui {
+
+bool Bitmap::sizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
+
+Bitmap::Bitmap(int width, int height) {
+  if (!sizeAllowed(width, height)) return;
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<size_t>(width) * height, 0);
+}
+
+std::uint32_t Bitmap::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return row(y)[x];
+}
+
+void Bitmap::setPixel(int x, int y, std::uint32_t premultiplied) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  row(y)[x] = premultiplied;
+}
+
+RGBA Bitmap::rgba(int x, int y) const { return unpremultiply(pixel(x, y)); }
+
+void Bitmap::setRGBA(int x, int y, RGBA value) { setPixel(x, y, premultiply(value)); }
+
+bool Bitmap::isOpaque() const {
+  return std::all_of(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+}
+
+void Bitmap::fill(RGBA value) { std::fill(pixels_.begin(), pixels_.end(), premultiply(value)); }
+
+std::uint32_t Bitmap::premultiply(RGBA v) {
+  auto mul = [a = v.a](std::uint8_t c) -> std::uint32_t { return (c * a + 127) / 255; };
+  return (std::uint32_t(v.a) << 24) | (mul(v.r) << 16) | (mul(v.g) << 8) | mul(v.b);
+}
+
+RGBA Bitmap::unpremultiply(std::uint32_t p) {
+  std::uint8_t a = p >> 24;
+  if (a == 0) return {};
+  auto div = [a](std::uint32_t c) -> std::uint8_t { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+  return {div((p >> 16) & 0xFF), div((p >> 8) & 0xFF), div(p & 0xFF), a};
+}
+
+}  // namespace ui

@@ -1,0 +1,365 @@
+#include "platform/ui/image/image_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+
+namespace ui {
+
+namespace {
+
+base::Error imageError(int code, const std::string& description) {
+  return base::Error(kImageErrorDomain, code, description);
+}
+
+template <class T>
+base::Result<T> failure(int code, const std::string& description) {
+  return base::Result<T>::failure(imageError(code, description));
+}
+
+// ---- EXIF orientation -------------------------------------------------------------------
+
+int readExifOrientation(const unsigned char* data, size_t size) {
+  // "Exif\0\0" then a TIFF header.
+  if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
+  const unsigned char* tiff = data + 6;
+  size_t n = size - 6;
+  bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
+  auto u16 = [&](size_t at) -> unsigned {
+    if (at + 2 > n) return 0;
+    return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
+  };
+  auto u32 = [&](size_t at) -> size_t {
+    if (at + 4 > n) return 0;
+    return little ? size_t(tiff[at]) | (size_t(tiff[at + 1]) << 8) | (size_t(tiff[at + 2]) << 16) |
+                        (size_t(tiff[at + 3]) << 24)
+                  : (size_t(tiff[at]) << 24) | (size_t(tiff[at + 1]) << 16) | (size_t(tiff[at + 2]) << 8) |
+                        size_t(tiff[at + 3]);
+  };
+  size_t ifd = u32(4);
+  if (ifd == 0 || ifd + 2 > n) return 1;
+  unsigned count = u16(ifd);
+  for (unsigned i = 0; i < count; ++i) {
+    size_t entry = ifd + 2 + size_t(i) * 12;
+    if (entry + 12 > n) break;
+    if (u16(entry) == 0x0112) return static_cast<int>(u16(entry + 8));
+  }
+  return 1;
+}
+
+// ---- PNG --------------------------------------------------------------------------------
+
+base::Result<DecodedImage> decodePNG(std::string_view data) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+    return failure<DecodedImage>(kImageErrorCorrupt, std::string("Unreadable PNG data: ") + image.message);
+  }
+  if (!Bitmap::sizeAllowed(image.width, image.height)) {
+    png_image_free(&image);
+    return failure<DecodedImage>(kImageErrorTooLarge, "The PNG picture is too large");
+  }
+  image.format = PNG_FORMAT_BGRA;  // straight alpha; premultiplied below
+  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
+  std::vector<std::uint8_t> straight(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, straight.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return failure<DecodedImage>(kImageErrorCorrupt, std::string("Unreadable PNG data: ") + image.message);
+  }
+  const std::uint8_t* p = straight.data();
+  for (int y = 0; y < bitmap.height(); ++y) {
+    std::uint32_t* row = bitmap.row(y);
+    for (int x = 0; x < bitmap.width(); ++x, p += 4) row[x] = Bitmap::premultiply({p[2], p[1], p[0], p[3]});
+  }
+  DecodedImage result;
+  result.format = ImageFormat::PNG;
+  result.frames.push_back({std::move(bitmap), 0});
+  return base::Result<DecodedImage>::success(std::move(result));
+}
+
+// ---- JPEG -------------------------------------------------------------------------------
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+// The decoder's state lives outside the function that calls setjmp, so that a longjmp
+// leaves nothing of it in an indeterminate state.
+struct JpegDecodeState {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager error;
+  Bitmap bitmap;
+  int exif = 1;
+  std::vector<std::uint8_t> row;
+};
+
+bool runJpegDecode(JpegDecodeState& s, std::string_view data, std::string& problem) {
+  if (setjmp(s.error.jump)) {
+    problem = s.error.message;
+    return false;
+  }
+  jpeg_create_decompress(&s.cinfo);
+  jpeg_mem_src(&s.cinfo, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&s.cinfo, TRUE);
+  if (!Bitmap::sizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) {
+    problem = "too large";
+    return false;
+  }
+  for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1) s.exif = readExifOrientation(m->data, m->data_length);
+  }
+  s.cinfo.out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(&s.cinfo);
+  s.bitmap = Bitmap(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
+  while (s.cinfo.output_scanline < s.cinfo.output_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(s.bitmap.row(static_cast<int>(s.cinfo.output_scanline)));
+    jpeg_read_scanlines(&s.cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&s.cinfo);
+  return true;
+}
+
+base::Result<DecodedImage> decodeJPEG(std::string_view data) {
+  auto s = std::make_unique<JpegDecodeState>();
+  std::memset(&s->cinfo, 0, sizeof s->cinfo);
+  s->cinfo.err = jpeg_std_error(&s->error.base);
+  s->error.base.error_exit = jpegErrorExit;
+  s->error.base.emit_message = jpegSilence;
+  std::string problem;
+  bool ok = runJpegDecode(*s, data, problem);
+  jpeg_destroy_decompress(&s->cinfo);
+  if (!ok) {
+    if (problem == "too large") return failure<DecodedImage>(kImageErrorTooLarge, "The JPEG picture is too large");
+    return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable JPEG data: " + problem);
+  }
+  // libjpeg fills a short file's missing rows with grey; the picture is still shown.
+  DecodedImage result;
+  result.format = ImageFormat::JPEG;
+  result.orientation = orientationFromExif(s->exif);
+  result.frames.push_back({std::move(s->bitmap), 0});
+  return base::Result<DecodedImage>::success(std::move(result));
+}
+
+struct JpegEncodeState {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager error;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+};
+
+bool runJpegEncode(JpegEncodeState& s, const Bitmap& bitmap, int quality, std::string& problem) {
+  if (setjmp(s.error.jump)) {
+    problem = s.error.message;
+    return false;
+  }
+  jpeg_create_compress(&s.cinfo);
+  jpeg_mem_dest(&s.cinfo, &s.buffer, &s.size);
+  s.cinfo.image_width = static_cast<JDIMENSION>(bitmap.width());
+  s.cinfo.image_height = static_cast<JDIMENSION>(bitmap.height());
+  s.cinfo.input_components = 4;
+  s.cinfo.in_color_space = JCS_EXT_BGRX;  // premultiplied pixels read as over black
+  jpeg_set_defaults(&s.cinfo);
+  jpeg_set_quality(&s.cinfo, quality, TRUE);
+  jpeg_start_compress(&s.cinfo, TRUE);
+  while (s.cinfo.next_scanline < s.cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(
+        reinterpret_cast<const unsigned char*>(bitmap.row(static_cast<int>(s.cinfo.next_scanline))));
+    jpeg_write_scanlines(&s.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&s.cinfo);
+  return true;
+}
+
+// ---- GIF --------------------------------------------------------------------------------
+
+int gifRead(GifFileType* gif, GifByteType* out, int length) {
+  auto* source = static_cast<std::string_view*>(gif->UserData);
+  size_t n = std::min<size_t>(static_cast<size_t>(std::max(length, 0)), source->size());
+  std::memcpy(out, source->data(), n);
+  source->remove_prefix(n);
+  return static_cast<int>(n);
+}
+
+base::Result<DecodedImage> decodeGIF(std::string_view data) {
+  std::string_view source = data;
+  int error = 0;
+  GifFileType* gif = DGifOpen(&source, gifRead, &error);
+  if (!gif) return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable GIF data");
+  struct Closer {
+    GifFileType* g;
+    ~Closer() {
+      int e = 0;
+      DGifCloseFile(g, &e);
+    }
+  } closer{gif};
+  if (!Bitmap::sizeAllowed(gif->SWidth, gif->SHeight)) {
+    return failure<DecodedImage>(kImageErrorTooLarge, "The GIF picture is too large");
+  }
+  // A damaged tail still leaves the frames read before it.
+  if (DGifSlurp(gif) != GIF_OK && gif->ImageCount == 0) {
+    return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable GIF data");
+  }
+  const int width = gif->SWidth, height = gif->SHeight;
+  if (static_cast<std::int64_t>(width) * height * gif->ImageCount > Bitmap::kMaxPixels * 4) {
+    return failure<DecodedImage>(kImageErrorTooLarge, "The GIF animation is too large");
+  }
+  DecodedImage result;
+  result.format = ImageFormat::GIF;
+  Bitmap canvas(width, height);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& frame = gif->SavedImages[i];
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+    if (!map || !frame.RasterBits) continue;
+    Bitmap before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Bitmap();
+    const GifImageDesc& d = frame.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        int index = frame.RasterBits[static_cast<size_t>(y) * d.Width + x];
+        if (index == control.TransparentColor || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        canvas.setRGBA(d.Left + x, d.Top + y, {c.Red, c.Green, c.Blue, 255});
+      }
+    }
+    // Browsers show frames with no or a tiny delay at 0.1 s; so does this.
+    double delay = control.DelayTime <= 1 ? 0.1 : control.DelayTime / 100.0;
+    result.frames.push_back({canvas, delay});
+    if (control.DisposalMode == DISPOSE_BACKGROUND) {
+      for (int y = 0; y < d.Height; ++y)
+        for (int x = 0; x < d.Width; ++x) canvas.setPixel(d.Left + x, d.Top + y, 0);
+    } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
+      canvas = std::move(before);
+    }
+  }
+  if (result.frames.empty()) return failure<DecodedImage>(kImageErrorCorrupt, "The GIF data holds no frame");
+  return base::Result<DecodedImage>::success(std::move(result));
+}
+
+}  // namespace
+
+ImageOrientation orientationFromExif(int tag) {
+  switch (tag) {
+    case 2: return ImageOrientation::UpMirrored;
+    case 3: return ImageOrientation::Down;
+    case 4: return ImageOrientation::DownMirrored;
+    case 5: return ImageOrientation::LeftMirrored;
+    case 6: return ImageOrientation::Right;
+    case 7: return ImageOrientation::RightMirrored;
+    case 8: return ImageOrientation::Left;
+    default: return ImageOrientation::Up;
+  }
+}
+
+Bitmap applyOrientation(const Bitmap& stored, ImageOrientation orientation) {
+  if (orientation == ImageOrientation::Up || stored.empty()) return stored;
+  const int w = stored.width(), h = stored.height();
+  const bool sideways = isSideways(orientation);
+  Bitmap out(sideways ? h : w, sideways ? w : h);
+  for (int y = 0; y < out.height(); ++y) {
+    std::uint32_t* row = out.row(y);
+    for (int x = 0; x < out.width(); ++x) {
+      int sx = x, sy = y;
+      switch (orientation) {
+        case ImageOrientation::Up: break;
+        case ImageOrientation::Down: sx = w - 1 - x; sy = h - 1 - y; break;
+        case ImageOrientation::Left: sx = w - 1 - y; sy = x; break;
+        case ImageOrientation::Right: sx = y; sy = h - 1 - x; break;
+        case ImageOrientation::UpMirrored: sx = w - 1 - x; break;
+        case ImageOrientation::DownMirrored: sy = h - 1 - y; break;
+        case ImageOrientation::LeftMirrored: sx = y; sy = x; break;
+        case ImageOrientation::RightMirrored: sx = w - 1 - y; sy = h - 1 - x; break;
+      }
+      row[x] = stored.row(sy)[sx];
+    }
+  }
+  return out;
+}
+
+std::optional<ImageFormat> sniffImageFormat(std::string_view data) {
+  if (data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::PNG;
+  if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
+      static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF)
+    return ImageFormat::JPEG;
+  if (data.size() >= 6 && (data.substr(0, 6) == "GIF87a" || data.substr(0, 6) == "GIF89a")) return ImageFormat::GIF;
+  return std::nullopt;
+}
+
+base::Result<DecodedImage> decodeImage(std::string_view data) {
+  auto format = sniffImageFormat(data);
+  if (!format) return failure<DecodedImage>(kImageErrorUnknownFormat, "The data is not a PNG, JPEG or GIF picture");
+  switch (*format) {
+    case ImageFormat::PNG: return decodePNG(data);
+    case ImageFormat::JPEG: return decodeJPEG(data);
+    case ImageFormat::GIF: return decodeGIF(data);
+  }
+  return failure<DecodedImage>(kImageErrorUnknownFormat, "Unknown picture format");
+}
+
+base::Result<std::string> encodePNG(const Bitmap& bitmap) {
+  if (bitmap.empty()) return failure<std::string>(kImageErrorEncoding, "Nothing to encode");
+  std::vector<std::uint8_t> straight(static_cast<size_t>(bitmap.width()) * bitmap.height() * 4);
+  std::uint8_t* p = straight.data();
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x, p += 4) {
+      RGBA c = Bitmap::unpremultiply(bitmap.row(y)[x]);
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(bitmap.width());
+  image.height = static_cast<png_uint_32>(bitmap.height());
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, straight.data(), 0, nullptr)) {
+    return failure<std::string>(kImageErrorEncoding, std::string("PNG encoding failed: ") + image.message);
+  }
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, straight.data(), 0, nullptr)) {
+    return failure<std::string>(kImageErrorEncoding, std::string("PNG encoding failed: ") + image.message);
+  }
+  out.resize(size);
+  return base::Result<std::string>::success(std::move(out));
+}
+
+base::Result<std::string> encodeJPEG(const Bitmap& bitmap, double quality) {
+  if (bitmap.empty()) return failure<std::string>(kImageErrorEncoding, "Nothing to encode");
+  if (!(quality >= 0)) quality = 0;  // NaN too
+  quality = std::min(quality, 1.0);
+  // libjpeg's scale starts at 1.
+  int q = std::max(1, static_cast<int>(std::lround(quality * 100)));
+  auto s = std::make_unique<JpegEncodeState>();
+  std::memset(&s->cinfo, 0, sizeof s->cinfo);
+  s->cinfo.err = jpeg_std_error(&s->error.base);
+  s->error.base.error_exit = jpegErrorExit;
+  s->error.base.emit_message = jpegSilence;
+  std::string problem;
+  bool ok = runJpegEncode(*s, bitmap, q, problem);
+  jpeg_destroy_compress(&s->cinfo);
+  std::string out;
+  if (ok && s->buffer) out.assign(reinterpret_cast<const char*>(s->buffer), s->size);
+  std::free(s->buffer);
+  if (!ok) return failure<std::string>(kImageErrorEncoding, "JPEG encoding failed: " + problem);
+  return base::Result<std::string>::success(std::move(out));
+}
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// Decoding PNG (libpng), JPEG (libjpeg-turbo) and GIF (giflib) into bitmaps, and encoding
+// bitmaps as PNG and JPEG. Bad or truncated data gives an error, never a crash; pictures
+// larger than Bitmap's limits are refused.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/ui/image/bitmap.h"
+
+namespace ui {
+
+// How the stored pixels are turned to be shown upright (the numbering is the platform's).
+enum class ImageOrientation {
+  Up = 0,             // as stored
+  Down = 1,           // turned by 180 degrees
+  Left = 2,           // turned 90 degrees counter-clockwise
+  Right = 3,          // turned 90 degrees clockwise (a portrait camera photo)
+  UpMirrored = 4,     // flipped horizontally
+  DownMirrored = 5,   // flipped vertically
+  LeftMirrored = 6,   // flipped horizontally, then turned 90 degrees counter-clockwise
+  RightMirrored = 7,  // flipped horizontally, then turned 90 degrees clockwise
+};
+
+// Whether the orientation exchanges width and height.
+constexpr bool isSideways(ImageOrientation o) {
+  return o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+         o == ImageOrientation::RightMirrored;
+}
+// The orientation that an EXIF orientation tag (1 to 8) stands for; Up for other values.
+ImageOrientation orientationFromExif(int tag);
+// The stored bitmap turned upright.
+Bitmap applyOrientation(const Bitmap& stored, ImageOrientation orientation);
+
+enum class ImageFormat { PNG, JPEG, GIF };
+
+inline constexpr const char* kImageErrorDomain = "ui.image";
+enum ImageErrorCode { kImageErrorUnknownFormat = 1, kImageErrorCorrupt = 2, kImageErrorTooLarge = 3,
+                      kImageErrorEncoding = 4 };
+
+struct DecodedFrame {
+  Bitmap bitmap;
+  double duration = 0;  // seconds this frame stays (GIF frames; 0 for still pictures)
+};
+
+struct DecodedImage {
+  ImageFormat format = ImageFormat::PNG;
+  std::vector<DecodedFrame> frames;  // one for still pictures, never empty on success
+  ImageOrientation orientation = ImageOrientation::Up;  // from a JPEG's EXIF data
+};
+
+// The format by the data's first bytes.
+std::optional<ImageFormat> sniffImageFormat(std::string_view data);
+base::Result<DecodedImage> decodeImage(std::string_view data);
+
+base::Result<std::string> encodePNG(const Bitmap& bitmap);
+// JPEG at a quality from 0 (smallest) to 1 (best); values outside are clamped. JPEG has no
+// alpha: translucent pixels come out as if laid over black.
+base::Result<std::string> encodeJPEG(const Bitmap& bitmap, double quality);
+
+}  // namespace ui
