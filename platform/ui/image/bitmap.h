@@ -2,6 +2,7 @@
 // A pixel buffer: 32 bits a pixel, alpha premultiplied, native byte order with alpha in the
 // top byte (0xAARRGGBB as a number), rows top to bottom. This is the layout cairo draws into,
 // so a bitmap can be drawn on and read back without conversion.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

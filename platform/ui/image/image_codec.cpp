@@ -1,6 +1,9 @@
 #include "platform/ui/image/image_codec.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -79,7 +82,7 @@ base::Result<DecodedImage> decodePNG(std::string_view data) {
   }
   DecodedImage result;
   result.format = ImageFormat::PNG;
-  result.frames.push_back({std::move(bitmap), 0});
+  result.frames.push_back(DecodedFrame{std::move(bitmap), 0});
   return base::Result<DecodedImage>::success(std::move(result));
 }
 
@@ -153,7 +156,7 @@ base::Result<DecodedImage> decodeJPEG(std::string_view data) {
   DecodedImage result;
   result.format = ImageFormat::JPEG;
   result.orientation = orientationFromExif(s->exif);
-  result.frames.push_back({std::move(s->bitmap), 0});
+  result.frames.push_back(DecodedFrame{std::move(s->bitmap), 0});
   return base::Result<DecodedImage>::success(std::move(result));
 }
 
@@ -241,7 +244,7 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     }
     // Browsers show frames with no or a tiny delay at 0.1 s; so does this.
     double delay = control.DelayTime <= 1 ? 0.1 : control.DelayTime / 100.0;
-    result.frames.push_back({canvas, delay});
+    result.frames.push_back(DecodedFrame{canvas, delay});
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = 0; y < d.Height; ++y)
         for (int x = 0; x < d.Width; ++x) canvas.setPixel(d.Left + x, d.Top + y, 0);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/base/process_state.h"
+#include "platform/ui/text/freetype_font_backend.h"
 
 namespace ui {
 
@@ -77,7 +78,11 @@ namespace {
 struct BackendSlot {
   std::mutex mutex;
   std::shared_ptr<FontBackend> installed;
-  std::shared_ptr<FontBackend> fallback = std::make_shared<FixedAdvanceFontBackend>();
+  // Real glyph metrics when the fonts are installed, fixed advances otherwise.
+  std::shared_ptr<FontBackend> fallback = [] {
+    std::shared_ptr<FontBackend> real = FreeTypeFontBackend::create();
+    return real ? real : std::make_shared<FixedAdvanceFontBackend>();
+  }();
   int hook = base::registerResetHook([this] {
     std::lock_guard lock(mutex);
     installed.reset();

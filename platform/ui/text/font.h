@@ -85,7 +85,9 @@ class FixedAdvanceFontBackend : public FontBackend {
   static int widthClass(char32_t codePoint);
 };
 
-// The installed backend (never null). Until one is installed, the default backend.
+// The installed backend (never null). Until one is installed, the default backend: real
+// glyph metrics (FreeTypeFontBackend, text/freetype_font_backend.h), or fixed advances on a
+// machine without the fonts.
 std::shared_ptr<FontBackend> fontBackend();
 // Installs a backend for the whole process; null puts the default back. A process-state
 // reset (every test's set-up) also puts the default back.

@@ -1,0 +1,283 @@
+#include <gif_lib.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/files.h"
+#include "platform/base/sandbox.h"
+#include "platform/ui/image/graphics_context.h"
+#include "platform/ui/image/image.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using ui::Bitmap;
+using ui::EdgeInsets;
+using ui::Image;
+using ui::ImageOrientation;
+using ui::Rect;
+using ui::RGBA;
+using ui::Size;
+
+constexpr RGBA kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+
+// A noisy photo-like picture, so that JPEG sizes react to the quality.
+Bitmap photo(int w, int h) {
+  Bitmap b(w, h);
+  unsigned seed = 7;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245 + 12345;
+      auto noise = static_cast<std::uint8_t>((seed >> 16) & 0x3F);
+      b.setRGBA(x, y, {static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h + noise / 4),
+                       static_cast<std::uint8_t>(128 + noise), 255});
+    }
+  return b;
+}
+
+bool near(RGBA a, RGBA b, int tolerance = 8) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+         std::abs(a.a - b.a) <= tolerance;
+}
+
+// A two-frame GIF: a red frame for 0.2 s and a green one for 0.3 s.
+std::string twoFrameGif() {
+  struct Sink {
+    std::string bytes;
+  } sink;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&sink, [](GifFileType* g, const GifByteType* data, int n) {
+    static_cast<Sink*>(g->UserData)->bytes.append(reinterpret_cast<const char*>(data), n);
+    return n;
+  }, &error);
+  GifColorType colors[2] = {{255, 0, 0}, {0, 255, 0}};
+  ColorMapObject* map = GifMakeMapObject(2, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, 4, 4, 1, 0, map);
+  for (int frame = 0; frame < 2; ++frame) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, frame == 0 ? 20 : 30, NO_TRANSPARENT_COLOR};
+    GifByteType ext[4];
+    size_t len = EGifGCBToExtension(&gcb, ext);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext);
+    EGifPutImageDesc(gif, 0, 0, 4, 4, false, nullptr);
+    GifPixelType line[4] = {GifPixelType(frame), GifPixelType(frame), GifPixelType(frame), GifPixelType(frame)};
+    for (int y = 0; y < 4; ++y) EGifPutLine(gif, line, 4);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return sink.bytes;
+}
+
+// The JPEG with an EXIF APP1 segment carrying an orientation tag, put after SOI.
+std::string withExifOrientation(const std::string& jpeg, int tag) {
+  std::string tiff("II*\0\x08\0\0\0", 8);
+  tiff += std::string("\x01\0", 2);                                   // one entry
+  tiff += std::string("\x12\x01\x03\0\x01\0\0\0", 8);                 // orientation, SHORT, count 1
+  tiff += std::string{static_cast<char>(tag), 0, 0, 0};               // value
+  tiff += std::string(4, '\0');                                       // no next IFD
+  std::string payload = std::string("Exif\0\0", 6) + tiff;
+  size_t len = payload.size() + 2;
+  std::string app1 = std::string("\xFF\xE1", 2) + static_cast<char>(len >> 8) + static_cast<char>(len & 0xFF) + payload;
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+class ImageTest : public test::KestrelTest {};
+
+TEST_F(ImageTest, PNGKeepsEveryPixelAndItsAlpha) {
+  Bitmap b(3, 2);
+  b.setRGBA(0, 0, kRed);
+  b.setRGBA(1, 0, {10, 200, 30, 128});
+  b.setRGBA(2, 1, kBlue);
+  auto image = Image::withBitmap(b, 2);
+  auto back = Image::withData(image->pngData(), 2);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), Size(1.5, 1));
+  EXPECT_EQ(back->pixel(0, 0), kRed);
+  EXPECT_TRUE(near(back->pixel(1, 0), {10, 200, 30, 128}, 2));
+  EXPECT_EQ(back->pixel(2, 1), kBlue);
+  EXPECT_EQ(back->pixel(0, 1).a, 0);
+}
+
+TEST_F(ImageTest, JPEGSizeFallsAsTheQualityFalls) {
+  auto image = Image::withBitmap(photo(160, 120));
+  size_t previous = SIZE_MAX;
+  for (double q : {1.0, 0.8, 0.5, 0.2, 0.0}) {
+    std::string data = image->jpegData(q);
+    ASSERT_FALSE(data.empty());
+    EXPECT_LT(data.size(), previous) << "quality " << q;
+    previous = data.size();
+  }
+  auto decoded = Image::withData(image->jpegData(0.9));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->size(), Size(160, 120));
+  EXPECT_TRUE(near(decoded->pixel(80, 60), image->pixel(80, 60), 40));
+}
+
+TEST_F(ImageTest, BadDataGivesAnErrorNotACrash) {
+  std::string png = Image::withBitmap(photo(20, 20))->pngData();
+  std::string jpeg = Image::withBitmap(photo(20, 20))->jpegData(0.8);
+  std::string gif = twoFrameGif();
+  struct Case {
+    const char* name;
+    std::string data;
+    int code;
+  } cases[] = {
+      {"empty", "", ui::kImageErrorUnknownFormat},
+      {"text", "hello, not a picture", ui::kImageErrorUnknownFormat},
+      {"png header only", png.substr(0, 40), ui::kImageErrorCorrupt},
+      {"jpeg header only", jpeg.substr(0, 4), ui::kImageErrorCorrupt},
+      {"gif header only", gif.substr(0, 8), ui::kImageErrorCorrupt},
+      {"huge png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0", 29),
+       ui::kImageErrorCorrupt},
+  };
+  for (const auto& c : cases) {
+    auto result = ui::decodeImage(c.data);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error->code, c.code) << c.name;
+    EXPECT_EQ(Image::withData(c.data), nullptr) << c.name;
+  }
+}
+
+TEST_F(ImageTest, GIFFramesBecomeAnAnimatedImage) {
+  auto image = Image::withData(twoFrameGif());
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(image->isAnimated());
+  ASSERT_EQ(image->images().size(), 2u);
+  EXPECT_DOUBLE_EQ(image->duration(), 0.5);
+  EXPECT_EQ(image->images()[0]->pixel(1, 1), kRed);
+  EXPECT_EQ(image->images()[1]->pixel(1, 1), kGreen);
+  EXPECT_EQ(image->frameAt(0.3), image->images()[1]);
+  EXPECT_EQ(image->frameAt(0.6), image->images()[0]);  // loops
+}
+
+TEST_F(ImageTest, OrientationTable) {
+  // Stored 3 x 2: red at the top-left, blue at the top-right.
+  Bitmap stored(3, 2);
+  stored.fill(kWhite);
+  stored.setRGBA(0, 0, kRed);
+  stored.setRGBA(2, 0, kBlue);
+  struct Case {
+    ImageOrientation orientation;
+    int exif;
+    Size size;
+    int redX, redY, blueX, blueY;  // where the stored corners show
+  } cases[] = {
+      {ImageOrientation::Up, 1, {3, 2}, 0, 0, 2, 0},
+      {ImageOrientation::Down, 3, {3, 2}, 2, 1, 0, 1},
+      {ImageOrientation::Left, 8, {2, 3}, 0, 2, 0, 0},
+      {ImageOrientation::Right, 6, {2, 3}, 1, 0, 1, 2},
+      {ImageOrientation::UpMirrored, 2, {3, 2}, 2, 0, 0, 0},
+      {ImageOrientation::DownMirrored, 4, {3, 2}, 0, 1, 2, 1},
+      {ImageOrientation::LeftMirrored, 5, {2, 3}, 0, 0, 0, 2},
+      {ImageOrientation::RightMirrored, 7, {2, 3}, 1, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.orientation));
+    EXPECT_EQ(ui::orientationFromExif(c.exif), c.orientation);
+    auto image = Image::withBitmap(stored, 1, c.orientation);
+    EXPECT_EQ(image->size(), c.size);
+    auto up = image->upright();
+    EXPECT_EQ(up->orientation(), ImageOrientation::Up);
+    EXPECT_EQ(up->size(), c.size);
+    EXPECT_EQ(up->pixel(c.redX, c.redY), kRed);
+    EXPECT_EQ(up->pixel(c.blueX, c.blueY), kBlue);
+  }
+  auto already = Image::withBitmap(stored);
+  EXPECT_EQ(already->upright(), already);
+}
+
+TEST_F(ImageTest, JPEGExifOrientationIsRead) {
+  std::string jpeg = withExifOrientation(Image::withBitmap(photo(40, 30))->jpegData(0.9), 6);
+  auto image = Image::withData(jpeg);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->orientation(), ImageOrientation::Right);
+  EXPECT_EQ(image->size(), Size(30, 40));
+  EXPECT_EQ(image->upright()->size(), Size(30, 40));
+}
+
+TEST_F(ImageTest, StretchableImagesKeepTheirCaps) {
+  // 3 x 3: red corners, blue edges, a green centre; caps of one point.
+  Bitmap b(3, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) b.setRGBA(x, y, (x == 1 && y == 1) ? kGreen : (x == 1 || y == 1) ? kBlue : kRed);
+  for (auto mode : {ui::ImageResizingMode::Stretch, ui::ImageResizingMode::Tile}) {
+    auto image = Image::withBitmap(b)->resizable(EdgeInsets(1, 1, 1, 1), mode);
+    ui::GraphicsContext context(Size(10, 6), 1);
+    context.drawImage(*image, Rect(0, 0, 10, 6));
+    const Bitmap& out = context.bitmap();
+    SCOPED_TRACE(static_cast<int>(mode));
+    for (auto [x, y] : {std::pair{0, 0}, {9, 0}, {0, 5}, {9, 5}}) EXPECT_EQ(out.rgba(x, y), kRed);
+    for (auto [x, y] : {std::pair{5, 0}, {0, 3}, {9, 2}, {4, 5}}) EXPECT_EQ(out.rgba(x, y), kBlue);
+    EXPECT_EQ(out.rgba(5, 3), kGreen);
+  }
+  // The old form: left and top caps; the right and bottom caps take the rest but one point.
+  auto old = Image::withBitmap(Bitmap(20, 10))->stretchable(5, 4);
+  EXPECT_EQ(old->capInsets(), EdgeInsets(4, 5, 5, 14));
+  EXPECT_EQ(old->resizingMode(), ui::ImageResizingMode::Stretch);
+}
+
+TEST_F(ImageTest, DerivedImages) {
+  auto red = Image::withColor({1, 0, 0, 1}, Size(4, 2), 2);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->size(), Size(4, 2));
+  EXPECT_EQ(red->bitmap().width(), 8);
+  EXPECT_EQ(red->pixel(7, 3), kRed);
+
+  auto gradient = Image::gradient({{1, 0, 0, 1}, {0, 0, 1, 1}}, Size(2, 10), 1);
+  EXPECT_GT(gradient->pixel(0, 0).r, 200);
+  EXPECT_GT(gradient->pixel(0, 9).b, 200);
+
+  auto cropped = Image::withBitmap(photo(10, 10))->cropped(Rect(2, 3, 4, 5));
+  EXPECT_EQ(cropped->size(), Size(4, 5));
+  EXPECT_EQ(Image::withBitmap(photo(10, 10))->cropped(Rect(20, 20, 4, 4)), nullptr);
+
+  auto rotated = Image::withBitmap(photo(10, 4))->rotatedByDegrees(90);
+  EXPECT_EQ(rotated->size(), Size(4, 10));
+
+  auto scaled = red->scaledTo(Size(10, 10), 1);
+  EXPECT_EQ(scaled->bitmap().width(), 10);
+  EXPECT_EQ(scaled->pixel(9, 9), kRed);
+
+  auto rounded = Image::withColor({0, 0, 1, 1}, Size(20, 20), 1)->roundedRect(8);
+  EXPECT_EQ(rounded->pixel(0, 0).a, 0);
+  EXPECT_EQ(rounded->pixel(10, 10), kBlue);
+
+  // Template tint: the colour where the picture has alpha, nothing elsewhere.
+  Bitmap shape(2, 1);
+  shape.setRGBA(0, 0, kRed);
+  auto tinted = Image::withBitmap(shape)->tinted({0, 1, 0, 1});
+  EXPECT_EQ(tinted->pixel(0, 0), kGreen);
+  EXPECT_EQ(tinted->pixel(1, 0).a, 0);
+
+  // An image mask: black shows the picture, white hides it.
+  Bitmap mask(2, 1);
+  mask.setRGBA(0, 0, {0, 0, 0, 255});
+  mask.setRGBA(1, 0, kWhite);
+  auto masked = Image::withColor({1, 0, 0, 1}, Size(2, 1), 1)->masked(*Image::withBitmap(mask));
+  EXPECT_EQ(masked->pixel(0, 0), kRed);
+  EXPECT_EQ(masked->pixel(1, 0).a, 0);
+}
+
+TEST_F(ImageTest, NamedImagesPreferTheScaleVariantAndAreCached) {
+  std::string dir = root() + "/resources";
+  base::files::createDirectories(dir);
+  base::files::writeAtomic(dir + "/dot.png", Image::withColor({1, 0, 0, 1}, Size(3, 3), 1)->pngData());
+  base::files::writeAtomic(dir + "/dot@2x.png", Image::withColor({0, 0, 1, 1}, Size(3, 3), 2)->pngData());
+  base::files::writeAtomic(dir + "/broken.png", "not a png");
+  auto config = base::Sandbox::config();
+  config.resourcesDir = dir;
+  base::Sandbox::configure(config);
+
+  auto dot = Image::named("dot");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->scale(), 2);
+  EXPECT_EQ(dot->size(), Size(3, 3));
+  EXPECT_EQ(dot->pixel(0, 0), kBlue);
+  EXPECT_EQ(Image::named("dot.png"), Image::named("dot.png"));
+  EXPECT_EQ(Image::named("dot"), dot);
+  EXPECT_EQ(Image::named("missing"), nullptr);
+  EXPECT_EQ(Image::named("broken"), nullptr);
+  EXPECT_EQ(Image::named(""), nullptr);
+}
+
+}  // namespace
