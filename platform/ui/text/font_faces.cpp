@@ -73,6 +73,13 @@ double emAdvance(FT_Face face, unsigned index) {
   return static_cast<double>(advance) / face->units_per_EM;
 }
 
+// The emoji face has bitmaps only: its advance comes from the glyph at its strike size.
+double emojiAdvance(FT_Face face, unsigned index) {
+  double ppem = face->size ? face->size->metrics.y_ppem : 0;
+  if (ppem <= 0 || FT_Load_Glyph(face, index, FT_LOAD_COLOR) != 0) return 1;
+  return face->glyph->advance.x / 64.0 / ppem;
+}
+
 bool takesNoRoom(char32_t c) {
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return true;
   if (c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF) return true;
@@ -102,7 +109,7 @@ Glyph glyphFor(char32_t c, bool bold) {
     if (emojiIndex != 0 && (emojiStyle || cjkIndex == 0)) {
       g.face = FaceKind::Emoji;
       g.index = emojiIndex;
-      g.advanceEm = emAdvance(f.emoji, emojiIndex);
+      g.advanceEm = emojiAdvance(f.emoji, emojiIndex);
       // Skin-tone modifiers join the emoji before them.
       if (c >= 0x1F3FB && c <= 0x1F3FF) g.advanceEm = 0;
     } else if (cjk) {

@@ -1,0 +1,58 @@
+#include "platform/ui/text/freetype_font_backend.h"
+
+#include "platform/ui/image/graphics_context.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using ui::Font;
+
+class FreeTypeFontBackendTest : public test::KestrelTest {
+ protected:
+  void SetUp() override {
+    KestrelTest::SetUp();
+    backend = ui::FreeTypeFontBackend::create();
+    if (!backend) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  }
+  std::shared_ptr<ui::FreeTypeFontBackend> backend;
+};
+
+// Real glyphs: no exact widths, only the relations every CJK font keeps.
+TEST_F(FreeTypeFontBackendTest, AdvancesAndMetricsFollowTheFont) {
+  Font f = Font::system(16);
+  double ideograph = backend->advance(f, U'中');
+  EXPECT_NEAR(ideograph, 16, 0.5);                               // CJK ideographs are one em
+  EXPECT_GT(backend->advance(f, 'a'), 0);
+  EXPECT_LT(backend->advance(f, 'i'), backend->advance(f, 'W'));  // proportional Latin
+  EXPECT_GT(backend->advance(f, U'😀'), 8);                       // emoji from the emoji font
+  EXPECT_EQ(backend->advance(f, 0x200D), 0);
+  EXPECT_EQ(backend->advance(f, 0xFE0F), 0);
+  EXPECT_EQ(backend->advance(f, '\n'), 0);
+  EXPECT_DOUBLE_EQ(backend->advance(Font::system(32), U'中'), 2 * ideograph);  // unhinted: linear
+  EXPECT_GE(backend->advance(Font::boldSystem(16), 'W'), backend->advance(f, 'W'));
+  EXPECT_EQ(backend->advance(Font::named("Heiti SC", 16), U'中'), ideograph);
+
+  ui::FontMetrics m = backend->metrics(f);
+  EXPECT_GT(m.ascender, 8);
+  EXPECT_LT(m.descender, 0);
+  EXPECT_GE(m.leading, 0);
+  EXPECT_DOUBLE_EQ(m.lineHeight, m.ascender - m.descender + m.leading);
+}
+
+TEST_F(FreeTypeFontBackendTest, IsTheDefaultBackendAndDrawsInk) {
+  EXPECT_NE(std::dynamic_pointer_cast<ui::FreeTypeFontBackend>(ui::fontBackend()), nullptr);
+  ui::GraphicsContext context(ui::Size(120, 30), 2);
+  context.drawText("中文 Ab 😀", ui::Point(4, 22), Font::system(16), ui::Color(0, 0, 0, 1));
+  const ui::Bitmap& b = context.bitmap();
+  int inked = 0, colored = 0;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      ui::RGBA p = b.rgba(x, y);
+      if (p.a > 128) ++inked;
+      if (p.a > 128 && (p.r > 100 || p.g > 100)) ++colored;  // the emoji is in colour
+    }
+  EXPECT_GT(inked, 200);
+  EXPECT_GT(colored, 20);
+}
+
+}  // namespace
