@@ -1,0 +1,320 @@
+#include "platform/ui/text/attributed_string.h"
+
+#include <algorithm>
+
+#include "platform/base/text.h"
+
+namespace ui {
+
+namespace {
+
+std::u16string toUTF16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = base::text::decodeNext(utf8, i);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Unpaired surrogates become U+FFFD.
+std::string toUTF8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    appendUTF8(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---- TextAttributes ------------------------------------------------------------------------
+
+bool TextAttributes::has(TextAttribute key) const {
+  switch (key) {
+    case TextAttribute::Font: return font.has_value();
+    case TextAttribute::Color: return color.has_value();
+    case TextAttribute::ParagraphStyle: return paragraphStyle.has_value();
+    case TextAttribute::Shadow: return shadow.has_value();
+    case TextAttribute::BackgroundBorder: return backgroundBorder != nullptr;
+    case TextAttribute::Highlight: return highlight != nullptr;
+    case TextAttribute::Attachment: return attachment != nullptr;
+    case TextAttribute::Binding: return binding != nullptr;
+    case TextAttribute::BackedString: return backedString != nullptr;
+  }
+  return false;
+}
+
+void TextAttributes::remove(TextAttribute key) {
+  switch (key) {
+    case TextAttribute::Font: font.reset(); break;
+    case TextAttribute::Color: color.reset(); break;
+    case TextAttribute::ParagraphStyle: paragraphStyle.reset(); break;
+    case TextAttribute::Shadow: shadow.reset(); break;
+    case TextAttribute::BackgroundBorder: backgroundBorder.reset(); break;
+    case TextAttribute::Highlight: highlight.reset(); break;
+    case TextAttribute::Attachment: attachment.reset(); break;
+    case TextAttribute::Binding: binding.reset(); break;
+    case TextAttribute::BackedString: backedString.reset(); break;
+  }
+}
+
+bool TextAttributes::same(const TextAttributes& a, const TextAttributes& b, TextAttribute key) {
+  switch (key) {
+    case TextAttribute::Font: return a.font == b.font;
+    case TextAttribute::Color: return a.color == b.color;
+    case TextAttribute::ParagraphStyle: return a.paragraphStyle == b.paragraphStyle;
+    case TextAttribute::Shadow: return a.shadow == b.shadow;
+    case TextAttribute::BackgroundBorder: return a.backgroundBorder == b.backgroundBorder;
+    case TextAttribute::Highlight: return a.highlight == b.highlight;
+    case TextAttribute::Attachment: return a.attachment == b.attachment;
+    case TextAttribute::Binding: return a.binding == b.binding;
+    case TextAttribute::BackedString: return a.backedString == b.backedString;
+  }
+  return true;
+}
+
+bool TextAttributes::operator==(const TextAttributes& other) const {
+  for (auto key : {TextAttribute::Font, TextAttribute::Color, TextAttribute::ParagraphStyle, TextAttribute::Shadow,
+                   TextAttribute::BackgroundBorder, TextAttribute::Highlight, TextAttribute::Attachment,
+                   TextAttribute::Binding, TextAttribute::BackedString})
+    if (!same(*this, other, key)) return false;
+  return true;
+}
+
+// ---- AttributedString ----------------------------------------------------------------------
+
+AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUTF16(utf8)) {
+  if (!text_.empty()) runs_.push_back({text_.size(), std::move(attributes)});
+}
+
+AttributedString AttributedString::fromUTF16(std::u16string text, TextAttributes attributes) {
+  AttributedString s;
+  s.text_ = std::move(text);
+  if (!s.text_.empty()) s.runs_.push_back({s.text_.size(), std::move(attributes)});
+  return s;
+}
+
+AttributedString AttributedString::attachmentString(std::shared_ptr<const TextAttachment> attachment,
+                                                    std::optional<Font> font) {
+  TextAttributes attributes;
+  attributes.attachment = std::move(attachment);
+  attributes.font = std::move(font);
+  return fromUTF16(std::u16string(1, kAttachmentCharacter), std::move(attributes));
+}
+
+std::string AttributedString::string() const { return toUTF8(text_); }
+
+Range AttributedString::clip(Range range) const {
+  size_t location = std::min(range.location, text_.size());
+  size_t length = std::min(range.length, text_.size() - location);
+  return {location, length};
+}
+
+TextAttributes AttributedString::attributesAt(size_t index, Range* effective) const {
+  size_t start = 0;
+  for (const Run& run : runs_) {
+    if (index < start + run.length) {
+      if (effective) *effective = {start, run.length};
+      return run.attributes;
+    }
+    start += run.length;
+  }
+  if (effective) *effective = {text_.size(), 0};
+  return {};
+}
+
+Range AttributedString::effectiveRange(TextAttribute key, size_t index) const {
+  Range found{index, 0};
+  enumerate(key, range(), [&](const TextAttributes&, Range r, bool& stop) {
+    if (r.contains(index)) {
+      found = r;
+      stop = true;
+    }
+  });
+  return found;
+}
+
+void AttributedString::enumerate(TextAttribute key, Range range,
+                                 const std::function<void(const TextAttributes&, Range, bool& stop)>& body) const {
+  range = clip(range);
+  if (range.length == 0) return;
+  size_t start = 0;
+  const TextAttributes* current = nullptr;
+  size_t currentStart = 0;
+  bool stop = false;
+  for (const Run& run : runs_) {
+    size_t runEnd = start + run.length;
+    size_t a = std::max(start, range.location), b = std::min(runEnd, range.end());
+    if (a < b) {
+      if (current && TextAttributes::same(*current, run.attributes, key)) {
+        // extends the current span
+      } else {
+        if (current) {
+          body(*current, {currentStart, a - currentStart}, stop);
+          if (stop) return;
+        }
+        current = &run.attributes;
+        currentStart = a;
+      }
+    }
+    start = runEnd;
+    if (start >= range.end()) break;
+  }
+  if (current) body(*current, {currentStart, range.end() - currentStart}, stop);
+}
+
+bool AttributedString::hasAttribute(TextAttribute key, Range range) const {
+  bool found = false;
+  enumerate(key, range, [&](const TextAttributes& a, Range, bool& stop) {
+    if (a.has(key)) found = stop = true;
+  });
+  return found;
+}
+
+size_t AttributedString::splitAt(size_t index) {
+  size_t start = 0;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    if (index == start) return i;
+    if (index < start + runs_[i].length) {
+      Run tail{start + runs_[i].length - index, runs_[i].attributes};
+      runs_[i].length = index - start;
+      runs_.insert(runs_.begin() + static_cast<long>(i) + 1, std::move(tail));
+      return i + 1;
+    }
+    start += runs_[i].length;
+  }
+  return runs_.size();
+}
+
+void AttributedString::merge() {
+  std::vector<Run> merged;
+  for (Run& run : runs_) {
+    if (run.length == 0) continue;
+    if (!merged.empty() && merged.back().attributes == run.attributes) {
+      merged.back().length += run.length;
+    } else {
+      merged.push_back(std::move(run));
+    }
+  }
+  runs_ = std::move(merged);
+}
+
+void AttributedString::modify(Range range, const std::function<void(TextAttributes&)>& change) {
+  range = clip(range);
+  if (range.length == 0) return;
+  size_t first = splitAt(range.location);
+  size_t last = splitAt(range.end());
+  for (size_t i = first; i < last; ++i) change(runs_[i].attributes);
+  merge();
+}
+
+#define KESTREL_SETTER(Name, Type, member)                                       \
+  void AttributedString::Name(Type value, std::optional<Range> range) {         \
+    modify(range.value_or(this->range()), [&](TextAttributes& a) { a.member = value; }); \
+  }
+KESTREL_SETTER(setFont, const Font&, font)
+KESTREL_SETTER(setColor, const Color&, color)
+KESTREL_SETTER(setParagraphStyle, const ParagraphStyle&, paragraphStyle)
+KESTREL_SETTER(setShadow, const TextShadow&, shadow)
+KESTREL_SETTER(setBackgroundBorder, std::shared_ptr<const TextBorder>, backgroundBorder)
+KESTREL_SETTER(setHighlight, std::shared_ptr<const TextHighlight>, highlight)
+KESTREL_SETTER(setBinding, std::shared_ptr<const TextBinding>, binding)
+KESTREL_SETTER(setBackedString, std::shared_ptr<const TextBackedString>, backedString)
+#undef KESTREL_SETTER
+
+void AttributedString::removeAttribute(TextAttribute key, std::optional<Range> range) {
+  modify(range.value_or(this->range()), [key](TextAttributes& a) { a.remove(key); });
+}
+
+void AttributedString::replace(Range range, const AttributedString& replacement) {
+  range = clip(range);
+  size_t first = splitAt(range.location);
+  size_t last = splitAt(range.end());
+  runs_.erase(runs_.begin() + static_cast<long>(first), runs_.begin() + static_cast<long>(last));
+  runs_.insert(runs_.begin() + static_cast<long>(first), replacement.runs_.begin(), replacement.runs_.end());
+  text_.replace(range.location, range.length, replacement.text_);
+  merge();
+}
+
+void AttributedString::replace(Range range, std::string_view utf8) {
+  range = clip(range);
+  TextAttributes attributes = range.location > 0 ? attributesAt(range.location - 1) : attributesAt(range.end());
+  attributes.highlight.reset();
+  attributes.attachment.reset();
+  attributes.binding.reset();
+  attributes.backedString.reset();
+  replace(range, AttributedString(utf8, std::move(attributes)));
+}
+
+AttributedString AttributedString::substring(Range range) const {
+  range = clip(range);
+  AttributedString out;
+  out.text_ = text_.substr(range.location, range.length);
+  size_t start = 0;
+  for (const Run& run : runs_) {
+    size_t a = std::max(start, range.location), b = std::min(start + run.length, range.end());
+    if (a < b) out.runs_.push_back({b - a, run.attributes});
+    start += run.length;
+  }
+  return out;
+}
+
+std::string AttributedString::plainText(std::optional<Range> range) const {
+  std::u16string units;
+  std::string out;
+  enumerate(TextAttribute::BackedString, range.value_or(this->range()), [&](const TextAttributes& a, Range r, bool&) {
+    if (a.backedString) {
+      // A backed range copies whole, even when the range cuts into it.
+      out += toUTF8(units);
+      units.clear();
+      out += a.backedString->string;
+      return;
+    }
+    for (size_t i = r.location; i < r.end(); ++i)
+      if (text_[i] != kAttachmentCharacter) units.push_back(text_[i]);
+  });
+  out += toUTF8(units);
+  return out;
+}
+
+bool AttributedString::operator==(const AttributedString& other) const {
+  if (text_ != other.text_ || runs_.size() != other.runs_.size()) return false;
+  for (size_t i = 0; i < runs_.size(); ++i)
+    if (runs_[i].length != other.runs_[i].length || !(runs_[i].attributes == other.runs_[i].attributes)) return false;
+  return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,15 @@
+#pragma once
+// Break opportunities of UTF-16 text from ICU: where a line may wrap (line break iteration,
+// which already allows a break between any two CJK ideographs) and where characters
+// (grapheme clusters) begin. Thread-safe.
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// opportunities[i] is true when a line may start at index i (i from 0 to text.size()).
+std::vector<bool> lineBreakOpportunities(std::u16string_view text);
+// boundaries[i] is true when a grapheme cluster starts (or the text ends) at index i.
+std::vector<bool> graphemeBoundaries(std::u16string_view text);
+
+}  // namespace ui

@@ -1,0 +1,599 @@
+#include "platform/ui/text/rich_text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/image/graphics_context.h"
+#include "platform/ui/text/glyph_renderer.h"
+#include "platform/ui/text/line_break.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kFitTolerance = 1e-3;
+constexpr char16_t kEllipsisUnit = u'\u2026';
+
+bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHardBreak(char16_t u) { return u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029 || u == 0x85; }
+bool isHangingSpace(char16_t u) { return u == ' ' || u == '\t' || u == 0x3000; }
+
+char32_t codePointAt(const std::u16string& t, size_t i) {
+  char16_t u = t[i];
+  if (isHighSurrogate(u) && i + 1 < t.size() && isLowSurrogate(t[i + 1]))
+    return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(t[i + 1]) - 0xDC00);
+  if (isHighSurrogate(u) || isLowSurrogate(u)) return 0xFFFD;
+  return u;
+}
+
+struct Metrics {
+  double ascent = 0, descent = 0, leading = 0;
+};
+
+Metrics fontMetrics(const FontBackend& backend, const Font& font) {
+  FontMetrics m = backend.metrics(font);
+  return {m.ascender, -m.descender, m.leading};
+}
+
+// Advances and vertical metrics of every code unit.
+struct Measured {
+  std::vector<double> advance;
+  std::vector<Metrics> metrics;
+};
+
+Measured measure(const AttributedString& text, const FontBackend& backend) {
+  const std::u16string& t = text.utf16();
+  Measured m;
+  m.advance.assign(t.size(), 0);
+  m.metrics.assign(t.size(), {});
+  size_t i = 0;
+  char32_t previous = 0;
+  while (i < t.size()) {
+    Range run;
+    TextAttributes a = text.attributesAt(i, &run);
+    Font font = a.font.value_or(defaultTextFont());
+    Metrics fm = fontMetrics(backend, font);
+    for (; i < run.end(); ++i) {
+      if (a.attachment) {
+        m.advance[i] = std::max(0.0, a.attachment->width);
+        m.metrics[i] = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
+        previous = 0;
+        continue;
+      }
+      m.metrics[i] = fm;
+      if (isLowSurrogate(t[i]) && i > 0 && isHighSurrogate(t[i - 1])) continue;
+      char32_t c = codePointAt(t, i);
+      // A joined emoji sequence shows as its first part.
+      m.advance[i] = previous == 0x200D ? 0 : backend.advance(font, c);
+      previous = c;
+    }
+  }
+  return m;
+}
+
+TextAlignment alignmentOf(const ParagraphStyle* style) { return style ? style->alignment : TextAlignment::Natural; }
+
+}  // namespace
+
+Font defaultTextFont() { return Font::system(Font::kDefaultSize); }
+
+void FixedLineHeightModifier::modifyLines(std::vector<RichTextLine>& lines, const AttributedString&,
+                                          const TextContainer& container) const {
+  for (auto& line : lines) {
+    double slotTop = container.insets.top + static_cast<double>(line.row) * lineHeight_;
+    line.position.y = slotTop + (lineHeight_ - (line.ascent + line.descent)) / 2 + line.ascent;
+  }
+}
+
+struct LayoutBuilder {
+  RichTextLayout& out;
+  const AttributedString& text;
+  const std::u16string& t;
+  const FontBackend& backend;
+  Measured m;
+  std::vector<bool> breaks, graphemes;
+
+  LayoutBuilder(RichTextLayout& layout, const FontBackend& backend)
+      : out(layout), text(layout.text_), t(layout.text_.utf16()), backend(backend) {
+    m = measure(text, backend);
+    graphemes = graphemeBoundaries(t);
+    if (out.container_.lineBreakMode != LineBreakMode::CharWrap) breaks = lineBreakOpportunities(t);
+  }
+
+  size_t nextGrapheme(size_t i, size_t limit) const {
+    size_t j = i + 1;
+    while (j < limit && !graphemes[j]) ++j;
+    return std::min(j, limit);
+  }
+
+  // Lines [start, end) of a paragraph without its break, wrapped at `width`.
+  void wrap(size_t start, size_t end, double width, std::vector<std::pair<size_t, size_t>>& lines) const {
+    bool charWrap = out.container_.lineBreakMode == LineBreakMode::CharWrap;
+    size_t lineStart = start;
+    do {
+      double x = 0;
+      size_t i = lineStart, lastBreak = lineStart, stop = end;
+      while (i < end) {
+        size_t next = nextGrapheme(i, end);
+        double w = 0;
+        for (size_t k = i; k < next; ++k) w += m.advance[k];
+        bool space = isHangingSpace(t[i]);
+        if (!space && i > lineStart && x + w > width + kFitTolerance) {
+          stop = (!charWrap && lastBreak > lineStart) ? lastBreak : i;
+          break;
+        }
+        x += w;
+        i = next;
+        if (charWrap || (i < end && breaks[i])) lastBreak = i;
+      }
+      if (i >= end) stop = end;
+      lines.emplace_back(lineStart, stop);
+      lineStart = stop;
+    } while (lineStart < end);
+  }
+
+  RichTextLine makeLine(size_t start, size_t visibleEnd, size_t end) const {
+    RichTextLine line;
+    line.range = {start, end - start};
+    line.carets.assign(end - start + 1, 0);
+    double x = 0;
+    for (size_t i = start; i < end; ++i) {
+      line.carets[i - start] = x;
+      x += m.advance[i];
+    }
+    line.carets[end - start] = x;
+    size_t last = visibleEnd;
+    while (last > start && (isHangingSpace(t[last - 1]) || isHardBreak(t[last - 1]))) --last;
+    line.width = line.carets[last - start];
+    Metrics lm;
+    bool any = false;
+    for (size_t i = start; i < end; ++i) {
+      if (isHardBreak(t[i]) && end - start > 1) continue;
+      lm.ascent = std::max(lm.ascent, m.metrics[i].ascent);
+      lm.descent = std::max(lm.descent, m.metrics[i].descent);
+      lm.leading = std::max(lm.leading, m.metrics[i].leading);
+      any = true;
+    }
+    if (!any) {
+      // An empty line (an empty last paragraph) takes the font of the character before it.
+      TextAttributes a = start > 0 ? text.attributesAt(start - 1) : TextAttributes();
+      lm = fontMetrics(backend, a.font.value_or(defaultTextFont()));
+    }
+    line.ascent = lm.ascent;
+    line.descent = lm.descent;
+    line.leading = lm.leading;
+    return line;
+  }
+
+  // The truncation token in the attributes of the character at `index`.
+  AttributedString token(size_t index) const {
+    if (out.container_.truncationToken) return *out.container_.truncationToken;
+    TextAttributes a = index < t.size() ? text.attributesAt(index) : TextAttributes();
+    a.highlight.reset();
+    a.attachment.reset();
+    a.binding.reset();
+    a.backedString.reset();
+    a.backgroundBorder.reset();
+    return AttributedString::fromUTF16(std::u16string(1, kEllipsisUnit), a);
+  }
+
+  double advanceOf(const AttributedString& s) const {
+    Measured mm = measure(s, backend);
+    double w = 0;
+    for (double a : mm.advance) w += a;
+    return w;
+  }
+
+  // Cuts the line's characters (from its start to `end`) to the width with the token.
+  void truncate(RichTextLine& line, size_t end, double width) const {
+    size_t start = line.range.location;
+    while (end > start && (isHardBreak(t[end - 1]))) --end;
+    AttributedString tok = token(end > start ? end - 1 : start);
+    double room = width - advanceOf(tok) + kFitTolerance;
+    auto widthOf = [&](size_t a, size_t b) {
+      double w = 0;
+      for (size_t i = a; i < b; ++i) w += m.advance[i];
+      return w;
+    };
+    auto prefixEnd = [&](double limit) {
+      size_t e = start;
+      while (e < end) {
+        size_t n = nextGrapheme(e, end);
+        if (widthOf(start, n) > limit) break;
+        e = n;
+      }
+      while (e > start && isHangingSpace(t[e - 1])) --e;
+      return e;
+    };
+    auto suffixBegin = [&](double limit) {
+      size_t s = end;
+      while (s > start) {
+        size_t p = s - 1;
+        while (p > start && !graphemes[p]) --p;
+        if (widthOf(p, end) > limit) break;
+        s = p;
+      }
+      while (s < end && isHangingSpace(t[s])) ++s;
+      return s;
+    };
+    AttributedString shown;
+    size_t prefix = 0;
+    switch (out.container_.truncationType) {
+      case TextTruncationType::Start: {
+        size_t s = suffixBegin(room);
+        shown = tok;
+        shown.append(text.substring({s, end - s}));
+        break;
+      }
+      case TextTruncationType::Middle: {
+        size_t e = prefixEnd(room / 2);
+        size_t s = std::max(suffixBegin(room - widthOf(start, e)), e);
+        shown = text.substring({start, e - start});
+        shown.append(tok);
+        shown.append(text.substring({s, end - s}));
+        prefix = e - start;
+        break;
+      }
+      default: {
+        size_t e = prefixEnd(room);
+        shown = text.substring({start, e - start});
+        shown.append(tok);
+        prefix = e - start;
+        break;
+      }
+    }
+    Measured sm = measure(shown, backend);
+    line.truncatedCarets.assign(shown.length() + 1, 0);
+    double x = 0;
+    for (size_t i = 0; i < shown.length(); ++i) {
+      line.truncatedCarets[i] = x;
+      x += sm.advance[i];
+      line.ascent = std::max(line.ascent, sm.metrics[i].ascent);
+      line.descent = std::max(line.descent, sm.metrics[i].descent);
+    }
+    line.truncatedCarets[shown.length()] = x;
+    line.width = x;
+    line.truncatedPrefix = prefix;
+    line.truncated = std::make_shared<const AttributedString>(std::move(shown));
+  }
+
+  void run() {
+    const TextContainer& c = out.container_;
+    const double width = std::max(0.0, c.size.width - c.insets.left - c.insets.right);
+    const double bottomLimit = c.size.height - c.insets.bottom;
+
+    // Break into lines, paragraph by paragraph.
+    std::vector<RichTextLine> lines;
+    size_t rowLimit = c.maximumNumberOfRows == 0 ? SIZE_MAX : c.maximumNumberOfRows;
+    bool cutByRows = false;
+    size_t p = 0;
+    while (p < t.size() && !cutByRows) {
+      size_t e = p;
+      while (e < t.size() && !isHardBreak(t[e])) ++e;
+      size_t after = e;
+      if (after < t.size()) after += (t[after] == '\r' && after + 1 < t.size() && t[after + 1] == '\n') ? 2 : 1;
+      std::vector<std::pair<size_t, size_t>> spans;
+      wrap(p, e, width, spans);
+      for (size_t k = 0; k < spans.size(); ++k) {
+        if (lines.size() >= rowLimit) {
+          cutByRows = true;
+          break;
+        }
+        bool lastOfParagraph = k + 1 == spans.size();
+        lines.push_back(makeLine(spans[k].first, spans[k].second, lastOfParagraph ? after : spans[k].second));
+      }
+      p = after;
+    }
+    // A text ending in a line break has an empty last line.
+    if (!cutByRows && !t.empty() && isHardBreak(t.back())) {
+      if (lines.size() >= rowLimit) {
+        cutByRows = true;
+      } else {
+        lines.push_back(makeLine(t.size(), t.size(), t.size()));
+      }
+    }
+
+    // Place them.
+    double y = c.insets.top;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      RichTextLine& line = lines[i];
+      line.row = i;
+      TextAttributes a = text.attributesAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      const ParagraphStyle* style = a.paragraphStyle ? &*a.paragraphStyle : nullptr;
+      double natural = line.ascent + line.descent + line.leading;
+      double height = natural;
+      if (style) {
+        if (style->lineHeightMultiple > 0) height *= style->lineHeightMultiple;
+        if (style->minimumLineHeight > 0) height = std::max(height, style->minimumLineHeight);
+        if (style->maximumLineHeight > 0) height = std::min(height, style->maximumLineHeight);
+      }
+      line.position = Point(c.insets.left, y + height - line.descent - line.leading);
+      y += height + (style ? style->lineSpacing : 0);
+    }
+    if (c.linePositionModifier) c.linePositionModifier->modifyLines(lines, text, c);
+
+    // Cut what does not fit the height.
+    size_t fitting = lines.size();
+    while (fitting > 0 && lines[fitting - 1].bottom() > bottomLimit + kFitTolerance) --fitting;
+    bool cut = cutByRows || fitting < lines.size();
+    lines.resize(fitting);
+    out.truncated_ = cut;
+    if (cut && !lines.empty() && c.truncationType != TextTruncationType::None) {
+      RichTextLine& last = lines.back();
+      size_t paragraphEnd = last.range.end();
+      while (paragraphEnd < t.size() && !isHardBreak(t[paragraphEnd])) ++paragraphEnd;
+      truncate(last, paragraphEnd, width);
+    }
+
+    // Align.
+    double alignWidth = width;
+    if (c.size.width >= kTextContainerMaxSize) {
+      alignWidth = 0;
+      for (auto& line : lines) alignWidth = std::max(alignWidth, line.width);
+    }
+    for (auto& line : lines) {
+      TextAttributes a = text.attributesAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      TextAlignment align = alignmentOf(a.paragraphStyle ? &*a.paragraphStyle : nullptr);
+      if (align == TextAlignment::Center) line.position.x += (alignWidth - line.width) / 2;
+      if (align == TextAlignment::Right) line.position.x += alignWidth - line.width;
+    }
+
+    // Results.
+    out.visibleRange_ = lines.empty() ? Range{0, 0} : Range{0, lines.back().range.end()};
+    Rect box = Rect::null();
+    for (auto& line : lines) box = box.unionWith(Rect(line.position.x, line.top(), line.width, line.ascent + line.descent));
+    out.boundingRect_ = box.isNull() ? Rect() : box;
+    if (lines.empty()) {
+      out.boundingSize_ = Size();
+    } else {
+      double w = box.maxX() + c.insets.right;
+      double h = c.linePositionModifier
+                     ? c.insets.top + c.linePositionModifier->heightForLineCount(lines.size()) + c.insets.bottom
+                     : box.maxY() + c.insets.bottom;
+      out.boundingSize_ = Size(std::ceil(w - 1e-9), std::ceil(h - 1e-9));
+    }
+    for (auto& line : lines) {
+      if (line.truncated) continue;
+      for (size_t i = line.range.location; i < line.range.end(); ++i) {
+        TextAttributes a = text.attributesAt(i);
+        if (!a.attachment) continue;
+        double x = line.position.x + line.carets[i - line.range.location];
+        Rect frame(x, line.position.y - a.attachment->ascent, a.attachment->width,
+                   a.attachment->ascent + a.attachment->descent);
+        out.attachments_.push_back({a.attachment, i, frame.inset(a.attachment->contentInsets)});
+      }
+    }
+    out.lines_ = std::move(lines);
+  }
+};
+
+std::shared_ptr<const RichTextLayout> RichTextLayout::layout(const TextContainer& container,
+                                                             const AttributedString& text) {
+  auto layout = std::make_shared<RichTextLayout>();
+  layout->container_ = container;
+  layout->text_ = text;
+  auto backend = fontBackend();
+  LayoutBuilder(*layout, *backend).run();
+  return layout;
+}
+
+namespace {
+
+// The line a y position belongs to: lines own the space half-way to their neighbours.
+const RichTextLine* lineForY(const std::vector<RichTextLine>& lines, double y, bool clampOutside) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    double top = i == 0 ? lines[i].top() : (lines[i - 1].bottom() + lines[i].top()) / 2;
+    double bottom = i + 1 == lines.size() ? lines[i].bottom() : (lines[i].bottom() + lines[i + 1].top()) / 2;
+    if (y >= top && y < bottom) return &lines[i];
+  }
+  if (!clampOutside || lines.empty()) return nullptr;
+  return y < lines.front().top() ? &lines.front() : &lines.back();
+}
+
+}  // namespace
+
+size_t RichTextLayout::closestPosition(const Point& point) const {
+  const RichTextLine* line = lineForY(lines_, point.y, true);
+  if (!line) return text_.empty() ? 0 : base::kNotFound;
+  const auto& t = text_.utf16();
+  double x = point.x - line->position.x;
+  size_t start = line->range.location, end = line->range.end();
+  // The caret stays before a line's break and before the next line's first character.
+  size_t last = end;
+  while (last > start && isHardBreak(t[last - 1])) --last;
+  if (line->truncated) last = start + std::min(line->truncatedPrefix, last - start);
+  bool wrappedAfter = &lines_.back() != line && last == end;
+  size_t best = start;
+  double bestDistance = std::abs(x);
+  for (size_t i = start + 1; i <= last; ++i) {
+    if (i < t.size() && isLowSurrogate(t[i]) && isHighSurrogate(t[i - 1])) continue;
+    if (wrappedAfter && i == last) break;
+    double d = std::abs(x - line->carets[i - start]);
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+
+size_t RichTextLayout::characterIndexAt(const Point& point) const {
+  const RichTextLine* line = lineForY(lines_, point.y, false);
+  if (!line) return base::kNotFound;
+  double x = point.x - line->position.x;
+  const auto& carets = line->truncated ? line->truncatedCarets : line->carets;
+  size_t count = carets.size() - 1;
+  if (line->truncated) count = std::min(count, line->truncatedPrefix);
+  for (size_t i = 0; i < count; ++i) {
+    if (carets[i + 1] > carets[i] && x >= carets[i] && x < carets[i + 1]) {
+      size_t index = line->range.location + i;
+      return index < text_.length() ? index : base::kNotFound;
+    }
+  }
+  return base::kNotFound;
+}
+
+std::shared_ptr<const TextHighlight> RichTextLayout::highlightAt(const Point& point, Range* range) const {
+  size_t index = characterIndexAt(point);
+  if (index == base::kNotFound) return nullptr;
+  TextAttributes a = text_.attributesAt(index);
+  if (!a.highlight) return nullptr;
+  if (range) *range = text_.effectiveRange(TextAttribute::Highlight, index);
+  return a.highlight;
+}
+
+std::vector<Rect> RichTextLayout::rectsForRange(Range range) const {
+  std::vector<Rect> rects;
+  range = text_.clip(range);
+  for (const auto& line : lines_) {
+    size_t a = std::max(range.location, line.range.location);
+    size_t b = std::min(range.end(), line.range.end());
+    if (a >= b && !(range.length == 0 && a == range.location && a >= line.range.location && a <= line.range.end()))
+      continue;
+    if (a > b) continue;
+    const auto& carets = line.truncated ? line.truncatedCarets : line.carets;
+    size_t ia = std::min(a - line.range.location, carets.size() - 1);
+    size_t ib = std::min(b - line.range.location, carets.size() - 1);
+    double x0 = line.position.x + carets[ia], x1 = line.position.x + carets[ib];
+    rects.emplace_back(x0, line.top(), x1 - x0, line.ascent + line.descent);
+    if (range.length == 0) break;
+  }
+  return rects;
+}
+
+Rect RichTextLayout::caretRect(size_t index) const {
+  index = std::min(index, text_.length());
+  for (const auto& line : lines_) {
+    size_t lineEnd = line.range.end();
+    bool inside = index >= line.range.location && (index < lineEnd || (&line == &lines_.back() && index == lineEnd));
+    if (!inside) continue;
+    const auto& carets = line.truncated ? line.truncatedCarets : line.carets;
+    size_t i = std::min(index - line.range.location, carets.size() - 1);
+    return Rect(line.position.x + carets[i], line.top(), 2, line.ascent + line.descent);
+  }
+  double top = container_.insets.top;
+  Metrics fm = fontMetrics(*fontBackend(), defaultTextFont());
+  return Rect(container_.insets.left, top, 2, fm.ascent + fm.descent);
+}
+
+void RichTextLayout::draw(GraphicsContext& context, const Point& origin,
+                          const std::shared_ptr<const TextHighlight>& pressedHighlight, Range pressedRange) const {
+  context.saveState();
+  context.translate(origin.x, origin.y);
+  auto fillBorder = [&](const TextBorder& border, Rect box) {
+    box = Rect(box.x() + border.insets.left, box.y() + border.insets.top,
+               box.width() - border.insets.left - border.insets.right,
+               box.height() - border.insets.top - border.insets.bottom);
+    if (box.width() <= 0 || box.height() <= 0) return;
+    context.beginPath();
+    context.addRoundedRect(box, border.cornerRadius);
+    if (!border.fillColor.isClear()) {
+      context.setFillColor(border.fillColor);
+      context.fillPath();
+      context.beginPath();
+      context.addRoundedRect(box, border.cornerRadius);
+    }
+    if (border.strokeWidth > 0 && !border.strokeColor.isClear()) {
+      context.setStrokeColor(border.strokeColor);
+      context.setLineWidth(border.strokeWidth);
+      context.strokePath();
+    }
+    context.beginPath();
+  };
+
+  for (const auto& line : lines_) {
+    const AttributedString& shown = line.truncated ? *line.truncated : text_;
+    const auto& carets = line.truncated ? line.truncatedCarets : line.carets;
+    size_t base = line.truncated ? 0 : line.range.location;
+    size_t end = line.truncated ? line.truncated->length() : line.range.end();
+    const auto& u = shown.utf16();
+    auto xAt = [&](size_t i) { return line.position.x + carets[std::min(i - base, carets.size() - 1)]; };
+    double top = line.top(), height = line.ascent + line.descent;
+
+    // Background borders, then the pressed highlight's.
+    shown.enumerate(TextAttribute::BackgroundBorder, {base, end - base}, [&](const TextAttributes& a, Range r, bool&) {
+      if (a.backgroundBorder) fillBorder(*a.backgroundBorder, Rect(xAt(r.location), top, xAt(r.end()) - xAt(r.location), height));
+    });
+    bool pressedHere = pressedHighlight && !line.truncated && pressedRange.length > 0;
+    if (pressedHere && pressedHighlight->backgroundBorder) {
+      size_t a = std::max(pressedRange.location, base), b = std::min(pressedRange.end(), end);
+      if (a < b) fillBorder(*pressedHighlight->backgroundBorder, Rect(xAt(a), top, xAt(b) - xAt(a), height));
+    }
+
+    // Glyphs run by run; attachments.
+    size_t i = base;
+    while (i < end) {
+      Range run;
+      TextAttributes a = shown.attributesAt(i, &run);
+      size_t runEnd = std::min(run.end(), end);
+      if (pressedHere && pressedHighlight->pressedColor && i >= pressedRange.location && i < pressedRange.end()) {
+        runEnd = std::min(runEnd, pressedRange.end());
+        a.color = pressedHighlight->pressedColor;
+      } else if (pressedHere && pressedHighlight->pressedColor && i < pressedRange.location) {
+        runEnd = std::min(runEnd, pressedRange.location);
+      }
+      if (a.attachment) {
+        if (a.attachment->image) {
+          Rect frame(xAt(i), line.position.y - a.attachment->ascent, a.attachment->width,
+                     a.attachment->ascent + a.attachment->descent);
+          frame = frame.inset(a.attachment->contentInsets);
+          Rect target = contentRect(a.attachment->contentMode, a.attachment->image->size(), frame);
+          context.saveState();
+          context.clipToRect(frame);
+          context.drawImage(*a.attachment->image, target);
+          context.restoreState();
+        }
+      } else {
+        size_t drawEnd = runEnd;
+        while (drawEnd > i && isHardBreak(u[drawEnd - 1])) --drawEnd;
+        if (drawEnd > i) {
+          std::u16string_view piece(u.data() + i, drawEnd - i);
+          Font font = a.font.value_or(defaultTextFont());
+          Color color = a.color.value_or(Color::black());
+          color = color.withAlpha(color.a * context.alpha());
+          if (a.shadow) {
+            Color sc = a.shadow->color.withAlpha(a.shadow->color.a * context.alpha());
+            drawGlyphRun(context.cairo(), piece,
+                         Point(xAt(i) + a.shadow->offset.width, line.position.y + a.shadow->offset.height), font, sc);
+          }
+          drawGlyphRun(context.cairo(), piece, Point(xAt(i), line.position.y), font, color);
+        }
+      }
+      i = runEnd;
+    }
+  }
+  context.restoreState();
+}
+
+Rect boundingRect(const AttributedString& text, const Size& maxSize, DrawingOptions options) {
+  if (text.empty()) return Rect();
+  bool truncate = hasOption(options, DrawingOptions::TruncatesLastVisibleLine);
+  TextContainer container;
+  if (hasOption(options, DrawingOptions::UsesLineFragmentOrigin)) {
+    container.size = Size(maxSize.width > 0 ? maxSize.width : kTextContainerMaxSize, kTextContainerMaxSize);
+    if (truncate && maxSize.height > 0) {
+      container.size.height = maxSize.height;
+      container.truncationType = TextTruncationType::End;
+    }
+  } else {
+    container.maximumNumberOfRows = 1;
+    if (truncate && maxSize.width > 0) {
+      container.size.width = maxSize.width;
+      container.truncationType = TextTruncationType::End;
+    }
+  }
+  auto layout = RichTextLayout::layout(container, text);
+  if (layout->lines().empty() && truncate) {
+    container.size.height = kTextContainerMaxSize;
+    container.maximumNumberOfRows = 1;
+    layout = RichTextLayout::layout(container, text);
+  }
+  Rect box = layout->textBoundingRect();
+  if (!hasOption(options, DrawingOptions::UsesLineFragmentOrigin)) {
+    double ascent = layout->lines().empty() ? 0 : layout->lines().front().ascent;
+    return Rect(0, -ascent, box.maxX(), box.height());
+  }
+  double width = 0;
+  for (const auto& line : layout->lines()) width = std::max(width, line.width);
+  return Rect(0, 0, width, box.isNull() ? 0 : box.maxY());
+}
+
+}  // namespace ui
