@@ -6,59 +6,8 @@
 
 namespace ui {
 
-namespace {
-
-std::u16string toUTF16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    char32_t c = base::text::decodeNext(utf8, i);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-// Unpaired surrogates become U+FFFD.
-std::string toUTF8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    appendUTF8(out, c);
-  }
-  return out;
-}
-
-}  // namespace
+using base::text::toUTF16;
+using base::text::toUTF8;
 
 // ---- TextAttributes ------------------------------------------------------------------------
 
@@ -271,7 +220,7 @@ void AttributedString::replace(Range range, const AttributedString& replacement)
 
 void AttributedString::replace(Range range, std::string_view utf8) {
   range = clip(range);
-  TextAttributes attributes = range.location > 0 ? attributesAt(range.location - 1) : attributesAt(range.end());
+  TextAttributes attributes = attributesAt(range.location > 0 ? range.location - 1 : 0);
   attributes.highlight.reset();
   attributes.attachment.reset();
   attributes.binding.reset();
