@@ -1,0 +1,20 @@
+#pragma once
+// One article of a game page.
+#include "kestrel/core/models/json_model.h"
+
+class TVQGameGameArticleItem : public JSONModel {
+  KESTREL_MODEL(TVQGameGameArticleItem)
+ public:
+  ModelValue title;
+  ModelValue url;
+  ModelValue createTime;
+  ModelValue cid;
+  ModelValue aid;
+  ModelValue litPic;
+  ModelValue author;
+  ModelValue from;
+  ModelValue weight;
+  ModelValue summary;
+  ModelValue attribute;
+  ModelValue urlType;
+};
