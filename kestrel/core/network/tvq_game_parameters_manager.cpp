@@ -1,0 +1,148 @@
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/codec/data_additions.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/base/codec.h"
+#include "platform/base/config.h"
+
+namespace {
+
+constexpr const char* kDefaultCommunitySignKey = "kEstr3lC0mmun1ty";
+constexpr const char* kDefaultAccountSignKey = "kEstr3lAcc0unt5k";
+
+void setIdentifier(nlohmann::json& parameters, const char* name, const ModelValue& id) {
+  if (!id.isNil()) parameters[name] = id.description();
+}
+
+}  // namespace
+
+nlohmann::json TVQGameParametersManager::initializerVersionParametersNeedTokened(bool tokened) {
+  nlohmann::json parameters = nlohmann::json::object();
+  if (tokened) {
+    auto token = TVQGameUserManager::shareUserManager()->loadToekn();
+    if (token && !token->empty()) parameters["_token"] = *token;
+  }
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerVersionParameters() {
+  return initializerVersionParametersNeedTokened(true);
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWithPage(long page) {
+  auto parameters = initializerVersionParameters();
+  parameters["page"] = std::to_string(page);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersNotTokenWithPage(long page) {
+  return initializerPageParametersWithPage(page);
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWittChannelID(const ModelValue& channelID, long page) {
+  auto parameters = initializerPageParametersNotTokenWithPage(page);
+  setIdentifier(parameters, "channel_id", channelID);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWittCommentID(const ModelValue& commentID) {
+  auto parameters = initializerVersionParameters();
+  setIdentifier(parameters, "comment_id", commentID);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWittFeedID(const ModelValue& feedID) {
+  auto parameters = initializerVersionParameters();
+  setIdentifier(parameters, "feed_id", feedID);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWittFeedIDPage(const ModelValue& feedID, long page) {
+  auto parameters = initializerPageParametersWittFeedID(feedID);
+  parameters["page"] = std::to_string(page);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWithCategoryID(const ModelValue& categoryID,
+                                                                                 long page) {
+  nlohmann::json parameters = nlohmann::json::object();
+  setIdentifier(parameters, "category_id", categoryID);
+  parameters["page"] = std::to_string(page + 1);
+  return parameters;
+}
+
+nlohmann::json TVQGameParametersManager::initializerPageParametersWittUserBookMark(const ModelValue& markID) {
+  auto parameters = initializerVersionParameters();
+  setIdentifier(parameters, "mark_id", markID);
+  return parameters;
+}
+
+std::string TVQGameParametersManager::parameterText(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::string: return value.get_ref<const std::string&>();
+    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "1" : "0";
+    case nlohmann::json::value_t::null: return {};
+    default: return value.dump();
+  }
+}
+
+std::string TVQGameParametersManager::signParameters(const nlohmann::json& parameters, const std::string& method,
+                                                     bool urlEncoded, const std::string& appKey) {
+  std::string text;
+  if (parameters.is_object()) {
+    bool first = true;
+    // nlohmann keeps object keys in ascending byte order: the order the signature needs.
+    for (auto it = parameters.begin(); it != parameters.end(); ++it) {
+      std::string key = it.key();
+      std::string value = parameterText(it.value());
+      if (urlEncoded) {
+        key = urlEncodedString(key);
+        if (it.value().is_string()) {
+          value = urlEncodedString(value);
+          for (size_t at = value.find("%20"); at != std::string::npos; at = value.find("%20", at + 1)) {
+            value.replace(at, 3, "+");
+          }
+        }
+      }
+      if (!first) text += '&';
+      text += key;
+      text += '=';
+      text += value;
+      first = false;
+    }
+  }
+  text += ':';
+  text += method;
+  text += ':';
+  text += appKey;
+  return signEncode(text);
+}
+
+std::string TVQGameParametersManager::signCommunityParameters(const nlohmann::json& parameters,
+                                                              const std::string& method, bool urlEncoded) {
+  return signParameters(parameters, method, urlEncoded, communitySignKey());
+}
+
+std::string TVQGameParametersManager::signDunMarshParameters(const nlohmann::json& parameters, const std::string& method,
+                                                             bool urlEncoded) {
+  return signParameters(parameters, method, urlEncoded, accountSignKey());
+}
+
+std::string TVQGameParametersManager::urlEncodedString(const std::string& text) {
+  return base::codec::percentEncode(text, "-._");
+}
+
+std::string TVQGameParametersManager::signEncode(const std::string& text) {
+  if (text.empty()) return text;
+  return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
+}
+
+std::string TVQGameParametersManager::communitySignKey() {
+  return base::Config::get("community.sign_key", kDefaultCommunitySignKey);
+}
+
+std::string TVQGameParametersManager::accountSignKey() {
+  return base::Config::get("account.sign_key", kDefaultAccountSignKey);
+}
