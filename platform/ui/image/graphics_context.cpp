@@ -135,16 +135,12 @@ void GraphicsContext::setFillColor(const Color& color) { fill_ = color; }
 void GraphicsContext::setStrokeColor(const Color& color) { stroke_ = color; }
 void GraphicsContext::setLineWidth(double width) { cairo_set_line_width(cr_, std::max(0.0, width)); }
 
-void GraphicsContext::setLineCap(LineCap cap) {
-  cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                          : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                   : CAIRO_LINE_CAP_BUTT);
+void GraphicsContext::setRoundLineCap(bool round) {
+  cairo_set_line_cap(cr_, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
 }
 
-void GraphicsContext::setLineJoin(LineJoin join) {
-  cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                           : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                     : CAIRO_LINE_JOIN_MITER);
+void GraphicsContext::setRoundLineJoin(bool round) {
+  cairo_set_line_join(cr_, round ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
 }
 
 void GraphicsContext::setLineDash(const std::vector<double>& lengths, double phase) {

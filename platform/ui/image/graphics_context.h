@@ -22,9 +22,6 @@ namespace ui {
 
 class Font;
 
-enum class LineCap { Butt, Round, Square };
-enum class LineJoin { Miter, Round, Bevel };
-
 class GraphicsContext {
  public:
   // A transparent canvas (or opaque white when `opaque`) of `size` points at `scale`.
@@ -54,8 +51,9 @@ class GraphicsContext {
   void setStrokeColor(const Color& color);
   Color fillColor() const { return fill_; }
   void setLineWidth(double width);
-  void setLineCap(LineCap cap);
-  void setLineJoin(LineJoin join);
+  // Round or butt line ends and round or mitred joins.
+  void setRoundLineCap(bool round);
+  void setRoundLineJoin(bool round);
   void setLineDash(const std::vector<double>& lengths, double phase = 0);
   // Alpha applied to everything drawn from now on (multiplies with the colours').
   void setAlpha(double alpha);
