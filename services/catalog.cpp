@@ -1,0 +1,16 @@
+#include "services/catalog.h"
+
+namespace services {
+
+// One line per service, each defined in its own file under services/.
+ServiceDefinition testService();
+ServiceDefinition testPlainService();
+
+std::vector<ServiceDefinition> catalog() {
+  return {
+      testService(),
+      testPlainService(),
+  };
+}
+
+}  // namespace services

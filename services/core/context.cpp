@@ -1,0 +1,132 @@
+#include "services/core/context.h"
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "services/core/redact.h"
+#include "services/core/reply.h"
+#include "services/core/seed.h"
+
+namespace services {
+namespace {
+
+constexpr const char* kStoreFile = "services.sqlite";
+
+}  // namespace
+
+Context::Context(std::string dataDir, std::string seedDir)
+    : dataDir_(std::move(dataDir)), seedDir_(std::move(seedDir)) {}
+
+Context::~Context() { store_.close(); }
+
+bool Context::open(std::vector<std::string> schema, base::Error* error) {
+  schema_ = std::move(schema);
+  std::string path = base::files::join(dataDir_, kStoreFile);
+  if (base::files::exists(path)) {
+    if (!store_.open(path, error)) return false;
+    for (const auto& sql : schema_) {
+      if (!store_.execute(sql, error)) return false;
+    }
+    return true;
+  }
+  return createAndSeed(error);
+}
+
+bool Context::createAndSeed(base::Error* error) {
+  std::string path = base::files::join(dataDir_, kStoreFile);
+  store_.close();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) base::files::remove(path + suffix);
+  bool ok = store_.open(path, error);
+  for (size_t i = 0; ok && i < schema_.size(); ++i) ok = store_.execute(schema_[i], error);
+  ok = ok && loadSeed(store_, seedDir_, error);
+  if (!ok) {
+    // A half-made store would pass for seeded on the next start.
+    store_.close();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) base::files::remove(path + suffix);
+  }
+  return ok;
+}
+
+bool Context::reset(base::Error* error) {
+  faults_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    skew_ = 0;
+    smsCodes_.clear();
+    pushes_.clear();
+  }
+  return createAndSeed(error);
+}
+
+double Context::now() const {
+  using namespace std::chrono;
+  double real = duration<double>(system_clock::now().time_since_epoch()).count();
+  return real + clockSkew();
+}
+
+void Context::setClockSkew(double seconds) {
+  std::lock_guard lock(mutex_);
+  skew_ = seconds;
+}
+
+double Context::clockSkew() const {
+  std::lock_guard lock(mutex_);
+  return skew_;
+}
+
+void Context::recordSms(const std::string& phone, const std::string& code) {
+  {
+    std::lock_guard lock(mutex_);
+    smsCodes_[phone] = code;
+  }
+  base::log::info("kestrel-services", "SMS code sent to " + maskPhone(phone) + " (read it at /_admin/sms)");
+}
+
+std::optional<std::string> Context::lastSmsCode(const std::string& phone) const {
+  std::lock_guard lock(mutex_);
+  auto it = smsCodes_.find(phone);
+  if (it == smsCodes_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Context::enqueuePush(const std::string& target, const nlohmann::json& message) {
+  std::lock_guard lock(mutex_);
+  pushes_[target].push_back(jsonText(message));
+}
+
+std::vector<nlohmann::json> Context::takePushes(const std::string& target) {
+  std::lock_guard lock(mutex_);
+  std::vector<nlohmann::json> out;
+  auto it = pushes_.find(target);
+  if (it == pushes_.end()) return out;
+  for (const auto& text : it->second) out.push_back(nlohmann::json::parse(text, nullptr, false));
+  pushes_.erase(it);
+  return out;
+}
+
+size_t Context::pendingPushes(const std::string& target) const {
+  std::lock_guard lock(mutex_);
+  auto it = pushes_.find(target);
+  return it == pushes_.end() ? 0 : it->second.size();
+}
+
+void Context::setAddresses(std::map<std::string, std::string> addresses) {
+  std::lock_guard lock(mutex_);
+  addresses_ = std::move(addresses);
+}
+
+std::map<std::string, std::string> Context::addresses() const {
+  std::lock_guard lock(mutex_);
+  return addresses_;
+}
+
+std::string Context::address(const std::string& service) const {
+  std::lock_guard lock(mutex_);
+  auto it = addresses_.find(service);
+  return it == addresses_.end() ? std::string() : it->second;
+}
+
+}  // namespace services

@@ -1,0 +1,71 @@
+#pragma once
+// The state every service shares: the SQLite store and its seed, the injected faults, the
+// clock skew of the token time source, the SMS codes sent and the push messages queued.
+// Every method is thread-safe (each service runs on its own thread).
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/base/error.h"
+#include "services/core/faults.h"
+#include "services/core/store.h"
+
+namespace services {
+
+class Context {
+ public:
+  Context(std::string dataDir, std::string seedDir);
+  ~Context();
+
+  const std::string& dataDir() const { return dataDir_; }
+  const std::string& seedDir() const { return seedDir_; }
+
+  // Opens the store under the data folder, creates the tables of `schema` and, when the
+  // store is new, loads the seed.
+  bool open(std::vector<std::string> schema, base::Error* error = nullptr);
+  Store& store() { return store_; }
+  FaultTable& faults() { return faults_; }
+
+  // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes.
+  bool reset(base::Error* error = nullptr);
+
+  // The services' time in seconds since 1970: the real time plus the skew.
+  double now() const;
+  void setClockSkew(double seconds);
+  double clockSkew() const;
+
+  // Keeps the last code sent to a phone number (the log shows the number, never the code).
+  void recordSms(const std::string& phone, const std::string& code);
+  std::optional<std::string> lastSmsCode(const std::string& phone) const;
+
+  // Push messages waiting for a device token or alias, oldest first.
+  void enqueuePush(const std::string& target, const nlohmann::json& message);
+  std::vector<nlohmann::json> takePushes(const std::string& target);
+  size_t pendingPushes(const std::string& target) const;
+
+  // The running services (name → base address), for replies that point at another service.
+  void setAddresses(std::map<std::string, std::string> addresses);
+  std::map<std::string, std::string> addresses() const;
+  std::string address(const std::string& service) const;
+
+ private:
+  bool createAndSeed(base::Error* error);
+
+  std::string dataDir_;
+  std::string seedDir_;
+  std::vector<std::string> schema_;
+  Store store_;
+  FaultTable faults_;
+  mutable std::mutex mutex_;
+  double skew_ = 0;
+  std::map<std::string, std::string> smsCodes_;
+  std::map<std::string, std::deque<std::string>> pushes_;
+  std::map<std::string, std::string> addresses_;
+};
+
+}  // namespace services

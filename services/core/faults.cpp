@@ -1,0 +1,131 @@
+#include "services/core/faults.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "services/core/reply.h"
+
+namespace services {
+namespace {
+
+std::optional<double> number(const std::string& text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> integer(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool validCloseCode(int code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
+}  // namespace
+
+std::optional<Fault::Kind> Fault::kindNamed(std::string_view name) {
+  if (name == "delay") return Kind::Delay;
+  if (name == "status") return Kind::Status;
+  if (name == "content-type") return Kind::ContentType;
+  if (name == "truncate") return Kind::Truncate;
+  if (name == "invalid-json") return Kind::InvalidJson;
+  if (name == "close-ws") return Kind::CloseWebSocket;
+  return std::nullopt;
+}
+
+std::string Fault::nameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Delay: return "delay";
+    case Kind::Status: return "status";
+    case Kind::ContentType: return "content-type";
+    case Kind::Truncate: return "truncate";
+    case Kind::InvalidJson: return "invalid-json";
+    case Kind::CloseWebSocket: return "close-ws";
+  }
+  return "";
+}
+
+std::string Fault::problem() const {
+  if (count < 1 || count > 100000) return "count must be between 1 and 100000";
+  switch (kind) {
+    case Kind::Delay: {
+      auto seconds = number(value);
+      if (!seconds || *seconds < 0 || *seconds > 600) return "delay needs 0 to 600 seconds";
+      break;
+    }
+    case Kind::Status: {
+      if (value.empty()) break;
+      auto code = integer(value);
+      if (!code || *code < 100 || *code > 599) return "status needs an HTTP status code";
+      break;
+    }
+    case Kind::CloseWebSocket: {
+      if (value.empty()) break;
+      auto code = integer(value);
+      if (!code || !validCloseCode(*code)) return "close-ws needs a websocket close code";
+      break;
+    }
+    case Kind::ContentType:
+      if (value.find_first_of("\r\n") != std::string::npos) return "bad content type";
+      break;
+    case Kind::Truncate:
+    case Kind::InvalidJson:
+      break;
+  }
+  return "";
+}
+
+void FaultTable::inject(const std::string& service, const Fault& fault) {
+  std::lock_guard lock(mutex_);
+  auto& list = pending_[service];
+  std::erase_if(list, [&](const Fault& f) { return f.kind == fault.kind; });
+  list.push_back(fault);
+}
+
+bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
+  std::lock_guard lock(mutex_);
+  auto it = pending_.find(service);
+  if (it == pending_.end()) return false;
+  bool truncate = false;
+  for (auto& fault : it->second) {
+    if (fault.kind == Fault::Kind::CloseWebSocket) continue;
+    switch (fault.kind) {
+      case Fault::Kind::Delay: reply.delaySeconds += number(fault.value).value_or(0); break;
+      case Fault::Kind::Status: reply.status = integer(fault.value).value_or(500); break;
+      case Fault::Kind::ContentType:
+        reply.contentType = fault.value.empty() ? "text/html" : fault.value == "none" ? "" : fault.value;
+        break;
+      case Fault::Kind::Truncate: truncate = true; break;
+      case Fault::Kind::InvalidJson: reply.body = "{\"code\": 1, \"data\": [\"unterminated"; break;
+      case Fault::Kind::CloseWebSocket: break;
+    }
+    --fault.count;
+  }
+  std::erase_if(it->second, [](const Fault& f) { return f.count <= 0; });
+  return truncate;
+}
+
+std::optional<int> FaultTable::takeWebSocketClose(const std::string& service) {
+  std::lock_guard lock(mutex_);
+  auto it = pending_.find(service);
+  if (it == pending_.end()) return std::nullopt;
+  for (auto f = it->second.begin(); f != it->second.end(); ++f) {
+    if (f->kind != Fault::Kind::CloseWebSocket) continue;
+    int code = integer(f->value).value_or(1011);
+    if (--f->count <= 0) it->second.erase(f);
+    return code;
+  }
+  return std::nullopt;
+}
+
+void FaultTable::clear() {
+  std::lock_guard lock(mutex_);
+  pending_.clear();
+}
+
+}  // namespace services

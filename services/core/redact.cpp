@@ -1,0 +1,57 @@
+#include "services/core/redact.h"
+
+#include <array>
+#include <cctype>
+
+#include "services/core/request.h"
+
+namespace services {
+
+bool isSecretKey(std::string_view key) {
+  std::string name = percentDecode(key, true);
+  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr std::array<std::string_view, 8> parts{"password", "passwd", "pwd",  "token",
+                                                         "secret",   "session", "sign", "key"};
+  for (auto part : parts) {
+    if (name.find(part) != std::string::npos) return true;
+  }
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, "code") == 0;
+}
+
+std::string redactTarget(std::string_view target) {
+  auto question = target.find('?');
+  if (question == std::string_view::npos) return std::string(target);
+  std::string out(target.substr(0, question + 1));
+  std::string_view query = target.substr(question + 1);
+  size_t pos = 0;
+  while (pos <= query.size()) {
+    size_t amp = query.find('&', pos);
+    if (amp == std::string_view::npos) amp = query.size();
+    std::string_view item = query.substr(pos, amp - pos);
+    size_t eq = item.find('=');
+    if (eq != std::string_view::npos && isSecretKey(item.substr(0, eq))) {
+      out += std::string(item.substr(0, eq)) + "=***";
+    } else {
+      out += item;
+    }
+    if (amp < query.size()) out += '&';
+    pos = amp + 1;
+  }
+  return out;
+}
+
+std::string redactFields(const std::map<std::string, std::string>& fields) {
+  std::string out;
+  for (const auto& [key, value] : fields) {
+    if (!out.empty()) out += ' ';
+    out += key + "=" + (isSecretKey(key) ? std::string("***") : value.substr(0, 64));
+  }
+  return out;
+}
+
+std::string maskPhone(const std::string& phone) {
+  if (phone.size() < 7) return std::string(phone.size(), '*');
+  return phone.substr(0, 3) + std::string(phone.size() - 7, '*') + phone.substr(phone.size() - 4);
+}
+
+}  // namespace services

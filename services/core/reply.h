@@ -1,0 +1,46 @@
+#pragma once
+// A reply as a service handler gives it back, with the envelopes the publisher's services
+// answer in. The server adds Content-Length, applies injected faults and logs it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace services {
+
+struct Reply {
+  int status = 200;
+  std::string contentType = "application/json";  // empty: no Content-Type header
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Real seconds the server waits before it answers (other connections go on meanwhile).
+  double delaySeconds = 0;
+  // A declared Content-Length without a body (the answer to HEAD).
+  std::optional<std::uint64_t> declaredLength;
+
+  Reply& header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+
+  static Reply json(const nlohmann::json& value, int status = 200);
+  static Reply text(std::string body, std::string contentType = "text/plain; charset=utf-8",
+                    int status = 200);
+  // {"error": message} with the status (the form of the admin and test endpoints).
+  static Reply error(int status, const std::string& message);
+
+  // The code/msg envelope: {"code": code, "msg": msg, "data": data}.
+  static Reply codeMsg(int code, const std::string& msg, const nlohmann::json& data);
+  static Reply codeMsg(int code, const std::string& msg);
+  // The status/tips envelope: {"status": status, "tips": tips} plus the fields of `extra`.
+  static Reply statusTips(int status, const std::string& tips, const nlohmann::json& extra);
+  static Reply statusTips(int status, const std::string& tips);
+};
+
+// JSON text for replies: invalid UTF-8 in strings is replaced instead of failing.
+std::string jsonText(const nlohmann::json& value);
+
+}  // namespace services

@@ -1,0 +1,70 @@
+#pragma once
+// A request as a service handler sees it, and the parsing of what it carries: the query,
+// urlencoded and multipart forms, and JSON bodies. Nothing here throws; malformed input
+// gives empty results.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace services {
+
+struct FormFile {
+  std::string filename;
+  std::string contentType;
+  std::string data;
+};
+
+struct Form {
+  std::map<std::string, std::string> fields;
+  std::map<std::string, FormFile> files;
+};
+
+// "%41+b" → "A b" when plusIsSpace (query strings and urlencoded forms). A malformed escape
+// is kept as it is.
+std::string percentDecode(std::string_view text, bool plusIsSpace);
+// Escapes everything but unreserved characters.
+std::string percentEncode(std::string_view text);
+// "a=1&b=x%20y" → {a: "1", b: "x y"}; a later duplicate wins; "a" alone gives "a" → "".
+std::map<std::string, std::string> parseQuery(std::string_view text);
+// A multipart/form-data body split by the boundary named in its Content-Type. Parts with a
+// filename become files, the others fields. nullopt when the body or the type is malformed.
+std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType);
+// The media type of a Content-Type value, lower-case, without parameters.
+std::string mediaType(std::string_view contentType);
+
+struct Request {
+  std::string service;   // name of the service that received it
+  std::string method;    // "GET", "POST", ...
+  std::string target;    // as sent: "/echo/a?x=1"
+  std::string path;      // percent-decoded path: "/echo/a"
+  std::string rawQuery;  // "x=1"
+  std::map<std::string, std::string> query;
+  std::map<std::string, std::string> headers;  // lower-case names
+  std::string body;
+  std::string remoteAddress;
+  bool fromLoopback = false;
+  std::map<std::string, std::string> params;  // captured by the route pattern (":name", "*")
+
+  // A header by its lower-case name, or "".
+  std::string header(const std::string& lowerName) const;
+  // The media type of the body ("application/json"), or "".
+  std::string contentType() const;
+  // The fields and files of an urlencoded or multipart body (empty for other bodies).
+  const Form& form() const;
+  // True when the body is multipart but could not be parsed.
+  bool formMalformed() const;
+  // The body as JSON; false (out untouched) when it is empty or not JSON.
+  bool jsonBody(nlohmann::json& out) const;
+  // A parameter from the form, else from the query.
+  std::optional<std::string> parameter(const std::string& name) const;
+  std::string parameter(const std::string& name, const std::string& fallback) const;
+
+ private:
+  mutable std::optional<Form> form_;
+  mutable bool formMalformed_ = false;
+};
+
+}  // namespace services

@@ -1,0 +1,111 @@
+#include "services/kestrel_services.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "services/catalog.h"
+#include "services/core/certificates.h"
+#include "services/core/context.h"
+#include "services/core/http_server.h"
+#include "services/core/reply.h"
+#include "services/core/service.h"
+
+#ifndef KESTREL_SERVICES_SEED_DIR
+#define KESTREL_SERVICES_SEED_DIR "services/seed"
+#endif
+
+namespace services {
+
+std::string defaultSeedDir() { return KESTREL_SERVICES_SEED_DIR; }
+
+struct KestrelServices::Impl {
+  Options options;
+  TlsFiles tls;
+  std::unique_ptr<Context> context;
+  std::vector<std::unique_ptr<Service>> services;
+  std::vector<std::unique_ptr<HttpServer>> servers;
+  std::map<std::string, std::string> addresses;
+};
+
+KestrelServices::KestrelServices(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+KestrelServices::~KestrelServices() { stop(); }
+
+std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, base::Error* error) {
+  auto fail = [&](const std::string& message) -> std::unique_ptr<KestrelServices> {
+    if (error) *error = base::Error("kestrel-services", 1, message);
+    base::log::error("kestrel-services", message);
+    return nullptr;
+  };
+  auto impl = std::make_unique<Impl>();
+  Options& options = impl->options;
+  options = given;
+  if (options.dataDir.empty()) return fail("no data folder given");
+  if (options.seedDir.empty()) options.seedDir = defaultSeedDir();
+  if (options.addressesFile.empty()) options.addressesFile = base::files::join(options.dataDir, "addresses.json");
+  if (options.bindHost.empty()) options.bindHost = "127.0.0.1";
+  if (!base::files::createDirectories(options.dataDir)) return fail("cannot create " + options.dataDir);
+
+  base::Error failure;
+  auto tls = ensureCertificates(base::files::join(options.dataDir, "tls"), &failure);
+  if (!tls) return fail(failure.localizedDescription);
+  impl->tls = *tls;
+
+  std::vector<ServiceDefinition> definitions = catalog();
+  std::vector<std::string> schema;
+  for (const auto& definition : definitions) {
+    schema.insert(schema.end(), definition.schema.begin(), definition.schema.end());
+  }
+  impl->context = std::make_unique<Context>(options.dataDir, options.seedDir);
+  if (!impl->context->open(schema, &failure)) return fail("cannot set up the store: " + failure.localizedDescription);
+
+  for (auto& definition : definitions) {
+    auto service = std::make_unique<Service>(std::move(definition), *impl->context);
+    auto server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure);
+    if (!server) return fail(failure.localizedDescription);
+    impl->addresses[service->name()] = server->baseAddress();
+    impl->services.push_back(std::move(service));
+    impl->servers.push_back(std::move(server));
+  }
+  impl->context->setAddresses(impl->addresses);
+
+  if (!base::files::writeAtomic(options.addressesFile, nlohmann::json(impl->addresses).dump(2) + "\n", 0644)) {
+    return fail("cannot write " + options.addressesFile);
+  }
+  base::log::info("kestrel-services", "serving " + std::to_string(impl->servers.size()) + " services; addresses in " +
+                                          options.addressesFile);
+  return std::unique_ptr<KestrelServices>(new KestrelServices(std::move(impl)));
+}
+
+void KestrelServices::stop() {
+  if (!impl_) return;
+  for (auto& server : impl_->servers) server->stop();
+}
+
+std::string KestrelServices::baseAddress(const std::string& service) const {
+  auto it = impl_->addresses.find(service);
+  return it == impl_->addresses.end() ? std::string() : it->second;
+}
+
+std::map<std::string, std::string> KestrelServices::addresses() const { return impl_->addresses; }
+
+std::string KestrelServices::addressesFile() const { return impl_->options.addressesFile; }
+
+std::string KestrelServices::caCertificatePath() const { return impl_->tls.caCertificate; }
+
+void KestrelServices::injectFault(const std::string& service, const Fault& fault) {
+  impl_->context->faults().inject(service, fault);
+}
+
+bool KestrelServices::reset(base::Error* error) { return impl_->context->reset(error); }
+
+void KestrelServices::setClockSkew(double seconds) { impl_->context->setClockSkew(seconds); }
+
+std::optional<std::string> KestrelServices::lastSmsCode(const std::string& phone) const {
+  return impl_->context->lastSmsCode(phone);
+}
+
+Context& KestrelServices::context() { return *impl_->context; }
+
+}  // namespace services

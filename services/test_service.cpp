@@ -1,0 +1,235 @@
+// "test" (HTTPS, WSS) and "test-plain" (HTTP, WS): the endpoints the platform's own tests
+// drive: configurable replies, an echo of what was sent, static files with ranges and a
+// websocket echo.
+#include <openssl/evp.h>
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "services/core/service.h"
+
+namespace services {
+namespace {
+
+std::string sha1Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < size; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+template <class T>
+std::optional<T> parseNumber(const std::string& text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool isToken(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name) {
+    if (!std::isalnum(c) && std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) == std::string_view::npos)
+      return false;
+  }
+  return true;
+}
+
+// GET /reply?status=N&type=T&body=B&delay=S&header.Name=Value
+Reply reply(Request& request) {
+  Reply out;
+  out.body = "{}";
+  if (auto status = request.query.find("status"); status != request.query.end()) {
+    auto code = parseNumber<int>(status->second);
+    if (!code || *code < 100 || *code > 599) return Reply::error(400, "status must be an HTTP status code");
+    out.status = *code;
+  }
+  if (auto type = request.query.find("type"); type != request.query.end()) {
+    if (type->second.find_first_of("\r\n") != std::string::npos) return Reply::error(400, "bad type");
+    out.contentType = type->second == "none" ? "" : type->second;
+  }
+  if (auto body = request.query.find("body"); body != request.query.end()) out.body = body->second;
+  if (auto delay = request.query.find("delay"); delay != request.query.end()) {
+    auto seconds = parseNumber<double>(delay->second);
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 600)
+      return Reply::error(400, "delay must be 0 to 600 seconds");
+    out.delaySeconds = *seconds;
+  }
+  for (const auto& [key, value] : request.query) {
+    if (key.rfind("header.", 0) != 0) continue;
+    std::string name = key.substr(7);
+    if (!isToken(name) || value.find_first_of("\r\n") != std::string::npos) {
+      return Reply::error(400, "bad header " + name);
+    }
+    out.header(name, value);
+  }
+  return out;
+}
+
+// ANY /echo[/...]: what the request carried, as JSON.
+Reply echo(Request& request) {
+  nlohmann::json form = nlohmann::json::object();
+  for (const auto& [name, value] : request.form().fields) form[name] = value;
+  for (const auto& [name, file] : request.form().files) {
+    form[name] = {{"filename", file.filename},
+                  {"contentType", file.contentType},
+                  {"size", file.data.size()},
+                  {"sha1", sha1Hex(file.data)}};
+  }
+  if (request.formMalformed()) return Reply::error(400, "malformed multipart body");
+  return Reply::json({{"method", request.method},
+                      {"path", request.path},
+                      {"query", request.query},
+                      {"headers", request.headers},
+                      {"body", request.body},
+                      {"form", form}});
+}
+
+std::string httpDate(double seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&time, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return text;
+}
+
+struct Range {
+  std::uint64_t first = 0, last = 0;
+};
+
+enum class RangeKind { None, Satisfiable, Unsatisfiable };
+
+// A single "bytes=" range of a file of `total` bytes; anything else is ignored, as RFC 9110 allows.
+RangeKind parseRange(const std::string& header, std::uint64_t total, Range& range) {
+  if (header.rfind("bytes=", 0) != 0) return RangeKind::None;
+  std::string spec = header.substr(6);
+  if (spec.find(',') != std::string::npos) return RangeKind::None;
+  auto dash = spec.find('-');
+  if (dash == std::string::npos) return RangeKind::None;
+  std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  if (from.empty()) {  // the last N bytes
+    auto suffix = parseNumber<std::uint64_t>(to);
+    if (!suffix) return RangeKind::None;
+    if (*suffix == 0 || total == 0) return RangeKind::Unsatisfiable;
+    range.first = total - std::min(*suffix, total);
+    range.last = total - 1;
+    return RangeKind::Satisfiable;
+  }
+  auto first = parseNumber<std::uint64_t>(from);
+  if (!first) return RangeKind::None;
+  std::optional<std::uint64_t> last;
+  if (!to.empty()) {
+    last = parseNumber<std::uint64_t>(to);
+    if (!last || *last < *first) return RangeKind::None;
+  }
+  if (*first >= total) return RangeKind::Unsatisfiable;
+  range.first = *first;
+  range.last = std::min(last.value_or(total - 1), total - 1);
+  return RangeKind::Satisfiable;
+}
+
+// GET|HEAD /files/<name>[?norange=1|?badrange=1]
+Reply file(Request& request, Context& context) {
+  const std::string& name = request.params["name"];
+  if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+    return Reply::error(404, "not found");
+  }
+  std::string path;
+  for (const auto& folder : {context.dataDir(), context.seedDir()}) {
+    std::string candidate = base::files::join(base::files::join(folder, "files"), name);
+    if (base::files::exists(candidate) && !base::files::isDirectory(candidate)) {
+      path = candidate;
+      break;
+    }
+  }
+  auto data = path.empty() ? std::nullopt : base::files::read(path);
+  if (!data) return Reply::error(404, "not found");
+
+  Reply out = Reply::text("", "application/octet-stream");
+  out.header("Last-Modified", httpDate(base::files::modificationDate(path)));
+  out.header("Accept-Ranges", "bytes");
+  const std::uint64_t total = data->size();
+  Range range;
+  RangeKind kind = request.query.count("norange") ? RangeKind::None
+                                                  : parseRange(request.header("range"), total, range);
+  if (kind == RangeKind::Unsatisfiable) {
+    out.status = 416;
+    out.header("Content-Range", "bytes */" + std::to_string(total));
+    return out;
+  }
+  const bool badRange = request.query.count("badrange") > 0;
+  if (kind == RangeKind::None && !badRange) {
+    out.body = std::move(*data);
+    return out;
+  }
+  if (kind == RangeKind::None) range = Range{0, total ? total - 1 : 0};
+  out.status = 206;
+  out.body = data->substr(range.first, range.last - range.first + 1);
+  // A wrong range names bytes one further on than those sent.
+  std::uint64_t shown = badRange ? 1 : 0;
+  out.header("Content-Range", "bytes " + std::to_string(range.first + shown) + "-" +
+                                  std::to_string(range.last + shown) + "/" + std::to_string(total));
+  return out;
+}
+
+bool validCloseCode(int code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
+// /ws/echo: every frame comes back as it was; "close:<code>:<reason>" closes with that code.
+WebSocketHandlers webSocketEcho() {
+  WebSocketHandlers handlers;
+  handlers.onMessage = [](const std::shared_ptr<WebSocket>& socket, const std::string& data, bool binary) {
+    if (!binary && data.rfind("close:", 0) == 0) {
+      std::string rest = data.substr(6);
+      auto colon = rest.find(':');
+      auto code = parseNumber<int>(rest.substr(0, colon));
+      std::string reason = colon == std::string::npos ? "" : rest.substr(colon + 1);
+      // A close reason holds at most 123 bytes.
+      if (reason.size() > 123) reason.resize(123);
+      if (code && validCloseCode(*code)) {
+        socket->close(*code, reason);
+      } else {
+        socket->close(1008, "invalid close code");
+      }
+      return;
+    }
+    if (binary) {
+      socket->sendBinary(data);
+    } else {
+      socket->sendText(data);
+    }
+  };
+  return handlers;
+}
+
+ServiceDefinition makeTestService(std::string name, bool tls) {
+  ServiceDefinition definition;
+  definition.name = std::move(name);
+  definition.tls = tls;
+  definition.routes = [](Router& router, Context& context) {
+    router.any("/reply", reply);
+    router.any("/echo/*", echo);
+    router.get("/files/:name", [&context](Request& request) { return file(request, context); });
+    router.websocket("/ws/echo", webSocketEcho());
+  };
+  return definition;
+}
+
+}  // namespace
+
+ServiceDefinition testService() { return makeTestService("test", true); }
+ServiceDefinition testPlainService() { return makeTestService("test-plain", false); }
+
+}  // namespace services
