@@ -1,0 +1,141 @@
+#include "platform/ui/render/window_host.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "platform/base/log.h"
+#include "platform/base/run_loop.h"
+
+namespace ui {
+
+WindowHost::WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers)
+    : title_(std::move(title)), size_(size), scale_(scale > 0 ? scale : 1), handlers_(std::move(handlers)) {}
+
+WindowHost::~WindowHost() {
+  if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+  if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
+  if (window_) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
+bool WindowHost::open(std::string* problem) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (problem) *problem = SDL_GetError();
+    return false;
+  }
+  int w = static_cast<int>(std::lround(size_.width * scale_));
+  int h = static_cast<int>(std::lround(size_.height * scale_));
+  SDL_Window* window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+  if (!window) {
+    if (problem) *problem = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  window_ = window;
+  renderer_ = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    if (problem) *problem = SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame) {
+  std::vector<std::uint32_t> out(static_cast<size_t>(frame.width()) * frame.height());
+  for (int y = 0; y < frame.height(); ++y) {
+    const std::uint32_t* row = frame.row(y);
+    for (int x = 0; x < frame.width(); ++x) {
+      std::uint32_t p = row[x];
+      std::uint32_t a = p >> 24, white = 255 - a;
+      // Premultiplied colour over white: c + (1 - a) * 255.
+      std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
+      out[static_cast<size_t>(y) * frame.width() + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+  }
+  return out;
+}
+
+Point WindowHost::pointFromWindow(int x, int y, double scale) {
+  double k = scale > 0 ? scale : 1;
+  return Point((x + 0.5) / k, (y + 0.5) / k);
+}
+
+void WindowHost::present() {
+  if (!handlers_.frame || !renderer_) return;
+  ImagePtr frame = handlers_.frame();
+  if (!frame) return;
+  Bitmap pixels = frame->uprightBitmap();
+  if (pixels.empty()) return;
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  if (!texture_ || textureWidth_ != pixels.width() || textureHeight_ != pixels.height()) {
+    if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixels.width(),
+                                 pixels.height());
+    textureWidth_ = pixels.width();
+    textureHeight_ = pixels.height();
+  }
+  if (!texture_) return;
+  auto converted = framePixels(pixels);
+  SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), nullptr, converted.data(), pixels.width() * 4);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+}
+
+void WindowHost::run() {
+  if (!window_) return;
+  running_ = true;
+  // Window pixels per frame pixel: the frame may have been drawn at another scale.
+  while (running_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: running_ = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && handlers_.touch) {
+            pressed_ = true;
+            handlers_.touch(HostTouchPhase::Began, pointFromWindow(e.button.x, e.button.y, scale_));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (pressed_ && handlers_.touch)
+            handlers_.touch(HostTouchPhase::Moved, pointFromWindow(e.motion.x, e.motion.y, scale_));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && pressed_ && handlers_.touch) {
+            pressed_ = false;
+            handlers_.touch(HostTouchPhase::Ended, pointFromWindow(e.button.x, e.button.y, scale_));
+          }
+          break;
+        case SDL_TEXTINPUT:
+          if (handlers_.text) handlers_.text(e.text.text);
+          break;
+        case SDL_KEYDOWN: {
+          if (!handlers_.key) break;
+          switch (e.key.keysym.sym) {
+            case SDLK_BACKSPACE: handlers_.key(HostKey::Backspace); break;
+            case SDLK_RETURN: handlers_.key(HostKey::Return); break;
+            case SDLK_ESCAPE: handlers_.key(HostKey::Escape); break;
+            case SDLK_LEFT: handlers_.key(HostKey::Left); break;
+            case SDLK_RIGHT: handlers_.key(HostKey::Right); break;
+            case SDLK_UP: handlers_.key(HostKey::Up); break;
+            case SDLK_DOWN: handlers_.key(HostKey::Down); break;
+            default: break;
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    base::RunLoop::main().runUntilIdle();
+    present();
+    SDL_Delay(16);
+  }
+}
+
+}  // namespace ui

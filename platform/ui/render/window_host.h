@@ -1,0 +1,65 @@
+#pragma once
+// An SDL2 window that shows rendered frames for interactive use: mouse presses, drags and
+// releases become touches (in points), typed text and the editing keys become text input.
+// It knows nothing of views: the program hands it a frame source and input handlers, and
+// the renderer makes the frames. Tests never open it; they use its conversions, which need
+// no display.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry/geometry.h"
+#include "platform/ui/image/image.h"
+
+namespace ui {
+
+enum class HostTouchPhase { Began, Moved, Ended };
+enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down };
+
+struct WindowHostHandlers {
+  // The frame to show now (its size in points is the window's).
+  std::function<ImagePtr()> frame;
+  std::function<void(HostTouchPhase phase, const Point& location)> touch;
+  // Typed text, UTF-8.
+  std::function<void(const std::string& text)> text;
+  std::function<void(HostKey key)> key;
+};
+
+class WindowHost {
+ public:
+  // A window of `size` points shown at `scale` window pixels per point.
+  WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // Opens the window; false (with a reason) when there is no display.
+  bool open(std::string* problem = nullptr);
+  // Shows frames and delivers input while running the main run loop, until the window
+  // closes or stop() is called.
+  void run();
+  void stop() { running_ = false; }
+
+  // ---- Conversions (no display needed) -----------------------------------------------------
+  // A frame as opaque 0xFFRRGGBB pixels (SDL's ARGB8888), laid over white.
+  static std::vector<std::uint32_t> framePixels(const Bitmap& frame);
+  // A window pixel position as a point of a window of `size` points and `scale`.
+  static Point pointFromWindow(int x, int y, double scale);
+
+ private:
+  void present();
+
+  std::string title_;
+  Size size_;
+  double scale_;
+  WindowHostHandlers handlers_;
+  void* window_ = nullptr;
+  void* renderer_ = nullptr;
+  void* texture_ = nullptr;
+  int textureWidth_ = 0, textureHeight_ = 0;
+  bool running_ = false;
+  bool pressed_ = false;
+};
+
+}  // namespace ui
