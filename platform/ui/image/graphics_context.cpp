@@ -357,6 +357,23 @@ void GraphicsContext::drawText(const std::string& text, const Point& baseline, c
   drawGlyphRun(cr_, text, baseline, font, c);
 }
 
+double GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                                 TextAlignment alignment, LineBreakMode mode, int numberOfLines) {
+  TextLayout layout = layoutText(text, font, rect.width(), std::max(0, numberOfLines), mode);
+  double ascender = font.ascender();
+  saveState();
+  clipToRect(Rect(rect.x(), rect.y(), rect.width(), std::max(rect.height(), layout.size.height)));
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    const TextLine& line = layout.lines[i];
+    double x = rect.x();
+    if (alignment == TextAlignment::Center) x += (rect.width() - line.width) / 2;
+    if (alignment == TextAlignment::Right) x += rect.width() - line.width;
+    drawText(line.text, Point(x, rect.y() + ascender + static_cast<double>(i) * layout.lineHeight), font, color);
+  }
+  restoreState();
+  return layout.size.height;
+}
+
 GraphicsContext* GraphicsContext::current() { return currentContext; }
 
 GraphicsContext::CurrentScope::CurrentScope(GraphicsContext& context) : previous_(currentContext) {

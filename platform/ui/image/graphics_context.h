@@ -14,13 +14,12 @@
 #include "platform/ui/geometry/geometry.h"
 #include "platform/ui/image/bitmap.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/text/text_measure.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
-
-class Font;
 
 class GraphicsContext {
  public:
@@ -103,6 +102,12 @@ class GraphicsContext {
   // ---- Text ------------------------------------------------------------------------------
   // One line of text with its baseline starting at `baseline`.
   void drawText(const std::string& text, const Point& baseline, const Font& font, const Color& color);
+  // Plain text as a label shows it: laid out by layoutText (text_measure.h) at the
+  // rectangle's width, at most `numberOfLines` lines (0: any), each line aligned in the
+  // rectangle, the first line at its top; nothing is drawn left or right of the rectangle.
+  // Returns the height of the lines.
+  double drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                  TextAlignment alignment, LineBreakMode mode = LineBreakMode::TruncateTail, int numberOfLines = 1);
 
   // ---- The current context ----------------------------------------------------------------
   // The context that custom drawing happens in, or null outside drawing.
