@@ -1,0 +1,136 @@
+#include "kestrel/core/network/http_clients.h"
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/encryption/deal_key.h"
+#include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "platform/base/config.h"
+#include "platform/base/process_state.h"
+#include "platform/net/reachability.h"
+
+namespace {
+
+// The base address of a configured service, optionally with a path below its root.
+std::string serviceBase(const char* service, const std::string& path = {}) {
+  std::string base = base::Config::serviceAddress(service);
+  if (base.empty() || path.empty()) return base;
+  if (base.back() != '/') base += '/';
+  return base + path;
+}
+
+template <class Client>
+std::shared_ptr<Client> makeClient(const std::string& base, std::set<std::string> contentTypes, double timeout = 0) {
+  auto client = std::make_shared<Client>(base);
+  client->responseSerializer().setAcceptableContentTypes(std::move(contentTypes));
+  if (timeout > 0) client->requestSerializer().setTimeoutInterval(timeout);
+  return client;
+}
+
+const std::set<std::string> kWideTypes = {"text/json", "application/json", "text/plain", "text/html",
+                                          "application/javascript"};
+
+}  // namespace
+
+std::shared_ptr<BaseHttpClient> BaseHttpClient::manager() {
+  static base::SingletonSlot<BaseHttpClient> slot;
+  return slot.get([] {
+    // "已经废弃" is no address: the instance has no base.
+    return makeClient<BaseHttpClient>("已经废弃", {"text/json", "application/json", "text/plain"});
+  });
+}
+
+std::shared_ptr<TVQGameCommunityAPI> TVQGameCommunityAPI::manager() {
+  static base::SingletonSlot<TVQGameCommunityAPI> slot;
+  return slot.get([] { return makeClient<TVQGameCommunityAPI>(serviceBase("community"), kWideTypes); });
+}
+
+std::shared_ptr<net::HTTPOperation> TVQGameCommunityAPI::GET(
+    const std::string& path, const nlohmann::json& parameters,
+    TVQGameResponseHandleManager::ListCompletion arrayRequestCompletion) {
+  return net::HTTPManager::GET(
+      path, parameters,
+      [arrayRequestCompletion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        TVQGameResponseHandleManager::handleListResponseObject(reply, std::nullopt, nullptr, arrayRequestCompletion);
+      },
+      [arrayRequestCompletion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
+        TVQGameResponseHandleManager::handleNotNetworkWithArrayRequestCompletion(arrayRequestCompletion);
+      });
+}
+
+nlohmann::json TVQGameCommunityAPI::signedParametersWithParas(const nlohmann::json& paras, const std::string& method,
+                                                              bool tokenNeeded) {
+  nlohmann::json parameters =
+      tokenNeeded ? TVQGameParametersManager::initializerVersionParameters() : nlohmann::json::object();
+  if (paras.is_object()) {
+    for (auto& [key, value] : paras.items()) parameters[key] = value;
+  }
+  parameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, method);
+  return parameters;
+}
+
+std::shared_ptr<DunMarshAccountAPI> DunMarshAccountAPI::manager() {
+  static base::SingletonSlot<DunMarshAccountAPI> slot;
+  return slot.get([] { return makeClient<DunMarshAccountAPI>(serviceBase("account"), kWideTypes); });
+}
+
+std::shared_ptr<TVQGameCMSAPI> TVQGameCMSAPI::manager() {
+  static base::SingletonSlot<TVQGameCMSAPI> slot;
+  return slot.get([] { return makeClient<TVQGameCMSAPI>(serviceBase("cms"), kWideTypes, 10); });
+}
+
+std::shared_ptr<TVQGameCardAPI> TVQGameCardAPI::manager() {
+  static base::SingletonSlot<TVQGameCardAPI> slot;
+  return slot.get([] {
+    return makeClient<TVQGameCardAPI>(serviceBase("card"), {"text/json", "application/json", "text/plain", "text/html",
+                                                            "application/x-javascript"});
+  });
+}
+
+std::shared_ptr<TVQGameLotteryAPI> TVQGameLotteryAPI::manager() {
+  static base::SingletonSlot<TVQGameLotteryAPI> slot;
+  return slot.get([] {
+    return makeClient<TVQGameLotteryAPI>(serviceBase("lottery"), {"text/json", "application/json", "text/plain", "text/html"});
+  });
+}
+
+std::shared_ptr<TVQGameDornellAPI> TVQGameDornellAPI::manager() {
+  static base::SingletonSlot<TVQGameDornellAPI> slot;
+  return slot.get([] {
+    return makeClient<TVQGameDornellAPI>(serviceBase("activity", "app"),
+                                         {"text/json", "application/json", "text/plain", "text/html"});
+  });
+}
+
+std::optional<std::string> TVQGameDornellAPI::encryptParametersToString(const nlohmann::json& parameters) {
+  return DealKey::encryptFile(parameters);
+}
+
+std::optional<nlohmann::json> TVQGameDornellAPI::encryptParameters(const nlohmann::json& parameters) {
+  auto cipher = DealKey::encryptFile(parameters);
+  if (!cipher) return std::nullopt;
+  return nlohmann::json{{"data", *cipher}};
+}
+
+std::optional<nlohmann::json> TVQGameDornellAPI::decryptParameters(const nlohmann::json& reply) {
+  auto data = NSDictionaryTVQUtilities::parseStringForKey(reply, "data");
+  if (!data) return std::nullopt;
+  auto plain = DealKey::decryptFile(*data);
+  if (!plain) return std::nullopt;
+  return NSDictionaryTVQUtilities::dictionaryWithJSONString(*plain);
+}
+
+namespace {
+std::atomic<bool> activityIndicatorEnabled{false};
+const int kActivityIndicatorReset = base::registerResetHook([] { activityIndicatorEnabled = false; });
+}  // namespace
+
+void NetworkingHelper::setupNetworkingManager() { activityIndicatorEnabled = true; }
+
+bool NetworkingHelper::isNetworkActivityIndicatorEnabled() { return activityIndicatorEnabled; }
+
+bool NetworkingHelper::isNetWorkAvailable() {
+  auto status = net::Reachability::probeConfiguredHost();
+  return status == net::ReachabilityStatus::ViaWiFi || status == net::ReachabilityStatus::ViaWWAN;
+}
