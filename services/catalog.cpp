@@ -6,12 +6,24 @@ namespace services {
 ServiceDefinition testService();
 ServiceDefinition testPlainService();
 ServiceDefinition tokenService();
+ServiceDefinition communityService();
+ServiceDefinition imagehostService();
+ServiceDefinition activityService();
+ServiceDefinition cmsService();
+ServiceDefinition cardService();
+ServiceDefinition lotteryService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
       testService(),
       testPlainService(),
       tokenService(),
+      communityService(),
+      imagehostService(),
+      activityService(),
+      cmsService(),
+      cardService(),
+      lotteryService(),
   };
 }
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/codec/security_util.h"
-#include "kestrel/core/encryption/rsa_key_pair.h"
+#include "kestrel/core/codec/rsa_key_pair.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"

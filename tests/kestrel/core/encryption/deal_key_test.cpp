@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/encryption/deal_key.h"
-#include "kestrel/core/encryption/rsa_key_pair.h"
+#include "kestrel/core/codec/rsa_key_pair.h"
 #include "kestrel/core/network/http_clients.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"

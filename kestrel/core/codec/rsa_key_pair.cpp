@@ -1,4 +1,4 @@
-#include "kestrel/core/encryption/rsa_key_pair.h"
+#include "kestrel/core/codec/rsa_key_pair.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

@@ -1,0 +1,181 @@
+// "community" (HTTPS): the community API. Every call is "/index.php?app=api&mod=<module>&act=<action>"
+// or the same query on the host root, with its form parameters signed under "_sign". A call
+// whose signature does not verify, in either encoding, gets the code/msg refusal; a call that
+// needs a login gets -90001 for a missing or unknown "_token".
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "services/core/community_sign.h"
+#include "services/core/service.h"
+
+namespace services {
+namespace {
+
+constexpr int kTokenExpired = -90001;
+constexpr int kMultiUploadTokens = 10;  // nine pictures and a voice clip at most
+
+struct Call {
+  Request& request;
+  Context& context;
+  std::map<std::string, std::string> parameters;  // without app/mod/act
+  nlohmann::json user;                            // the logged-in user, or null
+
+  std::string parameter(const std::string& name) const {
+    auto it = parameters.find(name);
+    return it == parameters.end() ? std::string() : it->second;
+  }
+};
+
+using Action = std::function<Reply(Call&)>;
+
+nlohmann::json userJSON(const nlohmann::json& row) {
+  return {{"uid", row.value("uid", nlohmann::json())},
+          {"uname", row.value("uname", nlohmann::json())},
+          {"avatar", row.value("avatar", nlohmann::json())},
+          {"avatar_middle", row.value("avatar", nlohmann::json())},
+          {"exp", row.value("exp", nlohmann::json())},
+          {"current_level", row.value("current_level", nlohmann::json())},
+          {"is_today_check_in", 0},
+          {"dunmarsh_passport_id", row.value("account", nlohmann::json())}};
+}
+
+nlohmann::json feedJSON(Context& context, const nlohmann::json& row) {
+  nlohmann::json feed = {{"feed_id", row["feed_id"]},
+                         {"feed_type", "2"},
+                         {"uid", row["uid"]},
+                         {"publish_time", row["publish_time"]},
+                         {"feed_content", row["feed_content"]},
+                         {"digg_count", row["digg_count"]},
+                         {"comment_count", row["comment_count"]},
+                         {"has_attach", 0},
+                         {"is_digg", 0},
+                         {"is_mark", 0},
+                         {"is_follow", 0}};
+  auto users = context.store().query("SELECT * FROM community_users WHERE uid = ?", {row["uid"]});
+  if (!users.empty()) feed["user_info"] = userJSON(users[0]);
+  return feed;
+}
+
+Reply userInfo(Call& call) { return Reply::codeMsg(1, "", userJSON(call.user)); }
+
+Reply showChannel(Call& call) {
+  auto rows = call.context.store().query("SELECT * FROM community_channels WHERE channel_id = ?", {call.parameter("channel_id")});
+  if (rows.empty()) return Reply::codeMsg(0, "频道不存在");
+  auto& c = rows[0];
+  nlohmann::json channel = {{"channel_id", c["channel_id"]}, {"title", c["title"]},    {"description", c["description"]},
+                            {"clicks", c["clicks"]},         {"feed_num", c["feed_num"]}, {"thumb", c["thumb"]},
+                            {"is_mark", 0}};
+  auto reply = Reply::codeMsg(1, "");
+  auto body = nlohmann::json::parse(reply.body);
+  body["datalist"] = channel;
+  return Reply::json(body);
+}
+
+Reply recommendFeedList(Call& call) {
+  long page = std::max(1L, std::atol(call.parameter("page").c_str()));
+  auto rows = call.context.store().query("SELECT * FROM community_feeds ORDER BY feed_id DESC LIMIT 10 OFFSET ?",
+                                         {(page - 1) * 10});
+  auto all = call.context.store().query("SELECT COUNT(*) AS n FROM community_feeds", nlohmann::json::array());
+  nlohmann::json feeds = nlohmann::json::array();
+  for (auto& row : rows) feeds.push_back(feedJSON(call.context, row));
+  long long total = all.empty() ? 0 : all[0]["n"].get<long long>();
+  nlohmann::json body = {{"code", 1}, {"msg", ""}, {"data", feeds}, {"total_count", total}};
+  return Reply::json(body);
+}
+
+Reply diggFeed(Call& call) {
+  std::string feedID = call.parameter("feed_id");
+  call.context.store().run("UPDATE community_feeds SET digg_count = digg_count + 1 WHERE feed_id = ?", {feedID});
+  // Missions finished by a call come back as rewards under "_task".
+  nlohmann::json task = {{"tid", "digg"}, {"msg", "点赞帖子"}, {"reward", "经验+1"}, {"exp", 1}, {"notice_type", 1}};
+  return Reply::codeMsg(1, "点赞成功", {{"_task", nlohmann::json::array({task})}});
+}
+
+std::optional<nlohmann::json> policyOf(Call& call) {
+  auto policy = nlohmann::json::parse(call.parameter("policy"), nullptr, false);
+  if (!policy.is_object() || !policy.contains("scope") || !policy["scope"].is_string() ||
+      policy["scope"] != call.parameter("bucket")) {
+    return std::nullopt;
+  }
+  return policy;
+}
+
+Reply uploadToken(Call& call) {
+  auto policy = policyOf(call);
+  if (!policy) return Reply::codeMsg(0, "上传策略错误");
+  return Reply::codeMsg(1, "", {{"token", issueUploadToken(*policy, call.context.now())}});
+}
+
+Reply multiUploadToken(Call& call) {
+  auto policy = policyOf(call);
+  if (!policy) return Reply::codeMsg(0, "上传策略错误");
+  nlohmann::json tokens = nlohmann::json::array();
+  for (int i = 0; i < kMultiUploadTokens; ++i) tokens.push_back(issueUploadToken(*policy, call.context.now()));
+  return Reply::codeMsg(1, "", {{"token", tokens}});
+}
+
+struct ActionEntry {
+  Action action;
+  bool needsLogin;
+};
+
+const std::map<std::string, ActionEntry>& actions() {
+  static const std::map<std::string, ActionEntry> table = {
+      {"TvqApp/user_info", {userInfo, true}},
+      {"TvqApp/show_channel", {showChannel, false}},
+      {"TvqApp/recommend_feed_list", {recommendFeedList, false}},
+      {"TvqApp/digg_feed", {diggFeed, true}},
+      {"TvqApp/request_qiniu_upload_token", {uploadToken, true}},
+      {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, true}},
+  };
+  return table;
+}
+
+Reply dispatch(Request& request, Context& context) {
+  if (request.query["app"] != "api") return Reply::codeMsg(0, "未知接口");
+  std::string module = request.query["mod"];
+  std::string act = request.query["act"];
+  auto entry = actions().find(module + "/" + act);
+  if (entry == actions().end()) return Reply::codeMsg(0, "未知接口");
+
+  Call call{request, context, {}, nullptr};
+  for (auto& [key, value] : request.query) {
+    if (key != "app" && key != "mod" && key != "act") call.parameters[key] = value;
+  }
+  for (auto& [key, value] : request.form().fields) call.parameters[key] = value;
+  if (!verifyCommunitySignature(call.parameters, act)) return Reply::codeMsg(0, "签名错误");
+
+  if (entry->second.needsLogin) {
+    auto token = call.parameter("_token");
+    auto rows = token.empty() ? nlohmann::json::array()
+                              : context.store().query("SELECT * FROM community_users WHERE token = ?", {token});
+    if (rows.empty()) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
+    call.user = rows[0];
+  }
+  return entry->second.action(call);
+}
+
+}  // namespace
+
+ServiceDefinition communityService() {
+  ServiceDefinition definition;
+  definition.name = "community";
+  definition.tls = true;
+  definition.schema = {
+      "CREATE TABLE IF NOT EXISTS community_users (uid INTEGER PRIMARY KEY, uname TEXT, account TEXT, token TEXT, "
+      "avatar TEXT, exp TEXT, current_level TEXT)",
+      "CREATE TABLE IF NOT EXISTS community_channels (channel_id INTEGER PRIMARY KEY, title TEXT, description TEXT, "
+      "clicks INTEGER, feed_num INTEGER, thumb TEXT)",
+      "CREATE TABLE IF NOT EXISTS community_feeds (feed_id INTEGER PRIMARY KEY, channel_id INTEGER, uid INTEGER, "
+      "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0)",
+  };
+  definition.routes = [](Router& router, Context& context) {
+    auto handler = [&context](Request& request) { return dispatch(request, context); };
+    router.any("/index.php", handler);
+    router.any("/", handler);
+  };
+  return definition;
+}
+
+}  // namespace services

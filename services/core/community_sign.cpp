@@ -1,0 +1,118 @@
+#include "services/core/community_sign.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/codec/data_additions.h"
+#include "platform/base/codec.h"
+#include "platform/base/config.h"
+
+namespace services {
+namespace {
+
+std::string communityKey() { return base::Config::get("community.sign_key", "kEstr3lC0mmun1ty"); }
+
+// The secret that signs upload tokens: random per process (tokens live an hour at most).
+const std::string& uploadSecret() {
+  static const std::string secret = [] {
+    std::array<unsigned char, 32> bytes{};
+    RAND_bytes(bytes.data(), static_cast<int>(bytes.size()));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }();
+  return secret;
+}
+
+std::string base64Url(std::string_view bytes) {
+  std::string text = base::codec::base64Encode(bytes);
+  for (auto& c : text) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  return text;
+}
+
+std::optional<std::string> fromBase64Url(std::string text) {
+  for (auto& c : text) {
+    if (c == '-') c = '+';
+    if (c == '_') c = '/';
+  }
+  return base::codec::base64Decode(text);
+}
+
+std::string hmac(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  HMAC(EVP_sha256(), uploadSecret().data(), static_cast<int>(uploadSecret().size()),
+       reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &size);
+  return std::string(reinterpret_cast<const char*>(digest), size);
+}
+
+}  // namespace
+
+std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                               bool urlEncoded) {
+  std::string text;
+  bool first = true;
+  for (auto& [key, value] : parameters) {
+    std::string k = key;
+    std::string v = value;
+    if (urlEncoded) {
+      k = base::codec::percentEncode(key, "-._");
+      v = base::codec::percentEncode(value, "-._");
+      for (size_t at = v.find("%20"); at != std::string::npos; at = v.find("%20", at + 1)) v.replace(at, 3, "+");
+    }
+    text += (first ? "" : "&") + k + "=" + v;
+    first = false;
+  }
+  text += ":" + method + ":" + communityKey();
+  return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
+}
+
+bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method) {
+  auto given = parameters.find("_sign");
+  if (given == parameters.end()) return false;
+  auto rest = parameters;
+  rest.erase("_sign");
+  for (bool encoded : {false, true}) {
+    std::string expected = communitySignature(rest, method, encoded);
+    if (expected.size() == given->second.size() &&
+        CRYPTO_memcmp(expected.data(), given->second.data(), expected.size()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string issueUploadToken(const nlohmann::json& policy, double now) {
+  nlohmann::json body = policy;
+  body["deadline"] = static_cast<long long>(now) + 3600;
+  std::string encoded = base64Url(body.dump());
+  return encoded + ":" + base64Url(hmac(encoded));
+}
+
+std::optional<nlohmann::json> verifyUploadToken(const std::string& token, double now) {
+  auto colon = token.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  std::string encoded = token.substr(0, colon);
+  auto signature = fromBase64Url(token.substr(colon + 1));
+  std::string expected = hmac(encoded);
+  if (!signature || signature->size() != expected.size() ||
+      CRYPTO_memcmp(signature->data(), expected.data(), expected.size()) != 0) {
+    return std::nullopt;
+  }
+  auto text = fromBase64Url(encoded);
+  if (!text) return std::nullopt;
+  auto policy = nlohmann::json::parse(*text, nullptr, false);
+  if (!policy.is_object() || !policy.contains("deadline") || !policy["deadline"].is_number()) return std::nullopt;
+  if (policy["deadline"].get<double>() < now) return std::nullopt;
+  return policy;
+}
+
+}  // namespace services

@@ -1,0 +1,23 @@
+#pragma once
+// The checks the community API makes: its "_sign" signature (with or without URL encoding,
+// with the configured community key) and the upload tokens it issues for the image host.
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace services {
+
+// Base64 of the MD5 of the sorted pairs, ":method:key", as the app signs.
+std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                               bool urlEncoded);
+// Whether "_sign" matches the other parameters in either encoding.
+bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method);
+
+// An upload token for a put policy (its "scope" and "returnBody"), valid for an hour.
+std::string issueUploadToken(const nlohmann::json& policy, double now);
+// The policy a token carries, when the token is genuine and not expired.
+std::optional<nlohmann::json> verifyUploadToken(const std::string& token, double now);
+
+}  // namespace services

@@ -1,0 +1,150 @@
+// "imagehost" (HTTPS): the cloud image host. A multipart POST to "/" with "token", "key"
+// (optional: the host names the object by its hash) and "file" stores the file when the
+// token is genuine, unexpired and for the bucket, and answers the token's return body with
+// its placeholders filled. Stored files are served under "/files/<bucket>/<key>".
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "services/core/community_sign.h"
+#include "services/core/service.h"
+
+namespace services {
+namespace {
+
+std::string sha1Hex(const std::string& data) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < size; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::uint32_t bigEndian(const std::string& d, size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+std::uint32_t littleEndian(const std::string& d, size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+struct FileFacts {
+  std::string mimeType = "application/octet-stream";
+  std::optional<std::uint32_t> width, height;
+  std::optional<double> duration;
+};
+
+// What the host reads from a file's bytes: PNG and JPEG sizes, WAV durations.
+FileFacts inspect(const std::string& d) {
+  FileFacts facts;
+  if (d.size() >= 24 && d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
+    facts.mimeType = "image/png";
+    facts.width = bigEndian(d, 16, 4);
+    facts.height = bigEndian(d, 20, 4);
+  } else if (d.size() >= 4 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8) {
+    facts.mimeType = "image/jpeg";
+    size_t at = 2;
+    while (at + 9 < d.size() && static_cast<unsigned char>(d[at]) == 0xFF) {
+      unsigned marker = static_cast<unsigned char>(d[at + 1]);
+      std::uint32_t length = bigEndian(d, at + 2, 2);
+      if (marker >= 0xC0 && marker <= 0xC3) {
+        facts.height = bigEndian(d, at + 5, 2);
+        facts.width = bigEndian(d, at + 7, 2);
+        break;
+      }
+      at += 2 + length;
+    }
+  } else if (d.size() >= 44 && d.compare(0, 4, "RIFF") == 0 && d.compare(8, 4, "WAVE") == 0) {
+    facts.mimeType = "audio/wav";
+    std::uint32_t byteRate = littleEndian(d, 28, 4);
+    if (byteRate > 0) facts.duration = static_cast<double>(d.size() - 44) / byteRate;
+  }
+  return facts;
+}
+
+Reply upload(Request& request, Context& context) {
+  if (request.formMalformed()) return Reply::error(400, "malformed upload");
+  const auto& form = request.form();
+  auto tokenField = form.fields.find("token");
+  auto file = form.files.find("file");
+  if (tokenField == form.fields.end() || file == form.files.end()) return Reply::error(400, "token and file are needed");
+  auto policy = verifyUploadToken(tokenField->second, context.now());
+  if (!policy) return Reply::error(401, "bad token");
+  std::string bucket = policy->value("scope", "");
+  const std::string& data = file->second.data;
+  std::string hash = sha1Hex(data);
+  auto keyField = form.fields.find("key");
+  std::string key = keyField != form.fields.end() && !keyField->second.empty() ? keyField->second : hash;
+  if (key.find("..") != std::string::npos || key.find('/') != std::string::npos || bucket.find('/') != std::string::npos) {
+    return Reply::error(400, "bad key");
+  }
+  std::string folder = base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket);
+  if (!base::files::writeAtomic(base::files::join(folder, key), data)) return Reply::error(500, "cannot store");
+
+  FileFacts facts = inspect(data);
+  std::map<std::string, nlohmann::json> values = {
+      {"$(bucket)", bucket},           {"$(key)", key},         {"$(fname)", file->second.filename},
+      {"$(fsize)", data.size()},       {"$(mimeType)", facts.mimeType}, {"$(etag)", hash},
+      {"$(saves140)", key + "_tb_w140"},
+  };
+  if (facts.width) values["$(imageInfo.width)"] = *facts.width;
+  if (facts.height) values["$(imageInfo.height)"] = *facts.height;
+  if (facts.duration) values["$(avinfo.audio.duration)"] = std::to_string(*facts.duration);
+
+  auto returnBody = nlohmann::json::parse(policy->value("returnBody", "{}"), nullptr, false);
+  if (!returnBody.is_object()) returnBody = nlohmann::json::object();
+  nlohmann::json answer = nlohmann::json::object();
+  for (auto& [field, placeholder] : returnBody.items()) {
+    if (!placeholder.is_string()) continue;
+    std::string text = placeholder.get<std::string>();
+    if (auto exact = values.find(text); exact != values.end()) {
+      answer[field] = exact->second;
+      continue;
+    }
+    if (text.rfind("$(", 0) == 0) continue;  // no value for it: the field is left out
+    for (auto& [name, value] : values) {
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+        std::string replacement = value.is_string() ? value.get<std::string>() : value.dump();
+        text.replace(at, name.size(), replacement);
+        at += replacement.size();
+      }
+    }
+    answer[field] = text;
+  }
+  return Reply::json(answer);
+}
+
+Reply download(Request& request, Context& context) {
+  std::string rest = request.params["*"];
+  if (rest.find("..") != std::string::npos) return Reply::error(404, "not found");
+  auto data = base::files::read(base::files::join(base::files::join(context.dataDir(), "imagehost"), rest));
+  if (!data) return Reply::error(404, "not found");
+  FileFacts facts = inspect(*data);
+  return Reply::text(*data, facts.mimeType);
+}
+
+}  // namespace
+
+ServiceDefinition imagehostService() {
+  ServiceDefinition definition;
+  definition.name = "imagehost";
+  definition.tls = true;
+  definition.routes = [](Router& router, Context& context) {
+    router.post("/", [&context](Request& request) { return upload(request, context); });
+    router.get("/files/*", [&context](Request& request) { return download(request, context); });
+  };
+  return definition;
+}
+
+}  // namespace services

@@ -1,0 +1,197 @@
+// The core clients against kestrel-services over loopback HTTPS: signed community calls,
+// list uploads to the image host and the activity server's cipher.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/core/network/upload/td_upload_service.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "services/kestrel_services.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+class CoreServicesTest : public test::KestrelTest {
+ protected:
+  void SetUp() override {
+    KestrelTest::SetUp();
+    registerCoreModels();
+    services::Options options;
+    options.dataDir = base::files::join(root(), "services");
+    base::Error error;
+    services = services::KestrelServices::start(options, &error);
+    ASSERT_TRUE(services) << error.debugDescription();
+    ASSERT_TRUE(base::Config::loadServicesFile(services->addressesFile()));
+    base::Config::set("tls.ca_file", services->caCertificatePath());
+    base::Config::set("activity.public_key", base::files::join(options.dataDir, "activity-public.pem"));
+  }
+
+  void logIn() {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = "player1";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+  }
+
+  // Posts a community action and waits for its handled result.
+  std::shared_ptr<TVQGameNormalHttpResponseResult> post(const std::string& act, const json& parameters) {
+    std::shared_ptr<TVQGameNormalHttpResponseResult> out;
+    bool done = false;
+    TVQGameCommunityAPI::manager()->POST(
+        "/index.php?app=api&mod=TvqApp&act=" + act, parameters,
+        [&](const auto&, const json& reply) {
+          TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, nullptr, [&](auto& r, auto&) {
+            out = r;
+            done = true;
+          });
+        },
+        [&](const auto&, const base::Error&) {
+          TVQGameResponseHandleManager::handleNotNetworkWithRequestCompletion([&](auto& r, auto&) {
+            out = r;
+            done = true;
+          });
+        });
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    return out;
+  }
+
+  static std::shared_ptr<TDUploadServiceItem> png(std::uint32_t width, std::uint32_t height, const std::string& name) {
+    std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (auto v : {width, height}) {
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
+    }
+    bytes += name;  // makes each file's bytes (and hash) its own
+    auto item = TDUploadServiceItem::uploadServiceItemWithData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
+    item->info = ModelValue::fromJSON(json{{"width", width}, {"height", height}});
+    return item;
+  }
+
+  std::unique_ptr<services::KestrelServices> services;
+};
+
+TEST_F(CoreServicesTest, SignedCommunityPostIsAcceptedAndATamperedOneRefused) {
+  logIn();
+  auto parameters = TVQGameParametersManager::initializerVersionParameters();
+  parameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, "user_info");
+  auto accepted = post("user_info", parameters);
+  ASSERT_TRUE(accepted);
+  ASSERT_TRUE(accepted->succeed) << accepted->message.description();
+  EXPECT_EQ((*accepted->originResponseObject)["data"]["dunmarsh_passport_id"], "player1");
+
+  // A URL-encoded signature over text with spaces and Chinese verifies too, and the reply
+  // carries the mission reward.
+  auto digg = TVQGameParametersManager::initializerPageParametersWittFeedID(ModelValue::integer(1));
+  digg["note"] = "赞 一下 a*b";
+  digg["_sign"] = TVQGameParametersManager::signCommunityParameters(digg, "digg_feed", true);
+  auto rewarded = post("digg_feed", digg);
+  ASSERT_TRUE(rewarded && rewarded->succeed) << rewarded->message.description();
+  EXPECT_TRUE(rewarded->hasTaskString());
+  EXPECT_EQ(rewarded->getFormatTaskItemString(), "1 :点赞帖子,经验+1");
+
+  auto tampered = parameters;
+  tampered["_token"] = "seed-token-player2";
+  auto refused = post("user_info", tampered);
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->succeed);
+  EXPECT_EQ(refused->message, "签名错误");
+
+  auto stranger = json{{"_token", "no-such-token"}};
+  stranger["_sign"] = TVQGameParametersManager::signCommunityParameters(stranger, "user_info");
+  EXPECT_EQ(post("user_info", stranger)->errorcode.longLongValue(), -90001);
+}
+
+TEST_F(CoreServicesTest, ListUploadOfThreeFilesWithOneTokenRequest) {
+  logIn();
+  TDUploadItems items = {png(64, 48, "a.png"), png(10, 20, "b.png"), png(1, 1, "c.png")};
+  std::vector<double> progress;
+  std::optional<std::vector<TDAttachment>> records;
+  int failures = 0;
+  TDUploadMultiService::uploadDatas(
+      items, [&](double p) { progress.push_back(p); }, [&](const auto& r) { records = r; }, [&] { ++failures; });
+  ASSERT_TRUE(runUntil([&] { return records.has_value() || failures > 0; }));
+  ASSERT_EQ(failures, 0);
+  ASSERT_EQ(records->size(), 3u);
+  EXPECT_EQ((*records)[0]["name"], "a.png");
+  EXPECT_EQ((*records)[1]["width"], 10);
+  EXPECT_EQ((*records)[1]["height"], 20);
+  EXPECT_EQ((*records)[2]["mime_content_type"], "image/png");
+  EXPECT_EQ((*records)[0]["save_path"], td_upload::downloadAddress());
+  EXPECT_EQ((*records)[0]["save_name"], (*records)[0]["hash"]);
+  for (double p : progress) EXPECT_LE(p, 1.0);
+
+  // The stored file is served under the public address.
+  bool fetched = false;
+  auto files = net::HTTPManager::create(td_upload::downloadAddress());
+  files->responseSerializer().setAcceptableContentTypes({"image/png"});
+  files->responseSerializer().setAllowsFragments(true);
+  files->GET(td_upload::bucketName() + "/" + (*records)[0]["save_name"].get<std::string>(), nullptr,
+             [&](const auto&, const json&) { fetched = true; }, [&](const auto& op, const base::Error&) {
+               fetched = op->response().statusCode == 200;
+             });
+  ASSERT_TRUE(runUntil([&] { return fetched; }));
+}
+
+TEST_F(CoreServicesTest, OverlappingUploadsKeepTheirOwnResultsAndEmptyOrLoggedOutListsEndOnce) {
+  logIn();
+  std::optional<std::vector<TDAttachment>> first, second, empty;
+  TDUploadMultiService::uploadDatas({png(1, 1, "1a"), png(2, 2, "1b")}, nullptr, [&](const auto& r) { first = r; }, [] {});
+  TDUploadMultiService::uploadDatas({png(3, 3, "2a"), png(4, 4, "2b"), png(5, 5, "2c")}, nullptr,
+                                    [&](const auto& r) { second = r; }, [] {});
+  TDUploadMultiService::uploadDatas({}, nullptr, [&](const auto& r) { empty = r; }, [] {});
+  ASSERT_TRUE(runUntil([&] { return first && second && empty; }));
+  ASSERT_EQ(first->size(), 2u);
+  ASSERT_EQ(second->size(), 3u);
+  EXPECT_TRUE(empty->empty());
+  EXPECT_EQ((*first)[1]["name"], "1b");
+  EXPECT_EQ((*second)[0]["name"], "2a");
+  EXPECT_EQ((*second)[2]["width"], 5);
+
+  // Logged out, the token request is refused: one failure, no upload.
+  TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(nullptr);
+  int failures = 0;
+  bool succeeded = false;
+  TDUploadMultiService::uploadDatas({png(1, 1, "x")}, nullptr, [&](const auto&) { succeeded = true; }, [&] { ++failures; });
+  ASSERT_TRUE(runUntil([&] { return failures > 0; }));
+  runUntilIdle();
+  EXPECT_EQ(failures, 1);
+  EXPECT_FALSE(succeeded);
+
+  // A single upload under its own key.
+  logIn();
+  std::optional<TDAttachment> single;
+  TDUploadService::uploadData(png(7, 8, "own-key.png"), nullptr, [&](const TDAttachment& r) { single = r; }, [] {});
+  ASSERT_TRUE(runUntil([&] { return single.has_value(); }));
+  EXPECT_EQ((*single)["key"], "own-key.png");
+  EXPECT_EQ((*single)["mime_content_type"], "png");
+  EXPECT_EQ((*single)["persistentOps"], "imageView2/2/w/140|{own-key.png_tb_w140}");
+}
+
+TEST_F(CoreServicesTest, ActivityServerDeciphersTheParameters) {
+  json parameters = {{"account", "player1"}, {"uuid", "u-1"}, {"code", "二维码"}};
+  auto body = TVQGameDornellAPI::encryptParameters(parameters);
+  ASSERT_TRUE(body);
+  std::optional<json> reply;
+  TVQGameDornellAPI::manager()->POST(
+      "device/api/qrlogin", *body, [&](const auto&, const json& r) { reply = r; },
+      [&](const auto&, const base::Error& e) { reply = json{{"transport", e.debugDescription()}}; });
+  ASSERT_TRUE(runUntil([&] { return reply.has_value(); }));
+  EXPECT_EQ((*reply)["code"], 1) << reply->dump();
+  EXPECT_EQ((*reply)["data"]["parameters"], parameters);
+  EXPECT_EQ((*reply)["data"]["call"], "api/qrlogin");
+
+  std::optional<json> refused;
+  TVQGameDornellAPI::manager()->POST(
+      "device/api/qrlogin", {{"data", "bm90IGEgY2lwaGVy"}}, [&](const auto&, const json& r) { refused = r; },
+      [&](const auto&, const base::Error&) { refused = json(); });
+  ASSERT_TRUE(runUntil([&] { return refused.has_value(); }));
+  EXPECT_EQ((*refused)["code"], 0);
+}
+
+}  // namespace
