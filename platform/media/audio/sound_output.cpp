@@ -1,0 +1,87 @@
+#include "platform/media/audio/sound_output.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/base/clock.h"
+#include "platform/base/process_state.h"
+
+namespace media {
+namespace {
+
+struct State {
+  std::vector<PlayedSound> played;
+};
+base::SingletonSlot<State>& state() {
+  static base::SingletonSlot<State> slot;
+  return slot;
+}
+std::mutex mutex;
+
+// Hands the samples to an SDL audio device when sound is wanted and a device exists.
+void hear(const PCMBuffer& buffer, double from, float volume) {
+  static SDL_AudioDeviceID device = 0;
+  static bool tried = false;
+  const char* want = std::getenv("KESTREL_SOUND");
+  if (!want || std::string(want) != "1" || base::Clock::isVirtual()) return;
+  if (!tried) {
+    tried = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec spec{};
+    spec.freq = 44100;
+    spec.format = AUDIO_F32SYS;
+    spec.channels = 1;
+    spec.samples = 1024;
+    device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    if (device) SDL_PauseAudioDevice(device, 0);
+  }
+  if (!device) return;
+  SDL_ClearQueuedAudio(device);
+  std::vector<float> out;
+  const int ch = buffer.format.channels;
+  double ratio = buffer.format.sampleRate / 44100.0;
+  for (auto i = static_cast<std::int64_t>(from * 44100);; ++i) {
+    auto at = static_cast<std::int64_t>(static_cast<double>(i) * ratio);
+    if (at >= buffer.frames()) break;
+    float sum = 0;
+    for (int c = 0; c < ch; ++c) sum += buffer.samples[static_cast<size_t>(at * ch + c)];
+    out.push_back(sum / static_cast<float>(ch) * volume);
+  }
+  SDL_QueueAudio(device, out.data(), static_cast<Uint32>(out.size() * sizeof(float)));
+}
+
+}  // namespace
+
+size_t SoundOutput::begin(const std::string& source, double from, float volume, const PCMBuffer* samples) {
+  if (samples) hear(*samples, from, volume);
+  PlayedSound sound;
+  sound.source = source;
+  sound.startedAt = base::Clock::now();
+  sound.from = from;
+  sound.volume = volume;
+  sound.output = AudioSession::sharedInstance()->currentOutput();
+  std::lock_guard lock(mutex);
+  auto s = state().get();
+  s->played.push_back(sound);
+  return s->played.size() - 1;
+}
+
+void SoundOutput::end(size_t index, double to) {
+  std::lock_guard lock(mutex);
+  auto s = state().get();
+  if (index < s->played.size()) s->played[index].to = to;
+}
+
+std::vector<PlayedSound> SoundOutput::played() {
+  std::lock_guard lock(mutex);
+  return state().get()->played;
+}
+
+void SoundOutput::clear() {
+  std::lock_guard lock(mutex);
+  state().get()->played.clear();
+}
+
+}  // namespace media
