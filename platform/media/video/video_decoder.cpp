@@ -1,0 +1,289 @@
+#include "platform/media/video/video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <optional>
+
+namespace media {
+namespace {
+
+base::Error videoError(long code, const std::string& what, int av = 0) {
+  std::string text = what;
+  if (av < 0) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(av, buf, sizeof buf);
+    text += ": ";
+    text += buf;
+  }
+  return base::Error(kVideoErrorDomain, code, text);
+}
+
+int interrupted(void* opaque) {
+  auto* abort = static_cast<const std::atomic<bool>*>(opaque);
+  return abort && abort->load() ? 1 : 0;
+}
+
+class FFmpegDecoder : public VideoDecoder {
+ public:
+  ~FFmpegDecoder() override {
+    sws_freeContext(sws_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+  }
+
+  const VideoInfo& info() const override { return info_; }
+  double bufferedUntil() const override { return buffered_.load(); }
+
+  std::optional<base::Error> open(const std::string& url, const std::atomic<bool>* abort) {
+    std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+    format_ = avformat_alloc_context();
+    if (!format_) return videoError(kVideoErrorOpen, "out of memory");
+    format_->interrupt_callback.callback = interrupted;
+    format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
+    int rc = avformat_open_input(&format_, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) return videoError(kVideoErrorOpen, "cannot open " + url, rc);
+    if ((rc = avformat_find_stream_info(format_, nullptr)) < 0) return videoError(kVideoErrorOpen, "no stream info", rc);
+    if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
+      info_.duration = static_cast<double>(format_->duration) / AV_TIME_BASE;
+    }
+    info_.hasAudio = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    const AVCodec* codec = nullptr;
+    streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (streamIndex_ < 0 || !codec) {
+      if (!info_.hasAudio) return videoError(kVideoErrorNoStream, "no audio or video stream");
+      streamIndex_ = -1;
+      return std::nullopt;
+    }
+    AVStream* stream = format_->streams[streamIndex_];
+    codec_ = avcodec_alloc_context3(codec);
+    if (!codec_) return videoError(kVideoErrorOpen, "out of memory");
+    avcodec_parameters_to_context(codec_, stream->codecpar);
+    codec_->thread_count = 1;
+    if ((rc = avcodec_open2(codec_, codec, nullptr)) < 0) return videoError(kVideoErrorOpen, "cannot open decoder", rc);
+    if (!ui::Bitmap::sizeAllowed(codec_->width, codec_->height) || codec_->width <= 0 || codec_->height <= 0) {
+      return videoError(kVideoErrorDecode, "unsupported picture size");
+    }
+    info_.hasVideo = true;
+    info_.width = codec_->width;
+    info_.height = codec_->height;
+    AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    info_.frameRate = rate.den ? av_q2d(rate) : 0;
+    timeBase_ = av_q2d(stream->time_base);
+    startTime_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time * timeBase_ : 0;
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_) return videoError(kVideoErrorOpen, "out of memory");
+    return std::nullopt;
+  }
+
+  base::Result<VideoFrame> frameAt(double time) override {
+    using R = base::Result<VideoFrame>;
+    if (streamIndex_ < 0) return R::failure(videoError(kVideoErrorNoStream, "no video stream"));
+    constexpr double kEpsilon = 1e-6;
+    if (shown_ && (time < shown_->time - kEpsilon || time > shown_->time + 3)) seek(time);
+    for (;;) {
+      if (next_) {
+        if (next_->time <= time + kEpsilon || !shown_) {
+          shown_ = std::move(next_);
+          next_.reset();
+          continue;
+        }
+        break;
+      }
+      if (ended_) break;
+      auto decoded = decodeNext();
+      if (!decoded) return R::failure(*decoded.error);
+      if (!decoded.value->has_value()) {
+        ended_ = true;
+        break;
+      }
+      next_ = std::move(**decoded.value);
+    }
+    if (!shown_) return R::failure(videoError(kVideoErrorDecode, "no frame decoded"));
+    return R::success(*shown_);
+  }
+
+ private:
+  void seek(double time) {
+    auto ts = static_cast<int64_t>((std::max(0.0, time) + startTime_) / timeBase_);
+    av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(codec_);
+    shown_.reset();
+    next_.reset();
+    ended_ = false;
+    draining_ = false;
+  }
+
+  // The next decoded frame, nothing at the end of the stream, or an error.
+  base::Result<std::optional<VideoFrame>> decodeNext() {
+    using R = base::Result<std::optional<VideoFrame>>;
+    for (;;) {
+      int rc = avcodec_receive_frame(codec_, frame_);
+      if (rc == 0) {
+        auto converted = convert();
+        av_frame_unref(frame_);
+        if (!converted) return R::failure(*converted.error);
+        return R::success(std::move(*converted.value));
+      }
+      if (rc == AVERROR_EOF) return R::success(std::nullopt);
+      if (rc != AVERROR(EAGAIN)) return R::failure(videoError(kVideoErrorDecode, "decoding failed", rc));
+      if (draining_) return R::success(std::nullopt);
+      rc = av_read_frame(format_, packet_);
+      if (rc == AVERROR_EOF) {
+        draining_ = true;
+        avcodec_send_packet(codec_, nullptr);
+        continue;
+      }
+      if (rc < 0) return R::failure(videoError(kVideoErrorDecode, "reading failed", rc));
+      if (packet_->stream_index == streamIndex_) {
+        if (packet_->pts != AV_NOPTS_VALUE) {
+          buffered_ = std::max(buffered_.load(), packet_->pts * timeBase_ - startTime_);
+        }
+        rc = avcodec_send_packet(codec_, packet_);
+        av_packet_unref(packet_);
+        if (rc < 0 && rc != AVERROR(EAGAIN)) {
+          return R::failure(videoError(kVideoErrorDecode, "corrupt packet", rc));
+        }
+      } else {
+        av_packet_unref(packet_);
+      }
+    }
+  }
+
+  base::Result<VideoFrame> convert() {
+    using R = base::Result<VideoFrame>;
+    if (frame_->width != info_.width || frame_->height != info_.height) {
+      return R::failure(videoError(kVideoErrorDecode, "picture size changed"));
+    }
+    sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+                                frame_->width, frame_->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
+                                nullptr);
+    if (!sws_) return R::failure(videoError(kVideoErrorDecode, "unsupported pixel format"));
+    VideoFrame out;
+    out.bitmap = ui::Bitmap(frame_->width, frame_->height);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.bitmap.data()), nullptr, nullptr, nullptr};
+    int strides[4] = {out.bitmap.strideBytes(), 0, 0, 0};
+    sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    int64_t pts = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+    out.time = pts != AV_NOPTS_VALUE ? pts * timeBase_ - startTime_ : (shown_ ? shown_->time : 0);
+    return R::success(std::move(out));
+  }
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  int streamIndex_ = -1;
+  double timeBase_ = 0;
+  double startTime_ = 0;
+  VideoInfo info_;
+  std::optional<VideoFrame> shown_;
+  std::optional<VideoFrame> next_;
+  bool ended_ = false;
+  bool draining_ = false;
+  std::atomic<double> buffered_{0};
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& url, const std::atomic<bool>* abort) {
+  using R = base::Result<std::unique_ptr<VideoDecoder>>;
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+  auto decoder = std::make_unique<FFmpegDecoder>();
+  if (auto error = decoder->open(url, abort)) return R::failure(*error);
+  return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
+}
+
+std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width, int height,
+                                                int frameRate) {
+  AVFormatContext* format = nullptr;
+  int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
+  if (rc < 0 || !format) return videoError(kVideoErrorEncode, "no container for " + path, rc);
+  std::optional<base::Error> error;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+  AVStream* stream = avformat_new_stream(format, nullptr);
+  AVFrame* frame = av_frame_alloc();
+  AVPacket* packet = av_packet_alloc();
+  auto drain = [&](bool flush) {
+    if (flush) avcodec_send_frame(encoder, nullptr);
+    while (avcodec_receive_packet(encoder, packet) == 0) {
+      if (packet->duration == 0) packet->duration = 1;
+      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      av_interleaved_write_frame(format, packet);
+    }
+  };
+  if (!encoder || !stream || !frame || !packet) {
+    error = videoError(kVideoErrorEncode, "no MPEG-4 encoder");
+  } else {
+    encoder->width = width;
+    encoder->height = height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = AVRational{1, frameRate};
+    encoder->framerate = AVRational{frameRate, 1};
+    encoder->gop_size = 10;
+    encoder->qmin = encoder->qmax = 2;
+    encoder->thread_count = 1;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if ((rc = avcodec_open2(encoder, codec, nullptr)) < 0) error = videoError(kVideoErrorEncode, "encoder", rc);
+  }
+  if (!error) {
+    avcodec_parameters_from_context(stream->codecpar, encoder);
+    stream->time_base = encoder->time_base;
+    if (!(format->oformat->flags & AVFMT_NOFILE) && (rc = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+      error = videoError(kVideoErrorEncode, "cannot write " + path, rc);
+    } else if ((rc = avformat_write_header(format, nullptr)) < 0) {
+      error = videoError(kVideoErrorEncode, "header", rc);
+    }
+  }
+  if (!error) {
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    av_frame_get_buffer(frame, 0);
+    int frames = static_cast<int>(std::lround(seconds * frameRate));
+    for (int i = 0; i < frames; ++i) {
+      av_frame_make_writable(frame);
+      int grey = 16 + (i * 4) % 220;
+      for (int y = 0; y < height; ++y) {
+        uint8_t* row = frame->data[0] + y * frame->linesize[0];
+        std::memset(row, grey, static_cast<size_t>(width));
+        row[i % width] = 235;
+      }
+      for (int p = 1; p < 3; ++p) {
+        for (int y = 0; y < height / 2; ++y) std::memset(frame->data[p] + y * frame->linesize[p], 128, static_cast<size_t>(width / 2));
+      }
+      frame->pts = i;
+      avcodec_send_frame(encoder, frame);
+      drain(false);
+    }
+    drain(true);
+    av_write_trailer(format);
+  }
+  if (format && format->pb && !(format->oformat->flags & AVFMT_NOFILE)) avio_closep(&format->pb);
+  av_packet_free(&packet);
+  av_frame_free(&frame);
+  avcodec_free_context(&encoder);
+  avformat_free_context(format);
+  return error;
+}
+
+}  // namespace media

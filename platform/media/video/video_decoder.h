@@ -1,0 +1,52 @@
+#pragma once
+// Demuxing and decoding of a video file or stream with FFmpeg, behind a plain interface.
+// One decoder is used from one thread at a time (the player's queue).
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/base/error.h"
+#include "platform/ui/image/bitmap.h"
+
+namespace media {
+
+inline constexpr const char* kVideoErrorDomain = "media.video";
+enum VideoErrorCode : long { kVideoErrorOpen = 1, kVideoErrorNoStream = 2, kVideoErrorDecode = 3, kVideoErrorEncode = 4 };
+
+struct VideoInfo {
+  double duration = 0;  // seconds; 0 when unknown (a live stream)
+  int width = 0;
+  int height = 0;
+  double frameRate = 0;
+  bool hasVideo = false;
+  bool hasAudio = false;
+};
+
+struct VideoFrame {
+  ui::Bitmap bitmap;  // opaque, the stream's size
+  double time = 0;    // presentation time in seconds from the start
+};
+
+class VideoDecoder {
+ public:
+  // Opens a file path, a "file://" URL or a network URL. `abort`, when set, stops a blocking
+  // open or read as soon as it turns true.
+  static base::Result<std::unique_ptr<VideoDecoder>> open(const std::string& url, const std::atomic<bool>* abort);
+  virtual ~VideoDecoder() = default;
+
+  virtual const VideoInfo& info() const = 0;
+  // The frame on screen at `time`: the last one whose presentation time is not after it
+  // (the first frame for earlier times). Seeks when the time is behind the last frame given
+  // or well ahead of it. An error when the stream has no video or cannot be decoded.
+  virtual base::Result<VideoFrame> frameAt(double time) = 0;
+  // Presentation time of the last packet read, in seconds.
+  virtual double bufferedUntil() const = 0;
+};
+
+// Encodes a test-pattern clip: frame i is filled with grey level 16 + (i * 4) % 220 and a
+// white bar that moves one column a frame. MPEG-4 video in an MP4 (or other) container
+// chosen by the file's extension.
+std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width = 64,
+                                                int height = 48, int frameRate = 25);
+
+}  // namespace media
