@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <qrencode.h>
+
+#include "platform/base/files.h"
+#include "platform/media/capture/capture.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using namespace media;
+
+// A QR code drawn black on white, `scale` pixels a module, with a quiet zone of 4 modules.
+ui::Bitmap qrPicture(const std::string& text, int scale = 4) {
+  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  int modules = code->width, side = (modules + 8) * scale;
+  ui::Bitmap picture(side, side);
+  picture.fill({255, 255, 255, 255});
+  for (int y = 0; y < modules; ++y)
+    for (int x = 0; x < modules; ++x)
+      if (code->data[y * modules + x] & 1)
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx) picture.setRGBA((x + 4) * scale + dx, (y + 4) * scale + dy, {0, 0, 0, 255});
+  QRcode_free(code);
+  return picture;
+}
+
+struct Reader : CaptureMetadataOutputDelegate {
+  std::vector<std::string> reads;
+  std::function<void()> onRead;
+  void captureOutputDidOutputMetadataObjects(CaptureMetadataOutput&, const std::vector<MetadataObject>& objects) override {
+    for (const auto& object : objects) reads.push_back(object.stringValue);
+    if (onRead) onRead();
+  }
+};
+
+class CaptureTest : public test::KestrelTest {
+ protected:
+  std::string writePicture(const std::string& name, const ui::Bitmap& bitmap) {
+    std::string path = base::files::join(root(), name);
+    EXPECT_TRUE(base::files::writeAtomic(path, *ui::encodePNG(bitmap).value));
+    return path;
+  }
+
+  std::shared_ptr<CaptureSession> session;
+  std::shared_ptr<CaptureMetadataOutput> output = std::make_shared<CaptureMetadataOutput>();
+  std::shared_ptr<Reader> reader = std::make_shared<Reader>();
+
+  void startSession() {
+    auto input = CaptureDeviceInput::create(CaptureDevice::defaultDevice());
+    ASSERT_TRUE(input);
+    session = CaptureSession::create();
+    session->addInput(*input.value);
+    session->addOutput(output);
+    output->setDelegate(reader);
+    output->setMetadataObjectTypes({kMetadataObjectTypeQRCode});
+    session->startRunning();
+  }
+};
+
+TEST_F(CaptureTest, DecodesAQRCodeFromAGeneratedImage) {
+  std::string text = "https://kestrel.example/qrlogin?id=4f2c&t=安全登录";
+  auto source = FrameSource::imageFile(writePicture("code.png", qrPicture(text)));
+  ASSERT_TRUE(source);
+  Camera::install(source);
+  startSession();
+  runUntilIdle();  // the first frame comes at once
+  ASSERT_EQ(reader->reads.size(), 1u);
+  EXPECT_EQ(reader->reads[0], text);
+  advance(0.35);  // a code that stays in view is read with every frame
+  EXPECT_EQ(reader->reads.size(), 4u);
+  session->stopRunning();
+  advance(1);
+  EXPECT_EQ(reader->reads.size(), 4u);
+}
+
+TEST_F(CaptureTest, FolderFramesAndOneReadHandledAtATime) {
+  std::string folder = base::files::join(root(), "frames");
+  ui::Bitmap blank(80, 80);
+  blank.fill({255, 255, 255, 255});
+  ASSERT_TRUE(base::files::createDirectories(folder));
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(folder, "1.png"), *ui::encodePNG(blank).value));
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(folder, "2.png"), *ui::encodePNG(qrPicture("second")).value));
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(folder, "notes.txt"), "not a picture"));
+  Camera::install(FrameSource::folder(folder));
+  startSession();
+  // A reader that stops the session on its first code, as a scanner does.
+  reader->onRead = [this] { session->stopRunning(); };
+  advance(1);
+  EXPECT_EQ(reader->reads, (std::vector<std::string>{"second"}));
+  EXPECT_EQ(session->framesCaptured(), 2);
+
+  std::vector<ui::ImagePtr> photos;
+  std::vector<base::Error> errors;
+  auto photoOutput = std::make_shared<CapturePhotoOutput>();
+  session->addOutput(photoOutput);
+  auto collect = [&](ui::ImagePtr photo, std::optional<base::Error> error) {
+    if (photo) photos.push_back(photo);
+    if (error) errors.push_back(*error);
+  };
+  photoOutput->capturePhoto(collect);  // not running
+  session->startRunning();
+  runUntilIdle();
+  photoOutput->capturePhoto(collect);
+  runUntilIdle();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].code, kCaptureErrorNotRunning);
+  ASSERT_EQ(photos.size(), 1u);
+  EXPECT_EQ(photos[0]->size().width, 80);  // the blank frame, third in turn
+}
+
+TEST_F(CaptureTest, NoCameraOrNoAccessGivesNoInput) {
+  EXPECT_EQ(CaptureDevice::defaultDevice(), nullptr);
+  EXPECT_EQ(CaptureDeviceInput::create(nullptr).error->code, kCaptureErrorNoDevice);
+  Camera::install(FrameSource::image(ui::Image::withColor(ui::Color{1, 1, 1, 1})));
+  Camera::setAuthorizationStatus(CaptureAuthorizationStatus::NotDetermined);
+  EXPECT_EQ(CaptureDeviceInput::create(CaptureDevice::defaultDevice()).error->code, kCaptureErrorNotAuthorized);
+  Camera::setUserAnswer(false);
+  std::atomic<int> answered{-1};
+  CaptureDevice::requestAccess([&](bool ok) { answered = ok; });
+  ASSERT_TRUE(runUntil([&] { return answered != -1; }));
+  EXPECT_EQ(answered, 0);
+  EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureAuthorizationStatus::Denied);
+  EXPECT_EQ(FrameSource::folder(root()), nullptr);
+  EXPECT_EQ(FrameSource::imageFile(base::files::join(root(), "none.png")), nullptr);
+}
+
+}  // namespace
