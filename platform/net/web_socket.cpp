@@ -114,6 +114,7 @@ class SessionBase : public std::enable_shared_from_this<SessionBase> {
   HeaderFields headers_;
   std::deque<Outgoing> queue_;
   bool writing_ = false;
+  bool closing_ = false;  // our close frame is on its way
   bool done_ = false;
 };
 
@@ -222,16 +223,10 @@ class Session final : public SessionBase {
     auto self = std::static_pointer_cast<Session>(shared_from_this());
     opened_ = true;
     ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
-      if (ec == websocket::error::closed) {
-        if (self->done_) return;
-        self->done_ = true;
-        Event event{Event::Closed};
-        event.code = static_cast<int>(self->ws_.reason().code);
-        event.data = std::string(self->ws_.reason().reason.c_str());
-        event.clean = true;
-        self->post(std::move(event));
-        return;
-      }
+      if (self->done_) return;
+      if (ec == websocket::error::closed) return self->closed();
+      // Our own close handshake ends the read; the close reports.
+      if (ec == asio::error::operation_aborted && self->closing_) return;
       if (ec) return self->fail(ec);
       Event event{Event::Message};
       event.binary = self->ws_.got_binary();
@@ -240,6 +235,17 @@ class Session final : public SessionBase {
       self->post(std::move(event));
       self->read();
     });
+  }
+
+  // The close handshake is over: report the peer's code and reason.
+  void closed() {
+    if (done_) return;
+    done_ = true;
+    Event event{Event::Closed};
+    event.code = static_cast<int>(ws_.reason().code);
+    event.data = std::string(ws_.reason().reason.c_str());
+    event.clean = true;
+    post(std::move(event));
   }
 
   void pump() override {
@@ -267,10 +273,11 @@ class Session final : public SessionBase {
         websocket::close_reason reason;
         reason.code = static_cast<std::uint16_t>(item.code);
         reason.reason = keep->substr(0, 123);
+        closing_ = true;
         ws_.async_close(reason, [self, keep](beast::error_code ec) {
           self->writing_ = false;
-          // The read in progress ends with "closed" and reports the peer's answer.
-          if (ec && ec != websocket::error::closed) self->fail(ec);
+          if (ec && ec != websocket::error::closed) return self->fail(ec);
+          self->closed();
         });
         break;
       }
@@ -297,7 +304,8 @@ struct WebSocket::Impl {
   std::thread thread;
 
   ~Impl() {
-    if (session) session->abort();
+    // Whatever is still pending (a close handshake, a timer) is dropped with the context.
+    io.stop();
     if (thread.joinable()) {
       if (thread.get_id() == std::this_thread::get_id()) {
         thread.detach();
