@@ -3,12 +3,11 @@
 // websocket echo.
 #include <openssl/evp.h>
 
-#include <charconv>
-#include <cmath>
 #include <ctime>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "services/core/service.h"
 
@@ -19,21 +18,13 @@ std::string sha1Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
-template <class T>
-std::optional<T> parseNumber(const std::string& text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+std::optional<std::uint64_t> parseSize(const std::string& text) {
+  auto value = parseInteger(text);
+  if (!value || *value < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*value);
 }
 
 bool isToken(const std::string& name) {
@@ -50,7 +41,7 @@ Reply reply(Request& request) {
   Reply out;
   out.body = "{}";
   if (auto status = request.query.find("status"); status != request.query.end()) {
-    auto code = parseNumber<int>(status->second);
+    auto code = parseInteger(status->second);
     if (!code || *code < 100 || *code > 599) return Reply::error(400, "status must be an HTTP status code");
     out.status = *code;
   }
@@ -60,8 +51,8 @@ Reply reply(Request& request) {
   }
   if (auto body = request.query.find("body"); body != request.query.end()) out.body = body->second;
   if (auto delay = request.query.find("delay"); delay != request.query.end()) {
-    auto seconds = parseNumber<double>(delay->second);
-    if (!seconds || !std::isfinite(*seconds) || *seconds < 0 || *seconds > 600)
+    auto seconds = parseNumber(delay->second);
+    if (!seconds || *seconds < 0 || *seconds > 600)
       return Reply::error(400, "delay must be 0 to 600 seconds");
     out.delaySeconds = *seconds;
   }
@@ -119,18 +110,18 @@ RangeKind parseRange(const std::string& header, std::uint64_t total, Range& rang
   if (dash == std::string::npos) return RangeKind::None;
   std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
   if (from.empty()) {  // the last N bytes
-    auto suffix = parseNumber<std::uint64_t>(to);
+    auto suffix = parseSize(to);
     if (!suffix) return RangeKind::None;
     if (*suffix == 0 || total == 0) return RangeKind::Unsatisfiable;
     range.first = total - std::min(*suffix, total);
     range.last = total - 1;
     return RangeKind::Satisfiable;
   }
-  auto first = parseNumber<std::uint64_t>(from);
+  auto first = parseSize(from);
   if (!first) return RangeKind::None;
   std::optional<std::uint64_t> last;
   if (!to.empty()) {
-    last = parseNumber<std::uint64_t>(to);
+    last = parseSize(to);
     if (!last || *last < *first) return RangeKind::None;
   }
   if (*first >= total) return RangeKind::Unsatisfiable;
@@ -156,7 +147,7 @@ Reply file(Request& request, Context& context) {
   auto data = path.empty() ? std::nullopt : base::files::read(path);
   if (!data) return Reply::error(404, "not found");
 
-  Reply out = Reply::text("", "application/octet-stream");
+  Reply out = Reply::text("", contentTypeForName(name));
   out.header("Last-Modified", httpDate(base::files::modificationDate(path)));
   out.header("Accept-Ranges", "bytes");
   const std::uint64_t total = data->size();
@@ -183,10 +174,6 @@ Reply file(Request& request, Context& context) {
   return out;
 }
 
-bool validCloseCode(int code) {
-  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
-}
-
 // /ws/echo: every frame comes back as it was; "close:<code>:<reason>" closes with that code.
 WebSocketHandlers webSocketEcho() {
   WebSocketHandlers handlers;
@@ -194,11 +181,11 @@ WebSocketHandlers webSocketEcho() {
     if (!binary && data.rfind("close:", 0) == 0) {
       std::string rest = data.substr(6);
       auto colon = rest.find(':');
-      auto code = parseNumber<int>(rest.substr(0, colon));
+      auto code = parseInteger(rest.substr(0, colon));
       std::string reason = colon == std::string::npos ? "" : rest.substr(colon + 1);
       // A close reason holds at most 123 bytes.
       if (reason.size() > 123) reason.resize(123);
-      if (code && validCloseCode(*code)) {
+      if (code && isValidCloseCode(*code)) {
         socket->close(*code, reason);
       } else {
         socket->close(1008, "invalid close code");

@@ -1,6 +1,5 @@
 #include "services/core/admin.h"
 
-#include <charconv>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -70,15 +69,10 @@ void addAdminRoutes(Router& router, Context& context) {
   });
 
   router.post("/_admin/skew", [&context](Request& request) {
-    std::string text = textArgument(request, "seconds").value_or("");
-    double seconds = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
-        std::fabs(seconds) > 10 * 365 * 86400.0) {
-      return Reply::error(400, "skew needs seconds");
-    }
-    context.setClockSkew(seconds);
-    return Reply::json({{"ok", true}, {"seconds", seconds}});
+    auto seconds = parseNumber(textArgument(request, "seconds").value_or(""));
+    if (!seconds || std::fabs(*seconds) > 10 * 365 * 86400.0) return Reply::error(400, "skew needs seconds");
+    context.setClockSkew(*seconds);
+    return Reply::json({{"ok", true}, {"seconds", *seconds}});
   });
 
   router.post("/_admin/fault", [&context](Request& request) {
@@ -89,9 +83,9 @@ void addAdminRoutes(Router& router, Context& context) {
     Fault fault;
     fault.kind = *kind;
     fault.value = textArgument(request, "value").value_or("");
-    std::string count = textArgument(request, "count").value_or("1");
-    auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), fault.count);
-    if (ec != std::errc() || end != count.data() + count.size()) return Reply::error(400, "count must be a number");
+    auto count = parseInteger(textArgument(request, "count").value_or("1"));
+    if (!count || *count < 1 || *count > 100000) return Reply::error(400, "count must be 1 to 100000");
+    fault.count = static_cast<int>(*count);
     if (auto problem = fault.problem(); !problem.empty()) return Reply::error(400, problem);
     context.faults().inject(service, fault);
     return Reply::json({{"ok", true}, {"service", service}, {"kind", Fault::nameOf(fault.kind)}, {"count", fault.count}});

@@ -24,6 +24,10 @@ Context::~Context() { store_.close(); }
 
 bool Context::open(std::vector<std::string> schema, base::Error* error) {
   schema_ = std::move(schema);
+  if (!base::files::createDirectories(dataDir_)) {
+    if (error) *error = base::Error("kestrel-services.store", 1, "cannot create " + dataDir_);
+    return false;
+  }
   std::string path = base::files::join(dataDir_, kStoreFile);
   if (base::files::exists(path)) {
     if (!store_.open(path, error)) return false;

@@ -1,29 +1,16 @@
 #include "services/core/faults.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "services/core/reply.h"
+#include "services/core/request.h"
+#include "services/core/router.h"
 
 namespace services {
 namespace {
 
-std::optional<double> number(const std::string& text) {
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 std::optional<int> integer(const std::string& text) {
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-bool validCloseCode(int code) {
-  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+  auto value = parseInteger(text);
+  if (!value || *value < -100000000 || *value > 100000000) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
 }  // namespace
@@ -54,7 +41,7 @@ std::string Fault::problem() const {
   if (count < 1 || count > 100000) return "count must be between 1 and 100000";
   switch (kind) {
     case Kind::Delay: {
-      auto seconds = number(value);
+      auto seconds = parseNumber(value);
       if (!seconds || *seconds < 0 || *seconds > 600) return "delay needs 0 to 600 seconds";
       break;
     }
@@ -67,7 +54,7 @@ std::string Fault::problem() const {
     case Kind::CloseWebSocket: {
       if (value.empty()) break;
       auto code = integer(value);
-      if (!code || !validCloseCode(*code)) return "close-ws needs a websocket close code";
+      if (!code || !isValidCloseCode(*code)) return "close-ws needs a websocket close code";
       break;
     }
     case Kind::ContentType:
@@ -95,7 +82,7 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
   for (auto& fault : it->second) {
     if (fault.kind == Fault::Kind::CloseWebSocket) continue;
     switch (fault.kind) {
-      case Fault::Kind::Delay: reply.delaySeconds += number(fault.value).value_or(0); break;
+      case Fault::Kind::Delay: reply.delaySeconds += parseNumber(fault.value).value_or(0); break;
       case Fault::Kind::Status: reply.status = integer(fault.value).value_or(500); break;
       case Fault::Kind::ContentType:
         reply.contentType = fault.value.empty() ? "text/html" : fault.value == "none" ? "" : fault.value;

@@ -43,17 +43,12 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(60);
 constexpr auto kWriteTimeout = std::chrono::seconds(30);
 constexpr std::uint64_t kBodyLimit = 64ull * 1024 * 1024;
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
 
 auto awaitable(error_code& ec) { return net::redirect_error(net::use_awaitable, ec); }
 
 template <class Stream>
 constexpr bool isSecure = !std::is_same_v<Stream, beast::tcp_stream>;
-
-std::string lowerCase(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 Request makeRequest(const http::request<http::string_body>& message, const std::string& service,
                     const tcp::endpoint& remote) {
@@ -69,7 +64,7 @@ Request makeRequest(const http::request<http::string_body>& message, const std::
   }
   for (const auto& field : message) {
     auto rawName = field.name_string();
-    std::string name = lowerCase(std::string_view(rawName.data(), rawName.size()));
+    std::string name = lowercase(std::string_view(rawName.data(), rawName.size()));
     auto& value = request.headers[name];
     value += (value.empty() ? "" : ", ") + std::string(field.value());
   }
@@ -247,10 +242,22 @@ net::awaitable<void> HttpServer::Impl::serve(Stream stream, tcp::endpoint remote
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
+    parser.header_limit(kHeaderLimit);
     beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
     error_code ec;
-    co_await http::async_read(stream, buffer, parser, awaitable(ec));
+    co_await http::async_read_header(stream, buffer, parser, awaitable(ec));
     if (ec) break;
+    // Clients that wait for leave to send a large body (curl does) get it at once.
+    if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+      http::response<http::empty_body> proceed(http::status::continue_, parser.get().version());
+      co_await http::async_write(stream, proceed, awaitable(ec));
+      if (ec) break;
+    }
+    if (!parser.is_done()) {
+      beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
+      co_await http::async_read(stream, buffer, parser, awaitable(ec));
+      if (ec) break;
+    }
     http::request<http::string_body> message = parser.release();
     Request request = makeRequest(message, service.name(), remote);
 

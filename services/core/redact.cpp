@@ -1,15 +1,13 @@
 #include "services/core/redact.h"
 
 #include <array>
-#include <cctype>
 
 #include "services/core/request.h"
 
 namespace services {
 
 bool isSecretKey(std::string_view key) {
-  std::string name = percentDecode(key, true);
-  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string name = lowercase(percentDecode(key, true));
   static constexpr std::array<std::string_view, 8> parts{"password", "passwd", "pwd",  "token",
                                                          "secret",   "session", "sign", "key"};
   for (auto part : parts) {

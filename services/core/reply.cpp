@@ -1,11 +1,31 @@
 #include "services/core/reply.h"
 
+#include <map>
+
 #include <nlohmann/json.hpp>
+
+#include "services/core/request.h"
 
 namespace services {
 
 std::string jsonText(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string contentTypeForName(const std::string& name) {
+  static const std::map<std::string, std::string> types{
+      {"txt", "text/plain; charset=utf-8"}, {"html", "text/html; charset=utf-8"},
+      {"json", "application/json"},          {"png", "image/png"},
+      {"jpg", "image/jpeg"},                 {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},                  {"webp", "image/webp"},
+      {"mp4", "video/mp4"},                  {"mp3", "audio/mpeg"},
+      {"amr", "audio/amr"},                  {"zip", "application/zip"},
+  };
+  auto dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    if (auto it = types.find(lowercase(name.substr(dot + 1))); it != types.end()) return it->second;
+  }
+  return "application/octet-stream";
 }
 
 Reply Reply::json(const nlohmann::json& value, int status) {

@@ -40,6 +40,10 @@ struct Reply {
   static Reply statusTips(int status, const std::string& tips);
 };
 
+// The Content-Type of a file by its extension ("a.png" → "image/png"), else
+// "application/octet-stream".
+std::string contentTypeForName(const std::string& name);
+
 // JSON text for replies: invalid UTF-8 in strings is replaced instead of failing.
 std::string jsonText(const nlohmann::json& value);
 

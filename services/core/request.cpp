@@ -1,6 +1,8 @@
 #include "services/core/request.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +14,6 @@ int hexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string_view trim(std::string_view text) {
@@ -43,7 +39,7 @@ std::optional<std::string> headerParameter(std::string_view value, std::string_v
     std::string_view item = trim(value.substr(pos, end - pos));
     if (!first) {
       auto eq = item.find('=');
-      if (eq != std::string_view::npos && lower(trim(item.substr(0, eq))) == name) {
+      if (eq != std::string_view::npos && lowercase(trim(item.substr(0, eq))) == name) {
         std::string_view raw = trim(item.substr(eq + 1));
         if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
           std::string out;
@@ -82,21 +78,6 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
   return out;
 }
 
-std::string percentEncode(std::string_view text) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-  }
-  return out;
-}
-
 std::map<std::string, std::string> parseQuery(std::string_view text) {
   std::map<std::string, std::string> out;
   size_t pos = 0;
@@ -117,9 +98,31 @@ std::map<std::string, std::string> parseQuery(std::string_view text) {
   return out;
 }
 
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<long long> parseInteger(std::string_view text) {
+  long long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 std::string mediaType(std::string_view contentType) {
   auto semi = contentType.find(';');
-  return lower(trim(contentType.substr(0, semi)));
+  return lowercase(trim(contentType.substr(0, semi)));
 }
 
 std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType) {
@@ -153,7 +156,7 @@ std::optional<Form> parseMultipart(std::string_view body, std::string_view conte
       std::string_view line = headerBlock.substr(lineStart, lineEnd - lineStart);
       size_t colon = line.find(':');
       if (colon != std::string_view::npos) {
-        std::string key = lower(trim(line.substr(0, colon)));
+        std::string key = lowercase(trim(line.substr(0, colon)));
         std::string_view value = trim(line.substr(colon + 1));
         if (key == "content-disposition") {
           name = headerParameter(value, "name");

@@ -2,6 +2,7 @@
 // A request as a service handler sees it, and the parsing of what it carries: the query,
 // urlencoded and multipart forms, and JSON bodies. Nothing here throws; malformed input
 // gives empty results.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,8 +26,6 @@ struct Form {
 // "%41+b" → "A b" when plusIsSpace (query strings and urlencoded forms). A malformed escape
 // is kept as it is.
 std::string percentDecode(std::string_view text, bool plusIsSpace);
-// Escapes everything but unreserved characters.
-std::string percentEncode(std::string_view text);
 // "a=1&b=x%20y" → {a: "1", b: "x y"}; a later duplicate wins; "a" alone gives "a" → "".
 std::map<std::string, std::string> parseQuery(std::string_view text);
 // A multipart/form-data body split by the boundary named in its Content-Type. Parts with a
@@ -34,6 +33,11 @@ std::map<std::string, std::string> parseQuery(std::string_view text);
 std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType);
 // The media type of a Content-Type value, lower-case, without parameters.
 std::string mediaType(std::string_view contentType);
+// ASCII letters lower-cased.
+std::string lowercase(std::string_view text);
+// The whole text as a decimal integer, or as a finite decimal number; nullopt otherwise.
+std::optional<long long> parseInteger(std::string_view text);
+std::optional<double> parseNumber(std::string_view text);
 
 struct Request {
   std::string service;   // name of the service that received it

@@ -19,6 +19,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 }  // namespace
 
+bool isValidCloseCode(long long code) {
+  return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
 bool matchPattern(const std::string& pattern, const std::string& path,
                   std::map<std::string, std::string>& params) {
   std::vector<std::string> want = split(pattern, '/');

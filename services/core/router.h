@@ -35,6 +35,9 @@ struct WebSocketHandlers {
   std::function<void(const std::shared_ptr<WebSocket>&)> onClose;
 };
 
+// Whether a server may close a websocket with this code (RFC 6455 §7.4).
+bool isValidCloseCode(long long code);
+
 // Whether a path matches a pattern; captures go to `params`.
 bool matchPattern(const std::string& pattern, const std::string& path,
                   std::map<std::string, std::string>& params);

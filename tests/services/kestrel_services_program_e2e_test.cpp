@@ -1,0 +1,87 @@
+// The kestrel-services program: it prints the addresses it serves and stops on a signal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "tests/services/raw_client.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+class KestrelServicesProgramTest : public test::KestrelTest {
+ protected:
+  // Starts the program with `args`; its standard output comes through `output_`.
+  void launch(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::dup2(pipeFds[1], STDOUT_FILENO);
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+      std::vector<char*> argv{const_cast<char*>(KESTREL_SERVICES_PROGRAM)};
+      for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    output_ = pipeFds[0];
+  }
+
+  // Reads the program's output until `text` appears (or, with no text, until the output
+  // ends); false when it does not within ten seconds.
+  bool readUntil(const std::string& text) {
+    char chunk[4096];
+    while (text.empty() || text_.find(text) == std::string::npos) {
+      pollfd fd{output_, POLLIN, 0};
+      if (::poll(&fd, 1, 10000) <= 0) return false;
+      ssize_t n = ::read(output_, chunk, sizeof chunk);
+      if (n <= 0) return text.empty();
+      text_.append(chunk, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+    KestrelTest::TearDown();
+  }
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string text_;
+};
+
+TEST_F(KestrelServicesProgramTest, PrintsItsAddressesAndStopsOnSigterm) {
+  std::string data = base::files::join(root(), "data");
+  std::string addresses = base::files::join(root(), "addresses.json");
+  launch({"--data", data, "--addresses", addresses});
+  ASSERT_TRUE(readUntil("\nca: ")) << text_;
+
+  auto file = base::files::read(addresses);
+  ASSERT_TRUE(file);
+  auto written = nlohmann::json::parse(*file);
+  std::string plain = written["test-plain"];
+  EXPECT_NE(text_.find("test-plain " + plain + "\n"), std::string::npos) << text_;
+  EXPECT_EQ(rawclient::request("GET", plain + "reply").status, 200);
+
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  ASSERT_TRUE(readUntil(""));  // the output ends when the program does
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid_, &status, 0), pid_);
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace

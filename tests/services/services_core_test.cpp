@@ -1,0 +1,171 @@
+// The shared request helpers, routing, log redaction, the seed loader and the CA files.
+#include <nlohmann/json.hpp>
+
+#include "platform/base/files.h"
+#include "services/core/certificates.h"
+#include "services/core/context.h"
+#include "services/core/redact.h"
+#include "services/core/request.h"
+#include "services/core/router.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using services::Request;
+
+TEST(RequestParsing, QueriesAndUrlencodedForms) {
+  auto query = services::parseQuery("a=1&b=x%20y+z&flag&a=2&bad=%zz&&=v");
+  EXPECT_EQ(query["a"], "2");
+  EXPECT_EQ(query["b"], "x y z");
+  EXPECT_EQ(query["flag"], "");
+  EXPECT_EQ(query["bad"], "%zz");
+  EXPECT_EQ(query[""], "v");
+
+  Request request;
+  request.headers["content-type"] = "application/x-www-form-urlencoded; charset=UTF-8";
+  request.body = "name=%E5%B0%8F&n=1";
+  request.query["n"] = "query";
+  request.query["only"] = "q";
+  EXPECT_EQ(request.parameter("name"), "小");
+  EXPECT_EQ(request.parameter("n"), "1");  // the form wins over the query
+  EXPECT_EQ(request.parameter("only"), "q");
+  EXPECT_FALSE(request.parameter("missing"));
+}
+
+TEST(RequestParsing, MultipartBodies) {
+  const std::string type = "multipart/form-data; charset=utf-8; boundary=\"b;1\"";
+  const std::string good =
+      "preamble\r\n--b;1\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nline1\r\nline2\r\n"
+      "--b;1\r\ncontent-disposition: form-data; name=\"f\"; filename=\"x \\\"q\\\".bin\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n--b;1 not a delimiter\r\n--b;1--\r\n";
+  auto form = services::parseMultipart(good, type);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->fields["t"], "line1\r\nline2");
+  ASSERT_EQ(form->files.count("f"), 1u);
+  EXPECT_EQ(form->files["f"].filename, "x \"q\".bin");
+  EXPECT_EQ(form->files["f"].contentType, "application/octet-stream");
+  EXPECT_EQ(form->files["f"].data, "--b;1 not a delimiter");
+
+  struct Case {
+    const char* what;
+    std::string body, type;
+  } broken[] = {
+      {"no closing delimiter", "--b;1\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nx", type},
+      {"part without a name", "--b;1\r\nContent-Type: text/plain\r\n\r\nx\r\n--b;1--", type},
+      {"no boundary", "--b;1--", "multipart/form-data"},
+      {"headers never end", "--b;1\r\nContent-Disposition: form-data; name=\"t\"", type},
+      {"not multipart", "", "text/plain; boundary=b"},
+  };
+  for (const auto& c : broken) EXPECT_FALSE(services::parseMultipart(c.body, c.type)) << c.what;
+
+  Request request;
+  request.headers["content-type"] = type;
+  request.body = broken[0].body;
+  EXPECT_TRUE(request.form().fields.empty());
+  EXPECT_TRUE(request.formMalformed());
+}
+
+TEST(Routing, PatternsMethodsAndCaptures) {
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool matches;
+    std::map<std::string, std::string> params;
+  } cases[] = {
+      {"/echo/*", "/echo", true, {{"*", ""}}},
+      {"/echo/*", "/echo/a/b", true, {{"*", "a/b"}}},
+      {"/echo/*", "/echoes", false, {}},
+      {"/files/:name", "/files/a.png", true, {{"name", "a.png"}}},
+      {"/files/:name", "/files/", false, {}},
+      {"/files/:name", "/files/a/b", false, {}},
+      {"/u/:id/posts", "/u/7/posts", true, {{"id", "7"}}},
+      {"/reply", "/reply/", false, {}},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> params;
+    EXPECT_EQ(services::matchPattern(c.pattern, c.path, params), c.matches) << c.pattern << " " << c.path;
+    if (c.matches) {
+      EXPECT_EQ(params, c.params) << c.pattern << " " << c.path;
+    }
+  }
+
+  services::Router router;
+  router.post("/item/:id", [](Request& r) { return services::Reply::text("post " + r.params["id"]); });
+  router.get("/item/:id", [](Request& r) { return services::Reply::text("get " + r.params["id"]); });
+  Request request;
+  request.method = "GET";
+  request.path = "/item/9";
+  bool known = false;
+  auto handler = router.match(request, &known);
+  ASSERT_TRUE(handler);
+  EXPECT_EQ((*handler)(request).body, "get 9");
+  request.method = "DELETE";
+  EXPECT_FALSE(router.match(request, &known));
+  EXPECT_TRUE(known);  // answered 405, not 404
+}
+
+TEST(RequestLog, SecretsAreRedacted) {
+  struct Case {
+    const char* target;
+    const char* logged;
+  } cases[] = {
+      {"/a?user=bob&password=hunter2", "/a?user=bob&password=***"},
+      {"/a?_token=t&access_token=t&TOKEN=t", "/a?_token=***&access_token=***&TOKEN=***"},
+      {"/a?appkey=k&_sign=s&sessionid=s&sms_code=1&code=2", "/a?appkey=***&_sign=***&sessionid=***&sms_code=***&code=***"},
+      {"/a?pass%77ord=x&page=2", "/a?pass%77ord=***&page=2"},
+      {"/plain", "/plain"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(services::redactTarget(c.target), c.logged);
+  EXPECT_EQ(services::redactFields({{"pwd", "x"}, {"nick", "n"}}), "nick=n pwd=***");
+  EXPECT_EQ(services::maskPhone("13800138000"), "138****8000");
+}
+
+class ServicesStateTest : public test::KestrelTest {};
+
+TEST_F(ServicesStateTest, SeedFillsANewStoreAndABadSeedLeavesNone) {
+  std::string seed = base::files::join(root(), "seed");
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(seed, "a.json"),
+                                       R"({"games": [{"id": 1, "name": "星辰", "tags": ["rpg"], "live": true}]})"));
+  std::string data = base::files::join(root(), "data");
+  {
+    services::Context context(data, seed);
+    base::Error error;
+    ASSERT_TRUE(context.open({"CREATE TABLE IF NOT EXISTS games (id INTEGER PRIMARY KEY, name TEXT, tags TEXT, live INTEGER)"},
+                             &error))
+        << error.debugDescription();
+    auto rows = context.store().query("SELECT * FROM games WHERE name = ?", json::array({"星辰"}));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["tags"], R"(["rpg"])");
+    EXPECT_EQ(rows[0]["live"], 1);
+  }
+
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(seed, "b.json"), R"({"games": [{"id": 2, "colour": "red"}]})"));
+  std::string fresh = base::files::join(root(), "fresh");
+  services::Context context(fresh, seed);
+  base::Error error;
+  EXPECT_FALSE(context.open({"CREATE TABLE IF NOT EXISTS games (id INTEGER PRIMARY KEY, name TEXT, tags TEXT, live INTEGER)"},
+                            &error));
+  EXPECT_NE(error.localizedDescription.find("colour"), std::string::npos);
+  EXPECT_FALSE(base::files::exists(base::files::join(fresh, "services.sqlite")));
+}
+
+TEST_F(ServicesStateTest, ServerCertificateIsRenewedUnderTheSameCa) {
+  std::string folder = base::files::join(root(), "tls");
+  auto first = services::ensureCertificates(folder);
+  ASSERT_TRUE(first);
+  auto ca = base::files::read(first->caCertificate);
+  auto server = base::files::read(first->serverCertificate);
+
+  // A damaged server certificate is replaced; the CA the clients trust stays.
+  ASSERT_TRUE(base::files::writeAtomic(first->serverCertificate, "garbage"));
+  auto second = services::ensureCertificates(folder);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(base::files::read(second->caCertificate), ca);
+  auto renewed = base::files::read(second->serverCertificate);
+  ASSERT_TRUE(renewed);
+  EXPECT_NE(renewed, server);
+  EXPECT_NE(renewed->find(*ca), std::string::npos);  // the chain carries the CA
+}
+
+}  // namespace
