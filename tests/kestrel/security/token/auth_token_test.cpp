@@ -145,6 +145,19 @@ TEST_F(AuthTokenTest, StoreReadBackListAndRemove) {
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->isInKeychain());
   EXPECT_FALSE(stored->creationDate);
+  // The item: a generic password of the token service, named by the token, described in
+  // its generic attribute, with the key bytes as its secret.
+  store::KeychainQuery query;
+  query.persistentRef = std::string(stored->TokenRef.begin(), stored->TokenRef.end());
+  query.returnData = true;
+  std::vector<store::KeychainItem> items;
+  ASSERT_EQ(store::Keychain::standard()->find(query, &items), store::kKeychainSuccess);
+  EXPECT_EQ(items[0].itemClass, store::KeychainClass::GenericPassword);
+  EXPECT_EQ(items[0].service, "com.ambel.PassTumbler");
+  EXPECT_EQ(items[0].account, "玄石令牌");
+  EXPECT_EQ(nlohmann::json::parse(items[0].generic.value_or("")),
+            nlohmann::json({{"TokenName", "玄石令牌"}, {"AppName", "dunmarsh"}, {"SN", "2001"}, {"TimeSlice", 30}}));
+  EXPECT_EQ(items[0].data, "secret");
 
   auto read = AuthToken::getToken(stored->TokenRef);
   ASSERT_TRUE(read);
