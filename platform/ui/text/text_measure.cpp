@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/base/text.h"
-#include "platform/ui/text/utf8.h"
 
 namespace ui {
 
@@ -213,7 +212,7 @@ Rect boundingRect(const std::string& text, const Size& maxSize, DrawingOptions o
     std::string oneLine;
     for (size_t pos = 0; pos < text.size();) {
       char32_t c = base::text::decodeNext(text, pos);
-      if (!isHardBreak(c)) utf8::append(oneLine, c);
+      if (!isHardBreak(c)) base::text::appendUTF8(oneLine, c);
     }
     TextLayout l = layoutText(oneLine, font, truncate ? maxSize.width : 0, 1, LineBreakMode::TruncateTail, 0, leading);
     double height = text.empty() ? 0 : l.lineHeight;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/text/font.h"
-#include "platform/ui/text/utf8.h"
+#include "platform/base/text.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(TextMeasureTest, BoundingRectOptions) {
   // Without line-fragment origin: one line from the baseline.
   EXPECT_EQ(ui::boundingRect("ab\ncd", Size(10, 10), DrawingOptions::None, font), Rect(0, -10, 20, 12.5));
   EXPECT_EQ(ui::boundingRect("", Size(100, 100), lfo, font), Rect(0, 0, 0, 0));
-  EXPECT_EQ(ui::utf8::utf16Length("a中\xF0\x9F\x98\x80"), 4u);
+  EXPECT_EQ(base::text::utf16Length("a中\xF0\x9F\x98\x80"), 4u);
 }
 
 TEST_F(TextMeasureTest, InstalledBackendIsUsedAndResetPutsTheDefaultBack) {

@@ -1,0 +1,99 @@
+#include "platform/ui/animation/animation_scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/views/layer.h"
+
+namespace ui {
+
+namespace {
+constexpr double kTolerance = 1e-9;
+}
+
+AnimationScheduler& AnimationScheduler::shared() {
+  static base::SingletonSlot<AnimationScheduler> slot;
+  return *slot.get();
+}
+
+AnimationScheduler::~AnimationScheduler() {
+  if (timer_) timer_->invalidate();
+}
+
+void AnimationScheduler::layerChanged(const std::shared_ptr<Layer>& layer) {
+  bool known = std::any_of(layers_.begin(), layers_.end(),
+                           [&](const std::weak_ptr<Layer>& w) { return w.lock() == layer; });
+  if (!known && !layer->animations_.empty()) layers_.push_back(layer);
+  if (!updating_) reschedule();
+}
+
+size_t AnimationScheduler::activeLayerCount() {
+  std::erase_if(layers_, [](const std::weak_ptr<Layer>& w) { return w.expired(); });
+  return layers_.size();
+}
+
+void AnimationScheduler::update() {
+  updating_ = true;
+  double now = Layer::mediaTime();
+  // Layers may gain or lose animations from the callbacks; work on a snapshot.
+  auto layers = layers_;
+  for (const auto& weak : layers) {
+    auto layer = weak.lock();
+    if (!layer) continue;
+    double a = 0, b = 0;
+    layer->timeline(a, b);
+    double local = a * now + b;
+    auto running = layer->animations_;
+    for (const auto& r : running) {
+      if (r->stopped) continue;
+      const Animation& anim = *r->animation;
+      double since = local - anim.beginTime;
+      if (!r->started && since * anim.speed + anim.timeOffset >= -kTolerance) {
+        r->started = true;
+        if (auto d = anim.delegate.lock()) d->animationDidStart(anim);
+      }
+      double active = anim.activeDuration();
+      if (std::isfinite(active) && anim.speed > 0 && since * anim.speed + anim.timeOffset >= active - kTolerance) {
+        layer->stopRunning(r, true, false);
+      }
+    }
+  }
+  std::erase_if(layers_, [](const std::weak_ptr<Layer>& w) {
+    auto l = w.lock();
+    return !l || l->animations_.empty();
+  });
+  updating_ = false;
+  reschedule();
+}
+
+void AnimationScheduler::reschedule() {
+  double now = Layer::mediaTime();
+  double due = std::numeric_limits<double>::infinity();
+  for (const auto& weak : layers_) {
+    auto layer = weak.lock();
+    if (!layer) continue;
+    double a = 0, b = 0;
+    layer->timeline(a, b);
+    if (a <= 0) continue;  // paused: nothing ends until it resumes
+    for (const auto& r : layer->animations_) {
+      if (r->stopped) continue;
+      const Animation& anim = *r->animation;
+      if (anim.speed <= 0) continue;
+      double localEnd = anim.beginTime + (anim.activeDuration() - anim.timeOffset) / anim.speed;
+      double localStart = anim.beginTime - anim.timeOffset / anim.speed;
+      double target = r->started ? localEnd : std::min(localStart, localEnd);
+      if (!std::isfinite(target)) continue;
+      due = std::min(due, (target - b) / a);
+    }
+  }
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+  if (!std::isfinite(due)) return;
+  double delay = std::max(0.0, due - now);
+  timer_ = base::Timer::scheduled(delay, false, [](base::Timer&) { AnimationScheduler::shared().update(); }, true);
+}
+
+}  // namespace ui

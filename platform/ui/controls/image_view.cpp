@@ -1,0 +1,87 @@
+#include "platform/ui/controls/image_view.h"
+
+#include <cmath>
+
+#include "platform/base/clock.h"
+
+namespace ui {
+
+ImageView::ImageView(const Rect& frame) : View(frame) {
+  setUserInteractionEnabled(false);
+  setOpaque(false);
+}
+
+ImageView::ImageView(ImagePtr image) : ImageView(Rect(Point(), image ? image->size() : Size())) {
+  setImage(std::move(image));
+}
+
+void ImageView::setImage(ImagePtr image) {
+  image_ = std::move(image);
+  imageSetAt_ = base::Clock::monotonic();
+  setNeedsDisplay();
+}
+
+void ImageView::setHighlightedImage(ImagePtr image) {
+  highlightedImage_ = std::move(image);
+  setNeedsDisplay();
+}
+
+void ImageView::setHighlighted(bool highlighted) {
+  highlighted_ = highlighted;
+  setNeedsDisplay();
+}
+
+void ImageView::setAnimationImages(std::vector<ImagePtr> images) {
+  animationImages_ = std::move(images);
+  if (animationImages_.empty()) animating_ = false;
+}
+
+const std::vector<ImagePtr>& ImageView::frames() const {
+  if (highlighted_ && !highlightedAnimationImages_.empty()) return highlightedAnimationImages_;
+  return animationImages_;
+}
+
+double ImageView::passDuration() const {
+  if (animationDuration_ > 0) return animationDuration_;
+  return static_cast<double>(frames().size()) / 30.0;
+}
+
+void ImageView::startAnimating() {
+  if (frames().empty()) return;
+  animating_ = true;
+  animationStart_ = base::Clock::monotonic();
+  setNeedsDisplay();
+}
+
+void ImageView::stopAnimating() {
+  animating_ = false;
+  setNeedsDisplay();
+}
+
+bool ImageView::isAnimating() const {
+  if (!animating_) return false;
+  if (repeatCount_ == 0) return true;
+  return base::Clock::monotonic() - animationStart_ < passDuration() * repeatCount_;
+}
+
+ImagePtr ImageView::displayedImage() const {
+  if (isAnimating()) {
+    const auto& list = frames();
+    double pass = passDuration();
+    double t = base::Clock::monotonic() - animationStart_;
+    double within = pass > 0 ? std::fmod(t, pass) / pass : 0;
+    size_t index = std::min(list.size() - 1, static_cast<size_t>(within * static_cast<double>(list.size())));
+    return list[index];
+  }
+  ImagePtr shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+  if (shown && shown->isAnimated()) return shown->frameAt(base::Clock::monotonic() - imageSetAt_);
+  return shown;
+}
+
+Size ImageView::sizeThatFits(const Size& size) const {
+  ImagePtr shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+  if (!shown && !animationImages_.empty()) shown = animationImages_.front();
+  return shown ? shown->size() : View::sizeThatFits(size);
+}
+
+}  // namespace ui

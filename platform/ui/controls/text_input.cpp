@@ -1,0 +1,47 @@
+#include "platform/ui/controls/text_input.h"
+
+#include <algorithm>
+
+#include "platform/base/text.h"
+
+namespace ui {
+
+void EditableText::setText(std::string text) {
+  text_ = std::move(text);
+  length_ = base::text::utf16Length(text_);
+  selection_ = {length_, 0};
+}
+
+base::Range EditableText::clip(base::Range r) const {
+  size_t start = std::min(r.location, length_);
+  size_t end = std::min(start + std::min(r.length, length_ - start), length_);
+  return {start, end - start};
+}
+
+void EditableText::setSelection(base::Range range) {
+  base::Range r = clip(range);
+  size_t start = r.location, end = r.end();
+  if (start < length_) start = base::text::rangeOfComposedCharacter(text_, start).location;
+  if (end > start && end < length_) {
+    auto c = base::text::rangeOfComposedCharacter(text_, end);
+    if (c.location < end) end = c.end();
+  }
+  selection_ = {start, end - start};
+}
+
+std::optional<base::Range> EditableText::deletionRange() const {
+  if (selection_.length > 0) return selection_;
+  if (selection_.location == 0) return std::nullopt;
+  return base::text::rangeOfComposedCharacter(text_, selection_.location - 1);
+}
+
+void EditableText::replace(base::Range range, const std::string& replacement) {
+  base::Range r = clip(range);
+  size_t from = base::text::utf8Offset(text_, r.location);
+  size_t to = base::text::utf8Offset(text_, r.end());
+  text_.replace(from, to - from, replacement);
+  length_ = base::text::utf16Length(text_);
+  selection_ = {std::min(r.location + base::text::utf16Length(replacement), length_), 0};
+}
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+// What typing needs of a view: text inputs take typed text and delete-backward from the
+// keyboard (tests type through ui::input). EditableText keeps the text and the selection
+// (a UTF-16 range) and applies edits; text fields and text views use it.
+#include <optional>
+#include <string>
+
+#include "platform/base/range.h"
+
+namespace ui {
+
+class TextInput {
+ public:
+  virtual ~TextInput() = default;
+  virtual bool hasText() const = 0;
+  // Replaces the selection with the text ("\n" is the return key).
+  virtual void insertText(const std::string& text) = 0;
+  // Removes the selection, or the composed character before the cursor.
+  virtual void deleteBackward() = 0;
+};
+
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
+enum class KeyboardType {
+  Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad,
+  Twitter, WebSearch
+};
+
+class EditableText {
+ public:
+  const std::string& text() const { return text_; }
+  // New text; the cursor goes to its end.
+  void setText(std::string text);
+  base::Range selection() const { return selection_; }
+  // Clipped to the text and widened so that it never splits a character.
+  void setSelection(base::Range range);
+  size_t length() const { return length_; }
+  // What a delete-backward removes: the selection, or the composed character before the
+  // cursor; nullopt at the start of the text.
+  std::optional<base::Range> deletionRange() const;
+  // Replaces a range (clipped) and puts the cursor after the new text.
+  void replace(base::Range range, const std::string& replacement);
+  // The range clipped to the text.
+  base::Range clip(base::Range range) const;
+
+ private:
+  std::string text_;
+  size_t length_ = 0;
+  base::Range selection_;
+};
+
+}  // namespace ui

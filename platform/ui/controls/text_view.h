@@ -1,0 +1,112 @@
+#pragma once
+// A plain multi-line text view. While editable, becoming first responder (the delegate may
+// refuse) begins editing; typed text (line breaks included) replaces the selection after
+// should-change-text agrees, then did-change and its notification follow; resigning ends
+// editing. Setting the text in code tells nobody. Its size that fits is the wrapped text's
+// height (one line at least) plus the container insets, at the given width.
+#include <memory>
+#include <string>
+
+#include "platform/ui/controls/text_input.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/text/text_measure.h"
+#include "platform/ui/views/view.h"
+
+namespace ui {
+
+class TextView;
+
+inline constexpr const char* kTextViewTextDidBeginEditingNotification = "TextViewTextDidBeginEditingNotification";
+inline constexpr const char* kTextViewTextDidChangeNotification = "TextViewTextDidChangeNotification";
+inline constexpr const char* kTextViewTextDidEndEditingNotification = "TextViewTextDidEndEditingNotification";
+
+class TextViewDelegate {
+ public:
+  virtual ~TextViewDelegate() = default;
+  virtual bool shouldBeginEditing(TextView&) { return true; }
+  virtual void didBeginEditing(TextView&) {}
+  virtual bool shouldEndEditing(TextView&) { return true; }
+  virtual void didEndEditing(TextView&) {}
+  virtual bool shouldChangeText(TextView&, base::Range /*range*/, const std::string& /*replacement*/) { return true; }
+  virtual void didChange(TextView&) {}
+  virtual void didChangeSelection(TextView&) {}
+};
+
+class TextView : public View, public TextInput {
+ public:
+  static constexpr double kLineFragmentPadding = 5;
+
+  explicit TextView(const Rect& frame = Rect());
+  static std::shared_ptr<TextView> make(const Rect& frame = Rect()) { return std::make_shared<TextView>(frame); }
+
+  const std::string& text() const { return editable_.text(); }
+  void setText(std::string text);
+  base::Range selectedRange() const { return editable_.selection(); }
+  void setSelectedRange(base::Range range);
+  const Font& font() const { return font_; }
+  void setFont(const Font& font);
+  Color textColor() const { return textColor_; }
+  void setTextColor(const Color& color);
+  TextAlignment textAlignment() const { return alignment_; }
+  void setTextAlignment(TextAlignment alignment);
+  bool isEditable() const { return editableFlag_; }
+  void setEditable(bool editable);
+  bool isSelectable() const { return selectable_; }
+  void setSelectable(bool selectable) { selectable_ = selectable; }
+  EdgeInsets textContainerInset() const { return inset_; }
+  void setTextContainerInset(const EdgeInsets& inset);
+  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  KeyboardType keyboardType() const { return keyboardType_; }
+  void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+  bool isEditing() const { return editing_; }
+
+  std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setInputView(ViewPtr view) { inputView_ = std::move(view); }
+  void setInputAccessoryView(ViewPtr view) { accessoryView_ = std::move(view); }
+  ViewPtr inputView() const override { return inputView_; }
+  ViewPtr inputAccessoryView() const override { return accessoryView_; }
+
+  // The text's lines at the current width.
+  TextLayout textLayout() const;
+  // The size of the whole text at the current width (the scrollable content).
+  Size contentSize() const;
+  Size sizeThatFits(const Size& size) const override;
+
+  // ---- Responder and text input ----------------------------------------------------------
+  bool canBecomeFirstResponder() const override { return editableFlag_ || selectable_; }
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  bool showsKeyboard() const override { return editableFlag_; }
+  bool hasText() const override { return !editable_.text().empty(); }
+  void insertText(const std::string& text) override;
+  void deleteBackward() override;
+  // A tap begins editing; touches stop here.
+  void touchesBegan(const TouchSet& /*touches*/, const Event& /*event*/) override {}
+  void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+ protected:
+  void didBecomeFirstResponder() override;
+  void didResignFirstResponder() override;
+
+ private:
+  void replace(base::Range range, const std::string& text);
+  void post(const char* name);
+  double textWidthFor(double width) const;
+
+  EditableText editable_;
+  Font font_ = Font::system(12);
+  Color textColor_ = Color::black();
+  TextAlignment alignment_ = TextAlignment::Natural;
+  bool editableFlag_ = true;
+  bool selectable_ = true;
+  EdgeInsets inset_{8, 0, 8, 0};
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+  KeyboardType keyboardType_ = KeyboardType::Default;
+  bool editing_ = false;
+  std::weak_ptr<TextViewDelegate> delegate_;
+  ViewPtr inputView_, accessoryView_;
+};
+
+}  // namespace ui

@@ -1,0 +1,447 @@
+#include "platform/ui/views/layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/clock.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/animation/animation_scheduler.h"
+#include "platform/ui/animation/view_animation.h"
+#include "platform/ui/views/view.h"
+
+namespace ui {
+
+Layer::~Layer() {
+  // Owners of running animations still hear that they stopped.
+  for (auto& r : animations_) {
+    if (r->stopped) continue;
+    r->stopped = true;
+    auto anim = r->animation;
+    base::RunLoop::main().async([anim] {
+      if (auto d = anim->delegate.lock()) d->animationDidStop(*anim, false);
+      if (anim->onStop) anim->onStop(*anim, false);
+    });
+  }
+}
+
+// ---- Geometry ----------------------------------------------------------------------------
+
+void Layer::setBounds(const Rect& bounds) {
+  if (bounds == bounds_) return;
+  willChange("bounds");
+  bounds_ = bounds;
+}
+
+void Layer::setPosition(const Point& position) {
+  if (position == position_) return;
+  willChange("position");
+  position_ = position;
+}
+
+void Layer::setAnchorPoint(const Point& anchor) { anchorPoint_ = anchor; }
+
+void Layer::setTransform(const AffineTransform& transform) {
+  if (transform == transform_) return;
+  willChange("transform");
+  transform_ = transform;
+}
+
+void Layer::setZPosition(double z) { zPosition_ = z; }
+
+namespace {
+Rect frameOf(const Rect& bounds, const Point& position, const Point& anchor, const AffineTransform& t) {
+  Rect local(-anchor.x * bounds.width(), -anchor.y * bounds.height(), bounds.width(), bounds.height());
+  return t.apply(local).offsetBy(position.x, position.y);
+}
+}  // namespace
+
+Rect Layer::frame() const { return frameOf(bounds_, position_, anchorPoint_, transform_); }
+
+void Layer::setFrame(const Rect& frame) {
+  Rect f = frame.standardized();
+  // With a transform the frame is only a bounding box: keep the transform and fit the
+  // untransformed size so that the box matches.
+  Size size = f.size;
+  if (!transform_.isIdentity()) {
+    AffineTransform inv = transform_.inverted();
+    size = inv.apply(Rect(Point(), f.size)).size;
+  }
+  setBounds(Rect(bounds_.origin, size));
+  setPosition(Point(f.minX() + anchorPoint_.x * f.width(), f.minY() + anchorPoint_.y * f.height()));
+}
+
+// ---- Look --------------------------------------------------------------------------------
+
+void Layer::setOpacity(double opacity) {
+  if (opacity == opacity_) return;
+  willChange("opacity");
+  opacity_ = opacity;
+}
+
+void Layer::setBackgroundColor(std::optional<Color> color) {
+  if (color == backgroundColor_) return;
+  willChange("backgroundColor");
+  backgroundColor_ = color;
+}
+
+void Layer::setCornerRadius(double radius) {
+  if (radius == cornerRadius_) return;
+  willChange("cornerRadius");
+  cornerRadius_ = radius;
+}
+
+void Layer::setBorderWidth(double width) {
+  if (width == borderWidth_) return;
+  willChange("borderWidth");
+  borderWidth_ = width;
+}
+
+void Layer::setBorderColor(const Color& color) {
+  if (color == borderColor_) return;
+  willChange("borderColor");
+  borderColor_ = color;
+}
+
+void Layer::setShadowOpacity(double opacity) {
+  if (opacity == shadowOpacity_) return;
+  willChange("shadowOpacity");
+  shadowOpacity_ = opacity;
+}
+
+void Layer::willChange(const std::string& keyPath) { ViewAnimation::layerWillChange(*this, keyPath); }
+
+std::shared_ptr<View> Layer::view() const { return owner_ ? owner_->sharedAs<View>() : nullptr; }
+
+// ---- Tree --------------------------------------------------------------------------------
+
+void Layer::addSublayer(const std::shared_ptr<Layer>& layer) { insertSublayer(layer, sublayers_.size()); }
+
+void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
+  if (!layer || layer.get() == this) return;
+  if (layer->superlayer().get() == this) {
+    auto it = std::find(sublayers_.begin(), sublayers_.end(), layer);
+    size_t old = static_cast<size_t>(it - sublayers_.begin());
+    sublayers_.erase(it);
+    if (index > old) --index;
+  } else {
+    layer->removeFromSuperlayer();
+  }
+  index = std::min(index, sublayers_.size());
+  sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
+  layer->superlayer_ = weak_from_this();
+}
+
+void Layer::insertSublayerAbove(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling) {
+  if (layer == sibling) return;
+  if (layer && layer->superlayer().get() == this) {
+    sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
+    layer->superlayer_.reset();
+  }
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  insertSublayer(layer, it == sublayers_.end() ? sublayers_.size() : static_cast<size_t>(it - sublayers_.begin()) + 1);
+}
+
+void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling) {
+  if (layer == sibling) return;
+  if (layer && layer->superlayer().get() == this) {
+    sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
+    layer->superlayer_.reset();
+  }
+  auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
+  insertSublayer(layer, it == sublayers_.end() ? 0 : static_cast<size_t>(it - sublayers_.begin()));
+}
+
+void Layer::removeFromSuperlayer() {
+  auto parent = superlayer();
+  if (!parent) return;
+  auto keep = shared_from_this();
+  std::erase(parent->sublayers_, keep);
+  superlayer_.reset();
+}
+
+// ---- Time --------------------------------------------------------------------------------
+
+double Layer::mediaTime() { return base::Clock::monotonic(); }
+
+void Layer::timeline(double& a, double& b) const {
+  if (auto parent = superlayer()) {
+    parent->timeline(a, b);
+  } else {
+    a = 1;
+    b = 0;
+  }
+  a = a * speed_;
+  b = (b - beginTime_) * speed_ + timeOffset_;
+}
+
+double Layer::localTime() const {
+  double a, b;
+  timeline(a, b);
+  return a * mediaTime() + b;
+}
+
+double Layer::convertTime(double time, const Layer* from) const {
+  double a1 = 1, b1 = 0;
+  if (from) from->timeline(a1, b1);
+  double media = a1 != 0 ? (time - b1) / a1 : mediaTime();
+  double a2, b2;
+  timeline(a2, b2);
+  return a2 * media + b2;
+}
+
+void Layer::setSpeed(double speed) {
+  speed_ = speed;
+  AnimationScheduler::shared().layerChanged(shared_from_this());
+}
+
+void Layer::setTimeOffset(double offset) {
+  timeOffset_ = offset;
+  AnimationScheduler::shared().layerChanged(shared_from_this());
+}
+
+void Layer::setBeginTime(double time) {
+  beginTime_ = time;
+  AnimationScheduler::shared().layerChanged(shared_from_this());
+}
+
+// ---- Animations --------------------------------------------------------------------------
+
+std::string Layer::addAnimation(const AnimationPtr& animation, const std::string& key) {
+  if (!animation) return {};
+  static unsigned long counter = 0;
+  std::string k = key.empty() ? "animation-" + std::to_string(++counter) : key;
+  removeAnimation(k);
+  auto r = std::make_shared<Running>();
+  r->key = k;
+  r->animation = animation->copy();
+  if (r->animation->beginTime == 0) r->animation->beginTime = localTime();
+  animations_.push_back(r);
+  AnimationScheduler::shared().layerChanged(shared_from_this());
+  return k;
+}
+
+void Layer::stopRunning(const std::shared_ptr<Running>& r, bool finished, bool async) {
+  if (r->stopped) return;
+  r->stopped = true;
+  if (!finished || r->animation->removedOnCompletion) std::erase(animations_, r);
+  auto anim = r->animation;
+  auto notify = [anim, finished] {
+    if (auto d = anim->delegate.lock()) d->animationDidStop(*anim, finished);
+    if (anim->onStop) anim->onStop(*anim, finished);
+  };
+  if (async) {
+    base::RunLoop::main().async(notify);
+  } else {
+    notify();
+  }
+}
+
+void Layer::removeAnimation(const std::string& key) {
+  auto it = std::find_if(animations_.begin(), animations_.end(), [&](const auto& r) { return r->key == key; });
+  if (it == animations_.end()) return;
+  auto r = *it;
+  if (r->stopped) {
+    animations_.erase(it);  // a finished animation kept by its fill mode
+  } else {
+    stopRunning(r, false, true);
+  }
+  AnimationScheduler::shared().layerChanged(shared_from_this());
+}
+
+void Layer::removeAllAnimations() {
+  for (const auto& key : animationKeys()) removeAnimation(key);
+}
+
+AnimationPtr Layer::animationForKey(const std::string& key) const {
+  for (const auto& r : animations_)
+    if (r->key == key) return r->animation;
+  return nullptr;
+}
+
+std::vector<std::string> Layer::animationKeys() const {
+  std::vector<std::string> keys;
+  for (const auto& r : animations_) keys.push_back(r->key);
+  return keys;
+}
+
+// ---- Values ------------------------------------------------------------------------------
+
+namespace {
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The component of a transform that a sub-key path names, or nullptr.
+double* transformPart(TransformParts& p, const std::string& key) {
+  if (key == "transform.rotation" || key == "transform.rotation.z") return &p.rotation;
+  if (key == "transform.scale.x") return &p.scaleX;
+  if (key == "transform.scale.y") return &p.scaleY;
+  if (key == "transform.translation.x") return &p.translateX;
+  if (key == "transform.translation.y") return &p.translateY;
+  return nullptr;
+}
+
+}  // namespace
+
+AnimationValue Layer::valueForKeyPath(const std::string& key) const {
+  if (key == "position") return position_;
+  if (key == "position.x") return position_.x;
+  if (key == "position.y") return position_.y;
+  if (key == "bounds") return bounds_;
+  if (key == "bounds.size") return bounds_.size;
+  if (key == "bounds.origin") return bounds_.origin;
+  if (key == "bounds.size.width") return bounds_.size.width;
+  if (key == "bounds.size.height") return bounds_.size.height;
+  if (key == "anchorPoint") return anchorPoint_;
+  if (key == "frame") return frame();
+  if (key == "transform") return transform_;
+  if (key == "transform.scale") return TransformParts::of(transform_).scaleX;
+  if (startsWith(key, "transform.")) {
+    auto parts = TransformParts::of(transform_);
+    if (double* v = transformPart(parts, key)) return *v;
+  }
+  if (key == "opacity") return opacity_;
+  if (key == "zPosition") return zPosition_;
+  if (key == "backgroundColor") return backgroundColor_.value_or(Color::clear());
+  if (key == "cornerRadius") return cornerRadius_;
+  if (key == "borderWidth") return borderWidth_;
+  if (key == "borderColor") return borderColor_;
+  if (key == "shadowOpacity") return shadowOpacity_;
+  if (key == "shadowRadius") return shadowRadius_;
+  if (key == "shadowOffset") return shadowOffset_;
+  if (key == "shadowColor") return shadowColor_.value_or(Color::clear());
+  auto it = values_.find(key);
+  return it == values_.end() ? AnimationValue(0.0) : it->second;
+}
+
+void Layer::setValueForKeyPath(const std::string& key, const AnimationValue& v) {
+  auto asDouble = [&](double fallback) {
+    auto* d = std::get_if<double>(&v);
+    return d ? *d : fallback;
+  };
+  if (key == "position") {
+    if (auto* p = std::get_if<Point>(&v)) setPosition(*p);
+  } else if (key == "position.x") {
+    setPosition({asDouble(position_.x), position_.y});
+  } else if (key == "position.y") {
+    setPosition({position_.x, asDouble(position_.y)});
+  } else if (key == "bounds") {
+    if (auto* r = std::get_if<Rect>(&v)) setBounds(*r);
+  } else if (key == "bounds.size") {
+    if (auto* s = std::get_if<Size>(&v)) setBounds({bounds_.origin, *s});
+  } else if (key == "bounds.origin") {
+    if (auto* p = std::get_if<Point>(&v)) setBounds({*p, bounds_.size});
+  } else if (key == "frame") {
+    if (auto* r = std::get_if<Rect>(&v)) setFrame(*r);
+  } else if (key == "anchorPoint") {
+    if (auto* p = std::get_if<Point>(&v)) setAnchorPoint(*p);
+  } else if (key == "transform") {
+    if (auto* t = std::get_if<AffineTransform>(&v)) setTransform(*t);
+  } else if (key == "transform.scale") {
+    auto parts = TransformParts::of(transform_);
+    parts.scaleX = parts.scaleY = asDouble(parts.scaleX);
+    setTransform(parts.compose());
+  } else if (startsWith(key, "transform.")) {
+    auto parts = TransformParts::of(transform_);
+    if (double* p = transformPart(parts, key)) {
+      *p = asDouble(*p);
+      setTransform(parts.compose());
+    }
+  } else if (key == "opacity") {
+    setOpacity(asDouble(opacity_));
+  } else if (key == "zPosition") {
+    setZPosition(asDouble(zPosition_));
+  } else if (key == "backgroundColor") {
+    if (auto* c = std::get_if<Color>(&v)) setBackgroundColor(*c);
+  } else if (key == "cornerRadius") {
+    setCornerRadius(asDouble(cornerRadius_));
+  } else if (key == "borderWidth") {
+    setBorderWidth(asDouble(borderWidth_));
+  } else if (key == "borderColor") {
+    if (auto* c = std::get_if<Color>(&v)) setBorderColor(*c);
+  } else if (key == "shadowOpacity") {
+    setShadowOpacity(asDouble(shadowOpacity_));
+  } else if (key == "shadowRadius") {
+    setShadowRadius(asDouble(shadowRadius_));
+  } else if (key == "shadowOffset") {
+    if (auto* s = std::get_if<Size>(&v)) setShadowOffset(*s);
+  } else if (key == "shadowColor") {
+    if (auto* c = std::get_if<Color>(&v)) setShadowColor(*c);
+  } else {
+    willChange(key);
+    values_[key] = v;
+  }
+}
+
+std::optional<AnimationValue> Layer::animatedValue(const std::string& key, const AnimationValue& model) const {
+  std::optional<AnimationValue> value;
+  if (animations_.empty()) return value;
+  double local = localTime();
+  for (const auto& r : animations_) {
+    const Animation& a = *r->animation;
+    auto paths = a.keyPaths();
+    if (std::find(paths.begin(), paths.end(), key) == paths.end()) continue;
+    if (auto v = a.valueAt(key, local - a.beginTime, model)) value = v;
+  }
+  return value;
+}
+
+AnimationValue Layer::presentationValue(const std::string& key) const {
+  // Sub-key paths read their part of the whole value.
+  auto sub = [&](const char* whole) { return presentationValue(whole); };
+  if (key == "position.x") return std::get<Point>(sub("position")).x;
+  if (key == "position.y") return std::get<Point>(sub("position")).y;
+  if (key == "bounds.size") return std::get<Rect>(sub("bounds")).size;
+  if (key == "bounds.origin") return std::get<Rect>(sub("bounds")).origin;
+  if (key == "frame") return presentationFrame();
+  if (startsWith(key, "transform.")) {
+    auto parts = TransformParts::of(std::get<AffineTransform>(sub("transform")));
+    if (key == "transform.scale") return parts.scaleX;
+    if (double* p = transformPart(parts, key)) return *p;
+  }
+
+  AnimationValue model = valueForKeyPath(key);
+  AnimationValue value = animatedValue(key, model).value_or(model);
+  if (key == "position") {
+    Point p = std::get<Point>(value);
+    if (auto x = animatedValue("position.x", p.x)) p.x = std::get<double>(*x);
+    if (auto y = animatedValue("position.y", p.y)) p.y = std::get<double>(*y);
+    value = p;
+  } else if (key == "bounds") {
+    Rect r = std::get<Rect>(value);
+    if (auto s = animatedValue("bounds.size", r.size)) r.size = std::get<Size>(*s);
+    if (auto o = animatedValue("bounds.origin", r.origin)) r.origin = std::get<Point>(*o);
+    value = r;
+  } else if (key == "transform") {
+    auto parts = TransformParts::of(std::get<AffineTransform>(value));
+    bool changed = false;
+    for (const char* k : {"transform.rotation", "transform.rotation.z", "transform.scale.x", "transform.scale.y",
+                          "transform.translation.x", "transform.translation.y"}) {
+      double* p = transformPart(parts, k);
+      if (auto v = animatedValue(k, *p)) {
+        if (auto* d = std::get_if<double>(&*v)) *p = *d;
+        changed = true;
+      }
+    }
+    if (auto v = animatedValue("transform.scale", parts.scaleX)) {
+      if (auto* d = std::get_if<double>(&*v)) parts.scaleX = parts.scaleY = *d;
+      changed = true;
+    }
+    if (changed) value = parts.compose();
+  }
+  return value;
+}
+
+Rect Layer::presentationFrame() const {
+  return frameOf(std::get<Rect>(presentationValue("bounds")), std::get<Point>(presentationValue("position")),
+                 anchorPoint_, std::get<AffineTransform>(presentationValue("transform")));
+}
+
+double Layer::presentationOpacity() const { return std::get<double>(presentationValue("opacity")); }
+
+AnimationValue ShapeLayer::valueForKeyPath(const std::string& key) const {
+  // Defaults: line width 1, stroke from 0 to 1.
+  if ((key == "lineWidth" || key == "strokeEnd") && !hasGenericValue(key)) return 1.0;
+  return Layer::valueForKeyPath(key);
+}
+
+}  // namespace ui

@@ -1,0 +1,408 @@
+#include "platform/ui/views/view.h"
+
+#include <algorithm>
+
+#include "platform/ui/gestures/gesture_recognizer.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+View::View(const Rect& frame) : View(frame, Layer::make()) {}
+
+View::View(const Rect& frame, LayerPtr layer) : layer_(std::move(layer)) {
+  layer_->owner_ = this;
+  ViewAnimation::performWithoutAnimation([&] { layer_->setFrame(frame); });
+}
+
+View::~View() {
+  layer_->owner_ = nullptr;
+  for (auto& r : recognizers_) r->detachFromView();
+}
+
+// ---- Geometry ----------------------------------------------------------------------------
+
+void View::setFrame(const Rect& frame) {
+  Size old = bounds().size;
+  layer_->setFrame(frame);
+  if (bounds().size != old) sizeChanged(old);
+}
+
+void View::setBounds(const Rect& b) {
+  Size old = bounds().size;
+  layer_->setBounds(b);
+  if (bounds().size != old) sizeChanged(old);
+}
+
+void View::sizeChanged(const Size& old) {
+  if (autoresizesSubviews_) resizeSubviews(old);
+  setNeedsLayout();
+  boundsSizeDidChange(old);
+}
+
+namespace {
+// One axis of autoresizing: the flexible parts share the change in proportion to their size.
+void resizeAxis(double& pos, double& len, double oldParent, double newParent, bool flexMin, bool flexLen,
+                bool flexMax) {
+  double delta = newParent - oldParent;
+  int count = flexMin + flexLen + flexMax;
+  if (delta == 0 || count == 0) return;
+  double minMargin = pos, maxMargin = oldParent - pos - len;
+  double sum = (flexMin ? minMargin : 0) + (flexLen ? len : 0) + (flexMax ? maxMargin : 0);
+  auto share = [&](double part) { return sum != 0 ? delta * part / sum : delta / count; };
+  double dMin = flexMin ? share(minMargin) : 0;
+  double dLen = flexLen ? share(len) : 0;
+  pos += dMin;
+  len += dLen;
+}
+}  // namespace
+
+void View::resizeSubviews(const Size& old) {
+  Size now = bounds().size;
+  for (const auto& v : std::vector<ViewPtr>(subviews_)) {
+    unsigned m = v->autoresizingMask_;
+    if (m == Autoresizing::None) continue;
+    Rect f = v->frame();
+    double x = f.x(), w = f.width(), y = f.y(), h = f.height();
+    resizeAxis(x, w, old.width, now.width, m & Autoresizing::FlexibleLeftMargin, m & Autoresizing::FlexibleWidth,
+               m & Autoresizing::FlexibleRightMargin);
+    resizeAxis(y, h, old.height, now.height, m & Autoresizing::FlexibleTopMargin, m & Autoresizing::FlexibleHeight,
+               m & Autoresizing::FlexibleBottomMargin);
+    v->setFrame(Rect(x, y, w, h));
+  }
+}
+
+// ---- Look --------------------------------------------------------------------------------
+
+void View::setContentMode(ContentMode mode) {
+  if (mode == contentMode_) return;
+  contentMode_ = mode;
+  setNeedsDisplay();
+}
+
+Color View::tintColor() const {
+  for (const View* v = this; v; v = v->superview_.lock().get()) {
+    if (v->tintColor_) return *v->tintColor_;
+  }
+  return Color::systemBlue();
+}
+
+void View::setTintColor(std::optional<Color> color) {
+  if (color == tintColor_) return;
+  tintColor_ = color;
+  notifyTintChange();
+}
+
+void View::notifyTintChange() {
+  tintColorDidChange();
+  for (const auto& v : std::vector<ViewPtr>(subviews_))
+    if (!v->tintColor_) v->notifyTintChange();
+}
+
+// ---- Tags and values ---------------------------------------------------------------------
+
+ViewPtr View::viewWithTag(long tag) {
+  if (tag_ == tag) return sharedAs<View>();
+  for (const auto& v : subviews_)
+    if (auto found = v->viewWithTag(tag)) return found;
+  return nullptr;
+}
+
+void View::setAssociatedValue(const std::string& key, std::any value) { associated_[key] = std::move(value); }
+void View::removeAssociatedValue(const std::string& key) { associated_.erase(key); }
+const std::any* View::associatedValue(const std::string& key) const {
+  auto it = associated_.find(key);
+  return it == associated_.end() ? nullptr : &it->second;
+}
+
+// ---- Hierarchy ---------------------------------------------------------------------------
+
+const View* View::root() const {
+  const View* v = this;
+  while (auto s = v->superview_.lock()) v = s.get();
+  return v;
+}
+
+std::shared_ptr<Window> View::window() const {
+  auto* w = dynamic_cast<const Window*>(root());
+  return w ? std::const_pointer_cast<Window>(w->sharedAs<Window>()) : nullptr;
+}
+
+bool View::isDescendantOf(const View* view) const {
+  if (!view) return false;
+  for (const View* v = this; v; v = v->superview_.lock().get())
+    if (v == view) return true;
+  return false;
+}
+
+void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did) {
+  if (did) {
+    didMoveToWindow();
+  } else {
+    willMoveToWindow(newWindow);
+  }
+  for (const auto& v : std::vector<ViewPtr>(subviews_)) v->notifyWindowChange(newWindow, did);
+}
+
+void View::attach(const ViewPtr& view, size_t index) {
+  if (!view || view.get() == this || isDescendantOf(view.get())) return;
+  auto self = sharedAs<View>();
+  if (view->superview().get() == this) {
+    // Reordering among the subviews: no move hooks.
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    size_t old = static_cast<size_t>(it - subviews_.begin());
+    subviews_.erase(it);
+    if (index > old) --index;
+  } else {
+    auto oldWindow = view->window();
+    auto newWindow = window();
+    view->willMoveToSuperview(self);
+    if (oldWindow != newWindow) view->notifyWindowChange(newWindow, false);
+    if (auto old = view->superview()) old->detachSubview(view, true);
+    view->superview_ = self;
+    index = std::min(index, subviews_.size());
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+    if (index + 1 < subviews_.size()) {
+      layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
+    } else {
+      layer_->addSublayer(view->layer_);
+    }
+    view->didMoveToSuperview();
+    if (oldWindow != newWindow) {
+      view->notifyWindowChange(newWindow, true);
+      if (!newWindow) view->endEditing(true);
+    }
+    if (!view->tintColor_) view->notifyTintChange();
+    didAddSubview(view);
+    view->setNeedsLayout();
+    setNeedsLayout();
+    return;
+  }
+  index = std::min(index, subviews_.size());
+  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+  if (index + 1 < subviews_.size()) {
+    layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
+  } else {
+    layer_->addSublayer(view->layer_);
+  }
+  didAddSubview(view);
+  setNeedsLayout();
+}
+
+void View::detachSubview(const ViewPtr& view, bool notify) {
+  if (notify) willRemoveSubview(view);
+  std::erase(subviews_, view);
+  view->layer_->removeFromSuperlayer();
+  view->superview_.reset();
+  setNeedsLayout();
+}
+
+void View::addSubview(const ViewPtr& view) { attach(view, subviews_.size()); }
+
+void View::insertSubview(const ViewPtr& view, size_t index) { attach(view, index); }
+
+void View::insertSubviewAbove(const ViewPtr& view, const ViewPtr& sibling) {
+  if (view == sibling) return;
+  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+  if (it == subviews_.end()) return addSubview(view);
+  size_t index = static_cast<size_t>(it - subviews_.begin()) + 1;
+  attach(view, index);
+}
+
+void View::insertSubviewBelow(const ViewPtr& view, const ViewPtr& sibling) {
+  if (view == sibling) return;
+  auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+  if (it == subviews_.end()) return insertSubview(view, 0);
+  size_t index = static_cast<size_t>(it - subviews_.begin());
+  attach(view, index);
+}
+
+void View::bringSubviewToFront(const ViewPtr& view) {
+  if (view && view->superview().get() == this) attach(view, subviews_.size());
+}
+
+void View::sendSubviewToBack(const ViewPtr& view) {
+  if (view && view->superview().get() == this) attach(view, 0);
+}
+
+void View::removeFromSuperview() {
+  auto parent = superview();
+  if (!parent) return;
+  auto self = sharedAs<View>();  // keep alive through the hooks
+  auto oldWindow = window();
+  willMoveToSuperview(nullptr);
+  if (oldWindow) notifyWindowChange(nullptr, false);
+  parent->detachSubview(self, true);
+  didMoveToSuperview();
+  if (oldWindow) {
+    notifyWindowChange(nullptr, true);
+    endEditing(true);
+  }
+  if (!tintColor_) notifyTintChange();
+}
+
+// ---- Layout ------------------------------------------------------------------------------
+
+void View::setNeedsLayout() {
+  needsLayout_ = true;
+  if (auto w = window()) w->scheduleLayoutPass();
+}
+
+void View::layoutIfNeeded() { layoutSubtree(); }
+
+void View::layoutSubtree() {
+  auto keep = weak_from_this().lock();
+  if (needsLayout_) {
+    needsLayout_ = false;
+    layoutSubviews();
+  }
+  for (const auto& v : std::vector<ViewPtr>(subviews_)) v->layoutSubtree();
+}
+
+Size View::sizeThatFits(const Size&) const { return bounds().size; }
+
+void View::sizeToFit() {
+  Size s = sizeThatFits(bounds().size);
+  Rect f = frame();
+  setFrame(Rect(f.origin, s));
+}
+
+// ---- Drawing -----------------------------------------------------------------------------
+
+void View::setNeedsDisplay() { setNeedsDisplayInRect(bounds()); }
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+  needsDisplay_ = true;
+  dirtyRect_ = dirtyRect_.isEmpty() ? rect : dirtyRect_.unionWith(rect);
+}
+
+void View::clearNeedsDisplay() {
+  needsDisplay_ = false;
+  dirtyRect_ = Rect::null();
+}
+
+// ---- Hit testing -------------------------------------------------------------------------
+
+ViewPtr View::hitTest(const Point& point, const Event* event) {
+  if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01) return nullptr;
+  if (!pointInside(point, event)) return nullptr;
+  for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    const ViewPtr& v = *it;
+    if (auto hit = v->hitTest(v->fromParent(point), event)) return hit;
+  }
+  return sharedAs<View>();
+}
+
+bool View::pointInside(const Point& point, const Event*) const { return bounds().contains(point); }
+
+// ---- Coordinates -------------------------------------------------------------------------
+
+Point View::toParent(const Point& p) const {
+  Rect b = bounds();
+  Point a = layer_->anchorPoint();
+  Point local(p.x - b.x() - a.x * b.width(), p.y - b.y() - a.y * b.height());
+  return transform().apply(local) + center();
+}
+
+Point View::fromParent(const Point& p) const {
+  Rect b = bounds();
+  Point a = layer_->anchorPoint();
+  Point local = transform().inverted().apply(p - center());
+  return Point(local.x + b.x() + a.x * b.width(), local.y + b.y() + a.y * b.height());
+}
+
+Point View::toScreen(const Point& p) const {
+  Point q = p;
+  for (const View* v = this; v; v = v->superview_.lock().get()) q = v->toParent(q);
+  return q;
+}
+
+Point View::fromScreen(const Point& p) const {
+  std::vector<const View*> chain;
+  for (const View* v = this; v; v = v->superview_.lock().get()) chain.push_back(v);
+  Point q = p;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) q = (*it)->fromParent(q);
+  return q;
+}
+
+Point View::convertPointTo(const Point& point, const View* view) const {
+  Point screen = toScreen(point);
+  const View* target = view ? view : root();
+  return target->fromScreen(screen);
+}
+
+Point View::convertPointFrom(const Point& point, const View* view) const {
+  const View* source = view ? view : root();
+  return fromScreen(source->toScreen(point));
+}
+
+namespace {
+Rect boxOf(const Point (&p)[4]) {
+  double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+}  // namespace
+
+Rect View::convertRectTo(const Rect& r, const View* view) const {
+  if (r.isNull()) return r;
+  Point p[4] = {convertPointTo({r.minX(), r.minY()}, view), convertPointTo({r.maxX(), r.minY()}, view),
+                convertPointTo({r.minX(), r.maxY()}, view), convertPointTo({r.maxX(), r.maxY()}, view)};
+  return boxOf(p);
+}
+
+Rect View::convertRectFrom(const Rect& r, const View* view) const {
+  if (r.isNull()) return r;
+  Point p[4] = {convertPointFrom({r.minX(), r.minY()}, view), convertPointFrom({r.maxX(), r.minY()}, view),
+                convertPointFrom({r.minX(), r.maxY()}, view), convertPointFrom({r.maxX(), r.maxY()}, view)};
+  return boxOf(p);
+}
+
+// ---- Responder chain ---------------------------------------------------------------------
+
+std::shared_ptr<Responder> View::nextResponder() const {
+  if (auto c = owningController_.lock()) return c;
+  return superview_.lock();
+}
+
+bool View::becomeFirstResponder() {
+  if (!window()) return false;
+  return Responder::becomeFirstResponder();
+}
+
+bool View::endEditing(bool force) {
+  auto current = FirstResponderRegistry::current();
+  auto* view = dynamic_cast<View*>(current.get());
+  if (!view || !view->isDescendantOf(this)) return true;
+  if (force) {
+    FirstResponderRegistry::forceResign();
+    return true;
+  }
+  return current->resignFirstResponder();
+}
+
+// ---- Gesture recognisers -----------------------------------------------------------------
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  if (!recognizer) return;
+  if (auto old = recognizer->view()) {
+    if (old.get() == this) return;
+    old->removeGestureRecognizer(recognizer);
+  }
+  recognizers_.push_back(recognizer);
+  recognizer->attachToView(sharedAs<View>());
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+  auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
+  if (it == recognizers_.end()) return;
+  recognizers_.erase(it);
+  recognizer->detachFromView();
+}
+
+}  // namespace ui

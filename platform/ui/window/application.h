@@ -1,0 +1,142 @@
+#pragma once
+// The application object: its windows and key window, URLs it opens, remote-notification
+// registration, the icon badge, the status bar, supported orientations, and the entry of
+// touches and motion events.
+//
+// Opening a URL is recorded (openedURLs) instead of leaving the app. A URL can be opened
+// when its scheme belongs to an installed app; "http", "https", "tel", "mailto" and "sms"
+// are installed by default, and tests install or remove schemes.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/ui/views/responder.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+class Application;
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  // A URL opened by another app (or the widget) for this one. True when handled.
+  virtual bool openURL(Application&, const std::string& /*url*/, const std::string& /*sourceApplication*/) { return false; }
+  // `deviceToken` holds the raw token bytes.
+  virtual void didRegisterForRemoteNotifications(Application&, const std::string& /*deviceToken*/) {}
+  virtual void didFailToRegisterForRemoteNotifications(Application&, const base::Error&) {}
+  // Orientations for a window; nullopt leaves it to the window's root controller.
+  virtual std::optional<unsigned> supportedInterfaceOrientations(Application&, Window*) { return std::nullopt; }
+};
+
+// Kinds of user notifications (badge, sound, alert), combined with |.
+namespace UserNotificationType {
+inline constexpr unsigned None = 0;
+inline constexpr unsigned Badge = 1u << 0;
+inline constexpr unsigned Sound = 1u << 1;
+inline constexpr unsigned Alert = 1u << 2;
+}  // namespace UserNotificationType
+
+enum class MotionPhase { Began, Ended, Cancelled };
+
+// One changed touch for sendTouches: which finger, what happened, where on the screen.
+struct TouchInput {
+  int finger = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Point location;
+};
+
+class Application : public Responder {
+ public:
+  static std::shared_ptr<Application> shared();
+  Application();
+  ~Application() override;
+
+  std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+  // The delegate, when it is a responder.
+  std::shared_ptr<Responder> nextResponder() const override;
+
+  // ---- Windows ---------------------------------------------------------------------------
+  // The windows made visible at least once and still alive, back to front (by level, then
+  // in the order they were shown).
+  std::vector<WindowPtr> windows() const;
+  WindowPtr keyWindow() const { return keyWindow_.lock(); }
+
+  // ---- URLs ------------------------------------------------------------------------------
+  bool canOpenURL(const std::string& url) const;
+  // Records the URL and answers whether it could be opened.
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+  void clearOpenedURLs() { openedURLs_.clear(); }
+  void installScheme(const std::string& scheme);
+  void uninstallScheme(const std::string& scheme);
+  // Hands a URL from another app (or the widget) to the delegate.
+  bool handleIncomingURL(const std::string& url, const std::string& sourceApplication = {});
+
+  // ---- Remote notifications --------------------------------------------------------------
+  void registerUserNotificationSettings(unsigned types) { notificationTypes_ = types; }
+  unsigned currentUserNotificationTypes() const { return notificationTypes_; }
+  // On the next turn of the run loop the delegate hears the device token (or the error set
+  // with failRemoteNotificationRegistration).
+  void registerForRemoteNotifications();
+  void unregisterForRemoteNotifications() { registered_ = false; }
+  bool isRegisteredForRemoteNotifications() const { return registered_; }
+  // The token handed out (32 bytes); tests may choose it, or make registration fail.
+  void setRemoteNotificationDeviceToken(std::string token) { deviceToken_ = std::move(token); }
+  const std::string& remoteNotificationDeviceToken() const { return deviceToken_; }
+  void failRemoteNotificationRegistration(std::optional<base::Error> error) { registrationError_ = std::move(error); }
+
+  // ---- Badge, status bar, orientations ---------------------------------------------------
+  long applicationIconBadgeNumber() const { return badge_; }
+  void setApplicationIconBadgeNumber(long badge) { badge_ = badge < 0 ? 0 : badge; }
+  StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+  void setStatusBarStyle(StatusBarStyle style, bool /*animated*/ = false) { statusBarStyle_ = style; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  void setStatusBarHidden(bool hidden, bool /*animated*/ = false) { statusBarHidden_ = hidden; }
+  // 20 points across the top of the screen; zero while hidden.
+  Rect statusBarFrame() const;
+  InterfaceOrientation statusBarOrientation() const { return InterfaceOrientation::Portrait; }
+  // The delegate's answer for the window, else its root controller's, else portrait.
+  unsigned supportedInterfaceOrientations(Window* window) const;
+
+  // ---- Events ----------------------------------------------------------------------------
+  bool applicationSupportsShakeToEdit() const { return shakeToEdit_; }
+  void setApplicationSupportsShakeToEdit(bool on) { shakeToEdit_ = on; }
+  // Delivers a motion to the first responder (or the key window) and up its chain.
+  void sendMotion(EventSubtype motion, MotionPhase phase);
+  // Delivers touches: a new finger is hit-tested in the front-most window that answers,
+  // gesture recognisers see the touches first, then the touched views (unless a
+  // recogniser cancelled them).
+  void sendTouches(const std::vector<TouchInput>& changes);
+  // The live touch of a finger, or null.
+  TouchPtr touchForFinger(int finger) const;
+
+  // Called by windows.
+  void windowVisibilityChanged(const WindowPtr& window);
+  void makeKey(const WindowPtr& window);
+
+ private:
+  struct TouchState;
+  std::weak_ptr<ApplicationDelegate> delegate_;
+  std::vector<std::weak_ptr<Window>> windows_;  // in the order first shown
+  std::vector<WindowPtr> visible_;               // kept alive while shown
+  std::weak_ptr<Window> keyWindow_;
+  std::set<std::string> schemes_{"http", "https", "tel", "mailto", "sms"};
+  std::vector<std::string> openedURLs_;
+  unsigned notificationTypes_ = UserNotificationType::None;
+  bool registered_ = false;
+  std::string deviceToken_;
+  std::optional<base::Error> registrationError_;
+  long badge_ = 0;
+  StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+  bool statusBarHidden_ = false;
+  bool shakeToEdit_ = true;
+  std::unique_ptr<TouchState> touches_;
+};
+
+}  // namespace ui

@@ -1,0 +1,116 @@
+#include "platform/ui/window/keyboard.h"
+
+#include <any>
+#include <map>
+
+#include "platform/base/notification_center.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/views/responder.h"
+#include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+namespace {
+// Holds the keyboard's views; never key, and only its views take touches.
+class KeyboardWindow : public Window {
+ public:
+  KeyboardWindow() : Window(Rect()) { setWindowLevel(kWindowLevelStatusBar - 1); }
+  bool canBecomeKeyWindow() const override { return false; }
+};
+}  // namespace
+
+Keyboard& Keyboard::shared() {
+  static base::SingletonSlot<Keyboard> slot;
+  return *slot.get();
+}
+
+Keyboard::Keyboard() = default;
+
+Keyboard::~Keyboard() = default;
+
+void Keyboard::firstResponderChanged(const std::shared_ptr<Responder>&, const std::shared_ptr<Responder>& now) {
+  if (now && now->showsKeyboard()) {
+    show(now);
+  } else if (visible_) {
+    hide();
+  }
+}
+
+void Keyboard::reloadInputViews() {
+  auto now = FirstResponderRegistry::current();
+  firstResponderChanged(now, now);
+}
+
+void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {
+  std::map<std::string, std::any> info{
+      {kKeyboardFrameBeginUserInfoKey, begin},
+      {kKeyboardFrameEndUserInfoKey, end},
+      {kKeyboardAnimationDurationUserInfoKey, kAnimationDuration},
+      {kKeyboardAnimationCurveUserInfoKey, kAnimationCurve},
+  };
+  base::NotificationCenter::defaultCenter().post(name, nullptr, std::move(info));
+}
+
+void Keyboard::show(const std::shared_ptr<Responder>& responder) {
+  Rect screen = Screen::main().bounds();
+  auto input = responder->inputView();
+  auto accessory = responder->inputAccessoryView();
+  if (!input) {
+    if (!systemKeyboard_) {
+      systemKeyboard_ = View::make(Rect(0, 0, screen.width(), kSystemKeyboardHeight));
+      systemKeyboard_->setBackgroundColor(Color::rgb255(209, 213, 219));
+    }
+    input = systemKeyboard_;
+  }
+  double inputHeight = input->frame().height();
+  double accessoryHeight = accessory ? accessory->frame().height() : 0;
+  double height = inputHeight + accessoryHeight;
+  Rect end(0, screen.height() - height, screen.width(), height);
+  Rect begin = visible_ ? frame_ : Rect(0, screen.height(), screen.width(), height);
+
+  if (!window_) window_ = std::make_shared<KeyboardWindow>();
+  if (shownInput_ && shownInput_ != input && shownInput_->superview() == window_) shownInput_->removeFromSuperview();
+  if (shownAccessory_ && shownAccessory_ != accessory && shownAccessory_->superview() == window_)
+    shownAccessory_->removeFromSuperview();
+  window_->setFrame(end);
+  if (accessory) {
+    accessory->setFrame(Rect(0, 0, screen.width(), accessoryHeight));
+    window_->addSubview(accessory);
+  }
+  input->setFrame(Rect(0, accessoryHeight, screen.width(), inputHeight));
+  window_->addSubview(input);
+  window_->setHidden(false);
+  shownInput_ = input;
+  shownAccessory_ = accessory;
+
+  visible_ = true;
+  frame_ = end;
+  unsigned generation = ++generation_;
+  post(kKeyboardWillShowNotification, begin, end);
+  base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
+    auto& k = Keyboard::shared();
+    if (k.generation_ == generation) k.post(kKeyboardDidShowNotification, begin, end);
+  });
+}
+
+void Keyboard::hide() {
+  Rect screen = Screen::main().bounds();
+  Rect begin = frame_;
+  Rect end(0, screen.height(), screen.width(), frame_.height());
+  visible_ = false;
+  if (window_) window_->setHidden(true);
+  if (shownInput_) shownInput_->removeFromSuperview();
+  if (shownAccessory_) shownAccessory_->removeFromSuperview();
+  shownInput_.reset();
+  shownAccessory_.reset();
+  unsigned generation = ++generation_;
+  post(kKeyboardWillHideNotification, begin, end);
+  base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
+    auto& k = Keyboard::shared();
+    if (k.generation_ == generation) k.post(kKeyboardDidHideNotification, begin, end);
+  });
+}
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+#pragma once
+// The keyboard. It shows while the first responder wants it (a text input, or a responder
+// with an input view) and goes when nothing does. Each change posts notifications on the
+// default centre with the keyboard's frames in screen coordinates:
+//   will-show  when it appears or the first responder changes while it shows,
+//   did-show   after the animation duration,
+//   will-hide  when it goes, did-hide after the animation duration.
+// User info: kKeyboardFrameBeginUserInfoKey / kKeyboardFrameEndUserInfoKey (ui::Rect),
+// kKeyboardAnimationDurationUserInfoKey (double, 0.25 s), kKeyboardAnimationCurveUserInfoKey
+// (int, the keyboard's own curve 7, which block animations ease in and out).
+//
+// The keyboard's views live in a keyboard window above the app's windows (never key): the
+// responder's input view, or a plain 216-point system keyboard, with its input accessory
+// view on top. The keyboard's height is the input view's height (or 216) plus the accessory
+// view's height.
+#include <memory>
+
+#include "platform/ui/geometry/geometry.h"
+
+namespace ui {
+
+class Responder;
+class View;
+class Window;
+
+inline constexpr const char* kKeyboardWillShowNotification = "KeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "KeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "KeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "KeyboardDidHideNotification";
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "KeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "KeyboardFrameEndUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "KeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "KeyboardAnimationCurveUserInfoKey";
+
+class Keyboard {
+ public:
+  static constexpr double kSystemKeyboardHeight = 216;
+  static constexpr double kAnimationDuration = 0.25;
+  static constexpr int kAnimationCurve = 7;
+
+  static Keyboard& shared();
+  Keyboard();
+  ~Keyboard();
+
+  bool isVisible() const { return visible_; }
+  // Where the keyboard is on screen (accessory included); zero when hidden.
+  Rect frame() const { return visible_ ? frame_ : Rect(); }
+  // The window holding the keyboard's views (null until the keyboard first shows).
+  std::shared_ptr<Window> window() const { return window_; }
+  // The view standing for the system keyboard while no input view replaces it.
+  std::shared_ptr<View> systemKeyboardView() const { return systemKeyboard_; }
+
+  // The first responder changed (called by the responder machinery).
+  void firstResponderChanged(const std::shared_ptr<Responder>& old, const std::shared_ptr<Responder>& now);
+  // The first responder's input or accessory view changed.
+  void reloadInputViews();
+
+ private:
+  void show(const std::shared_ptr<Responder>& responder);
+  void hide();
+  void post(const char* name, const Rect& begin, const Rect& end);
+
+  bool visible_ = false;
+  Rect frame_;
+  std::shared_ptr<Window> window_;
+  std::shared_ptr<View> systemKeyboard_;
+  std::shared_ptr<View> shownInput_, shownAccessory_;
+  unsigned generation_ = 0;
+};
+
+}  // namespace ui
