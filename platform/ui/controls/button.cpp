@@ -11,6 +11,7 @@ Button::Button(ButtonType type, const Rect& frame) : Control(frame), type_(type)
   imageView_ = std::make_shared<ImageView>();
   imageView_->setContentMode(ContentMode::Center);
   setOpaque(false);
+  updateContent();
 }
 
 template <class T>

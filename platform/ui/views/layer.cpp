@@ -225,7 +225,11 @@ void Layer::stopRunning(const std::shared_ptr<Running>& r, bool finished, bool a
   r->stopped = true;
   if (!finished || r->animation->removedOnCompletion) std::erase(animations_, r);
   auto anim = r->animation;
-  auto notify = [anim, finished] {
+  bool neverStarted = !r->started;
+  r->started = true;
+  auto notify = [anim, finished, neverStarted] {
+    // A delegate hears the start of every animation it hears the end of.
+    if (auto d = anim->delegate.lock(); d && neverStarted) d->animationDidStart(*anim);
     if (auto d = anim->delegate.lock()) d->animationDidStop(*anim, finished);
     if (anim->onStop) anim->onStop(*anim, finished);
   };
