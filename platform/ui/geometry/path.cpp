@@ -65,7 +65,8 @@ Path Path::roundedRect(const Rect& r, double radius) { return roundedRect(r, kAl
 
 Path Path::roundedRect(const Rect& r, unsigned corners, Size radii) {
   Rect s = r.standardized();
-  double rx = std::clamp(radii.width, 0.0, s.width() / 2), ry = std::clamp(radii.height, 0.0, s.height() / 2);
+  double limit = std::min(s.width(), s.height()) / 2;
+  double rx = std::clamp(radii.width, 0.0, limit), ry = std::clamp(radii.height, 0.0, limit);
   if (rx == 0 || ry == 0 || (corners & kAllCorners) == 0) return rect(s);
   double k = 0.5522847498307936;
   auto rxFor = [&](unsigned c) { return (corners & c) ? rx : 0.0; };

@@ -6,6 +6,9 @@
 
 #include "platform/ui/geometry/affine_transform.h"
 #include "platform/ui/geometry/color.h"
+#include "platform/ui/geometry/path.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +99,34 @@ TEST(ColorTest, HexTextsAndWhiteLevels) {
   EXPECT_EQ(Color::rgb255(41, 182, 178), *Color::fromHex("29b6b2"));
   EXPECT_EQ(Color::fromRGB(0x29b6b2), *Color::fromHex("29b6b2"));
   EXPECT_TRUE(Color::clear().isClear());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathTest, RoundedRectRoundsOnlyTheChosenCornersWithinHalfTheSides) {
+  using ui::Path;
+  Path top = Path::roundedRect(ui::Rect(0, 0, 100, 40), ui::kCornerTopLeft | ui::kCornerTopRight, {8, 8});
+  Path all = Path::roundedRect(ui::Rect(0, 0, 100, 40), 8);
+  auto curves = [](const Path& p) {
+    return std::count_if(p.elements().begin(), p.elements().end(),
+                         [](const Path::Element& e) { return e.op == Path::Op::Cubic; });
+  };
+  EXPECT_EQ(curves(top), 2);
+  EXPECT_EQ(curves(all), 4);
+  EXPECT_EQ(top.bounds(), ui::Rect(0, 0, 100, 40));
+  // The bottom corners stay square.
+  EXPECT_TRUE(std::any_of(top.elements().begin(), top.elements().end(), [](const Path::Element& e) {
+    return e.op == Path::Op::Line && e.points[0] == ui::Point(100, 40);
+  }));
+  // A radius beyond half the short side is limited to it: a capsule.
+  Path capsule = Path::roundedRect(ui::Rect(0, 0, 100, 40), 50);
+  EXPECT_EQ(capsule.elements().front().points[0], ui::Point(20, 0));
+  // A full circle as an arc closes on its start.
+  Path circle = Path::arc({50, 50}, 10, 0, 2 * std::numbers::pi, true);
+  EXPECT_NEAR(circle.currentPoint().x, 60, 1e-9);
+  EXPECT_NEAR(circle.currentPoint().y, 50, 1e-9);
 }
 
 }  // namespace
