@@ -17,6 +17,18 @@ std::string Point::description() const { return "{" + number(x) + ", " + number(
 std::string Size::description() const { return "{" + number(width) + ", " + number(height) + "}"; }
 std::string Rect::description() const { return "{" + origin.description() + ", " + size.description() + "}"; }
 
+Rect Rect::boundingBox(const Point* points, size_t count) {
+  if (count == 0) return null();
+  double x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
+  for (size_t i = 1; i < count; ++i) {
+    x0 = std::fmin(x0, points[i].x);
+    x1 = std::fmax(x1, points[i].x);
+    y0 = std::fmin(y0, points[i].y);
+    y1 = std::fmax(y1, points[i].y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 Rect Rect::null() { return Rect(kInf, kInf, 0, 0); }
 
 bool Rect::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }

@@ -3,6 +3,7 @@
 // origin (top-left corner, y grows downwards) and its size; a size may be negative, and the
 // min/max accessors and the set operations work on the standardised rectangle.
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -60,6 +61,8 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 
   static constexpr Rect zero() { return {}; }
+  // The smallest rectangle holding the points (the null rectangle for none).
+  static Rect boundingBox(const Point* points, size_t count);
   // The null rectangle: what the intersection of two disjoint rectangles gives.
   static Rect null();
   bool isNull() const;

@@ -147,45 +147,40 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
   auto self = sharedAs<View>();
-  if (view->superview().get() == this) {
+  bool moving = view->superview().get() != this;
+  std::shared_ptr<Window> oldWindow, newWindow;
+  if (moving) {
+    oldWindow = view->window();
+    newWindow = window();
+    view->willMoveToSuperview(self);
+    if (oldWindow != newWindow) view->notifyWindowChange(newWindow, false);
+    if (auto old = view->superview()) old->detachSubview(view, true);
+    view->superview_ = self;
+  } else {
     // Reordering among the subviews: no move hooks.
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     size_t old = static_cast<size_t>(it - subviews_.begin());
     subviews_.erase(it);
     if (index > old) --index;
+  }
+  index = std::min(index, subviews_.size());
+  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+  // The layer goes below the layer of the subview that now follows it.
+  if (index + 1 < subviews_.size()) {
+    layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
   } else {
-    auto oldWindow = view->window();
-    auto newWindow = window();
-    view->willMoveToSuperview(self);
-    if (oldWindow != newWindow) view->notifyWindowChange(newWindow, false);
-    if (auto old = view->superview()) old->detachSubview(view, true);
-    view->superview_ = self;
-    index = std::min(index, subviews_.size());
-    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-    if (index + 1 < subviews_.size()) {
-      layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
-    } else {
-      layer_->addSublayer(view->layer_);
-    }
+    layer_->addSublayer(view->layer_);
+  }
+  if (moving) {
     view->didMoveToSuperview();
     if (oldWindow != newWindow) {
       view->notifyWindowChange(newWindow, true);
       if (!newWindow) view->endEditing(true);
     }
     if (!view->tintColor_) view->notifyTintChange();
-    didAddSubview(view);
-    view->setNeedsLayout();
-    setNeedsLayout();
-    return;
-  }
-  index = std::min(index, subviews_.size());
-  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-  if (index + 1 < subviews_.size()) {
-    layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
-  } else {
-    layer_->addSublayer(view->layer_);
   }
   didAddSubview(view);
+  if (moving) view->setNeedsLayout();
   setNeedsLayout();
 }
 
@@ -336,31 +331,19 @@ Point View::convertPointFrom(const Point& point, const View* view) const {
   return fromScreen(source->toScreen(point));
 }
 
-namespace {
-Rect boxOf(const Point (&p)[4]) {
-  double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-  for (const auto& q : p) {
-    x0 = std::min(x0, q.x);
-    x1 = std::max(x1, q.x);
-    y0 = std::min(y0, q.y);
-    y1 = std::max(y1, q.y);
-  }
-  return Rect(x0, y0, x1 - x0, y1 - y0);
-}
-}  // namespace
 
 Rect View::convertRectTo(const Rect& r, const View* view) const {
   if (r.isNull()) return r;
   Point p[4] = {convertPointTo({r.minX(), r.minY()}, view), convertPointTo({r.maxX(), r.minY()}, view),
                 convertPointTo({r.minX(), r.maxY()}, view), convertPointTo({r.maxX(), r.maxY()}, view)};
-  return boxOf(p);
+  return Rect::boundingBox(p, 4);
 }
 
 Rect View::convertRectFrom(const Rect& r, const View* view) const {
   if (r.isNull()) return r;
   Point p[4] = {convertPointFrom({r.minX(), r.minY()}, view), convertPointFrom({r.maxX(), r.minY()}, view),
                 convertPointFrom({r.minX(), r.maxY()}, view), convertPointFrom({r.maxX(), r.maxY()}, view)};
-  return boxOf(p);
+  return Rect::boundingBox(p, 4);
 }
 
 // ---- Responder chain ---------------------------------------------------------------------
