@@ -1,0 +1,81 @@
+#pragma once
+// The image downloader's cache: images in memory (least recently used first out, by cost)
+// and their downloaded bytes on disk, both keyed by URL. Thread-safe.
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/net/internal/disk_store.h"
+
+namespace net {
+
+// What the downloader hands over for an address: the bytes as they came and what the
+// installed decoder made of them (the UI's image). Without a decoder `image` holds `data`
+// itself (a std::shared_ptr<const std::string>).
+struct DownloadedImage {
+  std::string url;
+  std::shared_ptr<const std::string> data;
+  std::any image;
+  std::size_t cost = 0;  // memory cost: the decoder's figure, else the byte count
+};
+using ImagePtr = std::shared_ptr<const DownloadedImage>;
+
+enum class ImageCacheType { None, Disk, Memory };
+
+class ImageCache {
+ public:
+  // The shared cache, on disk under Library/Caches/net/images.
+  static std::shared_ptr<ImageCache> shared();
+  explicit ImageCache(std::string diskFolder);
+
+  ImagePtr imageFromMemory(const std::string& url) const;
+  // The bytes cached on disk for the address (a direct lookup, synchronous).
+  std::optional<std::string> dataFromDisk(const std::string& url) const;
+  bool diskImageExists(const std::string& url) const;
+  // The file that holds (or would hold) the bytes of the address.
+  std::string diskPath(const std::string& url) const;
+
+  // Keeps the image in memory and, with `toDisk`, its bytes on disk.
+  void storeImage(const ImagePtr& image, bool toDisk = true);
+  void removeImage(const std::string& url, bool fromDisk = true);
+  void clearMemory();
+  void clearDisk();
+  // Drops the files older than the age limit, then the oldest until the disk limit holds.
+  void cleanDisk();
+
+  std::uint64_t diskSize() const;
+  std::size_t diskCount() const;
+  std::size_t memoryCost() const;
+
+  // 0: no limit. Defaults: 100 MiB of cost in memory, 7 days on disk, no disk size limit.
+  void setMaxMemoryCost(std::size_t cost);
+  void setMaxCacheAge(double seconds) { maxAge_ = seconds; }
+  void setMaxDiskSize(std::uint64_t bytes) { maxDiskSize_ = bytes; }
+  std::size_t maxMemoryCost() const { return maxMemoryCost_; }
+  double maxCacheAge() const { return maxAge_; }
+  std::uint64_t maxDiskSize() const { return maxDiskSize_; }
+
+ private:
+  void evictLocked();
+
+  internal::DiskStore disk_;
+  mutable std::mutex mutex_;
+  mutable std::list<std::string> order_;  // most recently used first
+  struct Entry {
+    ImagePtr image;
+    std::list<std::string>::iterator position;
+  };
+  std::unordered_map<std::string, Entry> memory_;
+  std::size_t cost_ = 0;
+  std::size_t maxMemoryCost_ = 100 * 1024 * 1024;
+  double maxAge_ = 7 * 24 * 3600;
+  std::uint64_t maxDiskSize_ = 0;
+};
+
+}  // namespace net
