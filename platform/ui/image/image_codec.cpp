@@ -102,6 +102,17 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 void jpegSilence(j_common_ptr, int) {}
 
+// A coder's state with errors that jump back instead of exiting and no warnings printed.
+template <class State>
+std::unique_ptr<State> newJpegState() {
+  auto s = std::make_unique<State>();
+  std::memset(&s->cinfo, 0, sizeof s->cinfo);
+  s->cinfo.err = jpeg_std_error(&s->error.base);
+  s->error.base.error_exit = jpegErrorExit;
+  s->error.base.emit_message = jpegSilence;
+  return s;
+}
+
 // The decoder's state lives outside the function that calls setjmp, so that a longjmp
 // leaves nothing of it in an indeterminate state.
 struct JpegDecodeState {
@@ -140,11 +151,7 @@ bool runJpegDecode(JpegDecodeState& s, std::string_view data, std::string& probl
 }
 
 base::Result<DecodedImage> decodeJPEG(std::string_view data) {
-  auto s = std::make_unique<JpegDecodeState>();
-  std::memset(&s->cinfo, 0, sizeof s->cinfo);
-  s->cinfo.err = jpeg_std_error(&s->error.base);
-  s->error.base.error_exit = jpegErrorExit;
-  s->error.base.emit_message = jpegSilence;
+  auto s = newJpegState<JpegDecodeState>();
   std::string problem;
   bool ok = runJpegDecode(*s, data, problem);
   jpeg_destroy_decompress(&s->cinfo);
@@ -350,11 +357,7 @@ base::Result<std::string> encodeJPEG(const Bitmap& bitmap, double quality) {
   quality = std::min(quality, 1.0);
   // libjpeg's scale starts at 1.
   int q = std::max(1, static_cast<int>(std::lround(quality * 100)));
-  auto s = std::make_unique<JpegEncodeState>();
-  std::memset(&s->cinfo, 0, sizeof s->cinfo);
-  s->cinfo.err = jpeg_std_error(&s->error.base);
-  s->error.base.error_exit = jpegErrorExit;
-  s->error.base.emit_message = jpegSilence;
+  auto s = newJpegState<JpegEncodeState>();
   std::string problem;
   bool ok = runJpegEncode(*s, bitmap, q, problem);
   jpeg_destroy_compress(&s->cinfo);
