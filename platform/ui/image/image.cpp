@@ -1,6 +1,7 @@
 #include "platform/ui/image/image.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/image/graphics_context.h"
+#include "platform/ui/window/screen.h"
 
 namespace ui {
 
@@ -126,7 +128,8 @@ ImagePtr Image::named(const std::string& name) {
     if (auto it = cache->images.find(name); it != cache->images.end()) return it->second;
   }
   std::string type = base::files::extension(name).empty() ? "png" : "";
-  auto path = base::Sandbox::pathForResource(name, type);
+  int screenScale = std::clamp(static_cast<int>(std::lround(Screen::main().scale())), 1, 3);
+  auto path = base::Sandbox::pathForResource(name, type, screenScale);
   if (!path) return nullptr;
   ImagePtr image = withContentsOfFile(*path);
   if (!image) {

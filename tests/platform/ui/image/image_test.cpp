@@ -7,6 +7,7 @@
 #include "platform/base/sandbox.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/window/screen.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -278,6 +279,10 @@ TEST_F(ImageTest, NamedImagesPreferTheScaleVariantAndAreCached) {
   EXPECT_EQ(Image::named("missing"), nullptr);
   EXPECT_EQ(Image::named("broken"), nullptr);
   EXPECT_EQ(Image::named(""), nullptr);
+  // On a 1x screen the plain file is taken.
+  ui::Screen::setMain(Size(320, 480), 1);
+  Image::clearNamedCache();
+  EXPECT_EQ(Image::named("dot")->pixel(0, 0), kRed);
 }
 
 }  // namespace

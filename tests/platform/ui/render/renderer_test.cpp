@@ -125,7 +125,7 @@ TEST_F(RendererTest, ImageViewsAndButtonsDrawTheirPictures) {
   EXPECT_EQ(image->pixel(70, 20), kBlue);
 }
 
-TEST_F(RendererTest, RichTextLabelShowsThePressedHighlight) {
+TEST_F(RendererTest, RichTextLabelShowsNoPressedLookUntilTouched) {
   auto r = root(200, 40);
   auto label = ui::RichTextLabel::make(Rect(0, 0, 200, 40));
   ui::TextAttributes a;
