@@ -95,6 +95,10 @@ std::string KestrelServices::addressesFile() const { return impl_->options.addre
 std::string KestrelServices::caCertificatePath() const { return impl_->tls.caCertificate; }
 
 void KestrelServices::injectFault(const std::string& service, const Fault& fault) {
+  if (auto problem = fault.problem(); !problem.empty()) {
+    base::log::error("kestrel-services", "fault not injected: " + problem);
+    return;
+  }
   impl_->context->faults().inject(service, fault);
 }
 

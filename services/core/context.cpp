@@ -40,6 +40,10 @@ bool Context::open(std::vector<std::string> schema, base::Error* error) {
 }
 
 bool Context::createAndSeed(base::Error* error) {
+  return store_.exclusively([&] { return recreateStore(error); });
+}
+
+bool Context::recreateStore(base::Error* error) {
   std::string path = base::files::join(dataDir_, kStoreFile);
   store_.close();
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) base::files::remove(path + suffix);

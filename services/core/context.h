@@ -55,6 +55,7 @@ class Context {
 
  private:
   bool createAndSeed(base::Error* error);
+  bool recreateStore(base::Error* error);
 
   std::string dataDir_;
   std::string seedDir_;

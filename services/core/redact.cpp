@@ -20,21 +20,17 @@ std::string redactTarget(std::string_view target) {
   auto question = target.find('?');
   if (question == std::string_view::npos) return std::string(target);
   std::string out(target.substr(0, question + 1));
-  std::string_view query = target.substr(question + 1);
-  size_t pos = 0;
-  while (pos <= query.size()) {
-    size_t amp = query.find('&', pos);
-    if (amp == std::string_view::npos) amp = query.size();
-    std::string_view item = query.substr(pos, amp - pos);
+  bool first = true;
+  forEachPiece(target.substr(question + 1), "&", [&](std::string_view item) {
+    if (!first) out += '&';
+    first = false;
     size_t eq = item.find('=');
     if (eq != std::string_view::npos && isSecretKey(item.substr(0, eq))) {
       out += std::string(item.substr(0, eq)) + "=***";
     } else {
       out += item;
     }
-    if (amp < query.size()) out += '&';
-    pos = amp + 1;
-  }
+  });
   return out;
 }
 

@@ -80,21 +80,15 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
 
 std::map<std::string, std::string> parseQuery(std::string_view text) {
   std::map<std::string, std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t amp = text.find('&', pos);
-    if (amp == std::string_view::npos) amp = text.size();
-    std::string_view item = text.substr(pos, amp - pos);
-    if (!item.empty()) {
-      size_t eq = item.find('=');
-      if (eq == std::string_view::npos) {
-        out[percentDecode(item, true)] = "";
-      } else {
-        out[percentDecode(item.substr(0, eq), true)] = percentDecode(item.substr(eq + 1), true);
-      }
+  forEachPiece(text, "&", [&](std::string_view item) {
+    if (item.empty()) return;
+    size_t eq = item.find('=');
+    if (eq == std::string_view::npos) {
+      out[percentDecode(item, true)] = "";
+    } else {
+      out[percentDecode(item.substr(0, eq), true)] = percentDecode(item.substr(eq + 1), true);
     }
-    pos = amp + 1;
-  }
+  });
   return out;
 }
 
@@ -149,24 +143,18 @@ std::optional<Form> parseMultipart(std::string_view body, std::string_view conte
 
     std::optional<std::string> name, filename;
     std::string partType;
-    size_t lineStart = 0;
-    while (lineStart <= headerBlock.size()) {
-      size_t lineEnd = headerBlock.find("\r\n", lineStart);
-      if (lineEnd == std::string_view::npos) lineEnd = headerBlock.size();
-      std::string_view line = headerBlock.substr(lineStart, lineEnd - lineStart);
+    forEachPiece(headerBlock, "\r\n", [&](std::string_view line) {
       size_t colon = line.find(':');
-      if (colon != std::string_view::npos) {
-        std::string key = lowercase(trim(line.substr(0, colon)));
-        std::string_view value = trim(line.substr(colon + 1));
-        if (key == "content-disposition") {
-          name = headerParameter(value, "name");
-          filename = headerParameter(value, "filename");
-        } else if (key == "content-type") {
-          partType = std::string(value);
-        }
+      if (colon == std::string_view::npos) return;
+      std::string key = lowercase(trim(line.substr(0, colon)));
+      std::string_view value = trim(line.substr(colon + 1));
+      if (key == "content-disposition") {
+        name = headerParameter(value, "name");
+        filename = headerParameter(value, "filename");
+      } else if (key == "content-type") {
+        partType = std::string(value);
       }
-      lineStart = lineEnd + 2;
-    }
+    });
     if (!name) return std::nullopt;
     if (filename) {
       form.files[*name] = FormFile{*filename, partType, std::string(content)};

@@ -33,6 +33,20 @@ std::map<std::string, std::string> parseQuery(std::string_view text);
 std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType);
 // The media type of a Content-Type value, lower-case, without parameters.
 std::string mediaType(std::string_view contentType);
+// Calls `each` with every piece of `text` between separators, empty pieces included.
+template <class F>
+void forEachPiece(std::string_view text, std::string_view separator, F&& each) {
+  size_t pos = 0;
+  for (;;) {
+    size_t next = text.find(separator, pos);
+    if (next == std::string_view::npos) {
+      each(text.substr(pos));
+      return;
+    }
+    each(text.substr(pos, next - pos));
+    pos = next + separator.size();
+  }
+}
 // ASCII letters lower-cased.
 std::string lowercase(std::string_view text);
 // The whole text as a decimal integer, or as a finite decimal number; nullopt otherwise.

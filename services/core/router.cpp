@@ -5,15 +5,9 @@
 namespace services {
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
+std::vector<std::string> split(const std::string& text, std::string_view separator) {
   std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t next = text.find(separator, pos);
-    if (next == std::string::npos) next = text.size();
-    out.push_back(text.substr(pos, next - pos));
-    pos = next + 1;
-  }
+  forEachPiece(text, separator, [&](std::string_view piece) { out.emplace_back(piece); });
   return out;
 }
 
@@ -25,8 +19,8 @@ bool isValidCloseCode(long long code) {
 
 bool matchPattern(const std::string& pattern, const std::string& path,
                   std::map<std::string, std::string>& params) {
-  std::vector<std::string> want = split(pattern, '/');
-  std::vector<std::string> have = split(path, '/');
+  std::vector<std::string> want = split(pattern, "/");
+  std::vector<std::string> have = split(path, "/");
   std::map<std::string, std::string> captured;
   for (size_t i = 0; i < want.size(); ++i) {
     if (want[i] == "*" && i + 1 == want.size()) {
@@ -51,7 +45,7 @@ bool matchPattern(const std::string& pattern, const std::string& path,
 
 void Router::add(const std::string& methods, const std::string& pattern, Handler handler) {
   Route route;
-  if (methods != "*") route.methods = split(methods, '|');
+  if (methods != "*") route.methods = split(methods, "|");
   route.pattern = pattern;
   route.handler = std::move(handler);
   routes_.push_back(std::move(route));

@@ -165,6 +165,11 @@ bool Store::transaction(const std::function<bool()>& body, base::Error* error) {
   return false;
 }
 
+bool Store::exclusively(const std::function<bool()>& body) {
+  std::lock_guard lock(mutex_);
+  return body();
+}
+
 bool Store::hasTable(const std::string& table) {
   return !query("SELECT name FROM sqlite_master WHERE type='table' AND name=?", nlohmann::json::array({table}))
               .empty();

@@ -42,6 +42,9 @@ class Store {
   // when `body` returns true and rolls back otherwise.
   bool transaction(const std::function<bool()>& body, base::Error* error = nullptr);
 
+  // Runs `body` while no other thread may use the store (it may close and reopen it).
+  bool exclusively(const std::function<bool()>& body);
+
   bool hasTable(const std::string& table);
   std::vector<std::string> columns(const std::string& table);
 
