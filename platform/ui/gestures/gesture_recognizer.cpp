@@ -36,7 +36,7 @@ void GestureRecognizer::removeTarget(int id) {
 void GestureRecognizer::removeAllTargets() { targets_.clear(); }
 
 void GestureRecognizer::fireActions() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto targets = targets_;
   for (auto& t : targets)
     if (t.action) t.action(*this);
@@ -208,7 +208,8 @@ std::vector<std::shared_ptr<GestureRecognizer>> GestureArena::requirements(Gestu
 }
 
 void GestureArena::request(GestureRecognizer& g, GestureState s) {
-  auto keep = g.shared_from_this();
+  auto keep = g.weak_from_this().lock();
+  if (!keep) return;  // not held by a shared pointer, so never attached to a view
   switch (s) {
     case GestureState::Possible:
       g.state_ = GestureState::Possible;

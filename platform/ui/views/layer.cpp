@@ -110,6 +110,11 @@ void Layer::setShadowOpacity(double opacity) {
 
 void Layer::willChange(const std::string& keyPath) { ViewAnimation::layerWillChange(*this, keyPath); }
 
+void Layer::notifyScheduler() {
+  // A layer not held by a shared pointer cannot run animations.
+  if (auto self = weak_from_this().lock()) AnimationScheduler::shared().layerChanged(self);
+}
+
 std::shared_ptr<View> Layer::view() const { return owner_ ? owner_->sharedAs<View>() : nullptr; }
 
 // ---- Tree --------------------------------------------------------------------------------
@@ -154,8 +159,7 @@ void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer, const std::
 void Layer::removeFromSuperlayer() {
   auto parent = superlayer();
   if (!parent) return;
-  auto keep = shared_from_this();
-  std::erase(parent->sublayers_, keep);
+  std::erase_if(parent->sublayers_, [this](const std::shared_ptr<Layer>& l) { return l.get() == this; });
   superlayer_.reset();
 }
 
@@ -191,17 +195,17 @@ double Layer::convertTime(double time, const Layer* from) const {
 
 void Layer::setSpeed(double speed) {
   speed_ = speed;
-  AnimationScheduler::shared().layerChanged(shared_from_this());
+  notifyScheduler();
 }
 
 void Layer::setTimeOffset(double offset) {
   timeOffset_ = offset;
-  AnimationScheduler::shared().layerChanged(shared_from_this());
+  notifyScheduler();
 }
 
 void Layer::setBeginTime(double time) {
   beginTime_ = time;
-  AnimationScheduler::shared().layerChanged(shared_from_this());
+  notifyScheduler();
 }
 
 // ---- Animations --------------------------------------------------------------------------
@@ -216,7 +220,7 @@ std::string Layer::addAnimation(const AnimationPtr& animation, const std::string
   r->animation = animation->copy();
   if (r->animation->beginTime == 0) r->animation->beginTime = localTime();
   animations_.push_back(r);
-  AnimationScheduler::shared().layerChanged(shared_from_this());
+  notifyScheduler();
   return k;
 }
 
@@ -249,7 +253,7 @@ void Layer::removeAnimation(const std::string& key) {
   } else {
     stopRunning(r, false, true);
   }
-  AnimationScheduler::shared().layerChanged(shared_from_this());
+  notifyScheduler();
 }
 
 void Layer::removeAllAnimations() {

@@ -150,6 +150,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
   void timeline(double& a, double& b) const;
   std::optional<AnimationValue> animatedValue(const std::string& keyPath, const AnimationValue& model) const;
   void stopRunning(const std::shared_ptr<Running>& running, bool finished, bool async);
+  void notifyScheduler();
 
   Rect bounds_;
   Point position_;
