@@ -1,5 +1,7 @@
 #include "platform/media/video/video_decoder.h"
 
+#include "platform/base/files.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -213,6 +215,7 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string
 
 std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width, int height,
                                                 int frameRate) {
+  base::files::createDirectories(base::files::deletingLastComponent(path));
   AVFormatContext* format = nullptr;
   int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
   if (rc < 0 || !format) return videoError(kVideoErrorEncode, "no container for " + path, rc);
