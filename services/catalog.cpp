@@ -12,6 +12,8 @@ ServiceDefinition activityService();
 ServiceDefinition cmsService();
 ServiceDefinition cardService();
 ServiceDefinition lotteryService();
+ServiceDefinition pushService();
+ServiceDefinition mediaFilesService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -24,6 +26,8 @@ std::vector<ServiceDefinition> catalog() {
       cmsService(),
       cardService(),
       lotteryService(),
+      pushService(),
+      mediaFilesService(),
   };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/media/video/video_decoder.h"
 
+#include "platform/base/config.h"
 #include "platform/base/files.h"
 
 extern "C" {
@@ -30,6 +31,12 @@ base::Error videoError(long code, const std::string& what, int av = 0) {
   return base::Error(kVideoErrorDomain, code, text);
 }
 
+// FFmpeg's own messages stay quiet unless the player's logging is switched on.
+void quietLogging() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+}
+
 int interrupted(void* opaque) {
   auto* abort = static_cast<const std::atomic<bool>*>(opaque);
   return abort && abort->load() ? 1 : 0;
@@ -56,6 +63,11 @@ class FFmpegDecoder : public VideoDecoder {
     format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
+    if (path.rfind("https://", 0) == 0) {
+      // Peers are verified against the system's store and the configured CA, as every client is.
+      av_dict_set(&options, "tls_verify", "1", 0);
+      if (std::string ca = base::Config::caFile(); !ca.empty()) av_dict_set(&options, "ca_file", ca.c_str(), 0);
+    }
     int rc = avformat_open_input(&format_, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) return videoError(kVideoErrorOpen, "cannot open " + url, rc);
@@ -206,8 +218,7 @@ class FFmpegDecoder : public VideoDecoder {
 
 base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& url, const std::atomic<bool>* abort) {
   using R = base::Result<std::unique_ptr<VideoDecoder>>;
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+  quietLogging();
   auto decoder = std::make_unique<FFmpegDecoder>();
   if (auto error = decoder->open(url, abort)) return R::failure(*error);
   return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
@@ -215,6 +226,7 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string
 
 std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width, int height,
                                                 int frameRate) {
+  quietLogging();
   base::files::createDirectories(base::files::deletingLastComponent(path));
   AVFormatContext* format = nullptr;
   int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
@@ -253,8 +265,13 @@ std::optional<base::Error> writeTestPatternClip(const std::string& path, double 
     stream->time_base = encoder->time_base;
     if (!(format->oformat->flags & AVFMT_NOFILE) && (rc = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
       error = videoError(kVideoErrorEncode, "cannot write " + path, rc);
-    } else if ((rc = avformat_write_header(format, nullptr)) < 0) {
-      error = videoError(kVideoErrorEncode, "header", rc);
+    } else {
+      // The index goes first so that the clip plays while it downloads.
+      AVDictionary* options = nullptr;
+      if (std::string(format->oformat->name).find("mp4") != std::string::npos) av_dict_set(&options, "movflags", "+faststart", 0);
+      rc = avformat_write_header(format, &options);
+      av_dict_free(&options);
+      if (rc < 0) error = videoError(kVideoErrorEncode, "header", rc);
     }
   }
   if (!error) {

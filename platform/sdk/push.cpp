@@ -1,0 +1,193 @@
+#include "platform/sdk/push.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "platform/base/json.h"
+#include "platform/base/log.h"
+#include "platform/base/process_state.h"
+#include "platform/base/sandbox.h"
+#include "platform/net/transport.h"
+#include "platform/net/url.h"
+
+namespace sdk {
+namespace {
+
+std::string launchFile() { return base::files::join(base::Sandbox::library(), "Push/launch-notification.json"); }
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<PushService> PushService::shared() {
+  static base::SingletonSlot<PushService> slot;
+  return slot.get();
+}
+
+PushService::~PushService() {
+  if (timer_) timer_->invalidate();
+}
+
+void PushService::start(const std::string& appKey, bool) { appKey_ = appKey; }
+
+std::string PushService::endpoint(const std::string& path) const {
+  std::string base = base::Config::serviceAddress("push");
+  if (base.empty()) return {};
+  return net::resolveURL(net::normalizeBaseURL(base), path).value_or("");
+}
+
+void PushService::post(const std::string& path, nlohmann::json body,
+                       std::function<void(int code, const nlohmann::json& reply)> done) {
+  net::Request request;
+  request.method = "POST";
+  request.url = endpoint(path);
+  request.headers.set("Content-Type", "application/json");
+  request.body = base::JSON::stringify(body);
+  request.timeoutInterval = 30;
+  if (request.url.empty()) {
+    base::RunLoop::main().async([done] { done(kPushResultRetry, nullptr); });
+    return;
+  }
+  net::sendRawRequest(std::move(request), [done](const net::RawReply& reply) {
+    int code = kPushResultRetry;
+    nlohmann::json json;
+    if (!reply.error && reply.response.statusCode == 200) {
+      auto parsed = base::JSON::parse(reply.body);
+      if (parsed && parsed->is_object() && parsed->contains("code")) {
+        json = *parsed;
+        code = static_cast<int>(base::JSON::integer(json, "code", kPushResultFailed));
+      } else {
+        code = kPushResultFailed;
+      }
+    } else if (!reply.error) {
+      code = reply.response.statusCode >= 500 ? kPushResultRetry : kPushResultFailed;
+    }
+    base::RunLoop::main().async([done, code, json] { done(code, json); });
+  });
+}
+
+void PushService::registerDeviceToken(const std::string& tokenBytes) {
+  if (tokenBytes.empty()) return;
+  tokenHex_ = hex(tokenBytes);
+  std::weak_ptr<PushService> weak = weak_from_this();
+  post("v1/register", {{"appKey", appKey_}, {"deviceToken", tokenHex_}}, [weak](int code, const nlohmann::json&) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (code != kPushResultSuccess) {
+      base::log::warning("push", "registration failed with code " + std::to_string(code));
+    }
+    self->schedulePolling();
+    self->poll();
+  });
+}
+
+void PushService::setAlias(const std::string& alias, AliasCallback callback) {
+  post("v1/alias", {{"deviceToken", tokenHex_}, {"alias", alias}}, [callback, alias](int code, const nlohmann::json&) {
+    if (callback) callback(code, {}, alias);
+  });
+}
+
+void PushService::setTags(const std::set<std::string>& tags, const std::string& alias, AliasCallback callback) {
+  post("v1/tags", {{"deviceToken", tokenHex_}, {"alias", alias}, {"tags", tags}},
+       [callback, tags, alias](int code, const nlohmann::json&) {
+         if (callback) callback(code, tags, alias);
+       });
+}
+
+void PushService::handleRemoteNotification(const nlohmann::json& payload) { handled_.push_back(payload); }
+
+void PushService::stop() {
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+}
+
+void PushService::setPollInterval(double seconds) {
+  pollInterval_ = seconds > 0 ? seconds : 5;
+  if (timer_) schedulePolling();
+}
+
+void PushService::schedulePolling() {
+  if (timer_) timer_->invalidate();
+  std::weak_ptr<PushService> weak = weak_from_this();
+  timer_ = base::Timer::scheduled(pollInterval_, true, [weak](base::Timer& timer) {
+    if (auto self = weak.lock()) self->poll();
+    else timer.invalidate();
+  }, true);
+}
+
+void PushService::poll() {
+  if (tokenHex_.empty() || polling_) return;
+  std::string url = endpoint("v1/messages");
+  if (url.empty()) return;
+  polling_ = true;
+  net::Request request;
+  request.url = url + "?token=" + tokenHex_;
+  request.timeoutInterval = 30;
+  std::weak_ptr<PushService> weak = weak_from_this();
+  net::sendRawRequest(std::move(request), [weak](const net::RawReply& reply) {
+    std::vector<nlohmann::json> messages;
+    if (!reply.error && reply.response.statusCode == 200) {
+      if (auto parsed = base::JSON::parse(reply.body); parsed && parsed->is_object()) {
+        auto data = base::JSON::object(*parsed, "data");
+        for (const auto& message : base::JSON::array(data, "messages")) messages.push_back(message);
+      }
+    }
+    base::RunLoop::main().async([weak, messages] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->polling_ = false;
+      ++self->fetches_;
+      for (const auto& message : messages) self->deliver(message);
+    });
+  });
+}
+
+void PushService::deliver(const nlohmann::json& payload) {
+  auto handler = handler_.lock();
+  switch (state_) {
+    case ApplicationState::Active:
+    case ApplicationState::Inactive:
+      if (handler) handler->didReceiveRemoteNotification(payload, ApplicationState::Active);
+      break;
+    case ApplicationState::Background:
+      shown_.push_back(payload);
+      if (handler) handler->didReceiveRemoteNotification(payload, ApplicationState::Background);
+      break;
+    case ApplicationState::NotRunning:
+      shown_.push_back(payload);
+      break;
+  }
+}
+
+bool PushService::openNotification(size_t index) {
+  if (index >= shown_.size()) return false;
+  nlohmann::json payload = shown_[index];
+  shown_.erase(shown_.begin() + static_cast<long>(index));
+  if (state_ == ApplicationState::NotRunning) {
+    return base::files::writeAtomic(launchFile(), base::JSON::stringify(payload), 0600);
+  }
+  state_ = ApplicationState::Inactive;
+  if (auto handler = handler_.lock()) handler->didReceiveRemoteNotification(payload, ApplicationState::Inactive);
+  state_ = ApplicationState::Active;
+  return true;
+}
+
+std::optional<nlohmann::json> PushService::takeLaunchNotification() {
+  auto text = base::files::read(launchFile());
+  if (!text) return std::nullopt;
+  base::files::remove(launchFile());
+  auto parsed = base::JSON::parse(*text);
+  if (!parsed) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace sdk

@@ -1,0 +1,98 @@
+#pragma once
+// Remote pushes: the push SDK the app starts (device token, alias, tags) and the delivery of
+// payloads to the application's remote-notification handler.
+//
+// The SDK talks to kestrel-services' "push" service (setting "service.push"): it registers
+// the device token, sets the alias and tags, and fetches the payloads queued for the device
+// or its alias every pollInterval() seconds of the run loop's clock (and once right after
+// registering). Each payload reaches the handler by the application's state:
+//   active      handler(payload, Active)
+//   background  handler(payload, Background), and it waits as a shown notification
+//   not running it waits as a shown notification only
+// Opening a shown notification (the user taps it) gives handler(payload, Inactive) in the
+// background, and makes it the launch notification when the app is not running (kept in the
+// sandbox, so the next launch finds it).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/base/run_loop.h"
+
+namespace sdk {
+
+enum class ApplicationState { Active, Inactive, Background, NotRunning };
+
+// Result codes of alias and tag requests.
+inline constexpr int kPushResultSuccess = 0;
+inline constexpr int kPushResultRetry = 6002;  // the service could not be reached: try again
+inline constexpr int kPushResultFailed = 6003;  // the service refused or answered nonsense
+
+class RemoteNotificationHandler {
+ public:
+  virtual ~RemoteNotificationHandler() = default;
+  virtual void didReceiveRemoteNotification(const nlohmann::json& payload, ApplicationState state) = 0;
+};
+
+class PushService : public std::enable_shared_from_this<PushService> {
+ public:
+  using AliasCallback = std::function<void(int code, const std::set<std::string>& tags, const std::string& alias)>;
+
+  static std::shared_ptr<PushService> shared();
+  ~PushService();
+
+  // Starts the SDK with the application's key.
+  void start(const std::string& appKey, bool production = true);
+  bool isStarted() const { return !appKey_.empty(); }
+  // The device token (raw bytes) from the application's registration.
+  void registerDeviceToken(const std::string& tokenBytes);
+  // Lower-case hex of the token, empty before registration.
+  const std::string& deviceToken() const { return tokenHex_; }
+  // The callback runs once on the main queue.
+  void setAlias(const std::string& alias, AliasCallback callback);
+  void setTags(const std::set<std::string>& tags, const std::string& alias, AliasCallback callback);
+  // The app hands every received payload to the SDK (kept for tests).
+  void handleRemoteNotification(const nlohmann::json& payload);
+  const std::vector<nlohmann::json>& handledNotifications() const { return handled_; }
+  void stop();
+
+  // ---- Delivery ------------------------------------------------------------------------------
+  void setNotificationHandler(std::weak_ptr<RemoteNotificationHandler> handler) { handler_ = std::move(handler); }
+  ApplicationState applicationState() const { return state_; }
+  void setApplicationState(ApplicationState state) { state_ = state; }
+  double pollInterval() const { return pollInterval_; }
+  void setPollInterval(double seconds);
+  // Fetches now (when registered and no fetch is running).
+  void poll();
+  // Fetches finished so far.
+  int completedFetches() const { return fetches_; }
+  // A payload arrives (from the service, or handed in by a test).
+  void deliver(const nlohmann::json& payload);
+  // Notifications shown and not opened yet, oldest first.
+  const std::vector<nlohmann::json>& shownNotifications() const { return shown_; }
+  bool openNotification(size_t index);
+  // The notification the app was launched from, once (read from the sandbox).
+  std::optional<nlohmann::json> takeLaunchNotification();
+
+ private:
+  std::string endpoint(const std::string& path) const;
+  void post(const std::string& path, nlohmann::json body, std::function<void(int code, const nlohmann::json& reply)> done);
+  void schedulePolling();
+
+  std::string appKey_;
+  std::string tokenHex_;
+  std::weak_ptr<RemoteNotificationHandler> handler_;
+  ApplicationState state_ = ApplicationState::Active;
+  double pollInterval_ = 5;
+  bool polling_ = false;
+  int fetches_ = 0;
+  std::shared_ptr<base::Timer> timer_;
+  std::vector<nlohmann::json> shown_;
+  std::vector<nlohmann::json> handled_;
+};
+
+}  // namespace sdk

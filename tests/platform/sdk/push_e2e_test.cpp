@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/config.h"
+#include "platform/net/transport.h"
+#include "platform/sdk/push.h"
+#include "services/core/context.h"
+#include "tests/platform/net/services_fixture.h"
+
+namespace {
+
+using namespace sdk;
+
+struct Receiver : RemoteNotificationHandler {
+  std::vector<std::pair<nlohmann::json, ApplicationState>> received;
+  void didReceiveRemoteNotification(const nlohmann::json& payload, ApplicationState state) override {
+    received.push_back({payload, state});
+  }
+};
+
+class PushTest : public test::NetServicesTest {
+ protected:
+  void SetUp() override {
+    NetServicesTest::SetUp();
+    base::Config::set("service.push", base("push"));
+    push = PushService::shared();
+    push->setNotificationHandler(receiver);
+    push->start("d80e3c71b5f96a04e2c8d137");
+  }
+
+  // Queues a message on the services' admin endpoint.
+  void enqueue(const std::string& target, const nlohmann::json& message) {
+    net::Request request;
+    request.method = "POST";
+    request.url = base("push") + "_admin/push";
+    request.headers.set("Content-Type", "application/json");
+    request.body = nlohmann::json{{target.size() == 64 ? "token" : "alias", target}, {"message", message}}.dump();
+    std::atomic<long> status{0};
+    net::sendRawRequest(request, [&](const net::RawReply& reply) { status = reply.error ? -1 : reply.response.statusCode; });
+    ASSERT_TRUE(runUntil([&] { return status != 0; }));
+    ASSERT_EQ(status, 200);
+  }
+
+  void registerDevice() {
+    push->registerDeviceToken(std::string(32, '\xab'));
+    std::string hex;
+    for (int i = 0; i < 32; ++i) hex += "ab";
+    ASSERT_EQ(push->deviceToken(), hex);
+    // Registration is followed by a first fetch; wait until it is done.
+    ASSERT_TRUE(runUntil([&] { return push->completedFetches() == 1; }));
+    EXPECT_EQ(services_->context().store().query("SELECT * FROM push_devices", nlohmann::json::array()).size(), 1u);
+  }
+
+  std::shared_ptr<PushService> push;
+  std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+};
+
+TEST_F(PushTest, APushEnqueuedOnTheServicesReachesTheApplication) {
+  registerDevice();
+  int aliasCode = -1;
+  push->setAlias("alias-a", [&](int code, const std::set<std::string>&, const std::string& alias) {
+    aliasCode = code;
+    EXPECT_EQ(alias, "alias-a");
+  });
+  ASSERT_TRUE(runUntil([&] { return aliasCode != -1; }));
+  EXPECT_EQ(aliasCode, kPushResultSuccess);
+
+  enqueue(push->deviceToken(), {{"aps", {{"alert", "新消息"}}}, {"type", 1}});
+  enqueue("alias-a", {{"aps", {{"alert", "for the alias"}}}});
+  advance(push->pollInterval());
+  ASSERT_TRUE(runUntil([&] { return receiver->received.size() == 2; }));
+  EXPECT_EQ(receiver->received[0].first["type"], 1);
+  EXPECT_EQ(receiver->received[0].second, ApplicationState::Active);
+  EXPECT_EQ(receiver->received[1].first["aps"]["alert"], "for the alias");
+
+  // In the background the payload arrives and waits as a notification; opening it hands it
+  // over again as a tap.
+  push->setApplicationState(ApplicationState::Background);
+  enqueue(push->deviceToken(), {{"id", 2}});
+  advance(push->pollInterval());
+  ASSERT_TRUE(runUntil([&] { return receiver->received.size() == 3; }));
+  EXPECT_EQ(receiver->received[2].second, ApplicationState::Background);
+  ASSERT_EQ(push->shownNotifications().size(), 1u);
+  ASSERT_TRUE(push->openNotification(0));
+  EXPECT_EQ(receiver->received[3].second, ApplicationState::Inactive);
+  EXPECT_EQ(push->applicationState(), ApplicationState::Active);
+
+  // Not running: only shown; a tap makes it the launch notification of the next launch.
+  push->setApplicationState(ApplicationState::NotRunning);
+  enqueue(push->deviceToken(), {{"id", 3}});
+  advance(push->pollInterval());
+  ASSERT_TRUE(runUntil([&] { return push->shownNotifications().size() == 1; }));
+  EXPECT_EQ(receiver->received.size(), 4u);
+  ASSERT_TRUE(push->openNotification(0));
+  relaunch();
+  auto launch = PushService::shared()->takeLaunchNotification();
+  ASSERT_TRUE(launch);
+  EXPECT_EQ((*launch)["id"], 3);
+  EXPECT_FALSE(PushService::shared()->takeLaunchNotification());
+}
+
+TEST_F(PushTest, AliasResultsForRefusalsAndAnUnreachableService) {
+  int code = -1;
+  auto record = [&](int c, const std::set<std::string>&, const std::string&) { code = c; };
+  push->setAlias("a", record);  // no device registered yet
+  ASSERT_TRUE(runUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, 10002);
+
+  registerDevice();
+  code = -1;
+  std::set<std::string> tags;
+  push->setTags({"gameserver_1_2"}, "a", [&](int c, const std::set<std::string>& t, const std::string&) {
+    code = c;
+    tags = t;
+  });
+  ASSERT_TRUE(runUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, kPushResultSuccess);
+  EXPECT_EQ(tags, (std::set<std::string>{"gameserver_1_2"}));
+
+  base::Config::set("service.push", "https://127.0.0.1:1/");
+  code = -1;
+  push->setAlias("b", record);
+  ASSERT_TRUE(runUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, kPushResultRetry);
+}
+
+}  // namespace
