@@ -9,7 +9,9 @@
 #include "platform/ui/render/view_drawing.h"
 #include "platform/ui/views/layer.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
 
 namespace ui {
 
@@ -250,6 +252,17 @@ ImagePtr Renderer::render(View& view, double scale) {
   if (!(size.width > 0 && size.height > 0)) return nullptr;
   GraphicsContext context(size, scale);
   drawContents(view, context);
+  return context.makeImage();
+}
+
+ImagePtr Renderer::renderScreen(double scale) {
+  if (scale <= 0) scale = Screen::main().scale();
+  GraphicsContext context(Screen::main().bounds().size, scale, true);
+  for (const auto& window : Application::shared()->windows()) {
+    if (window->isHidden()) continue;
+    window->layoutIfNeeded();
+    drawLayerTree(*window->layer(), context, true);
+  }
   return context.makeImage();
 }
 

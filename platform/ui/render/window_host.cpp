@@ -6,6 +6,9 @@
 
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/controls/text_input.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/window/application.h"
 
 namespace ui {
 
@@ -63,6 +66,33 @@ std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame) {
 Point WindowHost::pointFromWindow(int x, int y, double scale) {
   double k = scale > 0 ? scale : 1;
   return Point((x + 0.5) / k, (y + 0.5) / k);
+}
+
+WindowHostHandlers WindowHost::applicationHandlers(double scale) {
+  auto textInput = []() -> TextInput* {
+    // The responder stays alive while the registry holds it during this call.
+    return dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
+  };
+  WindowHostHandlers h;
+  h.frame = [scale] { return Renderer::renderScreen(scale); };
+  h.touch = [](HostTouchPhase phase, const Point& location) {
+    TouchPhase p = phase == HostTouchPhase::Began   ? TouchPhase::Began
+                   : phase == HostTouchPhase::Moved ? TouchPhase::Moved
+                                                    : TouchPhase::Ended;
+    Application::shared()->sendTouches({{0, p, location}});
+  };
+  h.text = [textInput](const std::string& text) {
+    auto keep = FirstResponderRegistry::current();
+    if (auto* input = textInput()) input->insertText(text);
+  };
+  h.key = [textInput](HostKey key) {
+    auto keep = FirstResponderRegistry::current();
+    TextInput* input = textInput();
+    if (!input) return;
+    if (key == HostKey::Backspace) input->deleteBackward();
+    if (key == HostKey::Return) input->insertText("\n");
+  };
+  return h;
 }
 
 void WindowHost::present() {

@@ -41,6 +41,11 @@ class WindowHost {
   void run();
   void stop() { running_ = false; }
 
+  // Handlers that show the application's screen (Renderer::renderScreen) and deliver input
+  // to it: touches through the application, text and delete to the first responder when it
+  // takes text, the return key as "\n".
+  static WindowHostHandlers applicationHandlers(double scale = 0);
+
   // ---- Conversions (no display needed) -----------------------------------------------------
   // A frame as opaque 0xFFRRGGBB pixels (SDL's ARGB8888), laid over white.
   static std::vector<std::uint32_t> framePixels(const Bitmap& frame);

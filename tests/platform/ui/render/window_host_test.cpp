@@ -1,5 +1,8 @@
 #include "platform/ui/render/window_host.h"
 
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -22,6 +25,34 @@ TEST_F(WindowHostTest, WindowPixelsBecomePoints) {
   EXPECT_EQ(ui::WindowHost::pointFromWindow(0, 0, 2), ui::Point(0.25, 0.25));
   EXPECT_EQ(ui::WindowHost::pointFromWindow(749, 1333, 2), ui::Point(374.75, 666.75));
   EXPECT_EQ(ui::WindowHost::pointFromWindow(10, 4, 1), ui::Point(10.5, 4.5));
+}
+
+TEST_F(WindowHostTest, ApplicationHandlersShowTheScreenAndDeliverInput) {
+  auto window = ui::Window::make(ui::Rect(0, 0, 375, 667));
+  window->setBackgroundColor(ui::Color(0, 0, 1, 1));
+  window->makeKeyAndVisible();
+  auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 100, 50));
+  int taps = 0;
+  button->addTarget([&](ui::Control&, const ui::Event*) { ++taps; }, ui::ControlEvent::TouchUpInside);
+  auto field = ui::TextField::make(ui::Rect(0, 100, 200, 30));
+  window->addSubview(button);
+  window->addSubview(field);
+
+  auto handlers = ui::WindowHost::applicationHandlers(1);
+  auto frame = handlers.frame();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->size(), ui::Size(375, 667));
+  EXPECT_EQ(frame->pixel(200, 300), (ui::RGBA{0, 0, 255, 255}));
+
+  handlers.touch(ui::HostTouchPhase::Began, ui::Point(50, 25));
+  handlers.touch(ui::HostTouchPhase::Ended, ui::Point(50, 25));
+  EXPECT_EQ(taps, 1);
+  handlers.text("ignored");  // no first responder takes text yet
+  ASSERT_TRUE(field->becomeFirstResponder());
+  handlers.text("ab");
+  handlers.key(ui::HostKey::Backspace);
+  handlers.text("c");
+  EXPECT_EQ(field->text(), "ac");
 }
 
 }  // namespace
