@@ -9,6 +9,7 @@ extern "C" {
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/media/audio/audio_session.h"
+#include "platform/media/video/video_view.h"
 
 namespace media {
 
@@ -188,6 +189,11 @@ double VideoPlayer::playableDuration() const {
   if (local_) return info_.duration;
   double buffered = decoder_ ? decoder_->bufferedUntil() : 0;
   return info_.duration > 0 ? std::min(buffered, info_.duration) : buffered;
+}
+
+std::shared_ptr<ui::View> VideoPlayer::view() {
+  if (!view_) view_ = std::make_shared<VideoPlayerView>(weak_from_this());
+  return view_;
 }
 
 ui::ImagePtr VideoPlayer::currentFrame() {

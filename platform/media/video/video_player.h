@@ -17,6 +17,7 @@
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/views/view.h"
 #include "platform/media/video/video_decoder.h"
 
 namespace media {
@@ -78,6 +79,10 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   VideoScalingMode scalingMode() const { return scalingMode_; }
   void setScalingMode(VideoScalingMode mode) { scalingMode_ = mode; }
 
+  // The view that shows the picture (made on first use; the player keeps it). Its draw asks
+  // for currentFrame().
+  std::shared_ptr<ui::View> view();
+
   // The frame at the current position (decoded on the player's queue; the call waits for
   // it). Null before the player is prepared, for a stream without video, or after a decode
   // error (which also ends playback with the error reason).
@@ -112,6 +117,7 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   base::NotificationCenter::Token interruptionToken_;
   ui::ImagePtr frame_;
   double frameTime_ = -1;
+  std::shared_ptr<ui::View> view_;
 };
 
 }  // namespace media

@@ -3,6 +3,8 @@
 
 #include "platform/base/files.h"
 #include "platform/media/capture/capture.h"
+#include "platform/media/video/video_view.h"
+#include "platform/ui/render/renderer.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -122,6 +124,20 @@ TEST_F(CaptureTest, NoCameraOrNoAccessGivesNoInput) {
   EXPECT_EQ(CaptureDevice::authorizationStatus(), CaptureAuthorizationStatus::Denied);
   EXPECT_EQ(FrameSource::folder(root()), nullptr);
   EXPECT_EQ(FrameSource::imageFile(base::files::join(root(), "none.png")), nullptr);
+}
+
+TEST_F(CaptureTest, PreviewShowsTheLastFrame) {
+  ui::Bitmap red(10, 10);
+  red.fill({255, 0, 0, 255});
+  Camera::install(FrameSource::image(ui::Image::withBitmap(red)));
+  auto session = CaptureSession::create();
+  session->addInput(*CaptureDeviceInput::create(CaptureDevice::defaultDevice()).value);
+  auto preview = std::make_shared<CapturePreviewView>(session, ui::Rect{0, 0, 20, 10});
+  preview->setVideoGravity(VideoGravity::ResizeAspectFill);
+  EXPECT_EQ(ui::Renderer::render(*preview, 1)->pixel(1, 5), (ui::RGBA{0, 0, 0, 255}));  // nothing captured yet
+  session->startRunning();
+  runUntilIdle();
+  EXPECT_EQ(ui::Renderer::render(*preview, 1)->pixel(1, 5), (ui::RGBA{255, 0, 0, 255}));
 }
 
 }  // namespace

@@ -137,3 +137,28 @@ TEST_F(VideoPlayerTest, InterruptionSuspendsAndResumes) {
 }
 
 }  // namespace
+
+#include "platform/media/video/video_view.h"
+#include "platform/ui/render/renderer.h"
+
+namespace {
+
+TEST_F(VideoPlayerTest, TheViewDrawsTheFrameAtThePositionByTheScalingMode) {
+  auto player = VideoPlayer::create(clip);
+  player->prepareToPlay();
+  ASSERT_TRUE(runUntil([&] { return player->isPreparedToPlay(); }));
+  auto view = player->view();
+  EXPECT_EQ(view, player->view());
+  view->setFrame({0, 0, 128, 48});  // twice as wide as the clip
+  player->setCurrentPlaybackTime(1.0);
+  auto picture = ui::Renderer::render(*view, 1);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixel(5, 24), (ui::RGBA{0, 0, 0, 255}));  // fitted: black bars at the sides
+  auto inside = picture->pixel(64, 24);
+  EXPECT_NEAR(inside.g * 219.0 / 255.0 / 4.0, 25, 1);  // frame 25 of the pattern
+  player->setScalingMode(VideoScalingMode::Fill);
+  picture = ui::Renderer::render(*view, 1);
+  EXPECT_NEAR(picture->pixel(5, 24).g * 219.0 / 255.0 / 4.0, 25, 1);
+}
+
+}  // namespace
