@@ -141,3 +141,45 @@ TEST_F(CaptureTest, PreviewShowsTheLastFrame) {
 }
 
 }  // namespace
+
+#include "platform/media/capture/camera_picker.h"
+
+namespace {
+
+struct PickerEvents : CameraPickerDelegate {
+  std::vector<ui::ImagePtr> photos;
+  int cancels = 0;
+  void imagePickerDidFinishPicking(CameraPicker&, const PickedMedia& media) override { photos.push_back(media.originalImage); }
+  void imagePickerDidCancel(CameraPicker&) override { ++cancels; }
+};
+
+TEST_F(CaptureTest, CameraPickerHandsOverTheTestsPhotoOnce) {
+  EXPECT_FALSE(CameraPicker::isSourceTypeAvailable(ImagePickerSourceType::Camera));
+  EXPECT_TRUE(CameraPicker::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary));
+  auto events = std::make_shared<PickerEvents>();
+  auto picker = CameraPicker::create();
+  picker->setSourceType(ImagePickerSourceType::Camera);
+  picker->setDelegate(events);
+  EXPECT_FALSE(picker->userTakePhoto());  // no camera and no photo given
+
+  auto photo = ui::Image::withColor(ui::Color(0, 1, 0), {4, 3}, 1);
+  CameraPicker::setNextPhoto(photo);
+  EXPECT_TRUE(picker->userTakePhoto());
+  EXPECT_FALSE(picker->userTakePhoto());
+  picker->userCancel();  // finished already
+  runUntilIdle();
+  ASSERT_EQ(events->photos.size(), 1u);
+  EXPECT_EQ(events->photos[0], photo);
+  EXPECT_EQ(events->cancels, 0);
+
+  // With a camera and no photo given, the picker takes what the camera sees.
+  Camera::install(FrameSource::image(ui::Image::withColor(ui::Color(1, 0, 0), {2, 2}, 1)));
+  auto second = CameraPicker::create();
+  second->setDelegate(events);
+  EXPECT_TRUE(second->userTakePhoto());
+  runUntilIdle();
+  ASSERT_EQ(events->photos.size(), 2u);
+  EXPECT_EQ(events->photos[1]->pixel(0, 0), (ui::RGBA{255, 0, 0, 255}));
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The camera picker: the platform's screen that takes one photo. Without a camera screen here,
+// the user's side is driven by tests: userTakePhoto() hands over the photo a test provided
+// (setNextPhoto) or, without one, what the camera sees now; userCancel() backs out. The
+// delegate hears of it on the main queue, once per picker.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/image/image.h"
+
+namespace media {
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+
+struct PickedMedia {
+  std::string mediaType = "public.image";
+  ui::ImagePtr originalImage;
+  ui::ImagePtr editedImage;  // only when editing is allowed
+};
+
+class CameraPicker;
+
+class CameraPickerDelegate {
+ public:
+  virtual ~CameraPickerDelegate() = default;
+  virtual void imagePickerDidFinishPicking(CameraPicker& picker, const PickedMedia& media) = 0;
+  virtual void imagePickerDidCancel(CameraPicker& /*picker*/) {}
+};
+
+class CameraPicker : public std::enable_shared_from_this<CameraPicker> {
+ public:
+  static std::shared_ptr<CameraPicker> create() { return std::shared_ptr<CameraPicker>(new CameraPicker()); }
+  // The camera is available when one is installed (Camera::install); the albums always are.
+  static bool isSourceTypeAvailable(ImagePickerSourceType type);
+  // The photo the next picker hands over (tests).
+  static void setNextPhoto(ui::ImagePtr photo);
+
+  ImagePickerSourceType sourceType() const { return sourceType_; }
+  void setSourceType(ImagePickerSourceType type) { sourceType_ = type; }
+  bool allowsEditing() const { return allowsEditing_; }
+  void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
+  const std::vector<std::string>& mediaTypes() const { return mediaTypes_; }
+  void setMediaTypes(std::vector<std::string> types) { mediaTypes_ = std::move(types); }
+  void setDelegate(std::weak_ptr<CameraPickerDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  // The user's side. False when there is nothing to hand over (no photo and no camera) or the
+  // picker already finished.
+  bool userTakePhoto();
+  void userCancel();
+
+ private:
+  CameraPicker() = default;
+  ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
+  bool allowsEditing_ = false;
+  std::vector<std::string> mediaTypes_{"public.image"};
+  std::weak_ptr<CameraPickerDelegate> delegate_;
+  bool finished_ = false;
+};
+
+}  // namespace media
