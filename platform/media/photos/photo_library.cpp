@@ -340,7 +340,10 @@ void PhotoLibrary::performChanges(std::function<void(PhotoChangeRequest&)> chang
   if (changes) changes(request);
   auto self = shared_from_this();
   auto creations = std::move(request.creations_);
-  auto deletions = std::move(request.deletions_);
+  // Only assets of the library can be deleted: an identifier is never taken as a path.
+  std::vector<std::string> deletions;
+  for (const auto& id : request.deletions_)
+    if (assetWithIdentifier(id)) deletions.push_back(id);
   base::Queue::global()->async([self, root, now, creations, deletions, finish] {
     std::optional<base::Error> error;
     for (const auto& creation : creations) {
@@ -355,7 +358,6 @@ void PhotoLibrary::performChanges(std::function<void(PhotoChangeRequest&)> chang
       }
     }
     for (const auto& id : deletions) {
-      if (id.find("..") != std::string::npos) continue;
       std::string path = base::files::join(root, id);
       base::files::remove(path + ".json");
       base::files::remove(path);

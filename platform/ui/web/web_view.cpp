@@ -195,7 +195,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
   request.url = baseURL.empty() ? "about:blank" : baseURL;
   auto delegate = this->delegate();
   if (delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other, true)) return;
-  cancelLoad();
+  abandonLoad();
   unsigned generation = ++generation_;
   loading_ = generation;
   loadingURL_ = request.url;
@@ -229,7 +229,9 @@ bool WebView::goForward() {
   return true;
 }
 
-void WebView::stopLoading() {
+void WebView::stopLoading() { abandonLoad(); }
+
+void WebView::abandonLoad() {
   if (!loading_) return;
   std::string url = loadingURL_;
   cancelLoad();
@@ -277,11 +279,7 @@ void WebView::navigate(net::Request request, WebViewNavigationType type, bool ma
     return;
   }
   // A load in flight gives way to the new one.
-  if (loading_) {
-    std::string url = loadingURL_;
-    cancelLoad();
-    fail(webError(net::kErrorCancelled, url));
-  }
+  abandonLoad();
   unsigned generation = ++generation_;
   loading_ = generation;
   loadingURL_ = request.url;

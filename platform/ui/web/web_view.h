@@ -97,6 +97,8 @@ class WebView : public View {
   void finish(const Entry& entry, std::string html, std::optional<long> historyIndex);
   void fail(const base::Error& error);
   void cancelLoad();
+  // Cancels the load in flight, which then fails with -999.
+  void abandonLoad();
   std::string resolve(const std::string& href) const;
 
   std::weak_ptr<WebViewDelegate> delegate_;
