@@ -6,6 +6,7 @@ namespace services {
 ServiceDefinition testService();
 ServiceDefinition testPlainService();
 ServiceDefinition tokenService();
+ServiceDefinition accountService();
 ServiceDefinition communityService();
 ServiceDefinition imagehostService();
 ServiceDefinition activityService();
@@ -20,6 +21,7 @@ std::vector<ServiceDefinition> catalog() {
       testService(),
       testPlainService(),
       tokenService(),
+      accountService(),
       communityService(),
       imagehostService(),
       activityService(),

@@ -1,12 +1,14 @@
 // "community" (HTTPS): the community API. Every call is "/index.php?app=api&mod=<module>&act=<action>"
 // or the same query on the host root, with its form parameters signed under "_sign". A call
 // whose signature does not verify, in either encoding, gets the code/msg refusal; a call that
-// needs a login gets -90001 for a missing or unknown "_token".
+// needs a login gets -90001 for a missing, unknown or expired "_token" (a seed user's token or
+// a login token of the account API).
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "services/core/community_sign.h"
+#include "services/core/login_tokens.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -150,6 +152,11 @@ Reply dispatch(Request& request, Context& context) {
     auto token = call.parameter("_token");
     auto rows = token.empty() ? nlohmann::json::array()
                               : context.store().query("SELECT * FROM community_users WHERE token = ?", {token});
+    // Else a login token of the account API, while it has not expired.
+    if (auto login = rows.empty() ? findLoginToken(context.store(), token, context.now()) : std::nullopt;
+        login && !login->expired) {
+      rows = context.store().query("SELECT * FROM community_users WHERE account = ?", {login->account});
+    }
     if (rows.empty()) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
     call.user = rows[0];
   }

@@ -56,23 +56,32 @@ std::string hmac(const std::string& text) {
 
 }  // namespace
 
-std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
-                               bool urlEncoded) {
+std::string pairSignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                          bool urlEncoded, const std::string& key) {
   std::string text;
   bool first = true;
-  for (auto& [key, value] : parameters) {
-    std::string k = key;
+  for (auto& [name, value] : parameters) {
+    std::string k = name;
     std::string v = value;
     if (urlEncoded) {
-      k = base::codec::percentEncode(key, "-._");
+      k = base::codec::percentEncode(name, "-._");
       v = base::codec::percentEncode(value, "-._");
       for (size_t at = v.find("%20"); at != std::string::npos; at = v.find("%20", at + 1)) v.replace(at, 3, "+");
     }
     text += (first ? "" : "&") + k + "=" + v;
     first = false;
   }
-  text += ":" + method + ":" + communityKey();
+  text += ":" + method + ":" + key;
   return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
+}
+
+bool signatureMatches(const std::string& expected, const std::string& given) {
+  return expected.size() == given.size() && CRYPTO_memcmp(expected.data(), given.data(), expected.size()) == 0;
+}
+
+std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                               bool urlEncoded) {
+  return pairSignature(parameters, method, urlEncoded, communityKey());
 }
 
 bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method) {
@@ -81,11 +90,7 @@ bool verifyCommunitySignature(const std::map<std::string, std::string>& paramete
   auto rest = parameters;
   rest.erase("_sign");
   for (bool encoded : {false, true}) {
-    std::string expected = communitySignature(rest, method, encoded);
-    if (expected.size() == given->second.size() &&
-        CRYPTO_memcmp(expected.data(), given->second.data(), expected.size()) == 0) {
-      return true;
-    }
+    if (signatureMatches(communitySignature(rest, method, encoded), given->second)) return true;
   }
   return false;
 }

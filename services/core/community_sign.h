@@ -1,6 +1,7 @@
 #pragma once
 // The checks the community API makes: its "_sign" signature (with or without URL encoding,
 // with the configured community key) and the upload tokens it issues for the image host.
+// The account API signs its "sign" the same way with its own key (pairSignature).
 #include <map>
 #include <optional>
 #include <string>
@@ -9,7 +10,14 @@
 
 namespace services {
 
-// Base64 of the MD5 of the sorted pairs, ":method:key", as the app signs.
+// Base64 of the MD5 of the sorted "key=value" pairs joined by "&", then ":method:key"; with
+// `urlEncoded` keys and values are percent-escaped first (spaces as "+").
+std::string pairSignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                          bool urlEncoded, const std::string& key);
+// Whether `given` is that signature, compared in constant time.
+bool signatureMatches(const std::string& expected, const std::string& given);
+
+// pairSignature with the community key, as the app signs.
 std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
                                bool urlEncoded);
 // Whether "_sign" matches the other parameters in either encoding.

@@ -1,0 +1,23 @@
+#pragma once
+// The data manager of the community home, channel feeds and posts, and of the small account
+// calls several screens share. Class methods only; each completion runs once, on the main
+// queue. (The user-info calls so far.)
+#include <string>
+
+#include "kestrel/core/network/tvq_game_response_handle_manager.h"
+
+inline constexpr const char* kTVQTokenFailedNotification = "com.tvqgame.tokenFaild";
+
+class TVQGameCommunityDataSourceManager {
+ public:
+  // Posts "user_info" with the login token stored for `account` as "_token", signed. The
+  // caller reads the user under "data" of the raw reply. With `clearAccounted`, a reply
+  // saying the login expired (-90001) unbinds the current account and, while somebody is
+  // logged in, renews the device uuid and logs every account out; then
+  // "com.tvqgame.tokenFaild" is posted.
+  static void requestUserInfoWithAccount(const std::string& account,
+                                         TVQGameResponseHandleManager::Completion requestCompletion,
+                                         bool clearAccounted);
+  // The same for the current user's account, with clearing.
+  static void requestUserInfoRequestCompletion(TVQGameResponseHandleManager::Completion requestCompletion);
+};

@@ -1,0 +1,167 @@
+// The token half of TVQAuthTokenManager: loading, provisioning, sharing and the clock.
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/security/token/auth_app.h"
+#include "kestrel/security/token/shared_token_store.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/user_defaults.h"
+
+std::shared_ptr<TVQAuthTokenManager> TVQAuthTokenManager::sharedManager() {
+  static base::SingletonSlot<TVQAuthTokenManager> slot;
+  return slot.get();
+}
+
+TVQAuthTokenManager::TVQAuthTokenManager() {
+  reloadCurrentSesstionID();
+  loadToken();
+  // A correction measured before the widget could read it is shared once.
+  if (!SharedTokenStore::sharedTimeFix() && base::UserDefaults::standard()->contains(AuthToken::kTimeFixKey)) {
+    SharedTokenStore::publishTimeFix(AuthToken::timeFix());
+  }
+}
+
+std::shared_ptr<AuthToken> TVQAuthTokenManager::token() const {
+  std::lock_guard lock(mutex_);
+  return token_;
+}
+
+void TVQAuthTokenManager::setToken(std::shared_ptr<AuthToken> token) {
+  std::lock_guard lock(mutex_);
+  token_ = std::move(token);
+}
+
+bool TVQAuthTokenManager::downLoading() const {
+  std::lock_guard lock(mutex_);
+  return downLoading_;
+}
+
+void TVQAuthTokenManager::setDownLoading(bool downLoading) {
+  std::lock_guard lock(mutex_);
+  downLoading_ = downLoading;
+}
+
+void TVQAuthTokenManager::loadToken() {
+  auto legacyReference = base::UserDefaults::standard()->dataForKey(kLegacyTokenRefKey).value_or(AuthToken::Bytes{});
+  if (!legacyReference.empty()) {
+    if (auto legacy = AuthToken::getToken(legacyReference)) {
+      setToken(std::move(legacy));
+      SharedTokenStore::setCompatibleWithV1_5(true);
+      return;
+    }
+    // The reference finds no item: the shared token serves, as it does for the widget.
+    SharedTokenStore::setCompatibleWithV1_5(false);
+  }
+  auto sn = SharedTokenStore::loadSerial();
+  auto key = SharedTokenStore::loadKey();
+  if (!sn || !key) return;
+  setToken(adoptStoredToken(*sn, *key, legacyReference));
+}
+
+std::shared_ptr<AuthToken> TVQAuthTokenManager::adoptStoredToken(const std::string& sn, const AuthToken::Bytes& key,
+                                                                  const AuthToken::Bytes& legacyReference) {
+  // Already in the memory: nothing to read or write.
+  if (auto held = token(); held && held->SN == sn && held->Key == key && held->isInKeychain() &&
+                           held->TokenRef != legacyReference) {
+    return held;
+  }
+  std::shared_ptr<AuthToken> kept;
+  for (const auto& reference : AuthToken::getAllTokenRefInKeychain().value_or(std::vector<AuthToken::Bytes>{})) {
+    if (reference == legacyReference) continue;
+    auto item = AuthToken::getToken(reference);
+    if (!item || item->AppCodename != kCodeName) continue;
+    if (!kept && item->SN == sn && item->Key == key) {
+      kept = item;
+    } else {
+      // Superseded by a newer token, or a second copy of this one.
+      item->removeFromKeychain();
+    }
+  }
+  if (kept) {
+    if (kept->TokenName != kTokenName || kept->timeSlice != kPeriod) {
+      kept->TokenName = kTokenName;
+      kept->timeSlice = kPeriod;
+      kept->saveTokenKeychain();
+    }
+  } else {
+    kept = AuthToken::newToken(kTokenName, sn, kCodeName, key, kPeriod);
+  }
+  SharedTokenStore::saveTokenRef(kept ? kept->TokenRef : AuthToken::Bytes{});
+  return kept;
+}
+
+void TVQAuthTokenManager::saveTokenWithSN(const std::string& sn, const AuthToken::Bytes& key) {
+  SharedTokenStore::save(sn, key);
+  loadToken();
+}
+
+void TVQAuthTokenManager::saveToken(const AuthToken::Bytes& reference) {
+  SharedTokenStore::saveTokenRef(reference);
+  loadToken();
+}
+
+void TVQAuthTokenManager::downLoadToken(TokenCompletion completion) {
+  {
+    std::unique_lock lock(mutex_);
+    if (token_) {
+      auto held = token_;
+      lock.unlock();
+      if (completion) completion(held);
+      return;
+    }
+    if (completion) downloadWaiters_.push_back(std::move(completion));
+    if (downLoading_) return;
+    downLoading_ = true;
+  }
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  AuthToken::downloadToken(AuthApp::passportAppKey(), kCodeName,
+                           [weak](std::optional<AuthToken::DownloadedKey> downloaded, std::optional<base::Error>) {
+                             if (auto self = weak.lock()) self->finishDownload(downloaded);
+                           });
+}
+
+void TVQAuthTokenManager::finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded) {
+  if (downloaded && downloaded->sn && downloaded->key && !downloaded->key->empty()) {
+    saveTokenWithSN(*downloaded->sn, *downloaded->key);
+  }
+  std::vector<TokenCompletion> waiters;
+  std::shared_ptr<AuthToken> kept;
+  {
+    std::lock_guard lock(mutex_);
+    downLoading_ = false;
+    waiters.swap(downloadWaiters_);
+    kept = token_;
+  }
+  for (auto& waiter : waiters) waiter(kept);
+}
+
+void TVQAuthTokenManager::getNetTimeAndFix(StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(2, kNoTokenMessage);
+    return;
+  }
+  held->getNetTimeAndFix([completion](std::optional<base::Error> error) {
+    if (!error) SharedTokenStore::publishTimeFix(AuthToken::timeFix());
+    if (!completion) return;
+    if (error) {
+      completion(2, error->localizedDescription);
+    } else {
+      completion(0, std::nullopt);
+    }
+  });
+}
+
+void TVQAuthTokenManager::enqueueBlockOnMainQueue(std::function<void()> block) {
+  if (block) base::RunLoop::main().async(std::move(block));
+}
+
+std::string TVQAuthTokenManager::loadAccount() const {
+  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  if (!user || user->account.isNil()) return "";
+  return user->account.description();
+}

@@ -1,0 +1,120 @@
+#pragma once
+// TVQAuthTokenManager: the app's one token manager. It holds the one-time-password token,
+// provisions one from the token service when none is stored (one download at a time; every
+// caller gets the token that is kept), shares its serial, key and clock correction with the
+// widget (SharedTokenStore), honours a token that version 1.5 left behind, and wraps the
+// passport operations of the security pages behind the SMS-confirmed passport session.
+//
+// Used on the main thread; every completion runs there, once. Without a token, every
+// operation completes at once with the failure "令牌错误". Session ids are kept per account
+// in the protected store ("AccountSesstion" items of the keychain), never in a cache.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "kestrel/security/token/auth_token.h"
+
+class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenManager> {
+ public:
+  using Message = std::optional<std::string>;
+  using TokenCompletion = std::function<void(const std::shared_ptr<AuthToken>& token)>;
+  using StatusCompletion = std::function<void(std::int32_t status, const Message& message)>;
+  using SessionCompletion =
+      std::function<void(const std::optional<std::string>& sessionID, std::int32_t status, const Message& message)>;
+  using BindCompletion =
+      std::function<void(bool bound, bool tradeProtected, std::int32_t status, const Message& message)>;
+  using FlagCompletion = std::function<void(bool flag, std::int32_t status, const Message& message)>;
+  using ReplyCompletion = std::function<void(const nlohmann::json& reply, const Message& message)>;
+  using GameListCompletion = std::function<void(const nlohmann::json& reply, const std::optional<base::Error>& error)>;
+  using StatusFlagsCompletion = std::function<void(bool bound, bool tradeProtected, bool locked, bool lockEnabled,
+                                                   std::int32_t status, const Message& message)>;
+
+  static constexpr const char* kTokenName = "玄石令牌";
+  static constexpr const char* kCodeName = "dunmarsh";
+  static constexpr std::int64_t kPeriod = 30;
+  // The standard user-defaults key of a token that version 1.5 stored.
+  static constexpr const char* kLegacyTokenRefKey = "tokenRef";
+  static constexpr const char* kSessionSuffix = "TVQGameSecret1SubTitleKey";
+  static constexpr const char* kNoTokenMessage = "令牌错误";
+
+  static std::shared_ptr<TVQAuthTokenManager> sharedManager();
+  // Reloads the current account's session id, then loads the stored token.
+  TVQAuthTokenManager();
+
+  // ---- Token, storage and clock ----
+
+  std::shared_ptr<AuthToken> token() const;
+  void setToken(std::shared_ptr<AuthToken> token);
+  bool downLoading() const;
+  void setDownLoading(bool downLoading);
+
+  // Sets the token from storage: the legacy token while its reference finds it, else the
+  // shared serial and key, kept as one keychain item that is reused and updated in place.
+  void loadToken();
+  // Shares a serial and key with the widget, then loads the token.
+  void saveTokenWithSN(const std::string& sn, const AuthToken::Bytes& key);
+  // Records the persistent reference of the app's token item, then loads the token.
+  void saveToken(const AuthToken::Bytes& reference);
+  // The held token at once, else the provisioned one (nothing when provisioning failed).
+  void downLoadToken(TokenCompletion completion);
+  // Corrects the token's clock against the server and shares the correction.
+  void getNetTimeAndFix(StatusCompletion completion);
+  void enqueueBlockOnMainQueue(std::function<void()> block);
+  // The current user's account, or "".
+  std::string loadAccount() const;
+
+  // ---- Passport session ----
+
+  // The session id of the current account, or nothing.
+  std::optional<std::string> sesstionID() const;
+  void setSesstionID(std::optional<std::string> sessionID);
+  // Whether the SMS gate must run before a management operation.
+  bool shouldDownloadSessionIDed() const;
+  void loginAuthCompletion(StatusCompletion completion);
+  void verifyPhoneMessge(const std::string& code, SessionCompletion completion);
+  void reloadCurrentSesstionID();
+  void removeSesstionIDWithAccount(const std::string& account);
+  void removeAllSestionID();
+  std::string loadSesstionCacheKey() const;
+  static std::string loadSesstionIDCacheKeyWithAccount(const std::string& account);
+
+  // ---- Passport operations (the current account is the passport) ----
+
+  void bindAccount(BindCompletion completion);
+  // The flag: still bound.
+  void unBindAccount(FlagCompletion completion);
+  // The flag: bound.
+  void queryBindAccount(FlagCompletion completion);
+  // The reply on success, null otherwise.
+  void getBindedGamesCompletion(ReplyCompletion completion);
+  void setAccountTradeLock(bool on, StatusCompletion completion);
+  void getGameListCompletion(GameListCompletion completion);
+  void checkAccountStatus(StatusFlagsCompletion completion);
+  void bindGameWithGameCode(const std::string& gameCode, StatusCompletion completion);
+  void unBindGameWithGameCode(const std::string& gameCode, StatusCompletion completion);
+  // YES locks the passport, NO unlocks it.
+  void loginLockWithLockStatus(bool lock, StatusCompletion completion);
+  void listTest();
+
+ private:
+  std::shared_ptr<AuthToken> adoptStoredToken(const std::string& sn, const AuthToken::Bytes& key,
+                                               const AuthToken::Bytes& legacyReference);
+  void finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded);
+  // The message of a failed management call ("%d秒后才可操作" for code 10005).
+  std::string managementMessage(const base::Error& error) const;
+  void storeSession(const std::string& account, const std::string& sessionID);
+
+  mutable std::mutex mutex_;
+  std::shared_ptr<AuthToken> token_;
+  bool downLoading_ = false;
+  std::vector<TokenCompletion> downloadWaiters_;
+  // The session id held in memory and the account it belongs to.
+  std::optional<std::string> sesstionID_;
+  std::string sessionAccount_;
+};

@@ -1,0 +1,412 @@
+// The passport half of TVQAuthTokenManager: the session gate and the management operations.
+//
+// Each operation reads the reply's success code from "ok" in one of three ways, fixed per
+// operation: as a number only, as a text only, or whatever its type.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/model_value.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/token/auth_app.h"
+#include "kestrel/shell/accounts/account_keychain.h"
+
+namespace {
+
+constexpr long long kVerified = 12012;
+constexpr long long kBound = 60012;
+constexpr long long kUnbound = 50012;
+constexpr long long kQueryBound = 40012;
+constexpr long long kBoundGames = 60012;
+constexpr long long kTradeLockSet = 150012;
+constexpr long long kStatusRead = 140012;
+constexpr long long kGameLinked = 60012;
+constexpr long long kGameUnlinked = 70012;
+constexpr long long kPassportLocked = 80012;
+constexpr long long kPassportUnlocked = 13012;
+constexpr long long kTradeProtected = 140011;
+constexpr long long kLockedStatus = 140005;
+constexpr long long kLockUnavailable = 140008;
+constexpr const char* kWaitCode = "10005";
+constexpr const char* kTradeUnboundCode = "150001";
+
+constexpr const char* kTradeUnboundMessage = "请先绑定琉光密保锁";
+constexpr const char* kTradeFailedMessage = "更新失败";
+constexpr const char* kStatusFailedMessage = "获取琉光密保状态失败";
+// A success reply that does not do what was asked.
+constexpr const char* kBindFailedMessage = "绑定失败";
+constexpr const char* kUnbindFailedMessage = "解绑失败";
+// A verification that opens no session.
+constexpr const char* kNoSessionMessage = "系统返回错误，请稍候重试。";
+
+const AccountKeychain& sessionStore() {
+  static const AccountKeychain store("AccountSesstion");
+  return store;
+}
+
+const nlohmann::json* okValue(const nlohmann::json& reply, const char* key = "ok") {
+  if (!reply.is_object()) return nullptr;
+  auto it = reply.find(key);
+  return it == reply.end() ? nullptr : &*it;
+}
+
+// "ok" only when it is a number, as a 32-bit integer.
+long long okAsNumber(const nlohmann::json& reply, const char* key = "ok") {
+  auto value = okValue(reply, key);
+  if (!value || !value->is_number()) return 0;
+  return static_cast<std::int32_t>(ModelValue::fromJSON(*value).longLongValue());
+}
+
+// "ok" only when it is a text.
+long long okAsText(const nlohmann::json& reply, const char* key = "ok") {
+  auto value = okValue(reply, key);
+  if (!value || !value->is_string()) return 0;
+  return textIntegerValue(value->get_ref<const std::string&>());
+}
+
+// "ok" whatever its type.
+long long okAsAny(const nlohmann::json& reply, const char* key = "ok") {
+  auto value = okValue(reply, key);
+  return value ? ModelValue::fromJSON(*value).longLongValue() : 0;
+}
+
+std::string errorCode(const base::Error& error) {
+  auto it = error.userInfo.find("code");
+  return it == error.userInfo.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+// ---- Session ----
+
+std::optional<std::string> TVQAuthTokenManager::sesstionID() const {
+  std::string account = loadAccount();
+  {
+    std::lock_guard lock(mutex_);
+    if (sessionAccount_ == account) return sesstionID_;
+  }
+  // The held id is another account's (the current user changed): it never serves this one.
+  return sessionStore().load(loadSesstionIDCacheKeyWithAccount(account));
+}
+
+void TVQAuthTokenManager::setSesstionID(std::optional<std::string> sessionID) {
+  std::string account = loadAccount();
+  std::lock_guard lock(mutex_);
+  sesstionID_ = std::move(sessionID);
+  sessionAccount_ = account;
+}
+
+bool TVQAuthTokenManager::shouldDownloadSessionIDed() const {
+  auto id = sesstionID();
+  return !id || id->empty();
+}
+
+std::string TVQAuthTokenManager::loadSesstionIDCacheKeyWithAccount(const std::string& account) {
+  return account + "_" + kSessionSuffix;
+}
+
+std::string TVQAuthTokenManager::loadSesstionCacheKey() const { return loadSesstionIDCacheKeyWithAccount(loadAccount()); }
+
+void TVQAuthTokenManager::reloadCurrentSesstionID() {
+  std::string account = loadAccount();
+  auto stored = sessionStore().load(loadSesstionIDCacheKeyWithAccount(account));
+  std::lock_guard lock(mutex_);
+  sesstionID_ = std::move(stored);
+  sessionAccount_ = account;
+}
+
+void TVQAuthTokenManager::removeSesstionIDWithAccount(const std::string& account) {
+  sessionStore().remove(loadSesstionIDCacheKeyWithAccount(account));
+  std::lock_guard lock(mutex_);
+  if (sessionAccount_ == account) sesstionID_.reset();
+}
+
+void TVQAuthTokenManager::removeAllSestionID() {
+  sessionStore().removeAll();
+  std::lock_guard lock(mutex_);
+  sesstionID_.reset();
+}
+
+void TVQAuthTokenManager::storeSession(const std::string& account, const std::string& sessionID) {
+  sessionStore().save(loadSesstionIDCacheKeyWithAccount(account), sessionID);
+  if (loadAccount() != account) return;
+  std::lock_guard lock(mutex_);
+  sesstionID_ = sessionID;
+  sessionAccount_ = account;
+}
+
+void TVQAuthTokenManager::loginAuthCompletion(StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(2, kNoTokenMessage);
+    return;
+  }
+  held->login(AuthApp::passportAppKey(), loadAccount(), [completion](std::optional<base::Error> error) {
+    if (!completion) return;
+    if (error) {
+      completion(2, error->localizedDescription);
+    } else {
+      completion(0, std::nullopt);
+    }
+  });
+}
+
+void TVQAuthTokenManager::verifyPhoneMessge(const std::string& code, SessionCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(std::nullopt, 2, kNoTokenMessage);
+    return;
+  }
+  std::string passport = loadAccount();
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->verify(AuthApp::passportAppKey(), passport, code, held->SN.value_or(""),
+               [weak, passport, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                 std::optional<std::string> sessionID;
+                 std::int32_t status = 2;
+                 Message message;
+                 if (error) {
+                   message = error->localizedDescription;
+                 } else if (okAsText(reply) == kVerified) {
+                   auto value = okValue(reply, "sessionid");
+                   if (value && !value->is_null()) {
+                     auto text = ModelValue::fromJSON(*value).description();
+                     if (!text.empty()) sessionID = text;
+                   }
+                   if (sessionID) {
+                     // The session belongs to the passport it was opened for.
+                     if (auto self = weak.lock()) self->storeSession(passport, *sessionID);
+                     status = 0;
+                   } else {
+                     message = kNoSessionMessage;
+                   }
+                 }
+                 if (completion) completion(sessionID, status, message);
+               });
+}
+
+// ---- Operations ----
+
+std::string TVQAuthTokenManager::managementMessage(const base::Error& error) const {
+  if (errorCode(error) == kWaitCode) {
+    std::int32_t left = 0;
+    if (auto held = token()) held->genOTPWithLeftSeconds(&left);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d秒后才可操作", left);
+    return text;
+  }
+  return error.localizedDescription;
+}
+
+void TVQAuthTokenManager::bindAccount(BindCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(false, false, 2, kNoTokenMessage);
+    return;
+  }
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->bind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+             [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+               if (!completion) return;
+               auto self = weak.lock();
+               if (error) {
+                 completion(false, false, 2, self ? self->managementMessage(*error) : error->localizedDescription);
+                 return;
+               }
+               bool bound = okAsNumber(reply) == kBound;
+               bool trade = okAsNumber(reply, "stpgames") == kTradeProtected;
+               if (bound) {
+                 completion(true, trade, 0, std::nullopt);
+               } else {
+                 completion(false, trade, 2, kBindFailedMessage);
+               }
+             });
+}
+
+void TVQAuthTokenManager::unBindAccount(FlagCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(false, 2, kNoTokenMessage);
+    return;
+  }
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->unbind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+               [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                 if (!completion) return;
+                 auto self = weak.lock();
+                 if (error) {
+                   completion(false, 2, self ? self->managementMessage(*error) : error->localizedDescription);
+                   return;
+                 }
+                 bool stillBound = okAsText(reply) != kUnbound;
+                 if (stillBound) {
+                   completion(true, 2, kUnbindFailedMessage);
+                 } else {
+                   completion(false, 0, std::nullopt);
+                 }
+               });
+}
+
+void TVQAuthTokenManager::queryBindAccount(FlagCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(false, 2, kNoTokenMessage);
+    return;
+  }
+  held->queryBind(AuthApp::passportAppKey(), loadAccount(),
+                  [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                    if (!completion) return;
+                    if (error) {
+                      completion(false, 2, error->localizedDescription);
+                    } else {
+                      completion(okAsText(reply) == kQueryBound, 0, std::nullopt);
+                    }
+                  });
+}
+
+void TVQAuthTokenManager::getBindedGamesCompletion(ReplyCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(nullptr, kNoTokenMessage);
+    return;
+  }
+  held->getBindGames(AuthApp::passportAppKey(), loadAccount(),
+                     [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                       if (!completion) return;
+                       if (error) {
+                         completion(nullptr, error->localizedDescription);
+                       } else if (okAsText(reply) == kBoundGames) {
+                         completion(reply, std::nullopt);
+                       } else {
+                         completion(nullptr, std::nullopt);
+                       }
+                     });
+}
+
+void TVQAuthTokenManager::setAccountTradeLock(bool on, StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(2, kNoTokenMessage);
+    return;
+  }
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->tradelock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""), on,
+                  [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                    if (!completion) return;
+                    if (error) {
+                      auto self = weak.lock();
+                      if (errorCode(*error) == kTradeUnboundCode) {
+                        completion(2, kTradeUnboundMessage);
+                      } else {
+                        completion(2, self ? self->managementMessage(*error) : error->localizedDescription);
+                      }
+                    } else if (okAsText(reply) == kTradeLockSet) {
+                      completion(0, std::nullopt);
+                    } else {
+                      completion(2, kTradeFailedMessage);
+                    }
+                  });
+}
+
+void TVQAuthTokenManager::getGameListCompletion(GameListCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(nullptr, base::Error(AuthToken::kPassportErrorDomain, 2, kNoTokenMessage));
+    return;
+  }
+  held->gameListWithPassport(loadAccount(), AuthApp::passportAppKey(),
+                             [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                               if (completion) completion(reply, error);
+                             });
+}
+
+void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(false, false, false, true, 2, kNoTokenMessage);
+    return;
+  }
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->getPassportStatus(
+      AuthApp::passportAppKey(), loadAccount(),
+      [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+        if (!completion) return;
+        if (error) {
+          completion(false, false, false, true, 2, error->localizedDescription);
+          return;
+        }
+        if (okAsText(reply) != kStatusRead) {
+          completion(false, false, false, true, 2, kStatusFailedMessage);
+          return;
+        }
+        auto self = weak.lock();
+        auto held = self ? self->token() : nullptr;
+        std::string bindStatus;
+        if (auto value = okValue(reply, "bindstatus"); value && value->is_string()) bindStatus = value->get<std::string>();
+        bool bound = held && held->SN && bindStatus.rfind("sn-", 0) == 0 && bindStatus.substr(3) == *held->SN;
+        if (!bound) {
+          completion(false, false, false, true, 0, std::nullopt);
+          return;
+        }
+        long long lockStatus = okAsAny(reply, "lockstatus");
+        completion(true, okAsNumber(reply, "stpgames") == kTradeProtected, lockStatus == kLockedStatus,
+                   lockStatus != kLockUnavailable, 0, std::nullopt);
+      });
+}
+
+namespace {
+
+// The completion of the game link and passport lock operations: 1 for every failure.
+AuthToken::ReplyBlock linkCompletion(long long success, TVQAuthTokenManager::StatusCompletion completion) {
+  return [success, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+    if (!completion) return;
+    if (error) {
+      completion(1, error->localizedDescription);
+    } else if (okAsAny(reply) == success) {
+      completion(0, std::nullopt);
+    } else {
+      completion(1, std::nullopt);
+    }
+  };
+}
+
+}  // namespace
+
+void TVQAuthTokenManager::bindGameWithGameCode(const std::string& gameCode, StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(1, kNoTokenMessage);
+    return;
+  }
+  held->bindGame(gameCode, AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+                 linkCompletion(kGameLinked, std::move(completion)));
+}
+
+void TVQAuthTokenManager::unBindGameWithGameCode(const std::string& gameCode, StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(1, kNoTokenMessage);
+    return;
+  }
+  held->unbindGame(gameCode, AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+                   linkCompletion(kGameUnlinked, std::move(completion)));
+}
+
+void TVQAuthTokenManager::loginLockWithLockStatus(bool lock, StatusCompletion completion) {
+  auto held = token();
+  if (!held) {
+    if (completion) completion(1, kNoTokenMessage);
+    return;
+  }
+  if (lock) {
+    held->lock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+               linkCompletion(kPassportLocked, std::move(completion)));
+  } else {
+    held->unlock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
+                 linkCompletion(kPassportUnlocked, std::move(completion)));
+  }
+}
+
+void TVQAuthTokenManager::listTest() {
+  if (auto held = token()) {
+    held->locksListWithPassport(loadAccount(), AuthApp::passportAppKey(), [](const nlohmann::json&, auto) {});
+  }
+}
