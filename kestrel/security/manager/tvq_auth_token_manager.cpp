@@ -105,18 +105,12 @@ void TVQAuthTokenManager::saveToken(const AuthToken::Bytes& reference) {
 }
 
 void TVQAuthTokenManager::downLoadToken(TokenCompletion completion) {
-  {
-    std::unique_lock lock(mutex_);
-    if (token_) {
-      auto held = token_;
-      lock.unlock();
-      if (completion) completion(held);
-      return;
-    }
-    if (completion) downloadWaiters_.push_back(std::move(completion));
-    if (downLoading_) return;
-    downLoading_ = true;
+  if (auto held = token()) {
+    if (completion) completion(held);
+    return;
   }
+  if (!download_.join(std::move(completion))) return;
+  setDownLoading(true);
   std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   AuthToken::downloadToken(AuthApp::passportAppKey(), kCodeName,
                            [weak](std::optional<AuthToken::DownloadedKey> downloaded, std::optional<base::Error>) {
@@ -128,15 +122,8 @@ void TVQAuthTokenManager::finishDownload(const std::optional<AuthToken::Download
   if (downloaded && downloaded->sn && downloaded->key && !downloaded->key->empty()) {
     saveTokenWithSN(*downloaded->sn, *downloaded->key);
   }
-  std::vector<TokenCompletion> waiters;
-  std::shared_ptr<AuthToken> kept;
-  {
-    std::lock_guard lock(mutex_);
-    downLoading_ = false;
-    waiters.swap(downloadWaiters_);
-    kept = token_;
-  }
-  for (auto& waiter : waiters) waiter(kept);
+  setDownLoading(false);
+  download_.finish(token());
 }
 
 void TVQAuthTokenManager::getNetTimeAndFix(StatusCompletion completion) {

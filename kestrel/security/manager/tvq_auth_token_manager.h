@@ -18,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/single_flight.h"
 #include "kestrel/security/token/auth_token.h"
 
 class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenManager> {
@@ -106,14 +107,12 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
   std::shared_ptr<AuthToken> adoptStoredToken(const std::string& sn, const AuthToken::Bytes& key,
                                                const AuthToken::Bytes& legacyReference);
   void finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded);
-  // The message of a failed management call ("%d秒后才可操作" for code 10005).
-  std::string managementMessage(const base::Error& error) const;
   void storeSession(const std::string& account, const std::string& sessionID);
 
   mutable std::mutex mutex_;
   std::shared_ptr<AuthToken> token_;
   bool downLoading_ = false;
-  std::vector<TokenCompletion> downloadWaiters_;
+  SingleFlight<std::shared_ptr<AuthToken>> download_;
   // The session id held in memory and the account it belongs to.
   std::optional<std::string> sesstionID_;
   std::string sessionAccount_;

@@ -74,6 +74,17 @@ std::string errorCode(const base::Error& error) {
   return it == error.userInfo.end() ? std::string() : it->second;
 }
 
+// The message of a failed management call: "%d秒后才可操作" with the seconds left in the
+// token's password period for code 10005, else the error's own.
+std::string managementMessage(const base::Error& error, const AuthToken& token) {
+  if (errorCode(error) != kWaitCode) return error.localizedDescription;
+  std::int32_t left = 0;
+  token.genOTPWithLeftSeconds(&left);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d秒后才可操作", left);
+  return text;
+}
+
 }  // namespace
 
 // ---- Session ----
@@ -185,30 +196,17 @@ void TVQAuthTokenManager::verifyPhoneMessge(const std::string& code, SessionComp
 
 // ---- Operations ----
 
-std::string TVQAuthTokenManager::managementMessage(const base::Error& error) const {
-  if (errorCode(error) == kWaitCode) {
-    std::int32_t left = 0;
-    if (auto held = token()) held->genOTPWithLeftSeconds(&left);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d秒后才可操作", left);
-    return text;
-  }
-  return error.localizedDescription;
-}
-
 void TVQAuthTokenManager::bindAccount(BindCompletion completion) {
   auto held = token();
   if (!held) {
     if (completion) completion(false, false, 2, kNoTokenMessage);
     return;
   }
-  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->bind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
-             [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+             [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                if (!completion) return;
-               auto self = weak.lock();
                if (error) {
-                 completion(false, false, 2, self ? self->managementMessage(*error) : error->localizedDescription);
+                 completion(false, false, 2, managementMessage(*error, *held));
                  return;
                }
                bool bound = okAsNumber(reply) == kBound;
@@ -227,13 +225,11 @@ void TVQAuthTokenManager::unBindAccount(FlagCompletion completion) {
     if (completion) completion(false, 2, kNoTokenMessage);
     return;
   }
-  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->unbind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
-               [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+               [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                  if (!completion) return;
-                 auto self = weak.lock();
                  if (error) {
-                   completion(false, 2, self ? self->managementMessage(*error) : error->localizedDescription);
+                   completion(false, 2, managementMessage(*error, *held));
                    return;
                  }
                  bool stillBound = okAsText(reply) != kUnbound;
@@ -287,16 +283,14 @@ void TVQAuthTokenManager::setAccountTradeLock(bool on, StatusCompletion completi
     if (completion) completion(2, kNoTokenMessage);
     return;
   }
-  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->tradelock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""), on,
-                  [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+                  [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                     if (!completion) return;
                     if (error) {
-                      auto self = weak.lock();
                       if (errorCode(*error) == kTradeUnboundCode) {
                         completion(2, kTradeUnboundMessage);
                       } else {
-                        completion(2, self ? self->managementMessage(*error) : error->localizedDescription);
+                        completion(2, managementMessage(*error, *held));
                       }
                     } else if (okAsText(reply) == kTradeLockSet) {
                       completion(0, std::nullopt);
@@ -324,10 +318,9 @@ void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
     if (completion) completion(false, false, false, true, 2, kNoTokenMessage);
     return;
   }
-  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->getPassportStatus(
       AuthApp::passportAppKey(), loadAccount(),
-      [weak, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
+      [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
         if (!completion) return;
         if (error) {
           completion(false, false, false, true, 2, error->localizedDescription);
@@ -337,11 +330,9 @@ void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
           completion(false, false, false, true, 2, kStatusFailedMessage);
           return;
         }
-        auto self = weak.lock();
-        auto held = self ? self->token() : nullptr;
         std::string bindStatus;
         if (auto value = okValue(reply, "bindstatus"); value && value->is_string()) bindStatus = value->get<std::string>();
-        bool bound = held && held->SN && bindStatus.rfind("sn-", 0) == 0 && bindStatus.substr(3) == *held->SN;
+        bool bound = held->SN && bindStatus.rfind("sn-", 0) == 0 && bindStatus.substr(3) == *held->SN;
         if (!bound) {
           completion(false, false, false, true, 0, std::nullopt);
           return;

@@ -62,18 +62,11 @@ std::optional<std::string> TVQGameUserManager::loadUUID() const {
 }
 
 void TVQGameUserManager::requestUUID(UUIDBlock block) {
-  {
-    std::unique_lock lock(mutex_);
-    if (uuid_) {
-      auto known = uuid_;
-      lock.unlock();
-      if (block) block(known);
-      return;
-    }
-    if (block) uuidWaiters_.push_back(std::move(block));
-    if (uuidRequestInFlight_) return;
-    uuidRequestInFlight_ = true;
+  if (auto known = loadUUID()) {
+    if (block) block(known);
+    return;
   }
+  if (!uuidRequest_.join(std::move(block))) return;
   std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
   sendGET("/api/init", initialzerParametersShouldNeedUUID(false), "init", [weak](const nlohmann::json* reply) {
     auto self = weak.lock();
@@ -95,15 +88,10 @@ void TVQGameUserManager::requestUUID(UUIDBlock block) {
 void TVQGameUserManager::finishUUIDRequest(const std::optional<std::string>& uuid) {
   if (uuid) {
     if (auto cache = uuidCache()) cache->setJSON(*uuid, kUUIDCacheKey);
-  }
-  std::vector<UUIDBlock> waiters;
-  {
     std::lock_guard lock(mutex_);
-    if (uuid) uuid_ = uuid;
-    uuidRequestInFlight_ = false;
-    waiters.swap(uuidWaiters_);
+    uuid_ = uuid;
   }
-  for (auto& waiter : waiters) waiter(uuid);
+  uuidRequest_.finish(uuid);
 }
 
 void TVQGameUserManager::reloadUUID() {

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/single_flight.h"
 #include "kestrel/shell/accounts/account_reply.h"
 
 class TVQAccountInfoData;
@@ -132,6 +133,9 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
                ReplyHandler handler);
   void sendPOST(const std::string& path, nlohmann::json parameters, const std::string& method, ReplyHandler handler);
   void finishUUIDRequest(const std::optional<std::string>& uuid);
+  // The reply handler of the calls that log an account in: the top-level "token" of a
+  // success is stored for the account.
+  ReplyHandler storingToken(const std::string& account, AccountSpecialCodes specials, StatusBlock block);
   void saveTokens(const std::map<std::string, std::string>& tokens);
   nlohmann::json accountParameters(const std::string& account, bool needUUID) const;
 
@@ -139,8 +143,7 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   std::optional<std::string> uuid_;
   std::map<std::string, std::string> tokensForAccountDictionary_;
   std::shared_ptr<store::ObjectCache> uuidCache_;
-  bool uuidRequestInFlight_ = false;
-  std::vector<UUIDBlock> uuidWaiters_;
+  SingleFlight<std::optional<std::string>> uuidRequest_;
 };
 
 // The login-road cipher of a password with a random text; nothing in the app calls it.

@@ -109,17 +109,22 @@ void TVQGameUserManager::getPhoneCode(const std::string& account, PhoneBlock blo
            });
 }
 
-void TVQGameUserManager::accountValid(const std::string& account, const std::string& phoneCode, StatusBlock block) {
+TVQGameUserManager::ReplyHandler TVQGameUserManager::storingToken(const std::string& account,
+                                                                  AccountSpecialCodes specials, StatusBlock block) {
   std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
+  return [weak, account, specials, block](const nlohmann::json* reply) {
+    auto outcome = accountReplyOutcome(reply, specials);
+    if (outcome.status == kAccountStatusSuccess) {
+      auto token = topLevelText(*reply, "token");
+      if (auto self = weak.lock(); self && token) self->setupToken(*token, account);
+    }
+    if (block) block(outcome.status, outcome.message);
+  };
+}
+
+void TVQGameUserManager::accountValid(const std::string& account, const std::string& phoneCode, StatusBlock block) {
   sendPOST("/api/account_valid", initialzerParametersWtihAccountPhonecodeShouldNeedUUID(account, phoneCode, true),
-           "account_valid", [weak, account, block](const nlohmann::json* reply) {
-             auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::LoginSmsCheck);
-             if (outcome.status == kAccountStatusSuccess) {
-               auto token = topLevelText(*reply, "token");
-               if (auto self = weak.lock(); self && token) self->setupToken(*token, account);
-             }
-             if (block) block(outcome.status, outcome.message);
-           });
+           "account_valid", storingToken(account, AccountSpecialCodes::LoginSmsCheck, std::move(block)));
 }
 
 void TVQGameUserManager::getPwdPhoneCode(const std::string& account, const std::string& idNum,
@@ -134,17 +139,9 @@ void TVQGameUserManager::getPwdPhoneCode(const std::string& account, const std::
 
 void TVQGameUserManager::accountPwdValid(const std::string& account, const std::string& phoneNum,
                                          const std::string& phoneCode, StatusBlock block) {
-  std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
   sendPOST("/api/account_pwd_valid",
            initialzerParametersWtihAccountPhonePhonecodeShouldNeedUUID(account, phoneNum, phoneCode, true),
-           "account_pwd_valid", [weak, account, block](const nlohmann::json* reply) {
-             auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::None);
-             if (outcome.status == kAccountStatusSuccess) {
-               auto token = topLevelText(*reply, "token");
-               if (auto self = weak.lock(); self && token) self->setupToken(*token, account);
-             }
-             if (block) block(outcome.status, outcome.message);
-           });
+           "account_pwd_valid", storingToken(account, AccountSpecialCodes::None, std::move(block)));
 }
 
 void TVQGameUserManager::verifyTokenWithAccountName(const std::string& account, const std::string& token,

@@ -16,11 +16,9 @@
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/config.h"
-#include "platform/base/files.h"
 #include "platform/base/notification_center.h"
 #include "services/core/context.h"
-#include "services/kestrel_services.h"
-#include "tests/support/fixture.h"
+#include "tests/platform/net/services_fixture.h"
 
 namespace {
 
@@ -35,25 +33,16 @@ struct Status {
   std::optional<std::string> phone;
 };
 
-class AccountsE2ETest : public test::KestrelTest {
+class AccountsE2ETest : public test::NetServicesTest {
  protected:
   void SetUp() override {
-    KestrelTest::SetUp();
-    services::Options options;
-    options.dataDir = base::files::join(root(), "services");
-    base::Error error;
-    services_ = services::KestrelServices::start(options, &error);
-    ASSERT_TRUE(services_) << error.debugDescription();
+    NetServicesTest::SetUp();
     configure();
-  }
-  void TearDown() override {
-    if (services_) services_->stop();
-    KestrelTest::TearDown();
   }
   void configure() {
     registerCoreModels();
     ASSERT_TRUE(base::Config::loadServicesFile(services_->addressesFile()));
-    base::Config::set("tls.ca_file", services_->caCertificatePath());
+    trustServicesCA(true);
     base::Config::set("token.user_agent_port", "0");
   }
   void relaunchApp() {
@@ -101,8 +90,6 @@ class AccountsE2ETest : public test::KestrelTest {
     auto result = services_->context().store().query(sql, json::array());
     return result.empty() ? -1 : result[0]["n"].get<long long>();
   }
-
-  std::unique_ptr<services::KestrelServices> services_;
 };
 
 TEST_F(AccountsE2ETest, BindTwoAccountsSwitchUnbindOneAndManageThePassport) {
