@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/auth_app.h"
-#include "kestrel/shell/accounts/account_keychain.h"
+#include "platform/store/keychain.h"
 
 namespace {
 
@@ -38,9 +39,25 @@ constexpr const char* kUnbindFailedMessage = "解绑失败";
 // A verification that opens no session.
 constexpr const char* kNoSessionMessage = "系统返回错误，请稍候重试。";
 
-const AccountKeychain& sessionStore() {
-  static const AccountKeychain store("AccountSesstion");
-  return store;
+// Session ids live in the keychain, one item per account, named by the session key.
+std::optional<std::string> loadSession(const std::string& key) {
+  auto value = TVQKeychain::load(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+void removeAllSessions() {
+  store::KeychainQuery query;
+  query.matchAll = true;
+  std::vector<store::KeychainItem> items;
+  if (store::Keychain::standard()->find(query, &items) != store::kKeychainSuccess) return;
+  const std::string suffix = std::string("_") + TVQAuthTokenManager::kSessionSuffix;
+  for (const auto& item : items) {
+    if (item.account.size() >= suffix.size() &&
+        item.account.compare(item.account.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      TVQKeychain::deleteItem(item.account);
+    }
+  }
 }
 
 const nlohmann::json* okValue(const nlohmann::json& reply, const char* key = "ok") {
@@ -96,7 +113,7 @@ std::optional<std::string> TVQAuthTokenManager::sesstionID() const {
     if (sessionAccount_ == account) return sesstionID_;
   }
   // The held id is another account's (the current user changed): it never serves this one.
-  return sessionStore().load(loadSesstionIDCacheKeyWithAccount(account));
+  return loadSession(loadSesstionIDCacheKeyWithAccount(account));
 }
 
 void TVQAuthTokenManager::setSesstionID(std::optional<std::string> sessionID) {
@@ -119,26 +136,26 @@ std::string TVQAuthTokenManager::loadSesstionCacheKey() const { return loadSesst
 
 void TVQAuthTokenManager::reloadCurrentSesstionID() {
   std::string account = loadAccount();
-  auto stored = sessionStore().load(loadSesstionIDCacheKeyWithAccount(account));
+  auto stored = loadSession(loadSesstionIDCacheKeyWithAccount(account));
   std::lock_guard lock(mutex_);
   sesstionID_ = std::move(stored);
   sessionAccount_ = account;
 }
 
 void TVQAuthTokenManager::removeSesstionIDWithAccount(const std::string& account) {
-  sessionStore().remove(loadSesstionIDCacheKeyWithAccount(account));
+  TVQKeychain::deleteItem(loadSesstionIDCacheKeyWithAccount(account));
   std::lock_guard lock(mutex_);
   if (sessionAccount_ == account) sesstionID_.reset();
 }
 
 void TVQAuthTokenManager::removeAllSestionID() {
-  sessionStore().removeAll();
+  removeAllSessions();
   std::lock_guard lock(mutex_);
   sesstionID_.reset();
 }
 
 void TVQAuthTokenManager::storeSession(const std::string& account, const std::string& sessionID) {
-  sessionStore().save(loadSesstionIDCacheKeyWithAccount(account), sessionID);
+  TVQKeychain::save(loadSesstionIDCacheKeyWithAccount(account), sessionID);
   if (loadAccount() != account) return;
   std::lock_guard lock(mutex_);
   sesstionID_ = sessionID;

@@ -3,32 +3,21 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
-#include "kestrel/shell/accounts/account_keychain.h"
 #include "kestrel/shell/accounts/account_shell_bridge.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/process_state.h"
 
 namespace {
 
-const AccountKeychain& protectedStore() {
-  static const AccountKeychain store("com.tvqgame.accounts");
-  return store;
-}
-
 std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> userFromArchive(const nlohmann::json& archive) {
   return JSONModel::unarchiveAs<TVQGameChannelUserProfileChannelUserInfoModel>(archive);
 }
 
-std::optional<nlohmann::json> loadJSON(const char* key) {
-  auto text = protectedStore().load(key);
-  if (!text) return std::nullopt;
-  auto value = nlohmann::json::parse(*text, nullptr, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+std::optional<nlohmann::json> loadJSON(const char* key) { return TVQKeychain::load(key); }
 
 }  // namespace
 
@@ -85,14 +74,14 @@ void TVQGameUserAccountManager::saveUsers() {
   for (const auto& user : *usersArray_) {
     if (user) list.push_back(user->archive());
   }
-  protectedStore().save(kUserListKey, list.dump());
+  TVQKeychain::save(kUserListKey, list);
 }
 
 void TVQGameUserAccountManager::saveCurrentUser(const UserPtr& user) {
-  if (user) protectedStore().save(kCurrentUserKey, user->archive().dump());
+  if (user) TVQKeychain::save(kCurrentUserKey, user->archive());
 }
 
-void TVQGameUserAccountManager::removeStoredCurrentUser() { protectedStore().remove(kCurrentUserKey); }
+void TVQGameUserAccountManager::removeStoredCurrentUser() { TVQKeychain::deleteItem(kCurrentUserKey); }
 
 std::optional<std::string> TVQGameUserAccountManager::storedCurrentAccount() const {
   auto archive = loadJSON(kCurrentUserKey);
@@ -190,8 +179,8 @@ void TVQGameUserAccountManager::logout() {
     std::lock_guard lock(mutex_);
     setCurrentUser(nullptr);
     usersArray_.reset();
-    protectedStore().remove(kCurrentUserKey);
-    protectedStore().remove(kUserListKey);
+    TVQKeychain::deleteItem(kCurrentUserKey);
+    TVQKeychain::deleteItem(kUserListKey);
   }
   AccountShellBridge::shared()->unOauthWeibo();
 }

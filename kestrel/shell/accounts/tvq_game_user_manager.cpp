@@ -7,26 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/codec/data_additions.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/shell/accounts/account_keychain.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/store/object_cache.h"
-
-namespace {
-
-// Where the account side keeps what must survive a cleared cache.
-const AccountKeychain& protectedStore() {
-  static const AccountKeychain store("com.tvqgame.accounts");
-  return store;
-}
-
-}  // namespace
 
 std::shared_ptr<TVQGameUserManager> TVQGameUserManager::shareUserManager() {
   static base::SingletonSlot<TVQGameUserManager> slot;
@@ -38,12 +28,9 @@ TVQGameUserManager::TVQGameUserManager() {
       stored && stored->is_string()) {
     uuid_ = stored->get<std::string>();
   }
-  if (auto text = protectedStore().load(kTokensForAccountKey)) {
-    auto map = nlohmann::json::parse(*text, nullptr, false);
-    if (map.is_object()) {
-      for (auto& [account, token] : map.items()) {
-        if (token.is_string()) tokensForAccountDictionary_[account] = token.get<std::string>();
-      }
+  if (auto map = TVQKeychain::load(kTokensForAccountKey); map && map->is_object()) {
+    for (auto& [account, token] : map->items()) {
+      if (token.is_string()) tokensForAccountDictionary_[account] = token.get<std::string>();
     }
   }
 }
@@ -101,7 +88,7 @@ void TVQGameUserManager::reloadUUID() {
     tokensForAccountDictionary_.clear();
   }
   if (auto cache = uuidCache()) cache->removeObjectForKey(kUUIDCacheKey);
-  protectedStore().remove(kTokensForAccountKey);
+  TVQKeychain::deleteItem(kTokensForAccountKey);
   requestUUID(nullptr);
 }
 
@@ -140,7 +127,7 @@ void TVQGameUserManager::removeTokenWithAccount(const std::string& account) {
 }
 
 void TVQGameUserManager::saveTokens(const std::map<std::string, std::string>& tokens) {
-  protectedStore().save(kTokensForAccountKey, nlohmann::json(tokens).dump());
+  TVQKeychain::save(kTokensForAccountKey, nlohmann::json(tokens));
 }
 
 // ---- Parameters ----
