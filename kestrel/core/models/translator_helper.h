@@ -12,6 +12,8 @@
 
 #include "kestrel/core/models/json_model.h"
 
+class ManagedObject;
+
 class TranslatorHelper {
  public:
   // One model of the named class, or nothing when the value is not a JSON object, the name
@@ -42,4 +44,13 @@ class TranslatorHelper {
     }
     return typed;
   }
+
+  // A model read back from an object of the content database through the class's
+  // managed-object mapping; nothing when the class has no mapping for the object's entity.
+  // (Defined with the content database, kestrel/core/database/database_helper.cpp.)
+  static std::shared_ptr<JSONModel> translateModelfromManagedObject(const std::shared_ptr<ManagedObject>& object,
+                                                                   const std::string& className);
+  // Models in the same order; objects that give none are skipped; nothing without a list.
+  static std::optional<std::vector<std::shared_ptr<JSONModel>>> translateCollectionfromManagedObjects(
+      const std::optional<std::vector<std::shared_ptr<ManagedObject>>>& objects, const std::string& className);
 };

@@ -1,0 +1,208 @@
+#include "platform/sdk/share.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "platform/base/log.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+
+namespace sdk {
+namespace {
+
+constexpr const char* kLogTag = "share";
+
+struct AppState {
+  bool installed = false;
+  bool apiSupported = false;
+};
+
+struct State {
+  ShareConfiguration configuration;
+  std::map<SocialApp, AppState> apps;
+  std::map<std::string, ShareServiceContent> contents;
+  std::shared_ptr<ui::Image> defaultImage;
+  std::optional<SharePanel> panel;
+  std::map<std::string, int> responseCodes;
+  std::vector<ShareRecord> shares;
+  std::set<std::string> authorized;
+};
+
+std::recursive_mutex mutex;
+std::shared_ptr<State> state() {
+  static base::SingletonSlot<State> slot;
+  return slot.get();
+}
+
+int responseCodeLocked(const std::string& service) {
+  auto& codes = state()->responseCodes;
+  auto it = codes.find(service);
+  return it == codes.end() ? kShareResponseSuccess : it->second;
+}
+
+}  // namespace
+
+void ShareSDK::setAppKey(const std::string& appKey) {
+  std::lock_guard lock(mutex);
+  state()->configuration.appKey = appKey;
+}
+
+void ShareSDK::setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) {
+  std::lock_guard lock(mutex);
+  auto& c = state()->configuration;
+  c.wechatAppId = appId;
+  c.wechatAppSecret = appSecret;
+  c.wechatURL = url;
+}
+
+void ShareSDK::setQQ(const std::string& appId, const std::string& appKey, const std::string& url) {
+  std::lock_guard lock(mutex);
+  auto& c = state()->configuration;
+  c.qqAppId = appId;
+  c.qqAppKey = appKey;
+  c.qqURL = url;
+}
+
+void ShareSDK::setQQWebLoginAllowed(bool allowed) {
+  std::lock_guard lock(mutex);
+  state()->configuration.qqWebLoginAllowed = allowed;
+}
+
+void ShareSDK::setWeiboSSO(const std::string& redirectURL) {
+  std::lock_guard lock(mutex);
+  state()->configuration.weiboRedirectURL = redirectURL;
+}
+
+void ShareSDK::hideCompletionNotice(bool hidden) {
+  std::lock_guard lock(mutex);
+  state()->configuration.completionNoticeHidden = hidden;
+}
+
+ShareConfiguration ShareSDK::configuration() {
+  std::lock_guard lock(mutex);
+  return state()->configuration;
+}
+
+bool ShareSDK::isInstalled(SocialApp app) {
+  std::lock_guard lock(mutex);
+  return state()->apps[app].installed;
+}
+
+bool ShareSDK::isAPISupported(SocialApp app) {
+  std::lock_guard lock(mutex);
+  const auto& a = state()->apps[app];
+  return a.installed && a.apiSupported;
+}
+
+void ShareSDK::setInstalled(SocialApp app, bool installed, bool apiSupported) {
+  std::lock_guard lock(mutex);
+  state()->apps[app] = AppState{installed, apiSupported};
+}
+
+void ShareSDK::setContent(const std::string& service, const ShareServiceContent& content) {
+  std::lock_guard lock(mutex);
+  state()->contents[service] = content;
+}
+
+ShareServiceContent ShareSDK::content(const std::string& service) {
+  std::lock_guard lock(mutex);
+  auto& contents = state()->contents;
+  auto it = contents.find(service);
+  return it == contents.end() ? ShareServiceContent{} : it->second;
+}
+
+void ShareSDK::setDefaultShareImage(std::shared_ptr<ui::Image> image) {
+  std::lock_guard lock(mutex);
+  state()->defaultImage = std::move(image);
+}
+
+std::shared_ptr<ui::Image> ShareSDK::defaultShareImage() {
+  std::lock_guard lock(mutex);
+  return state()->defaultImage;
+}
+
+void ShareSDK::presentSharePanel(const SharePanel& panel) {
+  std::lock_guard lock(mutex);
+  state()->panel = panel;
+  base::log::debug(kLogTag, "share panel with " + std::to_string(panel.services.size()) + " services");
+}
+
+std::optional<SharePanel> ShareSDK::presentedPanel() {
+  std::lock_guard lock(mutex);
+  return state()->panel;
+}
+
+bool ShareSDK::userSelect(const std::string& service) {
+  std::shared_ptr<SharePanelDelegate> delegate;
+  ShareResponse response;
+  {
+    std::lock_guard lock(mutex);
+    auto s = state();
+    if (!s->panel) return false;
+    const auto& services = s->panel->services;
+    if (std::find(services.begin(), services.end(), service) == services.end()) return false;
+    SharePanel panel = *s->panel;
+    s->panel.reset();
+    delegate = panel.delegate.lock();
+
+    ShareRecord record;
+    record.service = service;
+    record.content = content(service);
+    if (!record.content.text) record.content.text = panel.shareText;
+    if (!record.content.image) record.content.image = panel.shareImage ? panel.shareImage : s->defaultImage;
+    record.editPageShown = !(delegate && delegate->isDirectShareInIconActionSheet());
+    record.responseCode = responseCodeLocked(service);
+    s->shares.push_back(record);
+
+    response.responseCode = record.responseCode;
+    response.data[service] = record.responseCode == kShareResponseSuccess ? "shared" : "";
+  }
+  if (delegate) {
+    std::weak_ptr<SharePanelDelegate> weak = delegate;
+    base::RunLoop::main().async([weak, response] {
+      if (auto d = weak.lock()) d->didFinishGetShareResponse(response);
+    });
+  }
+  return true;
+}
+
+void ShareSDK::userClose() {
+  std::lock_guard lock(mutex);
+  state()->panel.reset();
+}
+
+void ShareSDK::setResponseCode(const std::string& service, int code) {
+  std::lock_guard lock(mutex);
+  state()->responseCodes[service] = code;
+}
+
+std::vector<ShareRecord> ShareSDK::shares() {
+  std::lock_guard lock(mutex);
+  return state()->shares;
+}
+
+void ShareSDK::authorize(const std::string& service, std::function<void(const ShareResponse&)> completion) {
+  ShareResponse response;
+  {
+    std::lock_guard lock(mutex);
+    response.responseCode = responseCodeLocked(service);
+    if (response.responseCode == kShareResponseSuccess) {
+      state()->authorized.insert(service);
+      response.data[service] = "user";
+    }
+  }
+  if (completion) base::RunLoop::main().async([completion = std::move(completion), response] { completion(response); });
+}
+
+bool ShareSDK::isAuthorized(const std::string& service) {
+  std::lock_guard lock(mutex);
+  return state()->authorized.count(service) > 0;
+}
+
+void ShareSDK::revokeAuthorization(const std::string& service) {
+  std::lock_guard lock(mutex);
+  state()->authorized.erase(service);
+}
+
+}  // namespace sdk
