@@ -1,6 +1,6 @@
 #pragma once
 // An HTTP client bound to one base address: form requests, JSON replies, completions on
-// the main queue.
+// the main queue. Send requests from the main thread.
 //
 //   auto api = net::HTTPManager::create("https://api.example/app");   // base ".../app/"
 //   api->responseSerializer().setAcceptableContentTypes({"application/json", "text/html"});

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP request and its JSON reply, as an operation: created unstarted, started,
-// cancelled. Its success or failure block runs once, on the main queue.
+// cancelled. Its success or failure block runs once, on the main queue. An operation is a
+// main-thread object: start, cancel and read it there.
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>

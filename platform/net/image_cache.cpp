@@ -34,10 +34,8 @@ ImageCache::ImageCache(std::string diskFolder) : disk_(std::move(diskFolder)) {}
 
 ImagePtr ImageCache::imageFromMemory(const std::string& url) const {
   std::lock_guard lock(mutex_);
-  auto it = memory_.find(url);
-  if (it == memory_.end()) return nullptr;
-  order_.splice(order_.begin(), order_, it->second.position);
-  return it->second.image;
+  const ImagePtr* image = memory_.get(url);
+  return image ? *image : nullptr;
 }
 
 std::string ImageCache::diskPath(const std::string& url) const { return disk_.pathFor(url, extensionOf(url)); }
@@ -55,14 +53,7 @@ void ImageCache::storeImage(const ImagePtr& image, bool toDisk) {
   if (!image) return;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = memory_.find(image->url); it != memory_.end()) {
-      cost_ -= it->second.image->cost;
-      order_.erase(it->second.position);
-      memory_.erase(it);
-    }
-    order_.push_front(image->url);
-    memory_[image->url] = Entry{image, order_.begin()};
-    cost_ += image->cost;
+    memory_.put(image->url, image, image->cost);
     evictLocked();
   }
   if (toDisk && image->data) disk_.write(diskPath(image->url), *image->data);
@@ -71,11 +62,7 @@ void ImageCache::storeImage(const ImagePtr& image, bool toDisk) {
 void ImageCache::removeImage(const std::string& url, bool fromDisk) {
   {
     std::lock_guard lock(mutex_);
-    if (auto it = memory_.find(url); it != memory_.end()) {
-      cost_ -= it->second.image->cost;
-      order_.erase(it->second.position);
-      memory_.erase(it);
-    }
+    memory_.remove(url);
   }
   if (fromDisk) disk_.remove(diskPath(url));
 }
@@ -83,8 +70,6 @@ void ImageCache::removeImage(const std::string& url, bool fromDisk) {
 void ImageCache::clearMemory() {
   std::lock_guard lock(mutex_);
   memory_.clear();
-  order_.clear();
-  cost_ = 0;
 }
 
 void ImageCache::clearDisk() { disk_.removeAll(); }
@@ -97,7 +82,7 @@ std::size_t ImageCache::diskCount() const { return disk_.count(); }
 
 std::size_t ImageCache::memoryCost() const {
   std::lock_guard lock(mutex_);
-  return cost_;
+  return memory_.cost();
 }
 
 void ImageCache::setMaxMemoryCost(std::size_t cost) {
@@ -108,13 +93,7 @@ void ImageCache::setMaxMemoryCost(std::size_t cost) {
 
 void ImageCache::evictLocked() {
   // The newest image stays even when it alone is over the limit.
-  while (maxMemoryCost_ > 0 && cost_ > maxMemoryCost_ && order_.size() > 1) {
-    const std::string& oldest = order_.back();
-    auto it = memory_.find(oldest);
-    cost_ -= it->second.image->cost;
-    memory_.erase(it);
-    order_.pop_back();
-  }
+  if (maxMemoryCost_ > 0) memory_.trim(maxMemoryCost_, 1);
 }
 
 }  // namespace net

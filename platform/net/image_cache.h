@@ -3,15 +3,13 @@
 // and their downloaded bytes on disk, both keyed by URL. Thread-safe.
 #include <any>
 #include <cstdint>
-#include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/net/internal/disk_store.h"
+#include "platform/net/internal/lru_memory.h"
 
 namespace net {
 
@@ -66,13 +64,7 @@ class ImageCache {
 
   internal::DiskStore disk_;
   mutable std::mutex mutex_;
-  mutable std::list<std::string> order_;  // most recently used first
-  struct Entry {
-    ImagePtr image;
-    std::list<std::string>::iterator position;
-  };
-  std::unordered_map<std::string, Entry> memory_;
-  std::size_t cost_ = 0;
+  mutable internal::LRUMemory<ImagePtr> memory_;
   std::size_t maxMemoryCost_ = 100 * 1024 * 1024;
   double maxAge_ = 7 * 24 * 3600;
   std::uint64_t maxDiskSize_ = 0;

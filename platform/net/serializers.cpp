@@ -17,13 +17,18 @@ void HTTPRequestSerializer::setValue(const std::string& value, const std::string
   }
 }
 
-Request HTTPRequestSerializer::request(const std::string& method, const std::string& url,
-                                       const nlohmann::json& parameters) const {
+Request HTTPRequestSerializer::bare(const std::string& method, const std::string& url) const {
   Request request;
   request.method = method;
   request.url = url;
   request.headers = headers_;
   request.timeoutInterval = timeoutInterval_;
+  return request;
+}
+
+Request HTTPRequestSerializer::request(const std::string& method, const std::string& url,
+                                       const nlohmann::json& parameters) const {
+  Request request = bare(method, url);
   std::string query = formQueryString(parameters);
   if (method == "GET" || method == "HEAD" || method == "DELETE") {
     if (!query.empty()) {
@@ -47,11 +52,7 @@ Request HTTPRequestSerializer::request(const std::string& method, const std::str
 Request HTTPRequestSerializer::multipartRequest(const std::string& method, const std::string& url,
                                                 const nlohmann::json& parameters,
                                                 const std::function<void(MultipartFormData&)>& build) const {
-  Request request;
-  request.method = method;
-  request.url = url;
-  request.headers = headers_;
-  request.timeoutInterval = timeoutInterval_;
+  Request request = bare(method, url);
   MultipartFormData form;
   form.appendParameters(parameters);
   if (build) build(form);

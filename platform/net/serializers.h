@@ -34,6 +34,9 @@ class HTTPRequestSerializer {
                            const std::function<void(MultipartFormData&)>& build) const;
 
  private:
+  // A request with the common headers and time-out and nothing else.
+  Request bare(const std::string& method, const std::string& url) const;
+
   double timeoutInterval_ = 60;
   HeaderFields headers_;
 };

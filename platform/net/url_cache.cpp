@@ -72,10 +72,7 @@ URLCache::URLCache(std::size_t memoryCapacity, std::uint64_t diskCapacity, std::
 std::optional<CachedResponse> URLCache::cachedResponse(const std::string& url) {
   {
     std::lock_guard lock(mutex_);
-    if (auto it = memory_.find(url); it != memory_.end()) {
-      order_.splice(order_.begin(), order_, it->second.position);
-      return *it->second.response;
-    }
+    if (auto found = memory_.get(url)) return **found;
   }
   std::string path = disk_.pathFor(url);
   auto file = disk_.read(path);
@@ -93,16 +90,10 @@ void URLCache::storeCachedResponse(const std::string& url, const CachedResponse&
   std::uint64_t diskCapacity;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = memory_.find(url); it != memory_.end()) {
-      memoryUsage_ -= it->second.size;
-      order_.erase(it->second.position);
-      memory_.erase(it);
-    }
+    memory_.remove(url);
     if (size <= memoryCapacity_) {
-      order_.push_front(url);
-      memory_[url] = Entry{std::make_shared<const CachedResponse>(response), size, order_.begin()};
-      memoryUsage_ += size;
-      evictMemoryLocked();
+      memory_.put(url, std::make_shared<const CachedResponse>(response), size);
+      memory_.trim(memoryCapacity_);
     }
     diskCapacity = diskCapacity_;
   }
@@ -119,11 +110,7 @@ void URLCache::storeCachedResponse(const std::string& url, const CachedResponse&
 void URLCache::removeCachedResponse(const std::string& url) {
   {
     std::lock_guard lock(mutex_);
-    if (auto it = memory_.find(url); it != memory_.end()) {
-      memoryUsage_ -= it->second.size;
-      order_.erase(it->second.position);
-      memory_.erase(it);
-    }
+    memory_.remove(url);
   }
   disk_.remove(disk_.pathFor(url));
 }
@@ -132,8 +119,6 @@ void URLCache::removeAllCachedResponses() {
   {
     std::lock_guard lock(mutex_);
     memory_.clear();
-    order_.clear();
-    memoryUsage_ = 0;
   }
   disk_.removeAll();
 }
@@ -151,7 +136,7 @@ std::uint64_t URLCache::diskCapacity() const {
 void URLCache::setMemoryCapacity(std::size_t bytes) {
   std::lock_guard lock(mutex_);
   memoryCapacity_ = bytes;
-  evictMemoryLocked();
+  memory_.trim(bytes);
 }
 
 void URLCache::setDiskCapacity(std::uint64_t bytes) {
@@ -168,18 +153,10 @@ void URLCache::setDiskCapacity(std::uint64_t bytes) {
 
 std::size_t URLCache::currentMemoryUsage() const {
   std::lock_guard lock(mutex_);
-  return memoryUsage_;
+  return memory_.cost();
 }
 
 std::uint64_t URLCache::currentDiskUsage() const { return disk_.size(); }
 
-void URLCache::evictMemoryLocked() {
-  while (memoryUsage_ > memoryCapacity_ && !order_.empty()) {
-    auto it = memory_.find(order_.back());
-    memoryUsage_ -= it->second.size;
-    memory_.erase(it);
-    order_.pop_back();
-  }
-}
 
 }  // namespace net

@@ -3,14 +3,13 @@
 // (least recently used out first). Thread-safe. Nothing consults it by itself: a client
 // looks a reply up and stores what it wants to keep.
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "platform/net/internal/disk_store.h"
+#include "platform/net/internal/lru_memory.h"
 #include "platform/net/request.h"
 
 namespace net {
@@ -47,20 +46,11 @@ class URLCache {
   const std::string& diskPath() const { return disk_.folder(); }
 
  private:
-  void evictMemoryLocked();
-
   internal::DiskStore disk_;
   mutable std::mutex mutex_;
   std::size_t memoryCapacity_;
   std::uint64_t diskCapacity_;
-  std::list<std::string> order_;  // most recently used first
-  struct Entry {
-    std::shared_ptr<const CachedResponse> response;
-    std::size_t size;
-    std::list<std::string>::iterator position;
-  };
-  std::unordered_map<std::string, Entry> memory_;
-  std::size_t memoryUsage_ = 0;
+  internal::LRUMemory<std::shared_ptr<const CachedResponse>> memory_;
 };
 
 }  // namespace net

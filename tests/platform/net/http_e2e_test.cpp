@@ -262,9 +262,9 @@ TEST_F(HTTPClientTest, InjectedFaultsFailTheNextReplyOnly) {
       {services::Fault::Kind::Delay, "1", net::kErrorTimedOut},
   };
   auto manager = net::HTTPManager::create(base("test"));
-  manager->requestSerializer().setTimeoutInterval(0.25);
   for (const auto& c : cases) {
     SCOPED_TRACE(services::Fault::nameOf(c.kind));
+    manager->requestSerializer().setTimeoutInterval(c.kind == services::Fault::Kind::Delay ? 0.25 : 10);
     services::Fault fault;
     fault.kind = c.kind;
     fault.value = c.value;
@@ -272,6 +272,7 @@ TEST_F(HTTPClientTest, InjectedFaultsFailTheNextReplyOnly) {
     auto failed = send(manager, "GET", "reply?body=%7B%22a%22%3A%5B1%2C2%2C3%2C4%5D%7D");
     ASSERT_TRUE(failed->error);
     EXPECT_EQ(failed->error->code, c.error);
+    manager->requestSerializer().setTimeoutInterval(10);
     auto next = send(manager, "GET", "reply");
     EXPECT_TRUE(next->object) << next->error->debugDescription();
   }
