@@ -1,0 +1,169 @@
+#include "platform/extension/url_handlers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/files.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+class URLHandlersTest : public test::KestrelTest {
+ protected:
+  std::string groups() const { return root() + "/groups"; }
+
+  // A handler program that notes each start in a file.
+  std::string writeProgram(const std::string& name) {
+    auto path = root() + "/" + name;
+    auto marker = root() + "/" + name + ".started";
+    base::files::writeAtomic(path, "#!/bin/sh\necho started >> '" + marker + "'\n", 0755);
+    return path;
+  }
+  int starts(const std::string& name) {
+    auto text = base::files::read(root() + "/" + name + ".started");
+    if (!text) return 0;
+    int lines = 0;
+    for (char c : *text) lines += c == '\n';
+    return lines;
+  }
+
+  using Received = std::vector<std::pair<std::string, std::string>>;
+  std::shared_ptr<ext::URLReceiver> receiver(Received& into, double poll = 0) {
+    return ext::URLReceiver::claim(
+        "vesko", [&into](const std::string& url, const std::string& source) { into.emplace_back(url, source); },
+        groups(), poll);
+  }
+};
+
+TEST_F(URLHandlersTest, SchemesAreReadAsURLsDefineThem) {
+  EXPECT_EQ(ext::schemeOfURL("vesko:scanning"), "vesko");
+  EXPECT_EQ(ext::schemeOfURL("VESKO://tool"), "vesko");
+  EXPECT_EQ(ext::schemeOfURL("a+b-c.d://x"), "a+b-c.d");
+  for (const char* bad : {"", "vesko", ":x", "1abc:x", "ve sko:x", "vé:x", "/path:x"}) {
+    EXPECT_FALSE(ext::schemeOfURL(bad)) << bad;
+  }
+}
+
+TEST_F(URLHandlersTest, RunningHandlerReceivesURLsInOrderWithTheirSource) {
+  ext::URLHandlerRegistry registry(groups());
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
+  Received received;
+  auto handler = receiver(received);
+  ASSERT_TRUE(handler);
+  runUntilIdle();
+
+  ext::URLOpener opener(groups());
+  EXPECT_TRUE(opener.isReceiverRunning("vesko"));
+  std::vector<bool> answers;
+  for (const char* url : {"vesko:scanning", "vesko://banner", "vesko://tool"}) {
+    opener.open(url, "com.tvqgame.kestrel.vesko", [&answers](bool ok, auto) { answers.push_back(ok); });
+  }
+  runUntilIdle();
+  EXPECT_EQ(answers, std::vector<bool>(3, true));
+  EXPECT_EQ(handler->receive(), 3);
+  EXPECT_EQ(received, (Received{{"vesko:scanning", "com.tvqgame.kestrel.vesko"},
+                                {"vesko://banner", "com.tvqgame.kestrel.vesko"},
+                                {"vesko://tool", "com.tvqgame.kestrel.vesko"}}));
+  EXPECT_EQ(handler->receive(), 0);
+  EXPECT_EQ(starts("kestrel"), 0);
+
+  // A second receiver cannot claim the same scheme while the first holds it.
+  Received other;
+  EXPECT_FALSE(receiver(other));
+  handler.reset();
+  EXPECT_FALSE(opener.isReceiverRunning("vesko"));
+}
+
+TEST_F(URLHandlersTest, ReceiverPollsOnTheRunLoop) {
+  ext::URLHandlerRegistry registry(groups());
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
+  Received received;
+  auto handler = receiver(received, 0.25);
+  ASSERT_TRUE(handler);
+  ext::URLOpener opener(groups());
+  ASSERT_TRUE(opener.deliver("vesko://tool", "widget"));
+  advance(0.3);
+  EXPECT_EQ(received, (Received{{"vesko://tool", "widget"}}));
+}
+
+TEST_F(URLHandlersTest, ProgramIsStartedWhenNoHandlerRunsAndFindsTheURLWaiting) {
+  ext::URLHandlerRegistry registry(groups());
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel"), "--home", root()}}));
+  ext::URLOpener opener(groups());
+  ASSERT_TRUE(opener.deliver("vesko://tool", "widget"));
+  ASSERT_TRUE(runUntil([&] { return starts("kestrel") == 1; }));
+
+  // Opened again before it claimed its inbox: it is on its way, not started twice.
+  ASSERT_TRUE(opener.deliver("vesko:scanning", "widget"));
+  Received received;
+  auto handler = receiver(received);
+  ASSERT_TRUE(handler);
+  runUntilIdle();
+  EXPECT_EQ(received, (Received{{"vesko://tool", "widget"}, {"vesko:scanning", "widget"}}));
+  EXPECT_EQ(starts("kestrel"), 1);
+}
+
+TEST_F(URLHandlersTest, OpeningFailsWithoutAUsableHandler) {
+  ext::URLHandlerRegistry registry(groups());
+  ext::URLOpener opener(groups());
+  auto code = [&](const std::string& url) {
+    auto result = opener.deliver(url, "widget");
+    return result ? 0L : result.error->code;
+  };
+  EXPECT_EQ(code("not a url"), ext::kErrorBadURL);
+  EXPECT_EQ(code("vesko://tool"), ext::kErrorNoHandler);
+
+  // A program that cannot run: refused before anything waits in the inbox.
+  ASSERT_TRUE(registry.registerHandler("vesko", {{root() + "/missing-program"}}));
+  EXPECT_EQ(code("vesko://tool"), ext::kErrorUntrusted);
+
+  // A registry others may write is not trusted to name a program.
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
+  ::chmod(registry.registryPath().c_str(), 0666);
+  EXPECT_EQ(code("vesko://tool"), ext::kErrorUntrusted);
+  ::chmod(registry.registryPath().c_str(), 0644);
+  EXPECT_EQ(code("vesko://tool"), 0);
+  EXPECT_EQ(code("other://x"), ext::kErrorNoHandler);
+
+  EXPECT_FALSE(registry.registerHandler("vesko", {{"relative/kestrel"}}));
+  EXPECT_FALSE(registry.registerHandler("bad scheme", {{writeProgram("kestrel")}}));
+}
+
+TEST_F(URLHandlersTest, AProgramThatFailsToStartLeavesNoURLBehind) {
+  ext::URLHandlerRegistry registry(groups());
+  // Executable but not a program the system can start.
+  auto path = root() + "/broken";
+  base::files::writeAtomic(path, "not a program\n", 0755);
+  ASSERT_TRUE(registry.registerHandler("vesko", {{path}}));
+  ext::URLOpener opener(groups());
+  auto result = opener.deliver("vesko://tool", "widget");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error->code, ext::kErrorLaunchFailed);
+  Received received;
+  auto handler = receiver(received);
+  runUntilIdle();
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(URLHandlersTest, MalformedInboxEntriesAreDropped) {
+  ext::URLHandlerRegistry registry(groups());
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
+  auto inbox = registry.inboxPath("vesko");
+  base::files::writeAtomic(inbox + "/1.url", "not json", 0600);
+  base::files::writeAtomic(inbox + "/2.url", R"({"url": "other://x"})", 0600);
+  base::files::writeAtomic(inbox + "/3.url", R"({"url": 7})", 0600);
+  base::files::writeAtomic(inbox + "/4.url", R"({"url": "vesko://tool"})", 0600);
+  base::files::writeAtomic(inbox + "/5.txt", R"({"url": "vesko://banner"})", 0600);
+  Received received;
+  auto handler = receiver(received);
+  EXPECT_EQ(handler->receive(), 1);
+  EXPECT_EQ(received, (Received{{"vesko://tool", ""}}));
+  EXPECT_TRUE(base::files::exists(inbox + "/5.txt"));
+  EXPECT_FALSE(base::files::exists(inbox + "/1.url"));
+}
+
+}  // namespace
