@@ -377,6 +377,7 @@ void ScrollView::endDragging(const Point& fingerVelocity) {
     double k = -std::log(decelerationRate_) * 1000;
     target = clampedOffset(offset + velocity * (1.0 / k));
   }
+  target = targetContentOffset(target, velocity);
   // Pulled past an edge: back to the edge, whatever the velocity.
   if (outX) target.x = std::clamp(offset.x, lo.x, hi.x);
   if (outY) target.y = std::clamp(offset.y, lo.y, hi.y);

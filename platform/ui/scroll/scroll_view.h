@@ -159,6 +159,9 @@ class ScrollView : public View {
   // The offset changed (after the bounds moved, before the delegate and observers hear it).
   virtual void contentOffsetDidChange(const Point& /*oldOffset*/) {}
   void boundsSizeDidChange(const Size& oldSize) override;
+  // Where released content comes to rest, before the delegate may change it (the default
+  // keeps the proposal).
+  virtual Point targetContentOffset(const Point& proposed, const Point& /*velocity*/) const { return proposed; }
   // Stops deceleration and scrolling animations without telling anyone.
   void stopMotion();
   // Brings the offset within the limits when nothing moves it (after inset, size or

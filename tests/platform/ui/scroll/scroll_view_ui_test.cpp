@@ -70,7 +70,9 @@ TEST_F(ScrollViewTest, PullPastTopFollowsAtHalfRateAndSpringsBack) {
                                                        "didEndDecelerating"}));
   // On the way back the offsets rise steadily to the top.
   for (size_t i = 1; i < recorder->ys.size(); ++i) {
-    if (recorder->ys[i] > recorder->ys[i - 1]) EXPECT_LE(recorder->ys[i], 0);
+    if (recorder->ys[i] > recorder->ys[i - 1]) {
+      EXPECT_LE(recorder->ys[i], 0);
+    }
   }
 }
 
