@@ -1,7 +1,9 @@
 #pragma once
 // Saving a photo-library asset into a named album, creating the album when none exists.
 //
-// Declared over the photo library of platform/media; its body comes with that library.
+// In the photo library an album is a folder under the library's root and an asset's address
+// is its local identifier; adding a picture to an album saves it as a new asset of that
+// album. Only pictures can be added.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +18,8 @@ class PhotoLibrary;
 namespace ALAssetsLibraryAlbum {
 
 // Adds the asset at `assetURL` to the album named `albumName`; the completion gets the
-// asset URL and the error, if any, on the library's callback queue.
+// asset URL and the error, if any, once, on the main queue (where the library answers).
+// An asset that is already in the album is left as it is.
 void addAssetURL(const std::shared_ptr<media::PhotoLibrary>& library, const std::string& assetURL,
                  const std::string& albumName,
                  std::function<void(const std::string& assetURL, const std::optional<base::Error>& error)> completion);

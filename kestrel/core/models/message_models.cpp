@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/personal/models/tvq_history_record_item.h"
+#include "platform/ui/image/image.h"
 
 const ModelSchema& TVQGameMessageItem::modelSchema() {
   using T = TVQGameMessageItem;
@@ -113,5 +114,29 @@ std::shared_ptr<TVQGamePersonalInfoItem> TVQGamePersonalInfoItem::initialzerItem
   auto item = std::make_shared<TVQGamePersonalInfoItem>();
   item->title = title;
   item->subTitle = subTitle;
+  return item;
+}
+
+const ModelSchema& TVQGamePersonalItem::modelSchema() {
+  static const ModelSchema schema = SchemaBuilder<TVQGamePersonalItem>("TVQGamePersonalItem", &TVQToolItem::modelSchema())
+                                        .value("className", &TVQGamePersonalItem::className)
+                                        .build();
+  return schema;
+}
+
+std::shared_ptr<TVQGamePersonalItem> TVQGamePersonalItem::initWithTitle(const std::string& title,
+                                                                        const std::string& iconName,
+                                                                        const std::string& className) {
+  auto item = std::make_shared<TVQGamePersonalItem>();
+  item->setTitleAndIcon(title, iconName);
+  item->className = className;
+  return item;
+}
+
+std::shared_ptr<NotificationItem> NotificationItem::initialzerWithTitle(const std::string& title,
+                                                                        const std::string& iconName) {
+  auto item = std::make_shared<NotificationItem>();
+  item->title = title;
+  if (!iconName.empty()) item->iconImage = ui::Image::named(iconName);
   return item;
 }

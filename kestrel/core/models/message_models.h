@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "kestrel/core/models/json_model.h"
+#include "kestrel/games/models/tvq_tool_item.h"
 
 class TVQHistoryRecordItem;
+namespace ui {
+class Image;
+}
 
 // A message of the message centre or of a remote push.
 class TVQGameMessageItem : public JSONModel {
@@ -74,4 +78,28 @@ class TVQGamePersonalInfoItem : public JSONModel {
 
   static std::shared_ptr<TVQGamePersonalInfoItem> initialzerItemWithTitle(const std::string& title,
                                                                           const std::string& subTitle);
+};
+
+// A menu row of the personal tab: a tool row that opens the page of the class named by
+// `className`. (The member hides JSONModel::className(); the model's own class name is
+// reached through the base, as the model layer does.)
+class TVQGamePersonalItem : public TVQToolItem {
+  KESTREL_MODEL(TVQGamePersonalItem)
+ public:
+  ModelValue className;
+
+  static std::shared_ptr<TVQGamePersonalItem> initWithTitle(const std::string& title, const std::string& iconName,
+                                                            const std::string& className);
+};
+
+// The content of the top notification banner.
+class NotificationItem {
+ public:
+  std::string title;
+  std::shared_ptr<const ui::Image> iconImage;
+
+  // An item with the title and the app's picture of that name; no name, or a name the app
+  // has no picture for, leaves the item without icon.
+  static std::shared_ptr<NotificationItem> initialzerWithTitle(const std::string& title,
+                                                               const std::string& iconName = {});
 };

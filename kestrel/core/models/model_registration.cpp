@@ -6,6 +6,7 @@
 #include "kestrel/core/models/td_upload_service_item.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/games/models/tvq_game_game_article_item.h"
+#include "kestrel/games/models/tvq_tool_item.h"
 #include "kestrel/personal/models/tvq_history_record_item.h"
 #include "platform/base/class_registry.h"
 
@@ -32,6 +33,6 @@ void registerCoreModels() {
         TVQGameGiftBagUserInfoItem, TVQGameShakeLotteryInfoItem, TVQGameServerItem, TVQGameZoneServerItem,
         TVQGameNoticeStatus, TVQGameRoleItem, TVQGameServerListItem, TVQGameFriendItem>();
     add<TVQGameMessageItem, TVQTaskItem, TVQTaskListItem, TVQHistoryInfoItem, TVQGamePersonalInfoItem,
-        TVQHistoryRecordItem>();
+        TVQHistoryRecordItem, TVQToolItem, TVQGamePersonalItem>();
   });
 }

@@ -10,7 +10,11 @@
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/models/tvq_data.h"
 #include "kestrel/games/models/tvq_game_game_article_item.h"
+#include "kestrel/games/models/tvq_tool_item.h"
 #include "kestrel/personal/models/tvq_history_record_item.h"
+#include "platform/base/files.h"
+#include "platform/base/sandbox.h"
+#include "platform/ui/image/image.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -320,6 +324,42 @@ TEST_F(ModelsTest, MessageTaskAndHistoryModels) {
                                           "TVQHistoryInfoItem");
   EXPECT_EQ(history->recordCount(), 2);
   EXPECT_EQ((*history->recordList)[1]->period, 2);
+}
+
+TEST_F(ModelsTest, RowsAndNotificationItemsTakeTheirIconsFromTheAppsPictures) {
+  std::string resources = root() + "/resources";
+  ASSERT_TRUE(base::files::writeAtomic(resources + "/icon_star@2x.png",
+                                       ui::Image::withColor({1, 0, 0, 1}, ui::Size(4, 4), 2)->pngData()));
+  auto config = base::Sandbox::config();
+  config.resourcesDir = resources;
+  base::Sandbox::configure(config);
+  auto star = ui::Image::named("icon_star");
+  ASSERT_TRUE(star);
+
+  auto tool = TVQToolItem::initWithTitle("工具", "icon_star");
+  EXPECT_EQ(tool->title, "工具");
+  EXPECT_EQ(tool->icon, star);
+  EXPECT_FALSE(TVQToolItem::initWithTitle("t", "no_such_icon")->icon);
+
+  auto row = TVQGamePersonalItem::initWithTitle("我的收藏", "icon_star", "TVQGameCollectionViewController");
+  EXPECT_EQ(row->title, "我的收藏");
+  EXPECT_EQ(row->icon, star);
+  EXPECT_EQ(row->className, "TVQGameCollectionViewController");
+  // Archived and restored by its own class, with the inherited title.
+  auto back = JSONModel::unarchiveAs<TVQGamePersonalItem>(row->archive());
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->isEqual(*row));
+  EXPECT_EQ(static_cast<const JSONModel&>(*back).className(), "TVQGamePersonalItem");
+
+  struct Case {
+    const char* iconName;
+    bool hasIcon;
+  };
+  for (const Case& c : {Case{"icon_star", true}, Case{"", false}, Case{"no_such_icon", false}}) {
+    auto item = NotificationItem::initialzerWithTitle("已复制", c.iconName);
+    EXPECT_EQ(item->title, "已复制") << c.iconName;
+    EXPECT_EQ(item->iconImage != nullptr, c.hasIcon) << c.iconName;
+  }
 }
 
 TEST_F(ModelsTest, AttributeMapRecordsFillAndArchive) {
