@@ -22,7 +22,7 @@ struct State {
   ShareConfiguration configuration;
   std::map<SocialApp, AppState> apps;
   std::map<std::string, ShareServiceContent> contents;
-  std::shared_ptr<ui::Image> defaultImage;
+  std::shared_ptr<const ui::Image> defaultImage;
   std::optional<SharePanel> panel;
   std::map<std::string, int> responseCodes;
   std::vector<ShareRecord> shares;
@@ -112,12 +112,12 @@ ShareServiceContent ShareSDK::content(const std::string& service) {
   return it == contents.end() ? ShareServiceContent{} : it->second;
 }
 
-void ShareSDK::setDefaultShareImage(std::shared_ptr<ui::Image> image) {
+void ShareSDK::setDefaultShareImage(std::shared_ptr<const ui::Image> image) {
   std::lock_guard lock(mutex);
   state()->defaultImage = std::move(image);
 }
 
-std::shared_ptr<ui::Image> ShareSDK::defaultShareImage() {
+std::shared_ptr<const ui::Image> ShareSDK::defaultShareImage() {
   std::lock_guard lock(mutex);
   return state()->defaultImage;
 }

@@ -53,7 +53,7 @@ struct ShareServiceContent {
   std::optional<std::string> title;
   std::optional<std::string> text;
   std::optional<std::string> url;
-  std::shared_ptr<ui::Image> image;
+  std::shared_ptr<const ui::Image> image;
 };
 
 struct ShareResponse {
@@ -74,7 +74,7 @@ struct SharePanel {
   std::weak_ptr<ui::ViewControllerBase> container;
   std::string appKey;
   std::string shareText;
-  std::shared_ptr<ui::Image> shareImage;
+  std::shared_ptr<const ui::Image> shareImage;
   std::vector<std::string> services;
   std::weak_ptr<SharePanelDelegate> delegate;
   std::string appName;  // shown by the renren target
@@ -107,8 +107,8 @@ class ShareSDK {
   // ---- Content per service --------------------------------------------------------------------
   static void setContent(const std::string& service, const ShareServiceContent& content);
   static ShareServiceContent content(const std::string& service);
-  static void setDefaultShareImage(std::shared_ptr<ui::Image> image);
-  static std::shared_ptr<ui::Image> defaultShareImage();
+  static void setDefaultShareImage(std::shared_ptr<const ui::Image> image);
+  static std::shared_ptr<const ui::Image> defaultShareImage();
 
   // ---- The panel -------------------------------------------------------------------------------
   // Shows the panel (replacing one still shown).
