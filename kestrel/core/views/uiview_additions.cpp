@@ -23,29 +23,21 @@ double height(const ui::View& view) { return view.frame().height(); }
 double right(const ui::View& view) { return left(view) + width(view); }
 double bottom(const ui::View& view) { return top(view) + height(view); }
 
-void setLeft(ui::View& view, double left) {
+namespace {
+
+template <class Change>
+void changeFrame(ui::View& view, Change change) {
   ui::Rect frame = view.frame();
-  frame.origin.x = left;
+  change(frame);
   view.setFrame(frame);
 }
 
-void setTop(ui::View& view, double top) {
-  ui::Rect frame = view.frame();
-  frame.origin.y = top;
-  view.setFrame(frame);
-}
+}  // namespace
 
-void setWidth(ui::View& view, double width) {
-  ui::Rect frame = view.frame();
-  frame.size.width = width;
-  view.setFrame(frame);
-}
-
-void setHeight(ui::View& view, double height) {
-  ui::Rect frame = view.frame();
-  frame.size.height = height;
-  view.setFrame(frame);
-}
+void setLeft(ui::View& view, double left) { changeFrame(view, [&](ui::Rect& f) { f.origin.x = left; }); }
+void setTop(ui::View& view, double top) { changeFrame(view, [&](ui::Rect& f) { f.origin.y = top; }); }
+void setWidth(ui::View& view, double width) { changeFrame(view, [&](ui::Rect& f) { f.size.width = width; }); }
+void setHeight(ui::View& view, double height) { changeFrame(view, [&](ui::Rect& f) { f.size.height = height; }); }
 
 void setRight(ui::View& view, double right) { setLeft(view, right - width(view)); }
 
@@ -53,19 +45,11 @@ void setBottom(ui::View& view, double bottom) { setTop(view, bottom - height(vie
 
 ui::Point origin(const ui::View& view) { return view.frame().origin; }
 
-void setOrigin(ui::View& view, const ui::Point& origin) {
-  ui::Rect frame = view.frame();
-  frame.origin = origin;
-  view.setFrame(frame);
-}
+void setOrigin(ui::View& view, const ui::Point& origin) { changeFrame(view, [&](ui::Rect& f) { f.origin = origin; }); }
 
 ui::Size size(const ui::View& view) { return view.frame().size; }
 
-void setSize(ui::View& view, const ui::Size& size) {
-  ui::Rect frame = view.frame();
-  frame.size = size;
-  view.setFrame(frame);
-}
+void setSize(ui::View& view, const ui::Size& size) { changeFrame(view, [&](ui::Rect& f) { f.size = size; }); }
 
 double centerX(const ui::View& view) { return view.center().x; }
 void setCenterX(ui::View& view, double x) { view.setCenter({x, view.center().y}); }
@@ -165,11 +149,7 @@ ui::ViewPtr findFirstResponder(const ui::ViewPtr& view) {
 
 namespace {
 
-void resizeTo(ui::View& view, const ui::Size& size) {
-  ui::Rect frame = view.frame();
-  frame.size = size;
-  view.setFrame(frame);
-}
+void resizeTo(ui::View& view, const ui::Size& size) { UIViewAdditions::setSize(view, size); }
 
 std::string titleOf(const ui::Button& button) { return button.currentTitle().value_or(""); }
 
