@@ -104,11 +104,11 @@ enum class RangeKind { None, Satisfiable, Unsatisfiable };
 // A single "bytes=" range of a file of `total` bytes; anything else is ignored, as RFC 9110 allows.
 RangeKind parseRange(const std::string& header, std::uint64_t total, Range& range) {
   if (header.rfind("bytes=", 0) != 0) return RangeKind::None;
-  std::string spec = header.substr(6);
-  if (spec.find(',') != std::string::npos) return RangeKind::None;
-  auto dash = spec.find('-');
+  std::string rangeText = header.substr(6);
+  if (rangeText.find(',') != std::string::npos) return RangeKind::None;
+  auto dash = rangeText.find('-');
   if (dash == std::string::npos) return RangeKind::None;
-  std::string from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  std::string from = rangeText.substr(0, dash), to = rangeText.substr(dash + 1);
   if (from.empty()) {  // the last N bytes
     auto suffix = parseSize(to);
     if (!suffix) return RangeKind::None;
