@@ -136,10 +136,13 @@ bool View::isDescendantOf(const View* view) const {
 }
 
 void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did) {
+  auto* controller = dynamic_cast<ViewControllerBase*>(owningController_.lock().get());
   if (did) {
     didMoveToWindow();
+    if (controller) controller->rootViewDidMoveToWindow();
   } else {
     willMoveToWindow(newWindow);
+    if (controller) controller->rootViewWillMoveToWindow(newWindow);
   }
   for (const auto& v : std::vector<ViewPtr>(subviews_)) v->notifyWindowChange(newWindow, did);
 }
@@ -249,7 +252,10 @@ void View::layoutSubtree() {
   auto keep = weak_from_this().lock();
   if (needsLayout_) {
     needsLayout_ = false;
+    auto controller = std::dynamic_pointer_cast<ViewControllerBase>(owningController_.lock());
+    if (controller) controller->rootViewWillLayoutSubviews();
     layoutSubviews();
+    if (controller) controller->rootViewDidLayoutSubviews();
   }
   for (const auto& v : std::vector<ViewPtr>(subviews_)) v->layoutSubtree();
 }

@@ -16,6 +16,7 @@ void Window::setHidden(bool hidden) {
   auto self = sharedAs<Window>();
   if (!self) return;
   Application::shared()->windowVisibilityChanged(self);
+  if (auto root = root_) root->windowVisibilityDidChange(!hidden);
 }
 
 void Window::makeKeyAndVisible() {

@@ -32,6 +32,15 @@ class ViewControllerBase : public Responder {
   virtual unsigned supportedInterfaceOrientations() const { return OrientationMask::Portrait; }
   virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
   virtual bool prefersStatusBarHidden() const { return false; }
+
+  // Hooks of the view tree and the window: the root view is about to lay out its subviews
+  // and has done so; it moves into or out of a window (null); the window holding it as
+  // its root was shown or hidden.
+  virtual void rootViewWillLayoutSubviews() {}
+  virtual void rootViewDidLayoutSubviews() {}
+  virtual void rootViewWillMoveToWindow(const std::shared_ptr<Window>& /*window*/) {}
+  virtual void rootViewDidMoveToWindow() {}
+  virtual void windowVisibilityDidChange(bool /*visible*/) {}
 };
 
 inline constexpr double kWindowLevelNormal = 0;

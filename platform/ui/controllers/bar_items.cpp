@@ -1,0 +1,236 @@
+#include "platform/ui/controllers/bar_items.h"
+
+#include "platform/base/process_state.h"
+#include "platform/ui/controls/button.h"
+
+namespace ui {
+
+namespace {
+
+const char* systemTitle(BarButtonSystemItem item) {
+  switch (item) {
+    case BarButtonSystemItem::Done: return "Done";
+    case BarButtonSystemItem::Cancel: return "Cancel";
+    case BarButtonSystemItem::Edit: return "Edit";
+    case BarButtonSystemItem::Save: return "Save";
+    case BarButtonSystemItem::Add: return "+";
+    case BarButtonSystemItem::Undo: return "Undo";
+    case BarButtonSystemItem::Redo: return "Redo";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+// ---- BarButtonItem -----------------------------------------------------------------------
+
+BarButtonItemAppearance& BarButtonItem::appearance() {
+  static base::SingletonSlot<BarButtonItemAppearance> slot;
+  return *slot.get();
+}
+
+BarButtonItem::BarButtonItem() {
+  const auto& look = appearance();
+  attributes_ = look.titleTextAttributes;
+  tintColor_ = look.tintColor;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title, BarButtonItemStyle style, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->title_ = std::move(title);
+  item->style_ = style;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withImage(ImagePtr image, BarButtonItemStyle style, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->image_ = std::move(image);
+  item->style_ = style;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(ViewPtr view) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->customView_ = std::move(view);
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem system, Action action) {
+  auto item = std::make_shared<BarButtonItem>();
+  item->systemItem_ = system;
+  std::string title = systemTitle(system);
+  if (!title.empty()) item->title_ = title;
+  if (system == BarButtonSystemItem::Done) item->style_ = BarButtonItemStyle::Done;
+  item->action_ = std::move(action);
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::fixedSpace(double width) {
+  auto item = withSystemItem(BarButtonSystemItem::FixedSpace);
+  item->width_ = width;
+  return item;
+}
+
+std::shared_ptr<BarButtonItem> BarButtonItem::flexibleSpace() { return withSystemItem(BarButtonSystemItem::FlexibleSpace); }
+
+void BarButtonItem::changed() {
+  if (changed_) changed_();
+}
+
+void BarButtonItem::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  if (auto b = std::dynamic_pointer_cast<Button>(view_.lock())) b->setTitle(title_, ControlState::Normal);
+  changed();
+}
+
+void BarButtonItem::setImage(ImagePtr image) {
+  image_ = std::move(image);
+  if (auto b = std::dynamic_pointer_cast<Button>(view_.lock())) b->setImage(image_, ControlState::Normal);
+  changed();
+}
+
+void BarButtonItem::setCustomView(ViewPtr view) {
+  customView_ = std::move(view);
+  changed();
+}
+
+void BarButtonItem::setWidth(double width) {
+  width_ = width;
+  changed();
+}
+
+void BarButtonItem::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (auto b = std::dynamic_pointer_cast<Button>(view_.lock())) b->setEnabled(enabled);
+}
+
+void BarButtonItem::setTintColor(std::optional<Color> color) {
+  tintColor_ = color;
+  if (auto v = view()) v->setTintColor(color);
+}
+
+void BarButtonItem::setTitleTextAttributes(const TitleTextAttributes& attributes, unsigned state) {
+  attributes_[state] = attributes;
+  changed();
+}
+
+std::optional<TitleTextAttributes> BarButtonItem::titleTextAttributes(unsigned state) const {
+  auto it = attributes_.find(state);
+  if (it == attributes_.end()) return std::nullopt;
+  return it->second;
+}
+
+void BarButtonItem::perform() {
+  if (!enabled_) return;
+  auto keep = weak_from_this().lock();
+  if (action_) action_(*this);
+}
+
+ViewPtr BarButtonItem::makeView() {
+  if (customView_) return customView_;
+  if (isFixedSpace() || isFlexibleSpace()) return nullptr;
+  auto button = Button::make(ButtonType::System);
+  if (title_) button->setTitle(title_, ControlState::Normal);
+  if (image_) button->setImage(image_, ControlState::Normal);
+  button->setEnabled(enabled_);
+  button->setTintColor(tintColor_);
+  auto normal = titleTextAttributes(ControlState::Normal).value_or(TitleTextAttributes());
+  button->titleLabel()->setFont(normal.font.value_or(style_ == BarButtonItemStyle::Done ? Font::boldSystem(17)
+                                                                                      : Font::system(17)));
+  if (normal.color) button->setTitleColor(normal.color, ControlState::Normal);
+  std::weak_ptr<BarButtonItem> weak = weak_from_this();
+  button->addTarget([weak](Control&, const Event*) {
+    if (auto item = weak.lock()) item->perform();
+  }, ControlEvent::TouchUpInside);
+  button->sizeToFit();
+  Rect f = button->frame();
+  button->setFrame(Rect(f.origin, Size(std::max(f.width(), 30.0), std::max(f.height(), 30.0))));
+  view_ = button;
+  return button;
+}
+
+// ---- NavigationItem ----------------------------------------------------------------------
+
+void NavigationItem::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  changed();
+}
+void NavigationItem::setTitleView(ViewPtr view) {
+  titleView_ = std::move(view);
+  changed();
+}
+void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
+  std::erase(items, nullptr);
+  left_ = std::move(items);
+  changed();
+}
+void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item, bool animated) {
+  setLeftBarButtonItems(item ? std::vector<BarButtonItemPtr>{item} : std::vector<BarButtonItemPtr>{}, animated);
+}
+void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
+  std::erase(items, nullptr);
+  right_ = std::move(items);
+  changed();
+}
+void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item, bool animated) {
+  setRightBarButtonItems(item ? std::vector<BarButtonItemPtr>{item} : std::vector<BarButtonItemPtr>{}, animated);
+}
+void NavigationItem::setBackBarButtonItem(BarButtonItemPtr item) {
+  back_ = std::move(item);
+  changed();
+}
+void NavigationItem::setHidesBackButton(bool hides, bool) {
+  hidesBack_ = hides;
+  changed();
+}
+void NavigationItem::setLeftItemsSupplementBackButton(bool supplement) {
+  supplementBack_ = supplement;
+  changed();
+}
+
+// ---- TabBarItem --------------------------------------------------------------------------
+
+TabBarItem::TabBarItem(std::optional<std::string> title, ImagePtr image, ImagePtr selectedImage)
+    : title_(std::move(title)), image_(std::move(image)), selectedImage_(std::move(selectedImage)) {}
+
+void TabBarItem::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  changed();
+}
+void TabBarItem::setImage(ImagePtr image) {
+  image_ = std::move(image);
+  changed();
+}
+void TabBarItem::setSelectedImage(ImagePtr image) {
+  selectedImage_ = std::move(image);
+  changed();
+}
+void TabBarItem::setBadgeValue(std::optional<std::string> badge) {
+  badge_ = std::move(badge);
+  changed();
+}
+void TabBarItem::setEnabled(bool enabled) {
+  enabled_ = enabled;
+  changed();
+}
+void TabBarItem::setImageInsets(const EdgeInsets& insets) {
+  imageInsets_ = insets;
+  changed();
+}
+void TabBarItem::setTitlePositionAdjustment(const Point& offset) {
+  titleAdjustment_ = offset;
+  changed();
+}
+void TabBarItem::setTitleTextAttributes(const TitleTextAttributes& attributes, unsigned state) {
+  attributes_[state] = attributes;
+  changed();
+}
+std::optional<TitleTextAttributes> TabBarItem::titleTextAttributes(unsigned state) const {
+  auto it = attributes_.find(state);
+  if (it == attributes_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace ui
