@@ -43,7 +43,7 @@ class CollectionViewDataSource {
   }
 };
 
-class CollectionViewDelegate : public ScrollViewDelegate {
+class CollectionViewDelegate : public virtual ScrollViewDelegate {
  public:
   virtual bool shouldHighlightItemAtIndexPath(CollectionView&, const IndexPath&) { return true; }
   virtual void didHighlightItemAtIndexPath(CollectionView&, const IndexPath&) {}

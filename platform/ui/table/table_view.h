@@ -62,7 +62,7 @@ class TableViewDataSource {
   virtual std::vector<std::string> sectionIndexTitles(TableView&) { return {}; }
 };
 
-class TableViewDelegate : public ScrollViewDelegate {
+class TableViewDelegate : public virtual ScrollViewDelegate {
  public:
   // Heights: nullopt leaves it to the table (rowHeight, sectionHeaderHeight…);
   // kTableViewAutomaticDimension measures the cell.
