@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "kestrel/core/views/bar_button_items.h"
 #include "kestrel/core/views/uiview_additions.h"
+#include "platform/ui/controllers/bar_items.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -157,6 +159,29 @@ TEST_F(ViewHelpersTest, ImageAboveTitleLayout) {
   ui::Rect image = button->imageRect(), title = button->titleRect();
   EXPECT_NEAR(image.y() + image.height() + 6, title.y(), 0.5);
   EXPECT_NEAR(image.x() + image.width() / 2, title.x() + title.width() / 2, 0.5);
+}
+
+TEST_F(ViewHelpersTest, BarButtonItemsOfPlainButtons) {
+  auto window = ui::Window::make();
+  window->makeKeyAndVisible();
+  int taps = 0;
+  auto title = UIBarButtonItemTVQUtilities::titleButtonItem("完成", [&] { ++taps; });
+  auto button = std::dynamic_pointer_cast<ui::Button>(title->customView());
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->frame().size, (ui::Size{32, 20}));  // two wide characters at 16 points
+  EXPECT_EQ(button->titleColor(ui::ControlState::Normal), ui::Color::rgb255(242, 50, 29));
+  window->addSubview(button);
+  ui::input::tap(button);
+  EXPECT_EQ(taps, 1);
+
+  auto image = UIBarButtonItemTVQUtilities::imageButtonItem("normal_skin.bundle/icon_review", [&] { taps += 10; });
+  auto imageButton = std::dynamic_pointer_cast<ui::Button>(image->customView());
+  ASSERT_TRUE(imageButton);
+  EXPECT_EQ(imageButton->frame().size, (ui::Size{30, 30}));  // the picture's size in points
+  EXPECT_TRUE(imageButton->isExclusiveTouch());
+  window->addSubview(imageButton);
+  ui::input::tap(imageButton);
+  EXPECT_EQ(taps, 11);
 }
 
 }  // namespace
