@@ -1,0 +1,306 @@
+#include "platform/ui/components/alert_view.h"
+
+#include <algorithm>
+
+#include "platform/base/process_state.h"
+#include "platform/ui/window/application.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kAlertWidth = 270;
+constexpr double kButtonHeight = 44;
+constexpr double kPadding = 16;
+const Color kDestructiveRed = Color(1, 59.0 / 255, 48.0 / 255);
+
+std::vector<std::weak_ptr<AlertPanel>>& shownPanels() {
+  static std::vector<std::weak_ptr<AlertPanel>> list;
+  static int hook = base::registerResetHook([] { list.clear(); });
+  (void)hook;
+  return list;
+}
+
+// A window for one panel: at the alert level, able to take the keyboard's text.
+class PanelWindow : public Window {
+ public:
+  PanelWindow() { setWindowLevel(kWindowLevelAlert); }
+};
+
+double textHeight(const std::shared_ptr<Label>& label, double width) {
+  if (label->text().empty()) return 0;
+  return label->sizeThatFits(Size(width, 0)).height;
+}
+
+}  // namespace
+
+// ---- AlertPanel --------------------------------------------------------------------------
+
+AlertPanel::AlertPanel() {
+  setBackgroundColor(Color::black().withAlpha(0.4));
+  box_ = View::make();
+  box_->setBackgroundColor(Color::white(0.97));
+  box_->layer()->setCornerRadius(12);
+  box_->setClipsToBounds(true);
+  titleLabel_ = Label::make();
+  titleLabel_->setFont(Font::boldSystem(17));
+  titleLabel_->setTextAlignment(TextAlignment::Center);
+  titleLabel_->setNumberOfLines(0);
+  messageLabel_ = Label::make();
+  messageLabel_->setFont(Font::system(13));
+  messageLabel_->setTextAlignment(TextAlignment::Center);
+  messageLabel_->setNumberOfLines(0);
+}
+
+void AlertPanel::setTitle(std::optional<std::string> title) {
+  title_ = std::move(title);
+  titleLabel_->setText(title_.value_or(""));
+  setNeedsLayout();
+}
+
+void AlertPanel::setMessage(std::optional<std::string> message) {
+  message_ = std::move(message);
+  messageLabel_->setText(message_.value_or(""));
+  setNeedsLayout();
+}
+
+std::optional<std::string> AlertPanel::buttonTitleAtIndex(long index) const {
+  if (index < 0 || index >= numberOfButtons()) return std::nullopt;
+  return titles_[static_cast<size_t>(index)];
+}
+
+std::vector<std::shared_ptr<AlertPanel>> AlertPanel::visiblePanels() {
+  std::vector<std::shared_ptr<AlertPanel>> out;
+  for (const auto& w : shownPanels())
+    if (auto p = w.lock(); p && p->visible_) out.push_back(p);
+  return out;
+}
+
+void AlertPanel::buildButtons() {
+  for (const auto& b : buttons_) b->removeFromSuperview();
+  buttons_.clear();
+  std::weak_ptr<AlertPanel> weak = sharedAs<AlertPanel>();
+  for (size_t i = 0; i < titles_.size(); ++i) {
+    auto button = Button::make(ButtonType::System);
+    button->setTitle(titles_[i], ControlState::Normal);
+    long index = static_cast<long>(i);
+    button->titleLabel()->setFont(index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
+    if (index == destructiveIndex_) button->setTitleColor(kDestructiveRed, ControlState::Normal);
+    button->setBackgroundColor(Color::white(0.97));
+    button->addTarget([weak, index](Control&, const Event*) {
+      if (auto p = weak.lock()) p->tapButtonAtIndex(index);
+    }, ControlEvent::TouchUpInside);
+    box_->addSubview(button);
+    buttons_.push_back(button);
+  }
+}
+
+void AlertPanel::show(ClickBlock onClick) {
+  auto self = sharedAs<AlertPanel>();
+  if (!self || visible_) return;
+  onClick_ = std::move(onClick);
+  if (!box_->superview()) addSubview(box_);
+  if (!titleLabel_->superview()) box_->addSubview(titleLabel_);
+  if (!messageLabel_->superview()) box_->addSubview(messageLabel_);
+  buildButtons();
+  previousKey_ = Application::shared()->keyWindow();
+  window_ = std::make_shared<PanelWindow>();
+  setFrame(window_->bounds());
+  setAutoresizingMask(Autoresizing::FlexibleSize);
+  window_->addSubview(self);
+  visible_ = true;
+  auto& list = shownPanels();
+  std::erase_if(list, [](const std::weak_ptr<AlertPanel>& w) { return w.expired(); });
+  list.push_back(self);
+  window_->makeKeyAndVisible();
+  layoutIfNeeded();
+}
+
+void AlertPanel::tapButtonAtIndex(long index) {
+  if (!visible_ || index < 0 || index >= numberOfButtons()) return;
+  auto keep = sharedAs<AlertPanel>();
+  clicked(index);
+  if (onClick_) onClick_(*this, index);
+  willDismiss(index);
+  finishDismiss(index);
+}
+
+void AlertPanel::dismissWithClickedButtonIndex(long index, bool) {
+  if (!visible_) return;
+  auto keep = sharedAs<AlertPanel>();
+  willDismiss(index);
+  finishDismiss(index);
+}
+
+void AlertPanel::finishDismiss(long index) {
+  if (!visible_) return;
+  auto keep = sharedAs<AlertPanel>();
+  visible_ = false;
+  if (window_) {
+    endEditing(true);
+    removeFromSuperview();
+    window_->setHidden(true);
+    window_.reset();
+  }
+  if (auto previous = previousKey_.lock(); previous && !previous->isHidden()) previous->makeKeyWindow();
+  didDismiss(index);
+}
+
+void AlertPanel::layoutSubviews() { layoutBox(); }
+
+// ---- AlertView ---------------------------------------------------------------------------
+
+AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
+                     std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
+    : delegate_(std::move(delegate)) {
+  setTitle(std::move(title));
+  setMessage(std::move(message));
+  if (cancelButtonTitle) {
+    titles_.push_back(*cancelButtonTitle);
+    cancelIndex_ = 0;
+  }
+  for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+}
+
+long AlertView::addButtonWithTitle(const std::string& title) {
+  titles_.push_back(title);
+  return numberOfButtons() - 1;
+}
+
+long AlertView::firstOtherButtonIndex() const {
+  long first = cancelIndex_ == 0 ? 1 : 0;
+  return first < numberOfButtons() ? first : -1;
+}
+
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+  style_ = style;
+  for (const auto& f : fields_) f->removeFromSuperview();
+  fields_.clear();
+  int count = style == AlertViewStyle::Default ? 0 : (style == AlertViewStyle::LoginAndPasswordInput ? 2 : 1);
+  for (int i = 0; i < count; ++i) {
+    auto field = TextField::make(Rect(0, 0, kAlertWidth - 2 * kPadding, 25));
+    field->setBorderStyle(TextBorderStyle::Line);
+    bool secure = style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
+    field->setSecureTextEntry(secure);
+    box_->addSubview(field);
+    fields_.push_back(field);
+  }
+  setNeedsLayout();
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
+  if (index < 0 || index >= static_cast<long>(fields_.size())) return nullptr;
+  return fields_[static_cast<size_t>(index)];
+}
+
+void AlertView::clicked(long index) {
+  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+}
+void AlertView::willDismiss(long index) {
+  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
+}
+void AlertView::didDismiss(long index) {
+  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
+}
+
+void AlertView::layoutBox() {
+  double inner = kAlertWidth - 2 * kPadding;
+  double y = 20;
+  double th = textHeight(titleLabel_, inner);
+  titleLabel_->setFrame(Rect(kPadding, y, inner, th));
+  y += th + (th > 0 ? 4 : 0);
+  double mh = textHeight(messageLabel_, inner);
+  messageLabel_->setFrame(Rect(kPadding, y, inner, mh));
+  y += mh;
+  for (const auto& f : fields_) {
+    y += 8;
+    f->setFrame(Rect(kPadding, y, inner, 25));
+    y += 25;
+  }
+  y += 20;
+  double separator = 0.5;
+  if (buttons_.size() == 2) {
+    double w = (kAlertWidth - separator) / 2;
+    buttons_[0]->setFrame(Rect(0, y + separator, w, kButtonHeight));
+    buttons_[1]->setFrame(Rect(w + separator, y + separator, w, kButtonHeight));
+    y += separator + kButtonHeight;
+  } else {
+    // Stacked, the cancel button last.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+      if (static_cast<long>(i) != cancelIndex_) order.push_back(i);
+    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) order.push_back(static_cast<size_t>(cancelIndex_));
+    for (size_t i : order) {
+      buttons_[i]->setFrame(Rect(0, y + separator, kAlertWidth, kButtonHeight));
+      y += separator + kButtonHeight;
+    }
+  }
+  box_->setBackgroundColor(Color::white(0.8));
+  Rect b = bounds();
+  box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y));
+}
+
+// ---- ActionSheet -------------------------------------------------------------------------
+
+ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
+                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+                         std::vector<std::string> otherButtonTitles)
+    : delegate_(std::move(delegate)) {
+  setTitle(std::move(title));
+  if (destructiveButtonTitle) {
+    titles_.push_back(*destructiveButtonTitle);
+    destructiveIndex_ = 0;
+  }
+  for (auto& t : otherButtonTitles) titles_.push_back(std::move(t));
+  if (cancelButtonTitle) {
+    titles_.push_back(*cancelButtonTitle);
+    cancelIndex_ = numberOfButtons() - 1;
+  }
+  titleLabel_->setFont(Font::system(13));
+  titleLabel_->setTextColor(Color::white(0.56));
+}
+
+long ActionSheet::addButtonWithTitle(const std::string& title) {
+  if (cancelIndex_ >= 0) {
+    titles_.insert(titles_.begin() + cancelIndex_, title);
+    return cancelIndex_++;
+  }
+  titles_.push_back(title);
+  return numberOfButtons() - 1;
+}
+
+void ActionSheet::clicked(long index) {
+  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
+}
+void ActionSheet::willDismiss(long index) {
+  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
+}
+void ActionSheet::didDismiss(long index) {
+  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
+}
+
+void ActionSheet::layoutBox() {
+  Rect b = bounds();
+  double width = b.width() - 2 * 8;
+  double y = 0;
+  double th = textHeight(titleLabel_, width - 2 * kPadding);
+  if (th > 0) {
+    titleLabel_->setFrame(Rect(kPadding, 14, width - 2 * kPadding, th));
+    y = th + 28;
+  }
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    if (static_cast<long>(i) == cancelIndex_) continue;
+    buttons_[i]->setFrame(Rect(0, y + 0.5, width, kButtonHeight + 13));
+    y += 0.5 + kButtonHeight + 13;
+  }
+  double cancel = 0;
+  if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) {
+    cancel = kButtonHeight + 13 + 8;
+    buttons_[static_cast<size_t>(cancelIndex_)]->setFrame(Rect(0, y + 8, width, kButtonHeight + 13));
+  }
+  box_->setBackgroundColor(std::nullopt);
+  box_->setFrame(Rect(8, b.height() - 8 - y - cancel, width, y + cancel));
+}
+
+}  // namespace ui

@@ -1,0 +1,169 @@
+#pragma once
+// Alert views and action sheets: a title, a message and buttons in a window of their own
+// above the app (an alert also takes text fields). A tap on a button — or tapButtonAtIndex
+// from a test — tells the delegate (clicked, then will-dismiss), takes the panel away and
+// tells did-dismiss; the block given to show runs after the delegate's clicked call.
+//
+// Button indices: an alert view numbers its cancel button 0 (when it has one) and the other
+// buttons after it in order; an action sheet numbers its destructive button 0 (when it has
+// one), the other buttons next and its cancel button last. An alert with two buttons shows
+// them side by side (cancel on the left), otherwise one above the other.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/window/window.h"
+
+namespace ui {
+
+// What alerts and action sheets share: buttons, their window, and dismissal.
+class AlertPanel : public View {
+ public:
+  using ClickBlock = std::function<void(AlertPanel& panel, long buttonIndex)>;
+
+  const std::optional<std::string>& title() const { return title_; }
+  void setTitle(std::optional<std::string> title);
+  const std::optional<std::string>& message() const { return message_; }
+  void setMessage(std::optional<std::string> message);
+  long numberOfButtons() const { return static_cast<long>(titles_.size()); }
+  std::optional<std::string> buttonTitleAtIndex(long index) const;
+  // -1 when there is none.
+  long cancelButtonIndex() const { return cancelIndex_; }
+  long destructiveButtonIndex() const { return destructiveIndex_; }
+
+  // Shows the panel in its window (above everything but the keyboard), optionally with a
+  // block that hears the clicked button.
+  void show(ClickBlock onClick = nullptr);
+  bool isVisible() const { return visible_; }
+  // What a tap on button `index` does. Ignored when not visible or out of range.
+  void tapButtonAtIndex(long index);
+  // Takes the panel away as if the button had been tapped, without the clicked call.
+  void dismissWithClickedButtonIndex(long index, bool animated);
+  // The button views while shown (in index order).
+  const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
+  const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
+  // The box holding the content, in the panel.
+  const ViewPtr& box() const { return box_; }
+
+  // The panels on screen now, oldest first (for tests).
+  static std::vector<std::shared_ptr<AlertPanel>> visiblePanels();
+
+ protected:
+  AlertPanel();
+  std::vector<std::string> titles_;
+  long cancelIndex_ = -1, destructiveIndex_ = -1;
+  virtual void clicked(long /*index*/) {}
+  virtual void willDismiss(long /*index*/) {}
+  virtual void didDismiss(long /*index*/) {}
+  // Places the box and the buttons in the panel's bounds.
+  virtual void layoutBox() = 0;
+  void buildButtons();
+  void finishDismiss(long index);
+
+  std::optional<std::string> title_, message_;
+  ViewPtr box_;
+  std::shared_ptr<Label> titleLabel_, messageLabel_;
+  std::vector<std::shared_ptr<Button>> buttons_;
+  std::shared_ptr<Window> window_;
+  std::weak_ptr<Window> previousKey_;
+  ClickBlock onClick_;
+  bool visible_ = false;
+
+ public:
+  void layoutSubviews() override;
+};
+
+class AlertView;
+
+class AlertViewDelegate {
+ public:
+  virtual ~AlertViewDelegate() = default;
+  virtual void clickedButtonAtIndex(AlertView&, long /*index*/) {}
+  virtual void willDismissWithButtonIndex(AlertView&, long /*index*/) {}
+  virtual void didDismissWithButtonIndex(AlertView&, long /*index*/) {}
+};
+
+enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
+
+class AlertView : public AlertPanel {
+ public:
+  AlertView(std::optional<std::string> title, std::optional<std::string> message,
+            std::weak_ptr<AlertViewDelegate> delegate = {}, std::optional<std::string> cancelButtonTitle = std::nullopt,
+            std::vector<std::string> otherButtonTitles = {});
+  static std::shared_ptr<AlertView> make(std::optional<std::string> title, std::optional<std::string> message,
+                                         std::weak_ptr<AlertViewDelegate> delegate = {},
+                                         std::optional<std::string> cancelButtonTitle = std::nullopt,
+                                         std::vector<std::string> otherButtonTitles = {}) {
+    return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
+                                       std::move(cancelButtonTitle), std::move(otherButtonTitles));
+  }
+  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Returns the new button's index.
+  long addButtonWithTitle(const std::string& title);
+  // The first button after the cancel button (-1 without other buttons).
+  long firstOtherButtonIndex() const;
+  AlertViewStyle alertViewStyle() const { return style_; }
+  void setAlertViewStyle(AlertViewStyle style);
+  // The text fields of the input styles (null outside them).
+  std::shared_ptr<TextField> textFieldAtIndex(long index) const;
+
+ protected:
+  void clicked(long index) override;
+  void willDismiss(long index) override;
+  void didDismiss(long index) override;
+  void layoutBox() override;
+
+ private:
+  std::weak_ptr<AlertViewDelegate> delegate_;
+  AlertViewStyle style_ = AlertViewStyle::Default;
+  std::vector<std::shared_ptr<TextField>> fields_;
+};
+
+class ActionSheet;
+
+class ActionSheetDelegate {
+ public:
+  virtual ~ActionSheetDelegate() = default;
+  virtual void clickedButtonAtIndex(ActionSheet&, long /*index*/) {}
+  virtual void willDismissWithButtonIndex(ActionSheet&, long /*index*/) {}
+  virtual void didDismissWithButtonIndex(ActionSheet&, long /*index*/) {}
+};
+
+class ActionSheet : public AlertPanel {
+ public:
+  ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate = {},
+              std::optional<std::string> cancelButtonTitle = std::nullopt,
+              std::optional<std::string> destructiveButtonTitle = std::nullopt,
+              std::vector<std::string> otherButtonTitles = {});
+  static std::shared_ptr<ActionSheet> make(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate = {},
+                                           std::optional<std::string> cancelButtonTitle = std::nullopt,
+                                           std::optional<std::string> destructiveButtonTitle = std::nullopt,
+                                           std::vector<std::string> otherButtonTitles = {}) {
+    return std::make_shared<ActionSheet>(std::move(title), std::move(delegate), std::move(cancelButtonTitle),
+                                         std::move(destructiveButtonTitle), std::move(otherButtonTitles));
+  }
+  std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Added before the cancel button (which stays last); returns the new button's index.
+  long addButtonWithTitle(const std::string& title);
+  // Shows the sheet over the view's window (the same as show()).
+  void showInView(const ViewPtr& view, ClickBlock onClick = nullptr) { (void)view; show(std::move(onClick)); }
+
+ protected:
+  void clicked(long index) override;
+  void willDismiss(long index) override;
+  void didDismiss(long index) override;
+  void layoutBox() override;
+
+ private:
+  std::weak_ptr<ActionSheetDelegate> delegate_;
+};
+
+}  // namespace ui
