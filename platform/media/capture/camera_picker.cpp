@@ -5,6 +5,8 @@
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/media/capture/capture.h"
+#include "platform/media/video/video_view.h"
+#include "platform/ui/window/screen.h"
 
 namespace media {
 namespace {
@@ -19,6 +21,8 @@ std::shared_ptr<PickerState> state() {
 }
 
 }  // namespace
+
+void CameraPickerDelegate::imagePickerDidCancel(CameraPicker& picker) { picker.dismissViewController(true); }
 
 bool CameraPicker::isSourceTypeAvailable(ImagePickerSourceType type) {
   if (type != ImagePickerSourceType::Camera) return true;
@@ -38,6 +42,7 @@ bool CameraPicker::userTakePhoto() {
     photo = std::move(state()->nextPhoto);
     state()->nextPhoto.reset();
   }
+  if (!photo && session_) photo = session_->currentFrame();  // what the preview shows
   if (!photo) {
     if (auto device = CaptureDevice::defaultDevice()) photo = device->source()->frame(0);
   }
@@ -46,7 +51,7 @@ bool CameraPicker::userTakePhoto() {
   PickedMedia media;
   media.originalImage = photo;
   if (allowsEditing_) media.editedImage = photo;
-  auto self = shared_from_this();
+  auto self = sharedAs<CameraPicker>();
   base::RunLoop::main().async([self, media] {
     if (auto delegate = self->delegate_.lock()) delegate->imagePickerDidFinishPicking(*self, media);
   });
@@ -56,10 +61,29 @@ bool CameraPicker::userTakePhoto() {
 void CameraPicker::userCancel() {
   if (finished_) return;
   finished_ = true;
-  auto self = shared_from_this();
+  auto self = sharedAs<CameraPicker>();
   base::RunLoop::main().async([self] {
     if (auto delegate = self->delegate_.lock()) delegate->imagePickerDidCancel(*self);
   });
+}
+
+void CameraPicker::loadView() {
+  session_ = CaptureSession::create();
+  auto preview = std::make_shared<CapturePreviewView>(session_, ui::Screen::main().bounds());
+  preview->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+  setView(preview);
+}
+
+void CameraPicker::viewWillAppear(bool /*animated*/) {
+  if (sourceType_ != ImagePickerSourceType::Camera || !session_) return;
+  if (auto device = CaptureDevice::defaultDevice()) {
+    if (auto input = CaptureDeviceInput::create(device)) session_->addInput(*input.value);
+  }
+  session_->startRunning();
+}
+
+void CameraPicker::viewDidDisappear(bool /*animated*/) {
+  if (session_) session_->stopRunning();
 }
 
 }  // namespace media

@@ -1,13 +1,16 @@
 #pragma once
-// The camera picker: the platform's screen that takes one photo. Without a camera screen here,
-// the user's side is driven by tests: userTakePhoto() hands over the photo a test provided
-// (setNextPhoto) or, without one, what the camera sees now; userCancel() backs out. The
-// delegate hears of it on the main queue, once per picker.
+// The camera picker: the platform's screen that takes one photo. A screen presents it modally;
+// its view is the camera's preview, running while the picker is on screen with the camera as
+// source. The user's side is driven by tests: userTakePhoto() hands over the photo a test
+// provided (setNextPhoto) or, without one, what the camera sees now; userCancel() backs out.
+// The delegate hears of it on the main queue, once per picker, and dismisses the picker
+// (a delegate that does not handle a cancel gets the picker dismissed, animated).
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/image/image.h"
 
 namespace media {
@@ -21,15 +24,16 @@ struct PickedMedia {
 };
 
 class CameraPicker;
+class CaptureSession;
 
 class CameraPickerDelegate {
  public:
   virtual ~CameraPickerDelegate() = default;
   virtual void imagePickerDidFinishPicking(CameraPicker& picker, const PickedMedia& media) = 0;
-  virtual void imagePickerDidCancel(CameraPicker& /*picker*/) {}
+  virtual void imagePickerDidCancel(CameraPicker& picker);
 };
 
-class CameraPicker : public std::enable_shared_from_this<CameraPicker> {
+class CameraPicker : public ui::ViewController {
  public:
   static std::shared_ptr<CameraPicker> create() { return std::shared_ptr<CameraPicker>(new CameraPicker()); }
   // The camera is available when one is installed (Camera::install); the albums always are.
@@ -50,6 +54,12 @@ class CameraPicker : public std::enable_shared_from_this<CameraPicker> {
   bool userTakePhoto();
   void userCancel();
 
+  void loadView() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  // What the preview shows (null before the view loads).
+  const std::shared_ptr<CaptureSession>& session() const { return session_; }
+
  private:
   CameraPicker() = default;
   ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
@@ -57,6 +67,7 @@ class CameraPicker : public std::enable_shared_from_this<CameraPicker> {
   std::vector<std::string> mediaTypes_{"public.image"};
   std::weak_ptr<CameraPickerDelegate> delegate_;
   bool finished_ = false;
+  std::shared_ptr<CaptureSession> session_;
 };
 
 }  // namespace media
