@@ -25,6 +25,25 @@ class ExtensionHost::Context : public ExtensionContext {
   std::weak_ptr<ExtensionHost> host_;
 };
 
+// The window's root controller: the Today view's backdrop, holding the widget as its child.
+class ExtensionHost::Container : public ui::ViewController {
+ public:
+  Container(std::weak_ptr<ExtensionHost> host, ui::Color backdrop) : host_(std::move(host)), backdrop_(backdrop) {}
+  void loadView() override {
+    setView(ui::View::make());
+    view()->setBackgroundColor(backdrop_);
+  }
+
+ protected:
+  void layoutChildren() override {
+    if (auto host = host_.lock()) host->placeWidget();
+  }
+
+ private:
+  std::weak_ptr<ExtensionHost> host_;
+  ui::Color backdrop_;
+};
+
 std::shared_ptr<ExtensionHost> ExtensionHost::create(ControllerFactory factory, ExtensionHostOptions options) {
   return std::shared_ptr<ExtensionHost>(new ExtensionHost(std::move(factory), std::move(options)));
 }
@@ -48,7 +67,7 @@ std::shared_ptr<WidgetViewController> ExtensionHost::controller() {
       context_ = std::make_shared<Context>(weak_from_this());
       std::weak_ptr<ExtensionHost> weak = weak_from_this();
       controller_->attachHost(context_, [weak](const ui::Size&) {
-        if (auto self = weak.lock(); self && self->controller_->isViewLoaded()) self->place();
+        if (auto self = weak.lock(); self && self->controller_->isViewLoaded()) self->resize();
       });
     }
   }
@@ -64,12 +83,18 @@ ui::Size ExtensionHost::contentSize() const {
   return ui::Size(options_.width, height);
 }
 
-void ExtensionHost::place() {
+void ExtensionHost::resize() {
   auto size = contentSize();
   window_->setFrame(ui::Rect(0, 0, size.width, size.height + margins_.vertical()));
-  auto view = controller_->view();
-  view->setFrame(ui::Rect(margins_.left, margins_.top, size.width - margins_.horizontal(), size.height));
+  placeWidget();
   window_->layoutIfNeeded();
+}
+
+void ExtensionHost::placeWidget() {
+  if (!controller_ || !controller_->isViewLoaded()) return;
+  auto size = contentSize();
+  controller_->view()->setFrame(
+      ui::Rect(margins_.left, margins_.top, size.width - margins_.horizontal(), size.height));
 }
 
 void ExtensionHost::show() {
@@ -77,23 +102,26 @@ void ExtensionHost::show() {
   auto widget = controller();
   if (!widget) return;
   auto view = widget->view();
-  margins_ = widget->widgetMarginInsets(options_.proposedMargins);
-  if (view->superview() != window_) window_->addSubview(view);
-  place();
-  widget->viewWillAppear(false);
+  if (!container_) {
+    margins_ = widget->widgetMarginInsets(options_.proposedMargins);
+    container_ = std::make_shared<Container>(weak_from_this(), options_.backdrop);
+    auto root = container_->view();
+    container_->addChildViewController(widget);
+    root->addSubview(view);
+    widget->didMoveToParentViewController(container_);
+    window_->setRootViewController(container_);
+  }
+  resize();
+  visible_ = true;
   window_->makeKeyAndVisible();
   window_->layoutIfNeeded();
-  visible_ = true;
-  widget->viewDidAppear(false);
   requestUpdate();
 }
 
 void ExtensionHost::hide() {
   if (!visible_) return;
-  controller_->viewWillDisappear(false);
-  window_->setHidden(true);
   visible_ = false;
-  controller_->viewDidDisappear(false);
+  window_->setHidden(true);
 }
 
 void ExtensionHost::requestUpdate(UpdateDone done) {

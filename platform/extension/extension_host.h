@@ -2,9 +2,10 @@
 // The Today-widget host: runs a widget's principal controller in this process, as the
 // system's Today view would. It makes the controller, gives it the host's width and its
 // preferred height within the margins it answers, shows it over the Today view's dark
-// backdrop in a window of its own, tells it when it appears and disappears, asks it to
-// update (with a completion it calls once), and opens URLs for it in the program that
-// handles their scheme (URLOpener).
+// backdrop in a window of its own (the widget is the child of the window's root
+// controller, so it appears and disappears with the window), asks it to update (with a
+// completion it calls once), and opens URLs for it in the program that handles their
+// scheme (URLOpener).
 //
 //   auto host = ext::ExtensionHost::create([] { return std::make_shared<MyWidget>(); });
 //   host->show();                       // loads, lays out, appears, asks for an update
@@ -43,10 +44,10 @@ class ExtensionHost : public std::enable_shared_from_this<ExtensionHost> {
   static std::shared_ptr<ExtensionHost> create(ControllerFactory factory, ExtensionHostOptions options = {});
   ~ExtensionHost();
 
-  // Makes the controller (first time), loads its view, places it, shows the window and
-  // tells the controller it appears; then asks it for an update. Nothing when shown.
+  // Makes the controller (first time), loads its view, places it and shows the window,
+  // which makes the controller appear; then asks it for an update. Nothing when shown.
   void show();
-  // Tells the controller it disappears and hides the window. Nothing when hidden.
+  // Hides the window, which makes the controller disappear. Nothing when hidden.
   void hide();
   bool isVisible() const { return visible_; }
 
@@ -79,13 +80,18 @@ class ExtensionHost : public std::enable_shared_from_this<ExtensionHost> {
 
  private:
   class Context;
+  class Container;
   ExtensionHost(ControllerFactory factory, ExtensionHostOptions options);
-  void place();
+  // The window's size for the widget's size and margins.
+  void resize();
+  // The widget's view in the container.
+  void placeWidget();
 
   ControllerFactory factory_;
   ExtensionHostOptions options_;
   std::shared_ptr<WidgetViewController> controller_;
   std::shared_ptr<Context> context_;
+  std::shared_ptr<Container> container_;
   std::shared_ptr<URLOpener> opener_;
   ui::WindowPtr window_;
   ui::EdgeInsets margins_;

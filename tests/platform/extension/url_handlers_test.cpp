@@ -126,6 +126,8 @@ TEST_F(URLHandlersTest, OpeningFailsWithoutAUsableHandler) {
   ::chmod(registry.registryPath().c_str(), 0666);
   EXPECT_EQ(code("vesko://tool"), ext::kErrorUntrusted);
   ::chmod(registry.registryPath().c_str(), 0644);
+  Received received;
+  auto handler = receiver(received);  // so that nothing is started
   EXPECT_EQ(code("vesko://tool"), 0);
   EXPECT_EQ(code("other://x"), ext::kErrorNoHandler);
 
