@@ -137,7 +137,7 @@ TEST_F(SecretToolViewTest, PartsAreLaidOutWithTheirMarginsAndBoxGaps) {
   EXPECT_EQ(view->secretButtonView()->frame(), ui::Rect(50, 12.5, 232, 44));
   EXPECT_EQ(view->timingProgressBar()->frame(), ui::Rect(50, 63, 275, 2));
   EXPECT_EQ(view->linkIcon()->frame(), ui::Rect(50, 77, 14, 14));
-  EXPECT_EQ(view->titleDisplayView()->frame(), ui::Rect(69, 77, 256, 14));
+  EXPECT_EQ(view->titleDisplayView()->frame(), ui::Rect(69, 73, 256, 22));
   struct Case {
     ui::Size screen;
     double gap;

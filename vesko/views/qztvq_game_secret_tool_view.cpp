@@ -21,6 +21,9 @@ constexpr double kBarHeight = 2;
 constexpr double kIconSize = 14;
 constexpr double kIconToTitles = 5;
 constexpr double kCaptionHeight = 14;
+// The carousel reaches this far above and below the caption's 14 points, so that a 13-point
+// CJK line (taller than 14 points in the system font) is not cut.
+constexpr double kCaptionOverhang = 4;
 constexpr double kCarouselInterval = 3;
 
 std::int64_t secondsSinceReferenceDate() {
@@ -71,13 +74,14 @@ void QZTVQGameSecretToolView::initialize() {
   linkIcon_ = std::make_shared<ui::ImageView>(ui::Image::named("td_link"));
   addSubview(linkIcon_);
 
-  titleDisplayView_ = TitleCarouselView::make(ui::Rect(0, 0, 100, 20), weak);
-  titleDisplayView_->setTitleLabelTextColor(ui::Color::white());
-  titleDisplayView_->setTitleLabelTextFont(ui::Font::system(13));
-  titleDisplayView_->setTitleLabelBackgroundColor(ui::Color::clear());
+  titleDisplayView_ = ui::CaptionCarousel::make(ui::Rect(0, 0, 100, 20), weak);
+  titleDisplayView_->setCaptionTextColor(ui::Color::white());
+  titleDisplayView_->setCaptionFont(ui::Font::system(13));
+  titleDisplayView_->setCaptionBackgroundColor(ui::Color::clear());
   titleDisplayView_->setBackgroundColor(ui::Color::clear());
-  titleDisplayView_->setAutoScrollTimeInterval(kCarouselInterval);
-  titleDisplayView_->setTitleLabelHeight(kCaptionHeight);
+  titleDisplayView_->setScrollDirection(ui::InfinitePagingDirection::Vertical);
+  titleDisplayView_->setAutoScrollInterval(kCarouselInterval);
+  titleDisplayView_->setCaptionHeight(kCaptionHeight + 2 * kCaptionOverhang);
   addSubview(titleDisplayView_);
 }
 
@@ -92,8 +96,9 @@ void QZTVQGameSecretToolView::layoutSubviews() {
   ui::Rect icon(kSideMargin, bar.maxY() + kRowGap, kIconSize, kIconSize);
   linkIcon_->setFrame(icon);
   double titlesX = icon.maxX() + kIconToTitles;
-  titleDisplayView_->setFrame(ui::Rect(titlesX, icon.origin.y, width - titlesX - kSideMargin, kIconSize));
-  titleDisplayView_->setTitleLabelHeight(kCaptionHeight);
+  titleDisplayView_->setFrame(ui::Rect(titlesX, icon.origin.y - kCaptionOverhang, width - titlesX - kSideMargin,
+                                       kCaptionHeight + 2 * kCaptionOverhang));
+  titleDisplayView_->setCaptionHeight(kCaptionHeight + 2 * kCaptionOverhang);
 }
 
 void QZTVQGameSecretToolView::setTapViewWhenLocked(Block block) {
@@ -192,7 +197,7 @@ void QZTVQGameSecretToolView::scanButtonClicked() {
   if (scanButtonClickedBlock_) scanButtonClickedBlock_();
 }
 
-void QZTVQGameSecretToolView::cycleScrollView(TitleCarouselView&, long index) {
+void QZTVQGameSecretToolView::didSelectItemAtIndex(ui::CaptionCarousel&, long index) {
   if (displayTitleClickedBlock_) displayTitleClickedBlock_(index);
 }
 

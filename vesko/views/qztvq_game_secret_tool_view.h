@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "platform/base/run_loop.h"
+#include "platform/ui/components/caption_carousel.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "vesko/views/qztvq_game_scret_segment_view.h"
-#include "vesko/views/title_carousel_view.h"
 #include "vesko/views/tvq_progress_view.h"
 
-class QZTVQGameSecretToolView : public ui::View, public TitleCarouselViewDelegate {
+class QZTVQGameSecretToolView : public ui::View, public ui::CaptionCarouselDelegate {
   struct Key {
     explicit Key() = default;
   };
@@ -38,7 +38,7 @@ class QZTVQGameSecretToolView : public ui::View, public TitleCarouselViewDelegat
   const std::shared_ptr<QZTVQGameScretSegmentView>& secretButtonView() const { return secretButtonView_; }
   const std::shared_ptr<TVQProgressView>& timingProgressBar() const { return timingProgressBar_; }
   const std::shared_ptr<ui::ImageView>& linkIcon() const { return linkIcon_; }
-  const std::shared_ptr<TitleCarouselView>& titleDisplayView() const { return titleDisplayView_; }
+  const std::shared_ptr<ui::CaptionCarousel>& titleDisplayView() const { return titleDisplayView_; }
 
   // ---- Blocks ----------------------------------------------------------------------------
   void setRestarTimingCompletion(Block block) { restarTimingCompletion_ = std::move(block); }
@@ -77,7 +77,8 @@ class QZTVQGameSecretToolView : public ui::View, public TitleCarouselViewDelegat
 
   // ---- Actions ---------------------------------------------------------------------------
   void scanButtonClicked();
-  void cycleScrollView(TitleCarouselView& view, long index) override;
+  // A title of the carousel was tapped.
+  void didSelectItemAtIndex(ui::CaptionCarousel& carousel, long index) override;
   void secretDidSelected();
 
   void layoutSubviews() override;
@@ -90,7 +91,7 @@ class QZTVQGameSecretToolView : public ui::View, public TitleCarouselViewDelegat
   std::shared_ptr<QZTVQGameScretSegmentView> secretButtonView_;
   std::shared_ptr<TVQProgressView> timingProgressBar_;
   std::shared_ptr<ui::ImageView> linkIcon_;
-  std::shared_ptr<TitleCarouselView> titleDisplayView_;
+  std::shared_ptr<ui::CaptionCarousel> titleDisplayView_;
   std::vector<std::string> titlesArray_;
   std::shared_ptr<base::Timer> updatePassworldTimer_;
   std::int64_t passworldMaxUpdateTime_ = 0;
