@@ -21,7 +21,7 @@ constexpr const char* kBannerTitleFormat = "活动：";
 // Keeps what a download gave, whether or not a controller is still there to show it. When
 // the app provisioned a token meanwhile, that one stays: both must show the same password.
 bool keepDownloadedToken(const std::optional<AuthToken::DownloadedKey>& downloaded) {
-  if (!WidgetTokenStore::isAcceptable(downloaded)) {
+  if (!SharedTokenStore::isAcceptableDownload(downloaded)) {
     base::log::warning(kTag, "the token service gave no usable token");
     return false;
   }

@@ -79,11 +79,6 @@ std::shared_ptr<AuthToken> WidgetTokenStore::keychainToken(const Stored& stored,
   return kept;
 }
 
-bool WidgetTokenStore::isAcceptable(const std::optional<AuthToken::DownloadedKey>& downloaded) {
-  return downloaded && downloaded->sn && !downloaded->sn->empty() && downloaded->key &&
-         downloaded->key->size() == kKeyLength;
-}
-
 void WidgetTokenStore::applySharedClockCorrection() {
   auto defaults = base::UserDefaults::standard();
   auto shared = SharedTokenStore::sharedTimeFix();

@@ -20,7 +20,6 @@ class WidgetTokenStore {
   static constexpr const char* kCodeName = "dunmarsh";
   static constexpr std::int64_t kTimeSlice = 30;
   // The key the token service issues: 20 bytes, sent as 40 hex digits.
-  static constexpr std::size_t kKeyLength = 20;
 
   // The widget's own settings.
   static constexpr const char* kLocalSerialKey = "local_SN";
@@ -49,9 +48,6 @@ class WidgetTokenStore {
   // item is reused (and every other item of the code name removed), else one is added.
   // `held` is returned as it is when it already is that token. Null when the keychain fails.
   static std::shared_ptr<AuthToken> keychainToken(const Stored& stored, const std::shared_ptr<AuthToken>& held);
-
-  // Whether a download gave a usable token: a serial and a key of the issued length.
-  static bool isAcceptable(const std::optional<AuthToken::DownloadedKey>& downloaded);
 
   // Makes the widget's passwords follow the clock correction the app shares.
   static void applySharedClockCorrection();

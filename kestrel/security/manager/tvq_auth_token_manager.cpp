@@ -119,7 +119,7 @@ void TVQAuthTokenManager::downLoadToken(TokenCompletion completion) {
 }
 
 void TVQAuthTokenManager::finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded) {
-  if (downloaded && downloaded->sn && downloaded->key && !downloaded->key->empty()) {
+  if (SharedTokenStore::isAcceptableDownload(downloaded)) {
     saveTokenWithSN(*downloaded->sn, *downloaded->key);
   }
   setDownLoading(false);

@@ -88,3 +88,8 @@ std::optional<double> SharedTokenStore::sharedTimeFix() {
   if (!defaults->contains(kTimeFixKey)) return std::nullopt;
   return defaults->doubleForKey(kTimeFixKey);
 }
+
+bool SharedTokenStore::isAcceptableDownload(const std::optional<AuthToken::DownloadedKey>& downloaded) {
+  return downloaded && downloaded->sn && !downloaded->sn->empty() && downloaded->key &&
+         downloaded->key->size() == kKeyLength;
+}

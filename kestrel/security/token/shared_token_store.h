@@ -27,6 +27,12 @@ class SharedTokenStore {
   static constexpr const char* kKeychainService = "com.tvqgame.vesko.token";
   static constexpr const char* kKeychainAccount = "tokenKey";
 
+  // Length in bytes of an issued key (40 hex digits on the wire).
+  static constexpr std::size_t kKeyLength = 20;
+  // Whether a download gave a usable token: a non-empty serial and a key of the issued
+  // length. Anything else is a failed download and must not replace what is stored.
+  static bool isAcceptableDownload(const std::optional<AuthToken::DownloadedKey>& downloaded);
+
   // The group's settings, opened afresh (so that what the other side wrote is seen).
   static std::shared_ptr<base::UserDefaults> groupDefaults();
 

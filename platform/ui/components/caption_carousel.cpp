@@ -14,6 +14,7 @@ class CaptionCarousel::Pages : public InfinitePagingDataSource, public InfiniteP
     return static_cast<long>(owner_->titles_.size());
   }
   ViewPtr pageAtIndex(InfinitePagingScrollView& view, long index) override {
+    if (index < 0 || static_cast<size_t>(index) >= owner_->titles_.size()) return nullptr;
     auto page = view.dequeueReusablePage();
     if (!page) {
       page = View::make(view.bounds());
@@ -66,8 +67,10 @@ void CaptionCarousel::restyle(const std::shared_ptr<Label>& label) const {
 void CaptionCarousel::setTitles(std::vector<std::string> titles) {
   titles_ = std::move(titles);
   if (paging_->superview().get() != this && sharedAs<View>()) addSubview(paging_);
-  paging_->setCurrentPageIndex(0);
+  // Reload with the new count before moving to the first page: arranging with the old
+  // count would ask for pages the new titles no longer have.
   paging_->setDataSource(pages_);
+  paging_->setCurrentPageIndex(0);
   if (titles_.size() > 1) {
     paging_->startAutoScroll();
   } else {

@@ -154,11 +154,17 @@ TEST_F(TokenManagerTest, AFailedProvisioningGivesNothingAndTheNextCallTriesAgain
   EXPECT_FALSE(token);
   EXPECT_FALSE(SharedTokenStore::loadSerial());
 
-  answer(200, "", {{"sn", kSerial}});  // a serial without a key
-  manager()->downLoadToken(nullptr);
-  runUntilIdle();
-  EXPECT_FALSE(manager()->token());
-  EXPECT_EQ(requests_.size(), 2u);
+  // A serial without a key, a short key and a key without a serial are failed downloads too.
+  const std::vector<std::pair<std::string, std::string>> unusable = {
+      {kSerial, ""}, {kSerial, "0011223344"}, {kSerial, std::string(kKeyHex) + "00"}, {"", kKeyHex}};
+  for (auto& [sn, keyHex] : unusable) {
+    answer(200, keyHex + "\r\n", sn.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"sn", sn}});
+    manager()->downLoadToken(nullptr);
+    runUntilIdle();
+    EXPECT_FALSE(manager()->token()) << "serial '" << sn << "' key '" << keyHex << "'";
+    EXPECT_FALSE(SharedTokenStore::loadSerial());
+  }
+  EXPECT_EQ(requests_.size(), 1u + unusable.size());
   EXPECT_TRUE(provision());
 }
 

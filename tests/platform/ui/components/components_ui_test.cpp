@@ -230,6 +230,12 @@ TEST_F(ComponentsTest, CaptionCarouselTurnsVerticallyAndReportsTaps) {
   EXPECT_EQ(carousel->pagingView()->scrollView()->contentOffset(), Point(0, 20));
   input::tap(carousel);
   EXPECT_EQ(taps->indices, std::vector<long>{1});
+
+  // Fewer titles (or none) replace the old ones without asking for pages that are gone.
+  carousel->setTitles({"唯一"});
+  EXPECT_EQ(CaptionCarousel::captionLabel(carousel->pagingView()->pageViews().at(0))->text(), "唯一");
+  carousel->setTitles({});
+  EXPECT_TRUE(carousel->pagingView()->pageViews().empty());
 }
 
 TEST_F(ComponentsTest, KeyboardTrackerFollowsTheKeyboard) {
