@@ -1,0 +1,192 @@
+#include "kestrel/core/views/block_alerts.h"
+
+#include "platform/base/process_state.h"
+#include "platform/ui/components/alert_view.h"
+
+namespace {
+
+constexpr const char* kDidDismissKey = "didDismissCompletion";
+constexpr const char* kWillDismissKey = "willDismissCompletion";
+constexpr const char* kDidCancelKey = "didCancelCompletion";
+constexpr const char* kWillCancelKey = "willCancelCompletion";
+
+template <class Block>
+Block block(const ui::View& panel, const char* key) {
+  auto* stored = panel.associated<Block>(key);
+  return stored ? *stored : Block();
+}
+
+template <class Block>
+void setBlock(ui::View& panel, const char* key, Block value) {
+  if (value) {
+    panel.setAssociatedValue(key, std::move(value));
+  } else {
+    panel.removeAssociatedValue(key);
+  }
+}
+
+void runCancel(const ui::View& panel, const char* key) {
+  if (auto run = block<BlockAlerts::CancelBlock>(panel, key)) run();
+}
+
+void runIndex(const ui::View& panel, const char* key, long index) {
+  if (auto run = block<BlockAlerts::IndexBlock>(panel, key)) run(index);
+}
+
+void storeBlocks(ui::View& panel, BlockAlerts::IndexBlock didDismiss, BlockAlerts::IndexBlock willDismiss,
+                 BlockAlerts::CancelBlock didCancel, BlockAlerts::CancelBlock willCancel) {
+  setBlock(panel, kDidDismissKey, std::move(didDismiss));
+  setBlock(panel, kWillDismissKey, std::move(willDismiss));
+  setBlock(panel, kDidCancelKey, std::move(didCancel));
+  setBlock(panel, kWillCancelKey, std::move(willCancel));
+}
+
+// The delegate every block alert shares: it reads the blocks kept on the alert.
+class AlertBlocks : public ui::AlertViewDelegate {
+ public:
+  void clickedButtonAtIndex(ui::AlertView& alert, long index) override {
+    report(alert, index, kWillCancelKey, kWillDismissKey);
+  }
+  void didDismissWithButtonIndex(ui::AlertView& alert, long index) override {
+    report(alert, index, kDidCancelKey, kDidDismissKey);
+  }
+
+ private:
+  static void report(ui::AlertView& alert, long index, const char* cancelKey, const char* dismissKey) {
+    if (index == alert.cancelButtonIndex()) {
+      runCancel(alert, cancelKey);
+    } else {
+      // The position among the other titles, with or without a cancel button before them.
+      runIndex(alert, dismissKey, index - alert.firstOtherButtonIndex());
+    }
+  }
+};
+
+// The delegate every block action sheet shares.
+class ActionSheetBlocks : public ui::ActionSheetDelegate {
+ public:
+  void clickedButtonAtIndex(ui::ActionSheet& sheet, long index) override {
+    report(sheet, index, kWillCancelKey, kWillDismissKey);
+  }
+  void didDismissWithButtonIndex(ui::ActionSheet& sheet, long index) override {
+    report(sheet, index, kDidCancelKey, kDidDismissKey);
+  }
+
+ private:
+  static void report(ui::ActionSheet& sheet, long index, const char* cancelKey, const char* dismissKey) {
+    if (index == sheet.cancelButtonIndex()) {
+      runCancel(sheet, cancelKey);
+    } else {
+      // The sheet numbers the destructive and other buttons from 0 with the cancel button
+      // last; counted with the cancel button first they are one further on.
+      runIndex(sheet, dismissKey, index + 1);
+    }
+  }
+};
+
+base::SingletonSlot<AlertBlocks> alertBlocksSlot;
+base::SingletonSlot<ActionSheetBlocks> sheetBlocksSlot;
+
+}  // namespace
+
+namespace UIAlertViewAdditions {
+
+std::shared_ptr<ui::AlertView> showAlertViewWithTitle(const std::optional<std::string>& title,
+                                                      const std::optional<std::string>& message,
+                                                      const std::optional<std::string>& cancelButtonTitle,
+                                                      const std::vector<std::string>& otherButtonTitles,
+                                                      BlockAlerts::IndexBlock alertViewDidDismissCompletion,
+                                                      BlockAlerts::IndexBlock alertViewWillDismissCompletion,
+                                                      BlockAlerts::CancelBlock alertViewDidCancelCompletion,
+                                                      BlockAlerts::CancelBlock alertViewWillCancelCompletion) {
+  auto alert = ui::AlertView::make(title, message, alertBlocksSlot.get(), cancelButtonTitle);
+  for (const auto& other : otherButtonTitles) alert->addButtonWithTitle(other);
+  storeBlocks(*alert, std::move(alertViewDidDismissCompletion), std::move(alertViewWillDismissCompletion),
+              std::move(alertViewDidCancelCompletion), std::move(alertViewWillCancelCompletion));
+  alert->show();
+  return alert;
+}
+
+BlockAlerts::IndexBlock alertViewDidDismissCompletion(const ui::AlertView& alert) {
+  return block<BlockAlerts::IndexBlock>(alert, kDidDismissKey);
+}
+void setAlertViewDidDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock value) {
+  setBlock(alert, kDidDismissKey, std::move(value));
+}
+BlockAlerts::IndexBlock alertViewWillDismissCompletion(const ui::AlertView& alert) {
+  return block<BlockAlerts::IndexBlock>(alert, kWillDismissKey);
+}
+void setAlertViewWillDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock value) {
+  setBlock(alert, kWillDismissKey, std::move(value));
+}
+BlockAlerts::CancelBlock alertViewDidCancelCompletion(const ui::AlertView& alert) {
+  return block<BlockAlerts::CancelBlock>(alert, kDidCancelKey);
+}
+void setAlertViewDidCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock value) {
+  setBlock(alert, kDidCancelKey, std::move(value));
+}
+BlockAlerts::CancelBlock alertViewWillCancelCompletion(const ui::AlertView& alert) {
+  return block<BlockAlerts::CancelBlock>(alert, kWillCancelKey);
+}
+void setAlertViewWillCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock value) {
+  setBlock(alert, kWillCancelKey, std::move(value));
+}
+
+}  // namespace UIAlertViewAdditions
+
+namespace UIActionSheetAdditions {
+
+std::shared_ptr<ui::ActionSheet> actionSheetWithTitle(const std::optional<std::string>& title,
+                                                      const std::optional<std::string>& destructiveButtonTitle,
+                                                      const std::vector<std::string>& otherButtonTitles,
+                                                      const std::shared_ptr<ui::View>& showInView,
+                                                      BlockAlerts::IndexBlock actionSheetDidDismissCompletion,
+                                                      BlockAlerts::IndexBlock actionSheetWillDismissCompletion,
+                                                      BlockAlerts::CancelBlock actionSheetDidCancelCompletion,
+                                                      BlockAlerts::CancelBlock actionSheetWillCancelCompletion) {
+  auto sheet = ui::ActionSheet::make(title, sheetBlocksSlot.get(), std::string("取消"), destructiveButtonTitle);
+  for (const auto& other : otherButtonTitles) sheet->addButtonWithTitle(other);
+  storeBlocks(*sheet, std::move(actionSheetDidDismissCompletion), std::move(actionSheetWillDismissCompletion),
+              std::move(actionSheetDidCancelCompletion), std::move(actionSheetWillCancelCompletion));
+  sheet->showInView(showInView);
+  return sheet;
+}
+
+std::shared_ptr<ui::ActionSheet> actionSheetWithTitle(const std::optional<std::string>& title,
+                                                      const std::vector<std::string>& otherButtonTitles,
+                                                      const std::shared_ptr<ui::View>& showInView,
+                                                      BlockAlerts::IndexBlock actionSheetDidDismissCompletion,
+                                                      BlockAlerts::IndexBlock actionSheetWillDismissCompletion,
+                                                      BlockAlerts::CancelBlock actionSheetDidCancelCompletion,
+                                                      BlockAlerts::CancelBlock actionSheetWillCancelCompletion) {
+  return actionSheetWithTitle(title, std::nullopt, otherButtonTitles, showInView,
+                              std::move(actionSheetDidDismissCompletion), std::move(actionSheetWillDismissCompletion),
+                              std::move(actionSheetDidCancelCompletion), std::move(actionSheetWillCancelCompletion));
+}
+
+BlockAlerts::IndexBlock actionSheetDidDismissCompletion(const ui::ActionSheet& sheet) {
+  return block<BlockAlerts::IndexBlock>(sheet, kDidDismissKey);
+}
+void setActionSheetDidDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock value) {
+  setBlock(sheet, kDidDismissKey, std::move(value));
+}
+BlockAlerts::IndexBlock actionSheetWillDismissCompletion(const ui::ActionSheet& sheet) {
+  return block<BlockAlerts::IndexBlock>(sheet, kWillDismissKey);
+}
+void setActionSheetWillDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock value) {
+  setBlock(sheet, kWillDismissKey, std::move(value));
+}
+BlockAlerts::CancelBlock actionSheetDidCancelCompletion(const ui::ActionSheet& sheet) {
+  return block<BlockAlerts::CancelBlock>(sheet, kDidCancelKey);
+}
+void setActionSheetDidCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock value) {
+  setBlock(sheet, kDidCancelKey, std::move(value));
+}
+BlockAlerts::CancelBlock actionSheetWillCancelCompletion(const ui::ActionSheet& sheet) {
+  return block<BlockAlerts::CancelBlock>(sheet, kWillCancelKey);
+}
+void setActionSheetWillCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock value) {
+  setBlock(sheet, kWillCancelKey, std::move(value));
+}
+
+}  // namespace UIActionSheetAdditions
