@@ -41,48 +41,37 @@ void storeBlocks(ui::View& panel, BlockAlerts::IndexBlock didDismiss, BlockAlert
   setBlock(panel, kWillCancelKey, std::move(willCancel));
 }
 
-// The delegate every block alert shares: it reads the blocks kept on the alert.
-class AlertBlocks : public ui::AlertViewDelegate {
+// The delegate that every block alert (or every block action sheet) shares: it runs the
+// blocks kept on the panel. `position` turns a button index into the number the dismiss
+// blocks get.
+template <class Panel, class Delegate, long (*position)(const Panel&, long)>
+class PanelBlocks : public Delegate {
  public:
-  void clickedButtonAtIndex(ui::AlertView& alert, long index) override {
-    report(alert, index, kWillCancelKey, kWillDismissKey);
+  void clickedButtonAtIndex(Panel& panel, long index) override {
+    report(panel, index, kWillCancelKey, kWillDismissKey);
   }
-  void didDismissWithButtonIndex(ui::AlertView& alert, long index) override {
-    report(alert, index, kDidCancelKey, kDidDismissKey);
+  void didDismissWithButtonIndex(Panel& panel, long index) override {
+    report(panel, index, kDidCancelKey, kDidDismissKey);
   }
 
  private:
-  static void report(ui::AlertView& alert, long index, const char* cancelKey, const char* dismissKey) {
-    if (index == alert.cancelButtonIndex()) {
-      runCancel(alert, cancelKey);
+  static void report(const Panel& panel, long index, const char* cancelKey, const char* dismissKey) {
+    if (index == panel.cancelButtonIndex()) {
+      runCancel(panel, cancelKey);
     } else {
-      // The position among the other titles, with or without a cancel button before them.
-      runIndex(alert, dismissKey, index - alert.firstOtherButtonIndex());
+      runIndex(panel, dismissKey, position(panel, index));
     }
   }
 };
 
-// The delegate every block action sheet shares.
-class ActionSheetBlocks : public ui::ActionSheetDelegate {
- public:
-  void clickedButtonAtIndex(ui::ActionSheet& sheet, long index) override {
-    report(sheet, index, kWillCancelKey, kWillDismissKey);
-  }
-  void didDismissWithButtonIndex(ui::ActionSheet& sheet, long index) override {
-    report(sheet, index, kDidCancelKey, kDidDismissKey);
-  }
+// The position among the other titles, with or without a cancel button before them.
+long alertPosition(const ui::AlertView& alert, long index) { return index - alert.firstOtherButtonIndex(); }
+// A sheet numbers its destructive and other buttons from 0 with the cancel button last;
+// counted with the cancel button first they are one further on.
+long sheetPosition(const ui::ActionSheet&, long index) { return index + 1; }
 
- private:
-  static void report(ui::ActionSheet& sheet, long index, const char* cancelKey, const char* dismissKey) {
-    if (index == sheet.cancelButtonIndex()) {
-      runCancel(sheet, cancelKey);
-    } else {
-      // The sheet numbers the destructive and other buttons from 0 with the cancel button
-      // last; counted with the cancel button first they are one further on.
-      runIndex(sheet, dismissKey, index + 1);
-    }
-  }
-};
+using AlertBlocks = PanelBlocks<ui::AlertView, ui::AlertViewDelegate, alertPosition>;
+using ActionSheetBlocks = PanelBlocks<ui::ActionSheet, ui::ActionSheetDelegate, sheetPosition>;
 
 base::SingletonSlot<AlertBlocks> alertBlocksSlot;
 base::SingletonSlot<ActionSheetBlocks> sheetBlocksSlot;
