@@ -96,31 +96,6 @@ std::shared_ptr<ui::AlertView> showAlertViewWithTitle(const std::optional<std::s
   return alert;
 }
 
-BlockAlerts::IndexBlock alertViewDidDismissCompletion(const ui::AlertView& alert) {
-  return block<BlockAlerts::IndexBlock>(alert, kDidDismissKey);
-}
-void setAlertViewDidDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock value) {
-  setBlock(alert, kDidDismissKey, std::move(value));
-}
-BlockAlerts::IndexBlock alertViewWillDismissCompletion(const ui::AlertView& alert) {
-  return block<BlockAlerts::IndexBlock>(alert, kWillDismissKey);
-}
-void setAlertViewWillDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock value) {
-  setBlock(alert, kWillDismissKey, std::move(value));
-}
-BlockAlerts::CancelBlock alertViewDidCancelCompletion(const ui::AlertView& alert) {
-  return block<BlockAlerts::CancelBlock>(alert, kDidCancelKey);
-}
-void setAlertViewDidCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock value) {
-  setBlock(alert, kDidCancelKey, std::move(value));
-}
-BlockAlerts::CancelBlock alertViewWillCancelCompletion(const ui::AlertView& alert) {
-  return block<BlockAlerts::CancelBlock>(alert, kWillCancelKey);
-}
-void setAlertViewWillCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock value) {
-  setBlock(alert, kWillCancelKey, std::move(value));
-}
-
 }  // namespace UIAlertViewAdditions
 
 namespace UIActionSheetAdditions {
@@ -153,29 +128,25 @@ std::shared_ptr<ui::ActionSheet> actionSheetWithTitle(const std::optional<std::s
                               std::move(actionSheetDidCancelCompletion), std::move(actionSheetWillCancelCompletion));
 }
 
-BlockAlerts::IndexBlock actionSheetDidDismissCompletion(const ui::ActionSheet& sheet) {
-  return block<BlockAlerts::IndexBlock>(sheet, kDidDismissKey);
+}  // namespace UIActionSheetAdditions
+
+namespace BlockAlerts {
+
+IndexBlock didDismissCompletion(const ui::AlertPanel& panel) { return block<IndexBlock>(panel, kDidDismissKey); }
+void setDidDismissCompletion(ui::AlertPanel& panel, IndexBlock value) {
+  setBlock(panel, kDidDismissKey, std::move(value));
 }
-void setActionSheetDidDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock value) {
-  setBlock(sheet, kDidDismissKey, std::move(value));
+IndexBlock willDismissCompletion(const ui::AlertPanel& panel) { return block<IndexBlock>(panel, kWillDismissKey); }
+void setWillDismissCompletion(ui::AlertPanel& panel, IndexBlock value) {
+  setBlock(panel, kWillDismissKey, std::move(value));
 }
-BlockAlerts::IndexBlock actionSheetWillDismissCompletion(const ui::ActionSheet& sheet) {
-  return block<BlockAlerts::IndexBlock>(sheet, kWillDismissKey);
+CancelBlock didCancelCompletion(const ui::AlertPanel& panel) { return block<CancelBlock>(panel, kDidCancelKey); }
+void setDidCancelCompletion(ui::AlertPanel& panel, CancelBlock value) {
+  setBlock(panel, kDidCancelKey, std::move(value));
 }
-void setActionSheetWillDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock value) {
-  setBlock(sheet, kWillDismissKey, std::move(value));
-}
-BlockAlerts::CancelBlock actionSheetDidCancelCompletion(const ui::ActionSheet& sheet) {
-  return block<BlockAlerts::CancelBlock>(sheet, kDidCancelKey);
-}
-void setActionSheetDidCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock value) {
-  setBlock(sheet, kDidCancelKey, std::move(value));
-}
-BlockAlerts::CancelBlock actionSheetWillCancelCompletion(const ui::ActionSheet& sheet) {
-  return block<BlockAlerts::CancelBlock>(sheet, kWillCancelKey);
-}
-void setActionSheetWillCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock value) {
-  setBlock(sheet, kWillCancelKey, std::move(value));
+CancelBlock willCancelCompletion(const ui::AlertPanel& panel) { return block<CancelBlock>(panel, kWillCancelKey); }
+void setWillCancelCompletion(ui::AlertPanel& panel, CancelBlock value) {
+  setBlock(panel, kWillCancelKey, std::move(value));
 }
 
-}  // namespace UIActionSheetAdditions
+}  // namespace BlockAlerts

@@ -10,6 +10,7 @@
 
 namespace ui {
 class ActionSheet;
+class AlertPanel;
 class AlertView;
 class View;
 }  // namespace ui
@@ -19,6 +20,16 @@ namespace BlockAlerts {
 // Gets the chosen button (see each category for the numbering).
 using IndexBlock = std::function<void(long buttonIndex)>;
 using CancelBlock = std::function<void()>;
+
+// The blocks kept on an alert or an action sheet (a null block removes one).
+IndexBlock didDismissCompletion(const ui::AlertPanel& panel);
+void setDidDismissCompletion(ui::AlertPanel& panel, IndexBlock block);
+IndexBlock willDismissCompletion(const ui::AlertPanel& panel);
+void setWillDismissCompletion(ui::AlertPanel& panel, IndexBlock block);
+CancelBlock didCancelCompletion(const ui::AlertPanel& panel);
+void setDidCancelCompletion(ui::AlertPanel& panel, CancelBlock block);
+CancelBlock willCancelCompletion(const ui::AlertPanel& panel);
+void setWillCancelCompletion(ui::AlertPanel& panel, CancelBlock block);
 
 }  // namespace BlockAlerts
 
@@ -37,14 +48,14 @@ std::shared_ptr<ui::AlertView> showAlertViewWithTitle(const std::optional<std::s
                                                       BlockAlerts::CancelBlock alertViewDidCancelCompletion,
                                                       BlockAlerts::CancelBlock alertViewWillCancelCompletion);
 
-BlockAlerts::IndexBlock alertViewDidDismissCompletion(const ui::AlertView& alert);
-void setAlertViewDidDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock block);
-BlockAlerts::IndexBlock alertViewWillDismissCompletion(const ui::AlertView& alert);
-void setAlertViewWillDismissCompletion(ui::AlertView& alert, BlockAlerts::IndexBlock block);
-BlockAlerts::CancelBlock alertViewDidCancelCompletion(const ui::AlertView& alert);
-void setAlertViewDidCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock block);
-BlockAlerts::CancelBlock alertViewWillCancelCompletion(const ui::AlertView& alert);
-void setAlertViewWillCancelCompletion(ui::AlertView& alert, BlockAlerts::CancelBlock block);
+inline constexpr auto alertViewDidDismissCompletion = &BlockAlerts::didDismissCompletion;
+inline constexpr auto setAlertViewDidDismissCompletion = &BlockAlerts::setDidDismissCompletion;
+inline constexpr auto alertViewWillDismissCompletion = &BlockAlerts::willDismissCompletion;
+inline constexpr auto setAlertViewWillDismissCompletion = &BlockAlerts::setWillDismissCompletion;
+inline constexpr auto alertViewDidCancelCompletion = &BlockAlerts::didCancelCompletion;
+inline constexpr auto setAlertViewDidCancelCompletion = &BlockAlerts::setDidCancelCompletion;
+inline constexpr auto alertViewWillCancelCompletion = &BlockAlerts::willCancelCompletion;
+inline constexpr auto setAlertViewWillCancelCompletion = &BlockAlerts::setWillCancelCompletion;
 
 }  // namespace UIAlertViewAdditions
 
@@ -72,13 +83,13 @@ std::shared_ptr<ui::ActionSheet> actionSheetWithTitle(const std::optional<std::s
                                                       BlockAlerts::CancelBlock actionSheetDidCancelCompletion,
                                                       BlockAlerts::CancelBlock actionSheetWillCancelCompletion);
 
-BlockAlerts::IndexBlock actionSheetDidDismissCompletion(const ui::ActionSheet& sheet);
-void setActionSheetDidDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock block);
-BlockAlerts::IndexBlock actionSheetWillDismissCompletion(const ui::ActionSheet& sheet);
-void setActionSheetWillDismissCompletion(ui::ActionSheet& sheet, BlockAlerts::IndexBlock block);
-BlockAlerts::CancelBlock actionSheetDidCancelCompletion(const ui::ActionSheet& sheet);
-void setActionSheetDidCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock block);
-BlockAlerts::CancelBlock actionSheetWillCancelCompletion(const ui::ActionSheet& sheet);
-void setActionSheetWillCancelCompletion(ui::ActionSheet& sheet, BlockAlerts::CancelBlock block);
+inline constexpr auto actionSheetDidDismissCompletion = &BlockAlerts::didDismissCompletion;
+inline constexpr auto setActionSheetDidDismissCompletion = &BlockAlerts::setDidDismissCompletion;
+inline constexpr auto actionSheetWillDismissCompletion = &BlockAlerts::willDismissCompletion;
+inline constexpr auto setActionSheetWillDismissCompletion = &BlockAlerts::setWillDismissCompletion;
+inline constexpr auto actionSheetDidCancelCompletion = &BlockAlerts::didCancelCompletion;
+inline constexpr auto setActionSheetDidCancelCompletion = &BlockAlerts::setDidCancelCompletion;
+inline constexpr auto actionSheetWillCancelCompletion = &BlockAlerts::willCancelCompletion;
+inline constexpr auto setActionSheetWillCancelCompletion = &BlockAlerts::setWillCancelCompletion;
 
 }  // namespace UIActionSheetAdditions

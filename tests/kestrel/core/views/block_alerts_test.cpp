@@ -1,9 +1,10 @@
+#include "kestrel/core/views/block_alerts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kestrel/core/views/block_alerts.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
@@ -29,9 +30,9 @@ class BlockAlertsTest : public test::KestrelTest {
 };
 
 TEST_F(BlockAlertsTest, AlertsReportThePositionAmongTheOtherTitles) {
-  auto alert = UIAlertViewAdditions::showAlertViewWithTitle("删除", "确定删除吗？", std::string("取消"), {"删除", "举报"},
-                                                            index("did"), index("will"), cancel("didCancel"),
-                                                            cancel("willCancel"));
+  auto alert = UIAlertViewAdditions::showAlertViewWithTitle("删除", "确定删除吗？", std::string("取消"),
+                                                            {"删除", "举报"}, index("did"), index("will"),
+                                                            cancel("didCancel"), cancel("willCancel"));
   ASSERT_TRUE(alert->isVisible());
   EXPECT_EQ(alert->numberOfButtons(), 3);
   tap(*alert, 2);  // the second other title
@@ -39,9 +40,9 @@ TEST_F(BlockAlertsTest, AlertsReportThePositionAmongTheOtherTitles) {
   EXPECT_FALSE(alert->isVisible());
 
   log.clear();
-  auto again = UIAlertViewAdditions::showAlertViewWithTitle("删除", std::nullopt, std::string("取消"), {"删除"},
-                                                            index("did"), index("will"), cancel("didCancel"),
-                                                            cancel("willCancel"));
+  auto again =
+      UIAlertViewAdditions::showAlertViewWithTitle("删除", std::nullopt, std::string("取消"), {"删除"}, index("did"),
+                                                   index("will"), cancel("didCancel"), cancel("willCancel"));
   tap(*again, again->cancelButtonIndex());
   EXPECT_EQ(log, (std::vector<std::string>{"willCancel", "didCancel"}));
 
@@ -66,9 +67,9 @@ TEST_F(BlockAlertsTest, ActionSheetsCountWithTheCancelButtonFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"will 1", "did 1"}));
 
   log.clear();
-  auto destructive = UIActionSheetAdditions::actionSheetWithTitle(
-      std::nullopt, std::string("删除"), {"编辑"}, window, index("did"), index("will"), cancel("didCancel"),
-      cancel("willCancel"));
+  auto destructive =
+      UIActionSheetAdditions::actionSheetWithTitle(std::nullopt, std::string("删除"), {"编辑"}, window, index("did"),
+                                                   index("will"), cancel("didCancel"), cancel("willCancel"));
   tap(*destructive, destructive->destructiveButtonIndex());
   tap(*destructive, 0);  // gone already: nothing more
   EXPECT_EQ(log, (std::vector<std::string>{"will 1", "did 1"}));
@@ -80,8 +81,8 @@ TEST_F(BlockAlertsTest, ActionSheetsCountWithTheCancelButtonFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"did 2"}));
 
   log.clear();
-  auto cancelled = UIActionSheetAdditions::actionSheetWithTitle(std::nullopt, {"编辑"}, window, index("did"),
-                                                                index("will"), cancel("didCancel"), cancel("willCancel"));
+  auto cancelled = UIActionSheetAdditions::actionSheetWithTitle(
+      std::nullopt, {"编辑"}, window, index("did"), index("will"), cancel("didCancel"), cancel("willCancel"));
   tap(*cancelled, cancelled->cancelButtonIndex());
   EXPECT_EQ(log, (std::vector<std::string>{"willCancel", "didCancel"}));
 }
