@@ -38,37 +38,25 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate)
 // ---- Registration ------------------------------------------------------------------------
 
 void CollectionView::registerCellBuilder(const std::string& identifier, std::function<CollectionViewCellPtr()> builder) {
-  if (!builder) return cells_.registerFactory(identifier, nullptr);
-  cells_.registerFactory(identifier, [builder = std::move(builder)](const std::string& id) {
-    auto cell = builder();
-    if (cell) cell->setReuseIdentifier(id);
-    return cell;
-  });
+  cells_.registerBuilder(identifier, std::move(builder));
 }
 
 void CollectionView::registerNib(const std::string& nibName, const std::string& identifier) {
-  registerCellBuilder(identifier, [nibName] { return Nib::instantiateFirst<CollectionViewCell>(nibName); });
+  cells_.registerNib(identifier, nibName);
 }
 
 void CollectionView::registerClassName(const std::string& className, const std::string& identifier) {
-  registerCellBuilder(identifier, [className] { return base::ClassRegistry::create<CollectionViewCell>(className); });
+  cells_.registerClassName(identifier, className);
 }
 
 void CollectionView::registerSupplementaryBuilder(const std::string& kind, const std::string& identifier,
                                                   std::function<CollectionReusableViewPtr()> builder) {
-  std::string key = supplementaryKey(kind, identifier);
-  if (!builder) return supplementary_.registerFactory(key, nullptr);
-  supplementary_.registerFactory(key, [builder = std::move(builder), identifier](const std::string&) {
-    auto view = builder();
-    if (view) view->setReuseIdentifier(identifier);
-    return view;
-  });
+  supplementary_.registerBuilder(supplementaryKey(kind, identifier), std::move(builder), identifier);
 }
 
 void CollectionView::registerSupplementaryNib(const std::string& nibName, const std::string& kind,
                                               const std::string& identifier) {
-  registerSupplementaryBuilder(kind, identifier,
-                               [nibName] { return Nib::instantiateFirst<CollectionReusableView>(nibName); });
+  supplementary_.registerNib(supplementaryKey(kind, identifier), nibName, identifier);
 }
 
 CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath& p) {
@@ -263,12 +251,8 @@ void CollectionView::layoutSubviews() {
 }
 
 void CollectionView::tile() {
-  if (tiling_) return;
-  tiling_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{tiling_};
+  ReentryGuard guard(tiling_);
+  if (!guard.entered()) return;
   auto keep = sharedAs<CollectionView>();
   prepareLayoutIfNeeded();
   auto ds = dataSource();
@@ -472,13 +456,8 @@ void CollectionView::setHighlightedItem(std::optional<IndexPath> p) {
 }
 
 std::optional<IndexPath> CollectionView::itemForTouch(const Touch& touch) {
-  for (View* v = touch.view().get(); v; v = v->superview().get()) {
-    if (v->superview().get() != this) continue;
-    auto* cell = dynamic_cast<CollectionViewCell*>(v);
-    if (!cell) return std::nullopt;
-    return indexPathForCell(*cell);
-  }
-  return std::nullopt;
+  auto* cell = dynamic_cast<CollectionViewCell*>(subviewUnderTouch(touch));
+  return cell ? indexPathForCell(*cell) : std::nullopt;
 }
 
 void CollectionView::touchesBegan(const TouchSet& touches, const Event&) {

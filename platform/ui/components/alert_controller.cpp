@@ -1,12 +1,13 @@
 #include "platform/ui/components/alert_controller.h"
 
+#include "platform/ui/components/alert_view.h"
+
 #include "platform/ui/window/screen.h"
 
 namespace ui {
 
 namespace {
 constexpr double kAlertWidth = 270;
-constexpr double kButtonHeight = 44;
 constexpr double kPadding = 16;
 }  // namespace
 
@@ -47,14 +48,8 @@ void AlertController::loadView() {
   box_->layer()->setCornerRadius(12);
   box_->setClipsToBounds(true);
   v->addSubview(box_);
-  titleLabel_ = Label::make();
-  titleLabel_->setFont(Font::boldSystem(17));
-  titleLabel_->setTextAlignment(TextAlignment::Center);
-  titleLabel_->setNumberOfLines(0);
-  messageLabel_ = Label::make();
-  messageLabel_->setFont(Font::system(13));
-  messageLabel_->setTextAlignment(TextAlignment::Center);
-  messageLabel_->setNumberOfLines(0);
+  titleLabel_ = AlertPanel::makeTextLabel(Font::boldSystem(17));
+  messageLabel_ = AlertPanel::makeTextLabel(Font::system(13));
   box_->addSubview(titleLabel_);
   box_->addSubview(messageLabel_);
   setView(v);
@@ -92,36 +87,10 @@ void AlertController::viewWillLayoutSubviews() {
   Rect b = viewIfLoaded()->bounds();
   bool sheet = style_ == AlertControllerStyle::ActionSheet;
   double width = sheet ? b.width() - 16 : kAlertWidth;
-  double inner = width - 2 * kPadding;
-  double y = 20;
-  auto textHeight = [&](const std::shared_ptr<Label>& l) {
-    return l->text().empty() ? 0.0 : l->sizeThatFits(Size(inner, 0)).height;
-  };
-  double th = textHeight(titleLabel_);
-  titleLabel_->setFrame(Rect(kPadding, y, inner, th));
-  y += th + (th > 0 ? 4 : 0);
-  double mh = textHeight(messageLabel_);
-  messageLabel_->setFrame(Rect(kPadding, y, inner, mh));
-  y += mh;
-  for (const auto& f : fields_) {
-    y += 8;
-    f->setFrame(Rect(kPadding, y, inner, 25));
-    y += 25;
-  }
-  y += 20;
-  if (!sheet && buttons_.size() == 2) {
-    double w = (width - 0.5) / 2;
-    buttons_[0]->setFrame(Rect(0, y + 0.5, w, kButtonHeight));
-    buttons_[1]->setFrame(Rect(w + 0.5, y + 0.5, w, kButtonHeight));
-    y += 0.5 + kButtonHeight;
-  } else {
-    for (const auto& button : buttons_) {
-      button->setFrame(Rect(0, y + 0.5, width, kButtonHeight));
-      y += 0.5 + kButtonHeight;
-    }
-  }
-  double top = sheet ? b.height() - 8 - y : (b.height() - y) / 2;
-  box_->setFrame(Rect((b.width() - width) / 2, top, width, y));
+  // Sheets stack every action; alerts put two side by side.
+  double height = AlertPanel::layoutAlertContent(width, *titleLabel_, *messageLabel_, fields_, buttons_, -1, !sheet);
+  double top = sheet ? b.height() - 8 - height : (b.height() - height) / 2;
+  box_->setFrame(Rect((b.width() - width) / 2, top, width, height));
 }
 
 void AlertController::tapActionAtIndex(long index) {

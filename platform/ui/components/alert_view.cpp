@@ -42,14 +42,54 @@ AlertPanel::AlertPanel() {
   box_->setBackgroundColor(Color::white(0.97));
   box_->layer()->setCornerRadius(12);
   box_->setClipsToBounds(true);
-  titleLabel_ = Label::make();
-  titleLabel_->setFont(Font::boldSystem(17));
-  titleLabel_->setTextAlignment(TextAlignment::Center);
-  titleLabel_->setNumberOfLines(0);
-  messageLabel_ = Label::make();
-  messageLabel_->setFont(Font::system(13));
-  messageLabel_->setTextAlignment(TextAlignment::Center);
-  messageLabel_->setNumberOfLines(0);
+  titleLabel_ = makeTextLabel(Font::boldSystem(17));
+  messageLabel_ = makeTextLabel(Font::system(13));
+}
+
+std::shared_ptr<Label> AlertPanel::makeTextLabel(const Font& font) {
+  auto label = Label::make();
+  label->setFont(font);
+  label->setTextAlignment(TextAlignment::Center);
+  label->setNumberOfLines(0);
+  return label;
+}
+
+double AlertPanel::layoutAlertContent(double width, Label& title, Label& message,
+                                      const std::vector<std::shared_ptr<TextField>>& fields,
+                                      const std::vector<std::shared_ptr<Button>>& buttons, long lastIndex,
+                                      bool pairSideBySide) {
+  double inner = width - 2 * kPadding;
+  auto height = [inner](Label& l) { return l.text().empty() ? 0.0 : l.sizeThatFits(Size(inner, 0)).height; };
+  double y = 20;
+  double th = height(title);
+  title.setFrame(Rect(kPadding, y, inner, th));
+  y += th + (th > 0 ? 4 : 0);
+  double mh = height(message);
+  message.setFrame(Rect(kPadding, y, inner, mh));
+  y += mh;
+  for (const auto& f : fields) {
+    y += 8;
+    f->setFrame(Rect(kPadding, y, inner, 25));
+    y += 25;
+  }
+  y += 20;
+  constexpr double separator = 0.5;
+  if (pairSideBySide && buttons.size() == 2) {
+    double w = (width - separator) / 2;
+    size_t left = lastIndex == 1 ? 1 : 0;
+    buttons[left]->setFrame(Rect(0, y + separator, w, kButtonHeight));
+    buttons[1 - left]->setFrame(Rect(w + separator, y + separator, w, kButtonHeight));
+    return y + separator + kButtonHeight;
+  }
+  std::vector<size_t> order;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (static_cast<long>(i) != lastIndex) order.push_back(i);
+  if (lastIndex >= 0 && lastIndex < static_cast<long>(buttons.size())) order.push_back(static_cast<size_t>(lastIndex));
+  for (size_t i : order) {
+    buttons[i]->setFrame(Rect(0, y + separator, width, kButtonHeight));
+    y += separator + kButtonHeight;
+  }
+  return y;
 }
 
 void AlertPanel::setTitle(std::optional<std::string> title) {
@@ -153,7 +193,7 @@ void AlertPanel::layoutSubviews() { layoutBox(); }
 AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
                      std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
                      std::vector<std::string> otherButtonTitles)
-    : delegate_(std::move(delegate)) {
+    : DelegatingPanel(std::move(delegate)) {
   setTitle(std::move(title));
   setMessage(std::move(message));
   if (cancelButtonTitle) {
@@ -194,51 +234,13 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
   return fields_[static_cast<size_t>(index)];
 }
 
-void AlertView::clicked(long index) {
-  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-}
-void AlertView::willDismiss(long index) {
-  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
-}
-void AlertView::didDismiss(long index) {
-  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
-}
-
 void AlertView::layoutBox() {
-  double inner = kAlertWidth - 2 * kPadding;
-  double y = 20;
-  double th = textHeight(titleLabel_, inner);
-  titleLabel_->setFrame(Rect(kPadding, y, inner, th));
-  y += th + (th > 0 ? 4 : 0);
-  double mh = textHeight(messageLabel_, inner);
-  messageLabel_->setFrame(Rect(kPadding, y, inner, mh));
-  y += mh;
-  for (const auto& f : fields_) {
-    y += 8;
-    f->setFrame(Rect(kPadding, y, inner, 25));
-    y += 25;
-  }
-  y += 20;
-  double separator = 0.5;
-  if (buttons_.size() == 2) {
-    double w = (kAlertWidth - separator) / 2;
-    buttons_[0]->setFrame(Rect(0, y + separator, w, kButtonHeight));
-    buttons_[1]->setFrame(Rect(w + separator, y + separator, w, kButtonHeight));
-    y += separator + kButtonHeight;
-  } else {
-    // Stacked, the cancel button last.
-    std::vector<size_t> order;
-    for (size_t i = 0; i < buttons_.size(); ++i)
-      if (static_cast<long>(i) != cancelIndex_) order.push_back(i);
-    if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) order.push_back(static_cast<size_t>(cancelIndex_));
-    for (size_t i : order) {
-      buttons_[i]->setFrame(Rect(0, y + separator, kAlertWidth, kButtonHeight));
-      y += separator + kButtonHeight;
-    }
-  }
+  // Two buttons: the cancel button on the left; stacked: the cancel button last.
+  double height = layoutAlertContent(kAlertWidth, *titleLabel_, *messageLabel_, fields_, buttons_,
+                                     buttons_.size() == 2 && cancelIndex_ == 0 ? -1 : cancelIndex_, true);
   box_->setBackgroundColor(Color::white(0.8));
   Rect b = bounds();
-  box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - y) / 2, kAlertWidth, y));
+  box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - height) / 2, kAlertWidth, height));
 }
 
 // ---- ActionSheet -------------------------------------------------------------------------
@@ -246,7 +248,7 @@ void AlertView::layoutBox() {
 ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
                          std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
                          std::vector<std::string> otherButtonTitles)
-    : delegate_(std::move(delegate)) {
+    : DelegatingPanel(std::move(delegate)) {
   setTitle(std::move(title));
   if (destructiveButtonTitle) {
     titles_.push_back(*destructiveButtonTitle);
@@ -268,16 +270,6 @@ long ActionSheet::addButtonWithTitle(const std::string& title) {
   }
   titles_.push_back(title);
   return numberOfButtons() - 1;
-}
-
-void ActionSheet::clicked(long index) {
-  if (auto d = delegate()) d->clickedButtonAtIndex(*this, index);
-}
-void ActionSheet::willDismiss(long index) {
-  if (auto d = delegate()) d->willDismissWithButtonIndex(*this, index);
-}
-void ActionSheet::didDismiss(long index) {
-  if (auto d = delegate()) d->didDismissWithButtonIndex(*this, index);
 }
 
 void ActionSheet::layoutBox() {

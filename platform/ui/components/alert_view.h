@@ -54,6 +54,15 @@ class AlertPanel : public View {
   // The panels on screen now, oldest first (for tests).
   static std::vector<std::shared_ptr<AlertPanel>> visiblePanels();
 
+  // What alerts share with the alert controller: a centred, wrapping label, and the layout
+  // of a box `width` wide (title, message, text fields, then two buttons side by side when
+  // asked, else the buttons stacked with the one at `lastIndex` last). Returns its height.
+  static std::shared_ptr<Label> makeTextLabel(const Font& font);
+  static double layoutAlertContent(double width, Label& title, Label& message,
+                                   const std::vector<std::shared_ptr<TextField>>& fields,
+                                   const std::vector<std::shared_ptr<Button>>& buttons, long lastIndex,
+                                   bool pairSideBySide);
+
  protected:
   AlertPanel();
   std::vector<std::string> titles_;
@@ -80,18 +89,47 @@ class AlertPanel : public View {
 };
 
 class AlertView;
+class ActionSheet;
 
-class AlertViewDelegate {
+// What a panel tells its delegate.
+template <class Panel>
+class PanelDelegate {
  public:
-  virtual ~AlertViewDelegate() = default;
-  virtual void clickedButtonAtIndex(AlertView&, long /*index*/) {}
-  virtual void willDismissWithButtonIndex(AlertView&, long /*index*/) {}
-  virtual void didDismissWithButtonIndex(AlertView&, long /*index*/) {}
+  virtual ~PanelDelegate() = default;
+  virtual void clickedButtonAtIndex(Panel&, long /*index*/) {}
+  virtual void willDismissWithButtonIndex(Panel&, long /*index*/) {}
+  virtual void didDismissWithButtonIndex(Panel&, long /*index*/) {}
+};
+using AlertViewDelegate = PanelDelegate<AlertView>;
+using ActionSheetDelegate = PanelDelegate<ActionSheet>;
+
+// A panel that reports to a delegate of its own kind.
+template <class Self>
+class DelegatingPanel : public AlertPanel {
+ public:
+  using Delegate = PanelDelegate<Self>;
+  std::shared_ptr<Delegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<Delegate> delegate) { delegate_ = std::move(delegate); }
+
+ protected:
+  explicit DelegatingPanel(std::weak_ptr<Delegate> delegate) : delegate_(std::move(delegate)) {}
+  void clicked(long index) override {
+    if (auto d = delegate()) d->clickedButtonAtIndex(static_cast<Self&>(*this), index);
+  }
+  void willDismiss(long index) override {
+    if (auto d = delegate()) d->willDismissWithButtonIndex(static_cast<Self&>(*this), index);
+  }
+  void didDismiss(long index) override {
+    if (auto d = delegate()) d->didDismissWithButtonIndex(static_cast<Self&>(*this), index);
+  }
+
+ private:
+  std::weak_ptr<Delegate> delegate_;
 };
 
 enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPasswordInput };
 
-class AlertView : public AlertPanel {
+class AlertView : public DelegatingPanel<AlertView> {
  public:
   AlertView(std::optional<std::string> title, std::optional<std::string> message,
             std::weak_ptr<AlertViewDelegate> delegate = {}, std::optional<std::string> cancelButtonTitle = std::nullopt,
@@ -103,8 +141,6 @@ class AlertView : public AlertPanel {
     return std::make_shared<AlertView>(std::move(title), std::move(message), std::move(delegate),
                                        std::move(cancelButtonTitle), std::move(otherButtonTitles));
   }
-  std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<AlertViewDelegate> delegate) { delegate_ = std::move(delegate); }
   // Returns the new button's index.
   long addButtonWithTitle(const std::string& title);
   // The first button after the cancel button (-1 without other buttons).
@@ -115,28 +151,14 @@ class AlertView : public AlertPanel {
   std::shared_ptr<TextField> textFieldAtIndex(long index) const;
 
  protected:
-  void clicked(long index) override;
-  void willDismiss(long index) override;
-  void didDismiss(long index) override;
   void layoutBox() override;
 
  private:
-  std::weak_ptr<AlertViewDelegate> delegate_;
   AlertViewStyle style_ = AlertViewStyle::Default;
   std::vector<std::shared_ptr<TextField>> fields_;
 };
 
-class ActionSheet;
-
-class ActionSheetDelegate {
- public:
-  virtual ~ActionSheetDelegate() = default;
-  virtual void clickedButtonAtIndex(ActionSheet&, long /*index*/) {}
-  virtual void willDismissWithButtonIndex(ActionSheet&, long /*index*/) {}
-  virtual void didDismissWithButtonIndex(ActionSheet&, long /*index*/) {}
-};
-
-class ActionSheet : public AlertPanel {
+class ActionSheet : public DelegatingPanel<ActionSheet> {
  public:
   ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate = {},
               std::optional<std::string> cancelButtonTitle = std::nullopt,
@@ -149,21 +171,13 @@ class ActionSheet : public AlertPanel {
     return std::make_shared<ActionSheet>(std::move(title), std::move(delegate), std::move(cancelButtonTitle),
                                          std::move(destructiveButtonTitle), std::move(otherButtonTitles));
   }
-  std::shared_ptr<ActionSheetDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<ActionSheetDelegate> delegate) { delegate_ = std::move(delegate); }
   // Added before the cancel button (which stays last); returns the new button's index.
   long addButtonWithTitle(const std::string& title);
   // Shows the sheet over the view's window (the same as show()).
   void showInView(const ViewPtr& view, ClickBlock onClick = nullptr) { (void)view; show(std::move(onClick)); }
 
  protected:
-  void clicked(long index) override;
-  void willDismiss(long index) override;
-  void didDismiss(long index) override;
   void layoutBox() override;
-
- private:
-  std::weak_ptr<ActionSheetDelegate> delegate_;
 };
 
 }  // namespace ui

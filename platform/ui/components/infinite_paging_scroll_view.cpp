@@ -41,12 +41,7 @@ class InfinitePagingScrollView::Scrolling : public ScrollViewDelegate {
 InfinitePagingScrollView::InfinitePagingScrollView(const Rect& frame, InfinitePagingDirection direction)
     : View(frame), direction_(direction) {
   setClipsToBounds(true);
-  scroll_ = ScrollView::make(Rect(Point(), frame.size));
-  scroll_->setAutoresizingMask(Autoresizing::FlexibleSize);
-  scroll_->setPagingEnabled(true);
-  scroll_->setShowsHorizontalScrollIndicator(false);
-  scroll_->setShowsVerticalScrollIndicator(false);
-  scroll_->setScrollsToTop(false);
+  scroll_ = ScrollView::makePaging(Rect(Point(), frame.size));
   scrolling_ = std::make_shared<Scrolling>(this);
   scroll_->setDelegate(scrolling_);
   tap_ = TapGestureRecognizer::make();

@@ -74,12 +74,7 @@ std::shared_ptr<ScrollView> PageViewController::scrollView() {
 void PageViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   auto v = view();
-  scroll_ = ScrollView::make(v->bounds());
-  scroll_->setAutoresizingMask(Autoresizing::FlexibleSize);
-  scroll_->setPagingEnabled(true);
-  scroll_->setShowsHorizontalScrollIndicator(false);
-  scroll_->setShowsVerticalScrollIndicator(false);
-  scroll_->setScrollsToTop(false);
+  scroll_ = ScrollView::makePaging(v->bounds());
   scrolling_ = std::make_shared<Scrolling>(this);
   scroll_->setDelegate(scrolling_);
   v->insertSubview(scroll_, 0);
@@ -100,7 +95,6 @@ std::vector<ViewControllerPtr> PageViewController::appearanceChildren() const {
 void PageViewController::arrange() {
   if (!scroll_ || arranging_) return;
   arranging_ = true;
-  auto self = sharedAs<ViewController>();
   auto ds = dataSource();
   std::vector<ViewControllerPtr> pages;
   size_t slot = 0;
@@ -112,18 +106,7 @@ void PageViewController::arrange() {
     pages.push_back(current_);
     if (after && after != current_ && after != before) pages.push_back(after);
   }
-  // Pages that left go; new ones join.
-  for (const auto& old : pages_) {
-    if (std::find(pages.begin(), pages.end(), old) != pages.end()) continue;
-    old->willMoveToParentViewController(nullptr);
-    if (auto v = old->viewIfLoaded(); v && v->superview() == scroll_) v->removeFromSuperview();
-    old->removeFromParentViewController();
-  }
-  for (const auto& page : pages) {
-    if (page->parentViewController() == self) continue;
-    addChildViewController(page);
-    page->didMoveToParentViewController(self);
-  }
+  exchangeChildren(pages_, pages, scroll_);
   pages_ = pages;
   slot_ = slot;
   Size s = scroll_->bounds().size;
@@ -206,12 +189,7 @@ std::shared_ptr<PagerTabStripDelegate> PagerTabStripViewController::delegate() c
 void PagerTabStripViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   auto v = view();
-  container_ = ScrollView::make(v->bounds());
-  container_->setAutoresizingMask(Autoresizing::FlexibleSize);
-  container_->setPagingEnabled(true);
-  container_->setShowsHorizontalScrollIndicator(false);
-  container_->setShowsVerticalScrollIndicator(false);
-  container_->setScrollsToTop(false);
+  container_ = ScrollView::makePaging(v->bounds());
   container_->setAlwaysBounceHorizontal(true);
   container_->setDelegate(sharedAs<ScrollViewDelegate>());
   v->insertSubview(container_, 0);
@@ -227,22 +205,11 @@ std::vector<ViewControllerPtr> PagerTabStripViewController::appearanceChildren()
 
 void PagerTabStripViewController::reloadPagerTabStripView() {
   if (!container_) return;
-  auto self = sharedAs<ViewController>();
   auto previous = current_ < pages_.size() ? pages_[current_] : nullptr;
   auto ds = dataSource();
   std::vector<ViewControllerPtr> pages = ds ? ds->childViewControllersForPagerTabStrip(*this) : std::vector<ViewControllerPtr>{};
   std::erase(pages, nullptr);
-  for (const auto& old : pages_) {
-    if (std::find(pages.begin(), pages.end(), old) != pages.end()) continue;
-    old->willMoveToParentViewController(nullptr);
-    if (auto v = old->viewIfLoaded(); v && v->superview() == container_) v->removeFromSuperview();
-    old->removeFromParentViewController();
-  }
-  for (const auto& page : pages) {
-    if (page->parentViewController() == self) continue;
-    addChildViewController(page);
-    page->didMoveToParentViewController(self);
-  }
+  exchangeChildren(pages_, pages, container_);
   pages_ = std::move(pages);
   current_ = pages_.empty() ? 0 : std::min(current_, pages_.size() - 1);
   laidOutWidth_ = -1;

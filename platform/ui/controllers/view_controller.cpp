@@ -296,6 +296,22 @@ void ViewController::placeChild(const ViewControllerPtr& child, const ViewPtr& c
   child->appliedInsets_ = EdgeInsets(coveredTop, 0, coveredBottom, 0);
 }
 
+void ViewController::exchangeChildren(const std::vector<ViewControllerPtr>& old, const std::vector<ViewControllerPtr>& now,
+                                      const ViewPtr& container) {
+  auto self = sharedAs<ViewController>();
+  for (const auto& c : old) {
+    if (std::find(now.begin(), now.end(), c) != now.end()) continue;
+    c->willMoveToParentViewController(nullptr);
+    if (auto v = c->viewIfLoaded(); v && container && v->superview() == container) v->removeFromSuperview();
+    c->removeFromParentViewController();
+  }
+  for (const auto& c : now) {
+    if (c->parentViewController() == self) continue;
+    addChildViewController(c);
+    c->didMoveToParentViewController(self);
+  }
+}
+
 // ---- Transitions -------------------------------------------------------------------------
 
 void ViewController::runTransition(bool animated, double duration, const std::function<void()>& animations,

@@ -209,6 +209,10 @@ class ViewController : public ViewControllerBase, public NibObject {
   // scroll insets for the parts that bars cover (top and bottom).
   void placeChild(const ViewControllerPtr& child, const ViewPtr& container, const Rect& frame, double coveredTop,
                   double coveredBottom);
+  // Children that leave `old` for `now` go (will-move, their views out of `container`, then
+  // removal); those new in `now` join (add, then did-move). Views are the caller's to place.
+  void exchangeChildren(const std::vector<ViewControllerPtr>& old, const std::vector<ViewControllerPtr>& now,
+                        const ViewPtr& container);
   // Runs a container transition: `finish` runs after `duration` (animated) or on the next
   // turn, or at once when another transition of this controller starts.
   void runTransition(bool animated, double duration, const std::function<void()>& animations,

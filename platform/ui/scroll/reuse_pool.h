@@ -7,7 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/class_registry.h"
+#include "platform/ui/controllers/nib.h"
+
 namespace ui {
+
+// Sets a flag for a scope so that the work it guards is not entered again from inside
+// (a list laying out its cells while a delegate asks for them).
+class ReentryGuard {
+ public:
+  explicit ReentryGuard(bool& flag) : flag_(flag), entered_(!flag) { flag_ = true; }
+  ~ReentryGuard() {
+    if (entered_) flag_ = false;
+  }
+  ReentryGuard(const ReentryGuard&) = delete;
+  ReentryGuard& operator=(const ReentryGuard&) = delete;
+  // False when the flag was already set (the caller is inside the guarded work).
+  bool entered() const { return entered_; }
+
+ private:
+  bool& flag_;
+  bool entered_;
+};
 
 template <class T>
 class ReusePool {
@@ -23,6 +44,25 @@ class ReusePool {
     }
   }
   bool isRegistered(const std::string& identifier) const { return factories_.count(identifier) > 0; }
+  // Views from a builder, given `reuseIdentifier` (the key when empty); null removes it.
+  void registerBuilder(const std::string& key, std::function<std::shared_ptr<T>()> builder,
+                       const std::string& reuseIdentifier = {}) {
+    if (!builder) return registerFactory(key, nullptr);
+    std::string id = reuseIdentifier.empty() ? key : reuseIdentifier;
+    registerFactory(key, [builder = std::move(builder), id](const std::string&) {
+      auto view = builder();
+      if (view) view->setReuseIdentifier(id);
+      return view;
+    });
+  }
+  // Views from the first top-level view of a kind in a nib.
+  void registerNib(const std::string& key, const std::string& nibName, const std::string& reuseIdentifier = {}) {
+    registerBuilder(key, [nibName] { return Nib::instantiateFirst<T>(nibName); }, reuseIdentifier);
+  }
+  // Views of a class registered by name (as a T) in the class registry.
+  void registerClassName(const std::string& key, const std::string& className, const std::string& reuseIdentifier = {}) {
+    registerBuilder(key, [className] { return base::ClassRegistry::create<T>(className); }, reuseIdentifier);
+  }
 
   void enqueue(const std::string& identifier, std::shared_ptr<T> view) {
     if (view) queues_[identifier].push_back(std::move(view));

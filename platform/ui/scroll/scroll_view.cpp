@@ -93,6 +93,22 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) {
   pan_ = pan;
 }
 
+std::shared_ptr<ScrollView> ScrollView::makePaging(const Rect& frame) {
+  auto s = make(frame);
+  s->setAutoresizingMask(Autoresizing::FlexibleSize);
+  s->setPagingEnabled(true);
+  s->setShowsHorizontalScrollIndicator(false);
+  s->setShowsVerticalScrollIndicator(false);
+  s->setScrollsToTop(false);
+  return s;
+}
+
+View* ScrollView::subviewUnderTouch(const Touch& touch) const {
+  for (View* v = touch.view().get(); v; v = v->superview().get())
+    if (v->superview().get() == this) return v;
+  return nullptr;
+}
+
 ScrollView::~ScrollView() {
   if (timer_) timer_->invalidate();
   if (trackingMode_) releaseTrackingMode();

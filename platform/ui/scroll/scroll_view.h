@@ -62,6 +62,9 @@ class ScrollView : public View {
   explicit ScrollView(const Rect& frame = Rect());
   ~ScrollView() override;
   static std::shared_ptr<ScrollView> make(const Rect& frame = Rect()) { return std::make_shared<ScrollView>(frame); }
+  // A paging scroll view that fills its superview, without indicators or scroll-to-top (what
+  // pagers and carousels use).
+  static std::shared_ptr<ScrollView> makePaging(const Rect& frame);
 
   std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -167,6 +170,8 @@ class ScrollView : public View {
   // Brings the offset within the limits when nothing moves it (after inset, size or
   // content size changes).
   void adjustOffsetIfNeeded();
+  // The subview of this view that holds the touched view (a list's cell), or null.
+  View* subviewUnderTouch(const Touch& touch) const;
 
  private:
   enum class Motion { None, Decelerating, Animating };

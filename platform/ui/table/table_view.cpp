@@ -82,20 +82,15 @@ void TableView::setSectionFooterHeight(double height) {
 // ---- Registration ------------------------------------------------------------------------
 
 void TableView::registerCellBuilder(const std::string& identifier, CellBuilder builder) {
-  if (!builder) return cells_.registerFactory(identifier, nullptr);
-  cells_.registerFactory(identifier, [builder = std::move(builder)](const std::string& id) {
-    auto cell = builder();
-    if (cell) cell->setReuseIdentifier(id);
-    return cell;
-  });
+  cells_.registerBuilder(identifier, std::move(builder));
 }
 
 void TableView::registerNib(const std::string& nibName, const std::string& identifier) {
-  registerCellBuilder(identifier, [nibName] { return Nib::instantiateFirst<TableViewCell>(nibName); });
+  cells_.registerNib(identifier, nibName);
 }
 
 void TableView::registerClassName(const std::string& className, const std::string& identifier) {
-  registerCellBuilder(identifier, [className] { return base::ClassRegistry::create<TableViewCell>(className); });
+  cells_.registerClassName(identifier, className);
 }
 
 TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
@@ -115,12 +110,7 @@ TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier, c
 
 void TableView::registerHeaderFooterBuilder(const std::string& identifier,
                                             std::function<TableViewHeaderFooterViewPtr()> builder) {
-  if (!builder) return headers_.registerFactory(identifier, nullptr);
-  headers_.registerFactory(identifier, [builder = std::move(builder)](const std::string& id) {
-    auto view = builder();
-    if (view) view->setReuseIdentifier(id);
-    return view;
-  });
+  headers_.registerBuilder(identifier, std::move(builder));
 }
 
 TableViewHeaderFooterViewPtr TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
@@ -461,12 +451,8 @@ Rect TableView::footerRect(long section) const {
 }
 
 void TableView::tile() {
-  if (tiling_) return;
-  tiling_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{tiling_};
+  ReentryGuard guard(tiling_);
+  if (!guard.entered()) return;
   auto keep = sharedAs<TableView>();
   ensureLoaded();
   auto d = tableDelegate();
@@ -802,13 +788,8 @@ void TableView::setHighlightedRow(std::optional<IndexPath> p) {
 }
 
 std::optional<IndexPath> TableView::rowForTouch(const Touch& touch) {
-  for (View* v = touch.view().get(); v; v = v->superview().get()) {
-    if (v->superview().get() != this) continue;
-    auto* cell = dynamic_cast<TableViewCell*>(v);
-    if (!cell) return std::nullopt;
-    return indexPathForCell(*cell);
-  }
-  return std::nullopt;
+  auto* cell = dynamic_cast<TableViewCell*>(subviewUnderTouch(touch));
+  return cell ? indexPathForCell(*cell) : std::nullopt;
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event&) {

@@ -144,7 +144,7 @@ TEST_F(ComponentsTest, PopupMenuRunsTheTappedEntry) {
   PopupMenu::setHasShadow(true);
   PopupMenu::showMenuInView(window, Rect(375 - 50, 50, 50, 0),
                             {{"换一批", nullptr, [&] { chosen.push_back("change"); }, Color::fromRGB(0x333333), TextAlignment::Left},
-                             {"创建频道", nullptr, [&] { chosen.push_back("create"); }}});
+                             {"创建频道", nullptr, [&] { chosen.push_back("create"); }, std::nullopt, TextAlignment::Left}});
   ASSERT_TRUE(PopupMenu::isShowing());
   Rect box = PopupMenu::menuView()->frame();
   EXPECT_LE(box.maxX(), 375 - 10);
@@ -153,7 +153,7 @@ TEST_F(ComponentsTest, PopupMenuRunsTheTappedEntry) {
   EXPECT_EQ(chosen, std::vector<std::string>{"create"});
   EXPECT_FALSE(PopupMenu::isShowing());
 
-  PopupMenu::showMenuInView(window, Rect(100, 100, 10, 10), {{"a", nullptr, [&] { chosen.push_back("a"); }}});
+  PopupMenu::showMenuInView(window, Rect(100, 100, 10, 10), {{"a", nullptr, [&] { chosen.push_back("a"); }, std::nullopt, TextAlignment::Center}});
   input::tapAt(Point(300, 600));  // outside
   EXPECT_FALSE(PopupMenu::isShowing());
   EXPECT_EQ(chosen.size(), 1u);
