@@ -25,7 +25,9 @@
 // under a translucent bar (or any bar with extendedLayoutIncludesOpaqueBars) starts under
 // it, else below it; with automaticallyAdjustsScrollViewInsets a scroll view that is the
 // child's view (or its first subview) gets the covered part as content inset.
+#include <any>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +190,15 @@ class ViewController : public ViewControllerBase, public NibObject {
   bool definesPresentationContext() const { return definesContext_; }
   void setDefinesPresentationContext(bool defines) { definesContext_ = defines; }
 
+  // ---- Values attached by key (what categories of the app keep on any controller) --------
+  void setAssociatedValue(const std::string& key, std::any value) { associated_[key] = std::move(value); }
+  void removeAssociatedValue(const std::string& key) { associated_.erase(key); }
+  template <class T>
+  const T* associated(const std::string& key) const {
+    auto it = associated_.find(key);
+    return it == associated_.end() ? nullptr : std::any_cast<T>(&it->second);
+  }
+
   // ---- Responder -------------------------------------------------------------------------
   // The root view's superview, else the presenting controller, else the parent.
   std::shared_ptr<Responder> nextResponder() const override;
@@ -256,6 +267,7 @@ class ViewController : public ViewControllerBase, public NibObject {
   ModalTransitionStyle transitionStyle_ = ModalTransitionStyle::CoverVertical;
   bool definesContext_ = false;
   std::shared_ptr<std::function<void()>> pending_;
+  std::map<std::string, std::any> associated_;
 };
 
 }  // namespace ui

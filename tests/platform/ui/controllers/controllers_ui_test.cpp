@@ -236,6 +236,10 @@ TEST_F(ControllersTest, ChildControllersByClassNameAndNibs) {
   auto made = std::dynamic_pointer_cast<Page>(ViewController::create("DemoPage"));
   ASSERT_TRUE(made);
   EXPECT_EQ(made->className(), "DemoPage");
+  made->setAssociatedValue("tabItem", std::string("资讯"));
+  ASSERT_TRUE(made->associated<std::string>("tabItem"));
+  EXPECT_EQ(*made->associated<std::string>("tabItem"), "资讯");
+  EXPECT_FALSE(made->associated<int>("tabItem"));
   EXPECT_FALSE(ViewController::create("NoSuchPage"));
   EXPECT_EQ(made->view()->frame(), Rect(0, 0, 320, 480));  // from the nib named like the class
   EXPECT_TRUE(made->awoke);
