@@ -4,21 +4,18 @@
 // Its handler gets YES after a finished login (the account then belongs to the bound
 // accounts of TVQGameUserAccountManager) and NO when the player closes the screen.
 //
-// Only the interface is fixed here; the screen itself is built on the UI kit's base
-// controller when that lands.
+// Presenting, closing and reporting are here; the form itself (account and password fields
+// and the account-server call) is added with the app shell's screens.
 #include <functional>
 #include <memory>
 
-class TVQGameChannelUserProfileChannelUserInfoModel;
-namespace ui {
-class ViewController;
-}
+#include "platform/ui/controllers/view_controller.h"
 
-class TVQLoginViewController {
+class TVQGameChannelUserProfileChannelUserInfoModel;
+
+class TVQLoginViewController : public ui::ViewController {
  public:
   using Handler = std::function<void(bool logined)>;
-
-  virtual ~TVQLoginViewController() = default;
 
   // Each presents a new login screen modally from the container and returns it; nothing
   // (and nothing shown) without a container.
@@ -44,6 +41,9 @@ class TVQLoginViewController {
   // The screen adds an account (its button reads "添加帐号").
   bool shouldAddUser() const { return shouldAddUser_; }
   void setShouldAddUser(bool shouldAddUser) { shouldAddUser_ = shouldAddUser; }
+
+  // Closes the screen and tells the handler, once, whether the login finished.
+  void finish(bool logined);
 
  private:
   bool tokenFailed_ = false;
