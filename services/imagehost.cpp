@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "services/core/community_sign.h"
 #include "services/core/service.h"
@@ -18,13 +19,7 @@ std::string sha1Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned size = 0;
   EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
 std::uint32_t bigEndian(const std::string& d, size_t at, int bytes) {

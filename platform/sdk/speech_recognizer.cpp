@@ -1,3 +1,4 @@
+#include "platform/base/codec.h"
 #include "platform/sdk/speech_recognizer.h"
 
 #include <openssl/evp.h>
@@ -29,13 +30,7 @@ std::string sha256Hex(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
 base::Result<std::string> fromFixture(const std::string& audio) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/kestrel_services.h"
+#include "tests/support/services.h"
 #include "tests/vesko/widget_test_support.h"
 
 namespace {
@@ -17,14 +18,12 @@ class TodayWidgetE2ETest : public vesko_test::WidgetTest {
   }
   void install() override {
     if (!services_) {
-      services::Options options;
-      options.dataDir = base::files::join(root(), "services");
-      base::Error error;
-      services_ = services::KestrelServices::start(options, &error);
-      ASSERT_TRUE(services_) << error.debugDescription();
+      services_ = test::startServices(root());
+      ASSERT_TRUE(services_);
+    } else {
+      ASSERT_TRUE(base::Config::loadServicesFile(services_->addressesFile()));
+      base::Config::set("tls.ca_file", services_->caCertificatePath());
     }
-    ASSERT_TRUE(base::Config::loadServicesFile(services_->addressesFile()));
-    base::Config::set("tls.ca_file", services_->caCertificatePath());
   }
   std::unique_ptr<services::KestrelServices> services_;
 };

@@ -5,6 +5,7 @@
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
 #include "tests/support/fixture.h"
+#include "tests/support/services.h"
 
 namespace test {
 
@@ -12,12 +13,8 @@ class NetServicesTest : public KestrelTest {
  protected:
   void SetUp() override {
     KestrelTest::SetUp();
-    services::Options options;
-    options.dataDir = base::files::join(root(), "services");
-    base::Error error;
-    services_ = services::KestrelServices::start(options, &error);
-    ASSERT_TRUE(services_) << error.debugDescription();
-    trustServicesCA(true);
+    services_ = startServices(root());
+    ASSERT_TRUE(services_);
   }
   void TearDown() override {
     services_.reset();

@@ -13,6 +13,7 @@
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
 #include "tests/support/fixture.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ class CoreServicesTest : public test::KestrelTest {
   void SetUp() override {
     KestrelTest::SetUp();
     registerCoreModels();
-    services::Options options;
-    options.dataDir = base::files::join(root(), "services");
-    base::Error error;
-    services = services::KestrelServices::start(options, &error);
-    ASSERT_TRUE(services) << error.debugDescription();
-    ASSERT_TRUE(base::Config::loadServicesFile(services->addressesFile()));
-    base::Config::set("tls.ca_file", services->caCertificatePath());
-    base::Config::set("activity.public_key", base::files::join(options.dataDir, "activity-public.pem"));
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+    base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));
   }
 
   void logIn() {

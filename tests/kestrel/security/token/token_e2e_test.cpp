@@ -14,6 +14,7 @@
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
 #include "tests/support/fixture.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ class TokenE2ETest : public test::KestrelTest {
  protected:
   void SetUp() override {
     KestrelTest::SetUp();
-    services::Options options;
-    options.dataDir = base::files::join(root(), "services");
-    base::Error error;
-    services_ = services::KestrelServices::start(options, &error);
-    ASSERT_TRUE(services_) << error.debugDescription();
-    ASSERT_TRUE(base::Config::loadServicesFile(services_->addressesFile()));
-    base::Config::set("tls.ca_file", services_->caCertificatePath());
+    services_ = test::startServices(root());
+    ASSERT_TRUE(services_);
     base::Config::set("token.user_agent_port", "0");
     ak_ = AuthApp::passportAppKey();
   }

@@ -1,0 +1,27 @@
+#pragma once
+// kestrel-services started inside a test process, under the test's own folder, with the
+// configuration pointed at it: its addresses file and the CA it created.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "services/kestrel_services.h"
+
+namespace test {
+
+inline std::unique_ptr<services::KestrelServices> startServices(const std::string& root) {
+  services::Options options;
+  options.dataDir = base::files::join(root, "services");
+  base::Error error;
+  auto started = services::KestrelServices::start(options, &error);
+  EXPECT_TRUE(started) << error.debugDescription();
+  if (!started) return nullptr;
+  EXPECT_TRUE(base::Config::loadServicesFile(started->addressesFile()));
+  base::Config::set("tls.ca_file", started->caCertificatePath());
+  return started;
+}
+
+}  // namespace test
