@@ -165,16 +165,20 @@ struct TCPSocket::Impl : std::enable_shared_from_this<TCPSocket::Impl> {
   }
 
   void shutdown() {
-    asio::post(io, [self = shared_from_this()] {
-      self->done = true;
-      self->work.reset();
+    auto close = [](Impl& impl) {
+      impl.done = true;
+      impl.work.reset();
       boost::system::error_code ignored;
-      self->resolver.cancel();
-      self->connectTimer.cancel();
-      self->readTimer.cancel();
-      self->writeTimer.cancel();
-      self->socket.close(ignored);
-    });
+      impl.resolver.cancel();
+      impl.connectTimer.cancel();
+      impl.readTimer.cancel();
+      impl.writeTimer.cancel();
+      impl.socket.close(ignored);
+    };
+    // Without a running thread nothing would ever run a posted handler, and the handler's
+    // reference to this object would keep it alive for good.
+    if (!thread.joinable()) return close(*this);
+    asio::post(io, [self = shared_from_this(), close] { close(*self); });
   }
 
   void join() {
