@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ui/controllers/view_controller.h"
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 
 class TVQGameChannelUserProfileChannelUserInfoModel;
 
-class TVQLoginViewController : public ui::ViewController {
+class TVQLoginViewController : public TVQBaseViewController {
  public:
   using Handler = std::function<void(bool logined)>;
 

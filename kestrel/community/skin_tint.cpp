@@ -1,0 +1,13 @@
+#include "kestrel/community/skin_tint.h"
+
+#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/uikit/views/tvq_skin_tint_color.h"
+
+ui::Color TVQSkinTintColorForSkin(const std::string& skinName) {
+  if (skinName == "spring_skin") return ui::Color::rgb255(227, 0, 37);
+  if (skinName == "valentine_skin") return ui::Color::rgb255(240, 75, 122);
+  return Configuration::mainTintColor();
+}
+
+void updateTVQSkinTintColorForCurrentSkin() { TVQSkinTintColor() = TVQSkinTintColorForSkin(currentSkinName()); }

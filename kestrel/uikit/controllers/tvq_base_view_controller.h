@@ -1,0 +1,101 @@
+#pragma once
+// The bases of the app's plain screens: the grey background, the back button, a loading
+// curtain with the skin's loading animation, an "empty" placeholder with a picture and a
+// grey caption, and a push that hides the tab bar on the pushed page.
+//
+// BaseViewController is the older twin of a few screens: theme background, no back button,
+// and its curtain takes itself away 4 seconds after startLoading. Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/image_view.h"
+
+namespace TVQBaseLook {
+// Red, green and blue 240/255: the plain screens' background.
+ui::Color viewGrey();
+}  // namespace TVQBaseLook
+
+class TVQBaseViewController : public ui::ViewController {
+ public:
+  static constexpr double kLoadingImageSize = 67;
+  using ui::ViewController::ViewController;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  // Hides the bottom bar on the pushed page and pushes it, animated.
+  void pushNewController(const ui::ViewControllerPtr& controller);
+  virtual void popSelf();
+
+  virtual void startLoading();
+  virtual void stopLoading();
+  virtual void initLoadingView();
+
+  // A new placeholder, kept and shown (with a clear background that lets touches through
+  // when `backGroundHidden`).
+  void setEmptyView(const ui::ImagePtr& image, const std::string& title, bool backGroundHidden = true);
+  // Builds the placeholder from the named picture when there is none, then shows it; an
+  // existing placeholder keeps its picture and caption.
+  void showEmptyView(const std::string& imageName, const std::string& title, bool backGroundHidden = true);
+  void hideEmptyView();
+
+  const ui::ViewPtr& loadingView() const { return loadingView_; }
+  const ui::ViewPtr& emptyView() const { return emptyView_; }
+  void setEmptyViewValue(ui::ViewPtr view) { emptyView_ = std::move(view); }
+  // The 30 skin frames "icon_loading-1" … "icon_loading-30", read once.
+  const std::vector<ui::ImagePtr>& loadingGifArray();
+  void setLoadingGifArray(std::vector<ui::ImagePtr> frames) { loadingGifArray_ = std::move(frames); }
+
+ protected:
+  ui::ViewPtr loadingView_;
+  std::shared_ptr<ui::ImageView> loadingImage_;
+  ui::ViewPtr emptyView_;
+  std::optional<std::vector<ui::ImagePtr>> loadingGifArray_;
+};
+
+class BaseViewController : public ui::ViewController {
+ public:
+  static constexpr double kLoadingImageSize = 64;
+  static constexpr double kCurtainTimeout = 4;
+  using ui::ViewController::ViewController;
+
+  void viewDidLoad() override;
+  void pushNewController(const ui::ViewControllerPtr& controller);
+
+  // Shows the curtain; it goes by itself 4 seconds later if still up.
+  virtual void startLoading();
+  virtual void stopLoading();
+  virtual void initLoadingView();
+
+  void setEmptyView(const ui::ImagePtr& image, const std::string& title, bool backGroundHidden = true);
+  void showEmptyView(const std::string& imageName, const std::string& title, bool backGroundHidden = true);
+  void hideEmptyView();
+
+  // A plain bar item of the picture: white on the left, black on the right.
+  void setLeftBarImage(const ui::ImagePtr& image, std::function<void()> action);
+  void setRightBarImage(const ui::ImagePtr& image, std::function<void()> action);
+
+  const ui::ViewPtr& loadingView() const { return loadingView_; }
+  const std::shared_ptr<ui::ImageView>& loadingImage() const { return loadingImage_; }
+  const ui::ViewPtr& emptyView() const { return emptyView_; }
+  const std::vector<ui::ImagePtr>& loadingGifArray();
+
+ protected:
+  ui::ViewPtr loadingView_;
+  std::shared_ptr<ui::ImageView> loadingImage_;
+  ui::ViewPtr emptyView_;
+  std::optional<std::vector<ui::ImagePtr>> loadingGifArray_;
+};
+
+namespace TVQBaseControllers {
+// Whether the controller is the first of its navigation controller's stack (a controller
+// without one is not).
+bool isNavigationRoot(const ui::ViewController& controller);
+// The empty placeholder both bases build.
+ui::ViewPtr makeEmptyView(ui::ViewController& controller, const ui::ImagePtr& image, const std::string& title,
+                          bool backGroundHidden);
+// The skin frames of the loading animation.
+std::vector<ui::ImagePtr> loadingFrames();
+}  // namespace TVQBaseControllers

@@ -1,0 +1,247 @@
+#include "kestrel/uikit/hud/controller_hud.h"
+
+#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "platform/base/text.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/window/application.h"
+
+namespace {
+
+constexpr const char* kProgressHUDKey = "progressHUD";
+constexpr const char* kRefreshViewKey = "refreshView";
+constexpr const char* kBlankViewKey = "blankView";
+constexpr const char* kHUDKey = "HUD";
+
+template <class T>
+std::shared_ptr<T> attached(const ui::ViewController& controller, const char* key) {
+  auto value = controller.associated<std::shared_ptr<T>>(key);
+  return value ? *value : nullptr;
+}
+
+ui::ViewPtr keyWindowView() { return ui::Application::shared()->keyWindow(); }
+
+void showText(const ui::ViewPtr& target, const std::string& text, bool userInteraction,
+              const std::optional<double>& yOffset) {
+  if (!target) return;
+  auto hud = std::make_shared<ui::ProgressHUD>(target);
+  target->addSubview(hud);
+  hud->setUserInteractionEnabled(userInteraction);
+  hud->setRemoveFromSuperViewOnHide(true);
+  if (base::text::utf16Length(text) < UIViewControllerAdditions::kHUDLabelMaxLength) {
+    hud->setLabelText(text);
+  } else {
+    hud->setDetailsLabelText(text);
+  }
+  hud->setMode(ui::ProgressHUDMode::Text);
+  hud->show(true);
+  hud->hide(true, UIViewControllerAdditions::kTextHUDDuration);
+  if (yOffset) hud->setYOffset(*yOffset);
+}
+
+void startSpinner(ui::ViewController& controller, const ui::ViewPtr& target, std::optional<std::string> text,
+                  bool useOperstioned, std::optional<double> yOffset) {
+  if (!target) return;
+  auto hud = UIViewControllerAdditions::getProgressHUD(controller);
+  hud->setUserInteractionEnabled(!useOperstioned);
+  hud->setFrame(target->bounds());
+  target->addSubview(hud);
+  hud->setLabelText(std::move(text));
+  hud->setMode(ui::ProgressHUDMode::Indeterminate);
+  if (yOffset) hud->setYOffset(*yOffset);
+  hud->show(true);
+}
+
+}  // namespace
+
+namespace UIViewControllerAdditions {
+
+void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned) {
+  showText(controller.view(), text, !useOperstioned, std::nullopt);
+}
+
+void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned, const ui::Point& point) {
+  showText(controller.view(), text, !useOperstioned, -point.y);
+}
+
+void showHUDInWindow(const std::string& text) { showText(keyWindowView(), text, false, std::nullopt); }
+
+std::shared_ptr<ui::ProgressHUD> getProgressHUD(ui::ViewController& controller) {
+  if (auto hud = attached<ui::ProgressHUD>(controller, kProgressHUDKey)) return hud;
+  auto hud = std::make_shared<ui::ProgressHUD>(controller.view());
+  controller.setAssociatedValue(kProgressHUDKey, hud);
+  return hud;
+}
+
+void startLoadingHUD(ui::ViewController& controller, bool useOperstioned) {
+  startSpinner(controller, controller.view(), std::nullopt, useOperstioned, std::nullopt);
+}
+
+void startLoadingHUDInWindow(ui::ViewController& controller, bool useOperstioned) {
+  startSpinner(controller, keyWindowView(), std::nullopt, useOperstioned, std::nullopt);
+}
+
+void startLoadingHUDWithText(ui::ViewController& controller, const std::string& text, bool useOperstioned) {
+  startSpinner(controller, controller.view(), text, useOperstioned, std::nullopt);
+}
+
+void startLoadingHUDWithText(ui::ViewController& controller, const std::string& text, bool useOperstioned,
+                             const ui::Point& point) {
+  startSpinner(controller, controller.view(), text, useOperstioned, -point.y);
+}
+
+void stopLoadingHUD(ui::ViewController& controller) {
+  if (auto hud = attached<ui::ProgressHUD>(controller, kProgressHUDKey)) hud->hide(true);
+}
+
+void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<ui::Image>& image) {
+  auto navigation = controller.navigationController();
+  ui::ViewPtr target = navigation ? navigation->view() : controller.view();
+  auto custom = ui::View::make(ui::Rect(0, 0, 130, 110));
+  custom->setBackgroundColor(ui::Color::clear());
+  auto imageView = std::make_shared<ui::ImageView>(image);
+  imageView->setCenter(ui::Point(65, 30));
+  auto label = std::make_shared<ui::Label>(
+      ui::Rect(0, imageView->frame().origin.y + imageView->frame().size.height, 130, 60));
+  label->setNumberOfLines(0);
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setTextColor(ui::Color::white());
+  label->setFont(ui::Font::boldSystem(16));
+  label->setText("网络异常\n请重新刷新");
+  custom->addSubview(imageView);
+  custom->addSubview(label);
+
+  auto hud = std::make_shared<ui::ProgressHUD>(target);
+  target->addSubview(hud);
+  hud->setColor(ui::Color::white(0, 0.95));
+  hud->setCornerRadius(4);
+  hud->setBackgroundColor(ui::Color::clear());
+  hud->setUserInteractionEnabled(false);
+  hud->setCustomView(custom);
+  hud->setMode(ui::ProgressHUDMode::CustomView);
+  hud->setAnimationType(ui::ProgressHUDAnimation::Zoom);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->show(true);
+  hud->hide(true, kFailureHUDDuration);
+}
+
+void showNetFailedView(ui::ViewController& controller, std::function<void()> refreshBlock) {
+  showNetFailedView(controller, ui::Rect(), std::move(refreshBlock));
+}
+
+void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, std::function<void()> refreshBlock) {
+  auto view = attached<TVQRefreshView>(controller, kRefreshViewKey);
+  if (!view) {
+    view = TVQRefreshView::make(frame.size.width > 0 ? frame : controller.view()->bounds());
+    controller.view()->addSubview(view);
+    controller.setAssociatedValue(kRefreshViewKey, view);
+    view->setRefreshBlock(std::move(refreshBlock));
+  }
+  view->setHidden(false);
+}
+
+void hideNetFailedView(ui::ViewController& controller) {
+  if (auto view = attached<TVQRefreshView>(controller, kRefreshViewKey)) view->setHidden(true);
+}
+
+std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controller) {
+  return attached<TVQRefreshView>(controller, kRefreshViewKey);
+}
+
+void showBlankView(ui::ViewController& controller) {
+  auto blank = attached<ui::View>(controller, kBlankViewKey);
+  if (!blank) {
+    auto bounds = controller.view()->bounds();
+    blank = ui::View::make(bounds);
+    blank->setBackgroundColor(ui::Color::clear());
+    controller.view()->addSubview(blank);
+    auto picture = std::make_shared<ui::ImageView>(ui::Image::named("blank_view"));
+    picture->setCenter(ui::Point(bounds.size.width / 2, bounds.size.height / 2 + 35));
+    auto label = std::make_shared<ui::Label>(
+        ui::Rect(0, picture->frame().origin.y + picture->frame().size.height + 5, bounds.size.width, 35));
+    label->setTextColor(ui::Color::gray());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setText("这里什么都没有呢~");
+    blank->addSubview(picture);
+    blank->addSubview(label);
+    controller.setAssociatedValue(kBlankViewKey, blank);
+  }
+  blank->setHidden(false);
+}
+
+void hideBlankView(ui::ViewController& controller) {
+  if (auto blank = attached<ui::View>(controller, kBlankViewKey)) blank->setHidden(true);
+}
+
+std::shared_ptr<ui::View> blankView(const ui::ViewController& controller) {
+  return attached<ui::View>(controller, kBlankViewKey);
+}
+
+void setFullScreenMode(ui::ViewController& controller) { controller.setEdgesForExtendedLayout(ui::RectEdge::None); }
+
+void restoreFullScreenMode(ui::ViewController&) {}
+
+}  // namespace UIViewControllerAdditions
+
+namespace UIViewControllerHUD {
+
+void showHudInView(ui::ViewController& controller, const std::shared_ptr<ui::View>& view, const std::string& hint) {
+  if (!view) return;
+  auto hud = std::make_shared<ui::ProgressHUD>(view);
+  view->addSubview(hud);
+  hud->setMode(ui::ProgressHUDMode::Indeterminate);
+  hud->setLabelText(hint);
+  hud->show(true);
+  controller.setAssociatedValue(kHUDKey, hud);
+}
+
+void hideHud(ui::ViewController& controller) {
+  if (auto hud = attached<ui::ProgressHUD>(controller, kHUDKey)) hud->hide(true);
+}
+
+std::shared_ptr<ui::ProgressHUD> HUD(const ui::ViewController& controller) {
+  return attached<ui::ProgressHUD>(controller, kHUDKey);
+}
+
+void showHint(const std::string& hint) { showHint(hint, 0); }
+
+void showHint(const std::string& hint, double yOffset) {
+  // The application delegate's window: the app's main window, which is the key window here.
+  auto window = keyWindowView();
+  if (!window) return;
+  auto hud = std::make_shared<ui::ProgressHUD>(window);
+  window->addSubview(hud);
+  hud->setUserInteractionEnabled(false);
+  hud->setMode(ui::ProgressHUDMode::Text);
+  hud->setLabelText(hint);
+  hud->setMargin(10);
+  hud->setYOffset(kHintYOffset + yOffset);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->show(true);
+  hud->hide(true, kHintDuration);
+}
+
+}  // namespace UIViewControllerHUD
+
+namespace UIViewControllerBackBarItem {
+
+void setDefaultBackBarItem(ui::ViewController& controller) {
+  auto spacer = ui::BarButtonItem::fixedSpace(-8);
+  std::weak_ptr<ui::ViewController> weak =
+      std::dynamic_pointer_cast<ui::ViewController>(controller.shared_from_this());
+  auto back = ui::BarButtonItem::withImage(ui::Image::named("icon_back"), ui::BarButtonItemStyle::Plain,
+                                             [weak](ui::BarButtonItem&) {
+    if (auto strong = weak.lock()) backClicked(*strong);
+  });
+  controller.navigationItem()->setLeftBarButtonItems({spacer, back});
+}
+
+void backClicked(ui::ViewController& controller) {
+  if (auto navigation = controller.navigationController()) navigation->popViewController(true);
+}
+
+}  // namespace UIViewControllerBackBarItem

@@ -1,0 +1,89 @@
+#pragma once
+// What every screen uses to report progress, short results and failures
+// (UIViewControllerAdditions), the HUD pair and the window hints of the chat screens
+// (UIViewControllerHUD) and the standard back button (UIViewControllerBackBarItem).
+//
+// State is kept on the controller as attached values: its one spinner HUD, its
+// network-failure view and its blank view are each built once and live as long as it.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/geometry/geometry.h"
+
+namespace ui {
+class ViewController;
+class ProgressHUD;
+class Image;
+class View;
+}  // namespace ui
+
+class TVQRefreshView;
+
+namespace UIViewControllerAdditions {
+
+// A text shorter than this many characters is the HUD's label, else its detail label.
+inline constexpr size_t kHUDLabelMaxLength = 16;
+inline constexpr double kTextHUDDuration = 1.0;
+inline constexpr double kFailureHUDDuration = 1.2;
+
+// A text HUD over the controller's view, hidden after 1 second; `useOperstioned` lets
+// touches pass to the screen below.
+void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned);
+// The same, moved up by the point's y.
+void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned, const ui::Point& point);
+// A text HUD in the key window (touches pass).
+void showHUDInWindow(const std::string& text);
+
+// The controller's one spinner HUD, built over its view on first use.
+std::shared_ptr<ui::ProgressHUD> getProgressHUD(ui::ViewController& controller);
+void startLoadingHUD(ui::ViewController& controller, bool useOperstioned);
+void startLoadingHUDInWindow(ui::ViewController& controller, bool useOperstioned);
+void startLoadingHUDWithText(ui::ViewController& controller, const std::string& text, bool useOperstioned);
+void startLoadingHUDWithText(ui::ViewController& controller, const std::string& text, bool useOperstioned,
+                             const ui::Point& point);
+void stopLoadingHUD(ui::ViewController& controller);
+
+// A picture with "网络异常\n请重新刷新" over the navigation controller's view for 1.2 s.
+void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<ui::Image>& image);
+
+// The network-failure view: built on the first call with that frame (the controller's
+// bounds for a zero-width one) and retry block; later calls only show it again.
+void showNetFailedView(ui::ViewController& controller, std::function<void()> refreshBlock);
+void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, std::function<void()> refreshBlock);
+void hideNetFailedView(ui::ViewController& controller);
+std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controller);
+
+// The blank view of an empty list ("这里什么都没有呢~"), built once.
+void showBlankView(ui::ViewController& controller);
+void hideBlankView(ui::ViewController& controller);
+std::shared_ptr<ui::View> blankView(const ui::ViewController& controller);
+
+void setFullScreenMode(ui::ViewController& controller);
+void restoreFullScreenMode(ui::ViewController& controller);
+
+}  // namespace UIViewControllerAdditions
+
+namespace UIViewControllerHUD {
+
+inline constexpr double kHintDuration = 2.0;
+inline constexpr double kHintYOffset = 180;
+
+// A spinner HUD over the view with the text; replaces the controller's previous one.
+void showHudInView(ui::ViewController& controller, const std::shared_ptr<ui::View>& view, const std::string& hint);
+void hideHud(ui::ViewController& controller);
+std::shared_ptr<ui::ProgressHUD> HUD(const ui::ViewController& controller);
+// A text hint in the key window, always as the label, hidden after 2 seconds.
+void showHint(const std::string& hint);
+void showHint(const std::string& hint, double yOffset);
+
+}  // namespace UIViewControllerHUD
+
+namespace UIViewControllerBackBarItem {
+
+// A -8 point spacer and the "icon_back" button that pops the navigation controller.
+void setDefaultBackBarItem(ui::ViewController& controller);
+void backClicked(ui::ViewController& controller);
+
+}  // namespace UIViewControllerBackBarItem

@@ -1,0 +1,39 @@
+#pragma once
+// The network-failure view a screen shows over itself: the skin's "404" picture,
+// "网络不给力，睡着啦" and a "点我刷新~" button. A tap anywhere retries: the retry block runs
+// and the view shows "正在努力加载..." with the skin's loading frames. Showing or hiding it
+// returns it to its idle look.
+#include <functional>
+#include <memory>
+
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+
+class TVQRefreshView : public ui::View {
+ public:
+  static constexpr double kImageSize = 67;
+  explicit TVQRefreshView(const ui::Rect& frame = ui::Rect());
+  static std::shared_ptr<TVQRefreshView> make(const ui::Rect& frame);
+
+  const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
+  const std::shared_ptr<ui::Label>& label() const { return label_; }
+  const std::shared_ptr<ui::Button>& button() const { return button_; }
+  void setRefreshBlock(std::function<void()> block) { refreshBlock_ = std::move(block); }
+  const std::function<void()>& refreshBlock() const { return refreshBlock_; }
+
+  void setHidden(bool hidden) override;
+  void showRefreshLoadingAnimation();
+  void stopRefreshLoadingAnimation();
+  // What a tap on the view or its button does.
+  void retry();
+  void layoutSubviews() override;
+
+ private:
+  void build();
+  std::shared_ptr<ui::ImageView> imageView_;
+  std::shared_ptr<ui::Label> label_;
+  std::shared_ptr<ui::Button> button_;
+  std::function<void()> refreshBlock_;
+  bool built_ = false;
+};

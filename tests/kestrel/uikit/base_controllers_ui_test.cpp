@@ -1,0 +1,189 @@
+// The plain bases, the list bases and the controller helpers: back button, curtain, empty
+// placeholder, HUD texts and hints, the network-failure view, reuse identifiers and the
+// grid header's skin tint.
+#include <gtest/gtest.h>
+
+#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/uikit/cells/base_cells.h"
+#include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "kestrel/uikit/views/tvq_skin_tint_color.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+
+namespace {
+
+namespace H = UIViewControllerAdditions;
+
+class BaseControllersTest : public test::UIKitTest {};
+
+TEST_F(BaseControllersTest, OnlyPagesAboveTheRootGetTheBackButtonAndPushedPagesHideTheTabBar) {
+  auto root = std::make_shared<TVQBaseViewController>();
+  auto navigation = showInNavigation(root);
+  EXPECT_TRUE(root->navigationItem()->leftBarButtonItems().empty());
+
+  auto page = std::make_shared<TVQBaseViewController>();
+  root->pushNewController(page);
+  settle();
+  EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+  ASSERT_EQ(navigation->viewControllers().size(), 2u);
+  const auto& items = page->navigationItem()->leftBarButtonItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->width(), -8);  // the spacer comes first
+  EXPECT_EQ(page->view()->backgroundColor(), ui::Color::rgb255(240, 240, 240));
+
+  page->popSelf();
+  settle();
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(BaseControllersTest, TheEmptyPlaceholderKeepsItsFirstLookAndGoesWithTheCurtain) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  screen->showEmptyView("blank_view", "暂无内容");
+  auto first = screen->emptyView();
+  screen->showEmptyView("404", "别的");
+  EXPECT_EQ(screen->emptyView(), first);
+  auto label = std::dynamic_pointer_cast<ui::Label>(first->subviews().back());
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "暂无内容");
+  EXPECT_FALSE(first->isUserInteractionEnabled());  // touches reach the screen below
+
+  screen->startLoading();
+  EXPECT_EQ(screen->view()->subviews().back(), screen->loadingView());
+  screen->stopLoading();
+  EXPECT_FALSE(screen->loadingView()->superview());
+  EXPECT_TRUE(first->isHidden());
+}
+
+TEST_F(BaseControllersTest, TheOlderBaseTakesItsCurtainAwayAfterFourSeconds) {
+  auto screen = std::make_shared<BaseViewController>();
+  showInNavigation(screen);
+  screen->startLoading();
+  settle(3.9);
+  EXPECT_TRUE(screen->loadingView()->superview());
+  settle(0.2);
+  EXPECT_FALSE(screen->loadingView()->superview());
+  EXPECT_FALSE(screen->loadingImage()->isAnimating());
+}
+
+TEST_F(BaseControllersTest, TextHUDsPutShortTextsInTheLabelAndHideAfterOneSecond) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  struct Case {
+    std::string text;
+    bool inLabel;
+  };
+  for (const auto& c : {Case{"一二三四五六七八九十一二三四五", true}, Case{"一二三四五六七八九十一二三四五六", false},
+                        Case{"abcdefghijklmno", true}, Case{"abcdefghijklmnop", false}}) {
+    H::showHUD(*screen, c.text, true);
+    auto hud = ui::ProgressHUD::HUDForView(screen->view());
+    ASSERT_TRUE(hud) << c.text;
+    EXPECT_EQ(hud->labelText().has_value(), c.inLabel) << c.text;
+    EXPECT_EQ(hud->detailsLabelText().has_value(), !c.inLabel) << c.text;
+    EXPECT_FALSE(hud->isUserInteractionEnabled());  // touches pass
+    settle(0.9);
+    EXPECT_TRUE(hud->isShowing());
+    settle(0.5);
+    EXPECT_FALSE(hud->superview()) << c.text;
+  }
+}
+
+TEST_F(BaseControllersTest, HintsAlwaysUseTheLabelAndLeaveTheWindowAfterTwoSeconds) {
+  UIViewControllerHUD::showHint("一条很长很长很长很长很长很长很长很长的提示");
+  auto hud = ui::ProgressHUD::HUDForView(window);
+  ASSERT_TRUE(hud);
+  EXPECT_TRUE(hud->labelText());
+  EXPECT_FALSE(hud->detailsLabelText());
+  EXPECT_EQ(hud->yOffset(), 180);
+  settle(1.9);
+  EXPECT_TRUE(hud->superview());
+  settle(0.5);
+  EXPECT_FALSE(hud->superview());
+}
+
+TEST_F(BaseControllersTest, TheSpinnerHUDIsOnePerControllerAndStaysUntilStopped) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  H::startLoadingHUDWithText(*screen, "加载中", false);
+  auto hud = H::getProgressHUD(*screen);
+  EXPECT_TRUE(hud->isUserInteractionEnabled());
+  settle(10);
+  EXPECT_TRUE(hud->isShowing());
+  H::startLoadingHUD(*screen, true);
+  EXPECT_EQ(H::getProgressHUD(*screen), hud);
+  EXPECT_FALSE(hud->labelText());
+  H::stopLoadingHUD(*screen);
+  settle();
+  EXPECT_FALSE(hud->isShowing());
+}
+
+TEST_F(BaseControllersTest, TheNetworkFailureViewKeepsItsFirstFrameAndBlockAndRetriesOnAnyTap) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  int first = 0, second = 0;
+  H::showNetFailedView(*screen, ui::Rect(0, 0, 0, 100), [&] { ++first; });
+  auto view = H::netFailedView(*screen);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->frame(), screen->view()->bounds());  // a zero width covers the screen
+  H::showNetFailedView(*screen, ui::Rect(0, 0, 100, 100), [&] { ++second; });
+  EXPECT_EQ(H::netFailedView(*screen), view);
+
+  // Anywhere on the view, not only on its button.
+  ui::input::tapAt(ui::input::screenPoint(*view, ui::Point(20, 20)));
+  runUntilIdle();
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_TRUE(view->label()->isHidden());
+  EXPECT_EQ(view->button()->title(ui::ControlState::Normal), "正在努力加载...");
+  EXPECT_TRUE(view->imageView()->isAnimating());
+
+  H::hideNetFailedView(*screen);
+  H::showNetFailedView(*screen, [] {});
+  EXPECT_FALSE(view->isHidden());
+  EXPECT_FALSE(view->label()->isHidden());
+  EXPECT_EQ(view->button()->title(ui::ControlState::Normal), "点我刷新~");
+  EXPECT_FALSE(view->imageView()->isAnimating());
+}
+
+class MyNewsCell : public BaseTableViewCell {};
+
+TEST_F(BaseControllersTest, ReuseIdentifiersNameTheSubclassAndAFreshListIsEmpty) {
+  EXPECT_EQ(UITableViewCellTVQUtilities::getReuseIdentifier<MyNewsCell>(), "MyNewsCellID");
+  auto list = std::make_shared<TVQBaseTableViewController>();
+  showInNavigation(list);
+  EXPECT_EQ(list->numberOfSections(*list->tableView()), 1);
+  EXPECT_EQ(list->numberOfRowsInSection(*list->tableView(), 0), 0);
+}
+
+struct MoreRecorder : TVQBaseCollectionHeaderViewDelegate {
+  std::vector<ui::IndexPath> taps;
+  void didSelectedMoreButton(const ui::IndexPath& indexPath) override { taps.push_back(indexPath); }
+};
+
+TEST_F(BaseControllersTest, TheGridHeaderFollowsTheSkinTintAndReportsItsSection) {
+  TVQSkinTintColor() = ui::Color::rgb255(51, 194, 190);
+  auto header = ui::Nib::instantiateFirst<TVQBaseCollectionHeaderView>(TVQBaseCollectionHeaderView::kNibName);
+  ASSERT_TRUE(header);
+  auto button = header->arrowButton.lock();
+  EXPECT_EQ(button->backgroundColor(), TVQSkinTintColor());
+  EXPECT_EQ(button->layer()->cornerRadius(), button->bounds().size.height / 2);
+
+  TVQSkinTintColor() = ui::Color::rgb255(227, 0, 37);
+  base::NotificationCenter::defaultCenter().post(kChangeSkinNotificationKey);
+  EXPECT_EQ(button->backgroundColor(), ui::Color::rgb255(227, 0, 37));
+
+  header->indexPath = ui::IndexPath(2, 0);
+  button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);  // no delegate: nothing
+  auto recorder = std::make_shared<MoreRecorder>();
+  header->delegate = recorder;
+  button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_EQ(recorder->taps.size(), 1u);
+  EXPECT_EQ(recorder->taps[0].section, 2);
+}
+
+}  // namespace
