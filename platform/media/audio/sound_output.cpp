@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
 #include "platform/base/clock.h"
 #include "platform/base/process_state.h"
+#include "platform/ui/window/keyboard.h"
 
 namespace media {
 namespace {
@@ -82,6 +84,25 @@ std::vector<PlayedSound> SoundOutput::played() {
 void SoundOutput::clear() {
   std::lock_guard lock(mutex);
   state().get()->played.clear();
+}
+
+void installInputClickSound() {
+  ui::Keyboard::setInputClickSound([] {
+    // A 6 ms tick: a decaying 2 kHz burst.
+    static const PCMBuffer tick = [] {
+      PCMBuffer b;
+      b.format.sampleRate = 44100;
+      b.format.channels = 1;
+      size_t n = 265;
+      for (size_t i = 0; i < n; ++i) {
+        double t = double(i) / b.format.sampleRate;
+        b.samples.push_back(float(0.3 * std::exp(-t * 800) * std::sin(2 * M_PI * 2000 * t)));
+      }
+      return b;
+    }();
+    size_t index = SoundOutput::begin(kInputClickSource, 0, 1, &tick);
+    SoundOutput::end(index, tick.duration());
+  });
 }
 
 }  // namespace media

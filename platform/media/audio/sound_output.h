@@ -29,4 +29,10 @@ class SoundOutput {
   static void clear();
 };
 
+// The source recorded for the keyboard's input click.
+inline constexpr const char* kInputClickSource = "system:input-click";
+// Makes the keyboard's input click (ui::Keyboard::playInputClick) a short tick played here.
+// The program calls it once at start; the test fixture's reset removes it.
+void installInputClickSound();
+
 }  // namespace media

@@ -4,13 +4,20 @@
 // should-change-text agrees, then did-change and its notification follow; resigning ends
 // editing. Setting the text in code tells nobody. Its size that fits is the wrapped text's
 // height (one line at least) plus the container insets, at the given width.
+//
+// It is a scroll view over its text: the content size is the view's width by the height that
+// fits, kept up to date as the text, font, insets or width change. After every edit, and when
+// it begins editing, it scrolls (without animation, through the virtual setContentOffset, so
+// that a subclass can react to the offset before it is applied) just enough to show the caret
+// with the bottom container inset below it. While the content moves, and for a moment after,
+// a vertical scroll indicator shows.
 #include <memory>
 #include <string>
 
 #include "platform/ui/controls/text_input.h"
 #include "platform/ui/text/font.h"
 #include "platform/ui/text/text_measure.h"
-#include "platform/ui/views/view.h"
+#include "platform/ui/scroll/scroll_view.h"
 
 namespace ui {
 
@@ -32,7 +39,7 @@ class TextViewDelegate {
   virtual void didChangeSelection(TextView&) {}
 };
 
-class TextView : public View, public TextInput {
+class TextView : public ScrollView, public TextInput {
  public:
   static constexpr double kLineFragmentPadding = 5;
 
@@ -70,9 +77,17 @@ class TextView : public View, public TextInput {
 
   // The text's lines at the current width.
   TextLayout textLayout() const;
-  // The size of the whole text at the current width (the scrollable content).
-  Size contentSize() const;
   Size sizeThatFits(const Size& size) const override;
+  // Where the caret sits before the character at `index` (content coordinates): 2 points
+  // wide, one line high.
+  Rect caretRect(size_t index) const;
+  // Scrolls, without animation, just enough to show the range's end (the caret).
+  void scrollRangeToVisible(base::Range range);
+
+  // The content offset set without animation; subclasses may override it to act before the
+  // offset changes (they call this one to apply it).
+  using ScrollView::setContentOffset;
+  void setContentOffset(const Point& offset) override;
 
   // ---- Responder and text input ----------------------------------------------------------
   bool canBecomeFirstResponder() const override { return editableFlag_ || selectable_; }
@@ -85,15 +100,19 @@ class TextView : public View, public TextInput {
   // A tap begins editing; touches stop here.
   void touchesBegan(const TouchSet& /*touches*/, const Event& /*event*/) override {}
   void touchesEnded(const TouchSet& touches, const Event& event) override;
+  void draw(GraphicsContext& context, const Rect& rect) override;
 
  protected:
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
+  void boundsSizeDidChange(const Size& oldSize) override;
+  void contentOffsetDidChange(const Point& oldOffset) override;
 
  private:
   void replace(base::Range range, const std::string& text);
   void post(const char* name);
   double textWidthFor(double width) const;
+  void updateContentSize();
 
   EditableText editable_;
   Font font_ = Font::system(12);
@@ -107,6 +126,7 @@ class TextView : public View, public TextInput {
   bool editing_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
   ViewPtr inputView_, accessoryView_;
+  double lastScrollTime_ = -1;
 };
 
 }  // namespace ui

@@ -11,7 +11,6 @@
 #include "platform/ui/controls/slider.h"
 #include "platform/ui/controls/switch.h"
 #include "platform/ui/controls/text_field.h"
-#include "platform/ui/controls/text_view.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/render/view_drawing.h"
 
@@ -111,17 +110,6 @@ void drawTextField(TextField& field, GraphicsContext& c, const Rect& bounds) {
   c.saveState();
   c.clipToRect(box);
   drawLines(c, line, area, font, placeholder ? kPlaceholderColor : field.textColor(), field.textAlignment());
-  c.restoreState();
-}
-
-void drawTextView(TextView& view, GraphicsContext& c, const Rect& bounds) {
-  if (view.text().empty()) return;
-  EdgeInsets inset = view.textContainerInset();
-  Rect box(bounds.x() + inset.left + 5, bounds.y() + inset.top, bounds.width() - inset.left - inset.right - 10,
-           bounds.height() - inset.top - inset.bottom);
-  c.saveState();
-  c.clipToRect(bounds);
-  c.drawText(view.text(), box, view.font(), view.textColor(), view.textAlignment(), LineBreakMode::WordWrap, 0);
   c.restoreState();
 }
 
@@ -229,7 +217,6 @@ void registerStandardViewDrawers() {
     registerViewDrawer<ImageView>(drawImageView);
     registerViewDrawer<Button>(drawButton);
     registerViewDrawer<TextField>(drawTextField);
-    registerViewDrawer<TextView>(drawTextView);
     registerViewDrawer<Switch>(drawSwitch);
     registerViewDrawer<Slider>(drawSlider);
     registerViewDrawer<SegmentedControl>(drawSegmentedControl);

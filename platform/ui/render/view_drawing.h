@@ -30,7 +30,7 @@ void registerViewDrawer(std::function<void(T&, GraphicsContext&, const Rect&)> d
 const ViewDrawer* viewDrawerFor(View& view);
 
 // Registers the drawing of the standard controls (labels, image views, buttons' background
-// images, text fields, text views, switches, sliders, segmented controls); done once.
+// images, text fields, switches, sliders, segmented controls); done once.
 void registerStandardViewDrawers();
 
 }  // namespace ui

@@ -74,7 +74,8 @@ class ScrollView : public View {
   virtual void setContentSize(const Size& size);
   Point contentOffset() const { return bounds().origin; }
   // Stops any deceleration or scrolling animation and moves the content (no limits).
-  void setContentOffset(const Point& offset);
+  // Subclasses may override it to act before the offset changes; they call this one.
+  virtual void setContentOffset(const Point& offset);
   // Animated: moves there over 0.3 s (within the limits), then did-end-scrolling-animation.
   void setContentOffset(const Point& offset, bool animated);
   EdgeInsets contentInset() const { return contentInset_; }

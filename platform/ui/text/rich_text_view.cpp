@@ -2,15 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/base/clock.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
 #include "platform/base/text.h"
 #include "platform/ui/image/graphics_context.h"
+#include "platform/ui/scroll/scroll_indicator.h"
 #include "platform/ui/text/line_break.h"
 
 namespace ui {
 
-RichTextView::RichTextView(const Rect& frame) : View(frame) {}
+RichTextView::RichTextView(const Rect& frame) : ScrollView(frame) {
+  setShowsHorizontalScrollIndicator(false);
+  updateContentSize();
+}
 
 TextAttributes RichTextView::typingAttributes() const {
   TextAttributes a;
@@ -97,8 +102,10 @@ void RichTextView::parse() {
 
 void RichTextView::changed(bool posted) {
   layout_.reset();
+  updateContentSize();
   setNeedsDisplay();
   if (!posted) return;
+  scrollRangeToVisible(selection_);
   auto self = sharedAs<RichTextView>();  // an observer may drop the view
   base::NotificationCenter::defaultCenter().post(kRichTextViewTextDidChangeNotification, self);
   if (auto d = delegate_.lock()) {
@@ -188,9 +195,48 @@ Size RichTextView::sizeThatFits(const Size& size) const {
   return Size(width, std::max(fit.height, insets_.top + insets_.bottom));
 }
 
-void RichTextView::boundsSizeDidChange(const Size&) {
-  layout_.reset();
+void RichTextView::updateContentSize() {
+  Size fit = textLayout()->textBoundingSize();
+  setContentSize(Size(bounds().width(), std::max(fit.height, insets_.top + insets_.bottom)));
+}
+
+void RichTextView::boundsSizeDidChange(const Size& oldSize) {
+  if (oldSize.width != bounds().width()) layout_.reset();
+  updateContentSize();
+  ScrollView::boundsSizeDidChange(oldSize);
   setNeedsDisplay();
+}
+
+void RichTextView::contentOffsetDidChange(const Point&) {
+  lastScrollTime_ = base::Clock::monotonic();
+  setNeedsDisplay();
+}
+
+Rect RichTextView::caretRect(size_t index) const {
+  if (!text_.empty()) return textLayout()->caretRect(std::min(index, text_.length()));
+  // Empty: where the first typed character goes, on the placeholder's first line.
+  return RichTextLayout::layout(container(bounds().size), AttributedString(" ", typingAttributes()))->caretRect(0);
+}
+
+Point RichTextView::placeholderOrigin() const {
+  // The placeholder starts a point after the caret so that the two never touch.
+  Rect caret = caretRect(0);
+  double start = insets_.left;
+  return Point(std::max(0.0, caret.maxX() + 1 - start), 0);
+}
+
+void RichTextView::scrollRangeToVisible(Range range) {
+  Rect caret = caretRect(text_.clip(range).end());
+  Rect visible = bounds().inset(contentInset());
+  Point offset = contentOffset();
+  double top = caret.y() <= insets_.top + 0.5 ? 0 : caret.y();  // the first line shows its top inset
+  double bottom = caret.maxY() + insets_.bottom;
+  if (contentSize().height - bottom < caret.height() / 2) bottom = contentSize().height;  // the last line: show the end
+  double y = offset.y;
+  if (top < visible.minY()) y += top - visible.minY();
+  else if (bottom > visible.maxY()) y += bottom - visible.maxY();
+  Point target = clampedOffset(Point(offset.x, y));
+  if (target != offset) setContentOffset(target);
 }
 
 bool RichTextView::becomeFirstResponder() {
@@ -210,27 +256,26 @@ void RichTextView::didResignFirstResponder() {
 }
 
 void RichTextView::draw(GraphicsContext& context, const Rect&) {
-  Rect b = bounds();
-  context.saveState();
-  context.clipToRect(b);
+  // Content coordinates; the view's bounds (the visible part) clip.
   if (text_.empty()) {
-    if (!placeholder_.empty()) RichTextLayout::layout(container(b.size), placeholder_)->draw(context, b.origin);
+    if (!placeholder_.empty())
+      RichTextLayout::layout(container(bounds().size), placeholder_)->draw(context, placeholderOrigin());
   } else {
     auto layout = textLayout();
     if (selection_.length > 0) {
       context.setFillColor(Color(0, 122.0 / 255, 1, 0.2));
-      for (const Rect& r : layout->rectsForRange(selection_)) context.fillRect(r.offsetBy(b.x(), b.y()));
+      for (const Rect& r : layout->rectsForRange(selection_)) context.fillRect(r);
     }
-    layout->draw(context, b.origin);
+    layout->draw(context, Point());
   }
   if (isFirstResponder() && selection_.length == 0) {
-    Rect caret = text_.empty() ? RichTextLayout::layout(container(b.size), AttributedString(" ", typingAttributes()))
-                                     ->caretRect(0)
-                               : textLayout()->caretRect(selection_.location);
     context.setFillColor(tintColor());
-    context.fillRect(caret.offsetBy(b.x(), b.y()));
+    context.fillRect(caretRect(selection_.location));
   }
-  context.restoreState();
+  double shownFor = base::Clock::monotonic() - lastScrollTime_;
+  bool moving = isDragging() || isDecelerating() || isScrollAnimating();
+  if (showsVerticalScrollIndicator() && (moving || (lastScrollTime_ >= 0 && shownFor < kScrollIndicatorLinger)))
+    drawVerticalScrollIndicator(*this, context);
 }
 
 void RichTextView::touchesBegan(const TouchSet&, const Event&) {}
@@ -239,7 +284,7 @@ void RichTextView::touchesEnded(const TouchSet& touches, const Event&) {
   if (touches.empty()) return;
   Point p = touches.front()->locationInView(sharedAs<View>());
   if (editable_ && !isFirstResponder()) becomeFirstResponder();
-  size_t index = textLayout()->closestPosition(p - bounds().origin);
+  size_t index = textLayout()->closestPosition(p);
   if (index != base::kNotFound) setSelectedRange({index, 0});
 }
 

@@ -9,13 +9,18 @@
 // Bound ranges are edited as one unit: a delete backward at their end removes all of them,
 // or first selects them when the binding asks for confirmation. Copying gives plain text
 // (backed ranges give their original text).
+//
+// It is a scroll view over its text: the content size is the view's width by the laid-out
+// text's height (the insets at least); after every edit it scrolls, without animation, just
+// enough to show the caret and the bottom inset under it. While the content moves, and for a
+// moment after, a vertical scroll indicator shows.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/ui/controls/text_input.h"
 #include "platform/ui/text/rich_text_layout.h"
-#include "platform/ui/views/view.h"
+#include "platform/ui/scroll/scroll_view.h"
 
 namespace ui {
 
@@ -44,7 +49,7 @@ class RichTextViewDelegate {
   virtual void textViewDidChangeSelection(RichTextView&) {}
 };
 
-class RichTextView : public View, public TextInput {
+class RichTextView : public ScrollView, public TextInput {
  public:
   explicit RichTextView(const Rect& frame = Rect());
   static std::shared_ptr<RichTextView> make(const Rect& frame = Rect()) { return std::make_shared<RichTextView>(frame); }
@@ -102,6 +107,11 @@ class RichTextView : public View, public TextInput {
   void paste();
 
   std::shared_ptr<const RichTextLayout> textLayout() const;
+  // Where the caret sits before the character at `index` (content coordinates); in the
+  // empty view, where typing starts.
+  Rect caretRect(size_t index) const;
+  // Scrolls, without animation, just enough to show the range's end (the caret).
+  void scrollRangeToVisible(Range range);
 
   // ---- View and responder ----------------------------------------------------------------
   bool canBecomeFirstResponder() const override { return editable_; }
@@ -116,12 +126,15 @@ class RichTextView : public View, public TextInput {
   void didBecomeFirstResponder() override;
   void didResignFirstResponder() override;
   void boundsSizeDidChange(const Size& oldSize) override;
+  void contentOffsetDidChange(const Point& oldOffset) override;
 
  private:
   TextContainer container(const Size& size) const;
   void parse();
   void changed(bool posted);
   void notifySelection();
+  void updateContentSize();
+  Point placeholderOrigin() const;
 
   AttributedString text_;
   AttributedString placeholder_;
@@ -136,6 +149,7 @@ class RichTextView : public View, public TextInput {
   bool allowsCopyAttributedString_ = true;
   std::weak_ptr<RichTextViewDelegate> delegate_;
   mutable std::shared_ptr<const RichTextLayout> layout_;
+  double lastScrollTime_ = -1;
 };
 
 }  // namespace ui

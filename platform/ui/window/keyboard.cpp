@@ -28,6 +28,28 @@ Keyboard& Keyboard::shared() {
 
 Keyboard::Keyboard() = default;
 
+namespace {
+std::function<void()>& inputClickSound() {
+  static std::function<void()> sound;
+  static int hook = base::registerResetHook([] { sound = nullptr; });
+  (void)hook;
+  return sound;
+}
+
+bool enablesInputClicks(const std::shared_ptr<View>& view) {
+  auto feedback = std::dynamic_pointer_cast<InputViewAudioFeedback>(view);
+  return feedback && feedback->enableInputClicksWhenVisible();
+}
+}  // namespace
+
+void Keyboard::setInputClickSound(std::function<void()> play) { inputClickSound() = std::move(play); }
+
+void Keyboard::playInputClick() {
+  if (!visible_ || !(enablesInputClicks(shownInput_) || enablesInputClicks(shownAccessory_))) return;
+  ++inputClicks_;
+  if (auto& sound = inputClickSound()) sound();
+}
+
 Keyboard::~Keyboard() = default;
 
 void Keyboard::firstResponderChanged(const std::shared_ptr<Responder>&, const std::shared_ptr<Responder>& now) {

@@ -13,6 +13,7 @@
 // responder's input view, or a plain 216-point system keyboard, with its input accessory
 // view on top. The keyboard's height is the input view's height (or 216) plus the accessory
 // view's height.
+#include <functional>
 #include <memory>
 
 #include "platform/ui/geometry/geometry.h"
@@ -31,6 +32,14 @@ inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "KeyboardFrameBegi
 inline constexpr const char* kKeyboardFrameEndUserInfoKey = "KeyboardFrameEndUserInfoKey";
 inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "KeyboardAnimationDurationUserInfoKey";
 inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "KeyboardAnimationCurveUserInfoKey";
+
+// Adopted by an input view (or input accessory view) that wants the input click while it
+// shows in the keyboard (a custom keyboard's keys).
+class InputViewAudioFeedback {
+ public:
+  virtual ~InputViewAudioFeedback() = default;
+  virtual bool enableInputClicksWhenVisible() const { return false; }
+};
 
 class Keyboard {
  public:
@@ -55,6 +64,14 @@ class Keyboard {
   // The first responder's input or accessory view changed.
   void reloadInputViews();
 
+  // The key click a custom keyboard plays when a key is hit. It sounds only while the
+  // keyboard shows an input or accessory view that enables input clicks; each one that
+  // sounds is counted and played through the installed sound (the sound stand-in installs
+  // it: media::installInputClickSound).
+  void playInputClick();
+  size_t inputClickCount() const { return inputClicks_; }
+  static void setInputClickSound(std::function<void()> play);
+
  private:
   void show(const std::shared_ptr<Responder>& responder);
   void hide();
@@ -66,6 +83,7 @@ class Keyboard {
   std::shared_ptr<View> systemKeyboard_;
   std::shared_ptr<View> shownInput_, shownAccessory_;
   unsigned generation_ = 0;
+  size_t inputClicks_ = 0;
 };
 
 }  // namespace ui
