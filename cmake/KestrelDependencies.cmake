@@ -18,6 +18,8 @@ find_package(GIF REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
+# HTML layout of the web view.
+find_package(litehtml CONFIG REQUIRED)
 if(KESTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/codec.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/errors.h"
 #include "platform/net/transport.h"
 #include "platform/net/url.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/web/web_document_view.h"
 
 namespace ui {
 namespace {
@@ -153,9 +156,68 @@ std::optional<std::string> elementsByNameQuery(const std::string& script) {
 
 base::Error webError(long code, const std::string& url) { return net::makeError(code, url); }
 
+// The address without its fragment.
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
 }  // namespace
 
-WebView::WebView(const Rect& frame) : View(frame) {}
+WebView::WebView(const Rect& frame)
+    : View(frame), scrollView_(ScrollView::make(bounds())), documentView_(std::make_shared<WebDocumentView>()) {
+  setBackgroundColor(Color::white());
+}
+
+const std::shared_ptr<ScrollView>& WebView::scrollView() {
+  if (!subviewsAttached_) {
+    subviewsAttached_ = true;
+    scrollView_->setFrame(bounds());
+    addSubview(scrollView_);
+    scrollView_->addSubview(documentView_);
+    auto weak = std::weak_ptr<WebView>(std::static_pointer_cast<WebView>(shared_from_this()));
+    documentView_->setLinkHandler([weak](const std::string& url) {
+      if (auto self = weak.lock()) self->linkTapped(url);
+    });
+    documentView_->setSizeHandler([weak] {
+      if (auto self = weak.lock()) self->scrollView_->setContentSize(self->documentView_->frame().size);
+    });
+  }
+  return scrollView_;
+}
+
+void WebView::setScalesPageToFit(bool scales) {
+  if (scalesPageToFit_ == scales) return;
+  scalesPageToFit_ = scales;
+  layoutPage();
+}
+
+void WebView::boundsSizeDidChange(const Size& oldSize) {
+  View::boundsSizeDidChange(oldSize);
+  if (!subviewsAttached_) return;
+  scrollView_->setFrame(bounds());
+  layoutPage();
+}
+
+void WebView::layoutPage() {
+  if (!subviewsAttached_) return;
+  documentView_->layoutAtWidth(bounds().width(), bounds().height(), scalesPageToFit_);
+  scrollView_->setContentSize(documentView_->frame().size);
+}
+
+void WebView::linkTapped(const std::string& url) {
+  std::string here = currentURL();
+  auto hash = url.find('#');
+  if (hash != std::string::npos && !here.empty() && !loading_ && withoutFragment(url) == withoutFragment(here)) {
+    // A link within the page: asked about like any link, then the page scrolls to it.
+    net::Request request;
+    request.url = url;
+    auto delegate = this->delegate();
+    if (delegate && !delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::LinkClicked, true)) return;
+    std::string name = base::codec::percentDecode(url.substr(hash + 1)).value_or(url.substr(hash + 1));
+    double y = name.empty() ? 0 : documentView_->anchorOffset(name).value_or(scrollView_->contentOffset().y);
+    scrollView_->setContentOffset(scrollView_->clampedOffset(Point(scrollView_->contentOffset().x, y)));
+    return;
+  }
+  clickLink(url);
+}
 
 WebView::~WebView() {
   if (transfer_) transfer_->cancel();
@@ -319,6 +381,10 @@ void WebView::finish(const Entry& entry, std::string html, std::optional<long> h
   }
   html_ = std::move(html);
   title_ = titleOf(html_);
+  scrollView();
+  documentView_->showPage(html_, entry.url);
+  layoutPage();
+  scrollView_->setContentOffset(scrollView_->minimumContentOffset());
   setNeedsDisplay();
   if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }

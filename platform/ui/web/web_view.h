@@ -1,9 +1,11 @@
 #pragma once
-// A web view without a web engine: it loads pages through the HTTP client, keeps their
-// history, reports loads to its delegate, reads the page's title, meta tags and links from
-// the HTML, records the scripts the app evaluates and answers the few queries the app makes
-// (the title, a meta tag's content, the address). Pages run no script of their own: a test
-// makes the page navigate (a link click, or a navigation started by script).
+// A web view without a script engine: it loads pages through the HTTP client, keeps their
+// history, reports loads to its delegate, lays out and draws the page (HTML and CSS with its
+// pictures, WebDocumentView) in its scroll view at the view's width, reads the page's
+// title, meta tags and links from the HTML, records the scripts the app evaluates and
+// answers the few queries the app makes (the title, a meta tag's content, the address).
+// Pages run no script of their own: a tap on a drawn link navigates (link-clicked, through
+// the delegate), and a test can make the page navigate as its script would.
 //
 // Delegate order of a main-frame load: shouldStartLoad (synchronously), then on later turns
 // of the main run loop didStartLoad and didFinishLoad or didFailLoad. A load replaced by
@@ -24,6 +26,9 @@ class Transfer;
 }
 
 namespace ui {
+
+class ScrollView;
+class WebDocumentView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
@@ -69,8 +74,14 @@ class WebView : public View {
   // The href of every <a> of the page, as written.
   std::vector<std::string> links() const;
 
+  // The scroll view that shows the page (content size: the page's laid out size).
+  const std::shared_ptr<ScrollView>& scrollView();
+  // The drawn page inside the scroll view.
+  const std::shared_ptr<WebDocumentView>& documentView() const { return documentView_; }
+
+  // Whether a page wider than the view is drawn scaled down to the view's width.
   bool scalesPageToFit() const { return scalesPageToFit_; }
-  void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+  void setScalesPageToFit(bool scales);
 
   // Records the script and answers what the page would: "document.title", the content of an
   // element named by document.getElementsByName("...")[0].content, the page's address
@@ -79,7 +90,8 @@ class WebView : public View {
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 
   // ---- What a page does (tests) ---------------------------------------------------------
-  // The user taps a link to `href` (resolved against the page's address).
+  // The user taps a link to `href` (resolved against the page's address), as a tap on the
+  // drawn link does.
   void clickLink(const std::string& href);
   // The page's script navigates the main frame, or a subframe (an iframe's address: the
   // delegate is asked, nothing is loaded).
@@ -93,6 +105,11 @@ class WebView : public View {
     net::Request request;
     std::string url;  // after redirects
   };
+  void boundsSizeDidChange(const Size& oldSize) override;
+  void layoutPage();
+  // A tap on a drawn link (its address resolved): a link within the page scrolls to its
+  // anchor, any other navigates.
+  void linkTapped(const std::string& url);
   void navigate(net::Request request, WebViewNavigationType type, bool mainFrame, std::optional<long> historyIndex);
   void finish(const Entry& entry, std::string html, std::optional<long> historyIndex);
   void fail(const base::Error& error);
@@ -102,6 +119,9 @@ class WebView : public View {
   std::string resolve(const std::string& href) const;
 
   std::weak_ptr<WebViewDelegate> delegate_;
+  std::shared_ptr<ScrollView> scrollView_;
+  std::shared_ptr<WebDocumentView> documentView_;
+  bool subviewsAttached_ = false;
   std::vector<Entry> history_;
   long index_ = -1;
   std::string html_;

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/base/codec.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/errors.h"
 #include "platform/net/reachability.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/web/web_document_view.h"
 #include "platform/ui/web/web_view.h"
+#include "platform/ui/window/window.h"
 #include "tests/platform/net/services_fixture.h"
 
 namespace {
@@ -152,6 +160,134 @@ TEST_F(WebViewTest, SendsTheRegisteredUserAgent) {
   web->loadHTMLString("<title>local</title>", "https://example.invalid/");
   ASSERT_TRUE(runUntil([&] { return web->title() == "local"; }));
   EXPECT_TRUE(web->canGoBack());
+}
+
+// ---- Drawn pages ---------------------------------------------------------------------------
+
+// Pictures of the pages go next to the test program, for people to look at.
+std::string picturePath(const std::string& name) {
+  std::error_code error;
+  auto dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "pictures" / "web";
+  std::filesystem::create_directories(dir, error);
+  return (dir / name).string();
+}
+
+bool isRed(const ui::RGBA& p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+
+// Dark pixels (text) in a rectangle of a picture at scale 1.
+int darkPixels(const ui::Bitmap& bitmap, const ui::Rect& rect) {
+  int n = 0;
+  for (int y = static_cast<int>(rect.y()); y < static_cast<int>(rect.maxY()); ++y)
+    for (int x = static_cast<int>(rect.x()); x < static_cast<int>(rect.maxX()); ++x) {
+      ui::RGBA p = bitmap.rgba(x, y);
+      n += p.a > 200 && p.r < 110 && p.g < 110 && p.b < 110 ? 1 : 0;
+    }
+  return n;
+}
+
+class DrawnPageTest : public WebViewTest {
+ protected:
+  void SetUp() override {
+    WebViewTest::SetUp();
+    window = ui::Window::make();
+    window->makeKeyAndVisible();
+    window->addSubview(web);
+  }
+  // A picture served by kestrel-services.
+  std::string picture(const ui::Color& color, ui::Size size) {
+    return base("test-plain") + "reply?type=image/png&body=" +
+           base::codec::percentEncode(ui::Image::withColor(color, size, 1)->pngData());
+  }
+  bool loadAndSettle(const std::string& html) {
+    load(page(html));
+    return settle(3) && runUntil([&] { return web->documentView()->pendingImageCount() == 0; });
+  }
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(DrawnPageTest, APageWithPicturesAndThreeScreensOfTextIsLaidOutScrolledAndItsLinksTapped) {
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "<p>第" + std::to_string(i + 1) +
+            "段：每日签到可领取游戏礼包，连续签到七天还有额外奖励。Daily check-in rewards for every player.</p>";
+  std::string html =
+      "<html><head><title>签到活动</title><style>body{margin:0} .bar{display:block;height:60px;"
+      "background:#e0e0e0}</style></head><body>"
+      "<img src='" + picture({1, 0, 0, 1}, {120, 80}) + "' style='display:block'>"
+      "<img src='" + base("test-plain") + "reply?status=404&body=gone' alt='missing'>"
+      "<img src='data:image/png;base64," + base::codec::base64Encode(ui::Image::withColor({0, 0, 1, 1}, {10, 10}, 1)->pngData()) +
+      "'>"
+      "<a class='bar' href='rules.html'>活动规则</a><h1>连续签到 拿大奖</h1>" + text +
+      "<a class='bar' href='js-call://isLogin/cb'>立即签到</a></body></html>";
+  ASSERT_TRUE(loadAndSettle(html));
+  auto scroll = web->scrollView();
+
+  // Laid out at the view's width (CJK text wraps between characters), more than three screens
+  // long, pictures in place: the red one at the top left, the broken one taking no room.
+  EXPECT_EQ(web->documentView()->pageSize().width, 375);
+  EXPECT_GT(scroll->contentSize().height, 3 * 667);
+  EXPECT_EQ(scroll->contentSize().width, 375);
+  auto top = ui::Renderer::render(*web, 1);
+  ui::Renderer::writePNG(*web, picturePath("page-top.png"));
+  EXPECT_TRUE(isRed(top->bitmap().rgba(60, 40)));
+  EXPECT_TRUE(isRed(top->bitmap().rgba(119, 79)));
+  EXPECT_FALSE(isRed(top->bitmap().rgba(121, 40)));
+  EXPECT_GT(darkPixels(top->bitmap(), {0, 200, 375, 400}), 2000);  // the glyphs drew
+
+  // Tapping the link below the picture asks the delegate about a link click to its address.
+  recorder->allow = [](const net::Request&) { return false; };
+  recorder->calls.clear();
+  ui::input::tapAt(ui::input::screenPoint(*web, {40, 110}));
+  EXPECT_EQ(recorder->calls, std::vector<std::string>{"should " + base("test-plain") + "rules.html 0 main"});
+
+  // A finger drags the page up; then it is scrolled to the end, where the bridge link sits at
+  // the bottom of the screen.
+  ui::input::drag(web, {187, 600}, {187, 100}, 0.5);
+  advance(3);
+  EXPECT_GT(scroll->contentOffset().y, 450);
+  EXPECT_LT(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+  scroll->setContentOffset(scroll->maximumContentOffset(), true);
+  advance(1);
+  EXPECT_EQ(scroll->contentOffset().y, scroll->contentSize().height - 667);
+  auto bottom = ui::Renderer::render(*web, 1);
+  ui::Renderer::writePNG(*web, picturePath("page-bottom.png"));
+  EXPECT_EQ(bottom->bitmap().rgba(370, 640), (ui::RGBA{0xe0, 0xe0, 0xe0, 0xff}));
+  EXPECT_GT(darkPixels(bottom->bitmap(), {0, 0, 375, 600}), 2000);
+  recorder->allow = nullptr;
+  recorder->calls.clear();
+  ui::input::tapAt(ui::input::screenPoint(*web, {40, 640}));
+  ASSERT_TRUE(settle(2));
+  EXPECT_EQ(recorder->calls, (std::vector<std::string>{"should js-call://isLogin/cb 0 main",
+                                                       "fail " + std::to_string(net::kErrorUnsupportedURL)}));
+  // A tap beside the links navigates nowhere.
+  recorder->calls.clear();
+  ui::input::tapAt(ui::input::screenPoint(*web, {40, 300}));
+  runUntilIdle();
+  EXPECT_TRUE(recorder->calls.empty());
+}
+
+TEST_F(DrawnPageTest, AWidePageIsScaledToFitAndALinkWithinThePageScrollsToItsAnchor) {
+  web->setScalesPageToFit(true);
+  std::string filler;
+  for (int i = 0; i < 30; ++i) filler += "<p>很长的一行文字，用来把页面撑到好几屏那么高。</p>";
+  ASSERT_TRUE(loadAndSettle("<body style='margin:0'><div style='width:750px;height:100px;background:#3060c0'>"
+                            "<a href='#rules' style='display:block;height:100px'>规则</a></div>" +
+                            filler + "<h2 id='rules'>活动规则</h2>" + filler + filler + "</body>"));
+  auto scroll = web->scrollView();
+  EXPECT_EQ(web->documentView()->pageScale(), 0.5);
+  EXPECT_EQ(scroll->contentSize().width, 375);
+  ui::Renderer::writePNG(*web, picturePath("page-scaled.png"));
+  auto anchor = web->documentView()->anchorOffset("rules");
+  ASSERT_TRUE(anchor);
+
+  recorder->calls.clear();
+  ui::input::tapAt(ui::input::screenPoint(*web, {300, 25}));
+  runUntilIdle();
+  // Asked about as a link click, then scrolled there without a load.
+  ASSERT_EQ(recorder->calls.size(), 1u);
+  EXPECT_EQ(recorder->calls[0], "should " + web->currentURL() + "#rules 0 main");
+  EXPECT_EQ(scroll->contentOffset().y, *anchor);
+  EXPECT_FALSE(web->isLoading());
 }
 
 }  // namespace

@@ -1,0 +1,702 @@
+#include "platform/ui/web/web_document_view.h"
+
+#include <cairo.h>
+#include <litehtml/litehtml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/base/codec.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/text.h"
+#include "platform/net/request.h"
+#include "platform/net/transport.h"
+#include "platform/net/url.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/image/graphics_context.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/text/font.h"
+#include "platform/ui/text/line_break.h"
+#include "platform/ui/text/text_measure.h"
+#include "platform/ui/window/screen.h"
+
+namespace ui {
+namespace {
+
+// What every page starts from before its own styles: blocks, headings, lists, tables, links
+// and the inline kinds, in CSS pixels (one pixel is one point).
+const char* const kDefaultStyleSheet = R"CSS(
+html, address, article, aside, blockquote, body, center, dd, details, dir, div, dl, dt, fieldset,
+figcaption, figure, footer, form, h1, h2, h3, h4, h5, h6, header, hgroup, hr, legend, main, menu,
+nav, ol, p, pre, section, summary, ul { display: block; }
+head, script, style, title, meta, link, base, template, noscript, iframe, object, embed { display: none; }
+body { margin: 8px; }
+p, dl, pre { margin-top: 1em; margin-bottom: 1em; }
+blockquote, figure { margin: 1em 40px; }
+dd { margin-left: 40px; }
+h1 { font-size: 2em; margin: 0.67em 0; font-weight: bold; }
+h2 { font-size: 1.5em; margin: 0.83em 0; font-weight: bold; }
+h3 { font-size: 1.17em; margin: 1em 0; font-weight: bold; }
+h4 { margin: 1.33em 0; font-weight: bold; }
+h5 { font-size: 0.83em; margin: 1.67em 0; font-weight: bold; }
+h6 { font-size: 0.67em; margin: 2.33em 0; font-weight: bold; }
+ul, ol, menu, dir { margin: 1em 0; padding-left: 40px; }
+ul, menu, dir { list-style-type: disc; }
+ol { list-style-type: decimal; }
+ul ul, ol ul { list-style-type: circle; }
+ul ul, ul ol, ol ol, ol ul { margin-top: 0; margin-bottom: 0; }
+li { display: list-item; }
+a { color: #0000ee; text-decoration: underline; cursor: pointer; }
+b, strong, th { font-weight: bold; }
+i, em, cite, var, dfn, address { font-style: italic; }
+u, ins { text-decoration: underline; }
+s, strike, del { text-decoration: line-through; }
+small { font-size: 0.83em; }
+big { font-size: 1.2em; }
+sub { vertical-align: sub; font-size: 0.83em; }
+sup { vertical-align: super; font-size: 0.83em; }
+code, kbd, samp, tt, pre { font-family: monospace; }
+pre { white-space: pre; }
+center { text-align: center; }
+hr { height: 0; border-top: 1px solid #c8c8c8; margin: 0.5em 0; }
+img, input, button, select, textarea { display: inline-block; }
+table { display: table; border-collapse: separate; border-spacing: 2px; }
+thead { display: table-header-group; }
+tbody { display: table-row-group; }
+tfoot { display: table-footer-group; }
+tr { display: table-row; }
+td, th { display: table-cell; padding: 1px; vertical-align: middle; }
+th { text-align: center; }
+caption { display: table-caption; text-align: center; }
+)CSS";
+
+litehtml::context& sharedContext() {
+  static litehtml::context* context = [] {
+    auto* c = new litehtml::context;
+    c->load_master_stylesheet(kDefaultStyleSheet);
+    return c;
+  }();
+  return *context;
+}
+
+Color colorOf(const litehtml::web_color& c) { return Color::rgb255(c.red, c.green, c.blue, c.alpha / 255.0); }
+
+Rect rectOf(const litehtml::position& p) { return Rect(p.x, p.y, p.width, p.height); }
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+bool hasScheme(const std::string& url) {
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return std::isalpha(static_cast<unsigned char>(url[0])) != 0;
+}
+
+// A rounded rectangle with a radius per corner (each the smaller of its two radii).
+void addRoundedPath(cairo_t* cr, const litehtml::position& p, const litehtml::border_radiuses& r) {
+  double x = p.x, y = p.y, w = p.width, h = p.height;
+  auto limit = [&](int a, int b) { return std::clamp(static_cast<double>(std::min(a, b)), 0.0, std::min(w, h) / 2); };
+  double tl = limit(r.top_left_x, r.top_left_y), tr = limit(r.top_right_x, r.top_right_y);
+  double br = limit(r.bottom_right_x, r.bottom_right_y), bl = limit(r.bottom_left_x, r.bottom_left_y);
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, x + tl, y);
+  cairo_line_to(cr, x + w - tr, y);
+  if (tr > 0) cairo_arc(cr, x + w - tr, y + tr, tr, -M_PI / 2, 0);
+  cairo_line_to(cr, x + w, y + h - br);
+  if (br > 0) cairo_arc(cr, x + w - br, y + h - br, br, 0, M_PI / 2);
+  cairo_line_to(cr, x + bl, y + h);
+  if (bl > 0) cairo_arc(cr, x + bl, y + h - bl, bl, M_PI / 2, M_PI);
+  cairo_line_to(cr, x, y + tl);
+  if (tl > 0) cairo_arc(cr, x + tl, y + tl, tl, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+bool isRounded(const litehtml::border_radiuses& r) {
+  return r.top_left_x > 0 || r.top_right_x > 0 || r.bottom_right_x > 0 || r.bottom_left_x > 0;
+}
+
+bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// The number or letters of an ordered list's marker.
+std::string markerText(litehtml::list_style_type type, int index) {
+  auto alpha = [](int n, char first) {
+    std::string out;
+    for (; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>(first + (n - 1) % 26));
+    return out;
+  };
+  auto roman = [](int n, bool upper) {
+    static const std::pair<int, const char*> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                         {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                                                         {5, "v"},    {4, "iv"},   {1, "i"}};
+    std::string out;
+    for (auto [value, text] : digits)
+      for (; n >= value; n -= value) out += text;
+    if (upper) std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
+  };
+  switch (type) {
+    case litehtml::list_style_type_lower_alpha:
+    case litehtml::list_style_type_lower_latin: return alpha(index, 'a') + ".";
+    case litehtml::list_style_type_upper_alpha:
+    case litehtml::list_style_type_upper_latin: return alpha(index, 'A') + ".";
+    case litehtml::list_style_type_lower_roman: return roman(index, false) + ".";
+    case litehtml::list_style_type_upper_roman: return roman(index, true) + ".";
+    case litehtml::list_style_type_decimal_leading_zero: return (index < 10 ? "0" : "") + std::to_string(index) + ".";
+    default: return std::to_string(index) + ".";
+  }
+}
+
+}  // namespace
+
+// ---- The page: a litehtml document and the container that measures and draws it ----------
+
+class WebDocumentView::Page final : public litehtml::document_container {
+ public:
+  Page(std::weak_ptr<WebDocumentView> view, std::string baseURL) : view_(std::move(view)), baseURL_(std::move(baseURL)) {}
+  ~Page() {
+    for (auto& [url, image] : images_)
+      if (image.transfer) image.transfer->cancel();
+  }
+
+  void open(const std::string& html) {
+    if (html.empty()) return;
+    document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+  }
+  bool empty() const { return !document_; }
+
+  void layout(int width, int viewportHeight) {
+    viewport_.width = std::max(width, 0);
+    viewport_.height = std::max(viewportHeight, 0);
+    if (!document_) return;
+    document_->media_changed();
+    document_->render(viewport_.width);
+  }
+  Size size() const { return document_ ? Size(document_->width(), document_->height()) : Size(); }
+
+  void draw(GraphicsContext& context, const Rect& clip) {
+    if (!document_) return;
+    litehtml::position area(static_cast<int>(std::floor(clip.x())), static_cast<int>(std::floor(clip.y())),
+                            static_cast<int>(std::ceil(clip.width())) + 1, static_cast<int>(std::ceil(clip.height())) + 1);
+    document_->draw(reinterpret_cast<litehtml::uint_ptr>(&context), 0, 0, &area);
+    clips_.clear();
+  }
+
+  // A tap at a page point: the link's address when it lands on a link.
+  std::optional<std::string> tap(int x, int y) {
+    if (!document_) return std::nullopt;
+    tapped_.reset();
+    litehtml::position::vector redraw;
+    document_->on_mouse_over(x, y, x, y, redraw);
+    document_->on_lbutton_down(x, y, x, y, redraw);
+    document_->on_lbutton_up(x, y, x, y, redraw);
+    document_->on_mouse_leave(redraw);
+    return tapped_;
+  }
+
+  std::optional<double> anchor(const std::string& name) const {
+    if (!document_ || name.empty()) return std::nullopt;
+    auto root = document_->root();
+    for (const auto& el : root->select_all("[id]"))
+      if (const char* id = el->get_attr("id"); id && name == id) return el->get_placement().y;
+    for (const auto& el : root->select_all("a[name]"))
+      if (const char* n = el->get_attr("name"); n && name == n) return el->get_placement().y;
+    return std::nullopt;
+  }
+
+  int pendingImages() const {
+    int n = 0;
+    for (const auto& [url, image] : images_) n += image.transfer ? 1 : 0;
+    return n;
+  }
+
+  // The address of a page reference, resolved against the page's base.
+  std::string resolve(const std::string& href, const std::string& base = {}) const {
+    if (hasScheme(href)) return href;
+    const std::string& against = base.empty() ? baseURL_ : base;
+    if (against.empty()) return href;
+    return net::resolveURL(against, href).value_or(href);
+  }
+
+  // ---- document_container ---------------------------------------------------------------
+
+  litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                                 unsigned int decoration, litehtml::font_metrics* fm) override {
+    (void)faceName;  // every family draws with the toolkit's face
+    FontEntry entry{weight >= 600 ? Font::boldSystem(size) : Font::system(size), italic == litehtml::fontStyleItalic,
+                    decoration};
+    FontMetrics m = entry.font.metrics();
+    if (fm) {
+      fm->ascent = static_cast<int>(std::lround(m.ascender));
+      fm->descent = static_cast<int>(std::lround(-m.descender));
+      fm->height = fm->ascent + fm->descent + static_cast<int>(std::lround(m.leading));
+      fm->x_height = static_cast<int>(std::lround(size * 0.52));
+      fm->draw_spaces = entry.italic || decoration != litehtml::font_decoration_none;
+    }
+    fonts_.push_back(std::move(entry));
+    return fonts_.size();  // 1-based, 0 is no font
+  }
+  void delete_font(litehtml::uint_ptr) override {}  // fonts live as long as the page
+
+  int text_width(const char* text, litehtml::uint_ptr font) override {
+    const FontEntry* f = fontFor(font);
+    return f ? static_cast<int>(std::lround(textWidth(text, f->font))) : 0;
+  }
+
+  void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
+                 const litehtml::position& pos) override {
+    const FontEntry* f = fontFor(font);
+    if (!f) return;
+    GraphicsContext& gc = contextOf(hdc);
+    cairo_t* cr = gc.cairo();
+    cairo_save(cr);
+    applyClips(cr);
+    double ascender = std::lround(f->font.ascender());
+    Point baseline(pos.x, pos.y + ascender);
+    if (f->italic) {
+      // The face has no italic: lean the upright glyphs about the baseline.
+      cairo_matrix_t lean;
+      cairo_matrix_init(&lean, 1, 0, -0.2, 1, 0.2 * baseline.y, 0);
+      cairo_transform(cr, &lean);
+    }
+    Color c = colorOf(color);
+    double width = textWidth(text, f->font);
+    gc.drawText(text, baseline, f->font, c);
+    if (f->decoration != litehtml::font_decoration_none) {
+      double size = f->font.pointSize();
+      double thickness = std::max(1.0, std::round(size / 16));
+      auto line = [&](double y) { gc.fillRect(Rect(pos.x, y, width, thickness)); };
+      gc.setFillColor(c);
+      if (f->decoration & litehtml::font_decoration_underline) line(baseline.y + std::round(size * 0.12));
+      if (f->decoration & litehtml::font_decoration_linethrough) line(baseline.y - std::round(size * 0.3));
+      if (f->decoration & litehtml::font_decoration_overline) line(pos.y);
+    }
+    cairo_restore(cr);
+  }
+
+  int pt_to_px(int pt) const override { return static_cast<int>(std::lround(pt * 96.0 / 72.0)); }
+  int get_default_font_size() const override { return 16; }
+  const char* get_default_font_name() const override { return "sans-serif"; }
+
+  void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override {
+    GraphicsContext& gc = contextOf(hdc);
+    cairo_t* cr = gc.cairo();
+    cairo_save(cr);
+    applyClips(cr);
+    Rect box = rectOf(marker.pos);
+    gc.setFillColor(colorOf(marker.color));
+    gc.setStrokeColor(colorOf(marker.color));
+    if (!marker.image.empty()) {
+      if (auto image = imageFor(marker.image, marker.baseurl ? marker.baseurl : "")) gc.drawImage(*image, box);
+    } else {
+      switch (marker.marker_type) {
+        case litehtml::list_style_type_none: break;
+        case litehtml::list_style_type_disc: gc.fillEllipse(box); break;
+        case litehtml::list_style_type_circle:
+          gc.setLineWidth(1);
+          gc.beginPath();
+          gc.addEllipse(box.insetBy(0.5, 0.5));
+          gc.strokePath();
+          break;
+        case litehtml::list_style_type_square: gc.fillRect(box); break;
+        default:
+          if (const FontEntry* f = fontFor(marker.font)) {
+            std::string text = markerText(marker.marker_type, marker.index);
+            double width = textWidth(text, f->font);
+            FontMetrics m = f->font.metrics();
+            // Right-aligned before the item, on the item's first line.
+            double baseline = box.maxY() + (m.ascender + m.descender) / 2;
+            gc.drawText(text, Point(box.maxX() - width, std::round(baseline)), f->font, colorOf(marker.color));
+          }
+          break;
+      }
+    }
+    cairo_restore(cr);
+  }
+
+  void load_image(const char* src, const char* baseurl, bool) override { requestImage(resolve(src, baseurl ? baseurl : "")); }
+
+  void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override {
+    if (auto image = imageFor(src, baseurl ? baseurl : "")) {
+      Size size = image->size();
+      sz.width = static_cast<int>(std::lround(size.width));
+      sz.height = static_cast<int>(std::lround(size.height));
+    } else {
+      sz.width = sz.height = 0;
+    }
+  }
+
+  void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
+    GraphicsContext& gc = contextOf(hdc);
+    cairo_t* cr = gc.cairo();
+    cairo_save(cr);
+    applyClips(cr);
+    cairo_new_path(cr);
+    addRoundedPath(cr, bg.clip_box, bg.border_radius);
+    cairo_clip(cr);
+    if (bg.color.alpha > 0) {
+      gc.setFillColor(colorOf(bg.color));
+      if (bg.is_root) {
+        double x1, y1, x2, y2;
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        gc.fillRect(Rect(x1, y1, x2 - x1, y2 - y1));
+      } else {
+        gc.fillRect(rectOf(bg.clip_box));
+      }
+    }
+    if (!bg.image.empty() && bg.image_size.width > 0 && bg.image_size.height > 0) {
+      if (auto image = imageFor(bg.image, bg.baseurl)) {
+        double w = bg.image_size.width, h = bg.image_size.height;
+        Rect area = rectOf(bg.clip_box);
+        bool repeatX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+        bool repeatY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+        double x0 = bg.position_x, y0 = bg.position_y;
+        if (repeatX) x0 -= std::ceil((x0 - area.x()) / w) * w;
+        if (repeatY) y0 -= std::ceil((y0 - area.y()) / h) * h;
+        double x1 = repeatX ? area.maxX() : x0 + 1;
+        double y1 = repeatY ? area.maxY() : y0 + 1;
+        // At most a few thousand tiles; tinier tiles over huge areas are drawn as far as that goes.
+        int tiles = 0;
+        for (double y = y0; y < y1 && tiles < 4096; y += h)
+          for (double x = x0; x < x1 && tiles < 4096; x += w, ++tiles) gc.drawImage(*image, Rect(x, y, w, h));
+      }
+    }
+    cairo_restore(cr);
+  }
+
+  void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& box,
+                    bool) override {
+    GraphicsContext& gc = contextOf(hdc);
+    cairo_t* cr = gc.cairo();
+    cairo_save(cr);
+    applyClips(cr);
+    auto visible = [](const litehtml::border& b) {
+      return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
+             b.color.alpha > 0;
+    };
+    const litehtml::border& l = borders.left;
+    const litehtml::border& t = borders.top;
+    const litehtml::border& r = borders.right;
+    const litehtml::border& b = borders.bottom;
+    auto same = [](const litehtml::web_color& x, const litehtml::web_color& y) {
+      return x.red == y.red && x.green == y.green && x.blue == y.blue && x.alpha == y.alpha;
+    };
+    bool uniform = l.width == t.width && t.width == r.width && r.width == b.width && same(l.color, t.color) &&
+                   same(t.color, r.color) && same(r.color, b.color) && l.style == t.style && t.style == r.style &&
+                   r.style == b.style;
+    if (uniform && visible(t) && isRounded(borders.radius)) {
+      // One stroke along the rounded outline, halfway into the border.
+      double half = t.width / 2.0;
+      litehtml::position inner(box.x, box.y, box.width, box.height);
+      cairo_new_path(cr);
+      cairo_save(cr);
+      cairo_translate(cr, half, half);
+      inner.width = static_cast<int>(box.width - t.width);
+      inner.height = static_cast<int>(box.height - t.width);
+      addRoundedPath(cr, inner, borders.radius);
+      cairo_restore(cr);
+      dash(cr, t);
+      Color c = colorOf(t.color);
+      cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * gc.alpha());
+      cairo_set_line_width(cr, t.width);
+      cairo_stroke(cr);
+    } else {
+      auto side = [&](const litehtml::border& border, double x, double y, double w, double h) {
+        if (!visible(border)) return;
+        Color c = colorOf(border.color);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * gc.alpha());
+        if (border.style == litehtml::border_style_dotted || border.style == litehtml::border_style_dashed) {
+          bool horizontal = w >= h;
+          double thickness = horizontal ? h : w;
+          cairo_new_path(cr);
+          if (horizontal) {
+            cairo_move_to(cr, x, y + thickness / 2);
+            cairo_line_to(cr, x + w, y + thickness / 2);
+          } else {
+            cairo_move_to(cr, x + thickness / 2, y);
+            cairo_line_to(cr, x + thickness / 2, y + h);
+          }
+          cairo_set_line_width(cr, thickness);
+          dash(cr, border);
+          cairo_stroke(cr);
+        } else {
+          cairo_rectangle(cr, x, y, w, h);
+          cairo_fill(cr);
+        }
+      };
+      side(t, box.x, box.y, box.width, t.width);
+      side(b, box.x, box.y + box.height - b.width, box.width, b.width);
+      side(l, box.x, box.y + t.width, l.width, box.height - t.width - b.width);
+      side(r, box.x + box.width - r.width, box.y + t.width, r.width, box.height - t.width - b.width);
+    }
+    cairo_restore(cr);
+  }
+
+  void set_caption(const char*) override {}  // the web view reads the title itself
+  void set_base_url(const char* base) override {
+    if (base && *base) baseURL_ = resolve(base);
+  }
+  void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+  void on_anchor_click(const char* url, const litehtml::element::ptr&) override {
+    if (url) tapped_ = resolve(url);
+  }
+  void set_cursor(const char*) override {}
+  void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override {
+    if (tt == litehtml::text_transform_uppercase) {
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    } else if (tt == litehtml::text_transform_lowercase) {
+      std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    } else if (tt == litehtml::text_transform_capitalize && !text.empty()) {
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    }
+  }
+  // Style sheets of other addresses are not fetched (see docs/decisions.md).
+  void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+
+  void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool validX,
+                bool validY) override {
+    litehtml::position p = pos;
+    constexpr int kFar = 1 << 24;
+    if (!validX) {
+      p.x = -kFar;
+      p.width = 2 * kFar;
+    }
+    if (!validY) {
+      p.y = -kFar;
+      p.height = 2 * kFar;
+    }
+    clips_.push_back({p, radius});
+  }
+  void del_clip() override {
+    if (!clips_.empty()) clips_.pop_back();
+  }
+
+  void get_client_rect(litehtml::position& client) const override {
+    client = litehtml::position(0, 0, viewport_.width, viewport_.height);
+  }
+  std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>&) override {
+    return nullptr;
+  }
+  void get_media_features(litehtml::media_features& media) const override {
+    Size screen = Screen::main().bounds().size;
+    media.type = litehtml::media_type_screen;
+    media.width = viewport_.width;
+    media.height = viewport_.height;
+    media.device_width = static_cast<int>(screen.width);
+    media.device_height = static_cast<int>(screen.height);
+    media.color = 8;
+    media.color_index = 0;
+    media.monochrome = 0;
+    media.resolution = 96;
+  }
+  void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override {
+    language = "zh";
+    culture = "zh-CN";
+  }
+
+  // Words are the pieces between line-break opportunities (so that CJK text wraps between
+  // characters and keeps its punctuation rules); every white-space character is a space.
+  void split_text(const char* text, const std::function<void(const char*)>& onWord,
+                  const std::function<void(const char*)>& onSpace) override {
+    std::u16string utf16 = base::text::toUTF16(text);
+    std::vector<bool> breaks = lineBreakOpportunities(utf16);
+    size_t wordStart = 0;
+    auto flush = [&](size_t end) {
+      if (end > wordStart) onWord(base::text::toUTF8(std::u16string_view(utf16).substr(wordStart, end - wordStart)).c_str());
+    };
+    for (size_t i = 0; i < utf16.size(); ++i) {
+      if (isSpace(utf16[i])) {
+        flush(i);
+        char space[2] = {static_cast<char>(utf16[i]), 0};
+        onSpace(space);
+        wordStart = i + 1;
+      } else if (i > wordStart && i < breaks.size() && breaks[i]) {
+        flush(i);
+        wordStart = i;
+      }
+    }
+    flush(utf16.size());
+  }
+
+ private:
+  struct FontEntry {
+    Font font;
+    bool italic = false;
+    unsigned decoration = 0;
+  };
+  struct PageImage {
+    ImagePtr image;
+    std::shared_ptr<net::Transfer> transfer;  // while loading
+  };
+  struct Clip {
+    litehtml::position box;
+    litehtml::border_radiuses radius;
+  };
+
+  const FontEntry* fontFor(litehtml::uint_ptr font) const {
+    return font >= 1 && font <= fonts_.size() ? &fonts_[font - 1] : nullptr;
+  }
+  GraphicsContext& contextOf(litehtml::uint_ptr hdc) const { return *reinterpret_cast<GraphicsContext*>(hdc); }
+  void applyClips(cairo_t* cr) const {
+    for (const Clip& clip : clips_) {
+      cairo_new_path(cr);
+      addRoundedPath(cr, clip.box, clip.radius);
+      cairo_clip(cr);
+    }
+  }
+  static void dash(cairo_t* cr, const litehtml::border& border) {
+    if (border.style == litehtml::border_style_dotted) {
+      double d = border.width;
+      cairo_set_dash(cr, &d, 1, 0);
+    } else if (border.style == litehtml::border_style_dashed) {
+      double d = border.width * 3.0;
+      cairo_set_dash(cr, &d, 1, 0);
+    }
+  }
+
+  ImagePtr imageFor(const std::string& src, const std::string& base) const {
+    auto it = images_.find(resolve(src, base));
+    return it == images_.end() ? nullptr : it->second.image;
+  }
+
+  void requestImage(const std::string& url) {
+    if (url.empty() || images_.count(url)) return;
+    PageImage& entry = images_[url];
+    std::string scheme = lower(url.substr(0, url.find(':')));
+    if (scheme == "data") {
+      entry.image = decodeDataURL(url);
+      return;
+    }
+    if (scheme != "http" && scheme != "https") return;
+    net::Request request;
+    request.url = url;
+    net::TransferHandlers handlers;
+    auto view = view_;
+    handlers.complete = [view, url](const net::Response& response, std::string body, std::optional<base::Error> error) {
+      base::RunLoop::main().async([view, url, ok = !error && response.statusCode < 400, body = std::move(body)] {
+        if (auto v = view.lock(); v && v->page_) v->page_->imageArrived(url, ok ? Image::withData(body) : nullptr);
+      });
+    };
+    entry.transfer = net::startTransfer(std::move(request), std::move(handlers));
+  }
+
+  // "data:[type][;base64],payload"; only pictures are of use here.
+  static ImagePtr decodeDataURL(const std::string& url) {
+    auto comma = url.find(',');
+    if (comma == std::string::npos) return nullptr;
+    std::string head = lower(url.substr(5, comma - 5));
+    std::string payload = url.substr(comma + 1);
+    std::optional<std::string> bytes;
+    if (head.size() >= 7 && head.compare(head.size() - 7, 7, ";base64") == 0) {
+      payload.erase(std::remove_if(payload.begin(), payload.end(), [](unsigned char c) { return std::isspace(c); }),
+                    payload.end());
+      bytes = base::codec::base64Decode(payload);
+    } else {
+      bytes = base::codec::percentDecode(payload);
+    }
+    return bytes ? Image::withData(*bytes) : nullptr;
+  }
+
+  void imageArrived(const std::string& url, ImagePtr image) {
+    auto it = images_.find(url);
+    if (it == images_.end() || !it->second.transfer) return;
+    it->second.transfer.reset();
+    it->second.image = std::move(image);
+    if (!it->second.image) return;  // a picture that failed keeps no room
+    if (auto view = view_.lock()) view->pageDidChangeLayout();
+  }
+
+  std::weak_ptr<WebDocumentView> view_;
+  std::string baseURL_;
+  litehtml::document::ptr document_;
+  std::vector<FontEntry> fonts_;
+  std::map<std::string, PageImage> images_;
+  std::vector<Clip> clips_;
+  litehtml::size viewport_;
+  std::optional<std::string> tapped_;
+};
+
+// ---- The view ----------------------------------------------------------------------------
+
+WebDocumentView::WebDocumentView() : View(Rect()) {}
+
+WebDocumentView::~WebDocumentView() = default;
+
+void WebDocumentView::showPage(const std::string& html, const std::string& baseURL) {
+  if (!tapInstalled_) {
+    tapInstalled_ = true;
+    auto weak = std::weak_ptr<WebDocumentView>(std::static_pointer_cast<WebDocumentView>(shared_from_this()));
+    addGestureRecognizer(TapGestureRecognizer::make([weak](GestureRecognizer& tap) {
+      if (auto self = weak.lock()) self->tapped(tap.locationInView(self));
+    }));
+  }
+  page_.reset();  // its picture loads stop
+  page_ = std::make_unique<Page>(std::static_pointer_cast<WebDocumentView>(shared_from_this()), baseURL);
+  page_->open(html);
+  laidOut_ = false;
+  layoutAtWidth(width_, viewportHeight_, scalesToFit_);
+  setNeedsDisplay();
+}
+
+void WebDocumentView::layoutAtWidth(double width, double viewportHeight, bool scalesToFit) {
+  width = std::max(0.0, width);
+  viewportHeight = std::max(0.0, viewportHeight);
+  if (laidOut_ && width == width_ && viewportHeight == viewportHeight_ && scalesToFit == scalesToFit_) return;
+  width_ = width;
+  viewportHeight_ = viewportHeight;
+  scalesToFit_ = scalesToFit;
+  laidOut_ = true;
+  if (page_) page_->layout(static_cast<int>(std::floor(width_)), static_cast<int>(std::floor(viewportHeight_)));
+  Size size = pageSize();
+  scale_ = scalesToFit_ && size.width > width_ && width_ > 0 ? width_ / size.width : 1;
+  Rect frame(0, 0, std::max(size.width * scale_, width_), size.height * scale_);
+  bool changed = frame != this->frame();
+  setFrame(frame);
+  setNeedsDisplay();
+  if (changed && sizeHandler_) sizeHandler_();
+}
+
+Size WebDocumentView::pageSize() const { return page_ ? page_->size() : Size(); }
+
+std::optional<double> WebDocumentView::anchorOffset(const std::string& name) const {
+  if (!page_) return std::nullopt;
+  auto y = page_->anchor(name);
+  if (!y) return std::nullopt;
+  return *y * scale_;
+}
+
+int WebDocumentView::pendingImageCount() const { return page_ ? page_->pendingImages() : 0; }
+
+void WebDocumentView::pageDidChangeLayout() {
+  laidOut_ = false;
+  layoutAtWidth(width_, viewportHeight_, scalesToFit_);
+}
+
+void WebDocumentView::tapped(const Point& point) {
+  if (!page_ || scale_ <= 0) return;
+  auto url = page_->tap(static_cast<int>(std::floor(point.x / scale_)), static_cast<int>(std::floor(point.y / scale_)));
+  if (url && linkHandler_) linkHandler_(*url);
+}
+
+void WebDocumentView::draw(GraphicsContext& context, const Rect& rect) {
+  if (!page_ || page_->empty()) return;
+  cairo_t* cr = context.cairo();
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  Rect visible = Rect(x1, y1, x2 - x1, y2 - y1).intersection(rect);
+  if (visible.isNull() || visible.isEmpty()) return;
+  context.saveState();
+  context.scaleBy(scale_, scale_);
+  page_->draw(context, Rect(visible.x() / scale_, visible.y() / scale_, visible.width() / scale_,
+                            visible.height() / scale_));
+  context.restoreState();
+}
+
+}  // namespace ui
