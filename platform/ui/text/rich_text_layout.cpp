@@ -531,8 +531,9 @@ void RichTextLayout::draw(GraphicsContext& context, const Point& origin,
         runEnd = std::min(runEnd, pressedRange.location);
       }
       if (a.attachment) {
-        if (a.attachment->image) {
-          Rect frame(xAt(i), line.position.y - a.attachment->ascent, a.attachment->width,
+        // The same attachment repeated is one run: each of its characters shows the picture.
+        for (size_t k = i; a.attachment->image && k < runEnd; ++k) {
+          Rect frame(xAt(k), line.position.y - a.attachment->ascent, a.attachment->width,
                      a.attachment->ascent + a.attachment->descent);
           frame = frame.inset(a.attachment->contentInsets);
           Rect target = contentRect(a.attachment->contentMode, a.attachment->image->size(), frame);

@@ -202,4 +202,29 @@ TEST_F(RichTextLayoutTest, DrawsGlyphsBordersAndAttachmentsInsideTheLayout) {
   for (int y = 0; y < 40; ++y) EXPECT_EQ(b.rgba(70, y).a, 0);
 }
 
+TEST_F(RichTextLayoutTest, ARunOfTheSameAttachmentDrawsEveryOccurrence) {
+  // One attachment object repeated makes one attribute run; each character is its own picture.
+  auto attachment = std::make_shared<ui::TextAttachment>();
+  attachment->image = ui::Image::withColor(ui::Color(0, 1, 0, 1), Size(8, 8), 1);
+  attachment->width = 12;
+  attachment->ascent = 10;
+  attachment->descent = 0;
+  attachment->contentInsets = ui::EdgeInsets(1, 2, 1, 2);
+  constexpr int kCount = 5;
+  AttributedString s = text("x");
+  for (int i = 0; i < kCount; ++i) s.append(AttributedString::attachmentString(attachment, Font::system(16)));
+  auto layout = RichTextLayout::layout(TextContainer::withWidth(200), s);
+  ASSERT_EQ(layout->attachments().size(), size_t(kCount));
+  ui::GraphicsContext context(Size(100, 30), 1);
+  layout->draw(context, Point(0, 0));
+  const ui::Bitmap& b = context.bitmap();
+  const ui::RGBA green{0, 255, 0, 255};
+  for (int i = 0; i < kCount; ++i) {
+    int left = 8 + 12 * i;  // after "x"
+    EXPECT_EQ(b.rgba(left + 6, 16 - 5), green) << "occurrence " << i;
+    EXPECT_EQ(b.rgba(left + 1, 16 - 5).a, 0) << "inset gap before occurrence " << i;
+  }
+  EXPECT_EQ(b.rgba(8 + 12 * kCount + 3, 16 - 5).a, 0);
+}
+
 }  // namespace
