@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/process_state.h"
+#include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/text_measure.h"
 #include "platform/ui/window/screen.h"
 
@@ -17,6 +18,21 @@ const Color kUnselectedTabColor = Color::white(0.57);
 const Color kBadgeColor = Color(1, 59.0 / 255, 48.0 / 255);
 
 bool attachedTo(const ViewPtr& child, const View* parent) { return child && child->superview().get() == parent; }
+
+// The back button's chevron, drawn in the button's tint.
+ImagePtr backChevron() {
+  GraphicsContext c(Size(13, 21), Screen::main().scale());
+  c.setStrokeColor(Color::black());
+  c.setLineWidth(3);
+  c.setRoundLineCap(true);
+  c.setRoundLineJoin(true);
+  c.beginPath();
+  c.moveTo(Point(10.5, 2));
+  c.lineTo(Point(2.5, 10.5));
+  c.lineTo(Point(10.5, 19));
+  c.strokePath();
+  return c.makeImage()->withRenderingMode(ImageRenderingMode::AlwaysTemplate);
+}
 
 }  // namespace
 
@@ -198,6 +214,10 @@ void NavigationBar::layoutSubviews() {
     if (showBack) {
       if (!back_) {
         back_ = Button::make(ButtonType::System);
+        back_->setImage(backChevron(), ControlState::Normal);
+        back_->setContentHorizontalAlignment(ContentHorizontalAlignment::Left);
+        back_->setTitleEdgeInsets(EdgeInsets(0, 6, 0, -6));  // 6 after the chevron, inside the width
+        back_->setContentEdgeInsets(EdgeInsets(0, 0, 0, 6));
         std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
         back_->addTarget([weak](Control&, const Event*) {
           auto bar = weak.lock();
@@ -261,6 +281,8 @@ void NavigationBar::layoutSubviews() {
 
 TabBarButton::TabBarButton() {
   imageView_ = ImageView::make();
+  imageView_->setTintsAutomaticImages(true);
+  imageView_->setContentMode(ContentMode::ScaleAspectFit);
   titleLabel_ = Label::make();
   titleLabel_->setFont(Font::system(10));
   titleLabel_->setTextAlignment(TextAlignment::Center);
@@ -304,11 +326,21 @@ void TabBarButton::show(const TabBarItem& item, bool selected, const Color& sele
 void TabBarButton::layoutSubviews() {
   attachParts();
   Rect b = bounds();
+  // The title along the bottom; the image centred in the room above it, made smaller when
+  // it would not fit there.
+  constexpr double kTitleHeight = 14, kTitleBottom = 2, kImageMargin = 2;
+  bool titled = !titleLabel_->text().empty();
+  double titleTop = titled ? b.height() - kTitleBottom - kTitleHeight : b.height();
+  Rect room(0, kImageMargin, b.width(), std::max(0.0, titleTop - 2 * kImageMargin));
   Size is = imageView_->image() ? imageView_->image()->size() : Size(25, 25);
+  if (is.width > 0 && is.height > 0 && (is.width > room.width() || is.height > room.height())) {
+    double k = std::min(room.width() / is.width, room.height() / is.height);
+    is = Size(is.width * k, is.height * k);
+  }
   double x = (b.width() - is.width) / 2 + imageInsets_.left - imageInsets_.right;
-  double y = 7 + imageInsets_.top - imageInsets_.bottom;
+  double y = room.y() + (room.height() - is.height) / 2 + imageInsets_.top - imageInsets_.bottom;
   imageView_->setFrame(Rect(x, y, is.width, is.height));
-  titleLabel_->setFrame(Rect(titleOffset_.x, b.height() - 16 + titleOffset_.y, b.width(), 14));
+  titleLabel_->setFrame(Rect(titleOffset_.x, titleTop + titleOffset_.y, b.width(), kTitleHeight));
   if (!badge_->isHidden()) {
     double width = std::max(18.0, textWidth(badge_->text(), badge_->font()) + 10);
     badge_->setFrame(Rect(x + is.width - 6, 2, width, 18));

@@ -10,9 +10,9 @@
 // Layout of the navigation bar (44 points high; its background reaches up under the status
 // bar): left items from x = 16, right items from 16 before the right edge inwards, 8 points
 // apart; a fixed space moves the next item by its width (negative moves it back). The back
-// button (a system button titled by the previous item's back item, else its title, else
-// "Back") sits at x = 8 when shown. The title view (or a label in the title attributes'
-// font, bold 17 points, and colour) is centred.
+// button (a system button with a chevron, titled by the previous item's back item, else its
+// title, else "Back") sits at x = 8 when shown. The title view (or a label in the title
+// attributes' font, bold 17 points, and colour) is centred.
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,7 +115,9 @@ struct TabBarAppearance {
 
 class TabBar;
 
-// One tab's button: its image, title and badge.
+// One tab's button: its image, title and badge. The title runs along the bottom and the
+// image is centred in the room above it (scaled down to fit there). Images are drawn in
+// the selected or unselected tint unless they are "always original".
 class TabBarButton : public Control {
  public:
   TabBarButton();

@@ -10,6 +10,7 @@ Button::Button(ButtonType type, const Rect& frame) : Control(frame), type_(type)
   titleLabel_->setLineBreakMode(LineBreakMode::TruncateMiddle);
   imageView_ = std::make_shared<ImageView>();
   imageView_->setContentMode(ContentMode::Center);
+  imageView_->setTintsAutomaticImages(type == ButtonType::System);
   setOpaque(false);
   updateContent();
 }
@@ -117,6 +118,13 @@ void Button::updateContent() {
   titleLabel_->setTextColor(titleColor(s));
   titleLabel_->setShadowColor(titleShadowColor(s));
   imageView_->setImage(image(s));
+  if (type_ == ButtonType::System) {
+    // The image follows the tint as the title does: faded while highlighted, grey when disabled.
+    Color tint = tintColor();
+    imageView_->setTintColor((s & ControlState::Disabled)      ? std::optional<Color>(Color::lightGray())
+                             : (s & ControlState::Highlighted) ? std::optional<Color>(tint.withAlpha(tint.a * 0.2))
+                                                               : std::nullopt);
+  }
   bool hasTitle = !titleLabel_->text().empty();
   bool hasImage = imageView_->image() != nullptr;
   auto self = sharedAs<View>();

@@ -3,7 +3,7 @@
 // background image. A value for the current state is the one set for that exact state,
 // else the one set for the normal state. Without a title colour a custom button's title is
 // white; a system button's follows the tint (faded while highlighted, light grey while
-// disabled).
+// disabled), and so does its image unless the image is "always original".
 //
 // The image and the title sit side by side, centred in the bounds less the content insets
 // (or aligned by the content alignments); the title and image insets then move each within

@@ -84,4 +84,15 @@ Size ImageView::sizeThatFits(const Size& size) const {
   return shown ? shown->size() : View::sizeThatFits(size);
 }
 
+void ImageView::setTintsAutomaticImages(bool tints) {
+  if (tints == tintsAutomatic_) return;
+  tintsAutomatic_ = tints;
+  setNeedsDisplay();
+}
+
+bool ImageView::drawsAsTemplate(const Image& image) const {
+  return image.renderingMode() == ImageRenderingMode::AlwaysTemplate ||
+         (tintsAutomatic_ && image.renderingMode() == ImageRenderingMode::Automatic);
+}
+
 }  // namespace ui

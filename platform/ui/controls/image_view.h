@@ -3,7 +3,9 @@
 // content mode, or, while animating, its animation images one after another over the
 // animation duration (1/30 s a frame when not set), repeating animationRepeatCount times
 // (0: for ever). An animated image plays by itself. Frames follow the run loop's clock.
-// Template images are drawn in the tint colour. Image views do not take touches unless
+// Template images are drawn in the tint colour; so are images of the automatic rendering
+// mode where the image view is told to (the image views of system buttons, bar items and
+// tab bars), while "always original" images keep their colours everywhere. Image views do not take touches unless
 // user interaction is turned on.
 #include <vector>
 
@@ -42,6 +44,11 @@ class ImageView : public View {
 
   // The picture on screen now.
   ImagePtr displayedImage() const;
+  // Draws automatic-mode images as templates (off by default).
+  bool tintsAutomaticImages() const { return tintsAutomatic_; }
+  void setTintsAutomaticImages(bool tints);
+  // Whether an image is drawn in the tint colour here.
+  bool drawsAsTemplate(const Image& image) const;
   // The image's size (the current size without an image).
   Size sizeThatFits(const Size& size) const override;
 
@@ -51,6 +58,7 @@ class ImageView : public View {
 
   ImagePtr image_, highlightedImage_;
   bool highlighted_ = false;
+  bool tintsAutomatic_ = false;
   std::vector<ImagePtr> animationImages_, highlightedAnimationImages_;
   double animationDuration_ = 0;
   int repeatCount_ = 0;

@@ -60,7 +60,7 @@ void drawImageView(ImageView& view, GraphicsContext& c, const Rect& bounds) {
   ImagePtr image = view.displayedImage();
   if (!image) return;
   Rect target = image->isResizable() ? bounds : contentRect(view.contentMode(), image->size(), bounds);
-  if (image->renderingMode() == ImageRenderingMode::AlwaysTemplate) {
+  if (view.drawsAsTemplate(*image)) {
     Color tint = view.tintColor();
     c.drawImage(*image, target, &tint);
   } else {

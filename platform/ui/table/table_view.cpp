@@ -377,7 +377,12 @@ TableViewCellPtr TableView::obtainCell(const IndexPath& p) {
 void TableView::configureCell(TableViewCell& cell, const IndexPath& p) {
   cell.setFrame(rectForRowAtIndexPath(p));
   bool lines = separatorStyle_ != TableViewCellSeparatorStyle::None;
-  cell.placeSeparator(lines, separatorColor_.value_or(kSeparatorColor), cell.separatorInset().value_or(separatorInset_));
+  EdgeInsets inset = cell.separatorInset().value_or(separatorInset_);
+  // A grouped section ends with a line across the whole width.
+  bool lastInSection = p.section >= 0 && static_cast<size_t>(p.section) < sections_.size() &&
+                       p.row == sections_[static_cast<size_t>(p.section)].rows - 1;
+  if (style_ == TableViewStyle::Grouped && lastInSection) inset = EdgeInsets();
+  cell.placeSeparator(lines, separatorColor_.value_or(kSeparatorColor), inset);
   bool selected = selected_.count(p) > 0;
   if (cell.isSelected() != selected) cell.setSelected(selected, false);
   if (cell.isEditing() != editing_) cell.setEditing(editing_, false);

@@ -7,7 +7,9 @@
 // heights come from the delegate, else rowHeight (44); with an estimated row height (or
 // automatic heights) rows are measured only when they come on screen. Section headers and
 // footers come from the delegate's views or the data source's titles; in the plain style
-// headers stay pinned to the top while their section scrolls under them.
+// headers stay pinned to the top while their section scrolls under them. Each cell's
+// separator is inset by the cell's or the table's separator inset, except that the last
+// row of a grouped section ends it with a line across the whole width.
 //
 // Data is read lazily: reloadData and the batch calls take effect at the next layout (or
 // when a query needs them). Batch updates (insert, delete, move and reload of rows and

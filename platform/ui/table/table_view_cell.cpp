@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/image/graphics_context.h"
 #include "platform/ui/window/screen.h"
 
 namespace ui {
@@ -9,6 +10,8 @@ namespace ui {
 namespace {
 
 constexpr double kSideMargin = 15;
+// Between the content and a standard accessory.
+constexpr double kAccessoryGap = 10;
 constexpr double kDeleteButtonWidth = 80;
 const Color kSelectedGrey = Color::white(0.85);
 const Color kDetailGrey = Color::white(0.56);
@@ -28,6 +31,78 @@ std::shared_ptr<Label> makeLabel(double size, const Color& color) {
   l->setHighlightedTextColor(Color::white());
   return l;
 }
+
+// The standard accessories, drawn in their box: a grey chevron, a checkmark in the tint
+// colour, a circled "i" in the tint colour (followed by the chevron for the detail
+// disclosure button).
+class StandardAccessoryView : public Control {
+ public:
+  static constexpr double kChevronWidth = 8, kChevronHeight = 13, kInfoSide = 22, kInfoToChevron = 12;
+  explicit StandardAccessoryView(TableViewCellAccessoryType type) : Control(Rect(Point(), sizeFor(type))), type_(type) {}
+
+  static Size sizeFor(TableViewCellAccessoryType type) {
+    switch (type) {
+      case TableViewCellAccessoryType::DisclosureIndicator: return Size(kChevronWidth, kChevronHeight);
+      case TableViewCellAccessoryType::Checkmark: return Size(14, 11);
+      case TableViewCellAccessoryType::DetailButton: return Size(kInfoSide, kInfoSide);
+      case TableViewCellAccessoryType::DetailDisclosureButton:
+        return Size(kInfoSide + kInfoToChevron + kChevronWidth, kInfoSide);
+      case TableViewCellAccessoryType::None: break;
+    }
+    return Size();
+  }
+
+  void draw(GraphicsContext& c, const Rect& b) override {
+    c.setRoundLineCap(true);
+    c.setRoundLineJoin(true);
+    switch (type_) {
+      case TableViewCellAccessoryType::DisclosureIndicator:
+        chevron(c, Point(b.maxX() - kChevronWidth, b.midY() - kChevronHeight / 2));
+        break;
+      case TableViewCellAccessoryType::Checkmark:
+        c.setStrokeColor(tintColor());
+        c.setLineWidth(2);
+        c.beginPath();
+        c.moveTo(Point(b.x() + 1, b.y() + 6));
+        c.lineTo(Point(b.x() + 5, b.y() + 10));
+        c.lineTo(Point(b.x() + 13, b.y() + 1));
+        c.strokePath();
+        break;
+      case TableViewCellAccessoryType::DetailButton:
+        info(c, Point(b.x(), b.midY() - kInfoSide / 2));
+        break;
+      case TableViewCellAccessoryType::DetailDisclosureButton:
+        info(c, Point(b.x(), b.midY() - kInfoSide / 2));
+        chevron(c, Point(b.maxX() - kChevronWidth, b.midY() - kChevronHeight / 2));
+        break;
+      case TableViewCellAccessoryType::None: break;
+    }
+  }
+
+ private:
+  static void chevron(GraphicsContext& c, Point at) {
+    c.setStrokeColor(Color::rgb255(199, 199, 204));
+    c.setLineWidth(2);
+    c.beginPath();
+    c.moveTo(Point(at.x + 1.5, at.y + 1.5));
+    c.lineTo(Point(at.x + kChevronWidth - 1.5, at.y + kChevronHeight / 2));
+    c.lineTo(Point(at.x + 1.5, at.y + kChevronHeight - 1.5));
+    c.strokePath();
+  }
+  void info(GraphicsContext& c, Point at) const {
+    Color tint = tintColor();
+    c.setStrokeColor(tint);
+    c.setLineWidth(1);
+    c.beginPath();
+    c.addEllipse(Rect(at.x + 1, at.y + 1, kInfoSide - 2, kInfoSide - 2));
+    c.strokePath();
+    c.setFillColor(tint);
+    c.fillEllipse(Rect(at.x + kInfoSide / 2 - 1.25, at.y + 5, 2.5, 2.5));
+    c.fillRect(Rect(at.x + kInfoSide / 2 - 1, at.y + 9, 2, 8));
+  }
+
+  TableViewCellAccessoryType type_;
+};
 
 }  // namespace
 
@@ -80,18 +155,8 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 }
 
 ViewPtr TableViewCell::makeAccessory() const {
-  switch (accessoryType_) {
-    case TableViewCellAccessoryType::None:
-      return nullptr;
-    case TableViewCellAccessoryType::DisclosureIndicator:
-      return View::make(Rect(0, 0, 8, 13));
-    case TableViewCellAccessoryType::Checkmark:
-      return View::make(Rect(0, 0, 14, 11));
-    case TableViewCellAccessoryType::DetailDisclosureButton:
-    case TableViewCellAccessoryType::DetailButton:
-      return Button::make(ButtonType::System, Rect(0, 0, 22, 22));
-  }
-  return nullptr;
+  if (accessoryType_ == TableViewCellAccessoryType::None) return nullptr;
+  return std::make_shared<StandardAccessoryView>(accessoryType_);
 }
 
 void TableViewCell::setAccessoryView(ViewPtr view) {
@@ -103,17 +168,8 @@ void TableViewCell::setAccessoryView(ViewPtr view) {
 
 double TableViewCell::accessoryWidth() const {
   if (accessoryView_) return accessoryView_->frame().width() + 2 * kSideMargin;
-  switch (accessoryType_) {
-    case TableViewCellAccessoryType::None:
-      return 0;
-    case TableViewCellAccessoryType::DisclosureIndicator:
-    case TableViewCellAccessoryType::Checkmark:
-      return 33;
-    case TableViewCellAccessoryType::DetailDisclosureButton:
-    case TableViewCellAccessoryType::DetailButton:
-      return 47;
-  }
-  return 0;
+  if (accessoryType_ == TableViewCellAccessoryType::None) return 0;
+  return StandardAccessoryView::sizeFor(accessoryType_).width + kSideMargin + kAccessoryGap;
 }
 
 void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle style) {

@@ -1,7 +1,9 @@
 #pragma once
 // A table row's view. Its content goes into the content view (the cell's bounds less the
 // accessory and the separator line); the standard styles lay out a text label, a detail
-// label and an image view there (made on first use). While selected or highlighted (and
+// label and an image view there (made on first use). A standard accessory (a grey
+// chevron, a checkmark or a circled "i" in the tint colour, or the "i" and the chevron)
+// sits 15 points from the right edge, 10 points after the content. While selected or highlighted (and
 // the selection style is not None) the selected-background view shows behind the content
 // and the standard labels and image show highlighted. The table places a hairline
 // separator at the bottom (the separator view), inset by the cell's separator inset or,
