@@ -255,7 +255,33 @@ std::optional<FetchResultChangeDetails> PhotoChange::changeDetailsForFetchResult
       details.changedIndexes.push_back(i);
     }
   }
-  if (details.removedIndexes.empty() && details.insertedIndexes.empty() && details.changedIndexes.empty()) {
+  // Moves: the kept assets, in their order before, that are not on a longest run whose places
+  // after keep rising (those stay; the others moved).
+  std::map<std::string, size_t> afterIndex;
+  for (size_t i = 0; i < after.size(); ++i) afterIndex[after[i]->localIdentifier] = i;
+  std::vector<std::pair<size_t, size_t>> kept;  // (before, after)
+  for (size_t i = 0; i < before.size(); ++i) {
+    auto it = afterIndex.find(before[i]->localIdentifier);
+    if (it != afterIndex.end()) kept.emplace_back(i, it->second);
+  }
+  std::vector<size_t> tails, tailAt, previous(kept.size(), SIZE_MAX);  // longest increasing run
+  for (size_t k = 0; k < kept.size(); ++k) {
+    size_t pos = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), kept[k].second) - tails.begin());
+    if (pos == tails.size()) {
+      tails.push_back(kept[k].second);
+      tailAt.push_back(k);
+    } else {
+      tails[pos] = kept[k].second;
+      tailAt[pos] = k;
+    }
+    if (pos > 0) previous[k] = tailAt[pos - 1];
+  }
+  std::vector<bool> stays(kept.size(), false);
+  for (size_t k = tailAt.empty() ? SIZE_MAX : tailAt.back(); k != SIZE_MAX; k = previous[k]) stays[k] = true;
+  for (size_t k = 0; k < kept.size(); ++k)
+    if (!stays[k]) details.moves.push_back(kept[k]);
+  if (details.removedIndexes.empty() && details.insertedIndexes.empty() && details.changedIndexes.empty() &&
+      details.moves.empty()) {
     return std::nullopt;
   }
   return details;

@@ -85,7 +85,11 @@ struct FetchResultChangeDetails {
   std::vector<size_t> removedIndexes;   // in the result before
   std::vector<size_t> insertedIndexes;  // in the result after
   std::vector<size_t> changedIndexes;   // in the result after
+  // Assets kept by the change that changed place among the others kept: (index in the
+  // result before, index in the result after), as few as reorder the rest.
+  std::vector<std::pair<size_t, size_t>> moves;
   bool hasIncrementalChanges = true;
+  bool hasMoves() const { return !moves.empty(); }
 };
 
 class PhotoChange {

@@ -49,8 +49,10 @@ class PageViewController::Scrolling : public ScrollViewDelegate {
 };
 
 PageViewController::PageViewController(PageViewControllerTransitionStyle style,
-                                       PageViewControllerNavigationOrientation orientation)
-    : style_(style), orientation_(orientation) {}
+                                       PageViewControllerNavigationOrientation orientation, double interPageSpacing)
+    : style_(style),
+      orientation_(orientation),
+      spacing_(style == PageViewControllerTransitionStyle::Scroll ? std::max(0.0, interPageSpacing) : 0) {}
 
 PageViewController::~PageViewController() {
   if (scroll_) scroll_->setDelegate({});
@@ -74,7 +76,11 @@ std::shared_ptr<ScrollView> PageViewController::scrollView() {
 void PageViewController::viewDidLoad() {
   ViewController::viewDidLoad();
   auto v = view();
-  scroll_ = ScrollView::makePaging(v->bounds());
+  // Half the spacing past each side, so that the pages at rest fill the view.
+  Rect b = v->bounds();
+  bool horizontal = orientation_ == PageViewControllerNavigationOrientation::Horizontal;
+  scroll_ = ScrollView::makePaging(horizontal ? Rect(b.x() - spacing_ / 2, b.y(), b.width() + spacing_, b.height())
+                                              : Rect(b.x(), b.y() - spacing_ / 2, b.width(), b.height() + spacing_));
   scrolling_ = std::make_shared<Scrolling>(this);
   scroll_->setDelegate(scrolling_);
   v->insertSubview(scroll_, 0);
@@ -114,7 +120,9 @@ void PageViewController::arrange() {
   for (size_t i = 0; i < pages_.size(); ++i) {
     auto v = pages_[i]->view();
     double at = static_cast<double>(i);
-    v->setFrame(horizontal ? Rect(at * s.width, 0, s.width, s.height) : Rect(0, at * s.height, s.width, s.height));
+    double gap = spacing_ / 2;
+    v->setFrame(horizontal ? Rect(at * s.width + gap, 0, s.width - spacing_, s.height)
+                           : Rect(0, at * s.height + gap, s.width, s.height - spacing_));
     if (v->superview() != scroll_) scroll_->addSubview(v);
   }
   double n = static_cast<double>(pages_.size());

@@ -5,7 +5,10 @@
 // before and after the current one, which sit beside it in a paging scroll view, so a drag
 // (or scrollView()->simulateDrag) turns the page. The delegate hears will-transition when a
 // released drag heads for another page and did-finish-animating (completed or not) when it
-// settles; the pages' appearance follows the page that settles.
+// settles; the pages' appearance follows the page that settles. With an inter-page spacing
+// (given at creation) the pages lie that far apart: the scroll view reaches half the spacing
+// past each side of the view, so a page at rest fills the view and a turning page shows the
+// gap (in the view's background) beside it.
 //
 // PagerTabStripViewController pages horizontally between all its children, laid side by
 // side in its container view (a paging scroll view over its whole view): the data source
@@ -50,11 +53,14 @@ class PageViewController : public ViewController {
  public:
   explicit PageViewController(
       PageViewControllerTransitionStyle style = PageViewControllerTransitionStyle::Scroll,
-      PageViewControllerNavigationOrientation orientation = PageViewControllerNavigationOrientation::Horizontal);
+      PageViewControllerNavigationOrientation orientation = PageViewControllerNavigationOrientation::Horizontal,
+      double interPageSpacing = 0);
   ~PageViewController() override;
 
   PageViewControllerTransitionStyle transitionStyle() const { return style_; }
   PageViewControllerNavigationOrientation navigationOrientation() const { return orientation_; }
+  // Points between two pages (scroll style only).
+  double interPageSpacing() const { return spacing_; }
   std::shared_ptr<PageViewControllerDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<PageViewControllerDataSource> dataSource);
   std::shared_ptr<PageViewControllerDelegate> delegate() const { return delegate_.lock(); }
@@ -84,6 +90,7 @@ class PageViewController : public ViewController {
 
   PageViewControllerTransitionStyle style_;
   PageViewControllerNavigationOrientation orientation_;
+  double spacing_ = 0;
   std::weak_ptr<PageViewControllerDataSource> dataSource_;
   std::weak_ptr<PageViewControllerDelegate> delegate_;
   std::shared_ptr<ScrollView> scroll_;

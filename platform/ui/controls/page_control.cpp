@@ -21,13 +21,23 @@ PageControl::PageControl(const Rect& frame) : Control(frame) { setOpaque(false);
 void PageControl::setNumberOfPages(long pages) {
   pages_ = std::max(0L, pages);
   current_ = std::clamp(current_, 0L, std::max(0L, pages_ - 1));
+  displayed_ = current_;
   rebuildDots();
 }
 
 void PageControl::setCurrentPage(long page) {
-  long previous = current_;
   current_ = std::clamp(page, 0L, std::max(0L, pages_ - 1));
-  if (current_ != previous) updateActive(previous);
+  display(current_);
+}
+
+void PageControl::updateCurrentPageDisplay() { display(current_); }
+
+void PageControl::display(long page) {
+  long previous = displayed_;
+  displayed_ = page;
+  if (displayed_ == previous) return;
+  if (previous >= 0 && previous < static_cast<long>(dots_.size())) dots_[static_cast<size_t>(previous)]->setActive(false);
+  if (displayed_ < static_cast<long>(dots_.size())) dots_[static_cast<size_t>(displayed_)]->setActive(true);
 }
 
 void PageControl::setHidesForSinglePage(bool hides) {
@@ -71,14 +81,9 @@ void PageControl::rebuildDots() {
     dot->setUserInteractionEnabled(false);
     dots_.push_back(dot);
     addSubview(dot);
-    dot->setActive(i == current_);
+    dot->setActive(i == displayed_);
   }
   setNeedsLayout();
-}
-
-void PageControl::updateActive(long previous) {
-  if (previous >= 0 && previous < static_cast<long>(dots_.size())) dots_[static_cast<size_t>(previous)]->setActive(false);
-  if (current_ < static_cast<long>(dots_.size())) dots_[static_cast<size_t>(current_)]->setActive(true);
 }
 
 Size PageControl::sizeForNumberOfPages(long pages) const {
@@ -113,7 +118,8 @@ void PageControl::endTracking(const Touch* touch, const Event*) {
   if (!bounds().contains(p)) return;
   long next = p.x < bounds().midX() ? current_ - 1 : current_ + 1;
   if (next < 0 || next >= pages_) return;
-  setCurrentPage(next);
+  current_ = next;
+  if (!defers_) display(current_);
   sendActionsForControlEvents(ControlEvent::ValueChanged);
 }
 

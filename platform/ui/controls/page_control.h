@@ -3,7 +3,9 @@
 // the indicator colours by default); each dot hears setActive(true) when its page becomes
 // current and setActive(false) when it stops being current. With hidesForSinglePage the
 // dots are hidden for one page (or none). A tap on the left or right half pages back or
-// forward by one and sends value-changed.
+// forward by one and sends value-changed. With defersCurrentPageDisplay, a tap changes the
+// current page but the dots keep showing the page they showed until updateCurrentPageDisplay
+// (the owner first turns its pages); a current page set in code always shows at once.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +34,12 @@ class PageControl : public Control {
   long currentPage() const { return current_; }
   // Clamped to the pages.
   void setCurrentPage(long page);
+  // The page the dots show as current.
+  long displayedPage() const { return displayed_; }
+  bool defersCurrentPageDisplay() const { return defers_; }
+  void setDefersCurrentPageDisplay(bool defers) { defers_ = defers; }
+  // Shows the current page on the dots.
+  void updateCurrentPageDisplay();
   bool hidesForSinglePage() const { return hidesForSinglePage_; }
   void setHidesForSinglePage(bool hides);
   // Dot size (7 × 7 by default) and the gap between dots (9 by default).
@@ -57,10 +65,12 @@ class PageControl : public Control {
 
  private:
   void rebuildDots();
-  void updateActive(long previous);
+  void display(long page);
 
   long pages_ = 0;
   long current_ = 0;
+  long displayed_ = 0;
+  bool defers_ = false;
   bool hidesForSinglePage_ = false;
   Size dotSize_{7, 7};
   double spacing_ = 9;

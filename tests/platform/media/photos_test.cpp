@@ -204,6 +204,39 @@ TEST_F(PhotosTest, CachingManagerAnswersFromItsCache) {
   EXPECT_EQ(manager->cachedImageCount(), 0u);
 }
 
+TEST_F(PhotosTest, AssetsThatChangePlaceAreReportedAsMoves) {
+  auto observer = std::make_shared<Observer>();
+  library()->registerChangeObserver(observer);
+  struct Case {
+    const char* asset;
+    double created;
+    std::vector<std::pair<size_t, size_t>> moves;  // (before, after)
+  };
+  // By date: loose 500, wide 1000, shot 2000, tall 3000, clip 4000.
+  const Case cases[] = {
+      {"Camera/tall.jpg", 100, {{3, 0}}},   // to the front: tall, loose, wide, shot, clip
+      {"loose.png", 3500, {{1, 3}}},       // tall, wide, shot, loose, clip
+      {"Camera/tall.jpg", 3600, {{0, 3}}},  // wide, shot, loose, tall, clip
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asset);
+    auto all = library()->fetchAssets();
+    observer->changes.clear();
+    ASSERT_TRUE(base::files::writeAtomic(base::files::join(folder, std::string(c.asset) + ".json"),
+                                         "{\"creationDate\": " + std::to_string(c.created) + "}"));
+    library()->rescan();
+    runUntilIdle();
+    ASSERT_EQ(observer->changes.size(), 1u);
+    auto details = observer->changes[0].changeDetailsForFetchResult(all);
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->hasMoves());
+    EXPECT_EQ(details->moves, c.moves);
+    EXPECT_TRUE(details->removedIndexes.empty());
+    EXPECT_TRUE(details->insertedIndexes.empty());
+    EXPECT_EQ(details->fetchResultAfterChanges.objectAtIndex(c.moves[0].second)->localIdentifier, c.asset);
+  }
+}
+
 TEST_F(PhotosTest, SavingAndFolderChangesReachObserversWithIndexes) {
   auto observer = std::make_shared<Observer>();
   library()->registerChangeObserver(observer);

@@ -74,6 +74,36 @@ TEST_F(PagingTest, PageViewControllerTurnsPagesByDrags) {
   EXPECT_EQ(pvc->scrollView()->contentOffset(), Point(0, 0));
 }
 
+TEST_F(PagingTest, InterPageSpacingKeepsPagesApartAndEachPageFillsTheView) {
+  auto book = std::make_shared<Book>();
+  auto pvc = std::make_shared<PageViewController>(PageViewControllerTransitionStyle::Scroll,
+                                                  PageViewControllerNavigationOrientation::Horizontal, 30);
+  EXPECT_EQ(pvc->interPageSpacing(), 30);
+  pvc->setDataSource(book);
+  pvc->setDelegate(book);
+  pvc->setViewControllers({book->pages[2]}, PageViewControllerNavigationDirection::Forward, false);
+  window->setRootViewController(pvc);
+  runUntilIdle();
+  auto scroll = pvc->scrollView();
+  double width = pvc->view()->bounds().width();
+  EXPECT_EQ(scroll->frame(), Rect(-15, 0, width + 30, pvc->view()->bounds().height()));
+  // At rest the current page lies exactly over the view; its neighbours are 30 points away.
+  auto onScreen = [&](const std::shared_ptr<Page>& page) { return page->view()->convertRectTo(page->view()->bounds(), pvc->view()); };
+  EXPECT_EQ(onScreen(book->pages[2]).origin, Point(0, 0));
+  EXPECT_EQ(onScreen(book->pages[2]).width(), width);
+  EXPECT_EQ(onScreen(book->pages[3]).minX(), width + 30);
+  EXPECT_EQ(onScreen(book->pages[1]).maxX(), -30);
+
+  pvc->scrollView()->simulateDrag(Point(-250, 0), 0.3);
+  advance(2);
+  ASSERT_EQ(pvc->viewControllers()[0], book->pages[3]);
+  EXPECT_EQ(onScreen(book->pages[3]).origin, Point(0, 0));
+  EXPECT_EQ(onScreen(book->pages[2]).maxX(), -30);
+  // Without spacing the scroll view is the view's size.
+  auto plain = std::make_shared<PageViewController>();
+  EXPECT_EQ(plain->scrollView()->frame(), plain->view()->bounds());
+}
+
 // A pager of three pages that records the indicator updates.
 struct Strip : PagerTabStripViewController {
   std::vector<std::shared_ptr<Page>> pages{std::make_shared<Page>(0), std::make_shared<Page>(1), std::make_shared<Page>(2)};

@@ -205,6 +205,21 @@ TEST_F(ControlsTest, PageControlTellsCustomDotsWhenTheyBecomeActive) {
   EXPECT_EQ(dots->currentPage(), 1);
   EXPECT_EQ(changes, 1);
 
+  // Deferred: a tap changes the page at once but the dots wait for the owner.
+  dots->setDefersCurrentPageDisplay(true);
+  input::tapAt(input::screenPoint(*dots, Point(180, 10)));  // right half: forward
+  EXPECT_EQ(dots->currentPage(), 2);
+  EXPECT_EQ(dots->displayedPage(), 1);
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(made[2]->activity.back(), false);
+  dots->updateCurrentPageDisplay();
+  EXPECT_EQ(dots->displayedPage(), 2);
+  EXPECT_EQ(made[2]->activity.back(), true);
+  EXPECT_EQ(made[1]->activity.back(), false);
+  dots->setCurrentPage(0);  // set in code: shown at once
+  EXPECT_EQ(dots->displayedPage(), 0);
+  EXPECT_EQ(made[0]->activity.back(), true);
+
   dots->setHidesForSinglePage(true);
   dots->setNumberOfPages(1);
   EXPECT_FALSE(dots->isShowingDots());
