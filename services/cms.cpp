@@ -1,35 +1,120 @@
 // "cms" (HTTPS): the content-management API, "/api.php?op=tvq_app_api&callback=<name>", code/msg
-// envelopes. The article list of an event ("eventId": the widget's activities are 1173) holds
-// the entries of cms_event_articles, as stored; the other lists stay empty until the news
-// features fill them.
+// envelopes.
+//
+// Article lists ("getTvqAppArticleList" by "eventId", "getTvqAppGameArticleList" by
+// "gameSrc"), paged by "start" and "count" (everything when "count" is absent):
+// - an event with columns (cms_columns) answers "status" 2: "data" is the page of its columns,
+//   each {"cid", "name", "data": its items};
+// - any other event, and a game, answers "status" 1: "data" is the page of its items
+//   (cms_event_articles, or the items whose "gameSrc" is the game);
+// "isPage" is 1 while more follows. Item pictures ("litPic") stored as "/media/<name>" are
+// answered as addresses on the media service.
 #include <nlohmann/json.hpp>
 
 #include "services/core/service.h"
 
 namespace services {
 
+namespace {
+
+// The page asked for: start (0 when absent or unreadable) and count (all when absent).
+struct Page {
+  long long start = 0;
+  long long count = -1;
+};
+
+long long number(const std::string& text, long long fallback) {
+  if (text.empty()) return fallback;
+  char* end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0' || value < 0) return fallback;
+  return value;
+}
+
+Page pageOf(Request& request) {
+  Page page;
+  page.start = number(request.query["start"], 0);
+  page.count = number(request.query["count"], -1);
+  return page;
+}
+
+nlohmann::json slice(const nlohmann::json& all, const Page& page, bool& more) {
+  auto out = nlohmann::json::array();
+  auto size = static_cast<long long>(all.size());
+  long long end = page.count < 0 ? size : std::min(size, page.start + page.count);
+  for (long long i = page.start; i < end; ++i) out.push_back(all[static_cast<size_t>(i)]);
+  more = end < size;
+  return out;
+}
+
+// Entries as stored, their pictures on the media service.
+nlohmann::json entries(Context& context, const nlohmann::json& rows) {
+  auto out = nlohmann::json::array();
+  std::string media = context.address("media");
+  for (const auto& row : rows) {
+    auto entry = nlohmann::json::parse(row.value("entry", std::string()), nullptr, false);
+    if (!entry.is_object()) continue;
+    auto picture = entry.find("litPic");
+    if (picture != entry.end() && picture->is_string() && !media.empty()) {
+      std::string path = picture->get<std::string>();
+      if (path.rfind("/media/", 0) == 0) {
+        if (media.back() == '/') media.pop_back();
+        *picture = media + path;
+      }
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+nlohmann::json eventItems(Context& context, const std::string& eventId) {
+  return entries(context, context.store().query(
+                              "SELECT entry FROM cms_event_articles WHERE event_id = ? ORDER BY position, rowid", {eventId}));
+}
+
+Reply listReply(const nlohmann::json& data, bool more, int status) {
+  return Reply::json({{"code", 1}, {"msg", ""}, {"data", data}, {"isPage", more ? 1 : 0}, {"status", status}});
+}
+
+}  // namespace
+
 ServiceDefinition cmsService() {
   ServiceDefinition definition;
   definition.name = "cms";
   definition.tls = true;
   definition.schema = {
-      "CREATE TABLE IF NOT EXISTS cms_event_articles (event_id TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)"};
+      "CREATE TABLE IF NOT EXISTS cms_event_articles (event_id TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS cms_columns (event_id TEXT NOT NULL, cid TEXT NOT NULL, name TEXT, position INTEGER)",
+      "CREATE TABLE IF NOT EXISTS cms_game_articles (game_src TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)"};
   definition.routes = [](Router& router, Context& context) {
     router.get("/api.php", [&context](Request& request) {
       if (request.query["op"] != "tvq_app_api") return Reply::codeMsg(0, "未知接口");
       const std::string& callback = request.query["callback"];
-      if (callback == "getTvqAppArticleList" || callback == "getTvqAppGameArticleList") {
-        auto data = nlohmann::json::array();
-        if (callback == "getTvqAppArticleList" && !request.query["eventId"].empty()) {
-          auto rows = context.store().query(
-              "SELECT entry FROM cms_event_articles WHERE event_id = ? ORDER BY position, rowid",
-              {request.query["eventId"]});
-          for (const auto& row : rows) {
-            auto entry = nlohmann::json::parse(row.value("entry", std::string()), nullptr, false);
-            if (entry.is_object()) data.push_back(std::move(entry));
-          }
+      Page page = pageOf(request);
+      bool more = false;
+      if (callback == "getTvqAppArticleList") {
+        const std::string& eventId = request.query["eventId"];
+        if (eventId.empty()) return listReply(nlohmann::json::array(), false, 1);
+        auto columns = context.store().query(
+            "SELECT cid, name FROM cms_columns WHERE event_id = ? ORDER BY position, rowid", {eventId});
+        if (columns.empty()) {
+          auto data = slice(eventItems(context, eventId), page, more);
+          return listReply(data, more, 1);
         }
-        return Reply::json({{"code", 1}, {"msg", ""}, {"data", data}, {"isPage", "0"}, {"status", "1"}});
+        auto data = nlohmann::json::array();
+        for (const auto& column : slice(columns, page, more)) {
+          std::string cid = column.value("cid", std::string());
+          data.push_back({{"cid", cid}, {"name", column.value("name", std::string())}, {"data", eventItems(context, cid)}});
+        }
+        return listReply(data, more, 2);
+      }
+      if (callback == "getTvqAppGameArticleList") {
+        const std::string& gameSrc = request.query["gameSrc"];
+        auto items = entries(context, context.store().query(
+                                          "SELECT entry FROM cms_game_articles WHERE game_src = ? ORDER BY position, rowid",
+                                          {gameSrc}));
+        auto data = slice(items, page, more);
+        return listReply(data, more, 1);
       }
       if (callback == "getTvqAppGameList") return Reply::codeMsg(1, "", {{"gameInfoList", nlohmann::json::array()}});
       if (callback == "getTvqAppGameDetail" || callback == "getTvqAppActivityDetail") {
