@@ -1,10 +1,10 @@
 // The marquee label, particle-burst button, filter panel, horizontal item strip, bordered
-// progress bar, date picker and shadow label. With KESTREL_PICTURES_DIR set, each test also
-// writes what it shows there as PNG files for a person to look at.
+// progress bar, date picker and shadow label. Where the build names a pictures folder, each
+// test also writes what it shows there as PNG files for a person to look at.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,14 +33,18 @@ class ReadyMadeKindsTest : public test::UITest {
  protected:
   // Pictures are drawn with the real glyph metrics (the tests measure with fixed ones).
   static void savePicture(View& view, const std::string& name) {
-    const char* dir = std::getenv("KESTREL_PICTURES_DIR");
-    if (!dir || !*dir) return;
+#ifdef KESTREL_PICTURES_DIR
+    std::filesystem::create_directories(KESTREL_PICTURES_DIR);
     auto fixed = fontBackend();
     if (auto real = FreeTypeFontBackend::create()) setFontBackend(real);
     relayout(view);
-    Renderer::writePNG(view, std::string(dir) + "/" + name + ".png", 2);
+    Renderer::writePNG(view, std::string(KESTREL_PICTURES_DIR) + "/kinds_" + name + ".png", 2);
     setFontBackend(fixed);
     relayout(view);
+#else
+    (void)view;
+    (void)name;
+#endif
   }
   static void relayout(View& view) {
     view.setNeedsLayout();
