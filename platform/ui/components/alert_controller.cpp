@@ -1,5 +1,7 @@
 #include "platform/ui/components/alert_controller.h"
 
+#include <algorithm>
+
 #include "platform/ui/components/alert_view.h"
 
 #include "platform/ui/window/screen.h"
@@ -9,6 +11,7 @@ namespace ui {
 namespace {
 constexpr double kAlertWidth = 270;
 constexpr double kPadding = 16;
+constexpr double kCancelHeight = 44;
 }  // namespace
 
 AlertController::AlertController(std::optional<std::string> title, std::optional<std::string> message,
@@ -32,8 +35,7 @@ void AlertController::addAction(const AlertActionPtr& action) {
 
 void AlertController::addTextField(const std::function<void(TextField&)>& configure) {
   if (style_ != AlertControllerStyle::Alert) return;
-  auto field = TextField::make(Rect(0, 0, kAlertWidth - 2 * kPadding, 25));
-  field->setBorderStyle(TextBorderStyle::Line);
+  auto field = AlertPanel::makeTextField(kAlertWidth - 2 * kPadding);
   if (configure) configure(*field);
   fields_.push_back(field);
   if (isViewLoaded()) build();
@@ -43,13 +45,16 @@ void AlertController::loadView() {
   auto v = View::make(Screen::main().bounds());
   v->setAutoresizingMask(Autoresizing::FlexibleSize);
   v->setBackgroundColor(Color::black().withAlpha(0.4));
-  box_ = View::make();
-  box_->setBackgroundColor(Color::white(0.8));
-  box_->layer()->setCornerRadius(12);
-  box_->setClipsToBounds(true);
+  box_ = AlertBoxView::make();
   v->addSubview(box_);
-  titleLabel_ = AlertPanel::makeTextLabel(Font::boldSystem(17));
+  bool sheet = style_ == AlertControllerStyle::ActionSheet;
+  // A sheet's title and message are small and grey.
+  titleLabel_ = AlertPanel::makeTextLabel(sheet ? Font::boldSystem(13) : Font::boldSystem(17));
   messageLabel_ = AlertPanel::makeTextLabel(Font::system(13));
+  if (sheet) {
+    titleLabel_->setTextColor(Color::white(0.56));
+    messageLabel_->setTextColor(Color::white(0.56));
+  }
   box_->addSubview(titleLabel_);
   box_->addSubview(messageLabel_);
   setView(v);
@@ -63,13 +68,8 @@ void AlertController::build() {
   buttons_.clear();
   std::weak_ptr<AlertController> weak = sharedAs<AlertController>();
   for (size_t i = 0; i < actions_.size(); ++i) {
-    auto button = Button::make(ButtonType::System);
-    button->setTitle(actions_[i]->title(), ControlState::Normal);
-    button->setBackgroundColor(Color::white(0.97));
     bool bold = actions_[i]->style() == AlertActionStyle::Cancel || actions_[i] == preferred_;
-    button->titleLabel()->setFont(bold ? Font::boldSystem(17) : Font::system(17));
-    if (actions_[i]->style() == AlertActionStyle::Destructive)
-      button->setTitleColor(Color(1, 59.0 / 255, 48.0 / 255), ControlState::Normal);
+    auto button = AlertPanel::makeButton(actions_[i]->title(), bold, actions_[i]->style() == AlertActionStyle::Destructive);
     button->setEnabled(actions_[i]->isEnabled());
     long index = static_cast<long>(i);
     button->addTarget([weak, index](Control&, const Event*) {
@@ -87,10 +87,34 @@ void AlertController::viewWillLayoutSubviews() {
   Rect b = viewIfLoaded()->bounds();
   bool sheet = style_ == AlertControllerStyle::ActionSheet;
   double width = sheet ? b.width() - 16 : kAlertWidth;
-  // Sheets stack every action; alerts put two side by side.
-  double height = AlertPanel::layoutAlertContent(width, *titleLabel_, *messageLabel_, fields_, buttons_, -1, !sheet);
-  double top = sheet ? b.height() - 8 - height : (b.height() - height) / 2;
-  box_->setFrame(Rect((b.width() - width) / 2, top, width, height));
+  if (!sheet) {
+    // Two actions side by side, more stacked.
+    double height = AlertPanel::layoutAlertContent(width, *titleLabel_, *messageLabel_, fields_, buttons_, -1, true);
+    box_->setFrame(Rect((b.width() - width) / 2, (b.height() - height) / 2, width, height));
+    box_->setPanels({});
+    return;
+  }
+  // Every action stacked; the first cancel action apart, below the others.
+  std::vector<std::shared_ptr<Button>> stacked;
+  std::shared_ptr<Button> cancel;
+  for (size_t i = 0; i < buttons_.size() && i < actions_.size(); ++i) {
+    if (!cancel && actions_[i]->style() == AlertActionStyle::Cancel) {
+      cancel = buttons_[i];
+    } else {
+      stacked.push_back(buttons_[i]);
+    }
+  }
+  double height = std::max(0.0, AlertPanel::layoutAlertContent(width, *titleLabel_, *messageLabel_, {}, stacked, -1, false));
+  std::vector<Rect> panels;
+  if (height > 0) panels.push_back(Rect(0, 0, width, height));
+  if (cancel) {
+    Rect own(0, height > 0 ? height + 8 : 0, width, kCancelHeight);
+    cancel->setFrame(own);
+    panels.push_back(own);
+    height = own.maxY();
+  }
+  box_->setFrame(Rect((b.width() - width) / 2, b.height() - 8 - height, width, height));
+  box_->setPanels(std::move(panels));
 }
 
 void AlertController::tapActionAtIndex(long index) {

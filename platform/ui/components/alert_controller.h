@@ -1,6 +1,8 @@
 #pragma once
 // An alert controller: a title, a message, actions and (for alerts) text fields, presented
-// like any controller (over the full screen, fading in). A tap on an action's button — or
+// like any controller (over the full screen, fading in). It looks like the alert views: an
+// alert on one panel; an action sheet with its title, message and actions on one panel at
+// the bottom and its (first) cancel action on a panel of its own below. A tap on an action's button — or
 // tapActionAtIndex from a test — dismisses the controller and runs the action's handler
 // right away.
 #include <functional>
@@ -15,6 +17,8 @@
 #include "platform/ui/controls/text_field.h"
 
 namespace ui {
+
+class AlertBoxView;
 
 enum class AlertActionStyle { Default, Cancel, Destructive };
 enum class AlertControllerStyle { ActionSheet, Alert };
@@ -80,7 +84,7 @@ class AlertController : public ViewController {
   std::vector<AlertActionPtr> actions_;
   std::vector<std::shared_ptr<TextField>> fields_;
   AlertActionPtr preferred_;
-  ViewPtr box_;
+  std::shared_ptr<AlertBoxView> box_;
   std::shared_ptr<Label> titleLabel_, messageLabel_;
   std::vector<std::shared_ptr<Button>> buttons_;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/process_state.h"
+#include "platform/ui/image/graphics_context.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
 
 namespace ui {
 
@@ -34,14 +36,38 @@ double textHeight(const std::shared_ptr<Label>& label, double width) {
 
 }  // namespace
 
+// ---- AlertBoxView ------------------------------------------------------------------------
+
+void AlertBoxView::setPanels(std::vector<Rect> panels) {
+  panels_ = std::move(panels);
+  setNeedsDisplay();
+}
+
+void AlertBoxView::draw(GraphicsContext& c, const Rect&) {
+  std::vector<Rect> panels = panels_.empty() ? std::vector<Rect>{bounds()} : panels_;
+  c.setFillColor(panelColor());
+  for (const Rect& p : panels) {
+    c.beginPath();
+    c.addRoundedRect(p, kCornerRadius);
+    c.fillPath();
+  }
+  const double hairline = 1 / Screen::main().scale();
+  c.setFillColor(hairlineColor());
+  for (const auto& v : subviews()) {
+    if (v->isHidden() || !dynamic_cast<Button*>(v.get())) continue;
+    Rect f = v->frame();
+    auto panel = std::find_if(panels.begin(), panels.end(), [&](const Rect& p) { return p.contains(f.center()); });
+    if (panel == panels.end()) continue;
+    if (f.minY() > panel->minY() + 0.01) c.fillRect(Rect(f.minX(), f.minY() - hairline, f.width(), hairline));
+    if (f.minX() > panel->minX() + 0.01) c.fillRect(Rect(f.minX() - hairline, f.minY(), hairline, f.height()));
+  }
+}
+
 // ---- AlertPanel --------------------------------------------------------------------------
 
 AlertPanel::AlertPanel() {
   setBackgroundColor(Color::black().withAlpha(0.4));
-  box_ = View::make();
-  box_->setBackgroundColor(Color::white(0.97));
-  box_->layer()->setCornerRadius(12);
-  box_->setClipsToBounds(true);
+  box_ = AlertBoxView::make();
   titleLabel_ = makeTextLabel(Font::boldSystem(17));
   messageLabel_ = makeTextLabel(Font::system(13));
 }
@@ -54,17 +80,38 @@ std::shared_ptr<Label> AlertPanel::makeTextLabel(const Font& font) {
   return label;
 }
 
+std::shared_ptr<TextField> AlertPanel::makeTextField(double width) {
+  auto field = TextField::make(Rect(0, 0, width, 25));
+  field->setBorderStyle(TextBorderStyle::None);
+  field->setBackgroundColor(Color::white());
+  field->setFont(Font::system(13));
+  field->layer()->setBorderWidth(1 / Screen::main().scale());
+  field->layer()->setBorderColor(Color::white(0.75));
+  field->setLeftView(View::make(Rect(0, 0, 5, 25)));  // the text keeps off the border
+  field->setLeftViewMode(TextFieldViewMode::Always);
+  return field;
+}
+
+std::shared_ptr<Button> AlertPanel::makeButton(const std::string& title, bool bold, bool destructive) {
+  auto button = Button::make(ButtonType::System);
+  button->setTitle(title, ControlState::Normal);
+  button->titleLabel()->setFont(bold ? Font::boldSystem(17) : Font::system(17));
+  if (destructive) button->setTitleColor(kDestructiveRed, ControlState::Normal);
+  return button;
+}
+
 double AlertPanel::layoutAlertContent(double width, Label& title, Label& message,
                                       const std::vector<std::shared_ptr<TextField>>& fields,
                                       const std::vector<std::shared_ptr<Button>>& buttons, long lastIndex,
                                       bool pairSideBySide) {
   double inner = width - 2 * kPadding;
   auto height = [inner](Label& l) { return l.text().empty() ? 0.0 : l.sizeThatFits(Size(inner, 0)).height; };
-  double y = 20;
-  double th = height(title);
+  double th = height(title), mh = height(message);
+  // Without a title, a message or fields the buttons start the box.
+  bool header = th > 0 || mh > 0 || !fields.empty();
+  double y = header ? 20 : 0;
   title.setFrame(Rect(kPadding, y, inner, th));
   y += th + (th > 0 ? 4 : 0);
-  double mh = height(message);
   message.setFrame(Rect(kPadding, y, inner, mh));
   y += mh;
   for (const auto& f : fields) {
@@ -72,8 +119,11 @@ double AlertPanel::layoutAlertContent(double width, Label& title, Label& message
     f->setFrame(Rect(kPadding, y, inner, 25));
     y += 25;
   }
-  y += 20;
-  constexpr double separator = 0.5;
+  if (header) y += 20;
+  // A hairline's room above each button (the box draws the line), none above the first
+  // when nothing is above it.
+  const double separator = 1 / Screen::main().scale();
+  if (!header) y -= separator;
   if (pairSideBySide && buttons.size() == 2) {
     double w = (width - separator) / 2;
     size_t left = lastIndex == 1 ? 1 : 0;
@@ -121,12 +171,8 @@ void AlertPanel::buildButtons() {
   buttons_.clear();
   std::weak_ptr<AlertPanel> weak = sharedAs<AlertPanel>();
   for (size_t i = 0; i < titles_.size(); ++i) {
-    auto button = Button::make(ButtonType::System);
-    button->setTitle(titles_[i], ControlState::Normal);
     long index = static_cast<long>(i);
-    button->titleLabel()->setFont(index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
-    if (index == destructiveIndex_) button->setTitleColor(kDestructiveRed, ControlState::Normal);
-    button->setBackgroundColor(Color::white(0.97));
+    auto button = makeButton(titles_[i], index == cancelIndex_, index == destructiveIndex_);
     button->addTarget([weak, index](Control&, const Event*) {
       if (auto p = weak.lock()) p->tapButtonAtIndex(index);
     }, ControlEvent::TouchUpInside);
@@ -219,8 +265,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
   fields_.clear();
   int count = style == AlertViewStyle::Default ? 0 : (style == AlertViewStyle::LoginAndPasswordInput ? 2 : 1);
   for (int i = 0; i < count; ++i) {
-    auto field = TextField::make(Rect(0, 0, kAlertWidth - 2 * kPadding, 25));
-    field->setBorderStyle(TextBorderStyle::Line);
+    auto field = makeTextField(kAlertWidth - 2 * kPadding);
     bool secure = style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
     field->setSecureTextEntry(secure);
     box_->addSubview(field);
@@ -238,9 +283,9 @@ void AlertView::layoutBox() {
   // Two buttons: the cancel button on the left; stacked: the cancel button last.
   double height = layoutAlertContent(kAlertWidth, *titleLabel_, *messageLabel_, fields_, buttons_,
                                      buttons_.size() == 2 && cancelIndex_ == 0 ? -1 : cancelIndex_, true);
-  box_->setBackgroundColor(Color::white(0.8));
   Rect b = bounds();
   box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - height) / 2, kAlertWidth, height));
+  box_->setPanels({});
 }
 
 // ---- ActionSheet -------------------------------------------------------------------------
@@ -275,6 +320,7 @@ long ActionSheet::addButtonWithTitle(const std::string& title) {
 void ActionSheet::layoutBox() {
   Rect b = bounds();
   double width = b.width() - 2 * 8;
+  const double separator = 1 / Screen::main().scale();
   double y = 0;
   double th = textHeight(titleLabel_, width - 2 * kPadding);
   if (th > 0) {
@@ -283,16 +329,23 @@ void ActionSheet::layoutBox() {
   }
   for (size_t i = 0; i < buttons_.size(); ++i) {
     if (static_cast<long>(i) == cancelIndex_) continue;
-    buttons_[i]->setFrame(Rect(0, y + 0.5, width, kButtonHeight + 13));
-    y += 0.5 + kButtonHeight + 13;
+    double gap = y > 0 ? separator : 0;
+    buttons_[i]->setFrame(Rect(0, y + gap, width, kButtonHeight + 13));
+    y += gap + kButtonHeight + 13;
   }
-  double cancel = 0;
+  // The title and the buttons on one panel, the cancel button on its own below.
+  std::vector<Rect> panels;
+  if (y > 0) panels.push_back(Rect(0, 0, width, y));
+  double total = y;
   if (cancelIndex_ >= 0 && cancelIndex_ < static_cast<long>(buttons_.size())) {
-    cancel = kButtonHeight + 13 + 8;
-    buttons_[static_cast<size_t>(cancelIndex_)]->setFrame(Rect(0, y + 8, width, kButtonHeight + 13));
+    double top = y > 0 ? y + 8 : 0;
+    Rect cancel(0, top, width, kButtonHeight + 13);
+    buttons_[static_cast<size_t>(cancelIndex_)]->setFrame(cancel);
+    panels.push_back(cancel);
+    total = cancel.maxY();
   }
-  box_->setBackgroundColor(std::nullopt);
-  box_->setFrame(Rect(8, b.height() - 8 - y - cancel, width, y + cancel));
+  box_->setFrame(Rect(8, b.height() - 8 - total, width, total));
+  box_->setPanels(std::move(panels));
 }
 
 }  // namespace ui

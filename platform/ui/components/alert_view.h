@@ -7,7 +7,9 @@
 // Button indices: an alert view numbers its cancel button 0 (when it has one) and the other
 // buttons after it in order; an action sheet numbers its destructive button 0 (when it has
 // one), the other buttons next and its cancel button last. An alert with two buttons shows
-// them side by side (cancel on the left), otherwise one above the other.
+// them side by side (cancel on the left), otherwise one above the other, all on one panel.
+// An action sheet shows its title and buttons on one panel and its cancel button on a
+// panel of its own below.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +22,26 @@
 #include "platform/ui/window/window.h"
 
 namespace ui {
+
+// The box behind an alert's or a sheet's content: rounded panels of one colour with
+// hairlines between the buttons in them (above a button that does not start its panel,
+// and left of one beside another). Buttons in it leave their own background clear.
+class AlertBoxView : public View {
+ public:
+  static constexpr double kCornerRadius = 13;
+  static Color panelColor() { return Color::white(0.97); }
+  static Color hairlineColor() { return Color::white(0.8); }
+
+  explicit AlertBoxView(const Rect& frame = Rect()) : View(frame) {}
+  static std::shared_ptr<AlertBoxView> make() { return std::make_shared<AlertBoxView>(); }
+  // The panels in the box's coordinates; none means one panel over the whole box.
+  const std::vector<Rect>& panels() const { return panels_; }
+  void setPanels(std::vector<Rect> panels);
+  void draw(GraphicsContext& context, const Rect& rect) override;
+
+ private:
+  std::vector<Rect> panels_;
+};
 
 // What alerts and action sheets share: buttons, their window, and dismissal.
 class AlertPanel : public View {
@@ -49,7 +71,7 @@ class AlertPanel : public View {
   const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
   // The box holding the content, in the panel.
-  const ViewPtr& box() const { return box_; }
+  const std::shared_ptr<AlertBoxView>& box() const { return box_; }
 
   // The panels on screen now, oldest first (for tests).
   static std::vector<std::shared_ptr<AlertPanel>> visiblePanels();
@@ -58,6 +80,11 @@ class AlertPanel : public View {
   // of a box `width` wide (title, message, text fields, then two buttons side by side when
   // asked, else the buttons stacked with the one at `lastIndex` last). Returns its height.
   static std::shared_ptr<Label> makeTextLabel(const Font& font);
+  // A text field as alerts show them: white, with a light hairline border.
+  static std::shared_ptr<TextField> makeTextField(double width);
+  // A button as alerts show them: a system button with a 17-point title (bold when asked, red
+  // when destructive) on the box's panel.
+  static std::shared_ptr<Button> makeButton(const std::string& title, bool bold, bool destructive);
   static double layoutAlertContent(double width, Label& title, Label& message,
                                    const std::vector<std::shared_ptr<TextField>>& fields,
                                    const std::vector<std::shared_ptr<Button>>& buttons, long lastIndex,
@@ -76,7 +103,7 @@ class AlertPanel : public View {
   void finishDismiss(long index);
 
   std::optional<std::string> title_, message_;
-  ViewPtr box_;
+  std::shared_ptr<AlertBoxView> box_;
   std::shared_ptr<Label> titleLabel_, messageLabel_;
   std::vector<std::shared_ptr<Button>> buttons_;
   std::shared_ptr<Window> window_;

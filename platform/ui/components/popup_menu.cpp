@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/process_state.h"
+#include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/text_measure.h"
 #include "platform/ui/window/window.h"
 
@@ -32,6 +33,34 @@ class MenuOverlay : public View {
 };
 
 constexpr double kEdgeMargin = 10;
+constexpr double kBoxRadius = 8;
+
+// The triangle between the box and the rectangle it points at, in the box's colour.
+class MenuArrow : public View {
+ public:
+  MenuArrow(const Rect& frame, bool pointsUp, const Color& color) : View(frame), up_(pointsUp), color_(color) {
+    setUserInteractionEnabled(false);
+  }
+  void draw(GraphicsContext& c, const Rect& b) override {
+    c.setFillColor(color_);
+    c.beginPath();
+    if (up_) {
+      c.moveTo(Point(b.minX(), b.maxY()));
+      c.lineTo(Point(b.midX(), b.minY()));
+      c.lineTo(Point(b.maxX(), b.maxY()));
+    } else {
+      c.moveTo(Point(b.minX(), b.minY()));
+      c.lineTo(Point(b.midX(), b.maxY()));
+      c.lineTo(Point(b.maxX(), b.minY()));
+    }
+    c.closePath();
+    c.fillPath();
+  }
+
+ private:
+  bool up_;
+  Color color_;
+};
 
 }  // namespace
 
@@ -76,9 +105,15 @@ void PopupMenu::showMenuInView(const ViewPtr& view, const Rect& fromRect, std::v
 
   auto overlay = std::make_shared<MenuOverlay>(wb);
   overlay->setAutoresizingMask(Autoresizing::FlexibleSize);
+  Color boxColor = s.tint.value_or(Color::black().withAlpha(0.8));
   auto box = View::make(Rect(x, y, width, height));
-  box->setBackgroundColor(s.tint.value_or(Color::black().withAlpha(0.8)));
-  box->layer()->setCornerRadius(8);
+  box->setBackgroundColor(boxColor);
+  box->layer()->setCornerRadius(kBoxRadius);
+  // The arrow at the rectangle's middle, kept clear of the box's rounded corners.
+  double arrowX = std::clamp(anchor.midX() - kArrowSize, x + kBoxRadius, std::max(x + kBoxRadius, x + width - kBoxRadius - 2 * kArrowSize));
+  auto arrow = std::make_shared<MenuArrow>(Rect(arrowX, below ? y - kArrowSize : y + height, 2 * kArrowSize, kArrowSize),
+                                           below, boxColor);
+  overlay->addSubview(arrow);
   if (s.shadow) {
     box->layer()->setShadowOpacity(0.5);
     box->layer()->setShadowOffset(Size(2, 2));

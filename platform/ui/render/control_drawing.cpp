@@ -20,6 +20,7 @@ namespace {
 
 const Color kPlaceholderColor = Color::white(0.7);
 const Color kSwitchOnColor = Color::rgb255(76, 217, 100);
+const Color kSwitchOffOutline = Color::rgb255(218, 218, 222);
 const Color kTrackColor = Color::white(0.72);
 
 double alignedX(TextAlignment alignment, const Rect& box, double width) {
@@ -117,21 +118,27 @@ void drawSwitch(Switch& control, GraphicsContext& c, const Rect& bounds) {
   Rect track(bounds.x(), bounds.midY() - 15.5, 51, 31);
   bool on = control.isOn();
   c.beginPath();
-  c.addRoundedRect(track.insetBy(0.5, 0.5), 15);
+  c.addRoundedRect(track, 15.5);
   c.setFillColor(on ? control.onTintColor().value_or(kSwitchOnColor) : Color::white());
   c.fillPath();
   if (!on) {
+    // Off: the track's outline shows where the switch is.
     c.beginPath();
-    c.addRoundedRect(track.insetBy(0.5, 0.5), 15);
-    c.setStrokeColor(Color::white(0.9));
-    c.setLineWidth(1.5);
+    c.addRoundedRect(track.insetBy(1, 1), 14.5);
+    c.setStrokeColor(kSwitchOffOutline);
+    c.setLineWidth(2);
     c.strokePath();
   }
   Rect thumb(on ? track.maxX() - 29 : track.x() + 2, track.y() + 2, 27, 27);
-  c.setFillColor(Color(0, 0, 0, 0.15));
-  c.fillEllipse(thumb.offsetBy(0, 1));
+  c.setFillColor(Color(0, 0, 0, 0.12));
+  c.fillEllipse(thumb.offsetBy(0, 1.5));
   c.setFillColor(control.thumbTintColor().value_or(Color::white()));
   c.fillEllipse(thumb);
+  c.beginPath();
+  c.addEllipse(thumb.insetBy(0.25, 0.25));
+  c.setStrokeColor(Color(0, 0, 0, 0.08));
+  c.setLineWidth(0.5);
+  c.strokePath();
 }
 
 void drawSlider(Slider& slider, GraphicsContext& c, const Rect& bounds) {

@@ -5,7 +5,9 @@
 
 #include <cairo.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/ui/render/status_bar_drawing.h"
 #include "platform/ui/render/view_drawing.h"
 #include "platform/ui/views/layer.h"
 #include "platform/ui/views/view.h"
@@ -258,11 +260,21 @@ ImagePtr Renderer::render(View& view, double scale) {
 ImagePtr Renderer::renderScreen(double scale) {
   if (scale <= 0) scale = Screen::main().scale();
   GraphicsContext context(Screen::main().bounds().size, scale, true);
-  for (const auto& window : Application::shared()->windows()) {
+  auto app = Application::shared();
+  // The status bar shows over the app's windows and under those at its level and above.
+  bool statusBarDrawn = false;
+  auto statusBar = [&] {
+    if (statusBarDrawn) return;
+    statusBarDrawn = true;
+    drawStatusBar(context, app->statusBarFrame(), app->statusBarStyle(), base::Clock::now());
+  };
+  for (const auto& window : app->windows()) {
     if (window->isHidden()) continue;
+    if (window->windowLevel() >= kWindowLevelStatusBar) statusBar();
     window->layoutIfNeeded();
     drawLayerTree(*window->layer(), context, true);
   }
+  statusBar();
   return context.makeImage();
 }
 

@@ -28,7 +28,8 @@ class Renderer {
   // The same, written as a PNG file.
   static base::Result<bool> writePNG(View& view, const std::string& path, double scale = 0);
   // The screen as the user sees it: every visible window of the application, back to front,
-  // at its place on a white screen of the main screen's size.
+  // at its place on a white screen of the main screen's size, with the status bar (unless
+  // hidden) over the windows below its level.
   static ImagePtr renderScreen(double scale = 0);
   // Draws the view's layer tree into a context whose user space is the view's bounds.
   static void drawContents(View& view, GraphicsContext& context);

@@ -8,6 +8,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/views/responder.h"
 #include "platform/ui/window/screen.h"
+#include "platform/ui/window/system_keyboard_view.h"
 #include "platform/ui/window/window.h"
 
 namespace ui {
@@ -81,8 +82,7 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
   auto accessory = responder->inputAccessoryView();
   if (!input) {
     if (!systemKeyboard_) {
-      systemKeyboard_ = View::make(Rect(0, 0, screen.width(), kSystemKeyboardHeight));
-      systemKeyboard_->setBackgroundColor(Color::rgb255(209, 213, 219));
+      systemKeyboard_ = std::make_shared<SystemKeyboardView>(Rect(0, 0, screen.width(), kSystemKeyboardHeight));
     }
     input = systemKeyboard_;
   }

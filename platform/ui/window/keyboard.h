@@ -10,9 +10,9 @@
 // (int, the keyboard's own curve 7, which block animations ease in and out).
 //
 // The keyboard's views live in a keyboard window above the app's windows (never key): the
-// responder's input view, or a plain 216-point system keyboard, with its input accessory
-// view on top. The keyboard's height is the input view's height (or 216) plus the accessory
-// view's height.
+// responder's input view, or the 216-point system keyboard (a SystemKeyboardView, which
+// draws a key grid), with its input accessory view on top. The keyboard's height is the
+// input view's height (or 216) plus the accessory view's height.
 #include <functional>
 #include <memory>
 

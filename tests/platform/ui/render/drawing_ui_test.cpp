@@ -1,7 +1,9 @@
 // How the standard views look: each scene is drawn with the real fonts and written as a
-// PNG under the build folder (pictures/platform_ui) to be looked at; what can be asserted
-// about the drawing (tinting, accessories' places, glyphs drawn at all) is checked here.
+// PNG ($KESTREL_TEST_PICTURES, else pictures/platform_ui under the build folder) to be looked
+// at; what can be asserted about the drawing (tinting, accessories' places, glyphs drawn at
+// all) is checked here.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +20,7 @@
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/keyboard.h"
+#include "platform/ui/window/system_keyboard_view.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
 
@@ -33,16 +36,19 @@ class DrawingTest : public test::KestrelTest {
     window->makeKeyAndVisible();
   }
 
-  // Writes the picture for looking at (when the build gives a folder for it).
+  // Writes the picture for looking at: into $KESTREL_TEST_PICTURES when set, else into the
+  // folder the build gives.
   static void keep(const ImagePtr& image, const std::string& name) {
-#ifdef KESTREL_PICTURES_DIR
     ASSERT_TRUE(image);
-    std::filesystem::create_directories(KESTREL_PICTURES_DIR);
-    base::files::writeAtomic(std::string(KESTREL_PICTURES_DIR) + "/" + name + ".png", image->pngData());
+    const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
+#ifdef KESTREL_PICTURES_DIR
+    std::string folder = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
 #else
-    (void)image;
-    (void)name;
+    std::string folder = chosen && *chosen ? chosen : "";
 #endif
+    if (folder.empty()) return;
+    std::filesystem::create_directories(folder);
+    base::files::writeAtomic(folder + "/" + name + ".png", image->pngData());
   }
   ImagePtr screen(const std::string& name) {
     runUntilIdle();
@@ -283,14 +289,31 @@ TEST_F(DrawingTest, NavigationAndTabBars) {
 // ---- Alerts ------------------------------------------------------------------------------
 
 TEST_F(DrawingTest, AlertViewAndActionSheet) {
+  const Color panel = AlertBoxView::panelColor();
+  auto at = [](View& v, double x, double y) {
+    Point p = v.convertPointTo(Point(x, y), nullptr);
+    return Rect(p.x - 1, p.y - 1, 2, 2);
+  };
   auto alert = AlertView::make("Delete draft", "The draft will be removed from this device.", {}, "Cancel", {"Delete"});
   alert->show();
-  screen("alert_view");
+  ImagePtr image = screen("alert_view");
+  // One colour behind the title, the message and the buttons.
+  auto& box = *alert->box();
+  EXPECT_EQ(pixelsNear(*image, at(box, 6, alert->titleLabel()->frame().midY()), panel, 3), 16);
+  EXPECT_EQ(pixelsNear(*image, at(box, 6, alert->messageLabel()->frame().midY()), panel, 3), 16);
+  EXPECT_EQ(pixelsNear(*image, at(box, 6, alert->buttons()[0]->frame().midY()), panel, 3), 16);
   alert->dismissWithClickedButtonIndex(0, false);
 
   auto sheet = ActionSheet::make("Share to", {}, "Cancel", "Report", {"Friends", "Timeline"});
   sheet->show();
-  screen("action_sheet");
+  image = screen("action_sheet");
+  // The title on the panel of the buttons; the cancel button on a panel of its own.
+  auto& sheetBox = *sheet->box();
+  EXPECT_EQ(pixelsNear(*image, at(sheetBox, 6, sheet->titleLabel()->frame().midY()), panel, 3), 16);
+  Rect cancel = sheet->buttons()[size_t(sheet->cancelButtonIndex())]->frame();
+  EXPECT_EQ(pixelsNear(*image, at(sheetBox, 100, cancel.minY() - 4), panel, 3), 0) << "the gap between the panels";
+  EXPECT_EQ(pixelsNear(*image, at(sheetBox, 100, cancel.midY()), panel, 3), 16);
+  EXPECT_EQ(pixelsNear(*image, at(sheetBox, 1, 1), panel, 3), 0) << "a rounded corner";
   sheet->dismissWithClickedButtonIndex(0, false);
 }
 
@@ -333,7 +356,13 @@ TEST_F(DrawingTest, PopupMenuAndSwitches) {
   page->addSubview(anchor);
   PopupMenu::showMenuInView(anchor, anchor->bounds(), {{"Scan", icon(20), nullptr, std::nullopt, TextAlignment::Center},
                                              {"Add friend", icon(20), nullptr, std::nullopt, TextAlignment::Center}});
-  screen("popup_switch");
+  ImagePtr image = screen("popup_switch");
+  // The off switch's outline along its top edge; the menu's arrow between the box and the button.
+  EXPECT_EQ(pixelsNear(*image, Rect(40, 41, 10, 1), Color::rgb255(218, 218, 222), 10), 20 * 2);
+  Rect box = PopupMenu::menuView()->frame();
+  ASSERT_GT(box.minY(), anchor->frame().maxY());
+  EXPECT_EQ(pixelsNear(*image, Rect(anchor->frame().midX() - 1, box.minY() - 3, 2, 2), Color(0.2, 0.2, 0.2, 1), 8), 16);
+  EXPECT_EQ(pixelsNear(*image, Rect(box.minX() + 2, box.minY() - 3, 2, 2), Color::white(), 1), 16);
 }
 
 TEST_F(DrawingTest, StatusBarAndKeyboard) {
@@ -345,7 +374,29 @@ TEST_F(DrawingTest, StatusBarAndKeyboard) {
   field->setPlaceholder("Say something");
   root->view()->addSubview(field);
   field->becomeFirstResponder();
-  screen("status_keyboard");
+  ImagePtr image = screen("status_keyboard");
+  // The time in the middle of the bar, the battery at its right.
+  EXPECT_GT(ink(*image, Rect(160, 2, 55, 16)), 40);
+  EXPECT_GT(ink(*image, Rect(335, 2, 40, 16)), 40);
+  EXPECT_EQ(ink(*image, Rect(20, 2, 100, 16)), 0);
+  // White keys on the grey panel.
+  auto keyboard = std::dynamic_pointer_cast<SystemKeyboardView>(Keyboard::shared().systemKeyboardView());
+  ASSERT_TRUE(keyboard);
+  for (int row = 0; row < 3; ++row) {
+    auto keys = keyboard->letterKeyFrames(row);
+    ASSERT_EQ(keys.size(), row == 0 ? 10u : row == 1 ? 9u : 7u);
+    for (const Rect& k : keys) {
+      Rect onScreen = keyboard->convertRectTo(k, nullptr).offsetBy(0, Keyboard::shared().frame().y());
+      EXPECT_GT(pixelsNear(*image, Rect(onScreen.minX() + 1, onScreen.minY() + 2, 3, 3), Color::white(), 2), 30);
+      EXPECT_GT(ink(*image, onScreen.insetBy(4, 6)), 10) << "a letter";
+    }
+  }
+
+  // Light content: white glyphs over a dark bar.
+  Application::shared()->setStatusBarStyle(StatusBarStyle::LightContent);
+  root->view()->setBackgroundColor(Color::black());
+  image = screen("status_light");
+  EXPECT_GT(pixelsNear(*image, Rect(160, 2, 55, 16), Color::white(), 30), 40);
 }
 
 }  // namespace
