@@ -32,12 +32,13 @@ void HorizontalItemStrip::setItemWidth(double width) {
 }
 
 void HorizontalItemStrip::reloadData() {
-  if (gestureRecognizers().empty()) {
+  if (!tap_) {
     std::weak_ptr<HorizontalItemStrip> weak = std::dynamic_pointer_cast<HorizontalItemStrip>(weak_from_this().lock());
     if (weak.lock()) {
-      addGestureRecognizer(TapGestureRecognizer::make([weak](GestureRecognizer& g) {
+      tap_ = TapGestureRecognizer::make([weak](GestureRecognizer& g) {
         if (auto self = weak.lock()) self->handleTap(g.locationInView(self));
-      }));
+      });
+      addGestureRecognizer(tap_);
     }
   }
   for (auto& [index, view] : shown_) {

@@ -79,6 +79,7 @@ class HorizontalItemStrip : public ScrollView {
   std::weak_ptr<HorizontalItemStripDelegate> delegate_;
   double itemWidth_;
   std::vector<Rect> frames_;
+  std::shared_ptr<GestureRecognizer> tap_;
   std::map<long, ViewPtr> shown_;
   std::vector<ViewPtr> reusable_;
   bool loaded_ = false;

@@ -347,9 +347,9 @@ TEST_F(ReadyMadeKindsTest, StripShowsOnlyVisibleItemsAndReusesViews) {
   auto strip = HorizontalItemStrip::make(Rect(9, 100, 357, tile + 10), tile);
   strip->setBackgroundColor(Color::white());
   auto channels = std::make_shared<Channels>();
+  p->addSubview(strip);  // in place before it gets its items, as the home builds it
   strip->setStripDelegate(channels);
   strip->setDataSource(channels);
-  p->addSubview(strip);
   p->layoutIfNeeded();
 
   EXPECT_NEAR(strip->contentSize().width, 10 * tile, 1e-9);
