@@ -363,6 +363,8 @@ TabBar::TabBar(const Rect& frame) : View(frame) {
   if (look.shadowImage) shadowImage_ = *look.shadowImage;
   if (look.selectionIndicatorImage) indicatorImage_ = *look.selectionIndicatorImage;
   background_ = ImageView::make();
+  shadow_ = ImageView::make();
+  shadow_->setUserInteractionEnabled(false);
 }
 
 void TabBar::setItems(std::vector<TabBarItemPtr> items, bool) {
@@ -442,11 +444,26 @@ std::vector<Rect> TabBar::buttonFrames() {
 void TabBar::layoutSubviews() {
   if (needsRebuild_) rebuild();
   if (sharedAs<View>() && !attachedTo(background_, this)) insertSubview(background_, 0);
+  if (sharedAs<View>() && !attachedTo(shadow_, this)) insertSubview(shadow_, 1);
   Rect b = bounds();
   background_->setFrame(b);
   background_->setImage(backgroundImage_);
   background_->setBackgroundColor(backgroundImage_ ? std::nullopt
                                                    : std::optional<Color>(barTintColor_.value_or(Color::white(0.97))));
+  // The line along the top edge, just above the bar.
+  if (shadowImage_) {
+    double h = shadowImage_->size().height;
+    shadow_->setImage(shadowImage_);
+    shadow_->setBackgroundColor(std::nullopt);
+    shadow_->setHidden(shadowImage_->size().isEmpty());
+    shadow_->setFrame(Rect(0, -h, b.width(), h));
+  } else {
+    double hairline = 1 / Screen::main().scale();
+    shadow_->setImage(nullptr);
+    shadow_->setHidden(false);
+    shadow_->setBackgroundColor(Color::black().withAlpha(0.3));
+    shadow_->setFrame(Rect(0, -hairline, b.width(), hairline));
+  }
   double width = items_.empty() ? 0 : b.width() / static_cast<double>(items_.size());
   for (size_t i = 0; i < buttons_.size(); ++i)
     buttons_[i]->setFrame(Rect(width * static_cast<double>(i), 0, width, b.height()));

@@ -161,6 +161,7 @@ class TabBar : public View {
   void setTranslucent(bool translucent) { translucent_ = translucent; }
   const ImagePtr& backgroundImage() const { return backgroundImage_; }
   void setBackgroundImage(ImagePtr image);
+  // Shown along the top edge, above the bar; null: the default hairline. An empty image hides it.
   const ImagePtr& shadowImage() const { return shadowImage_; }
   void setShadowImage(ImagePtr image);
   const ImagePtr& selectionIndicatorImage() const { return indicatorImage_; }
@@ -183,7 +184,7 @@ class TabBar : public View {
   std::optional<Color> barTintColor_, selectedImageTint_, unselectedTint_;
   bool translucent_ = true;
   ImagePtr backgroundImage_, shadowImage_, indicatorImage_;
-  std::shared_ptr<ImageView> background_;
+  std::shared_ptr<ImageView> background_, shadow_;
   std::vector<std::shared_ptr<TabBarButton>> buttons_;
   bool needsRebuild_ = false;
 };

@@ -130,13 +130,16 @@ void drawSwitch(Switch& control, GraphicsContext& c, const Rect& bounds) {
     c.strokePath();
   }
   Rect thumb(on ? track.maxX() - 29 : track.x() + 2, track.y() + 2, 27, 27);
-  c.setFillColor(Color(0, 0, 0, 0.12));
-  c.fillEllipse(thumb.offsetBy(0, 1.5));
+  // A soft shadow: two faint ellipses a little larger than the thumb, moved down.
+  c.setFillColor(Color(0, 0, 0, 0.05));
+  c.fillEllipse(thumb.insetBy(-1, -1).offsetBy(0, 2));
+  c.setFillColor(Color(0, 0, 0, 0.08));
+  c.fillEllipse(thumb.insetBy(-0.5, -0.5).offsetBy(0, 1));
   c.setFillColor(control.thumbTintColor().value_or(Color::white()));
   c.fillEllipse(thumb);
   c.beginPath();
   c.addEllipse(thumb.insetBy(0.25, 0.25));
-  c.setStrokeColor(Color(0, 0, 0, 0.08));
+  c.setStrokeColor(Color(0, 0, 0, 0.1));
   c.setLineWidth(0.5);
   c.strokePath();
 }

@@ -351,6 +351,7 @@ TEST_F(DrawingTest, PopupMenuAndSwitches) {
   on->setOn(true);
   page->addSubview(off);
   page->addSubview(on);
+  keep(Renderer::render(*off, 4), "switch_off");
   auto anchor = Button::make(ButtonType::System, Rect(250, 100, 100, 30));
   anchor->setTitle("More", ControlState::Normal);
   page->addSubview(anchor);
