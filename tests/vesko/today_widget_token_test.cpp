@@ -97,8 +97,7 @@ TEST_F(TodayWidgetTokenTest, UnusableDownloadsStoreNothingAndTheNextRestartTries
       {"empty serial", 200, std::string(vesko_test::kKeyHex), ""},
       {"odd hex", 200, "0011223", kSerial},
       {"not hex", 200, "zz112233445566778899aabbccddeeff01234567", kSerial},
-      {"short key", 200, "00112233", kSerial},
-      {"long key", 200, std::string(vesko_test::kKeyHex) + "00", kSerial},
+      {"key over 64 bytes", 200, std::string(130, 'a'), kSerial},
       {"empty body", 200, "", kSerial},
       {"server error", 500, vesko_test::kKeyHex, kSerial},
   };
@@ -128,10 +127,13 @@ TEST_F(TodayWidgetTokenTest, UnusableDownloadsStoreNothingAndTheNextRestartTries
   runUntilIdle();
   EXPECT_FALSE(widget->token());
 
-  answerIssuedToken();
+  // A service issuing 16-byte keys provisions the widget as well as one issuing 20-byte keys.
+  answerDownload(200, "000102030405060708090a0b0c0d0e0f\r\n", kSerial);
   widget->downLoadToken(nullptr);
   runUntilIdle();
+  ASSERT_TRUE(widget->token());
   EXPECT_EQ(widget->token()->SN, kSerial);
+  EXPECT_EQ(SharedTokenStore::loadKey(), keyBytes("000102030405060708090a0b0c0d0e0f"));
 }
 
 TEST_F(TodayWidgetTokenTest, ATokenTheAppProvisionedDuringTheDownloadWins) {

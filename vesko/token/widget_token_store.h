@@ -19,7 +19,6 @@ class WidgetTokenStore {
   static constexpr const char* kTokenName = "玄石令牌";
   static constexpr const char* kCodeName = "dunmarsh";
   static constexpr std::int64_t kTimeSlice = 30;
-  // The key the token service issues: 20 bytes, sent as 40 hex digits.
 
   // The widget's own settings.
   static constexpr const char* kLocalSerialKey = "local_SN";

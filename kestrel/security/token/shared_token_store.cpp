@@ -91,5 +91,5 @@ std::optional<double> SharedTokenStore::sharedTimeFix() {
 
 bool SharedTokenStore::isAcceptableDownload(const std::optional<AuthToken::DownloadedKey>& downloaded) {
   return downloaded && downloaded->sn && !downloaded->sn->empty() && downloaded->key &&
-         downloaded->key->size() == kKeyLength;
+         !downloaded->key->empty() && downloaded->key->size() <= kMaxKeyLength;
 }

@@ -27,10 +27,13 @@ class SharedTokenStore {
   static constexpr const char* kKeychainService = "com.tvqgame.vesko.token";
   static constexpr const char* kKeychainAccount = "tokenKey";
 
-  // Length in bytes of an issued key (40 hex digits on the wire).
-  static constexpr std::size_t kKeyLength = 20;
-  // Whether a download gave a usable token: a non-empty serial and a key of the issued
-  // length. Anything else is a failed download and must not replace what is stored.
+  // The longest key accepted, in bytes (keys come as hex digits, two per byte; services
+  // issue 16- and 20-byte keys).
+  static constexpr std::size_t kMaxKeyLength = 64;
+  // Whether a download gave a usable token: a non-empty serial and a non-empty key of at
+  // most kMaxKeyLength bytes (the reply's hex text already decoded whole, so an odd or
+  // non-hex text gives no key). Anything else is a failed download and must not replace
+  // what is stored.
   static bool isAcceptableDownload(const std::optional<AuthToken::DownloadedKey>& downloaded);
 
   // The group's settings, opened afresh (so that what the other side wrote is seen).

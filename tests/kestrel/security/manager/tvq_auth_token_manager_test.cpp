@@ -154,9 +154,10 @@ TEST_F(TokenManagerTest, AFailedProvisioningGivesNothingAndTheNextCallTriesAgain
   EXPECT_FALSE(token);
   EXPECT_FALSE(SharedTokenStore::loadSerial());
 
-  // A serial without a key, a short key and a key without a serial are failed downloads too.
+  // A serial without a key, a key that is not whole hex, one longer than 64 bytes and a key
+  // without a serial are failed downloads too.
   const std::vector<std::pair<std::string, std::string>> unusable = {
-      {kSerial, ""}, {kSerial, "0011223344"}, {kSerial, std::string(kKeyHex) + "00"}, {"", kKeyHex}};
+      {kSerial, ""}, {kSerial, "0011223"}, {kSerial, "00112g"}, {kSerial, std::string(130, 'a')}, {"", kKeyHex}};
   for (auto& [sn, keyHex] : unusable) {
     answer(200, keyHex + "\r\n", sn.empty() ? std::map<std::string, std::string>{} : std::map<std::string, std::string>{{"sn", sn}});
     manager()->downLoadToken(nullptr);
@@ -166,6 +167,25 @@ TEST_F(TokenManagerTest, AFailedProvisioningGivesNothingAndTheNextCallTriesAgain
   }
   EXPECT_EQ(requests_.size(), 1u + unusable.size());
   EXPECT_TRUE(provision());
+}
+
+TEST_F(TokenManagerTest, AServiceIssuingShorterKeysIsProvisionedToo) {
+  const std::string key16 = "000102030405060708090a0b0c0d0e0f";
+  answerDownload(kSerial, key16);
+  std::shared_ptr<AuthToken> token;
+  manager()->downLoadToken([&](const std::shared_ptr<AuthToken>& t) { token = t; });
+  runUntilIdle();
+  ASSERT_TRUE(token);
+  EXPECT_EQ(SharedTokenStore::loadKey(), bytes(key16));
+
+  // Any whole key from one byte up to 64 bytes, with a serial.
+  auto download = [](std::string sn, std::size_t keyBytes) {
+    return std::optional<AuthToken::DownloadedKey>(AuthToken::DownloadedKey{sn, AuthToken::Bytes(keyBytes, 7)});
+  };
+  EXPECT_TRUE(SharedTokenStore::isAcceptableDownload(download(kSerial, 1)));
+  EXPECT_TRUE(SharedTokenStore::isAcceptableDownload(download(kSerial, 64)));
+  EXPECT_FALSE(SharedTokenStore::isAcceptableDownload(download(kSerial, 65)));
+  EXPECT_FALSE(SharedTokenStore::isAcceptableDownload(download("", 16)));
 }
 
 TEST_F(TokenManagerTest, TheLegacyTokenServesWhileItsItemExists) {
