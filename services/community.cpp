@@ -120,6 +120,8 @@ Reply multiUploadToken(Call& call) {
 struct ActionEntry {
   Action action;
   bool needsLogin;
+  // Signed with the upload-token requests' own recipe rather than over all pairs.
+  bool uploadTokenSigned = false;
 };
 
 const std::map<std::string, ActionEntry>& actions() {
@@ -128,8 +130,8 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/show_channel", {showChannel, false}},
       {"TvqApp/recommend_feed_list", {recommendFeedList, false}},
       {"TvqApp/digg_feed", {diggFeed, true}},
-      {"TvqApp/request_qiniu_upload_token", {uploadToken, true}},
-      {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, true}},
+      {"TvqApp/request_qiniu_upload_token", {uploadToken, true, true}},
+      {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, true, true}},
   };
   return table;
 }
@@ -146,7 +148,9 @@ Reply dispatch(Request& request, Context& context) {
     if (key != "app" && key != "mod" && key != "act") call.parameters[key] = value;
   }
   for (auto& [key, value] : request.form().fields) call.parameters[key] = value;
-  if (!verifyCommunitySignature(call.parameters, act)) return Reply::codeMsg(0, "签名错误");
+  bool signedWell = entry->second.uploadTokenSigned ? verifyUploadTokenRequestSignature(call.parameters, act)
+                                                    : verifyCommunitySignature(call.parameters, act);
+  if (!signedWell) return Reply::codeMsg(0, "签名错误");
 
   if (entry->second.needsLogin) {
     auto token = call.parameter("_token");

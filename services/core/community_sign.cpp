@@ -95,6 +95,27 @@ bool verifyCommunitySignature(const std::map<std::string, std::string>& paramete
   return false;
 }
 
+std::string uploadTokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
+                                        const std::string& policy, const std::string& method) {
+  std::string text = token ? "_token=" + *token + "&" : std::string();
+  text += "bucket=" + bucket + "&policy=" + base::codec::percentEncode(policy, "._");
+  text += ":" + method + ":" + communityKey();
+  return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
+}
+
+bool verifyUploadTokenRequestSignature(const std::map<std::string, std::string>& parameters,
+                                       const std::string& method) {
+  auto field = [&](const char* name) -> std::optional<std::string> {
+    auto it = parameters.find(name);
+    return it == parameters.end() ? std::nullopt : std::optional<std::string>(it->second);
+  };
+  auto given = field("_sign");
+  auto bucket = field("bucket");
+  auto policy = field("policy");
+  if (!given || !bucket || !policy) return false;
+  return signatureMatches(uploadTokenRequestSignature(field("_token"), *bucket, *policy, method), *given);
+}
+
 std::string issueUploadToken(const nlohmann::json& policy, double now) {
   nlohmann::json body = policy;
   body["deadline"] = static_cast<long long>(now) + 3600;

@@ -23,6 +23,16 @@ std::string communitySignature(const std::map<std::string, std::string>& paramet
 // Whether "_sign" matches the other parameters in either encoding.
 bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method);
 
+// The upload-token requests' own signature: Base64 of the MD5 of
+// "_token=<token>&bucket=<bucket>&policy=<policy>:<method>:<community key>", the token and
+// bucket as sent and the policy percent-encoded keeping only ASCII letters, digits, "." and
+// "_" (upper-case hex); without a "_token" parameter the "_token=" pair is left out.
+std::string uploadTokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
+                                        const std::string& policy, const std::string& method);
+// Whether "_sign" is that signature of the "_token", "bucket" and "policy" parameters.
+bool verifyUploadTokenRequestSignature(const std::map<std::string, std::string>& parameters,
+                                       const std::string& method);
+
 // An upload token for a put policy (its "scope" and "returnBody"), valid for an hour.
 std::string issueUploadToken(const nlohmann::json& policy, double now);
 // The policy a token carries, when the token is genuine and not expired.

@@ -8,6 +8,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/config.h"
 #include "platform/base/process_state.h"
+#include "platform/net/errors.h"
 #include "platform/net/reachability.h"
 
 namespace {
@@ -46,10 +47,38 @@ std::shared_ptr<TVQGameCommunityAPI> TVQGameCommunityAPI::manager() {
   return slot.get([] { return makeClient<TVQGameCommunityAPI>(serviceBase("community"), kWideTypes); });
 }
 
+namespace {
+
+// A reply of no JSON at all (an empty body) goes to the failure block.
+net::HTTPManager::Success jsonRepliesOnly(net::HTTPManager::Success success, net::HTTPManager::Failure failure) {
+  return [success = std::move(success), failure = std::move(failure)](
+             const std::shared_ptr<net::HTTPOperation>& operation, const nlohmann::json& reply) {
+    if (reply.is_null()) {
+      if (failure) failure(operation, net::makeError(net::kErrorCannotParseResponse));
+    } else if (success) {
+      success(operation, reply);
+    }
+  };
+}
+
+}  // namespace
+
+std::shared_ptr<net::HTTPOperation> TVQGameCommunityAPI::GET(const std::string& path, const nlohmann::json& parameters,
+                                                             Success success, Failure failure) {
+  auto checked = jsonRepliesOnly(std::move(success), failure);
+  return net::HTTPManager::GET(path, parameters, std::move(checked), std::move(failure));
+}
+
+std::shared_ptr<net::HTTPOperation> TVQGameCommunityAPI::POST(const std::string& path, const nlohmann::json& parameters,
+                                                              Success success, Failure failure) {
+  auto checked = jsonRepliesOnly(std::move(success), failure);
+  return net::HTTPManager::POST(path, parameters, std::move(checked), std::move(failure));
+}
+
 std::shared_ptr<net::HTTPOperation> TVQGameCommunityAPI::GET(
     const std::string& path, const nlohmann::json& parameters,
     TVQGameResponseHandleManager::ListCompletion arrayRequestCompletion) {
-  return net::HTTPManager::GET(
+  return GET(
       path, parameters,
       [arrayRequestCompletion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         TVQGameResponseHandleManager::handleListResponseObject(reply, std::nullopt, nullptr, arrayRequestCompletion);

@@ -27,7 +27,15 @@ class TVQGameCommunityAPI : public BaseHttpClient {
  public:
   using BaseHttpClient::BaseHttpClient;
   using net::HTTPManager::GET;
+  using net::HTTPManager::POST;
   static std::shared_ptr<TVQGameCommunityAPI> manager();
+
+  // Requests of the community API. A 2xx reply with an empty body is no JSON: it fails like
+  // an unparsable one (kErrorCannotParseResponse), so its callers give the no-network result.
+  std::shared_ptr<net::HTTPOperation> GET(const std::string& path, const nlohmann::json& parameters, Success success,
+                                          Failure failure);
+  std::shared_ptr<net::HTTPOperation> POST(const std::string& path, const nlohmann::json& parameters, Success success,
+                                           Failure failure);
 
   // A GET whose reply goes through the list handling without models; a failure gives the
   // no-network list result.

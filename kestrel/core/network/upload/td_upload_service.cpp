@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
 
@@ -38,9 +39,19 @@ nlohmann::json tokenRequestParameters(const std::string& action, bool withPersis
   auto parameters = TVQGameParametersManager::initializerVersionParameters();
   parameters["bucket"] = bucketName();
   parameters["policy"] = policyText(withPersistentOps);
-  // Signed over exactly what is sent (no "_token" pair when nobody is logged in).
-  parameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, action, true);
+  std::optional<std::string> token;
+  if (auto it = parameters.find("_token"); it != parameters.end() && it->is_string()) token = it->get<std::string>();
+  parameters["_sign"] = tokenRequestSignature(token, parameters["bucket"].get<std::string>(),
+                                              parameters["policy"].get<std::string>(), action);
   return parameters;
+}
+
+std::string tokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
+                                  const std::string& policy, const std::string& action) {
+  std::string text = token ? "_token=" + *token + "&" : std::string();
+  text += "bucket=" + bucket + "&policy=" + base::codec::percentEncode(policy, "._");
+  text += ":" + action + ":" + TVQGameParametersManager::communitySignKey();
+  return TVQGameParametersManager::signEncode(text);
 }
 
 }  // namespace td_upload

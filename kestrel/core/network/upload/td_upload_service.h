@@ -8,6 +8,7 @@
 // (by default the image host's address followed by "files/").
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,14 @@ class TDUploadMultiService {
 namespace td_upload {
 // The put policy's JSON text; the single service's return body asks for the 140-pixel copy.
 std::string policyText(bool withPersistentOps);
-// The parameters of a token request for the action, signed with the community key.
+// The signature of a token request: signEncode of
+// "_token=<token>&bucket=<bucket>&policy=<encoded policy>:<action>:<community key>", the
+// token and bucket as they are, the policy percent-encoded keeping only ASCII letters,
+// digits, "." and "_". Logged out (no token) the "_token=" pair is left out, as it is from
+// the parameters sent.
+std::string tokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
+                                  const std::string& policy, const std::string& action);
+// The parameters of a token request for the action, signed as above.
 nlohmann::json tokenRequestParameters(const std::string& action, bool withPersistentOps);
 std::string bucketName();
 std::string downloadAddress();

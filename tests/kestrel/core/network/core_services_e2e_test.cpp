@@ -38,10 +38,13 @@ class CoreServicesTest : public test::KestrelTest {
 
   // Posts a community action and waits for its handled result.
   std::shared_ptr<TVQGameNormalHttpResponseResult> post(const std::string& act, const json& parameters) {
+    return postTo("/index.php?app=api&mod=TvqApp&act=" + act, parameters);
+  }
+  std::shared_ptr<TVQGameNormalHttpResponseResult> postTo(const std::string& path, const json& parameters) {
     std::shared_ptr<TVQGameNormalHttpResponseResult> out;
     bool done = false;
     TVQGameCommunityAPI::manager()->POST(
-        "/index.php?app=api&mod=TvqApp&act=" + act, parameters,
+        path, parameters,
         [&](const auto&, const json& reply) {
           TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, nullptr, [&](auto& r, auto&) {
             out = r;
@@ -101,6 +104,53 @@ TEST_F(CoreServicesTest, SignedCommunityPostIsAcceptedAndATamperedOneRefused) {
   auto stranger = json{{"_token", "no-such-token"}};
   stranger["_sign"] = TVQGameParametersManager::signCommunityParameters(stranger, "user_info");
   EXPECT_EQ(post("user_info", stranger)->errorcode.longLongValue(), -90001);
+}
+
+TEST_F(CoreServicesTest, AnEmptyOrBrokenCommunityReplyIsTheNoNetworkResult) {
+  for (const std::string body : {"", "%20%0A", "%7B%22code%22%3A"}) {
+    SCOPED_TRACE("body '" + body + "'");
+    std::string url = services->baseAddress("test") + "reply?type=text%2Fhtml&body=" + body;
+    auto single = postTo(url, json::object());
+    ASSERT_TRUE(single);
+    EXPECT_FALSE(single->succeed);
+    EXPECT_EQ(single->message, "网络不给力");
+    EXPECT_EQ(single->errorcode, "-1");
+
+    std::shared_ptr<TVQGameListHttpResponseResult> list;
+    std::optional<base::Error> error;
+    bool done = false;
+    TVQGameCommunityAPI::manager()->GET(url, json::object(), [&](const auto& r, const auto& e) {
+      list = r, error = e, done = true;
+    });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->message, "网络不给力");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 404);
+  }
+}
+
+TEST_F(CoreServicesTest, UploadTokenRequestsAreSignedWithTheirOwnRecipe) {
+  logIn();
+  // The token and bucket as they are, the policy escaped down to letters, digits, "." and "_".
+  const std::string policy = R"({"scope":"kestrel-community"})";
+  const std::string text =
+      "_token=seed-token-player1&bucket=kestrel-community&policy=%7B%22scope%22%3A%22kestrel%2Dcommunity%22%7D"
+      ":request_qiniu_upload_token:kEstr3lC0mmun1ty";
+  json request = {{"_token", "seed-token-player1"}, {"bucket", "kestrel-community"}, {"policy", policy}};
+  request["_sign"] = TVQGameParametersManager::signEncode(text);
+  EXPECT_EQ(td_upload::tokenRequestSignature("seed-token-player1", "kestrel-community", policy,
+                                             "request_qiniu_upload_token"),
+            request["_sign"]);
+  auto issued = post("request_qiniu_upload_token", request);
+  ASSERT_TRUE(issued && issued->succeed) << issued->message.description();
+  EXPECT_TRUE((*issued->originResponseObject)["data"]["token"].is_string());
+
+  // The pairs' generic encoding keeps "-" and so is not this signature.
+  auto generic = request;
+  generic.erase("_sign");
+  generic["_sign"] = TVQGameParametersManager::signCommunityParameters(generic, "request_qiniu_upload_token", true);
+  EXPECT_EQ(post("request_qiniu_upload_token", generic)->message, "签名错误");
 }
 
 TEST_F(CoreServicesTest, ListUploadOfThreeFilesWithOneTokenRequest) {
