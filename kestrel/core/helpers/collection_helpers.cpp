@@ -53,7 +53,8 @@ const nlohmann::json* parseDictionaryForKey(const nlohmann::json& dictionary, co
 std::optional<nlohmann::json> dictionaryWithJSONData(std::string_view data) {
   if (data.empty()) return nlohmann::json::object();
   auto parsed = nlohmann::json::parse(data, nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
+  // A top-level scalar is no JSON document here.
+  if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) return std::nullopt;
   return parsed;
 }
 

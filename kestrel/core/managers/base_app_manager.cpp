@@ -1,5 +1,7 @@
 #include "kestrel/core/managers/base_app_manager.h"
 
+#include "kestrel/core/managers/tvq_game_app_manager.h"
+
 #include "platform/base/process_state.h"
 
 namespace {
@@ -11,9 +13,8 @@ base::SingletonSlot<BaseAppManager>& slot() {
 
 }  // namespace
 
-std::shared_ptr<BaseAppManager> BaseAppManager::manager() {
-  return manager([] { return std::shared_ptr<BaseAppManager>(new BaseAppManager()); });
-}
+// The one manager is always the app's TVQGameAppManager, whichever class is asked first.
+std::shared_ptr<BaseAppManager> BaseAppManager::manager() { return TVQGameAppManager::manager(); }
 
 std::shared_ptr<BaseAppManager> BaseAppManager::manager(const std::function<std::shared_ptr<BaseAppManager>()>& make) {
   bool created = false;

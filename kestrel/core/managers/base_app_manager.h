@@ -12,8 +12,8 @@ class BaseAppManager : public std::enable_shared_from_this<BaseAppManager> {
   using Status = net::ReachabilityStatus;
   using StatusBlock = std::function<void(Status)>;
 
-  // The one manager. The first call creates it (TVQGameAppManager::manager() creates a
-  // TVQGameAppManager), later calls on either class return that same instance.
+  // The one manager, a TVQGameAppManager: the first call on either class creates it, later
+  // calls on either class return that same instance.
   static std::shared_ptr<BaseAppManager> manager();
   virtual ~BaseAppManager();
 

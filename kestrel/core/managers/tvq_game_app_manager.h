@@ -21,7 +21,7 @@ class TVQGameGameDataSource;
 
 class TVQGameAppManager : public BaseAppManager {
  public:
-  // The one manager (see BaseAppManager::manager); null if a plain BaseAppManager was made first.
+  // The one manager (the same instance as BaseAppManager::manager()).
   static std::shared_ptr<TVQGameAppManager> manager();
 
   // Bookmarked videos kept on disk.

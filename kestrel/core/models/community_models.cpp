@@ -29,6 +29,8 @@ const ModelSchema& TVQGameFeedItem::modelSchema() {
                                         .model("channelItem", &T::channelItem, "channel_info", "TVQGameChannelItem")
                                         .boolean("isDigg", &T::isDigg, "is_digg", BoolTransformer::Boolean)
                                         .boolean("isMark", &T::isMark, "is_mark", BoolTransformer::Boolean)
+                                        .modelList("comments", &T::comments, "comments", "TVQGameCommentItem",
+                                                   ListTransformer::ByName)
                                         .build();
   return schema;
 }
@@ -60,7 +62,7 @@ const ModelSchema& TVQGameFeedDetailItem::modelSchema() {
       SchemaBuilder<T>("TVQGameFeedDetailItem", &TVQGameFeedItem::modelSchema())
           .rekey("feed_type", "")
           .rekey("is_follow", "")
-          .modelList("comments", &T::comments, "comment_data", "TVQGameCommentItem", ListTransformer::ByName)
+          .rekey("comments", "comment_data")
           .build();
   return schema;
 }

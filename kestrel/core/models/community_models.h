@@ -38,7 +38,7 @@ class TVQGameFeedItem : public JSONModel {
   std::shared_ptr<TVQGameChannelItem> channelItem;
   bool isDigg = false;
   bool isMark = false;
-  // The first page of comments; read by the post detail (TVQGameFeedDetailItem).
+  // Comments: "comments" of a feed or a comment, "comment_data" of the post detail.
   ModelList<TVQGameCommentItem> comments;
 
   // feed_type is the text "0".

@@ -23,6 +23,11 @@ std::optional<std::vector<std::shared_ptr<JSONModel>>> translateList(const nlohm
   return TranslatorHelper::translateCollectionFromJSON(value, className);
 }
 
+std::shared_ptr<JSONModel> translateLast(const nlohmann::json& array, const std::string& className) {
+  if (!array.is_array() || array.empty()) return nullptr;
+  return translate(array.back(), className);
+}
+
 bool isArray(const nlohmann::json& value) { return value.is_array(); }
 bool isNull(const nlohmann::json& value) { return value.is_null(); }
 

@@ -97,6 +97,9 @@ namespace model_detail {
 std::shared_ptr<JSONModel> translate(const nlohmann::json& value, const std::string& className);
 std::optional<std::vector<std::shared_ptr<JSONModel>>> translateList(const nlohmann::json& value,
                                                                       const std::string& className);
+// The last element of an array translated (null when the array is empty or that element
+// does not translate).
+std::shared_ptr<JSONModel> translateLast(const nlohmann::json& array, const std::string& className);
 
 bool readValue(ModelValue& out, const nlohmann::json& value, ValueTransformer transformer);
 bool readBool(bool& out, const nlohmann::json& value, BoolTransformer transformer);
@@ -197,7 +200,8 @@ class SchemaBuilder {
         });
   }
 
-  // The last element of a JSON array, translated with a fixed class name.
+  // The last element of a JSON array, translated with a fixed class name (null when that
+  // element does not translate; earlier elements are not tried).
   template <class C, class M>
   SchemaBuilder& lastOfList(const std::string& name, std::shared_ptr<M> C::*member, std::string key,
                             std::string className) {
@@ -207,8 +211,7 @@ class SchemaBuilder {
           std::shared_ptr<JSONModel> last;
           if (!model_detail::isNull(v)) {
             if (!model_detail::isArray(v)) return false;
-            auto list = model_detail::translateList(v, className);
-            if (list && !list->empty()) last = list->back();
+            last = model_detail::translateLast(v, className);
           }
           cast<C>(m).*member = std::dynamic_pointer_cast<M>(last);
           return true;

@@ -81,8 +81,29 @@ nlohmann::json readBundledList() {
   return parseList(*text, "AuthApp.json");
 }
 
+// The last list downloaded well, kept with its address for the next launches.
+std::string keptListPath() { return base::files::join(base::Sandbox::applicationSupport(), "AuthAppList.json"); }
+
+void keepList(const std::string& address, const nlohmann::json& list) {
+  nlohmann::json kept = {{"address", address}, {"list", list}};
+  if (!base::files::writeAtomic(keptListPath(), kept.dump())) {
+    base::log::warning(kTag, "Cannot keep applist.json: the file cannot be written");
+  }
+}
+
+// The kept list when it was downloaded from `address`, else null.
+nlohmann::json readKeptList(const std::string& address) {
+  auto text = base::files::read(keptListPath());
+  if (!text) return nullptr;
+  auto kept = nlohmann::json::parse(*text, nullptr, false);
+  if (!kept.is_object() || kept.value("address", std::string()) != address) return nullptr;
+  auto list = kept.find("list");
+  if (list == kept.end() || !list->is_object()) return nullptr;
+  return *list;
+}
+
 // Replaces the list with the one at `address`, in the background, when it comes over
-// HTTPS and parses.
+// HTTPS and parses, and keeps it for the next launches.
 void startListDownload(const std::string& address, unsigned generation) {
   if (!token_transport::isHTTPS(address)) {
     base::log::warning(kTag, "Cannot download applist.json: the address is not HTTPS; using the bundled list");
@@ -91,7 +112,7 @@ void startListDownload(const std::string& address, unsigned generation) {
   token_transport::Request request;
   request.url = address;
   request.timeout = 60;
-  token_transport::send(request, [generation](token_transport::Response response) {
+  token_transport::send(request, [address, generation](token_transport::Response response) {
     if (response.error || !response.isSuccessStatus()) {
       std::string reason = response.error ? response.error->localizedDescription
                                           : "HTTP status " + std::to_string(response.status);
@@ -102,7 +123,9 @@ void startListDownload(const std::string& address, unsigned generation) {
     if (list.is_null()) return;
     auto& state = listState();
     std::lock_guard lock(state.mutex);
-    if (state.generation == generation) state.list = std::move(list);
+    if (state.generation != generation) return;
+    keepList(address, list);
+    state.list = std::move(list);
   });
 }
 
@@ -111,11 +134,13 @@ void startListDownload(const std::string& address, unsigned generation) {
 nlohmann::json AuthApp::getAuthAppNameMap() {
   auto& state = listState();
   std::unique_lock lock(state.mutex);
+  auto address = base::UserDefaults::standard()->stringForKey(kAppListURLKey);
+  bool listNamed = address && !address->empty();
+  if (state.list.is_null() && listNamed) state.list = readKeptList(*address);
   if (state.list.is_null()) state.list = readBundledList();
   if (!state.downloadStarted) {
     state.downloadStarted = true;
-    auto address = base::UserDefaults::standard()->stringForKey(kAppListURLKey);
-    if (address && !address->empty()) {
+    if (listNamed) {
       unsigned generation = state.generation;
       lock.unlock();
       startListDownload(*address, generation);

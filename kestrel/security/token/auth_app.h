@@ -2,7 +2,9 @@
 // AuthApp: the token library's list of token apps. Each entry, under its code name, holds
 // a display name and the address patterns of that app's services. The list ships as the
 // bundle resource "AuthApp.json"; the standard user defaults' "AppListURL" may name a list
-// to download in its place.
+// to download in its place. A list downloaded well is used at once and kept on disk
+// (Application Support/AuthAppList.json, with its address), so that the next launches start
+// from it while it is still the named one; the download is tried again each launch.
 //
 // Addresses in the list are absolute ("https://host/path") or relative to the token
 // service ("/mkey/..."), which the getters resolve against the configured base address.

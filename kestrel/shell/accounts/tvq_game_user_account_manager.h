@@ -40,8 +40,9 @@ class TVQGameUserAccountManager : public std::enable_shared_from_this<TVQGameUse
   void addUsetItem(const UserPtr& user);
   // Replaces the current account's entry with a fresh model of it and makes it current.
   void updateCurrentUser(const UserPtr& user);
-  // Makes another listed account current (and keeps that choice across launches); the
-  // block gets whether the account is listed.
+  // Makes another listed account current, in memory only (the store keeps the account
+  // current before the switch until updateCurrentUser); the block gets whether the account
+  // is listed.
   void switchCurrentUser(const UserPtr& user, const std::function<void(bool)>& block);
   // Unbinds the account at the account server and, on its answer, drops it from the list.
   // The stored current user goes only when it is that account.

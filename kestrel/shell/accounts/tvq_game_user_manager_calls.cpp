@@ -89,12 +89,13 @@ void TVQGameUserManager::unBindAccount(const std::string& account, StatusBlock b
   if (token) parameters["token"] = *token;
   std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
   sendGET("/api/unbind", parameters, "unbind", [weak, account, token, block](const nlohmann::json* reply) {
-    // Once the server has answered, the token it was sent is of no further use; a newer
-    // token stored for the account meanwhile (a new log-in) stays.
-    if (auto self = weak.lock(); self && reply && token && self->loadTokenWithAccount(account) == token) {
+    auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::None);
+    // Once the server confirmed the unbind, the token it was sent is of no further use; a
+    // refusal keeps it, and so does a newer token stored for the account meanwhile.
+    if (auto self = weak.lock(); self && outcome.status == kAccountStatusSuccess && token &&
+                                 self->loadTokenWithAccount(account) == token) {
       self->removeTokenWithAccount(account);
     }
-    auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::None);
     if (block) block(outcome.status, outcome.message);
   });
 }

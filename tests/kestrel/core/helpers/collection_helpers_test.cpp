@@ -33,6 +33,7 @@ TEST_F(CollectionHelpersTest, JsonTextBothWays) {
   EXPECT_EQ(D::dictionaryWithJSONString(""), json::object());
   EXPECT_EQ(D::dictionaryWithJSONString("[1,2]"), json::parse("[1,2]"));
   EXPECT_FALSE(D::dictionaryWithJSONString("{nope"));
+  for (const char* scalar : {"7", "\"text\"", "true", "null"}) EXPECT_FALSE(D::dictionaryWithJSONString(scalar)) << scalar;
   EXPECT_EQ(NSDictionaryAdditions::dictionaryToJson({{"k", "v 1"}}), R"({"k":"v 1"})");
   EXPECT_NE(D::JSONString({{"k", "v"}}).find('\n'), std::string::npos);
   EXPECT_FALSE(NSDictionaryAdditions::dictionaryToJson({{"k", "\xff"}}));  // not UTF-8

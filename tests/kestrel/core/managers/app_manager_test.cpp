@@ -13,6 +13,13 @@ class AppManagerTest : public test::KestrelTest {
   }
 };
 
+TEST_F(AppManagerTest, BothClassesGiveTheOneAppManagerWhicheverIsAskedFirst) {
+  auto base = BaseAppManager::manager();
+  auto app = TVQGameAppManager::manager();
+  ASSERT_TRUE(app);
+  EXPECT_EQ(base, app);
+}
+
 TEST_F(AppManagerTest, StatusFollowsTheMonitorOnceTheHandlerIsInstalled) {
   net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
   auto manager = TVQGameAppManager::manager();

@@ -100,6 +100,8 @@ TEST_F(ModelsTest, FeedFamilyNullBooleanIntegerAndNestedRules) {
          EXPECT_EQ(f.attachResourceItem->soundItem->className(), "TVQGameSoundItem");
          EXPECT_EQ(f.attachResourceItem->imageItems->size(), 1u);
        }},
+      {"sound whose last element fails is nil", R"({"attach_resources": {"sound": [{"url": "a"}, "x"]}})", true,
+       [](auto& f) { EXPECT_FALSE(f.attachResourceItem->soundItem); }},
       {"empty sound list", R"({"attach_resources": {"sound": []}})", true,
        [](auto& f) { EXPECT_FALSE(f.attachResourceItem->soundItem); }},
       {"sound of the wrong kind fails the attachments only", R"({"attach_resources": {"sound": "x"}})", true,
@@ -129,6 +131,16 @@ TEST_F(ModelsTest, CommentDetailChannelAndUserKeys) {
   auto feed = make<TVQGameFeedItem>(R"({"publish_time": "t2", "feed_content": "x", "ctime": "no"})", "TVQGameFeedItem");
   EXPECT_EQ(feed->publishTime, "t2");
   EXPECT_EQ(feed->feedContent, "x");
+
+  // A feed and a comment read their comments under their own key, the detail under "comment_data".
+  auto withComments = make<TVQGameFeedItem>(R"({"comments": [{"content": "c1"}], "comment_data": [{}, {}]})",
+                                            "TVQGameFeedItem");
+  ASSERT_TRUE(withComments && withComments->comments);
+  ASSERT_EQ(withComments->comments->size(), 1u);
+  EXPECT_EQ((*withComments->comments)[0]->feedContent, "c1");
+  auto stacked = make<TVQGameCommentItem>(R"({"comments": [{"content": "c2"}, {"content": "c3"}]})", "TVQGameCommentItem");
+  ASSERT_TRUE(stacked && stacked->comments);
+  EXPECT_EQ((*stacked->comments)[1]->feedContent, "c3");
 
   auto detail = make<TVQGameFeedDetailItem>(R"({"feed_type": "1", "comment_data": [{"content": "a"}, null]})",
                                             "TVQGameFeedDetailItem");

@@ -64,10 +64,16 @@ TEST_F(AuthAppTest, DownloadedListReplacesTheBundledOne) {
   base::Config::set("token.default_time_url", "https://time.test/");
   EXPECT_EQ(AuthApp::getTimeFixURL("other"), "https://time.test/");
 
-  // After a relaunch the bundled list serves until the download lands again.
+  // The list is kept: the next launches start from it, also when the download fails then.
   relaunch();
   install();
   answer(500, "");
+  EXPECT_EQ(AuthApp::getCodenameArray(), std::vector<std::string>{"other"});
+  runUntilIdle();
+  EXPECT_EQ(AuthApp::getCodenameArray(), std::vector<std::string>{"other"});
+
+  // Naming another list: the bundled one serves until that one arrives.
+  AuthApp::saveAppListURL("https://lists.test/another.json");
   EXPECT_EQ(AuthApp::getCodenameArray(), std::vector<std::string>{"dunmarsh"});
 }
 
@@ -90,7 +96,9 @@ TEST_F(AuthAppTest, UnfitListsAreIgnored) {
     answer(c.status, c.body);
     AuthApp::saveAppListURL(c.url);
     AuthApp::getAuthAppNameMap();
-    if (c.requested) ASSERT_TRUE(runUntil([&] { return !requests().empty(); })) << c.name;
+    if (c.requested) {
+      ASSERT_TRUE(runUntil([&] { return !requests().empty(); })) << c.name;
+    }
     runUntilIdle();
     EXPECT_EQ(requests().empty(), !c.requested) << c.name;
     EXPECT_EQ(AuthApp::getCodenameArray(), std::vector<std::string>{"dunmarsh"}) << c.name;

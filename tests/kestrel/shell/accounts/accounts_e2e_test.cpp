@@ -134,6 +134,14 @@ TEST_F(AccountsE2ETest, BindTwoAccountsSwitchUnbindOneAndManageThePassport) {
   bool switched = false;
   accounts()->switchCurrentUser(accounts()->usersArray()[1], [&](bool ok) { switched = ok; });
   ASSERT_TRUE(switched);
+  // The switch holds in memory; the personal tab's refresh stores it for the next launch.
+  Status refreshed;
+  users()->getUserInfoWithAccount("kestrel02", [&](auto, int status, auto message) {
+    refreshed = {true, status, message, nullptr, {}};
+  });
+  wait(refreshed.done);
+  ASSERT_EQ(refreshed.status, 0) << refreshed.message.value_or("");
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
   tokens()->reloadCurrentSesstionID();
   std::string firstToken = *users()->loadTokenWithAccount("kestrel01");
   accounts()->deleteUser(accounts()->usersArray()[0]);
@@ -148,6 +156,14 @@ TEST_F(AccountsE2ETest, BindTwoAccountsSwitchUnbindOneAndManageThePassport) {
   verified.done = false;
   wait(verified.done);
   EXPECT_EQ(verified.status, 0);
+
+  // A refused unbind keeps the token it sent.
+  users()->setupToken("never-issued", "kestrel09");
+  Status refused;
+  users()->unBindAccount("kestrel09", into(refused));
+  wait(refused.done);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(users()->loadTokenWithAccount("kestrel09"), "never-issued");
 
   // The token, its clock, and the passport session opened by an SMS code.
   std::shared_ptr<AuthToken> token;
