@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS, SIGPIPE};
+// The program's own faults. A broken pipe is none: SIGPIPE is ignored, so the write reports EPIPE.
+constexpr int kSignals[] = {SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS};
 constexpr int kMaxFrames = 128;
 
 // Prepared before any signal: the handler may only read it.
@@ -99,6 +100,11 @@ void InstallCrashSignalHandlers() {
   action.sa_flags = SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int s : kSignals) sigaction(s, &action, nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 std::vector<std::string> UncaughtExceptionHandler::backtrace() {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Installs HandleCrashSignal for SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS and SIGPIPE (on an
-// alternate stack, so a stack overflow is reported too). The report is prepared here.
+// Installs HandleCrashSignal for SIGABRT, SIGILL, SIGSEGV, SIGFPE and SIGBUS (on an alternate
+// stack, so a stack overflow is reported too) and ignores SIGPIPE, so that a write to a closed
+// pipe or socket fails with EPIPE instead of ending the process. The report is prepared here.
 void InstallCrashSignalHandlers();
 void HandleCrashSignal(int signal);
 // "App : <name> <version>(<build>)\nDevice : <model>\nOS Version : <system> <version>\nUDID : <id>\n"

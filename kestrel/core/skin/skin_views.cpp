@@ -1,5 +1,6 @@
 #include "kestrel/core/skin/skin_views.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,8 @@ constexpr const char* kToIndexKey = "GIFImagesToIndex";
 constexpr const char* kBoundKey = "skinBound";
 
 // The views that follow skin changes, held weakly, and the one registration that tells
-// them. Views that are gone are dropped at the next change.
+// them. Views that are gone are dropped at the next change and, as views are bound, whenever
+// the list has doubled since it was last pruned (so it stays within twice the live views).
 class SkinBindings {
  public:
   SkinBindings() {
@@ -29,7 +31,14 @@ class SkinBindings {
   SkinBindings(const SkinBindings&) = delete;
   SkinBindings& operator=(const SkinBindings&) = delete;
 
-  void bind(const ui::ViewPtr& view, bool animated) { bindings_.push_back({view, animated}); }
+  void bind(const ui::ViewPtr& view, bool animated) {
+    if (bindings_.size() >= pruneAt_) {
+      prune();
+      pruneAt_ = std::max(kMinPruneAt, 2 * bindings_.size());
+    }
+    bindings_.push_back({view, animated});
+  }
+  std::size_t count() const { return bindings_.size(); }
 
  private:
   struct Binding {
@@ -37,8 +46,12 @@ class SkinBindings {
     bool animated = false;
   };
 
+  static constexpr std::size_t kMinPruneAt = 64;
+
+  void prune() { std::erase_if(bindings_, [](const Binding& b) { return b.view.expired(); }); }
+
   void reload() {
-    std::erase_if(bindings_, [](const Binding& b) { return b.view.expired(); });
+    prune();
     auto bindings = bindings_;  // a view's reload may bind other views
     for (const auto& binding : bindings) {
       if (auto view = binding.view.lock()) binding.animated ? changeGIFSkin(*view) : changeSkin(*view);
@@ -47,6 +60,7 @@ class SkinBindings {
 
   base::NotificationCenter::Token token_;
   std::vector<Binding> bindings_;
+  std::size_t pruneAt_ = kMinPruneAt;
 };
 
 base::SingletonSlot<SkinBindings> bindingsSlot;
@@ -154,5 +168,7 @@ void setGIFImagesToIndex(ui::View& view, std::optional<long> index) {
 }
 
 bool isBoundToSkin(const ui::View& view) { return view.associated<bool>(kBoundKey) != nullptr; }
+
+std::size_t skinBindingCount() { return bindingsSlot.get()->count(); }
 
 }  // namespace UIViewAdditions

@@ -8,6 +8,7 @@
 // and is brought up to date while out of a window too, so that it shows the current skin
 // when it comes back. Binding registers nothing of the view's own with the notification
 // centre, so nothing of the view's own is ever removed either. Main thread.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -52,5 +53,7 @@ void setGIFImagesToIndex(ui::View& view, std::optional<long> index);
 
 // Whether the view follows skin changes.
 bool isBoundToSkin(const ui::View& view);
+// How many views are held for skin changes, including gone ones not dropped yet.
+std::size_t skinBindingCount();
 
 }  // namespace UIViewAdditions

@@ -1,5 +1,11 @@
 // Device classes, the key-window rule, the CPU load and the crash handler (in a child process).
+#include <execinfo.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kestrel/core/device/nsprocessinfo_additions.h"
 #include "kestrel/core/device/uiapplication_vr_key_window.h"
@@ -68,10 +74,18 @@ TEST_F(DeviceTest, KeyWindowIsThePlainWindowWhenAnotherKindIsKey) {
   EXPECT_TRUE(main->isKeyWindow());
 }
 
-TEST_F(DeviceTest, BacktraceIsShortAndSymbolised) {
+// The trace is the caller's own stack: seen from here, the handler's frame and this one come
+// first, so the 4 frames skipped leave the 5 that start 3 frames above this test's body.
+TEST_F(DeviceTest, BacktraceIsTheCallersStackWithoutTheInnermostFrames) {
+  void* own[32];
+  int count = ::backtrace(own, 32);
   auto frames = UncaughtExceptionHandler::backtrace();
-  EXPECT_FALSE(frames.empty());
-  EXPECT_LE(frames.size(), 5u);
+  ASSERT_GE(count, 8);
+  char** symbols = ::backtrace_symbols(own, count);
+  ASSERT_TRUE(symbols);
+  std::vector<std::string> expected(symbols + 3, symbols + 8);
+  std::free(symbols);
+  EXPECT_EQ(frames, expected);
 }
 
 using CrashHandlerDeathTest = DeviceTest;
@@ -88,6 +102,23 @@ TEST_F(CrashHandlerDeathTest, FatalSignalIsLoggedAndRaisedAgain) {
         },
         ::testing::KilledBySignal(signal), expected);
   }
+}
+
+// A broken pipe is an error of the write, not a crash.
+TEST_F(CrashHandlerDeathTest, ABrokenPipeIsAnErrorReturn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallCrashSignalHandlers();
+        ::raise(SIGPIPE);
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(2);
+        ::close(ends[0]);
+        bool refused = ::write(ends[1], "x", 1) == -1 && errno == EPIPE;
+        std::fprintf(stderr, refused ? "write refused\n" : "write went through\n");
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "write refused");
 }
 
 }  // namespace

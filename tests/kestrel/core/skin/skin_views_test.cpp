@@ -82,6 +82,18 @@ TEST_F(SkinViewsTest, BoundViewsFollowSkinChanges) {
   EXPECT_FALSE(missing->image());
 }
 
+TEST_F(SkinViewsTest, ViewsThatAreGoneDoNotPileUpWithoutASkinChange) {
+  auto kept = ui::ImageView::make();
+  V::changeSkinIfNeededWithImageName(kept, "avatar_placeholder");
+  for (int i = 0; i < 2000; ++i) {
+    auto passing = ui::ImageView::make();
+    V::changeSkinIfNeededWithImageName(passing, "avatar_placeholder");
+  }
+  EXPECT_LE(V::skinBindingCount(), 128u);
+  changeSkin("spring_skin");
+  EXPECT_EQ(bundleColour(kept->image()), kSpring);
+}
+
 TEST_F(SkinViewsTest, MovedOrReAddedViewsKeepFollowingAndKeepTheirOwnObservers) {
   auto window = ui::Window::make();
   auto first = ui::View::make();
