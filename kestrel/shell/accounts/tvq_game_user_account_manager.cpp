@@ -6,8 +6,9 @@
 #include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/statistics/tvq_share_manager.h"
+#include "kestrel/core/views/block_alerts.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
-#include "kestrel/shell/accounts/account_shell_bridge.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/process_state.h"
 
@@ -134,11 +135,9 @@ void TVQGameUserAccountManager::switchCurrentUser(const UserPtr& user, const std
       loadUsersIfNeeded();
       switched = std::any_of(usersArray_->begin(), usersArray_->end(),
                              [&](const UserPtr& entry) { return entry && entry->account == user->account; });
-      if (switched) {
-        setCurrentUser(user);
-        // The choice is kept, so the next launch opens with the account the player chose.
-        saveCurrentUser(user);
-      }
+      // In memory only: until updateCurrentUser stores a fresh model of it, the next launch
+      // opens with the account stored before the switch.
+      if (switched) setCurrentUser(user);
     }
   }
   if (block) block(switched);
@@ -182,11 +181,12 @@ void TVQGameUserAccountManager::logout() {
     TVQKeychain::deleteItem(kCurrentUserKey);
     TVQKeychain::deleteItem(kUserListKey);
   }
-  AccountShellBridge::shared()->unOauthWeibo();
+  TVQShareManager::sharedManager()->unOauthWeibo();
 }
 
 void TVQGameUserAccountManager::tokenFailed() {
   if (!isLogin()) return;
-  AccountShellBridge::shared()->showAlert({std::nullopt, kTokenExpiredMessage, {"确定"}});
+  UIAlertViewAdditions::showAlertViewWithTitle(std::nullopt, std::string(kTokenExpiredMessage), std::string("确定"), {},
+                                               nullptr, nullptr, nullptr, nullptr);
   logout();
 }

@@ -3,9 +3,10 @@
 
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/shell/accounts/account_shell_bridge.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/sdk/share.h"
+#include "platform/ui/components/alert_view.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -56,12 +57,21 @@ TEST_F(UserAccountManagerTest, CurrentUserAndBoundAccountsSurviveARelaunch) {
   EXPECT_EQ(accountsOf(accounts()->usersArray()),
             (std::vector<std::string>{"alice:Alice 2", "bob:Bob", "carol:Carol"}));
 
-  // A switch is kept; an account that is not listed is refused.
+  // A switch holds for this run only; an account that is not listed is refused.
   bool switched = false;
   accounts()->switchCurrentUser(accounts()->usersArray()[1], [&](bool ok) { switched = ok; });
   EXPECT_TRUE(switched);
+  EXPECT_EQ(accounts()->currentUser()->account, "bob");
   accounts()->switchCurrentUser(user("mallory", "M"), [&](bool ok) { switched = ok; });
   EXPECT_FALSE(switched);
+  EXPECT_EQ(accounts()->currentUser()->account, "bob");
+  relaunch();
+  registerCoreModels();
+  EXPECT_EQ(accounts()->currentUser()->account, "alice");
+
+  // A refresh after the switch stores the new account.
+  accounts()->switchCurrentUser(accounts()->usersArray()[1], nullptr);
+  accounts()->updateCurrentUser(user("bob", "Bob"));
   relaunch();
   EXPECT_EQ(accounts()->currentUser()->account, "bob");
 }
@@ -88,15 +98,24 @@ TEST_F(UserAccountManagerTest, DeletingAnotherAccountKeepsTheCurrentUser) {
 
 TEST_F(UserAccountManagerTest, LogoutForgetsEveryAccountAndTokenFailedSaysSoFirst) {
   accounts()->tokenFailed();  // nobody logged in: nothing shown
-  EXPECT_TRUE(AccountShellBridge::shared()->shownAlerts().empty());
+  EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
 
+  // Logged in with Weibo authorised: the alert is on screen and the authorisation is gone.
+  for (const char* service : {sdk::kShareToSina, sdk::kShareToTencent}) sdk::ShareSDK::authorize(service, nullptr);
+  ASSERT_TRUE(sdk::ShareSDK::isAuthorized(sdk::kShareToSina));
   accounts()->addUsetItem(user("alice", "Alice"));
   accounts()->addUsetItem(user("bob", "Bob"));
   accounts()->tokenFailed();
-  ASSERT_EQ(AccountShellBridge::shared()->shownAlerts().size(), 1u);
-  EXPECT_EQ(AccountShellBridge::shared()->shownAlerts()[0].message, "您的帐号已过期，请重新登录");
-  EXPECT_EQ(AccountShellBridge::shared()->shownAlerts()[0].buttons, std::vector<std::string>{"确定"});
-  EXPECT_EQ(AccountShellBridge::shared()->weiboAuthorisationsDropped(), 1);
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  auto alert = std::dynamic_pointer_cast<ui::AlertView>(panels[0]);
+  ASSERT_TRUE(alert);
+  EXPECT_FALSE(alert->title());
+  EXPECT_EQ(alert->message(), "您的帐号已过期，请重新登录");
+  ASSERT_EQ(alert->numberOfButtons(), 1);
+  EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "确定");
+  EXPECT_FALSE(sdk::ShareSDK::isAuthorized(sdk::kShareToSina));
+  EXPECT_FALSE(sdk::ShareSDK::isAuthorized(sdk::kShareToTencent));
   EXPECT_FALSE(accounts()->isLogin());
   EXPECT_TRUE(accounts()->usersArray().empty());
   runUntilIdle();
