@@ -48,9 +48,21 @@ TEST_F(HttpClientsTest, SignedParametersCarryTheSignatureOfEverythingElse) {
 }
 
 TEST_F(HttpClientsTest, NetworkingHelper) {
-  EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorEnabled());
+  // The spinner follows a running request once turned on, and only then.
+  auto request = [this] {
+    bool ended = false;
+    TVQGameCMSAPI::manager()->GET("nothing/listens/here", nullptr, [&](auto&, auto&) { ended = true; },
+                                  [&](auto&, auto&) { ended = true; });
+    bool visible = NetworkingHelper::isNetworkActivityIndicatorVisible();
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
+    return visible;
+  };
+  EXPECT_FALSE(request());
   NetworkingHelper::setupNetworkingManager();
   EXPECT_TRUE(NetworkingHelper::isNetworkActivityIndicatorEnabled());
+  EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
+  EXPECT_TRUE(request());
   net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
   EXPECT_FALSE(NetworkingHelper::isNetWorkAvailable());
   net::Reachability::forceStatus(net::ReachabilityStatus::ViaWWAN);
