@@ -1,7 +1,7 @@
 #include "kestrel/community/skin_tint.h"
 
-#include "kestrel/shell/skins/current_skin.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 
 ui::Color TVQSkinTintColorForSkin(const std::string& skinName) {

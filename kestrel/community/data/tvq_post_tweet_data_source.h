@@ -7,16 +7,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kestrel/core/network/response_results.h"
+#include "kestrel/core/network/upload/td_upload_service.h"
 #include "platform/base/error.h"
-
-inline constexpr const char* kTVQPostErrorDomain = "do.zod.erezavi";
 
 class TVQPostTweetDataSource {
  public:
   // Exactly one of the two is set: the result of a reply with code 1, or the error (a
   // "do.zod.erezavi" error with the reply's code and message, or the transport error).
-  using Completion =
-      std::function<void(const std::shared_ptr<TVQGameNormalHttpResponseResult>&, const std::optional<base::Error>&)>;
+  using Completion = td_upload::TokenCompletion;
 
   // act "request_qiniu_upload_token": one upload token under "data"."token".
   static void requestQiNiuTokenWithParam(const nlohmann::json& parameters, Completion completion);

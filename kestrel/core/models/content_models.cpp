@@ -1,6 +1,6 @@
 #include "kestrel/core/models/content_models.h"
 
-#include "kestrel/games/models/tvq_game_game_article_item.h"
+#include "kestrel/core/models/tvq_game_game_article_item.h"
 
 const ModelSchema& TVQGameVideoItem::modelSchema() {
   using T = TVQGameVideoItem;

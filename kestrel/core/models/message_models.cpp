@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/personal/models/tvq_history_record_item.h"
+#include "kestrel/core/models/tvq_history_record_item.h"
 #include "platform/ui/image/image.h"
 
 const ModelSchema& TVQGameMessageItem::modelSchema() {

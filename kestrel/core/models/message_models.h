@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kestrel/core/models/json_model.h"
-#include "kestrel/games/models/tvq_tool_item.h"
+#include "kestrel/core/models/tvq_tool_item.h"
 
 class TVQHistoryRecordItem;
 namespace ui {

@@ -5,9 +5,9 @@
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/td_upload_service_item.h"
 #include "kestrel/core/models/tool_models.h"
-#include "kestrel/games/models/tvq_game_game_article_item.h"
-#include "kestrel/games/models/tvq_tool_item.h"
-#include "kestrel/personal/models/tvq_history_record_item.h"
+#include "kestrel/core/models/tvq_game_game_article_item.h"
+#include "kestrel/core/models/tvq_tool_item.h"
+#include "kestrel/core/models/tvq_history_record_item.h"
 #include "platform/base/class_registry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kestrel/games/models/tvq_game_game_article_item.h"
+#include "kestrel/core/models/tvq_game_game_article_item.h"
 
 const ModelSchema& TVQGameGameArticleItem::modelSchema() {
   using T = TVQGameGameArticleItem;

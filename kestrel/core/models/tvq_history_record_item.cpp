@@ -1,4 +1,4 @@
-#include "kestrel/personal/models/tvq_history_record_item.h"
+#include "kestrel/core/models/tvq_history_record_item.h"
 
 const ModelSchema& TVQHistoryRecordItem::modelSchema() {
   using T = TVQHistoryRecordItem;

@@ -1,4 +1,4 @@
-#include "kestrel/games/models/tvq_tool_item.h"
+#include "kestrel/core/models/tvq_tool_item.h"
 
 #include "platform/ui/image/image.h"
 

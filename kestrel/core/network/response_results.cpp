@@ -4,7 +4,7 @@
 
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
-#include "kestrel/personal/views/bh_task_hud.h"
+#include "kestrel/core/views/bh_task_hud.h"
 
 bool isSuccessCode(const ModelValue& code) {
   return (code.isText() || code.isNumber()) && code.longLongValue() == 1;

@@ -3,11 +3,26 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/codec/data_additions.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/common/account_session.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 
 namespace {
+
+// "%20" written as "+", as a form encodes spaces.
+std::string spacesAsPlus(const std::string& encoded) {
+  std::string out;
+  out.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size();) {
+    if (encoded.compare(i, 3, "%20") == 0) {
+      out += '+';
+      i += 3;
+    } else {
+      out += encoded[i++];
+    }
+  }
+  return out;
+}
 
 constexpr const char* kDefaultCommunitySignKey = "kEstr3lC0mmun1ty";
 constexpr const char* kDefaultAccountSignKey = "kEstr3lAcc0unt5k";
@@ -21,7 +36,7 @@ void setIdentifier(nlohmann::json& parameters, const char* name, const ModelValu
 nlohmann::json TVQGameParametersManager::initializerVersionParametersNeedTokened(bool tokened) {
   nlohmann::json parameters = nlohmann::json::object();
   if (tokened) {
-    auto token = TVQGameUserManager::shareUserManager()->loadToekn();
+    auto token = AccountSession::currentLoginToken();
     if (token && !token->empty()) parameters["_token"] = *token;
   }
   return parameters;
@@ -100,10 +115,7 @@ std::string TVQGameParametersManager::signParameters(const nlohmann::json& param
       if (urlEncoded) {
         key = urlEncodedString(key);
         if (it.value().is_string()) {
-          value = urlEncodedString(value);
-          for (size_t at = value.find("%20"); at != std::string::npos; at = value.find("%20", at + 1)) {
-            value.replace(at, 3, "+");
-          }
+          value = spacesAsPlus(urlEncodedString(value));
         }
       }
       if (!first) text += '&';

@@ -1,4 +1,4 @@
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 
 #include "kestrel/core/skin/theme_colors.h"
 

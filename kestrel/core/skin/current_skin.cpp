@@ -1,4 +1,4 @@
-#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/core/skin/current_skin.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/core/skin/current_skin.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/ui/controls/button.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kestrel/core/additions/uiimage_additions.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "platform/ui/controls/button.h"
 
 namespace UIColorTVQUtilities {

@@ -1,5 +1,7 @@
 #pragma once
-// The mission reward notice.
+// The mission reward notice of the personal centre. NOT DRAWN YET: the toast and the picture
+// alert come with the personal centre; until then showTaskHUDWithTasks shows nothing and the
+// rewards handed to it are dropped.
 #include <memory>
 #include <vector>
 
@@ -7,8 +9,7 @@ class TVQTaskItem;
 
 class BHTaskHUD {
  public:
-  // Shows each reward in order on the main queue, the first at once and every later one 3
-  // seconds after the one before: an alert for notice type 2, the small reward toast for
-  // type 1, nothing for other types. Nothing for an empty list.
+  // Will show each reward (a toast for notice type 1, a picture alert for type 2); shows
+  // nothing for now.
   static void showTaskHUDWithTasks(const std::vector<std::shared_ptr<TVQTaskItem>>& tasks);
 };

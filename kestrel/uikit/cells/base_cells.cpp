@@ -2,8 +2,8 @@
 
 #include "kestrel/core/views/table_additions.h"
 #include "kestrel/core/views/uiview_additions.h"
-#include "kestrel/shell/skins/current_skin.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controllers/nib.h"

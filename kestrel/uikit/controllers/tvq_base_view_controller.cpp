@@ -4,7 +4,7 @@
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/uiview_additions.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -1,6 +1,6 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"

@@ -1,7 +1,7 @@
 #include "kestrel/uikit/hud/loading_view.h"
 
 #include "kestrel/core/skin/theme_colors.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "platform/ui/gestures/recognizers.h"
 
 LoadingView::LoadingView(const ui::Rect& frame, const std::string& logoText, std::function<void()> restart)

@@ -3,7 +3,7 @@
 // grid header's skin tint.
 #include <gtest/gtest.h>
 
-#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/core/skin/current_skin.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"

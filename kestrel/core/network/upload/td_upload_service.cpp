@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
@@ -46,6 +46,25 @@ nlohmann::json tokenRequestParameters(const std::string& action, bool withPersis
   return parameters;
 }
 
+void requestUploadToken(const std::string& action, const nlohmann::json& parameters, TokenCompletion completion) {
+  auto shared = std::make_shared<TokenCompletion>(std::move(completion));
+  TVQGameCommunityAPI::manager()->POST(
+      "/index.php?app=api&mod=TvqApp&act=" + action, parameters,
+      [shared](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
+        if (!*shared) return;
+        if (result->succeed) {
+          (*shared)(result, std::nullopt);
+        } else {
+          (*shared)(nullptr, base::Error(kTVQPostErrorDomain, static_cast<long>(result->errorcode.longLongValue()),
+                                         result->message.description()));
+        }
+      },
+      [shared](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
+        if (*shared) (*shared)(nullptr, error);
+      });
+}
+
 std::string tokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
                                   const std::string& policy, const std::string& action) {
   std::string text = token ? "_token=" + *token + "&" : std::string();
@@ -81,8 +100,8 @@ void onMain(std::function<void()> block) { base::RunLoop::main().async(std::move
 }  // namespace
 
 void TDUploadService::getQiniuUploadToken(std::function<void(const std::string& token)> success, Failure failure) {
-  TVQPostTweetDataSource::requestQiNiuTokenWithParam(
-      td_upload::tokenRequestParameters("request_qiniu_upload_token", true),
+  td_upload::requestUploadToken(
+      "request_qiniu_upload_token", td_upload::tokenRequestParameters("request_qiniu_upload_token", true),
       [success, failure](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
                           const std::optional<base::Error>& error) {
         auto* token = error ? nullptr : tokenOf(result);
@@ -227,8 +246,8 @@ void TDUploadService::uploadDatas(const TDUploadItems& items, Progress progress,
 
 void TDUploadMultiService::getMultuQiniuUploadToken(std::function<void(const std::vector<std::string>& tokens)> success,
                                                     Failure failure) {
-  TVQPostTweetDataSource::requestMultiQiNiuTokenWithParam(
-      td_upload::tokenRequestParameters("request_multi_qiniu_upload_token", false),
+  td_upload::requestUploadToken(
+      "request_multi_qiniu_upload_token", td_upload::tokenRequestParameters("request_multi_qiniu_upload_token", false),
       [success, failure](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
                           const std::optional<base::Error>& error) {
         auto* token = error ? nullptr : tokenOf(result);

@@ -15,7 +15,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kestrel/core/models/td_upload_service_item.h"
+#include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/upload/image_host_client.h"
+#include "platform/base/error.h"
+
+// The error domain of the community's publishing requests (the upload-token requests here).
+inline constexpr const char* kTVQPostErrorDomain = "do.zod.erezavi";
 
 using TDUploadItems = std::vector<std::shared_ptr<TDUploadServiceItem>>;
 using TDAttachment = nlohmann::json;  // an attachment record (a JSON object)
@@ -72,6 +77,13 @@ std::string tokenRequestSignature(const std::optional<std::string>& token, const
                                   const std::string& policy, const std::string& action);
 // The parameters of a token request for the action, signed as above.
 nlohmann::json tokenRequestParameters(const std::string& action, bool withPersistentOps);
+// Posts a token request with its action on the community API. Exactly one of the two is
+// set: the result of a reply with code 1, or the error (a kTVQPostErrorDomain error with the
+// reply's code and message, or the transport error). The community's publishing data source
+// (TVQPostTweetDataSource) sends its token requests through this too.
+using TokenCompletion =
+    std::function<void(const std::shared_ptr<TVQGameNormalHttpResponseResult>&, const std::optional<base::Error>&)>;
+void requestUploadToken(const std::string& action, const nlohmann::json& parameters, TokenCompletion completion);
 std::string bucketName();
 std::string downloadAddress();
 }  // namespace td_upload

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -15,6 +16,7 @@ class LoginGateTest : public test::UITest {
  protected:
   void SetUp() override {
     UITest::SetUp();
+    installShellAccountSession();
     window->setRootViewController(screen);
     runUntilIdle();
   }

@@ -7,6 +7,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/network/upload/td_upload_service.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/config.h"
@@ -24,6 +25,7 @@ class CoreServicesTest : public test::KestrelTest {
   void SetUp() override {
     KestrelTest::SetUp();
     registerCoreModels();
+    installShellAccountSession();
     services = test::startServices(root());
     ASSERT_TRUE(services);
     base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));

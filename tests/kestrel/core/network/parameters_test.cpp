@@ -5,6 +5,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/config.h"
@@ -20,6 +21,7 @@ class ParametersTest : public test::KestrelTest {
   void SetUp() override {
     KestrelTest::SetUp();
     registerCoreModels();
+    installShellAccountSession();
     base::Config::set("community.sign_key", "kEstr3lC0mmun1ty");
   }
   void logIn(const std::string& account, const std::string& token) {

@@ -4,7 +4,7 @@
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/skin/web_images.h"
-#include "kestrel/shell/skins/current_skin.h"
+#include "kestrel/core/skin/current_skin.h"
 #include "platform/base/notification_center.h"
 #include "platform/net/image_downloader.h"
 #include "platform/ui/controls/button.h"

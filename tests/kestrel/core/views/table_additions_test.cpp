@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/core/views/table_additions.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "platform/ui/controllers/nib.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/table/table_view.h"

@@ -13,6 +13,7 @@
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/internal/transport.h"
 #include "kestrel/security/token/shared_token_store.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/codec.h"
@@ -38,6 +39,7 @@ class TokenManagerTest : public test::KestrelTest {
   void SetUp() override {
     KestrelTest::SetUp();
     registerCoreModels();
+    installShellAccountSession();
     install();
   }
 

@@ -13,6 +13,7 @@
 #include "kestrel/core/models/tvq_data.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/base/config.h"
@@ -41,6 +42,7 @@ class AccountsE2ETest : public test::NetServicesTest {
   }
   void configure() {
     registerCoreModels();
+    installShellAccountSession();
     ASSERT_TRUE(base::Config::loadServicesFile(services_->addressesFile()));
     trustServicesCA(true);
     base::Config::set("token.user_agent_port", "0");

@@ -1,0 +1,37 @@
+#include "kestrel/core/common/account_session.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex& sessionMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<AccountSession>& sessionSlot() {
+  static std::shared_ptr<AccountSession> session;
+  return session;
+}
+
+}  // namespace
+
+std::shared_ptr<AccountSession> AccountSession::installed() {
+  std::lock_guard lock(sessionMutex());
+  return sessionSlot();
+}
+
+void AccountSession::install(std::shared_ptr<AccountSession> session) {
+  std::lock_guard lock(sessionMutex());
+  sessionSlot() = std::move(session);
+}
+
+bool AccountSession::currentIsLogin() {
+  auto session = installed();
+  return session && session->isLogin();
+}
+
+std::optional<std::string> AccountSession::currentLoginToken() {
+  auto session = installed();
+  return session ? session->loginToken() : std::nullopt;
+}

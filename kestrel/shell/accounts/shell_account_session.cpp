@@ -1,0 +1,27 @@
+#include "kestrel/shell/accounts/shell_account_session.h"
+
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/tvq_login_view_controller.h"
+
+namespace {
+
+class ShellAccountSession : public AccountSession {
+ public:
+  bool isLogin() const override { return TVQGameUserAccountManager::sharedUserAccountManager()->isLogin(); }
+  std::optional<std::string> loginToken() const override {
+    return TVQGameUserManager::shareUserManager()->loadToekn();
+  }
+  void showLogin(const std::shared_ptr<ui::ViewController>& container,
+                 std::function<void(bool)> completion) override {
+    TVQLoginViewController::showLogin(container, std::move(completion));
+  }
+};
+
+}  // namespace
+
+void installShellAccountSession() {
+  if (std::dynamic_pointer_cast<ShellAccountSession>(AccountSession::installed())) return;
+  AccountSession::install(std::make_shared<ShellAccountSession>());
+}
