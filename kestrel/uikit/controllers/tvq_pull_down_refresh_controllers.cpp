@@ -4,7 +4,7 @@
 
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/core/network/response_results.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "platform/base/run_loop.h"
 
 namespace {

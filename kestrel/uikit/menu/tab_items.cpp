@@ -1,7 +1,7 @@
 #include "kestrel/uikit/menu/tab_items.h"
 
 #include "kestrel/core/skin/theme_colors.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 
 std::shared_ptr<TVQGameTabItem> TVQGameTabItem::initailzerTabItemWithTitle(const std::string& title,
                                                                            std::optional<std::string> eventID,

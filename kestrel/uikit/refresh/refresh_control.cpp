@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "platform/ui/collection/collection_view.h"
 
 // ---- LoadMoreView ------------------------------------------------------------------------
