@@ -15,6 +15,7 @@ ServiceDefinition cardService();
 ServiceDefinition lotteryService();
 ServiceDefinition pushService();
 ServiceDefinition mediaFilesService();
+ServiceDefinition webPagesService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -30,6 +31,7 @@ std::vector<ServiceDefinition> catalog() {
       lotteryService(),
       pushService(),
       mediaFilesService(),
+      webPagesService(),
   };
 }
 

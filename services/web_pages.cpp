@@ -1,0 +1,31 @@
+// "pages" (HTTPS): the publisher's web pages that the app opens in its own page, such as
+// activity pages that call the app through "js-call://" links. Serves the pages of
+// services/seed/pages (a file of the same name under <data>/pages wins) under
+// "/pages/<name>".
+#include "platform/base/files.h"
+#include "services/core/service.h"
+
+namespace services {
+
+ServiceDefinition webPagesService() {
+  ServiceDefinition definition;
+  definition.name = "pages";
+  definition.tls = true;
+  definition.routes = [](Router& router, Context& context) {
+    router.get("/pages/:name", [&context](Request& request) {
+      const std::string& name = request.params["name"];
+      if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        return Reply::error(404, "not found");
+      }
+      for (const auto& folder : {context.dataDir(), context.seedDir()}) {
+        std::string path = base::files::join(base::files::join(folder, "pages"), name);
+        if (base::files::isDirectory(path)) continue;
+        if (auto data = base::files::read(path)) return Reply::text(std::move(*data), contentTypeForName(name));
+      }
+      return Reply::error(404, "not found");
+    });
+  };
+  return definition;
+}
+
+}  // namespace services
