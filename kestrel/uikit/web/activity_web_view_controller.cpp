@@ -10,7 +10,7 @@
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
-#include "kestrel/shell/theme/configuration.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
