@@ -7,6 +7,9 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
+#include "kestrel/core/views/bh_task_hud.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -101,7 +104,17 @@ TEST_F(ResponseResultsTest, RewardsFromTheTaskList) {
   EXPECT_EQ(result->getTaskStringList(), (std::vector<std::string>{"a,b", "c,d"}));
   EXPECT_TRUE(result->hasTaskString());
   EXPECT_EQ(result->getFormatTaskItemString(), "1 :a,b\n2 :c,d");
+
+  // The notice: the first reward (type 1) as a toast on the key window; "c" has no type.
+  auto window = ui::Window::make();
+  window->makeKeyAndVisible();
   result->showTaskHUD();
+  runUntilIdle();
+  std::vector<std::string> toasts;
+  for (auto& view : window->subviews()) {
+    if (auto toast = std::dynamic_pointer_cast<BHTaskHUD>(view)) toasts.push_back(toast->desLabel()->text());
+  }
+  EXPECT_EQ(toasts, std::vector<std::string>{"b\na"});
 
   for (const char* reply : {R"({"code": 1})", R"({"code": 1, "data": []})", R"({"code": 1, "data": {"x": 1}})"}) {
     auto none = TVQGameNormalHttpResponseResult::parseJSONResponseObject(json::parse(reply));
