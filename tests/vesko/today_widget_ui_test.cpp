@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/extension/url_handlers.h"
 #include "tests/vesko/widget_test_support.h"
 
 namespace {
@@ -126,6 +127,19 @@ TEST_F(TodayWidgetUITest, TheVersion15NoticeOpensTheToolsTab) {
   EXPECT_EQ(digits(), "初始化中。。");
 }
 
+// The system's URL opener, noting each URL with the answer it gave.
+class AnsweredOpener : public ext::URLOpener {
+ public:
+  using ext::URLOpener::URLOpener;
+  void open(const std::string& url, const std::string& source, Completion completion) override {
+    ext::URLOpener::open(url, source, [this, url, completion](bool ok, std::optional<base::Error> error) {
+      answers.emplace_back(url, ok);
+      if (completion) completion(ok, std::move(error));
+    });
+  }
+  std::vector<std::pair<std::string, bool>> answers;
+};
+
 TEST_F(TodayWidgetUITest, WithoutAHandlerNothingOpensAndNothingRestarts) {
   settings()->setBool("vesko_hasGetToken", true);
   showWidget();
@@ -135,8 +149,18 @@ TEST_F(TodayWidgetUITest, WithoutAHandlerNothingOpensAndNothingRestarts) {
   runUntilIdle();
   EXPECT_EQ(digits(), "初始化中。。");
   EXPECT_FALSE(toolView()->isTiming());
+
+  // The scan button asks the system for "vesko:scanning"; with no handler the open is refused,
+  // the widget stays as it was and nothing waits to be opened once a handler comes.
+  auto opener = std::make_shared<AnsweredOpener>(root() + "/groups");
+  host()->setURLOpener(opener);
   ASSERT_TRUE(ui::input::tap(toolView()->scanButton()));
   runUntilIdle();
+  EXPECT_EQ(opener->answers, (std::vector<std::pair<std::string, bool>>{{"vesko:scanning", false}}));
+  EXPECT_EQ(digits(), "初始化中。。");
+  EXPECT_FALSE(toolView()->isTiming());
+  receiveURLs();
+  EXPECT_TRUE(openedURLs().empty());
 }
 
 TEST_F(TodayWidgetUITest, BannersAreReplacedWholeAndKeptWhenARequestFails) {

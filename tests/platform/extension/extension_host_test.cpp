@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/ui/image/image.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -112,10 +113,18 @@ TEST_F(ExtensionHostTest, OpensURLsThroughTheRegisteredHandlerWithTheWidgetsIden
   EXPECT_EQ(answers, (std::vector<bool>{true, false}));
   EXPECT_EQ(received, std::vector<std::string>{"vesko://tool com.tvqgame.kestrel"});
 
-  // The host's picture is the widget over the backdrop.
+  // The host's picture is the widget over the backdrop: its margins show the backdrop.
+  widget->view()->setBackgroundColor(ui::Color(1, 0, 0));
   auto path = root() + "/widget.png";
   ASSERT_TRUE(host->writePNG(path, 1));
-  EXPECT_GT(base::files::size(path), 0u);
+  auto picture = ui::Image::withContentsOfFile(path);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->size(), ui::Size(375, 110));
+  auto backdrop = picture->pixel(5, 55);  // in the 10-point left margin
+  EXPECT_NEAR(backdrop.r, 0.12 * 255, 1);
+  EXPECT_NEAR(backdrop.b, 0.14 * 255, 1);
+  EXPECT_EQ(backdrop.a, 255);
+  EXPECT_EQ(picture->pixel(200, 55), (ui::RGBA{255, 0, 0, 255}));
 }
 
 }  // namespace
