@@ -16,7 +16,9 @@
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "platform/media/audio/sound_output.h"
 #include "platform/net/reachability.h"
+#include "platform/ui/testing/input.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
 
@@ -183,6 +185,68 @@ TEST_F(ActivityWebPageTest, TheRetryAfterALostConnectionReloadsThePage) {
   ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "别处的活动页" && !page->webView()->isLoading(); }));
   EXPECT_EQ(page->webView()->currentURL(), rules);
   EXPECT_EQ(page->title(), "别处的活动页");
+}
+
+// Taps the bar item's button.
+void tap(const ui::BarButtonItemPtr& item) {
+  std::dynamic_pointer_cast<ui::Control>(item->customView())->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+}
+
+TEST_F(ActivityWebPageTest, BackWalksTheWebHistoryFirstAndCloseLeaves) {
+  auto root = std::make_shared<ui::ViewController>();
+  navigation = showInNavigation(root);
+  auto page = std::make_shared<ActivityWebViewController>(allowedPage());
+  navigation->pushViewController(page, false);
+  ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "新春礼包活动" && !page->webView()->isLoading(); }));
+  page->webView()->clickLink("elsewhere.html");
+  ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "别处的活动页" && !page->webView()->isLoading(); }));
+
+  auto items = page->navigationItem()->leftBarButtonItems();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->width(), -8);
+  tap(items[1]);  // back: one step of the page's history
+  ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "新春礼包活动" && !page->webView()->isLoading(); }));
+  items = page->navigationItem()->leftBarButtonItems();
+  ASSERT_EQ(items.size(), 2u);  // back and close, no spacer
+  EXPECT_EQ(items[1]->width(), 0);
+  tap(items[1]);  // close leaves at once
+  settle();
+  EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(ActivityWebPageTest, AShakeAnswersTheStoredCallbackOnceTheSoundHasEnded) {
+  auto page = open(allowedPage());
+  page->webView()->navigateByScript("js-call://isLogin/onShake");
+  page->enableShake();
+  media::SoundOutput::clear();
+  ui::input::shake();
+  EXPECT_EQ(answers(*page).back(), "onShake();");
+  ASSERT_EQ(media::SoundOutput::played().size(), 1u);
+  EXPECT_FALSE(page->shakeEnable());  // a shake during the sound is not reported
+  ui::input::shake();
+  EXPECT_EQ(answers(*page).size(), 2u);
+  settle(1);
+  EXPECT_TRUE(page->shakeEnable());
+  ui::input::shake();
+  EXPECT_EQ(answers(*page).size(), 3u);
+}
+
+TEST_F(ActivityWebPageTest, TheProgressBarRunsWithEachLoadAndGoesAtTheEnd) {
+  auto page = std::make_shared<BaseWebViewController>(allowedPage());
+  page->hasProgressHUD = true;
+  showInNavigation(page);
+  ASSERT_TRUE(page->hasProgressView());
+  auto first = page->progressView();
+  ASSERT_TRUE(runUntil([&] { return !page->webView()->isLoading(); }));
+  settle(1);  // full width, faded and removed
+  EXPECT_FALSE(page->hasProgressView());
+  EXPECT_FALSE(first->superview());
+
+  page->webView()->clickLink("elsewhere.html");
+  runUntilIdle();
+  ASSERT_TRUE(page->hasProgressView());
+  EXPECT_NE(page->progressView(), first);
+  EXPECT_EQ(page->progressView()->alpha(), 1);
 }
 
 TEST_F(ActivityWebPageTest, PictureOfTheActivityPage) {
