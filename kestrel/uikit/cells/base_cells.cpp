@@ -4,6 +4,7 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/core/skin/current_skin.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/uikit/cells/static_cells.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controllers/nib.h"
@@ -103,6 +104,7 @@ void TVQBaseCollectionHeaderView::moreButtonClicked() {
 // ---- Nibs --------------------------------------------------------------------------------
 
 void registerUIKitNibs() {
+  registerStaticCellNibs();
   ui::Nib::registerBuilder(TVQBaseCollectionHeaderView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
     auto header = std::make_shared<TVQBaseCollectionHeaderView>(ui::Rect(0, 0, 320, 40));
     auto label = std::make_shared<ui::Label>(ui::Rect(10, 10, 240, 20));
