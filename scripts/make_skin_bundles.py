@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the app's five skin bundles under resources/ (small generated PNG pictures).
+"""Writes the app's five skin bundles under resources/ (small generated PNG pictures), and
+the UI kit's pictures that no skin changes (resources/<name>@2x.png).
 
-Every picture of a skin is filled with the skin's colour (its top-left pixel is exactly
-that colour, so a test can tell which bundle a picture came from) and carries a white mark
-that differs from name to name. "normal_skin" holds every skinned picture; the other skins
-replace the pictures that change with a look and leave the rest to "normal_skin".
+Placeholders and tab pictures of a skin are filled with the skin's colour (their top-left
+pixel is exactly that colour, so a test can tell which bundle a picture came from) and carry
+a white mark that differs from name to name; the loading frames are tiles of the skin's
+colour with a white spinner whose bright dot moves round. The pull-down and network-failure
+icons are drawn in the skin's colour on a transparent ground. "normal_skin" holds every
+skinned picture; the other skins replace the pictures that change with a look and leave the
+rest to "normal_skin".
 
 Run it from anywhere: python3 scripts/make_skin_bundles.py
 """
 import hashlib
+import math
 import os
 import struct
 import zlib
@@ -33,10 +38,6 @@ THEMED = (
     + [
         ("avatar_placeholder", 72),
         ("small_avatar_placeholder", 40),
-        ("icon_pull_down", 40),
-        ("icon_pull_release", 40),
-        ("icon_pull_refleshing", 40),
-        ("404", 120),
         ("button_sign", 92),
         ("button_signed", 92),
         ("icon_like_tool_bar_normal", 44),
@@ -70,6 +71,118 @@ def png(width, height, pixel):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
+def rgba_png(width, height, pixel):
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+# ---- Drawn icons: shapes tested at 4 x 4 points per pixel, so their edges are smooth. ----
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = 0 if dx == dy == 0 else max(0, min(1, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def stroke(points, width):
+    """A polyline of the given width (unit coordinates)."""
+    return lambda x, y: any(seg_dist(x, y, *points[i], *points[i + 1]) <= width / 2 for i in range(len(points) - 1))
+
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def arc(cx, cy, r, width, start, end):
+    """A ring between the angles (degrees, clockwise from 3 o'clock)."""
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if abs(d - r) > width / 2:
+            return False
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return (start <= a <= end) if start <= end else (a >= start or a <= end)
+    return inside
+
+
+def triangle(a, b, c):
+    def inside(x, y):
+        def side(p, q):
+            return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+        s1, s2, s3 = side(a, b), side(b, c), side(c, a)
+        return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
+    return inside
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(shape, cut):
+    return lambda x, y: shape(x, y) and not cut(x, y)
+
+
+def icon(width, height, layers, ground=(0, 0, 0, 0)):
+    """Layers of (shape over unit coordinates scaled to the width, RGBA colour), back to front."""
+    def pixel(x, y):
+        out = list(ground)
+        for shape, colour in layers:
+            hits = sum(shape((x + (i + 0.5) / 4) / width, (y + (j + 0.5) / 4) / width) for i in range(4) for j in range(4))
+            if not hits:
+                continue
+            a = colour[3] / 255 * hits / 16
+            base_a = out[3] / 255
+            new_a = a + base_a * (1 - a)
+            if new_a > 0:
+                for k in range(3):
+                    out[k] = round((colour[k] * a + out[k] * base_a * (1 - a)) / new_a)
+            out[3] = round(new_a * 255)
+        return tuple(out)
+    return rgba_png(width, height, pixel)
+
+
+def pull_icon(name, colour):
+    c = colour + (255,)
+    if name == "icon_pull_down":
+        shape = union(stroke([(0.5, 0.18), (0.5, 0.72)], 0.12), triangle((0.26, 0.56), (0.74, 0.56), (0.5, 0.86)))
+    elif name == "icon_pull_release":
+        shape = union(stroke([(0.5, 0.82), (0.5, 0.28)], 0.12), triangle((0.26, 0.44), (0.74, 0.44), (0.5, 0.14)))
+    else:  # refreshing: a circular arrow
+        shape = union(arc(0.5, 0.5, 0.3, 0.1, 20, 300), triangle((0.84, 0.42), (0.66, 0.42), (0.75, 0.62)))
+    return icon(40, 40, [(shape, c)])
+
+
+def failure_icon(colour):
+    # A Wi-Fi fan crossed out: the network is asleep.
+    c = colour + (255,)
+    fan = union(arc(0.5, 0.78, 0.52, 0.08, 225, 315), arc(0.5, 0.78, 0.35, 0.08, 225, 315),
+                arc(0.5, 0.78, 0.18, 0.08, 225, 315), disc(0.5, 0.78, 0.06))
+    slash = stroke([(0.18, 0.18), (0.82, 0.9)], 0.07)
+    gap = stroke([(0.18, 0.18), (0.82, 0.9)], 0.15)
+    return icon(120, 120, [(minus(fan, gap), c), (slash, c)])
+
+
+def loading_frame(index, size, colour):
+    # A tile of the skin's colour with eight white dots round; the bright one moves on.
+    white = (255, 255, 255, 255)
+    faint = (255, 255, 255, 110)
+    layers = []
+    for k in range(8):
+        angle = math.radians(k * 45 - 90)
+        dot = disc(0.5 + 0.3 * math.cos(angle), 0.5 + 0.3 * math.sin(angle), 0.07 if k != index % 8 else 0.1)
+        layers.append((dot, white if k == index % 8 else faint))
+    return icon(size, size, layers, ground=colour + (255,))
+
+
 def picture(name, size, colour):
     # A white bar whose place and length follow the name; loading frames move a dot round.
     digest = hashlib.md5(name.encode()).digest()
@@ -87,7 +200,42 @@ def picture(name, size, colour):
     return png(size, size, lambda x, y: white if (x, y) != (0, 0) and mark(x, y) else colour)
 
 
+GREY = (153, 153, 153, 255)
+DARK = (51, 51, 51, 255)
+TINT = (51, 194, 190, 255)
+
+
+def app_pictures():
+    """The UI kit's pictures that do not change with the skin."""
+    light = (204, 204, 204, 255)
+    tray = union(stroke([(0.12, 0.5), (0.3, 0.3), (0.7, 0.3), (0.88, 0.5)], 0.035),
+                 stroke([(0.12, 0.5), (0.12, 0.82), (0.88, 0.82), (0.88, 0.5)], 0.035),
+                 stroke([(0.12, 0.5), (0.36, 0.5), (0.42, 0.6), (0.58, 0.6), (0.64, 0.5), (0.88, 0.5)], 0.035))
+    yield "blank_view", icon(120, 110, [(tray, light)])
+    yield "icon_back", icon(44, 44, [(stroke([(0.62, 0.2), (0.34, 0.5), (0.62, 0.8)], 0.09), DARK)])
+    yield "icon_pull_Indicator", icon(42, 42, [(arc(0.5, 0.5, 0.38, 0.12, 300, 210), GREY)])
+    cross = union(stroke([(0.35, 0.35), (0.65, 0.65)], 0.07), stroke([(0.65, 0.35), (0.35, 0.65)], 0.07))
+    yield "shake_nowin_close", icon(48, 48, [(arc(0.5, 0.5, 0.36, 0.06, 0, 360), GREY), (cross, GREY)])
+    yield "icon_column_arrow", icon(48, 48, [(stroke([(0.42, 0.28), (0.64, 0.5), (0.42, 0.72)], 0.1), (255, 255, 255, 255))])
+    squares = union(*(rect(x, y, x + 0.16, y + 0.16) for x in (0.3, 0.54) for y in (0.3, 0.54)))
+    yield "managerMenuButton", icon(72, 72, [(squares, GREY)])
+    yield "normalThumb", icon(20, 20, [(disc(0.5, 0.5, 0.4), light)])
+    yield "selectedThumb", icon(20, 20, [(disc(0.5, 0.5, 0.4), TINT)])
+    for side in ("leftShadow", "rightShadow"):
+        def pixel(x, y, side=side):
+            t = x / 13 if side == "leftShadow" else 1 - x / 13
+            return (0, 0, 0, round(60 * (1 - t)))
+        yield side, rgba_png(14, 72, pixel)
+    placeholder = union(triangle((0.2, 0.8), (0.42, 0.42), (0.64, 0.8)), triangle((0.46, 0.8), (0.64, 0.52), (0.84, 0.8)),
+                        disc(0.72, 0.3, 0.07))
+    yield "news_banner_item_placeholder", icon(200, 88, [(lambda x, y: placeholder(x, y * 2.27 / 1), light)],
+                                                ground=(238, 238, 238, 255))
+
+
 def main():
+    for name, data in app_pictures():
+        with open(os.path.join(ROOT, f"{name}@2x.png"), "wb") as out:
+            out.write(data)
     for skin, colour in SKINS.items():
         folder = os.path.join(ROOT, f"{skin}.bundle")
         os.makedirs(folder, exist_ok=True)
@@ -96,7 +244,15 @@ def main():
         names = THEMED + (NORMAL_ONLY if skin == "normal_skin" else [])
         for name, size in names:
             with open(os.path.join(folder, f"{name}@2x.png"), "wb") as out:
-                out.write(picture(name, size, colour))
+                if name.startswith("icon_loading-"):
+                    out.write(loading_frame(int(name.rsplit("-", 1)[1]), size, colour))
+                else:
+                    out.write(picture(name, size, colour))
+        for name in ("icon_pull_down", "icon_pull_release", "icon_pull_refleshing"):
+            with open(os.path.join(folder, f"{name}@2x.png"), "wb") as out:
+                out.write(pull_icon(name, colour))
+        with open(os.path.join(folder, "404@2x.png"), "wb") as out:
+            out.write(failure_icon(colour))
 
 
 if __name__ == "__main__":
