@@ -31,6 +31,11 @@ bool AccountSession::currentIsLogin() {
   return session && session->isLogin();
 }
 
+std::optional<std::string> AccountSession::currentAccountName() {
+  auto session = installed();
+  return session ? session->currentAccount() : std::nullopt;
+}
+
 std::optional<std::string> AccountSession::currentLoginToken() {
   auto session = installed();
   return session ? session->loginToken() : std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // What the lower layers of the app need of the accounts, which the shell keeps: whether a
-// player is logged in, the current account's login token, and the login screen. The shell
+// player is logged in, the current account and its login token, and the login screen. The shell
 // installs its provider at start-up (installShellAccountSession in
 // kestrel/shell/accounts/shell_account_session.h); until then nobody is logged in, there is no
 // token and no login screen can be shown. Installing is wiring, not state: it outlives
@@ -19,6 +19,8 @@ class AccountSession {
   virtual ~AccountSession() = default;
 
   virtual bool isLogin() const = 0;
+  // The current user's account name, or nothing.
+  virtual std::optional<std::string> currentAccount() const = 0;
   // The login token of the current account, or nothing.
   virtual std::optional<std::string> loginToken() const = 0;
   // Presents the login screen from the container; the completion hears once whether the
@@ -33,4 +35,5 @@ class AccountSession {
   // Shorthands over the installed provider (logged out without one).
   static bool currentIsLogin();
   static std::optional<std::string> currentLoginToken();
+  static std::optional<std::string> currentAccountName();
 };

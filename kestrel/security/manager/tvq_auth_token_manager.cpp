@@ -3,10 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/security/token/auth_app.h"
 #include "kestrel/security/token/shared_token_store.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
@@ -148,7 +147,5 @@ void TVQAuthTokenManager::enqueueBlockOnMainQueue(std::function<void()> block) {
 }
 
 std::string TVQAuthTokenManager::loadAccount() const {
-  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  if (!user || user->account.isNil()) return "";
-  return user->account.description();
+  return AccountSession::currentAccountName().value_or("");
 }

@@ -1,6 +1,7 @@
 #include "kestrel/shell/accounts/shell_account_session.h"
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
@@ -10,6 +11,11 @@ namespace {
 class ShellAccountSession : public AccountSession {
  public:
   bool isLogin() const override { return TVQGameUserAccountManager::sharedUserAccountManager()->isLogin(); }
+  std::optional<std::string> currentAccount() const override {
+    auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+    if (!user || user->account.isNil()) return std::nullopt;
+    return user->account.description();
+  }
   std::optional<std::string> loginToken() const override {
     return TVQGameUserManager::shareUserManager()->loadToekn();
   }
