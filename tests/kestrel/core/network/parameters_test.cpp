@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
@@ -52,6 +54,16 @@ TEST_F(ParametersTest, InitializersFollowTheLoginState) {
 
   logIn("bob", "");  // an empty token is never sent
   EXPECT_EQ(P::initializerVersionParameters(), json::object());
+
+  // Core knows the accounts only through the session the shell installs: without it, nobody.
+  logIn("carol", "tok-c");
+  AccountSession::install(nullptr);
+  EXPECT_EQ(P::initializerVersionParameters(), json::object());
+  bool gateAnswered = false;
+  TVQGameCommon::checkLoginStatusCompletion([&](bool) { gateAnswered = true; }, nullptr);
+  EXPECT_FALSE(gateAnswered);
+  installShellAccountSession();
+  EXPECT_EQ(P::initializerVersionParameters(), json({{"_token", "tok-c"}}));
 }
 
 TEST_F(ParametersTest, SignaturesMatchKnownAnswers) {
