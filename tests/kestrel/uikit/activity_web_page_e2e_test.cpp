@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/share/tvq_game_community_share_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
@@ -88,8 +89,20 @@ TEST_F(ActivityWebPageTest, AnAllowedPageGetsItsAnswers) {
   EXPECT_TRUE(page->navigationItem()->rightBarButtonItem());
   EXPECT_EQ(web.currentURL(), allowedPage());  // the calls loaded nothing
 
-  page->shareSuccessCallback("wxsession");
-  page->shareSuccessCallback("somewhere");
+  // The share item opens the sheet with the page's title, description and first address;
+  // a share through it is told to the page.
+  auto item = page->navigationItem()->rightBarButtonItem();
+  item->perform();
+  settle();
+  auto sheet = std::dynamic_pointer_cast<TVQGameCommunityShareViewController>(navigation->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->shareTitle(), "新春礼包活动");
+  EXPECT_EQ(sheet->contentToShare, "登录领取新春礼包，分享给好友再得一份。");
+  EXPECT_EQ(sheet->urlString, allowedPage());
+  EXPECT_EQ(sheet->screenShootImageSourceView(), page->webView());
+  EXPECT_EQ(sheet->modalPresentationStyle(), ui::ModalPresentationStyle::OverCurrentContext);
+  sheet->shareSuccBlock("wxsession");
+  sheet->shareSuccBlock("somewhere");
   auto got = answers(*page);
   EXPECT_EQ(std::vector<std::string>(got.end() - 2, got.end()),
             (std::vector<std::string>{"shareSuccCallback(\"weixin\");", "shareSuccCallback();"}));
