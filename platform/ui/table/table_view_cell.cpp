@@ -34,11 +34,13 @@ std::shared_ptr<Label> makeLabel(double size, const Color& color) {
 
 // The standard accessories, drawn in their box: a grey chevron, a checkmark in the tint
 // colour, a circled "i" in the tint colour (followed by the chevron for the detail
-// disclosure button).
-class StandardAccessoryView : public Control {
+// disclosure button). It takes no touches: a tap on it selects the row.
+class StandardAccessoryView : public View {
  public:
   static constexpr double kChevronWidth = 8, kChevronHeight = 13, kInfoSide = 22, kInfoToChevron = 12;
-  explicit StandardAccessoryView(TableViewCellAccessoryType type) : Control(Rect(Point(), sizeFor(type))), type_(type) {}
+  explicit StandardAccessoryView(TableViewCellAccessoryType type) : View(Rect(Point(), sizeFor(type))), type_(type) {
+    setUserInteractionEnabled(false);
+  }
 
   static Size sizeFor(TableViewCellAccessoryType type) {
     switch (type) {

@@ -18,6 +18,7 @@
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/keyboard.h"
 #include "platform/ui/window/system_keyboard_view.h"
@@ -140,6 +141,20 @@ TEST_F(DrawingTest, TableCells) {
   window->addSubview(table);
   table->layoutIfNeeded();
   picture(*table, "table_plain");
+
+  // A tap on an accessory selects its row as a tap elsewhere on the row does.
+  struct Selection : TableViewDelegate {
+    std::vector<IndexPath> selected;
+    void didSelectRowAtIndexPath(TableView&, const IndexPath& p) override { selected.push_back(p); }
+  };
+  auto delegate = std::make_shared<Selection>();
+  table->setDelegate(delegate);
+  runUntilIdle();
+  for (long row : {0L, 3L, 4L, 5L}) {
+    Rect r = table->rectForRowAtIndexPath({0, row});
+    input::tapAt(table->convertPointTo(Point(375 - 15 - 4, r.midY()), nullptr));
+  }
+  EXPECT_EQ(delegate->selected, (std::vector<IndexPath>{{0, 0}, {0, 3}, {0, 4}, {0, 5}}));
 }
 
 TEST_F(DrawingTest, StandardAccessoriesAreDrawnBesideTheDetailText) {
