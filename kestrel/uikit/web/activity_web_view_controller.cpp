@@ -3,13 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/share/tvq_game_community_share_view_controller.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/helpers/collection_helpers.h"
-#include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/skin/skin_views.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
-#include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
@@ -162,14 +159,13 @@ void ActivityWebViewController::doCallback(const std::string& argument) {
   webView()->stringByEvaluatingJavaScriptFromString(callbackFunc_ + "(" + argument + ");");
 }
 
-bool ActivityWebViewController::isLogin() const { return TVQGameUserAccountManager::sharedUserAccountManager()->isLogin(); }
+bool ActivityWebViewController::isLogin() const { return AccountSession::currentIsLogin(); }
 
 void ActivityWebViewController::answerLogin() {
-  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  auto token = TVQGameUserManager::shareUserManager()->loadToekn();
-  std::string account = user ? user->account.description() : std::string();
-  if (account.empty() || !token || token->empty()) return;
-  auto cipher = TVQGameDornellAPI::encryptParameters({{"account", account}, {"uuid", *token}});
+  auto account = AccountSession::currentAccountName();
+  auto token = AccountSession::currentLoginToken();
+  if (!account || account->empty() || !token || token->empty()) return;
+  auto cipher = TVQGameDornellAPI::encryptParameters({{"account", *account}, {"uuid", *token}});
   if (!cipher || !cipher->contains("data")) return;
   auto text = NSDictionaryAdditions::dictionaryToJson({{"data", (*cipher)["data"]}, {"code", "1"}});
   if (!text) return;
@@ -181,8 +177,10 @@ void ActivityWebViewController::openLoginViewcontroller() {
     answerLogin();
     return;
   }
+  auto session = AccountSession::installed();
+  if (!session) return;  // no log-in screen to show: the page keeps waiting
   std::weak_ptr<ActivityWebViewController> weak = sharedAs<ActivityWebViewController>();
-  TVQLoginViewController::showLogin(sharedAs<ActivityWebViewController>(), [weak](bool logined) {
+  session->showLogin(sharedAs<ActivityWebViewController>(), [weak](bool logined) {
     auto self = weak.lock();
     if (!self) return;
     if (logined) {

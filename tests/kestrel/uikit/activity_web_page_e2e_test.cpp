@@ -10,6 +10,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -31,6 +32,7 @@ class ActivityWebPageTest : public test::UIKitTest {
  protected:
   void SetUp() override {
     UIKitTest::SetUp();
+    installShellAccountSession();
     services = test::startServices(root());
     ASSERT_TRUE(services);
     base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));
