@@ -155,7 +155,6 @@ void BaseWebViewController::popOutWithSelf() {
 void BaseWebViewController::showProgressView(double duration) {
   auto bar = progressView();
   double width = view()->bounds().size.width;
-  std::weak_ptr<BaseWebViewController> weak = sharedAs<BaseWebViewController>();
   ui::ViewAnimation::animate(duration, 0, ui::AnimationOption::CurveEaseInOut, [bar, width] {
     ui::Rect frame = bar->frame();
     frame.size.width = width * 0.85;
