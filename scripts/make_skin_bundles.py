@@ -226,10 +226,10 @@ def app_pictures():
             t = x / 13 if side == "leftShadow" else 1 - x / 13
             return (0, 0, 0, round(60 * (1 - t)))
         yield side, rgba_png(14, 72, pixel)
-    placeholder = union(triangle((0.2, 0.8), (0.42, 0.42), (0.64, 0.8)), triangle((0.46, 0.8), (0.64, 0.52), (0.84, 0.8)),
-                        disc(0.72, 0.3, 0.07))
-    yield "news_banner_item_placeholder", icon(200, 88, [(lambda x, y: placeholder(x, y * 2.27 / 1), light)],
-                                                ground=(238, 238, 238, 255))
+    # Shapes over the picture's width as the unit (the picture is 0.44 of it high).
+    placeholder = union(triangle((0.2, 0.4), (0.42, 0.18), (0.64, 0.4)), triangle((0.46, 0.4), (0.64, 0.24), (0.84, 0.4)),
+                        disc(0.72, 0.12, 0.035))
+    yield "news_banner_item_placeholder", icon(200, 88, [(placeholder, light)], ground=(238, 238, 238, 255))
 
 
 def main():

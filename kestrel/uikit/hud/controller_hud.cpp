@@ -98,7 +98,7 @@ void stopLoadingHUD(ui::ViewController& controller) {
   if (auto hud = attached<ui::ProgressHUD>(controller, kProgressHUDKey)) hud->hide(true);
 }
 
-void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<ui::Image>& image) {
+void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<const ui::Image>& image) {
   auto navigation = controller.navigationController();
   ui::ViewPtr target = navigation ? navigation->view() : controller.view();
   auto custom = ui::View::make(ui::Rect(0, 0, 130, 110));
@@ -184,6 +184,24 @@ std::shared_ptr<ui::View> blankView(const ui::ViewController& controller) {
 void setFullScreenMode(ui::ViewController& controller) { controller.setEdgesForExtendedLayout(ui::RectEdge::None); }
 
 void restoreFullScreenMode(ui::ViewController&) {}
+
+bool wasStatusBarHidden(const ui::ViewController& controller) {
+  auto value = controller.associated<bool>("wasStatusBarHidden");
+  return value && *value;
+}
+
+void setWasStatusBarHidden(ui::ViewController& controller, bool hidden) {
+  controller.setAssociatedValue("wasStatusBarHidden", hidden);
+}
+
+bool wasFullScreenLayout(const ui::ViewController& controller) {
+  auto value = controller.associated<bool>("wasFullScreenLayout");
+  return value && *value;
+}
+
+void setWasFullScreenLayout(ui::ViewController& controller, bool fullScreen) {
+  controller.setAssociatedValue("wasFullScreenLayout", fullScreen);
+}
 
 }  // namespace UIViewControllerAdditions
 

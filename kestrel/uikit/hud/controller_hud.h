@@ -46,7 +46,7 @@ void startLoadingHUDWithText(ui::ViewController& controller, const std::string& 
 void stopLoadingHUD(ui::ViewController& controller);
 
 // A picture with "网络异常\n请重新刷新" over the navigation controller's view for 1.2 s.
-void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<ui::Image>& image);
+void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<const ui::Image>& image);
 
 // The network-failure view: built on the first call with that frame (the controller's
 // bounds for a zero-width one) and retry block; later calls only show it again.
@@ -62,6 +62,12 @@ std::shared_ptr<ui::View> blankView(const ui::ViewController& controller);
 
 void setFullScreenMode(ui::ViewController& controller);
 void restoreFullScreenMode(ui::ViewController& controller);
+
+// Two flags kept on the controller for its screens (nothing here reads them).
+bool wasStatusBarHidden(const ui::ViewController& controller);
+void setWasStatusBarHidden(ui::ViewController& controller, bool hidden);
+bool wasFullScreenLayout(const ui::ViewController& controller);
+void setWasFullScreenLayout(ui::ViewController& controller, bool fullScreen);
 
 }  // namespace UIViewControllerAdditions
 

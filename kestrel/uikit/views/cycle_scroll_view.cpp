@@ -51,6 +51,11 @@ void DotView::initialization() {
   setBackgroundColor(Configuration::mainBackgroundColor());
 }
 
+void DotView::setFrame(const ui::Rect& frame) {
+  ui::PageDotView::setFrame(frame);
+  layer()->setCornerRadius(frame.size.width / 2);
+}
+
 void DotView::setActive(bool active) {
   layer()->setCornerRadius(bounds().size.width / 2);
   setBackgroundColor(active ? Configuration::mainTintColor() : Configuration::mainBackgroundColor());

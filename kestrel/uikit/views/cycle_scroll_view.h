@@ -53,6 +53,8 @@ class DotView : public ui::PageDotView {
   explicit DotView(const ui::Rect& frame = ui::Rect());
   void initialization();
   void setActive(bool active) override;
+  // Stays round at any size.
+  void setFrame(const ui::Rect& frame) override;
 };
 
 class CycleScrollView : public ui::View, public ui::CollectionViewDataSource, public ui::CollectionViewDelegate {

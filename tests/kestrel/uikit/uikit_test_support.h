@@ -1,7 +1,6 @@
 #pragma once
 // Shared by the UI kit's tests: a key window over the 375 × 667 screen, the kit's nibs, and
-// a folder for the pictures the picture tests draw (test-pictures/uikit under the working
-// folder, which is the build tree when run by ctest).
+// a folder for the pictures the picture tests draw (<build>/pictures/kestrel_app/uikit).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,7 +34,11 @@ class UIKitTest : public UITest {
 };
 
 inline std::string picturePath(const std::string& name) {
-  auto folder = std::filesystem::current_path() / "test-pictures" / "uikit";
+#ifdef KESTREL_PICTURES_DIR
+  auto folder = std::filesystem::path(KESTREL_PICTURES_DIR) / "uikit";
+#else
+  auto folder = std::filesystem::current_path() / "pictures" / "uikit";
+#endif
   std::filesystem::create_directories(folder);
   return (folder / (name + ".png")).string();
 }
