@@ -8,6 +8,7 @@
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/loading_view.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
@@ -148,6 +149,31 @@ TEST_F(BaseControllersTest, TheNetworkFailureViewKeepsItsFirstFrameAndBlockAndRe
   EXPECT_FALSE(view->label()->isHidden());
   EXPECT_EQ(view->button()->title(ui::ControlState::Normal), "点我刷新~");
   EXPECT_FALSE(view->imageView()->isAnimating());
+}
+
+TEST_F(BaseControllersTest, TheLoadingCurtainRestartsOnATapOnlyAfterAFailure) {
+  int restarts = 0;
+  auto curtain = LoadingView::make(ui::Rect(0, 0, 375, 600), "霜庭", [&] { ++restarts; });
+  window->addSubview(curtain);
+  EXPECT_EQ(curtain->alpha(), 0);
+  curtain->startLoading();
+  curtain->startLoading();  // the same as once
+  EXPECT_TRUE(curtain->spinnerView()->isAnimating());
+  curtain->handleTap();
+  EXPECT_EQ(restarts, 0);  // loading: a tap does nothing
+
+  curtain->handleNetworkError();
+  EXPECT_FALSE(curtain->spinnerView()->isAnimating());
+  EXPECT_EQ(curtain->loadingTipsLabel()->text(), "点击屏幕，重新加载");
+  curtain->handleTap();
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(curtain->isAnimated());
+
+  curtain->finishLoading();
+  settle(0.3);
+  EXPECT_EQ(curtain->alpha(), 0);
+  curtain->handleNetworkError();  // not loading: still the error state, armed
+  EXPECT_TRUE(curtain->shouldRestarLoading());
 }
 
 class MyNewsCell : public BaseTableViewCell {};

@@ -184,4 +184,40 @@ TEST_F(PagingTest, TheControlStartsBeyondThirtyPointsAndHidesUnderShortContent) 
   EXPECT_TRUE(control->isLoading());
 }
 
+// A grid that leaves load-more off at creation: every finished pull-down turns it on.
+class PagedGrid : public TVQBasePullDownRefreshCollectionViewController {
+ public:
+  PagedGrid() : TVQBasePullDownRefreshCollectionViewController(makeLayout()) {}
+  static ui::CollectionViewLayoutPtr makeLayout() {
+    auto flow = std::make_shared<ui::CollectionViewFlowLayout>();
+    flow->setItemSize(ui::Size(100, 100));
+    return flow;
+  }
+  void loadDataSource() override { requests.push_back(requestCurrentPage); }
+  long numberOfItemsInSection(ui::CollectionView&, long) override { return items; }
+  ui::CollectionViewCellPtr cellForItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& p) override {
+    return view.dequeueReusableCell(kCellIdentifier, p);
+  }
+  long items = 0;
+  std::vector<long long> requests;
+};
+
+TEST_F(PagingTest, AGridPagesOnlyOnceAPullDownHasEnded) {
+  auto grid = std::make_shared<PagedGrid>();
+  showInNavigation(grid);
+  settle();
+  ASSERT_EQ(grid->requests, std::vector<long long>{0});
+  EXPECT_FALSE(grid->loadMoreControl()->isLoadMoreRefreshed());  // off while page 0 loads
+  grid->items = 60;
+  grid->collectionView()->reloadData();
+  grid->endPullDownRefreshing();
+  settle(1);
+  EXPECT_TRUE(grid->loadMoreControl()->isLoadMoreRefreshed());
+  auto view = grid->collectionView();
+  view->layoutIfNeeded();
+  view->setContentOffset(ui::Point(0, view->contentSize().height - view->bounds().size.height +
+                                           view->contentInset().bottom + 31));
+  EXPECT_EQ(grid->requests.back(), 1);
+}
+
 }  // namespace
