@@ -109,3 +109,27 @@ TEST_F(WidgetAndAppTest, BothShowTheSamePasswordsOnASkewedClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Playing one deliverable after the other happens inside the test's folder; nothing appears
+// under the user's real home.
+TEST_F(WidgetAndAppTest, SwitchingDeliverablesLeavesTheRealHomeAlone) {
+  std::string home = root() + "/real-home";
+  ASSERT_TRUE(base::files::createDirectories(home));
+  auto saved = [](const char* name) { const char* v = std::getenv(name); return v ? std::optional<std::string>(v) : std::nullopt; };
+  auto restore = [](const char* name, const std::optional<std::string>& v) {
+    if (v) ::setenv(name, v->c_str(), 1);
+    else ::unsetenv(name);
+  };
+  auto realHome = saved("HOME"), kestrelHome = saved("KESTREL_HOME");
+  ::setenv("HOME", home.c_str(), 1);
+  ::unsetenv("KESTREL_HOME");
+  becomeApp();
+  becomeWidget();
+  restore("HOME", realHome);
+  restore("KESTREL_HOME", kestrelHome);
+  EXPECT_TRUE(base::files::list(home).empty());
+}
+
+}  // namespace

@@ -59,6 +59,9 @@ class WidgetTest : public test::KestrelTest {
  protected:
   void SetUp() override {
     KestrelTest::SetUp();
+    // Read while the test's sandbox is configured: after a reset the sandbox would fall back
+    // to (and create) the real home.
+    resources_ = base::Sandbox::config().resourcesDir;
     becomeWidget();
   }
 
@@ -176,7 +179,7 @@ class WidgetTest : public test::KestrelTest {
     base::SandboxConfig config;
     config.home = home;
     config.appGroupsRoot = root() + "/groups";
-    config.resourcesDir = base::Sandbox::config().resourcesDir;
+    config.resourcesDir = resources_;
     if (!bundle.empty()) config.resourcesDir = base::files::join(config.resourcesDir, bundle);
     config.bundle.identifier = identifier;
     config.bundle.bundleName = name;
@@ -215,6 +218,7 @@ class WidgetTest : public test::KestrelTest {
   }
 
  private:
+  std::string resources_;
   std::mutex mutex_;
   token_transport::Response reply_;
   bool hold_ = false;
