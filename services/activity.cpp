@@ -57,9 +57,9 @@ Reply handle(Request& request, Context& context) {
   if (!pem || !key.LoadPrivateKey(*pem)) return Reply::error(500, "no private key");
   auto cipher = data ? base::codec::base64DecodeBytes(*data) : std::nullopt;
   auto plain = cipher ? PrivateDecrypt(cipher->data(), cipher->size(), key) : std::nullopt;
-  auto parameters = plain ? nlohmann::json::parse(std::string(plain->begin(), plain->end()), nullptr, false)
-                          : nlohmann::json(nullptr);
-  if (!parameters.is_object()) return Reply::codeMsg(0, "参数错误");
+  nlohmann::json parameters;
+  if (!plain || !parseJson(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), parameters) ||
+      !parameters.is_object()) return Reply::codeMsg(0, "参数错误");
   // The calls' own work comes with their features; every call answers what it understood.
   return Reply::codeMsg(1, "", {{"call", request.params["*"]}, {"parameters", parameters}});
 }

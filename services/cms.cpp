@@ -23,12 +23,9 @@ struct Page {
   long long count = -1;
 };
 
+// A start or count from 0 to a billion (so start + count cannot overflow); else the fallback.
 long long number(const std::string& text, long long fallback) {
-  if (text.empty()) return fallback;
-  char* end = nullptr;
-  long long value = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || *end != '\0' || value < 0) return fallback;
-  return value;
+  return parseInteger(text, 0, 1000000000).value_or(fallback);
 }
 
 Page pageOf(Request& request) {
@@ -52,8 +49,8 @@ nlohmann::json entries(Context& context, const nlohmann::json& rows) {
   auto out = nlohmann::json::array();
   std::string media = context.address("media");
   for (const auto& row : rows) {
-    auto entry = nlohmann::json::parse(row.value("entry", std::string()), nullptr, false);
-    if (!entry.is_object()) continue;
+    nlohmann::json entry;
+    if (!parseJson(row.value("entry", std::string()), entry) || !entry.is_object()) continue;
     auto picture = entry.find("litPic");
     if (picture != entry.end() && picture->is_string() && !media.empty()) {
       std::string path = picture->get<std::string>();

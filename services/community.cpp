@@ -9,6 +9,7 @@
 
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -74,10 +75,15 @@ Reply showChannel(Call& call) {
   return Reply::json(body);
 }
 
+// Pages count from 1; no page is the first.
+constexpr long long kLastPage = 1000000;
+
 Reply recommendFeedList(Call& call) {
-  long page = std::max(1L, std::atol(call.parameter("page").c_str()));
+  std::string pageText = call.parameter("page");
+  auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, 1, kLastPage);
+  if (!page) return Reply::codeMsg(0, "参数错误");
   auto rows = call.context.store().query("SELECT * FROM community_feeds ORDER BY feed_id DESC LIMIT 10 OFFSET ?",
-                                         {(page - 1) * 10});
+                                         {(*page - 1) * 10});
   auto all = call.context.store().query("SELECT COUNT(*) AS n FROM community_feeds", nlohmann::json::array());
   nlohmann::json feeds = nlohmann::json::array();
   for (auto& row : rows) feeds.push_back(feedJSON(call.context, row));
@@ -94,10 +100,13 @@ Reply diggFeed(Call& call) {
   return Reply::codeMsg(1, "点赞成功", {{"_task", nlohmann::json::array({task})}});
 }
 
+// The put policy of an upload-token call; its scope must be the bucket the call names, and a
+// bucket of ours.
 std::optional<nlohmann::json> policyOf(Call& call) {
-  auto policy = nlohmann::json::parse(call.parameter("policy"), nullptr, false);
-  if (!policy.is_object() || !policy.contains("scope") || !policy["scope"].is_string() ||
-      policy["scope"] != call.parameter("bucket")) {
+  nlohmann::json policy;
+  if (!parseJson(call.parameter("policy"), policy) || !policy.is_object() || !policy.contains("scope") ||
+      !policy["scope"].is_string() || policy["scope"] != call.parameter("bucket") ||
+      !isOwnedBucket(policy["scope"].get<std::string>())) {
     return std::nullopt;
   }
   return policy;

@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "services/core/community_sign.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -81,11 +82,11 @@ Reply upload(Request& request, Context& context) {
   std::string hash = sha1Hex(data);
   auto keyField = form.fields.find("key");
   std::string key = keyField != form.fields.end() && !keyField->second.empty() ? keyField->second : hash;
-  if (key.find("..") != std::string::npos || key.find('/') != std::string::npos || bucket.find('/') != std::string::npos) {
-    return Reply::error(400, "bad key");
-  }
-  std::string folder = base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket);
-  if (!base::files::writeAtomic(base::files::join(folder, key), data)) return Reply::error(500, "cannot store");
+  // A token signed elsewhere, or before the bucket setting changed, names no bucket of ours.
+  if (!isOwnedBucket(bucket)) return Reply::error(401, "bad token");
+  auto path = childPath(base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket), key);
+  if (!path) return Reply::error(400, "bad key");
+  if (!base::files::writeAtomic(*path, data, 0600)) return Reply::error(500, "cannot store");
 
   FileFacts facts = inspect(data);
   std::map<std::string, nlohmann::json> values = {
@@ -97,8 +98,10 @@ Reply upload(Request& request, Context& context) {
   if (facts.height) values["$(imageInfo.height)"] = *facts.height;
   if (facts.duration) values["$(avinfo.audio.duration)"] = std::to_string(*facts.duration);
 
-  auto returnBody = nlohmann::json::parse(policy->value("returnBody", "{}"), nullptr, false);
-  if (!returnBody.is_object()) returnBody = nlohmann::json::object();
+  nlohmann::json returnBody;
+  if (!parseJson(policy->value("returnBody", "{}"), returnBody) || !returnBody.is_object()) {
+    returnBody = nlohmann::json::object();
+  }
   nlohmann::json answer = nlohmann::json::object();
   for (auto& [field, placeholder] : returnBody.items()) {
     if (!placeholder.is_string()) continue;
@@ -121,9 +124,13 @@ Reply upload(Request& request, Context& context) {
 }
 
 Reply download(Request& request, Context& context) {
-  std::string rest = request.params["*"];
-  if (rest.find("..") != std::string::npos) return Reply::error(404, "not found");
-  auto data = base::files::read(base::files::join(base::files::join(context.dataDir(), "imagehost"), rest));
+  // "<bucket>/<key>", each a plain name.
+  const std::string& rest = request.params["*"];
+  auto slash = rest.find('/');
+  if (slash == std::string::npos) return Reply::error(404, "not found");
+  auto folder = childPath(base::files::join(context.dataDir(), "imagehost"), std::string_view(rest).substr(0, slash));
+  auto path = folder ? childPath(*folder, std::string_view(rest).substr(slash + 1)) : std::nullopt;
+  auto data = path ? base::files::read(*path) : std::nullopt;
   if (!data) return Reply::error(404, "not found");
   FileFacts facts = inspect(*data);
   return Reply::text(*data, facts.mimeType);
@@ -136,7 +143,9 @@ ServiceDefinition imagehostService() {
   definition.name = "imagehost";
   definition.tls = true;
   definition.routes = [](Router& router, Context& context) {
-    router.post("/", [&context](Request& request) { return upload(request, context); });
+    // Pictures, voice clips and short videos: uploads are the one large body the app sends.
+    router.post("/", [&context](Request& request) { return upload(request, context); },
+                Limits{.bodyBytes = 32ull * 1024 * 1024});
     router.get("/files/*", [&context](Request& request) { return download(request, context); });
   };
   return definition;

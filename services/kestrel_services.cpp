@@ -1,6 +1,11 @@
 #include "services/kestrel_services.h"
 
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
+
+#include "platform/base/codec.h"
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -18,6 +23,30 @@
 namespace services {
 
 std::string defaultSeedDir() { return KESTREL_SERVICES_SEED_DIR; }
+
+std::string adminTokenFileFor(const std::string& addressesFile) {
+  return base::files::join(base::files::deletingLastComponent(addressesFile), "admin-token");
+}
+
+std::optional<std::string> readAdminToken(const std::string& addressesFile) {
+  auto text = base::files::read(adminTokenFileFor(addressesFile));
+  if (!text) return std::nullopt;
+  while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
+  if (text->empty()) return std::nullopt;
+  return text;
+}
+
+namespace {
+
+std::optional<std::string> randomToken() {
+  std::string bytes(32, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(bytes.size())) != 1) {
+    return std::nullopt;
+  }
+  return base::codec::hexEncode(bytes);
+}
+
+}  // namespace
 
 struct KestrelServices::Impl {
   Options options;
@@ -46,6 +75,8 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
   if (options.addressesFile.empty()) options.addressesFile = base::files::join(options.dataDir, "addresses.json");
   if (options.bindHost.empty()) options.bindHost = "127.0.0.1";
   if (!base::files::createDirectories(options.dataDir)) return fail("cannot create " + options.dataDir);
+  // Keys, login tokens, SMS codes and session ids live here: for this user only.
+  if (::chmod(options.dataDir.c_str(), 0700) != 0) return fail("cannot protect " + options.dataDir);
 
   base::Error failure;
   auto tls = ensureCertificates(base::files::join(options.dataDir, "tls"), &failure);
@@ -70,6 +101,12 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
   }
   impl->context->setAddresses(impl->addresses);
 
+  auto token = randomToken();
+  if (!token) return fail("cannot make the admin token");
+  std::string tokenFile = adminTokenFileFor(options.addressesFile);
+  if (!base::files::writeAtomic(tokenFile, *token + "\n", 0600)) return fail("cannot write " + tokenFile);
+  impl->context->setAdminToken(*token);
+
   if (!base::files::writeAtomic(options.addressesFile, nlohmann::json(impl->addresses).dump(2) + "\n", 0644)) {
     return fail("cannot write " + options.addressesFile);
   }
@@ -93,6 +130,8 @@ std::map<std::string, std::string> KestrelServices::addresses() const { return i
 std::string KestrelServices::addressesFile() const { return impl_->options.addressesFile; }
 
 std::string KestrelServices::caCertificatePath() const { return impl_->tls.caCertificate; }
+
+std::string KestrelServices::adminToken() const { return impl_->context->adminToken(); }
 
 void KestrelServices::injectFault(const std::string& service, const Fault& fault) {
   if (auto problem = fault.problem(); !problem.empty()) {

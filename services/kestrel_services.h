@@ -3,6 +3,10 @@
 // its own loopback port, on its own thread; the addresses it bound are written to a JSON file
 // (service name → base address) that the app's configuration reads. It runs as its own
 // program (apps/kestrel-services) or inside a test process.
+//
+// The data folder is private to its user (0700, the store and keys 0600). Beside the addresses
+// file it writes "admin-token" (0600): a random secret each start, which every /_admin/ call
+// carries in the header kAdminTokenHeader; the admin endpoints answer on the HTTPS ports only.
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,12 +22,15 @@ class Context;
 struct Options {
   std::string dataDir;        // state (SQLite), the CA it creates, the addresses file
   std::string seedDir;        // default: the repository's services/seed
-  std::string addressesFile;  // default: <dataDir>/addresses.json
+  std::string addressesFile;  // default: <dataDir>/addresses.json; the admin token goes beside it
   std::string bindHost = "127.0.0.1";
 };
 
 // The seed folder of the repository (services/seed).
 std::string defaultSeedDir();
+// The admin token file beside an addresses file, and the token it holds (nullopt: none).
+std::string adminTokenFileFor(const std::string& addressesFile);
+std::optional<std::string> readAdminToken(const std::string& addressesFile);
 
 class KestrelServices {
  public:
@@ -39,6 +46,8 @@ class KestrelServices {
   std::string addressesFile() const;
   // PEM of the CA that signed the HTTPS services' certificate.
   std::string caCertificatePath() const;
+  // The secret of this start that /_admin/ calls must carry.
+  std::string adminToken() const;
 
   // The same as the admin endpoints.
   void injectFault(const std::string& service, const Fault& fault);

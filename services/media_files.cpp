@@ -2,6 +2,7 @@
 // and pictures of services/seed/media (a file of the same name under <data>/media wins)
 // under "/media/<name>", whole, with their content type.
 #include "platform/base/files.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -12,9 +13,7 @@ ServiceDefinition mediaFilesService() {
   definition.routes = [](Router& router, Context& context) {
     router.get("/media/:name", [&context](Request& request) {
       const std::string& name = request.params["name"];
-      if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-        return Reply::error(404, "not found");
-      }
+      if (!isPlainName(name)) return Reply::error(404, "not found");
       for (const auto& folder : {context.dataDir(), context.seedDir()}) {
         std::string path = base::files::join(base::files::join(folder, "media"), name);
         if (base::files::isDirectory(path)) continue;

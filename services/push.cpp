@@ -1,7 +1,8 @@
 // "push" (HTTPS): the push-message service the app's push SDK talks to. A device registers
 // its token with the application key, then sets an alias and tags; it fetches the messages
 // queued for its token or its alias (queued by POST /_admin/push). Replies are the code/msg
-// envelope; code 0 is success.
+// envelope; code 0 is success. An alias belongs to the device that set it first, until that
+// device sets another: any other device asking for it gets 10003.
 //   POST /v1/register  {"appKey", "deviceToken"}
 //   POST /v1/alias     {"deviceToken", "alias"}
 //   POST /v1/tags      {"deviceToken", "alias", "tags": [...]}
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kBadRequest = 10001;
 constexpr int kUnknownDevice = 10002;
+constexpr int kAliasTaken = 10003;
 
 // A field from a JSON body, else from the form or query.
 std::optional<nlohmann::json> field(const Request& request, const std::string& name) {
@@ -38,6 +40,12 @@ bool validToken(const std::string& token) {
 
 bool registered(Context& context, const std::string& token) {
   return !context.store().query("SELECT token FROM push_devices WHERE token = ?", {token}).empty();
+}
+
+// Whether another device holds the alias (messages for it would reach that device).
+bool aliasOfAnother(Context& context, const std::string& alias, const std::string& token) {
+  return !alias.empty() &&
+         !context.store().query("SELECT token FROM push_devices WHERE alias = ? AND token <> ?", {alias, token}).empty();
 }
 
 }  // namespace
@@ -63,6 +71,7 @@ ServiceDefinition pushService() {
       std::string token = text(request, "deviceToken"), alias = text(request, "alias");
       if (alias.size() > 128) return Reply::codeMsg(kBadRequest, "bad alias");
       if (!registered(context, token)) return Reply::codeMsg(kUnknownDevice, "unknown device");
+      if (aliasOfAnother(context, alias, token)) return Reply::codeMsg(kAliasTaken, "alias belongs to another device");
       context.store().run("UPDATE push_devices SET alias = ? WHERE token = ?", {alias, token});
       return Reply::codeMsg(0, "ok");
     });
@@ -74,7 +83,8 @@ ServiceDefinition pushService() {
       for (const auto& tag : tags)
         if (!tag.is_string() || tag.get<std::string>().size() > 128) return Reply::codeMsg(kBadRequest, "bad tags");
       if (!registered(context, token)) return Reply::codeMsg(kUnknownDevice, "unknown device");
-      context.store().run("UPDATE push_devices SET alias = ?, tags = ? WHERE token = ?", {alias, tags.dump(), token});
+      if (aliasOfAnother(context, alias, token)) return Reply::codeMsg(kAliasTaken, "alias belongs to another device");
+      context.store().run("UPDATE push_devices SET alias = ?, tags = ? WHERE token = ?", {alias, jsonText(tags), token});
       return Reply::codeMsg(0, "ok");
     });
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -133,9 +134,7 @@ RangeKind parseRange(const std::string& header, std::uint64_t total, Range& rang
 // GET|HEAD /files/<name>[?norange=1|?badrange=1]
 Reply file(Request& request, Context& context) {
   const std::string& name = request.params["name"];
-  if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-    return Reply::error(404, "not found");
-  }
+  if (!isPlainName(name)) return Reply::error(404, "not found");
   std::string path;
   for (const auto& folder : {context.dataDir(), context.seedDir()}) {
     std::string candidate = base::files::join(base::files::join(folder, "files"), name);
@@ -207,7 +206,8 @@ ServiceDefinition makeTestService(std::string name, bool tls) {
   definition.tls = tls;
   definition.routes = [](Router& router, Context& context) {
     router.any("/reply", reply);
-    router.any("/echo/*", echo);
+    // The platform's upload tests post files of a few megabytes here.
+    router.any("/echo/*", echo, Limits{.bodyBytes = 16ull * 1024 * 1024});
     router.get("/files/:name", [&context](Request& request) { return file(request, context); });
     router.websocket("/ws/echo", webSocketEcho());
   };

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -27,8 +28,12 @@ constexpr const char* kDefaultAppKey = "k7r2m9xq4w8e1t6y3u5c0n2p4a6s8d1f";
 constexpr long long kPeriod = 30;
 // How far the corrected time of a call may be from the service's clock.
 constexpr double kTimeTolerance = 300;
-// How long an SMS code may be used.
+// How long an SMS code may be used, and how many tries it takes before it is void.
 constexpr double kSmsLifetime = 300;
+constexpr int kSmsAttempts = 5;
+// How long a session opened by an SMS verification manages its passport (as long as a login
+// token of the account API lasts).
+constexpr double kSessionLifetime = 30 * 24 * 3600;
 // Most passports one token may be bound to.
 constexpr int kMaxPassportsPerToken = 5;
 // The game the app list's link and unlink calls name in their digest.
@@ -240,12 +245,11 @@ class TokenService {
     if (need(call, "key") != md5Hex(joined)) throw Failure{"10003"};
   }
 
-  // A corrected time value must be close to the service's clock.
+  // A corrected time value must be a finite number close to the service's clock.
   void checkTime(const std::string& time) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(time.data(), time.data() + time.size(), value);
-    if (ec != std::errc() || end != time.data() + time.size()) throw Failure{"10001"};
-    if (std::fabs(value - context_.now()) > kTimeTolerance) throw Failure{"10002"};
+    auto value = parseNumber(time);
+    if (!value) throw Failure{"10001"};
+    if (std::fabs(*value - context_.now()) > kTimeTolerance) throw Failure{"10002"};
   }
 
   nlohmann::json passportRow(const std::string& passport) {
@@ -254,9 +258,15 @@ class TokenService {
     return rows[0];
   }
 
+  // A session manages the passport it was opened for, until it expires.
   void checkSession(const std::string& passport, const std::string& sessionID) {
-    auto rows = store_.query("SELECT passport FROM token_sessions WHERE session_id = ?", {sessionID});
+    auto rows = store_.query("SELECT passport, created FROM token_sessions WHERE session_id = ?", {sessionID});
     if (rows.empty() || rows[0]["passport"] != passport) throw Failure{"12000"};
+    const auto& created = rows[0]["created"];
+    if (!created.is_number() || context_.now() - created.get<double>() > kSessionLifetime) {
+      store_.run("DELETE FROM token_sessions WHERE session_id = ?", {sessionID});
+      throw Failure{"12000"};
+    }
   }
 
   static std::string boundSerial(const nlohmann::json& row) {
@@ -352,8 +362,8 @@ class TokenService {
     for (unsigned char c : random) number = number << 8 | c;
     std::string code = std::to_string(100000 + number % 900000);
     store_.run(
-        "INSERT INTO token_sms (passport, code, sent, used) VALUES (?, ?, ?, 0) "
-        "ON CONFLICT(passport) DO UPDATE SET code = excluded.code, sent = excluded.sent, used = 0",
+        "INSERT INTO token_sms (passport, code, sent, used, attempts) VALUES (?, ?, ?, 0, 0) "
+        "ON CONFLICT(passport) DO UPDATE SET code = excluded.code, sent = excluded.sent, used = 0, attempts = 0",
         {P, code, context_.now()});
     context_.recordSms(phone, code);
     return ok("11012");
@@ -365,10 +375,16 @@ class TokenService {
     auto S = need(call, "sms");
     checkKey(call, {P, S, T, appKey()});
     passportRow(P);
-    auto rows = store_.query("SELECT code, sent, used FROM token_sms WHERE passport = ?", {P});
-    if (rows.empty() || rows[0].value("used", 0) != 0) throw Failure{"12000"};
+    auto rows = store_.query("SELECT code, sent, used, attempts FROM token_sms WHERE passport = ?", {P});
+    // A code tried kSmsAttempts times without success is void, as a used one.
+    if (rows.empty() || rows[0].value("used", 0) != 0 || rows[0].value("attempts", 0) >= kSmsAttempts) {
+      throw Failure{"12000"};
+    }
     if (context_.now() - rows[0].value("sent", 0.0) > kSmsLifetime) throw Failure{"12001"};
-    if (rows[0]["code"] != S) throw Failure{"12002"};
+    if (rows[0]["code"] != S) {
+      store_.run("UPDATE token_sms SET attempts = attempts + 1 WHERE passport = ?", {P});
+      throw Failure{"12002"};
+    }
     auto idBytes = randomBytes(16);
     std::string sessionID = hex(reinterpret_cast<const unsigned char*>(idBytes.data()), idBytes.size());
     store_.run("UPDATE token_sms SET used = 1 WHERE passport = ?", {P});
@@ -536,7 +552,8 @@ ServiceDefinition tokenService() {
       "CREATE TABLE IF NOT EXISTS token_passports (passport TEXT PRIMARY KEY, phone TEXT, bound_sn TEXT, "
       "trade INTEGER NOT NULL DEFAULT 0, locked INTEGER NOT NULL DEFAULT 0, login_lock INTEGER NOT NULL DEFAULT 0, "
       "lock_disabled INTEGER NOT NULL DEFAULT 0)",
-      "CREATE TABLE IF NOT EXISTS token_sms (passport TEXT PRIMARY KEY, code TEXT, sent REAL, used INTEGER)",
+      "CREATE TABLE IF NOT EXISTS token_sms (passport TEXT PRIMARY KEY, code TEXT, sent REAL, used INTEGER, "
+      "attempts INTEGER NOT NULL DEFAULT 0)",
       "CREATE TABLE IF NOT EXISTS token_sessions (session_id TEXT PRIMARY KEY, passport TEXT, created REAL)",
       "CREATE TABLE IF NOT EXISTS token_games (gamecode TEXT PRIMARY KEY, name TEXT, link TEXT, logo TEXT, "
       "game_id TEXT, icon TEXT, position INTEGER)",
@@ -544,6 +561,11 @@ ServiceDefinition tokenService() {
       "CREATE TABLE IF NOT EXISTS token_links (passport TEXT, sn TEXT, PRIMARY KEY (passport, sn))",
   };
   definition.routes = [](Router& router, Context& context) {
+    // A store made before codes counted their tries gets the column.
+    auto columns = context.store().columns("token_sms");
+    if (!columns.empty() && std::find(columns.begin(), columns.end(), "attempts") == columns.end()) {
+      context.store().execute("ALTER TABLE token_sms ADD COLUMN attempts INTEGER NOT NULL DEFAULT 0");
+    }
     auto service = std::make_shared<TokenService>(context);
     router.get("/mkey/tvqappapi/time/*", [service](Request& request) { return service->time(request); });
     router.get("/mkey/tvqappapi/*", [service](Request& request) { return service->handle(request); });

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const auto& [name, address] : running->addresses()) std::printf("%s %s\n", name.c_str(), address.c_str());
+  std::printf("admin token: %s\n", services::adminTokenFileFor(running->addressesFile()).c_str());
   std::printf("addresses: %s\nca: %s\n", running->addressesFile().c_str(), running->caCertificatePath().c_str());
   std::fflush(stdout);
 

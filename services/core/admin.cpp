@@ -61,8 +61,8 @@ void addAdminRoutes(Router& router, Context& context) {
     if (!message) return Reply::error(400, "push needs a message");
     // A message given as text holding JSON is queued as that JSON.
     if (message->is_string()) {
-      auto parsed = nlohmann::json::parse(message->get<std::string>(), nullptr, false);
-      if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) message = parsed;
+      nlohmann::json parsed;
+      if (parseJson(message->get<std::string>(), parsed) && (parsed.is_object() || parsed.is_array())) message = parsed;
     }
     context.enqueuePush(key, *message);
     return Reply::json({{"ok", true}, {"queued", context.pendingPushes(key)}});
@@ -83,8 +83,8 @@ void addAdminRoutes(Router& router, Context& context) {
     Fault fault;
     fault.kind = *kind;
     fault.value = textArgument(request, "value").value_or("");
-    auto count = parseInteger(textArgument(request, "count").value_or("1"));
-    if (!count || *count < 1 || *count > 100000) return Reply::error(400, "count must be 1 to 100000");
+    auto count = parseInteger(textArgument(request, "count").value_or("1"), 1, 100000);
+    if (!count) return Reply::error(400, "count must be 1 to 100000");
     fault.count = static_cast<int>(*count);
     if (auto problem = fault.problem(); !problem.empty()) return Reply::error(400, problem);
     context.faults().inject(service, fault);

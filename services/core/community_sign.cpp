@@ -12,6 +12,7 @@
 #include "kestrel/core/codec/data_additions.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "services/core/request.h"
 
 namespace services {
 namespace {
@@ -135,8 +136,8 @@ std::optional<nlohmann::json> verifyUploadToken(const std::string& token, double
   }
   auto text = fromBase64Url(encoded);
   if (!text) return std::nullopt;
-  auto policy = nlohmann::json::parse(*text, nullptr, false);
-  if (!policy.is_object() || !policy.contains("deadline") || !policy["deadline"].is_number()) return std::nullopt;
+  nlohmann::json policy;
+  if (!parseJson(*text, policy) || !policy.is_object() || !policy.contains("deadline") || !policy["deadline"].is_number()) return std::nullopt;
   if (policy["deadline"].get<double>() < now) return std::nullopt;
   return policy;
 }

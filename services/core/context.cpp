@@ -8,6 +8,7 @@
 #include "platform/base/log.h"
 #include "services/core/redact.h"
 #include "services/core/reply.h"
+#include "services/core/request.h"
 #include "services/core/seed.h"
 
 namespace services {
@@ -110,7 +111,10 @@ std::vector<nlohmann::json> Context::takePushes(const std::string& target) {
   std::vector<nlohmann::json> out;
   auto it = pushes_.find(target);
   if (it == pushes_.end()) return out;
-  for (const auto& text : it->second) out.push_back(nlohmann::json::parse(text, nullptr, false));
+  for (const auto& text : it->second) {
+    nlohmann::json message;
+    if (parseJson(text, message)) out.push_back(std::move(message));
+  }
   pushes_.erase(it);
   return out;
 }
@@ -119,6 +123,16 @@ size_t Context::pendingPushes(const std::string& target) const {
   std::lock_guard lock(mutex_);
   auto it = pushes_.find(target);
   return it == pushes_.end() ? 0 : it->second.size();
+}
+
+void Context::setAdminToken(std::string token) {
+  std::lock_guard lock(mutex_);
+  adminToken_ = std::move(token);
+}
+
+std::string Context::adminToken() const {
+  std::lock_guard lock(mutex_);
+  return adminToken_;
 }
 
 void Context::setAddresses(std::map<std::string, std::string> addresses) {

@@ -17,6 +17,9 @@
 
 namespace services {
 
+// The header that carries the admin token.
+inline constexpr const char* kAdminTokenHeader = "X-Kestrel-Admin-Token";
+
 class Context {
  public:
   Context(std::string dataDir, std::string seedDir);
@@ -48,6 +51,10 @@ class Context {
   std::vector<nlohmann::json> takePushes(const std::string& target);
   size_t pendingPushes(const std::string& target) const;
 
+  // The secret every /_admin/ call must carry (header kAdminTokenHeader); empty: no admin calls.
+  void setAdminToken(std::string token);
+  std::string adminToken() const;
+
   // The running services (name → base address), for replies that point at another service.
   void setAddresses(std::map<std::string, std::string> addresses);
   std::map<std::string, std::string> addresses() const;
@@ -67,6 +74,7 @@ class Context {
   std::map<std::string, std::string> smsCodes_;
   std::map<std::string, std::deque<std::string>> pushes_;
   std::map<std::string, std::string> addresses_;
+  std::string adminToken_;
 };
 
 }  // namespace services

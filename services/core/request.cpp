@@ -105,6 +105,39 @@ std::optional<long long> parseInteger(std::string_view text) {
   return value;
 }
 
+std::optional<long long> parseInteger(std::string_view text, long long low, long long high) {
+  auto value = parseInteger(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return value;
+}
+
+bool jsonDepthWithin(std::string_view text, size_t maxDepth) {
+  size_t depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+bool parseJson(std::string_view text, nlohmann::json& out) {
+  if (!jsonDepthWithin(text)) return false;
+  auto parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded()) return false;
+  out = std::move(parsed);
+  return true;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -193,12 +226,7 @@ bool Request::formMalformed() const {
   return formMalformed_;
 }
 
-bool Request::jsonBody(nlohmann::json& out) const {
-  auto parsed = nlohmann::json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) return false;
-  out = std::move(parsed);
-  return true;
-}
+bool Request::jsonBody(nlohmann::json& out) const { return parseJson(body, out); }
 
 std::optional<std::string> Request::parameter(const std::string& name) const {
   const auto& fields = form().fields;

@@ -52,6 +52,17 @@ std::string lowercase(std::string_view text);
 // The whole text as a decimal integer, or as a finite decimal number; nullopt otherwise.
 std::optional<long long> parseInteger(std::string_view text);
 std::optional<double> parseNumber(std::string_view text);
+// The same, and within [low, high]; nullopt outside it.
+std::optional<long long> parseInteger(std::string_view text, long long low, long long high);
+
+// The deepest nesting of arrays and objects the services accept in any JSON they read. Deeper
+// texts are refused before they are parsed, so no recursive copy or dump can exhaust a stack.
+inline constexpr size_t kMaxJsonDepth = 512;
+// Whether the arrays and objects of a (possibly malformed) JSON text nest at most `maxDepth` deep.
+bool jsonDepthWithin(std::string_view text, size_t maxDepth = kMaxJsonDepth);
+// JSON text from outside (a body, a field, a stored entry): false (out untouched) when it is
+// malformed or nested deeper than kMaxJsonDepth. The one way the services read JSON.
+bool parseJson(std::string_view text, nlohmann::json& out);
 
 struct Request {
   std::string service;   // name of the service that received it

@@ -43,8 +43,11 @@ bool matchPattern(const std::string& pattern, const std::string& path,
   return true;
 }
 
-void Router::add(const std::string& methods, const std::string& pattern, Handler handler) {
+void Router::add(const std::string& methods, const std::string& pattern, Handler handler, Limits limits) {
   Route route;
+  limits.headerBytes = std::min(limits.headerBytes, kLargestHeader);
+  limits.bodyBytes = std::min(limits.bodyBytes, kLargestBody);
+  route.limits = limits;
   if (methods != "*") route.methods = split(methods, "|");
   route.pattern = pattern;
   route.handler = std::move(handler);
@@ -69,6 +72,17 @@ const Handler* Router::match(Request& request, bool* pathKnown) const {
     return &route.handler;
   }
   return nullptr;
+}
+
+Limits Router::limits(const std::string& method, const std::string& path) const {
+  for (const auto& route : routes_) {
+    std::map<std::string, std::string> params;
+    if (!matchPattern(route.pattern, path, params)) continue;
+    if (route.methods.empty() || std::find(route.methods.begin(), route.methods.end(), method) != route.methods.end()) {
+      return route.limits;
+    }
+  }
+  return {};
 }
 
 const WebSocketHandlers* Router::matchWebSocket(Request& request) const {

@@ -6,6 +6,8 @@
 // request.params["name"]) and whose last segment may be "*" (the rest of the path, possibly
 // empty, captured in request.params["*"]; "/echo/*" matches "/echo" too). Routes are tried
 // in the order they were added.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +19,16 @@
 namespace services {
 
 using Handler = std::function<Reply(Request&)>;
+
+// What a route reads of a request before the server refuses it: the request line with its
+// headers (431 beyond) and the body (413 beyond). Small unless a route takes uploads.
+struct Limits {
+  std::size_t headerBytes = 16 * 1024;
+  std::uint64_t bodyBytes = 1024 * 1024;
+};
+// No route may take more than this.
+inline constexpr std::uint64_t kLargestBody = 64ull * 1024 * 1024;
+inline constexpr std::size_t kLargestHeader = 64 * 1024;
 
 // One open websocket connection. Every method may be called from any thread; frames go out
 // in the order they were sent. Calls after the connection closed do nothing.
@@ -45,22 +57,31 @@ bool matchPattern(const std::string& pattern, const std::string& path,
 class Router {
  public:
   // `methods` is "GET", "GET|HEAD", ... or "*" for any method.
-  void add(const std::string& methods, const std::string& pattern, Handler handler);
-  void get(const std::string& pattern, Handler handler) { add("GET|HEAD", pattern, std::move(handler)); }
-  void post(const std::string& pattern, Handler handler) { add("POST", pattern, std::move(handler)); }
-  void any(const std::string& pattern, Handler handler) { add("*", pattern, std::move(handler)); }
+  void add(const std::string& methods, const std::string& pattern, Handler handler, Limits limits = {});
+  void get(const std::string& pattern, Handler handler, Limits limits = {}) {
+    add("GET|HEAD", pattern, std::move(handler), limits);
+  }
+  void post(const std::string& pattern, Handler handler, Limits limits = {}) {
+    add("POST", pattern, std::move(handler), limits);
+  }
+  void any(const std::string& pattern, Handler handler, Limits limits = {}) {
+    add("*", pattern, std::move(handler), limits);
+  }
   void websocket(const std::string& pattern, WebSocketHandlers handlers);
 
   // The handler of the first route matching the request's method and path (its captures
   // set in request.params), or nullptr; `pathKnown` tells whether some route had the path.
   const Handler* match(Request& request, bool* pathKnown = nullptr) const;
   const WebSocketHandlers* matchWebSocket(Request& request) const;
+  // The limits of the route a request goes to; the defaults when none matches.
+  Limits limits(const std::string& method, const std::string& path) const;
 
  private:
   struct Route {
     std::vector<std::string> methods;  // empty: any
     std::string pattern;
     Handler handler;
+    Limits limits;
   };
   struct SocketRoute {
     std::string pattern;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
+#include "services/core/request.h"
 #include "services/core/store.h"
 
 namespace services {
@@ -75,8 +76,8 @@ bool loadSeed(Store& store, const std::string& seedDir, base::Error* error) {
           std::string path = base::files::join(seedDir, name);
           auto text = base::files::read(path);
           if (!text) return failWith(error, "cannot read " + path);
-          auto data = nlohmann::json::parse(*text, nullptr, false);
-          if (data.is_discarded() || !data.is_object()) return failWith(error, name + ": not a JSON object");
+          nlohmann::json data;
+          if (!parseJson(*text, data) || !data.is_object()) return failWith(error, name + ": not a JSON object");
           for (auto& [table, rows] : data.items()) {
             if (!loadTable(store, name, table, rows, error)) return false;
           }

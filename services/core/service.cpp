@@ -4,9 +4,40 @@
 
 #include "platform/base/log.h"
 #include "services/core/admin.h"
+#include "services/core/community_sign.h"
 #include "services/core/redact.h"
 
 namespace services {
+namespace {
+
+bool looksLikeJson(std::string_view text) {
+  auto first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
+}
+
+// Whether the body, or a field of its form, holds JSON nested too deep to be read.
+bool nestsTooDeep(const Request& request) {
+  if (request.body.empty()) return false;
+  std::string type = request.contentType();
+  if (type == "application/x-www-form-urlencoded") {
+    for (const auto& [name, value] : request.form().fields) {
+      if (looksLikeJson(value) && !jsonDepthWithin(value)) return true;
+    }
+    return false;
+  }
+  if (type == "multipart/form-data") return false;  // files are not read as JSON
+  return looksLikeJson(request.body) && !jsonDepthWithin(request.body);
+}
+
+// Whether the request carries the admin token, compared in constant time.
+bool adminTokenMatches(const Request& request, const std::string& expected) {
+  std::string given = request.header(lowercase(kAdminTokenHeader));
+  return !expected.empty() && signatureMatches(expected, given);
+}
+
+bool isAdminPath(const std::string& path) { return path == "/_admin" || path.rfind("/_admin/", 0) == 0; }
+
+}  // namespace
 
 Service::Service(ServiceDefinition definition, Context& context)
     : definition_(std::move(definition)), context_(context) {
@@ -16,9 +47,15 @@ Service::Service(ServiceDefinition definition, Context& context)
 
 Service::Answer Service::respond(Request& request) {
   Answer answer;
-  const bool admin = request.path == "/_admin" || request.path.rfind("/_admin/", 0) == 0;
-  if (admin && !request.fromLoopback) {
+  const bool admin = isAdminPath(request.path);
+  if (admin && !tls()) {
+    answer.reply = Reply::error(404, "not found");  // the admin endpoints live on the HTTPS ports only
+  } else if (admin && !request.fromLoopback) {
     answer.reply = Reply::error(403, "admin endpoints answer loopback clients only");
+  } else if (admin && !adminTokenMatches(request, context_.adminToken())) {
+    answer.reply = Reply::error(403, "admin endpoints need the admin token");
+  } else if (nestsTooDeep(request)) {
+    answer.reply = Reply::error(400, "JSON nested too deep");
   } else {
     const Router& router = admin ? admin_ : router_;
     bool pathKnown = false;
@@ -45,6 +82,10 @@ Service::Answer Service::respond(Request& request) {
     base::log::debug("kestrel-services", name() + " form: " + redactFields(request.form().fields));
   }
   return answer;
+}
+
+Limits Service::limits(const std::string& method, const std::string& path) const {
+  return isAdminPath(path) ? Limits{} : router_.limits(method, path);
 }
 
 const WebSocketHandlers* Service::webSocket(Request& request) const { return router_.matchWebSocket(request); }

@@ -39,8 +39,12 @@ class Service {
     Reply reply;
     bool truncate = false;  // declare the full length, send half the body, close
   };
-  // The answer to an HTTP request. Never throws.
+  // The answer to an HTTP request. Never throws. A body holding JSON nested deeper than
+  // kMaxJsonDepth (the body itself, or a field of an urlencoded form) is refused with 400
+  // before any handler sees it.
   Answer respond(Request& request);
+  // What the server may read of a request to this method and path.
+  Limits limits(const std::string& method, const std::string& path) const;
   // The handlers of a websocket endpoint, or nullptr (the upgrade is then answered as a
   // plain request).
   const WebSocketHandlers* webSocket(Request& request) const;

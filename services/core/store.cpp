@@ -1,6 +1,9 @@
 #include "services/core/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 
@@ -68,6 +71,10 @@ Store::~Store() { close(); }
 bool Store::open(const std::string& path, base::Error* error) {
   std::lock_guard lock(mutex_);
   close();
+  // The store holds secrets: its file is this user's alone, and SQLite gives its WAL and
+  // shared-memory files the same mode. A store made before that is narrowed too.
+  if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::chmod((path + suffix).c_str(), 0600);
   int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) {

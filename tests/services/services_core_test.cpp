@@ -6,7 +6,9 @@
 #include "services/core/context.h"
 #include "services/core/redact.h"
 #include "services/core/request.h"
+#include "services/core/names.h"
 #include "services/core/router.h"
+#include "services/core/service.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -103,6 +105,100 @@ TEST(Routing, PatternsMethodsAndCaptures) {
   request.method = "DELETE";
   EXPECT_FALSE(router.match(request, &known));
   EXPECT_TRUE(known);  // answered 405, not 404
+}
+
+TEST(Routing, LimitsBelongToTheRouteAndStayWithinTheCeiling) {
+  services::Router router;
+  auto ok = [](Request&) { return services::Reply::text("ok"); };
+  router.post("/upload", ok, services::Limits{.bodyBytes = 32ull * 1024 * 1024});
+  router.get("/upload", ok);
+  router.post("/huge", ok, services::Limits{.headerBytes = 1 << 30, .bodyBytes = 1ull << 40});
+  EXPECT_EQ(router.limits("POST", "/upload").bodyBytes, 32ull * 1024 * 1024);
+  EXPECT_EQ(router.limits("GET", "/upload").bodyBytes, services::Limits{}.bodyBytes);
+  EXPECT_EQ(router.limits("POST", "/unknown").bodyBytes, services::Limits{}.bodyBytes);
+  EXPECT_EQ(router.limits("POST", "/huge").bodyBytes, services::kLargestBody);
+  EXPECT_EQ(router.limits("POST", "/huge").headerBytes, services::kLargestHeader);
+}
+
+TEST(RequestParsing, JsonDepthAndRangedNumbers) {
+  struct Case {
+    std::string text;
+    bool within;
+  } cases[] = {
+      {"[[1]]", true},
+      {std::string(512, '[') + std::string(512, ']'), true},
+      {std::string(513, '[') + std::string(513, ']'), false},
+      {std::string(513, '['), false},                                      // malformed, still refused
+      {"\"" + std::string(1000, '[') + "\"", true},                      // brackets inside a string
+      {"[\"\\\"" + std::string(1000, '{') + "\"]", true},              // after an escaped quote
+      {std::string(600, ']') + std::string(512, '['), true},              // closers first do not bank depth
+  };
+  for (const auto& c : cases) EXPECT_EQ(services::jsonDepthWithin(c.text), c.within) << c.text.substr(0, 20);
+
+  json out = 7;
+  EXPECT_FALSE(services::parseJson(std::string(100000, '[') + std::string(100000, ']'), out));
+  EXPECT_FALSE(services::parseJson("{bad", out));
+  EXPECT_EQ(out, 7);
+  EXPECT_TRUE(services::parseJson(R"({"a":[1,2]})", out));
+  EXPECT_EQ(out["a"][1], 2);
+
+  EXPECT_EQ(services::parseInteger("12", 1, 100), 12);
+  for (const char* bad : {"0", "101", "-5", "99999999999999999999", "1e3", " 5", "nan"}) {
+    EXPECT_FALSE(services::parseInteger(bad, 1, 100)) << bad;
+  }
+  for (const char* bad : {"nan", "inf", "-inf", "1e999"}) EXPECT_FALSE(services::parseNumber(bad)) << bad;
+}
+
+TEST(PlainNames, OneComponentOnly) {
+  for (const char* good : {"a", "picture.png", "我的图片.jpg", "a..b", "x y"}) {
+    EXPECT_TRUE(services::isPlainName(good)) << good;
+  }
+  for (const char* bad : {"", ".", "..", ".hidden", "a/b", "/abs", "a\\b", "tab\there"}) {
+    EXPECT_FALSE(services::isPlainName(bad)) << bad;
+  }
+  EXPECT_FALSE(services::isPlainName(std::string("nul\0byte", 8)));
+  EXPECT_FALSE(services::isPlainName(std::string(256, 'a')));
+  EXPECT_EQ(services::childPath("/data", ".."), std::nullopt);
+  EXPECT_EQ(services::childPath("/data", "a.png"), "/data/a.png");
+}
+
+// The admin endpoints as a Service sees them: a peer off the loopback, a missing or wrong
+// token, and a plain-HTTP service are all turned away before any admin route runs.
+TEST(AdminAccess, RefusedUnlessLoopbackTokenAndTls) {
+  services::Context context("/nonexistent", "/nonexistent");
+  context.recordSms("13800138000", "246810");
+  context.setAdminToken("secret-token");
+  services::ServiceDefinition secure;
+  secure.name = "secure";
+  secure.tls = true;
+  services::ServiceDefinition plain;
+  plain.name = "plain";
+  services::Service tlsService(secure, context), plainService(plain, context);
+  struct Case {
+    const char* name;
+    services::Service* service;
+    bool loopback;
+    const char* token;
+    int status;
+  } cases[] = {
+      {"remote peer", &tlsService, false, "secret-token", 403},
+      {"no token", &tlsService, true, nullptr, 403},
+      {"wrong token", &tlsService, true, "secret-tokem", 403},
+      {"plain service", &plainService, true, "secret-token", 404},
+      {"everything right", &tlsService, true, "secret-token", 200},
+  };
+  for (const auto& c : cases) {
+    Request request;
+    request.method = "GET";
+    request.path = "/_admin/sms";
+    request.target = "/_admin/sms?phone=13800138000";
+    request.query["phone"] = "13800138000";
+    request.fromLoopback = c.loopback;
+    if (c.token) request.headers["x-kestrel-admin-token"] = c.token;
+    auto answer = c.service->respond(request);
+    EXPECT_EQ(answer.reply.status, c.status) << c.name;
+    EXPECT_EQ(answer.reply.body.find("246810") != std::string::npos, c.status == 200) << c.name;
+  }
 }
 
 TEST(RequestLog, SecretsAreRedacted) {

@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "services/core/context.h"
 #include "services/kestrel_services.h"
 
 namespace test {
@@ -22,6 +24,12 @@ inline std::unique_ptr<services::KestrelServices> startServices(const std::strin
   EXPECT_TRUE(base::Config::loadServicesFile(started->addressesFile()));
   base::Config::set("tls.ca_file", started->caCertificatePath());
   return started;
+}
+
+// The header every /_admin/ call carries, with the token the services wrote beside their
+// addresses file.
+inline std::pair<std::string, std::string> adminHeader(const services::KestrelServices& running) {
+  return {services::kAdminTokenHeader, services::readAdminToken(running.addressesFile()).value_or("")};
 }
 
 }  // namespace test

@@ -35,6 +35,8 @@ class PushTest : public test::NetServicesTest {
     request.method = "POST";
     request.url = base("push") + "_admin/push";
     request.headers.set("Content-Type", "application/json");
+    auto [adminName, adminToken] = test::adminHeader(*services_);
+    request.headers.set(adminName, adminToken);
     request.body = nlohmann::json{{target.size() == 64 ? "token" : "alias", target}, {"message", message}}.dump();
     std::atomic<long> status{0};
     net::sendRawRequest(request, [&](const net::RawReply& reply) { status = reply.error ? -1 : reply.response.statusCode; });

@@ -1,0 +1,138 @@
+#pragma once
+// Inside the HTTP server only: the request/reply loop of one connection, over either stream;
+// http_plain.cpp and http_tls.cpp each instantiate it once.
+//
+// Every request goes through the same limits before its service sees it: the header and body
+// caps of the route it names (431 and 413 beyond them, decided from the header, before any body
+// is read or "100 Continue" sent), the process-wide body budget (503), and 400 for what does
+// not parse as HTTP. A refused request closes its connection.
+#include <chrono>
+#include <utility>
+
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "services/core/http/shared.h"
+#include "services/core/http/websocket.h"
+#include "services/core/service.h"
+
+// GCC 12 takes the coroutine frame's sized operator delete for a mismatch with its operator new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace services::http_internal {
+
+namespace beast = boost::beast;
+using boost::system::error_code;
+
+inline constexpr auto kHeaderTimeout = std::chrono::seconds(30);  // also the keep-alive idle time
+inline constexpr auto kBodyTimeout = std::chrono::seconds(120);
+inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
+
+inline auto awaitable(error_code& ec) { return net::redirect_error(net::use_awaitable, ec); }
+
+inline net::awaitable<void> wait(double seconds) {
+  if (seconds <= 0) co_return;
+  net::steady_timer timer(co_await net::this_coro::executor);
+  timer.expires_after(std::chrono::duration_cast<net::steady_timer::duration>(std::chrono::duration<double>(seconds)));
+  error_code ec;
+  co_await timer.async_wait(awaitable(ec));
+}
+
+// Sends a refusal; the caller then closes the connection.
+template <class Stream>
+net::awaitable<void> refuse(Stream& stream, int status, const std::string& message, unsigned version) {
+  auto response = refusal(status, message, version);
+  beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+  error_code ec;
+  co_await http::async_write(stream, response, awaitable(ec));
+}
+
+// Serves requests until the peer closes, a reply closes, or a request is refused. Returns
+// the stream moved out when the connection became a websocket (nothing is left to close).
+template <class Stream>
+net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Shared& shared) {
+  Service& service = shared.service;
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.header_limit(static_cast<std::uint32_t>(kLargestHeader));
+    parser.body_limit(kLargestBody);
+    beast::get_lowest_layer(stream).expires_after(kHeaderTimeout);
+    error_code ec;
+    co_await http::async_read_header(stream, buffer, parser, awaitable(ec));
+    if (ec) {
+      if (auto status = refusalFor(ec, false)) co_await refuse(stream, *status, ec.message(), 11);
+      co_return false;
+    }
+    const unsigned version = parser.get().version();
+    Request request = requestOf(parser.get(), service.name(), remote);
+    const Limits limits = service.limits(request.method, request.path);
+    if (headerBytes(parser.get()) > limits.headerBytes) {
+      co_await refuse(stream, 431, "request header fields too large", version);
+      co_return false;
+    }
+    const std::uint64_t declared = parser.content_length().value_or(0);
+    if (declared > limits.bodyBytes) {
+      co_await refuse(stream, 413, "request body too large", version);
+      co_return false;
+    }
+    BodyReservation reservation(parser.chunked() ? limits.bodyBytes : declared);
+    if (!reservation) {
+      co_await refuse(stream, 503, "too many large requests at once", version);
+      co_return false;
+    }
+    if (!parser.is_done()) {
+      parser.body_limit(limits.bodyBytes);
+      // Clients that wait for leave to send a body (curl does) get it now that it fits.
+      if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+        http::response<http::empty_body> proceed(http::status::continue_, version);
+        beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+        co_await http::async_write(stream, proceed, awaitable(ec));
+        if (ec) co_return false;
+      }
+      beast::get_lowest_layer(stream).expires_after(kBodyTimeout);
+      co_await http::async_read(stream, buffer, parser, awaitable(ec));
+      if (ec) {
+        if (auto status = refusalFor(ec, true)) co_await refuse(stream, *status, ec.message(), version);
+        co_return false;
+      }
+    }
+    request.body = std::move(parser.get().body());  // the only copy of the body the server keeps
+
+    if (beast::websocket::is_upgrade(parser.get())) {
+      if (const WebSocketHandlers* handlers = service.webSocket(request)) {
+        co_await runWebSocket(std::move(stream), parser.release(), std::move(request), *handlers, service);
+        co_return true;
+      }
+    }
+
+    const bool keepAlive = parser.get().keep_alive();
+    const bool head = parser.get().method() == http::verb::head;
+    Service::Answer answer = service.respond(request);
+    request = Request();  // the body goes before the reply is written
+    co_await wait(answer.reply.delaySeconds);
+    auto response = responseOf(std::move(answer.reply), version, keepAlive, head, answer.truncate);
+    beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
+    co_await http::async_write(stream, response, awaitable(ec));
+    if (ec) co_return false;
+    if (answer.truncate) {
+      beast::get_lowest_layer(stream).socket().shutdown(tcp::socket::shutdown_both, ec);
+      co_return true;
+    }
+    if (!response.keep_alive()) co_return false;
+  }
+}
+
+}  // namespace services::http_internal
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,10 @@
+#include "services/core/http/websocket_session.h"
+
+namespace services::http_internal {
+
+net::awaitable<void> runWebSocket(PlainStream stream, HttpRequest upgrade, Request request,
+                                  const WebSocketHandlers& handlers, Service& service) {
+  return webSocketSession(std::move(stream), std::move(upgrade), std::move(request), handlers, service);
+}
+
+}  // namespace services::http_internal

@@ -1,0 +1,153 @@
+#pragma once
+// Inside the HTTP server only: the websocket session over either stream; websocket_plain.cpp
+// and websocket_tls.cpp each instantiate it once.
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "platform/base/log.h"
+#include "services/core/http/websocket.h"
+#include "services/core/service.h"
+
+namespace services::http_internal {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+using boost::system::error_code;
+
+// The connection-side of an open websocket, on the server's thread.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  struct Outgoing {
+    enum Kind { Text, Binary, Close } kind;
+    std::string data;
+    int code = 1000;
+  };
+  virtual ~Connection() = default;
+  virtual void enqueue(Outgoing item) = 0;
+  virtual net::any_io_executor executor() = 0;
+};
+
+// What handlers hold: sends from any thread are posted to the connection's thread; after the
+// connection is gone they do nothing.
+class Handle final : public WebSocket {
+ public:
+  Handle(std::weak_ptr<Connection> connection, Request request)
+      : connection_(std::move(connection)), request_(std::move(request)) {}
+  const Request& request() const override { return request_; }
+  void sendText(std::string text) override { post({Connection::Outgoing::Text, std::move(text)}); }
+  void sendBinary(std::string data) override { post({Connection::Outgoing::Binary, std::move(data)}); }
+  void close(int code, std::string reason) override { post({Connection::Outgoing::Close, std::move(reason), code}); }
+
+ private:
+  void post(Connection::Outgoing item) {
+    if (auto connection = connection_.lock()) {
+      net::post(connection->executor(),
+                [connection, item = std::move(item)]() mutable { connection->enqueue(std::move(item)); });
+    }
+  }
+  std::weak_ptr<Connection> connection_;
+  Request request_;
+};
+
+template <class Stream>
+class SocketConnection final : public Connection {
+ public:
+  SocketConnection(Stream stream, Service& service) : ws(std::move(stream)), service_(service) {}
+
+  websocket::stream<Stream> ws;
+  bool closed = false;
+
+  net::any_io_executor executor() override { return ws.get_executor(); }
+
+  void enqueue(Outgoing item) override {
+    if (closed || closeQueued_) return;
+    if (item.kind != Outgoing::Close) {
+      if (auto code = service_.takeWebSocketClose()) item = Outgoing{Outgoing::Close, "fault injected", *code};
+    }
+    if (item.kind == Outgoing::Close) closeQueued_ = true;
+    queue_.push_back(std::move(item));
+    if (!writing_) {
+      writing_ = true;
+      net::co_spawn(ws.get_executor(), drain(std::static_pointer_cast<SocketConnection>(shared_from_this())),
+                    net::detached);
+    }
+  }
+
+ private:
+  static net::awaitable<void> drain(std::shared_ptr<SocketConnection> self) {
+    while (!self->queue_.empty() && !self->closed) {
+      Outgoing item = std::move(self->queue_.front());
+      self->queue_.pop_front();
+      error_code ec;
+      if (item.kind == Outgoing::Close) {
+        websocket::close_reason reason(static_cast<websocket::close_code>(item.code), item.data);
+        co_await self->ws.async_close(reason, net::redirect_error(net::use_awaitable, ec));
+        break;
+      }
+      self->ws.binary(item.kind == Outgoing::Binary);
+      co_await self->ws.async_write(net::buffer(item.data), net::redirect_error(net::use_awaitable, ec));
+      if (ec) break;
+    }
+    self->writing_ = false;
+  }
+
+  Service& service_;
+  std::deque<Outgoing> queue_;
+  bool writing_ = false;
+  bool closeQueued_ = false;
+};
+
+// Frames a client may send: the same small default as a request body.
+inline constexpr std::uint64_t kMaxFrameBytes = 1024 * 1024;
+
+template <class Stream>
+net::awaitable<void> webSocketSession(Stream stream, HttpRequest upgrade, Request request,
+                                      const WebSocketHandlers& handlers, Service& service) {
+  beast::get_lowest_layer(stream).expires_never();
+  auto connection = std::make_shared<SocketConnection<Stream>>(std::move(stream), service);
+  connection->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  connection->ws.set_option(websocket::stream_base::decorator(
+      [](websocket::response_type& response) { response.set(http::field::server, "kestrel-services"); }));
+  connection->ws.read_message_max(kMaxFrameBytes);
+  error_code ec;
+  co_await connection->ws.async_accept(upgrade, net::redirect_error(net::use_awaitable, ec));
+  if (ec) co_return;
+  base::log::info("kestrel-services", service.name() + " websocket " + request.path + " opened");
+  std::shared_ptr<WebSocket> handle = std::make_shared<Handle>(connection, std::move(request));
+
+  auto call = [&](auto&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      base::log::error("kestrel-services", service.name() + " websocket handler failed: " + e.what());
+    } catch (...) {
+    }
+  };
+  if (handlers.onOpen) call([&] { handlers.onOpen(handle); });
+  for (;;) {
+    beast::flat_buffer buffer;
+    co_await connection->ws.async_read(buffer, net::redirect_error(net::use_awaitable, ec));
+    if (ec) break;
+    if (handlers.onMessage) {
+      std::string data = beast::buffers_to_string(buffer.data());
+      bool binary = connection->ws.got_binary();
+      call([&] { handlers.onMessage(handle, data, binary); });
+    }
+  }
+  connection->closed = true;
+  if (handlers.onClose) call([&] { handlers.onClose(handle); });
+}
+
+}  // namespace services::http_internal

@@ -1,0 +1,86 @@
+// Injected faults and the websocket endpoints of kestrel-services.
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/services/services_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using test::KestrelServicesTest;
+
+TEST_F(KestrelServicesTest, InjectedFaultsLastForTheirCountThenGo) {
+  // Through the admin endpoint: two replies fail, the third is sound again.
+  auto set = adminPost("test", "_admin/fault?service=test-plain&kind=status&count=2&value=503");
+  ASSERT_EQ(set.status, 200) << set.body;
+  EXPECT_EQ(get("test-plain", "echo").status, 503);
+  EXPECT_EQ(get("test-plain", "echo").status, 503);
+  EXPECT_EQ(get("test-plain", "echo").status, 200);
+  EXPECT_EQ(get("test", "echo").status, 200);  // another service is untouched
+
+  using Kind = services::Fault::Kind;
+  services->injectFault("test", {Kind::ContentType, 1, "text/html"});
+  auto typed = get("test", "reply");
+  EXPECT_EQ(typed.header("content-type"), "text/html");
+
+  services->injectFault("test", {Kind::InvalidJson, 1, ""});
+  auto invalid = get("test", "reply?body=%7B%22a%22%3A1%7D");
+  EXPECT_EQ(invalid.status, 200);
+  EXPECT_TRUE(json::parse(invalid.body, nullptr, false).is_discarded());
+
+  services->injectFault("test", {Kind::Truncate, 1, ""});
+  auto truncated = get("test", "reply?body=0123456789");
+  EXPECT_FALSE(truncated.error.empty());
+  EXPECT_NE(truncated.body, "0123456789");
+
+  services->injectFault("test", {Kind::Delay, 1, "0.3"});
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(get("test", "reply").status, 200);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+
+  auto after = get("test", "reply?body=0123456789");
+  EXPECT_EQ(after.status, 200);
+  EXPECT_EQ(after.header("content-type"), "application/json");
+  EXPECT_EQ(after.body, "0123456789");
+
+  EXPECT_EQ(adminPost("test", "_admin/fault?kind=explode").status, 400);
+  EXPECT_EQ(adminPost("test", "_admin/fault?kind=status&value=abc").status, 400);
+  EXPECT_EQ(adminPost("test", "_admin/fault?service=nobody&kind=truncate").status, 404);
+}
+
+TEST_F(KestrelServicesTest, WebSocketEchoesAndClosesWhenAsked) {
+  rawclient::WebSocketClient secure(services->caCertificatePath());
+  ASSERT_TRUE(secure.connect(webSocketUrl("test", "ws/echo"))) << secure.error();
+  std::string data;
+  bool binary = true;
+  ASSERT_TRUE(secure.send("你好"));
+  ASSERT_TRUE(secure.read(data, binary));
+  EXPECT_EQ(data, "你好");
+  EXPECT_FALSE(binary);
+  const std::string bytes("\x00\xff\x10", 3);
+  ASSERT_TRUE(secure.send(bytes, true));
+  ASSERT_TRUE(secure.read(data, binary));
+  EXPECT_EQ(data, bytes);
+  EXPECT_TRUE(binary);
+  ASSERT_TRUE(secure.send("close:4001:going away now"));
+  EXPECT_FALSE(secure.read(data, binary));
+  EXPECT_EQ(secure.closeCode(), 4001);
+  EXPECT_EQ(secure.closeReason(), "going away now");
+
+  // An injected close-ws fault turns the next frame into a close.
+  services->injectFault("test-plain", {services::Fault::Kind::CloseWebSocket, 1, "1013"});
+  rawclient::WebSocketClient plain;
+  ASSERT_TRUE(plain.connect(webSocketUrl("test-plain", "ws/echo"))) << plain.error();
+  ASSERT_TRUE(plain.send("hello"));
+  EXPECT_FALSE(plain.read(data, binary));
+  EXPECT_EQ(plain.closeCode(), 1013);
+
+  rawclient::WebSocketClient again;
+  ASSERT_TRUE(again.connect(webSocketUrl("test-plain", "ws/echo")));
+  ASSERT_TRUE(again.send("hello"));
+  ASSERT_TRUE(again.read(data, binary));
+  EXPECT_EQ(data, "hello");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Every service the program starts gets the same malformed and oversized requests: each is
+// answered with its status (or, for the deep JSON, refused before any handler), and the
+// service still answers afterwards. A service added to the catalogue is covered at once.
+#include <nlohmann/json.hpp>
+
+#include "services/core/request.h"
+#include "tests/services/services_fixture.h"
+
+namespace {
+
+using test::KestrelServicesTest;
+
+std::string deepJson(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string chunked(size_t bytes) {
+  std::string chunk(64 * 1024, 'x');
+  std::string out;
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", chunk.size());
+  for (size_t sent = 0; sent < bytes; sent += chunk.size()) out += std::string(size) + "\r\n" + chunk + "\r\n";
+  return out + "0\r\n\r\n";
+}
+
+TEST_F(KestrelServicesTest, EveryServiceRefusesMalformedRequestsAndKeepsAnswering) {
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const std::string deep = deepJson(100000);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"not HTTP", "NOT HTTP AT ALL\r\n\r\n", 400},
+      {"bad method", "G@T / HTTP/1.1\r\n" + host + "\r\n", 400},
+      {"bad version", "GET / HTTP/7.2\r\n" + host + "\r\n", 400},
+      {"control character in target", "GET /\x01 HTTP/1.1\r\n" + host + "\r\n", 400},
+      {"field without colon", "GET / HTTP/1.1\r\n" + host + "NoColonHere\r\n\r\n", 400},
+      {"two lengths", "POST / HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
+      {"length not a number", "POST / HTTP/1.1\r\n" + host + "Content-Length: many\r\n\r\n", 400},
+      {"broken chunk", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      {"header over every limit", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(70000, 'a') + "\r\n\r\n", 431},
+      {"header over the route's limit", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n",
+       431},
+      {"50 MB declared", "POST / HTTP/1.1\r\n" + host + "Content-Length: 52428800\r\nExpect: 100-continue\r\n\r\n", 413},
+      {"2 MB to a small route", "POST /nowhere HTTP/1.1\r\n" + host + "Content-Length: 2097152\r\n\r\n", 413},
+      {"chunked past the limit", "POST /nowhere HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n" + chunked(1100000),
+       413},
+      {"JSON 100,000 deep", "POST / HTTP/1.1\r\n" + host + "Content-Type: application/json\r\nContent-Length: " +
+                                std::to_string(deep.size()) + "\r\n\r\n" + deep,
+       400},
+      {"JSON 100,000 deep in a form field",
+       "POST / HTTP/1.1\r\n" + host + "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(deep.size() + 7) + "\r\n\r\npolicy=" + deep,
+       400},
+  };
+  const auto addresses = services->addresses();
+  ASSERT_GE(addresses.size(), 12u);
+  for (const auto& [service, address] : addresses) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(service + ": " + c.name);
+      auto response = raw(service, c.bytes);
+      EXPECT_EQ(response.status, c.status) << response.error;
+      auto after = get(service, "");
+      EXPECT_NE(after.status, 0) << after.error;
+    }
+  }
+}
+
+TEST_F(KestrelServicesTest, DeepJsonNeverReachesAHandler) {
+  // The push service reads its fields from a JSON body whatever its type, the admin push a
+  // message given as JSON text: both are refused, and nothing is registered or queued.
+  const std::string deep = deepJson(100000);
+  auto registered = post("push", "v1/register", R"({"appKey":"k","deviceToken":"abababababababab","x":)" + deep + "}",
+                         {{"Content-Type", "text/plain"}});
+  EXPECT_EQ(registered.status, 400);
+  EXPECT_TRUE(services->context().store().query("SELECT * FROM push_devices", nullptr).empty());
+  auto pushed = adminPost("test", "_admin/push", "token=abababababababab&message=" + deep,
+                          {{"Content-Type", "application/x-www-form-urlencoded"}});
+  EXPECT_EQ(pushed.status, 400);
+  EXPECT_EQ(services->context().pendingPushes("token:abababababababab"), 0u);
+  // JSON as deep as the services allow is still read.
+  auto ok = post("test", "echo", deepJson(services::kMaxJsonDepth), {{"Content-Type", "application/json"}});
+  EXPECT_EQ(ok.status, 200);
+}
+
+TEST_F(KestrelServicesTest, RepliesWithoutABodyArriveWithoutOne) {
+  for (const char* service : {"test", "test-plain"}) {
+    for (int status : {204, 304}) {
+      SCOPED_TRACE(std::string(service) + " " + std::to_string(status));
+      auto response = get(service, "reply?status=" + std::to_string(status) + "&body=ignored");
+      EXPECT_EQ(response.status, status) << response.error;
+      EXPECT_EQ(response.body, "");
+      EXPECT_EQ(response.header("content-length"), "");
+    }
+  }
+  // Two exchanges on one connection: the connection outlives a 204.
+  for (const char* service : {"test", "test-plain"}) {
+    auto both = rawclient::sendRaw(services->baseAddress(service),
+                                   "GET /reply?status=204&body=x HTTP/1.1\r\nHost: a\r\n\r\n"
+                                   "GET /reply?body=second HTTP/1.1\r\nHost: a\r\n\r\n",
+                                   2, services->caCertificatePath());
+    ASSERT_EQ(both.size(), 2u) << service << ": " << both[0].error;
+    EXPECT_EQ(both[0].status, 204);
+    EXPECT_EQ(both[1].status, 200);
+    EXPECT_EQ(both[1].body, "second");
+  }
+}
+
+}  // namespace

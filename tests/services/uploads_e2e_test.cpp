@@ -1,0 +1,80 @@
+// Uploads through the community service's tokens to the image host: names that would leave the
+// image host's folder are refused, and tokens are signed for the services' own bucket only.
+#include <nlohmann/json.hpp>
+
+#include "platform/base/codec.h"
+#include "services/core/community_sign.h"
+#include "services/core/names.h"
+#include "tests/services/services_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using test::KestrelServicesTest;
+
+class UploadsTest : public KestrelServicesTest {
+ protected:
+  // A signed community call as the logged-in seed user.
+  rawclient::Response community(const std::string& act, std::map<std::string, std::string> form) {
+    form["_token"] = "seed-token-player1";
+    form["_sign"] = services::communitySignature(form, act, false);
+    std::string body;
+    for (const auto& [name, value] : form) {
+      body += (body.empty() ? "" : "&") + name + "=" + base::codec::percentEncode(value, "-._");
+    }
+    return post("community", "index.php?app=api&mod=TvqApp&act=" + act, body,
+                {{"Content-Type", "application/x-www-form-urlencoded"}});
+  }
+
+  // The token the community service signs for a bucket, or "" when it refuses.
+  std::string uploadToken(const std::string& bucket) {
+    json policy = {{"scope", bucket}, {"returnBody", R"j({"key":"$(key)","bucket":"$(bucket)"})j"}};
+    auto reply = community("request_qiniu_upload_token", {{"bucket", bucket}, {"policy", policy.dump()}});
+    auto body = json::parse(reply.body, nullptr, false);
+    if (reply.status != 200 || !body.is_object() || body.value("code", 0) != 1) return "";
+    return body["data"]["token"].get<std::string>();
+  }
+
+  rawclient::Response upload(const std::string& token, const std::string& key, const std::string& data) {
+    const std::string boundary = "kestrel-upload";
+    std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\n" + token + "\r\n";
+    if (!key.empty()) body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\n" + key + "\r\n";
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n\r\n" + data +
+            "\r\n--" + boundary + "--\r\n";
+    return post("imagehost", "", body, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+  }
+};
+
+TEST_F(UploadsTest, NamesThatWouldLeaveTheFolderAreRefusedAndTheAddressesStayIntact) {
+  const auto addresses = base::files::read(services->addressesFile());
+  ASSERT_TRUE(addresses);
+
+  // The community service signs for the services' bucket and no other.
+  for (const char* bucket : {"..", ".", "../..", "other-bucket", ""}) {
+    EXPECT_EQ(uploadToken(bucket), "") << bucket;
+  }
+  std::string token = uploadToken(services::ownedBucket());
+  ASSERT_FALSE(token.empty());
+
+  // A genuine token, and keys that name a path.
+  for (const char* key : {"..", ".", "../addresses.json", "../../addresses.json", "a/b", "..\\addresses.json",
+                          ".hidden"}) {
+    EXPECT_EQ(upload(token, key, "overwritten").status, 400) << key;
+  }
+  // A token signed for a bucket outside the folder (as one issued before this check would be).
+  std::string forged = services::issueUploadToken({{"scope", ".."}}, services->context().now());
+  EXPECT_EQ(upload(forged, "addresses.json", "overwritten").status, 401);
+  EXPECT_EQ(base::files::read(services->addressesFile()), addresses);
+
+  // A plain key is stored inside the bucket and served back; paths out of it are not.
+  auto stored = upload(token, "picture.png", "picture bytes");
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  EXPECT_EQ(json::parse(stored.body), json({{"key", "picture.png"}, {"bucket", services::ownedBucket()}}));
+  EXPECT_EQ(get("imagehost", "files/" + services::ownedBucket() + "/picture.png").body, "picture bytes");
+  for (const char* outside : {"files/..%2Faddresses.json", "files/%2E%2E/services.sqlite", "files/a/b/c",
+                              "files/kestrel-community"}) {
+    EXPECT_EQ(get("imagehost", outside).status, 404) << outside;
+  }
+}
+
+}  // namespace
