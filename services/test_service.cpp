@@ -205,7 +205,8 @@ ServiceDefinition makeTestService(std::string name, bool tls) {
   definition.name = std::move(name);
   definition.tls = tls;
   definition.routes = [](Router& router, Context& context) {
-    router.any("/reply", reply);
+    // Tests put whole pages in the query of /reply.
+    router.any("/reply", reply, Limits{.headerBytes = kLargestHeader});
     // The platform's upload tests post files of a few megabytes here.
     router.any("/echo/*", echo, Limits{.bodyBytes = 16ull * 1024 * 1024});
     router.get("/files/:name", [&context](Request& request) { return file(request, context); });
