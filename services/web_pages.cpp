@@ -3,6 +3,7 @@
 // services/seed/pages (a file of the same name under <data>/pages wins) under
 // "/pages/<name>".
 #include "platform/base/files.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -14,9 +15,7 @@ ServiceDefinition webPagesService() {
   definition.routes = [](Router& router, Context& context) {
     router.get("/pages/:name", [&context](Request& request) {
       const std::string& name = request.params["name"];
-      if (name.empty() || name[0] == '.' || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-        return Reply::error(404, "not found");
-      }
+      if (!isPlainName(name)) return Reply::error(404, "not found");
       for (const auto& folder : {context.dataDir(), context.seedDir()}) {
         std::string path = base::files::join(base::files::join(folder, "pages"), name);
         if (base::files::isDirectory(path)) continue;
