@@ -14,10 +14,10 @@ using test::KestrelServicesTest;
 
 class UploadsTest : public KestrelServicesTest {
  protected:
-  // A signed community call as the logged-in seed user.
+  // An upload-token call as the logged-in seed user, signed with its own recipe.
   rawclient::Response community(const std::string& act, std::map<std::string, std::string> form) {
     form["_token"] = "seed-token-player1";
-    form["_sign"] = services::communitySignature(form, act, false);
+    form["_sign"] = services::uploadTokenRequestSignature(form["_token"], form["bucket"], form["policy"], act);
     std::string body;
     for (const auto& [name, value] : form) {
       body += (body.empty() ? "" : "&") + name + "=" + base::codec::percentEncode(value, "-._");
