@@ -13,6 +13,7 @@ std::string describe(long code) {
     case kErrorCannotConnectToHost: return "Could not connect to the server.";
     case kErrorNetworkConnectionLost: return "The network connection was lost.";
     case kErrorTooManyRedirects: return "The request was redirected too many times.";
+    case kErrorResourceUnavailable: return "The requested resource is not in the cache.";
     case kErrorNotConnectedToInternet: return "The device is not connected to the network.";
     case kErrorBadServerResponse: return "The server answered with an error status.";
     case kErrorUnacceptableContentType: return "The server's reply has an unacceptable content type.";

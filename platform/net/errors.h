@@ -23,6 +23,7 @@ enum ErrorCode : long {
   kErrorCannotConnectToHost = -1004,
   kErrorNetworkConnectionLost = -1005,
   kErrorTooManyRedirects = -1007,
+  kErrorResourceUnavailable = -1008,      // a request that may only be answered from the cache found nothing
   kErrorNotConnectedToInternet = -1009,
   kErrorBadServerResponse = -1011,        // status outside 2xx; userInfo StatusCode
   kErrorUnacceptableContentType = -1016,  // userInfo StatusCode and ContentType

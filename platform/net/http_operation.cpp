@@ -4,6 +4,7 @@
 
 #include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/transport.h"
 
 namespace net {
@@ -36,6 +37,8 @@ const nlohmann::json& HTTPOperation::responseObject() const {
 void HTTPOperation::start() {
   if (state_ != State::Ready || cancelled_) return;
   state_ = State::Executing;
+  NetworkActivityIndicatorManager::shared().incrementActivityCount();
+  counted_ = true;
   auto self = shared_from_this();
   if (setupError_) {
     base::RunLoop::main().async([self, error = *setupError_] { self->finish({}, {}, nullptr, error); });
@@ -96,6 +99,10 @@ void HTTPOperation::finish(Response response, std::string body, std::unique_ptr<
   if (state_ == State::Finished) return;
   state_ = State::Finished;
   transfer_.reset();
+  if (counted_) {
+    counted_ = false;
+    NetworkActivityIndicatorManager::shared().decrementActivityCount();
+  }
   if (cancelled_ && (!error || error->code != kErrorCancelled)) {
     error = makeError(kErrorCancelled, request_.url);
     object.reset();

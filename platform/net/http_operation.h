@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP request and its JSON reply, as an operation: created unstarted, started,
 // cancelled. Its success or failure block runs once, on the main queue. An operation is a
-// main-thread object: start, cancel and read it there.
+// main-thread object: start, cancel and read it there. From start to finish it counts among
+// the operations in flight of net::NetworkActivityIndicatorManager.
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -66,6 +67,7 @@ class HTTPOperation : public std::enable_shared_from_this<HTTPOperation> {
   std::optional<base::Error> setupError_;
   State state_ = State::Ready;
   bool cancelled_ = false;
+  bool counted_ = false;  // in the network activity count, from start to finish
   Success success_;
   Failure failure_;
   Progress uploadProgress_;

@@ -25,6 +25,28 @@ class HeaderFields {
   std::vector<std::pair<std::string, std::string>> entries_;
 };
 
+// Where a GET's reply may come from (net::URLCache::shared()). Requests of other methods, for
+// a range, or made conditional by the caller always go to the server and are not stored.
+//  - UseProtocolCachePolicy: a stored reply that is still fresh (Cache-Control max-age, or
+//    Expires) answers without a request; a stale one with a validator (ETag, Last-Modified)
+//    is revalidated, and a 304 gives the stored reply back.
+//  - ReloadIgnoringLocalCacheData: always the server, nothing stored is used.
+//  - ReloadIgnoringLocalAndRemoteCacheData: the same, and caches on the way are told not to
+//    answer ("Cache-Control: no-cache", "Pragma: no-cache").
+//  - ReturnCacheDataElseLoad: a stored reply whatever its age, else the server.
+//  - ReturnCacheDataDontLoad: a stored reply, else the error kErrorResourceUnavailable.
+//  - ReloadRevalidatingCacheData: the server, revalidating a stored reply that has a validator.
+// Every policy stores a 200 reply to a GET unless the request or the reply says "no-store"
+// (or the body is streamed rather than kept).
+enum class RequestCachePolicy {
+  UseProtocolCachePolicy,
+  ReloadIgnoringLocalCacheData,
+  ReloadIgnoringLocalAndRemoteCacheData,
+  ReturnCacheDataElseLoad,
+  ReturnCacheDataDontLoad,
+  ReloadRevalidatingCacheData,
+};
+
 struct Request {
   std::string method = "GET";
   std::string url;  // absolute http or https address
@@ -33,6 +55,7 @@ struct Request {
   // Seconds without any progress (connecting, sending or receiving) before the request
   // fails with the time-out error.
   double timeoutInterval = 60;
+  RequestCachePolicy cachePolicy = RequestCachePolicy::UseProtocolCachePolicy;
 };
 
 struct Response {

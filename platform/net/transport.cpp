@@ -21,6 +21,7 @@
 #include "platform/base/queue.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/errors.h"
+#include "platform/net/internal/request_cache.h"
 #include "platform/net/reachability.h"
 #include "platform/net/url.h"
 
@@ -410,6 +411,8 @@ std::string defaultUserAgent() {
 }  // namespace
 
 std::shared_ptr<Transfer> startTransfer(Request request, TransferHandlers handlers) {
+  internal::CachePlan plan = internal::applyCachePolicy(request, handlers);
+  if (plan.answered) return plan.answered;
   auto engine = engineSlot().get();
   auto task = std::make_shared<Task>();
   task->id = engine->nextId();
@@ -425,6 +428,7 @@ std::shared_ptr<Transfer> startTransfer(Request request, TransferHandlers handle
   if (Reachability::forcedStatus() == ReachabilityStatus::NotReachable) {
     task->setupError = makeError(kErrorNotConnectedToInternet, request.url);
   }
+  if (plan.failure) task->setupError = plan.failure;
   task->request = std::move(request);
   task->handlers = std::move(handlers);
   std::uint64_t id = task->id;

@@ -11,7 +11,9 @@
 #include "platform/base/config.h"
 #include "platform/base/process_state.h"
 #include "platform/net/errors.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
+#include "platform/ui/window/application.h"
 
 namespace {
 
@@ -203,7 +205,13 @@ const int kActivityIndicatorReset = base::registerResetHook([] {
 });
 }  // namespace
 
-void NetworkingHelper::setupNetworkingManager() { activityIndicatorEnabled = true; }
+void NetworkingHelper::setupNetworkingManager() {
+  activityIndicatorEnabled = true;
+  // The status bar's spinner follows the HTTP operations in flight.
+  auto& manager = net::NetworkActivityIndicatorManager::shared();
+  manager.setVisibilityHandler([](bool visible) { ui::Application::shared()->setNetworkActivityIndicatorVisible(visible); });
+  manager.setEnabled(true);
+}
 
 bool NetworkingHelper::isNetworkActivityIndicatorEnabled() { return activityIndicatorEnabled; }
 

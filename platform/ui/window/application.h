@@ -100,6 +100,9 @@ class Application : public Responder {
   void setStatusBarHidden(bool hidden, bool /*animated*/ = false) { statusBarHidden_ = hidden; }
   // 20 points across the top of the screen; zero while hidden.
   Rect statusBarFrame() const;
+  // The spinner in the status bar that tells the user the network is in use.
+  bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+  void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
   InterfaceOrientation statusBarOrientation() const { return InterfaceOrientation::Portrait; }
   // The delegate's answer for the window, else its root controller's, else portrait.
   unsigned supportedInterfaceOrientations(Window* window) const;
@@ -135,6 +138,7 @@ class Application : public Responder {
   long badge_ = 0;
   StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
   bool statusBarHidden_ = false;
+  bool networkActivity_ = false;
   bool shakeToEdit_ = true;
   std::unique_ptr<TouchState> touches_;
 };

@@ -5,7 +5,9 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/config.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
+#include "platform/ui/window/application.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -59,10 +61,16 @@ TEST_F(HttpClientsTest, NetworkingHelper) {
     return visible;
   };
   EXPECT_FALSE(request());
+  auto app = ui::Application::shared();
+  EXPECT_FALSE(app->isNetworkActivityIndicatorVisible());
   NetworkingHelper::setupNetworkingManager();
   EXPECT_TRUE(NetworkingHelper::isNetworkActivityIndicatorEnabled());
   EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
   EXPECT_TRUE(request());
+  // The status bar's spinner showed with the request and goes a moment after it.
+  EXPECT_TRUE(app->isNetworkActivityIndicatorVisible());
+  advance(net::NetworkActivityIndicatorManager::kHideDelay);
+  EXPECT_FALSE(app->isNetworkActivityIndicatorVisible());
   net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
   EXPECT_FALSE(NetworkingHelper::isNetWorkAvailable());
   net::Reachability::forceStatus(net::ReachabilityStatus::ViaWWAN);
