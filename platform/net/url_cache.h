@@ -1,7 +1,8 @@
 #pragma once
 // A store of HTTP replies by address, in memory and on disk, each within its capacity
-// (least recently used out first). Thread-safe. Nothing consults it by itself: a client
-// looks a reply up and stores what it wants to keep.
+// (least recently used out first). Thread-safe. The shared one answers and keeps the replies
+// of requests as their cache policy says (net::RequestCachePolicy); clients may also look
+// replies up and store them themselves.
 #include <cstdint>
 #include <memory>
 #include <mutex>

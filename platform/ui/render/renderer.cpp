@@ -266,7 +266,8 @@ ImagePtr Renderer::renderScreen(double scale) {
   auto statusBar = [&] {
     if (statusBarDrawn) return;
     statusBarDrawn = true;
-    drawStatusBar(context, app->statusBarFrame(), app->statusBarStyle(), base::Clock::now());
+    drawStatusBar(context, app->statusBarFrame(), app->statusBarStyle(), base::Clock::now(),
+                  app->isNetworkActivityIndicatorVisible());
   };
   for (const auto& window : app->windows()) {
     if (window->isHidden()) continue;

@@ -17,11 +17,15 @@ namespace {
 
 using namespace ui;
 
-// Pictures go to $KESTREL_TEST_PICTURES, else to test-pictures/ in the working folder (the
-// build folder's tests/ under ctest).
+// Pictures for looking at go to $KESTREL_TEST_PICTURES when set, else to the folder the
+// build gives (not kept in the repository).
 std::string picturePath(const std::string& name) {
-  const char* dir = std::getenv("KESTREL_TEST_PICTURES");
-  std::filesystem::path folder = dir && *dir ? dir : "test-pictures";
+  const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
+#ifdef KESTREL_PICTURES_DIR
+  std::filesystem::path folder = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
+#else
+  std::filesystem::path folder = chosen && *chosen ? chosen : "pictures";
+#endif
   std::filesystem::create_directories(folder);
   return (folder / name).string();
 }
