@@ -123,7 +123,8 @@ class AlbumGridViewController : public ui::ViewController,
   void viewDidLoad() override {
     ui::ViewController::viewDidLoad();
     auto grid = grid_;
-    grid->setBackgroundColor(ui::Color::white());
+    grid->setBackgroundColor(ui::Color::clear());
+    grid->setBackgroundView(std::make_shared<AssetsGridBackgroundView>(grid->bounds()));
     grid->setAllowsMultipleSelection(true);
     grid->setAlwaysBounceVertical(true);
     grid->registerClass<AssetGridCell>(AssetGridCell::kReuseIdentifier);

@@ -124,6 +124,14 @@ class AssetsFooterView : public ui::CollectionReusableView {
   std::shared_ptr<ui::Label> label_;
 };
 
+// Behind an album's grid (white, under the transparent collection view).
+class AssetsGridBackgroundView : public ui::View {
+ public:
+  explicit AssetsGridBackgroundView(const ui::Rect& frame = ui::Rect()) : ui::View(frame) {
+    setBackgroundColor(ui::Color::white());
+  }
+};
+
 // Shown over an album without photos.
 class NoAssetsView : public ui::View {
  public:
