@@ -174,6 +174,7 @@ void TextView::replace(base::Range range, const std::string& text) {
 
 void TextView::insertText(const std::string& text) {
   if (!editing_) return;
+  if (text == "\n" && !isReturnKeyEnabled()) return;  // the key is disabled
   replace(editable_.selection(), text);
 }
 

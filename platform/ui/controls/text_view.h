@@ -64,6 +64,11 @@ class TextView : public ScrollView, public TextInput {
   void setTextContainerInset(const EdgeInsets& inset);
   ReturnKeyType returnKeyType() const { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+  // With it, the return key is disabled while the text is empty: a return typed then does
+  // nothing.
+  bool enablesReturnKeyAutomatically() const { return autoReturn_; }
+  void setEnablesReturnKeyAutomatically(bool enables) { autoReturn_ = enables; }
+  bool isReturnKeyEnabled() const { return !autoReturn_ || hasText(); }
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
   bool isEditing() const { return editing_; }
@@ -124,6 +129,7 @@ class TextView : public ScrollView, public TextInput {
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   KeyboardType keyboardType_ = KeyboardType::Default;
   bool editing_ = false;
+  bool autoReturn_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
   ViewPtr inputView_, accessoryView_;
   double lastScrollTime_ = -1;

@@ -146,6 +146,29 @@ TEST_F(ScrollingTextTest, ShortTextDoesNotScrollUnlessItAlwaysBounces) {
   }
 }
 
+TEST_F(ScrollingTextTest, AnAutomaticReturnKeyWorksOnlyWithText) {
+  struct Delegate : TextViewDelegate {
+    std::vector<std::string> asked;
+    bool shouldChangeText(TextView&, base::Range, const std::string& text) override {
+      asked.push_back(text);
+      return true;
+    }
+  };
+  auto delegate = std::make_shared<Delegate>();
+  auto view = TextView::make(Rect(0, 0, 200, 40));
+  view->setDelegate(delegate);
+  view->setEnablesReturnKeyAutomatically(true);
+  window->addSubview(view);
+  ASSERT_TRUE(view->becomeFirstResponder());
+  EXPECT_FALSE(view->isReturnKeyEnabled());
+  input::typeText("\n");
+  EXPECT_TRUE(delegate->asked.empty());  // the key could not be pressed
+  input::typeText("hi\n");
+  EXPECT_TRUE(view->isReturnKeyEnabled());
+  EXPECT_EQ(delegate->asked, (std::vector<std::string>{"h", "i", "\n"}));
+  EXPECT_EQ(view->text(), "hi\n");
+}
+
 TEST_F(ScrollingTextTest, AnimatedScrollEndsAtTheTargetAndTheIndicatorFollowsTheOffset) {
   auto view = TextView::make(Rect(0, 0, 200, 90));
   view->setFont(Font::system(15));
