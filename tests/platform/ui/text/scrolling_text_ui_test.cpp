@@ -159,7 +159,8 @@ TEST_F(ScrollingTextTest, AnAutomaticReturnKeyWorksOnlyWithText) {
   view->setDelegate(delegate);
   view->setEnablesReturnKeyAutomatically(true);
   window->addSubview(view);
-  ASSERT_TRUE(view->becomeFirstResponder());
+  ASSERT_TRUE(input::tap(view));  // a tap begins editing, through the scroll view's pan
+  ASSERT_TRUE(view->isFirstResponder());
   EXPECT_FALSE(view->isReturnKeyEnabled());
   input::typeText("\n");
   EXPECT_TRUE(delegate->asked.empty());  // the key could not be pressed
