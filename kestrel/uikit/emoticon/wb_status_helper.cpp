@@ -3,6 +3,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/clock.h"
+#include "platform/base/date_format.h"
 #include "platform/base/files.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
@@ -13,6 +15,7 @@ namespace {
 struct SharedState {
   std::mutex mutex;
   std::shared_ptr<const WBStatusHelper::EmoticonDictionary> dictionary;
+  std::shared_ptr<const std::vector<WBEmoticonGroupPtr>> groups;
   std::map<std::string, ui::ImagePtr> images;  // "WeiboImageCache": by name or path, memory only
 };
 
@@ -21,6 +24,7 @@ SharedState& shared() {
   static const int hook = base::registerResetHook([] {
     std::lock_guard lock(state.mutex);
     state.dictionary.reset();
+    state.groups.reset();
     state.images.clear();
   });
   (void)hook;
@@ -81,6 +85,39 @@ void collectEmoticons(const std::string& folder, WBStatusHelper::EmoticonDiction
     std::string child = base::files::join(folder, name);
     if (base::files::isDirectory(child)) collectEmoticons(child, dictionary, depth + 1);
   }
+}
+
+// The groups of the package list, each completed from its folder's description, then the
+// emoticons of "additional/<id>/info.json" put in front of the group with that id.
+std::vector<WBEmoticonGroupPtr> loadGroups(const std::string& bundle) {
+  std::vector<WBEmoticonGroupPtr> groups;
+  auto list = readJsonObject(base::files::join(bundle, "emoticons.plist"));
+  if (!list) return groups;
+  auto packages = list->find("packages");
+  if (packages == list->end()) return groups;
+  std::map<std::string, WBEmoticonGroupPtr> byID;
+  for (auto& group : WBEmoticonGroup::modelArrayWithJSON(*packages)) {
+    // The id names a folder of the bundle: one path component.
+    const std::string id = group->groupID;
+    if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos) continue;
+    if (auto info = readJsonObject(base::files::join(base::files::join(bundle, id), "info.plist")))
+      group->setValuesFromJSON(*info);
+    if (group->emoticons.empty()) continue;
+    byID.emplace(group->groupID, group);
+    groups.push_back(std::move(group));
+  }
+  std::string additional = base::files::join(bundle, "additional");
+  for (const auto& name : base::files::list(additional)) {
+    auto it = byID.find(name);
+    if (it == byID.end()) continue;
+    auto json = readJsonObject(base::files::join(base::files::join(additional, name), "info.json"));
+    auto extra = json ? WBEmoticonGroup::modelWithJSON(*json) : nullptr;
+    if (!extra || extra->emoticons.empty()) continue;
+    auto& target = it->second->emoticons;
+    target.insert(target.begin(), extra->emoticons.begin(), extra->emoticons.end());
+    it->second->linkEmoticons();
+  }
+  return groups;
 }
 
 bool hasScaleSuffix(const std::string& path) {
@@ -165,4 +202,37 @@ const base::Regex& WBStatusHelper::regexUrl() {
   static const base::Regex& regex = compiled(
       "\\bhttps?://[a-zA-Z0-9\\-.]+(?::(\\d+))?(?:(?:/[a-zA-Z0-9\\-._?,'+\\&%$=~*!():@\\\\]*)+)?");
   return regex;
+}
+
+const std::vector<WBEmoticonGroupPtr>& WBStatusHelper::emoticonGroups() {
+  auto& s = shared();
+  {
+    std::lock_guard lock(s.mutex);
+    if (s.groups) return *s.groups;
+  }
+  auto groups = std::make_shared<const std::vector<WBEmoticonGroupPtr>>(loadGroups(emoticonBundle()));
+  std::lock_guard lock(s.mutex);
+  if (!s.groups) s.groups = std::move(groups);
+  return *s.groups;
+}
+
+std::string WBStatusHelper::stringWithTimelineDate(std::optional<double> date) {
+  if (!date) return {};
+  static base::DateFormatter fullDate("yy-M-dd"), time("HH:mm"), monthDay("M-d");
+  double now = base::Clock::now();
+  double delta = now - *date;
+  if (delta < -600) return fullDate.format(*date);
+  if (delta < 600) return "刚刚";
+  if (delta < 3600) return std::to_string(static_cast<long long>(delta / 60)) + "分钟前";
+  double today = base::calendar::startOfDay(now);
+  if (*date >= today) return std::to_string(static_cast<long long>(delta / 3600)) + "小时前";
+  if (*date >= base::calendar::startOfDay(today - 1)) return "昨天 " + time.format(*date);
+  if (base::calendar::components(*date).year == base::calendar::components(now).year) return monthDay.format(*date);
+  return fullDate.format(*date);
+}
+
+std::string WBStatusHelper::shortedNumberDesc(unsigned long long number) {
+  if (number < 10000) return std::to_string(number);
+  if (number < 10000000) return std::to_string(number / 10000) + "万";
+  return std::to_string(number / 10000000) + "千万";
 }
