@@ -389,13 +389,23 @@ def delete_key(colour, size=(28, 20)):
 
 
 def magnifier():
+    """A balloon: a rounded head over a stem that narrows down to the key below."""
     c = Canvas(64, 92)
-    shape = lambda x, y: rounded(2, 2, 62, 58, 14)(x, y) or \
-        (58 <= y <= 90 and abs(x - 32) <= 30 - (y - 58) * 0.6 and rounded(2, 40, 62, 90, 8)(x, y))
-    inner = lambda x, y: rounded(3, 3, 61, 57, 13)(x, y) or \
-        (57 <= y <= 89 and abs(x - 32) <= 29 - (y - 57) * 0.6 and rounded(3, 41, 61, 89, 7)(x, y))
-    c.paint(shape, (190, 190, 190))
-    c.paint(inner, (252, 252, 252))
+
+    def balloon(inset):
+        head = rounded(2 + inset, 2 + inset, 62 - inset, 60 - inset, 14 - inset)
+        top, bottom = 46.0, 90.0 - inset
+
+        def stem(x, y):
+            if not top <= y <= bottom:
+                return False
+            t = (y - top) / (90.0 - top)
+            half = 26 - 14 * t - inset
+            return abs(x - 32) <= half
+        return union(head, stem)
+
+    c.paint(balloon(0), (190, 190, 190))
+    c.paint(balloon(1), (252, 252, 252))
     return c
 
 

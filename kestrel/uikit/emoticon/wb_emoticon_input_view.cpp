@@ -10,6 +10,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/font.h"
+#include "platform/ui/text/text_measure.h"
 #include "platform/ui/window/screen.h"
 
 namespace {
@@ -25,9 +26,10 @@ double roundToPixel(double value) {
 ui::ImagePtr emojiImage(const std::string& text, double side) {
   if (text.empty() || side <= 0) return nullptr;
   ui::GraphicsContext context(ui::Size(side, side), ui::Screen::main().scale());
-  ui::Font font = ui::Font::system(side * 0.82);
-  double top = (side - font.lineHeight()) / 2;
-  context.drawText(text, ui::Rect(0, top, side, font.lineHeight()), font, ui::Color::black(), ui::TextAlignment::Center);
+  ui::Font font = ui::Font::system(side * 0.72);
+  ui::Size size = ui::textSize(text, font);
+  double baseline = (side - font.lineHeight()) / 2 + font.ascender();
+  context.drawText(text, ui::Point((side - size.width) / 2, baseline), font, ui::Color::black());
   return context.makeImage();
 }
 
@@ -112,6 +114,7 @@ WBEmoticonScrollView::WBEmoticonScrollView(const ui::Rect& frame, ui::Collection
   magnifier_ = ui::ImageView::make(ui::Rect(0, 0, size.width, size.height));
   magnifier_->setImage(picture);
   magnifier_->setHidden(true);
+  magnifier_->layer()->setZPosition(1);  // above the cells, which join the grid as they come into view
   magnifierContent_ = ui::ImageView::make(ui::Rect((size.width - 40) / 2, 20, 40, 40));
   magnifierContent_->setContentMode(ui::ContentMode::ScaleAspectFit);
   magnifier_->addSubview(magnifierContent_);
@@ -120,10 +123,6 @@ WBEmoticonScrollView::WBEmoticonScrollView(const ui::Rect& frame, ui::Collection
 
 WBEmoticonScrollView::~WBEmoticonScrollView() { endBackspaceTimer(); }
 
-void WBEmoticonScrollView::layoutSubviews() {
-  ui::CollectionView::layoutSubviews();
-  if (subviews().empty() || subviews().back() != magnifier_) bringSubviewToFront(magnifier_);
-}
 
 std::shared_ptr<WBEmoticonScrollViewDelegate> WBEmoticonScrollView::emoticonDelegate() {
   return std::dynamic_pointer_cast<WBEmoticonScrollViewDelegate>(collectionDelegate());

@@ -73,8 +73,6 @@ class WBEmoticonScrollView : public ui::CollectionView {
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
-  // Keeps the magnifier above the cells that come into view.
-  void layoutSubviews() override;
 
  private:
   std::shared_ptr<WBEmoticonCell> cellForTouches(const ui::TouchSet& touches);

@@ -8,6 +8,7 @@
 #include "kestrel/uikit/emoticon/wb_status_helper.h"
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
+#include "platform/base/files.h"
 #include "platform/base/queue.h"
 #include "platform/media/audio/audio_session.h"
 #include "platform/sdk/analytics.h"
@@ -378,7 +379,9 @@ TEST_F(InputPanelTest, Pictures) {
     settle();
     runUntil([] { return false; }, 0.3);  // pictures decoded off the main thread
     settle();
-    ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath(name), 2));
+    auto screen = ui::Renderer::renderScreen(2);  // the keyboard's window too
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(base::files::writeAtomic(test::picturePath(name), screen->pngData()));
   };
   composer->toolbar->registerKeyboardNotification(true);
   composer->editor->becomeFirstResponder();
