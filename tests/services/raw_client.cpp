@@ -274,4 +274,94 @@ std::string WebSocketClient::closeReason() const {
 
 std::string WebSocketClient::error() const { return impl_->ec.message(); }
 
+struct Session::Impl {
+  Impl(const std::string& baseUrl, const std::string& caFile) : url(parseUrl(baseUrl)), ssl(clientContext(caFile)) {}
+
+  template <class F>
+  void run(F body) {
+    net::co_spawn(ioc, body(), net::detached);
+    ioc.restart();
+    ioc.run_for(std::chrono::seconds(10));
+  }
+
+  template <class Stream>
+  net::awaitable<void> exchange(Stream& stream, http::request<http::string_body>& message, Response& out) {
+    error_code ec;
+    co_await http::async_write(stream, message, net::redirect_error(net::use_awaitable, ec));
+    if (ec) {
+      out.error = ec.message();
+      co_return;
+    }
+    co_await readResponse(stream, buffer, message.method() == http::verb::head, out);
+  }
+
+  net::awaitable<void> connect(Response& out) {
+    error_code ec;
+    auto token = net::redirect_error(net::use_awaitable, ec);
+    tls.reset();
+    plain.reset();
+    buffer.clear();
+    tcp::resolver resolver(ioc);
+    auto endpoints = co_await resolver.async_resolve(url.host, url.port, token);
+    if (!ec && url.secure) {
+      tls.emplace(ioc, ssl);
+      expectPeer(tls->native_handle(), url.host);
+      co_await beast::get_lowest_layer(*tls).async_connect(endpoints, token);
+      if (!ec) co_await tls->async_handshake(net::ssl::stream_base::client, token);
+    } else if (!ec) {
+      plain.emplace(ioc);
+      co_await plain->async_connect(endpoints, token);
+    }
+    if (ec) {
+      tls.reset();
+      plain.reset();
+      out.error = ec.message();
+    }
+  }
+
+  Url url;
+  net::io_context ioc;
+  net::ssl::context ssl;
+  beast::flat_buffer buffer;
+  std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
+  std::optional<beast::tcp_stream> plain;
+};
+
+Session::Session(const std::string& baseUrl, const std::string& caFile)
+    : impl_(std::make_unique<Impl>(baseUrl, caFile)) {}
+Session::~Session() = default;
+
+Response Session::request(const std::string& method, const std::string& target, const std::string& body,
+                          const std::map<std::string, std::string>& headers) {
+  Impl& d = *impl_;
+  http::request<http::string_body> message(http::string_to_verb(method), target, 11);
+  message.set(http::field::host, d.url.host + ":" + d.url.port);
+  for (const auto& [name, value] : headers) message.set(name, value);
+  message.body() = body;
+  message.keep_alive(true);
+  message.prepare_payload();
+  Response out;
+  d.run([&]() -> net::awaitable<void> {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      out = Response();
+      if (!d.tls && !d.plain) co_await d.connect(out);
+      if (!out.error.empty()) co_return;
+      if (d.tls) {
+        co_await d.exchange(*d.tls, message, out);
+      } else {
+        co_await d.exchange(*d.plain, message, out);
+      }
+      if (out.status != 0) break;
+      d.tls.reset();  // the server closed the kept connection: once more on a new one
+      d.plain.reset();
+    }
+    if (out.status != 0 && out.header("connection") == "close") {
+      d.tls.reset();
+      d.plain.reset();
+    }
+  });
+  if (out.status == 0 && out.error.empty()) out.error = "timed out";
+  return out;
+}
+
 }  // namespace rawclient

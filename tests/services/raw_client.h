@@ -52,4 +52,19 @@ class WebSocketClient {
   std::unique_ptr<Impl> impl_;
 };
 
+// Requests one after another on one kept-alive connection (HTTPS for https base addresses).
+class Session {
+ public:
+  Session(const std::string& baseUrl, const std::string& caFile = "");
+  ~Session();
+  // `target` is the path and query ("/a?b=1"); reconnects when the server closed.
+  Response request(const std::string& method, const std::string& target, const std::string& body = "",
+                   const std::map<std::string, std::string>& headers = {});
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace rawclient
