@@ -2,9 +2,14 @@
 // (optional: the host names the object by its hash) and "file" stores the file when the
 // token is genuine, unexpired and for the bucket, and answers the token's return body with
 // its placeholders filled. Stored files are served under "/files/<bucket>/<key>".
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codec.h"
@@ -16,20 +21,20 @@
 namespace services {
 namespace {
 
-std::string sha1Hex(const std::string& data) {
+std::string sha1Hex(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned size = 0;
   EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
   return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
-std::uint32_t bigEndian(const std::string& d, size_t at, int bytes) {
+std::uint32_t bigEndian(std::string_view d, size_t at, int bytes) {
   std::uint32_t v = 0;
   for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<size_t>(i)]);
   return v;
 }
 
-std::uint32_t littleEndian(const std::string& d, size_t at, int bytes) {
+std::uint32_t littleEndian(std::string_view d, size_t at, int bytes) {
   std::uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(d[at + static_cast<size_t>(i)]);
   return v;
@@ -42,7 +47,7 @@ struct FileFacts {
 };
 
 // What the host reads from a file's bytes: PNG and JPEG sizes, WAV durations.
-FileFacts inspect(const std::string& d) {
+FileFacts inspect(std::string_view d) {
   FileFacts facts;
   if (d.size() >= 24 && d.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
     facts.mimeType = "image/png";
@@ -69,6 +74,26 @@ FileFacts inspect(const std::string& d) {
   return facts;
 }
 
+// Writes an upload (0600) under a temporary name, then renames it into place; the data is
+// written from the request's body, never copied.
+bool store(const std::string& path, std::string_view data) {
+  if (!base::files::createDirectories(base::files::deletingLastComponent(path))) return false;
+  static std::atomic<unsigned> counter{0};
+  std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t written = 0; ok && written < data.size();) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n > 0) written += static_cast<size_t>(n);
+    else ok = n < 0 && errno == EINTR;
+  }
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
 Reply upload(Request& request, Context& context) {
   if (request.formMalformed()) return Reply::error(400, "malformed upload");
   const auto& form = request.form();
@@ -78,7 +103,7 @@ Reply upload(Request& request, Context& context) {
   auto policy = verifyUploadToken(tokenField->second, context.now());
   if (!policy) return Reply::error(401, "bad token");
   std::string bucket = policy->value("scope", "");
-  const std::string& data = file->second.data;
+  std::string_view data = file->second.data;
   std::string hash = sha1Hex(data);
   auto keyField = form.fields.find("key");
   std::string key = keyField != form.fields.end() && !keyField->second.empty() ? keyField->second : hash;
@@ -86,7 +111,7 @@ Reply upload(Request& request, Context& context) {
   if (!isOwnedBucket(bucket)) return Reply::error(401, "bad token");
   auto path = childPath(base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket), key);
   if (!path) return Reply::error(400, "bad key");
-  if (!base::files::writeAtomic(*path, data, 0600)) return Reply::error(500, "cannot store");
+  if (!store(*path, data)) return Reply::error(500, "cannot store");
 
   FileFacts facts = inspect(data);
   std::map<std::string, nlohmann::json> values = {

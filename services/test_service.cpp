@@ -15,7 +15,7 @@
 namespace services {
 namespace {
 
-std::string sha1Hex(const std::string& data) {
+std::string sha1Hex(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
   EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);

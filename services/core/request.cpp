@@ -190,7 +190,7 @@ std::optional<Form> parseMultipart(std::string_view body, std::string_view conte
     });
     if (!name) return std::nullopt;
     if (filename) {
-      form.files[*name] = FormFile{*filename, partType, std::string(content)};
+      form.files[*name] = FormFile{*filename, partType, content};
     } else {
       form.fields[*name] = std::string(content);
     }
@@ -206,24 +206,24 @@ std::string Request::header(const std::string& lowerName) const {
 std::string Request::contentType() const { return mediaType(header("content-type")); }
 
 const Form& Request::form() const {
-  if (form_) return *form_;
-  form_.emplace();
+  if (form_.form) return *form_.form;
+  form_.form.emplace();
   std::string type = contentType();
   if (type == "application/x-www-form-urlencoded") {
-    form_->fields = parseQuery(body);
+    form_.form->fields = parseQuery(body);
   } else if (type == "multipart/form-data") {
     if (auto parsed = parseMultipart(body, header("content-type"))) {
-      *form_ = std::move(*parsed);
+      *form_.form = std::move(*parsed);
     } else {
-      formMalformed_ = true;
+      form_.malformed = true;
     }
   }
-  return *form_;
+  return *form_.form;
 }
 
 bool Request::formMalformed() const {
   form();
-  return formMalformed_;
+  return form_.malformed;
 }
 
 bool Request::jsonBody(nlohmann::json& out) const { return parseJson(body, out); }

@@ -15,7 +15,7 @@ namespace services {
 struct FormFile {
   std::string filename;
   std::string contentType;
-  std::string data;
+  std::string_view data;  // inside the body it came in: uploads are never copied
 };
 
 struct Form {
@@ -29,7 +29,8 @@ std::string percentDecode(std::string_view text, bool plusIsSpace);
 // "a=1&b=x%20y" → {a: "1", b: "x y"}; a later duplicate wins; "a" alone gives "a" → "".
 std::map<std::string, std::string> parseQuery(std::string_view text);
 // A multipart/form-data body split by the boundary named in its Content-Type. Parts with a
-// filename become files, the others fields. nullopt when the body or the type is malformed.
+// filename become files (their data a view into `body`), the others fields. nullopt when the
+// body or the type is malformed.
 std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType);
 // The media type of a Content-Type value, lower-case, without parameters.
 std::string mediaType(std::string_view contentType);
@@ -81,7 +82,9 @@ struct Request {
   std::string header(const std::string& lowerName) const;
   // The media type of the body ("application/json"), or "".
   std::string contentType() const;
-  // The fields and files of an urlencoded or multipart body (empty for other bodies).
+  // The fields and files of an urlencoded or multipart body (empty for other bodies). Files
+  // point into `body`, which must not change once the form was read; a copy of the request
+  // reads its own form again.
   const Form& form() const;
   // True when the body is multipart but could not be parsed.
   bool formMalformed() const;
@@ -92,8 +95,26 @@ struct Request {
   std::string parameter(const std::string& name, const std::string& fallback) const;
 
  private:
-  mutable std::optional<Form> form_;
-  mutable bool formMalformed_ = false;
+  // The form read from the body; never carried over to a copy, whose files would point into
+  // another request's body.
+  struct FormCache {
+    FormCache() = default;
+    FormCache(const FormCache&) {}
+    FormCache(FormCache&&) noexcept {}
+    FormCache& operator=(const FormCache&) {
+      form.reset();
+      malformed = false;
+      return *this;
+    }
+    FormCache& operator=(FormCache&&) noexcept {
+      form.reset();
+      malformed = false;
+      return *this;
+    }
+    std::optional<Form> form;
+    bool malformed = false;
+  };
+  mutable FormCache form_;
 };
 
 }  // namespace services
