@@ -25,6 +25,12 @@ void ClassRegistry::addFactory(const std::string& name, std::type_index base,
   r.factories[{name, base}] = std::move(make);
 }
 
+void ClassRegistry::removeFactory(const std::string& name, std::type_index base) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.factories.erase({name, base});
+}
+
 std::shared_ptr<void> ClassRegistry::createVoid(const std::string& name, std::type_index base) {
   std::function<std::shared_ptr<void>()> make;
   {

@@ -32,6 +32,11 @@ class ClassRegistry {
     auto object = createVoid(name, typeid(Base));
     return std::static_pointer_cast<Base>(object);
   }
+  // Forgets the class registered under `name` for `Base` (a test that needs it missing).
+  template <class Base>
+  static void remove(const std::string& name) {
+    removeFactory(name, typeid(Base));
+  }
   template <class Base>
   static bool contains(const std::string& name) {
     return containsName(name, typeid(Base));
@@ -44,6 +49,7 @@ class ClassRegistry {
 
  private:
   static void addFactory(const std::string& name, std::type_index base, std::function<std::shared_ptr<void>()> make);
+  static void removeFactory(const std::string& name, std::type_index base);
   static std::shared_ptr<void> createVoid(const std::string& name, std::type_index base);
   static bool containsName(const std::string& name, std::type_index base);
   static std::vector<std::string> namesFor(std::type_index base);

@@ -1,0 +1,123 @@
+#include "kestrel/personal/messages/tvq_game_notification_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/shell/navigation/route_targets.h"
+#include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/window/application.h"
+
+namespace {
+
+constexpr double kSubTabDelay = 0.3;
+
+void push(const ui::ViewControllerPtr& page, const std::shared_ptr<ui::NavigationController>& navigation) {
+  if (page && navigation) navigation->pushViewController(page, true);
+}
+
+std::shared_ptr<ui::NavigationController> selectedNavigation(const std::shared_ptr<ui::TabBarController>& tabBar) {
+  return tabBar ? std::dynamic_pointer_cast<ui::NavigationController>(tabBar->selectedViewController()) : nullptr;
+}
+
+void selectTab(const std::shared_ptr<ui::TabBarController>& tabBar, long long tab, long long subTab) {
+  if (!tabBar || tab < 0 || tab >= static_cast<long long>(tabBar->viewControllers().size())) return;
+  tabBar->setSelectedIndex(static_cast<long>(tab));
+  auto navigation = selectedNavigation(tabBar);
+  auto top = navigation ? navigation->topViewController() : nullptr;
+  if (subTab < 0 || !top) return;
+  std::weak_ptr<ui::ViewController> weakTop = top;
+  base::RunLoop::main().after(kSubTabDelay, [weakTop, subTab] {
+    // A page the pager does not have is ignored by the pager.
+    if (auto pager = std::dynamic_pointer_cast<TVQBasePagerTabViewController>(weakTop.lock()))
+      pager->moveToViewControllerAtIndex(static_cast<size_t>(subTab));
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<TVQGameMessageItem> TVQGameNotificationManager::addMessageWithUserInfo(const nlohmann::json& userInfo) {
+  if (!userInfo.is_object()) return nullptr;
+  nlohmann::json record = nlohmann::json::object();
+  for (const char* key : {"messageId", "messageType", "tabId", "subTabId", "title", "url", "objectId"}) {
+    auto it = userInfo.find(key);
+    if (it != userInfo.end() && !it->is_null()) record[key] = *it;
+  }
+  auto aps = userInfo.find("aps");
+  if (aps != userInfo.end() && aps->is_object()) {
+    auto alert = aps->find("alert");
+    if (alert != aps->end() && !alert->is_null()) record["content"] = *alert;
+  }
+  auto codeForm = userInfo.find("codeForm");
+  if (codeForm != userInfo.end()) {
+    nlohmann::json rows = *codeForm;
+    if (rows.is_string()) rows = nlohmann::json::parse(rows.get<std::string>(), nullptr, false);
+    if (rows.is_array()) record["codeForm"] = rows;
+  }
+  return TranslatorHelper::translateModelFromJSON<TVQGameMessageItem>(record, "TVQGameMessageItem");
+}
+
+void TVQGameNotificationManager::handleNotificationWithMessageItem(
+    const std::shared_ptr<TVQGameMessageItem>& item, const std::shared_ptr<ui::TabBarController>& tabBarController,
+    const std::shared_ptr<ui::ViewController>& /*pagerTabViewController*/) {
+  if (!item) return;
+  auto navigation = selectedNavigation(tabBarController);
+  switch (item->messageType.longLongValue()) {
+    case 1:
+      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item->url.description(),
+                                                                           item->title.description(), navigation);
+      break;
+    case 2:
+      selectTab(tabBarController, item->tabId.longLongValue(), item->subTabId.longLongValue());
+      break;
+    case 3: {
+      auto channel = std::make_shared<TVQGameChannelItem>();
+      channel->channelID = item->objectId;
+      TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, navigation);
+      break;
+    }
+    case 4: {
+      auto feed = std::make_shared<TVQGameFeedItem>();
+      feed->feedID = item->objectId;
+      auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(feed);
+      if (page) page->setHidesBottomBarWhenPushed(true);
+      push(page, navigation);
+      break;
+    }
+    case 5: {
+      auto page = TVQMessageInfoController::make();
+      if (page) {
+        page->setTitle(item->title.description());
+        page->desString = item->content.description();
+        page->cardInfoArray = item->codeForm.isNil() ? "" : item->codeForm.description();
+      }
+      push(page, navigation);
+      break;
+    }
+    case 6: {
+      auto page = TVQGameChannelUserProfileViewController::initWithUidString(item->objectId.description());
+      if (page) page->setHidesBottomBarWhenPushed(true);
+      push(page, navigation);
+      break;
+    }
+    case 7: {
+      auto page = makeRoutedPage("TVQShakeItOffViewController");
+      if (page) {
+        if (!item->title.isNil()) page->setTitle(item->title.description());
+        page->setHidesBottomBarWhenPushed(true);
+      }
+      push(page, navigation);
+      break;
+    }
+    default:
+      break;
+  }
+  auto application = ui::Application::shared();
+  if (application->applicationIconBadgeNumber() > 0)
+    application->setApplicationIconBadgeNumber(application->applicationIconBadgeNumber() - 1);
+}

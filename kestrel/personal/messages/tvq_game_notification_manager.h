@@ -1,0 +1,29 @@
+#pragma once
+// Message items from remote pushes and the welcome page's activity: building one from a push
+// payload and routing one to its page by message type (1 web page, 2 tab and pager page,
+// 3 channel, 4 post, 5 message detail, 6 user profile, 7 shake lottery). Main thread.
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
+class TVQGameMessageItem;
+namespace ui {
+class TabBarController;
+class ViewController;
+}  // namespace ui
+
+class TVQGameNotificationManager {
+ public:
+  // The item of a push payload: "messageId", "messageType", "tabId", "subTabId", "title",
+  // "url", "objectId", the "alert" of "aps" (when a dictionary) as content, and "codeForm" when
+  // it is a list or a text holding a JSON list. Nothing is stored. Null for a payload that is
+  // not a JSON object.
+  static std::shared_ptr<TVQGameMessageItem> addMessageWithUserInfo(const nlohmann::json& userInfo);
+
+  // Opens the item's target on the tab bar controller's selected tab. A tab or pager index
+  // outside the app's tabs and pages selects nothing. Then the app icon's badge goes down by
+  // one. The third argument is not used.
+  static void handleNotificationWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
+                                                const std::shared_ptr<ui::TabBarController>& tabBarController,
+                                                const std::shared_ptr<ui::ViewController>& pagerTabViewController);
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The pages of other subsystems that the router and the message routing open, with only what
+// they are handed. Each subsystem registers its page class with the class registry under the
+// class's own name, as a kind of the class declared here (the classes that take nothing, such
+// as "TVQShakeItOffViewController", as a kind of ui::ViewController). Until a page class is
+// registered, asking for it logs the missing class and gives null.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "kestrel/core/database/base_data_source.h"
+#include "platform/ui/controllers/view_controller.h"
+
+class TVQGameChannelItem;
+class TVQGameFeedItem;
+class TVQGameGameInfoItem;
+
+// A page created by class name as a ui::ViewController, or null (logged).
+ui::ViewControllerPtr makeRoutedPage(const std::string& className);
+
+// The movie player.
+class MovieContainerViewer : public ui::ViewController {
+ public:
+  static std::shared_ptr<MovieContainerViewer> movieViewControllerWithContentPath(
+      const std::string& contentPath, const std::map<std::string, std::string>& parameters);
+
+  std::string contentPath;
+  std::map<std::string, std::string> parameters;
+  std::string sourceId;
+  double autoHideHUDTimeInterval = 0;
+  std::weak_ptr<ui::ViewController> delegate;
+  std::weak_ptr<ui::ViewController> dataSource;
+};
+
+// A post with its comments.
+class TVQGameTweetDetailTableViewController : public ui::ViewController {
+ public:
+  static std::shared_ptr<TVQGameTweetDetailTableViewController> initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item);
+  std::shared_ptr<TVQGameFeedItem> feedItem;
+};
+
+// A channel's page.
+class TVQGameChannelDetailTableViewController : public ui::ViewController {
+ public:
+  static std::shared_ptr<TVQGameChannelDetailTableViewController> initWithChannelItem(
+      std::shared_ptr<TVQGameChannelItem> item);
+  std::shared_ptr<TVQGameChannelItem> channelItem;
+};
+
+// A user's profile.
+class TVQGameChannelUserProfileViewController : public ui::ViewController {
+ public:
+  static std::shared_ptr<TVQGameChannelUserProfileViewController> initWithUidString(const std::string& uid);
+  std::string uidString;
+};
+
+// A message's text with its code rows.
+class TVQMessageInfoController : public ui::ViewController {
+ public:
+  static std::shared_ptr<TVQMessageInfoController> make();
+  std::string desString;
+  std::string cardInfoArray;  // the rows as a JSON array
+};
+
+// A game's page.
+class TVQGameGameDetailViewController : public ui::ViewController {
+ public:
+  static std::shared_ptr<TVQGameGameDetailViewController> initWithGameInfoItem(std::shared_ptr<TVQGameGameInfoItem> item);
+  std::shared_ptr<TVQGameGameInfoItem> gameInfoItem;
+};
+
+// The videos watched, kept on disk (the app manager's watch-history data source).
+class TVQGameWatchHistoryDataSource : public BaseDataSource {};

@@ -1,0 +1,48 @@
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/model_value.h"
+#include "kestrel/shell/version/misc_config_api.h"
+#include "platform/base/process_state.h"
+#include "platform/base/sandbox.h"
+#include "platform/net/http_operation.h"
+
+namespace {
+
+// The integer a reply's "minVersion" names: a number, or a text of decimal digits.
+std::optional<long long> minimumBuild(const nlohmann::json& reply) {
+  auto it = reply.find("minVersion");
+  if (it == reply.end()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<long long>();
+  if (it->is_number()) return static_cast<long long>(it->get<double>());
+  if (it->is_string()) {
+    const auto& text = it->get_ref<const std::string&>();
+    size_t at = text.find_first_not_of(" \t");
+    if (at != std::string::npos && (text[at] == '-' || text[at] == '+')) ++at;
+    if (at >= text.size() || text[at] < '0' || text[at] > '9') return std::nullopt;
+    return textIntegerValue(text);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<TVQGameAppreviewManager> TVQGameAppreviewManager::sharedAppreviewManager() {
+  static base::SingletonSlot<TVQGameAppreviewManager> slot;
+  return slot.get();
+}
+
+void TVQGameAppreviewManager::requestServerGetAppreviewingStatus() {
+  std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
+  TVQGameMiscAPI::manager()->GET(
+      "appapi.php", nullptr,
+      [weak](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        auto self = weak.lock();
+        if (!self || !reply.is_object()) return;
+        auto minimum = minimumBuild(reply);
+        if (!minimum) return;
+        self->appReviewing_ = textIntegerValue(base::Sandbox::bundleInfo().build) >= *minimum;
+      },
+      nullptr);
+}

@@ -1,0 +1,336 @@
+// The router and the routing of message items and widget banners: which page each type opens,
+// on which tab, with what it is handed; a page class that is missing opens nothing.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/orientations.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/personal/messages/tvq_game_notification_manager.h"
+#include "kestrel/shell/navigation/route_targets.h"
+#include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/base/class_registry.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "tests/platform/ui/ui_test_support.h"
+
+namespace {
+
+class Player : public MovieContainerViewer {};
+class TweetPage : public TVQGameTweetDetailTableViewController {};
+class ChannelPage : public TVQGameChannelDetailTableViewController {};
+class ProfilePage : public TVQGameChannelUserProfileViewController {};
+class MessagePage : public TVQMessageInfoController {};
+class GamePage : public TVQGameGameDetailViewController {};
+class ShakePage : public ui::ViewController {};
+class History : public TVQGameWatchHistoryDataSource {
+ public:
+  void addItemToDiskCache(const DataSourceItem& item) override { added.push_back(item); }
+  std::vector<DataSourceItem> added;
+};
+
+class LoggedIn : public AccountSession {
+ public:
+  bool isLogin() const override { return true; }
+  std::optional<std::string> currentAccount() const override { return "player"; }
+  std::optional<std::string> loginToken() const override { return "token"; }
+  void showLogin(const std::shared_ptr<ui::ViewController>&, std::function<void(bool)>) override {}
+};
+
+class PageX : public ui::ViewController {};
+class Pager : public TVQBasePagerTabViewController {
+ public:
+  std::vector<ui::ViewControllerPtr> childViewControllersForPagerTabStrip(ui::PagerTabStripViewController&) override {
+    return {std::make_shared<PageX>(), std::make_shared<PageX>(), std::make_shared<PageX>()};
+  }
+};
+
+class RouterTest : public test::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    registerCoreModels();
+    previousSession = AccountSession::installed();
+    tabs = ui::TabBarController::make();
+    std::vector<ui::ViewControllerPtr> roots;
+    for (int i = 0; i < 4; ++i) {
+      ui::ViewControllerPtr root = i == 1 ? std::make_shared<Pager>() : std::make_shared<ui::ViewController>();
+      roots.push_back(std::make_shared<ui::NavigationController>(root));
+    }
+    tabs->setViewControllers(roots);
+    tabs->setSelectedIndex(2);
+    window->setRootViewController(tabs);
+    settle();
+  }
+  void TearDown() override {
+    AccountSession::install(previousSession);
+    UITest::TearDown();
+  }
+  static void registerPages() {
+    base::ClassRegistry::add<MovieContainerViewer, Player>("MovieContainerViewer");
+    base::ClassRegistry::add<TVQGameTweetDetailTableViewController, TweetPage>("TVQGameTweetDetailTableViewController");
+    base::ClassRegistry::add<TVQGameChannelDetailTableViewController, ChannelPage>(
+        "TVQGameChannelDetailTableViewController");
+    base::ClassRegistry::add<TVQGameChannelUserProfileViewController, ProfilePage>(
+        "TVQGameChannelUserProfileViewController");
+    base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
+    base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
+    ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
+  }
+  void settle(double seconds = 1) {
+    advance(seconds);
+    runUntilIdle();
+  }
+  std::shared_ptr<ui::NavigationController> selectedNavigation() const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+  }
+  ui::ViewControllerPtr top() const { return selectedNavigation()->topViewController(); }
+  static std::shared_ptr<TVQGameMessageItem> message(const nlohmann::json& payload) {
+    return TVQGameNotificationManager::addMessageWithUserInfo(payload);
+  }
+  static std::shared_ptr<TVQGameVideoItem> banner(const nlohmann::json& json) {
+    auto item = std::make_shared<TVQGameVideoItem>();
+    EXPECT_TRUE(item->fill(json));
+    return item;
+  }
+
+  std::shared_ptr<ui::TabBarController> tabs;
+  std::shared_ptr<AccountSession> previousSession;
+};
+
+TEST_F(RouterTest, EveryMessageTypeOpensItsPageOnTheSelectedTab) {
+  registerPages();
+  ui::Application::shared()->setApplicationIconBadgeNumber(2);
+
+  TVQGameNavigationManager::navigationWithMessageItem(
+      message({{"messageType", 1}, {"url", " www.example.com/a "}, {"title", "活动"}, {"messageId", "m1"}}));
+  settle();
+  auto web = std::dynamic_pointer_cast<ActivityWebViewController>(top());
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->title(), "活动");
+  EXPECT_TRUE(web->hidesBottomBarWhenPushed());
+  EXPECT_EQ(ui::Application::shared()->applicationIconBadgeNumber(), 1);
+
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", "3"}, {"objectId", "c7"}}));
+  settle();
+  auto channel = std::dynamic_pointer_cast<ChannelPage>(top());
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->channelItem->channelID, "c7");
+
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 4}, {"objectId", 42}}));
+  settle();
+  auto tweet = std::dynamic_pointer_cast<TweetPage>(top());
+  ASSERT_TRUE(tweet);
+  EXPECT_EQ(tweet->feedItem->feedID.description(), "42");
+
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 5},
+                                                               {"title", "礼包码"},
+                                                               {"aps", {{"alert", "您的礼包"}}},
+                                                               {"codeForm", R"([{"code":"X1"}])"}}));
+  settle();
+  auto detail = std::dynamic_pointer_cast<MessagePage>(top());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->title(), "礼包码");
+  EXPECT_EQ(detail->desString, "您的礼包");
+  EXPECT_EQ(nlohmann::json::parse(detail->cardInfoArray), nlohmann::json::parse(R"([{"code":"X1"}])"));
+  EXPECT_FALSE(detail->hidesBottomBarWhenPushed());
+
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u9"}}));
+  settle();
+  auto profile = std::dynamic_pointer_cast<ProfilePage>(top());
+  ASSERT_TRUE(profile);
+  EXPECT_EQ(profile->uidString, "u9");
+
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 7}, {"title", "摇一摇"}}));
+  settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ShakePage>(top()));
+  EXPECT_EQ(top()->title(), "摇一摇");
+  EXPECT_EQ(selectedNavigation()->viewControllers().size(), 7u);
+
+  // An unknown type opens nothing; the badge never goes below zero.
+  for (int i = 0; i < 3; ++i) TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 9}}));
+  settle();
+  EXPECT_EQ(selectedNavigation()->viewControllers().size(), 7u);
+  EXPECT_EQ(ui::Application::shared()->applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(RouterTest, ATabMessageSelectsTheTabThenItsPagerPageOnlyWhenBothExist) {
+  auto pager = std::dynamic_pointer_cast<Pager>(
+      std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1])->topViewController());
+  struct Case {
+    nlohmann::json payload;
+    long tab;
+    size_t page;
+  };
+  const Case cases[] = {
+      {{{"messageType", 2}, {"tabId", "1"}, {"subTabId", 2}}, 1, 2},
+      {{{"messageType", 2}, {"tabId", 7}, {"subTabId", 1}}, 1, 2},    // no tab 7: nothing changes
+      {{{"messageType", 2}, {"tabId", -1}, {"subTabId", 0}}, 1, 2},   // nor a negative tab
+      {{{"messageType", 2}, {"tabId", 1}, {"subTabId", 9}}, 1, 2},    // no page 9 in the pager
+      {{{"messageType", 2}, {"tabId", 1}, {"subTabId", 0}}, 1, 0},
+      {{{"messageType", 2}, {"tabId", 3}, {"subTabId", 1}}, 3, 0},    // tab 3 has no pager
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.payload.dump());
+    TVQGameNotificationManager::handleNotificationWithMessageItem(message(c.payload), tabs, nullptr);
+    settle(0.2);
+    EXPECT_EQ(tabs->selectedIndex(), c.tab);
+    settle(1);
+    EXPECT_EQ(pager->currentIndex(), c.page);
+  }
+}
+
+TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
+  registerPages();
+  AccountSession::install(std::make_shared<LoggedIn>());
+  auto history = std::make_shared<History>();
+  TVQGameAppManager::manager()->setWatchHistoryDataSource(history);
+
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", "1"}, {"url", "https://a.example/x"}}));
+  settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ActivityWebViewController>(top()));
+
+  auto container = top();
+  TVQGameNavigationManager::navigationWithBannerItem(
+      banner({{"urlType", 2}, {"url", "http://v.example/1.mp4"}, {"aid", "v1"}, {"title", "预告"}}));
+  settle();
+  auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->contentPath, "http://v.example/1.mp4");
+  EXPECT_EQ(player->sourceId, "v1");
+  EXPECT_TRUE(allowAllOrientations());
+  EXPECT_TRUE(history->added.empty());  // a banner's video is not remembered
+  container->dismissViewController(false);
+  settle();
+
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 3}, {"title", "摇奖"}}));
+  settle();
+  ASSERT_TRUE(std::dynamic_pointer_cast<ShakePage>(top()));
+  EXPECT_EQ(top()->title(), "摇奖");
+
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 4}, {"gameSrc", "g1"}}));
+  settle();
+  auto game = std::dynamic_pointer_cast<GamePage>(top());
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->gameInfoItem->game_src, "g1");
+
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 5}, {"channelId", "c1"}}));
+  settle();
+  auto channel = std::dynamic_pointer_cast<ChannelPage>(top());
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->channelItem->channelID, "c1");
+
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 6}, {"feedId", "f1"}}));
+  settle();
+  auto tweet = std::dynamic_pointer_cast<TweetPage>(top());
+  ASSERT_TRUE(tweet);
+  EXPECT_EQ(tweet->feedItem->feedID, "f1");
+
+  // Type 7 and its tabType: "1_2" is tab 1, page 2; "3" tab 3 alone; others nothing.
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 7}, {"tabType", "1_2"}}));
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  auto pager = std::dynamic_pointer_cast<Pager>(top());
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->currentIndex(), 2u);
+  for (const nlohmann::json& tabType : {nlohmann::json(""), nlohmann::json(3), nlohmann::json("9")}) {
+    TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 7}, {"tabType", tabType}}));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 1) << tabType.dump();
+  }
+  TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 7}, {"tabType", "3"}}));
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 3);
+}
+
+TEST_F(RouterTest, AMissingPageClassOpensNothing) {
+  base::ClassRegistry::remove<MovieContainerViewer>("MovieContainerViewer");
+  base::ClassRegistry::remove<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
+  base::ClassRegistry::remove<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
+  base::ClassRegistry::remove<TVQGameChannelUserProfileViewController>("TVQGameChannelUserProfileViewController");
+  base::ClassRegistry::remove<ui::ViewController>("TVQShakeItOffViewController");
+  auto before = selectedNavigation()->viewControllers().size();
+  auto container = top();
+  TVQGameNavigationManager::navigationToChannelWithURLString("c1", "频道", container);
+  TVQGameNavigationManager::navigationToTweetDetailWithURLString("f1", "帖子", container);
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u1"}}));
+  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 7}}));
+  auto item = std::make_shared<TVQGameVideoItem>();
+  item->url = "http://v.example/1.mp4";
+  TVQGameNavigationManager::navigationToMoviceContainerWithItem(item, true, container);
+  settle();
+  EXPECT_EQ(selectedNavigation()->viewControllers().size(), before);
+  EXPECT_FALSE(container->presentedViewController());
+  EXPECT_FALSE(allowAllOrientations());
+}
+
+TEST_F(RouterTest, TheWebPageAddressGetsASchemeAndIsTrimmed) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"www.example.com/a", "http://www.example.com/a"},
+      {"https://www.example.com/b", "https://www.example.com/b"},
+      {"  www.example.com/c \n", "http://www.example.com/c"},  // trimmed before the scheme test
+      {"http://x.example/d  ", "http://x.example/d"},
+  };
+  for (const auto& [given, opened] : cases) {
+    TVQGameNavigationManager::navigationToWebViewControllerWithURLString(given, "t", top());
+    settle();
+    auto web = std::dynamic_pointer_cast<ActivityWebViewController>(top());
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(web->currentRequest());
+    EXPECT_EQ(web->currentRequest()->url, opened) << given;
+  }
+}
+
+TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANotice) {
+  registerPages();
+  auto history = std::make_shared<History>();
+  TVQGameAppManager::manager()->setWatchHistoryDataSource(history);
+  int recorded = 0;
+  auto observer = base::NotificationCenter::defaultCenter().addObserver(
+      "TVQGameRecordPageIndexNotificationKey", nullptr, [&](const base::Notification&) { ++recorded; });
+  auto container = top();
+  auto item = std::make_shared<TVQGameVideoItem>();
+  item->url = "http://v.example/2.mp4";
+  item->title = "新闻";
+  TVQGameNavigationManager::navigationToMoviceContainerWithItem(item, true, container);
+  settle();
+  EXPECT_EQ(recorded, 1);
+  ASSERT_EQ(history->added.size(), 1u);
+  EXPECT_EQ(history->added[0], item);
+  auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
+  ASSERT_TRUE(player);
+  EXPECT_EQ(player->autoHideHUDTimeInterval, 5);
+  EXPECT_EQ(player->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
+  container->dismissViewController(false);
+  settle();
+
+  // An article: no notification, no orientation change, no history.
+  setAllowAllOrientations(false);
+  TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(item, true, container);
+  settle();
+  EXPECT_EQ(recorded, 1);
+  EXPECT_FALSE(allowAllOrientations());
+  EXPECT_EQ(history->added.size(), 1u);
+  ASSERT_TRUE(std::dynamic_pointer_cast<Player>(container->presentedViewController()));
+  EXPECT_EQ(std::dynamic_pointer_cast<Player>(container->presentedViewController())->dataSource.lock(), container);
+  container->dismissViewController(false);
+  settle();
+
+  auto noAddress = std::make_shared<TVQGameVideoItem>();
+  TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(noAddress, false, container);
+  runUntilIdle();
+  EXPECT_FALSE(container->presentedViewController());
+  auto hud = ui::ProgressHUD::HUDForView(container->view());
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->labelText(), "无视频地址");
+  base::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+}  // namespace
