@@ -1,25 +1,26 @@
 #include "tests/services/raw_client.h"
 
-#include <chrono>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cctype>
 #include <optional>
 #include <utility>
 
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <openssl/x509v3.h>
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"  // GCC 12 on coroutine frames
-
+// Blocking calls throughout (they compile far lighter than coroutines); every socket gives up
+// a read or write after ten seconds.
 namespace rawclient {
 namespace {
 
@@ -29,6 +30,7 @@ namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 using tcp = net::ip::tcp;
 using boost::system::error_code;
+using TlsStream = net::ssl::stream<tcp::socket>;
 
 struct Url {
   bool secure = false;
@@ -68,13 +70,52 @@ void expectPeer(SSL* ssl, const std::string& host) {
   }
 }
 
+// A connected socket (TLS on top for https), or the error.
+struct Connection {
+  Connection(net::io_context& ioc, net::ssl::context& ssl) : socket(ioc), ssl(ssl) {}
+
+  bool open(const Url& url, std::string& error) {
+    error_code ec;
+    tcp::resolver resolver(socket.get_executor());
+    auto endpoints = resolver.resolve(url.host, url.port, ec);
+    if (!ec) net::connect(socket, endpoints, ec);
+    if (ec) {
+      error = ec.message();
+      return false;
+    }
+    timeval timeout{10, 0};
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    if (url.secure) {
+      tls.emplace(std::move(socket), ssl);
+      expectPeer(tls->native_handle(), url.host);
+      tls->handshake(net::ssl::stream_base::client, ec);
+      if (ec) {
+        error = ec.message();
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Calls `f` with the stream to use.
+  template <class F>
+  auto with(F&& f) {
+    return tls ? f(*tls) : f(socket);
+  }
+
+  tcp::socket socket;
+  net::ssl::context& ssl;
+  std::optional<TlsStream> tls;
+};
+
 template <class Stream>
-net::awaitable<void> readResponse(Stream& stream, beast::flat_buffer& buffer, bool head, Response& out) {
+void readResponse(Stream& stream, beast::flat_buffer& buffer, bool head, Response& out) {
   error_code ec;
   http::response_parser<http::string_body> parser;
   parser.body_limit(1 << 26);
   if (head) parser.skip(true);
-  co_await http::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+  http::read(stream, buffer, parser, ec);
   if (parser.is_header_done()) {
     auto& response = parser.get();
     out.status = static_cast<int>(response.result_int());
@@ -88,47 +129,15 @@ net::awaitable<void> readResponse(Stream& stream, beast::flat_buffer& buffer, bo
   if (ec) out.error = ec.message();
 }
 
-// Connects to the url's host (with TLS for https) and runs `body` with the stream.
-template <class Body>
-Response connectAndRun(const std::string& url, const std::string& caFile, Body body) {
-  Url u = parseUrl(url);
-  net::io_context ioc;
-  Response out;
-  auto ssl = clientContext(caFile);
-  net::co_spawn(
-      ioc,
-      [&]() -> net::awaitable<void> {
-        error_code ec;
-        auto token = net::redirect_error(net::use_awaitable, ec);
-        tcp::resolver resolver(ioc);
-        auto endpoints = co_await resolver.async_resolve(u.host, u.port, token);
-        if (ec) {
-          out.error = ec.message();
-          co_return;
-        }
-        if (u.secure) {
-          beast::ssl_stream<beast::tcp_stream> stream(ioc, ssl);
-          expectPeer(stream.native_handle(), u.host);
-          co_await beast::get_lowest_layer(stream).async_connect(endpoints, token);
-          if (!ec) co_await stream.async_handshake(net::ssl::stream_base::client, token);
-          if (ec) {
-            out.error = ec.message();
-            co_return;
-          }
-          co_await body(stream, u, out);
-        } else {
-          beast::tcp_stream stream(ioc);
-          co_await stream.async_connect(endpoints, token);
-          if (ec) {
-            out.error = ec.message();
-            co_return;
-          }
-          co_await body(stream, u, out);
-        }
-      },
-      net::detached);
-  ioc.run_for(std::chrono::seconds(10));
-  if (out.status == 0 && out.error.empty()) out.error = "timed out";
+http::request<http::string_body> message(const std::string& method, const Url& url, const std::string& target,
+                                         const std::string& body,
+                                         const std::map<std::string, std::string>& headers) {
+  http::request<http::string_body> out(http::string_to_verb(method), target, 11);
+  if (out.method() == http::verb::unknown) out.method_string(method);
+  out.set(http::field::host, url.host + ":" + url.port);
+  for (const auto& [name, value] : headers) out.set(name, value);
+  out.body() = body;
+  if (!body.empty() || method == "POST" || method == "PUT") out.prepare_payload();
   return out;
 }
 
@@ -136,195 +145,60 @@ Response connectAndRun(const std::string& url, const std::string& caFile, Body b
 
 Response request(const std::string& method, const std::string& url, const std::string& body,
                  const std::map<std::string, std::string>& headers, const std::string& caFile) {
-  return connectAndRun(url, caFile, [&](auto& stream, const Url& u, Response& out) -> net::awaitable<void> {
-    http::request<http::string_body> message(http::string_to_verb(method), u.target, 11);
-    if (message.method() == http::verb::unknown) message.method_string(method);
-    message.set(http::field::host, u.host + ":" + u.port);
-    for (const auto& [name, value] : headers) message.set(name, value);
-    message.body() = body;
-    if (!body.empty() || method == "POST" || method == "PUT") message.prepare_payload();
+  Url u = parseUrl(url);
+  net::io_context ioc;
+  auto ssl = clientContext(caFile);
+  Connection connection(ioc, ssl);
+  Response out;
+  if (!connection.open(u, out.error)) return out;
+  auto request = message(method, u, u.target, body, headers);
+  connection.with([&](auto& stream) {
     error_code ec;
-    co_await http::async_write(stream, message, net::redirect_error(net::use_awaitable, ec));
+    http::write(stream, request, ec);
     if (ec) {
       out.error = ec.message();
-      co_return;
+      return;
     }
     beast::flat_buffer buffer;
-    co_await readResponse(stream, buffer, message.method() == http::verb::head, out);
+    readResponse(stream, buffer, request.method() == http::verb::head, out);
   });
+  return out;
 }
 
 Response sendRaw(const std::string& url, const std::string& bytes, const std::string& caFile) {
-  auto responses = sendRaw(url, bytes, 1, caFile);
-  return responses.front();
+  return sendRaw(url, bytes, 1, caFile).front();
 }
 
 std::vector<Response> sendRaw(const std::string& url, const std::string& bytes, int count, const std::string& caFile) {
-  std::vector<Response> more;
-  Response first = connectAndRun(url, caFile, [&](auto& stream, const Url&, Response& out) -> net::awaitable<void> {
-    error_code ec;
-    co_await net::async_write(stream, net::buffer(bytes), net::redirect_error(net::use_awaitable, ec));
-    // A server may answer and close before it read everything; its answer still counts.
-    beast::flat_buffer buffer;
-    co_await readResponse(stream, buffer, false, out);
-    for (int i = 1; i < count && out.error.empty(); ++i) {
-      Response next;
-      co_await readResponse(stream, buffer, false, next);
-      if (next.status == 0) break;
-      more.push_back(std::move(next));
-    }
-  });
-  more.insert(more.begin(), std::move(first));
-  return more;
-}
-
-struct WebSocketClient::Impl {
-  explicit Impl(const std::string& caFile) : ssl(clientContext(caFile)) {}
-
-  template <class F>
-  bool step(F body) {
-    ec = {};
-    bool done = false;
-    net::co_spawn(
-        ioc,
-        [&]() -> net::awaitable<void> {
-          co_await body();
-          done = true;
-        },
-        net::detached);
-    ioc.restart();
-    ioc.run_for(std::chrono::seconds(10));
-    if (!done) ec = net::error::timed_out;
-    return done && !ec;
-  }
-
-  net::io_context ioc;
-  net::ssl::context ssl;
-  bool secure = false;
-  error_code ec;
-  std::optional<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> tls;
-  std::optional<websocket::stream<beast::tcp_stream>> plain;
-};
-
-WebSocketClient::WebSocketClient(const std::string& caFile) : impl_(std::make_unique<Impl>(caFile)) {}
-WebSocketClient::~WebSocketClient() = default;
-
-bool WebSocketClient::connect(const std::string& url) {
   Url u = parseUrl(url);
-  Impl& d = *impl_;
-  d.secure = u.secure;
-  return d.step([&d, u]() -> net::awaitable<void> {
-    auto token = net::redirect_error(net::use_awaitable, d.ec);
-    tcp::resolver resolver(d.ioc);
-    auto endpoints = co_await resolver.async_resolve(u.host, u.port, token);
-    if (d.ec) co_return;
-    if (d.secure) {
-      d.tls.emplace(d.ioc, d.ssl);
-      expectPeer(d.tls->next_layer().native_handle(), u.host);
-      co_await beast::get_lowest_layer(*d.tls).async_connect(endpoints, token);
-      if (!d.ec) co_await d.tls->next_layer().async_handshake(net::ssl::stream_base::client, token);
-      if (!d.ec) co_await d.tls->async_handshake(u.host + ":" + u.port, u.target, token);
-    } else {
-      d.plain.emplace(d.ioc);
-      co_await beast::get_lowest_layer(*d.plain).async_connect(endpoints, token);
-      if (!d.ec) co_await d.plain->async_handshake(u.host + ":" + u.port, u.target, token);
+  net::io_context ioc;
+  auto ssl = clientContext(caFile);
+  Connection connection(ioc, ssl);
+  std::vector<Response> out(1);
+  if (!connection.open(u, out[0].error)) return out;
+  connection.with([&](auto& stream) {
+    error_code ec;
+    // A server may answer and close before it read everything; its answer still counts.
+    net::write(stream, net::buffer(bytes), ec);
+    beast::flat_buffer buffer;
+    readResponse(stream, buffer, false, out[0]);
+    for (int i = 1; i < count && out.back().error.empty(); ++i) {
+      Response next;
+      readResponse(stream, buffer, false, next);
+      if (next.status == 0) break;
+      out.push_back(std::move(next));
     }
   });
+  return out;
 }
-
-bool WebSocketClient::send(const std::string& data, bool binary) {
-  Impl& d = *impl_;
-  return d.step([&]() -> net::awaitable<void> {
-    auto token = net::redirect_error(net::use_awaitable, d.ec);
-    if (d.secure) {
-      d.tls->binary(binary);
-      co_await d.tls->async_write(net::buffer(data), token);
-    } else {
-      d.plain->binary(binary);
-      co_await d.plain->async_write(net::buffer(data), token);
-    }
-  });
-}
-
-bool WebSocketClient::read(std::string& data, bool& binary) {
-  Impl& d = *impl_;
-  beast::flat_buffer buffer;
-  bool ok = d.step([&]() -> net::awaitable<void> {
-    auto token = net::redirect_error(net::use_awaitable, d.ec);
-    if (d.secure) {
-      co_await d.tls->async_read(buffer, token);
-      binary = d.tls->got_binary();
-    } else {
-      co_await d.plain->async_read(buffer, token);
-      binary = d.plain->got_binary();
-    }
-  });
-  data = beast::buffers_to_string(buffer.data());
-  return ok;
-}
-
-int WebSocketClient::closeCode() const {
-  return static_cast<int>(impl_->secure ? impl_->tls->reason().code : impl_->plain->reason().code);
-}
-
-std::string WebSocketClient::closeReason() const {
-  const auto& reason = impl_->secure ? impl_->tls->reason().reason : impl_->plain->reason().reason;
-  return std::string(reason.data(), reason.size());
-}
-
-std::string WebSocketClient::error() const { return impl_->ec.message(); }
 
 struct Session::Impl {
   Impl(const std::string& baseUrl, const std::string& caFile) : url(parseUrl(baseUrl)), ssl(clientContext(caFile)) {}
-
-  template <class F>
-  void run(F body) {
-    net::co_spawn(ioc, body(), net::detached);
-    ioc.restart();
-    ioc.run_for(std::chrono::seconds(10));
-  }
-
-  template <class Stream>
-  net::awaitable<void> exchange(Stream& stream, http::request<http::string_body>& message, Response& out) {
-    error_code ec;
-    co_await http::async_write(stream, message, net::redirect_error(net::use_awaitable, ec));
-    if (ec) {
-      out.error = ec.message();
-      co_return;
-    }
-    co_await readResponse(stream, buffer, message.method() == http::verb::head, out);
-  }
-
-  net::awaitable<void> connect(Response& out) {
-    error_code ec;
-    auto token = net::redirect_error(net::use_awaitable, ec);
-    tls.reset();
-    plain.reset();
-    buffer.clear();
-    tcp::resolver resolver(ioc);
-    auto endpoints = co_await resolver.async_resolve(url.host, url.port, token);
-    if (!ec && url.secure) {
-      tls.emplace(ioc, ssl);
-      expectPeer(tls->native_handle(), url.host);
-      co_await beast::get_lowest_layer(*tls).async_connect(endpoints, token);
-      if (!ec) co_await tls->async_handshake(net::ssl::stream_base::client, token);
-    } else if (!ec) {
-      plain.emplace(ioc);
-      co_await plain->async_connect(endpoints, token);
-    }
-    if (ec) {
-      tls.reset();
-      plain.reset();
-      out.error = ec.message();
-    }
-  }
-
   Url url;
   net::io_context ioc;
   net::ssl::context ssl;
   beast::flat_buffer buffer;
-  std::optional<beast::ssl_stream<beast::tcp_stream>> tls;
-  std::optional<beast::tcp_stream> plain;
+  std::optional<Connection> connection;
 };
 
 Session::Session(const std::string& baseUrl, const std::string& caFile)
@@ -334,34 +208,102 @@ Session::~Session() = default;
 Response Session::request(const std::string& method, const std::string& target, const std::string& body,
                           const std::map<std::string, std::string>& headers) {
   Impl& d = *impl_;
-  http::request<http::string_body> message(http::string_to_verb(method), target, 11);
-  message.set(http::field::host, d.url.host + ":" + d.url.port);
-  for (const auto& [name, value] : headers) message.set(name, value);
-  message.body() = body;
-  message.keep_alive(true);
-  message.prepare_payload();
+  auto request = message(method, d.url, target, body, headers);
+  request.keep_alive(true);
   Response out;
-  d.run([&]() -> net::awaitable<void> {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      out = Response();
-      if (!d.tls && !d.plain) co_await d.connect(out);
-      if (!out.error.empty()) co_return;
-      if (d.tls) {
-        co_await d.exchange(*d.tls, message, out);
-      } else {
-        co_await d.exchange(*d.plain, message, out);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out = Response();
+    if (!d.connection) {
+      d.connection.emplace(d.ioc, d.ssl);
+      d.buffer.clear();
+      if (!d.connection->open(d.url, out.error)) {
+        d.connection.reset();
+        return out;
       }
-      if (out.status != 0) break;
-      d.tls.reset();  // the server closed the kept connection: once more on a new one
-      d.plain.reset();
     }
-    if (out.status != 0 && out.header("connection") == "close") {
-      d.tls.reset();
-      d.plain.reset();
-    }
-  });
-  if (out.status == 0 && out.error.empty()) out.error = "timed out";
+    d.connection->with([&](auto& stream) {
+      error_code ec;
+      http::write(stream, request, ec);
+      if (ec) {
+        out.error = ec.message();
+        return;
+      }
+      readResponse(stream, d.buffer, request.method() == http::verb::head, out);
+    });
+    if (out.status != 0) break;
+    d.connection.reset();  // the server closed the kept connection: once more on a new one
+  }
+  if (out.status == 0 || out.header("connection") == "close") d.connection.reset();
   return out;
 }
+
+struct WebSocketClient::Impl {
+  explicit Impl(const std::string& caFile) : ssl(clientContext(caFile)) {}
+
+  template <class F>
+  bool run(F&& f) {
+    ec = {};
+    if (tls) f(*tls);
+    else if (plain) f(*plain);
+    else ec = net::error::not_connected;
+    return !ec;
+  }
+
+  net::io_context ioc;
+  net::ssl::context ssl;
+  error_code ec;
+  std::optional<websocket::stream<TlsStream>> tls;
+  std::optional<websocket::stream<tcp::socket>> plain;
+};
+
+WebSocketClient::WebSocketClient(const std::string& caFile) : impl_(std::make_unique<Impl>(caFile)) {}
+WebSocketClient::~WebSocketClient() = default;
+
+bool WebSocketClient::connect(const std::string& url) {
+  Impl& d = *impl_;
+  Url u = parseUrl(url);
+  Connection connection(d.ioc, d.ssl);
+  std::string error;
+  if (!connection.open(u, error)) {
+    d.ec = net::error::connection_refused;
+    return false;
+  }
+  if (connection.tls) {
+    d.tls.emplace(std::move(*connection.tls));
+  } else {
+    d.plain.emplace(std::move(connection.socket));
+  }
+  return d.run([&](auto& ws) { ws.handshake(u.host + ":" + u.port, u.target, d.ec); });
+}
+
+bool WebSocketClient::send(const std::string& data, bool binary) {
+  Impl& d = *impl_;
+  return d.run([&](auto& ws) {
+    ws.binary(binary);
+    ws.write(net::buffer(data), d.ec);
+  });
+}
+
+bool WebSocketClient::read(std::string& data, bool& binary) {
+  Impl& d = *impl_;
+  beast::flat_buffer buffer;
+  bool ok = d.run([&](auto& ws) {
+    ws.read(buffer, d.ec);
+    binary = ws.got_binary();
+  });
+  data = beast::buffers_to_string(buffer.data());
+  return ok;
+}
+
+int WebSocketClient::closeCode() const {
+  return static_cast<int>(impl_->tls ? impl_->tls->reason().code : impl_->plain->reason().code);
+}
+
+std::string WebSocketClient::closeReason() const {
+  const auto& reason = impl_->tls ? impl_->tls->reason().reason : impl_->plain->reason().reason;
+  return std::string(reason.data(), reason.size());
+}
+
+std::string WebSocketClient::error() const { return impl_->ec.message(); }
 
 }  // namespace rawclient

@@ -1,7 +1,7 @@
 #pragma once
-// A tiny blocking HTTP(S) and websocket client for the services' own tests (Boost.Beast inside
-// raw_client.cpp). Every call gives up after ten seconds, so a broken server fails a test
-// instead of hanging it.
+// A tiny blocking HTTP(S) and websocket client for the services' own tests and benchmark
+// (Boost.Beast's blocking calls inside raw_client.cpp, compiled once). Every read and write
+// gives up after ten seconds, so a broken server fails a test instead of hanging it.
 #include <map>
 #include <memory>
 #include <string>
