@@ -1,0 +1,240 @@
+#include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
+
+#include "platform/base/notification_center.h"
+#include "platform/media/photos/asset_page.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/bars.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/views/view.h"
+
+namespace {
+constexpr double kPageSpacing = 30;
+constexpr double kFullScreenDuration = 0.2;
+}  // namespace
+
+std::shared_ptr<TVQAssetsPageViewController> TVQAssetsPageViewController::create(std::vector<media::AssetPtr> assets) {
+  auto pager = std::shared_ptr<TVQAssetsPageViewController>(new TVQAssetsPageViewController(std::move(assets)));
+  pager->setDataSource(std::static_pointer_cast<ui::PageViewControllerDataSource>(pager));
+  pager->setDelegate(std::static_pointer_cast<ui::PageViewControllerDelegate>(pager));
+  return pager;
+}
+
+TVQAssetsPageViewController::TVQAssetsPageViewController(std::vector<media::AssetPtr> assets)
+    : ui::PageViewController(ui::PageViewControllerTransitionStyle::Scroll,
+                             ui::PageViewControllerNavigationOrientation::Horizontal, kPageSpacing),
+      assets_(std::move(assets)) {
+  setAutomaticallyAdjustsScrollViewInsets(false);
+}
+
+TVQAssetsPageViewController::~TVQAssetsPageViewController() { removeObservers(); }
+
+void TVQAssetsPageViewController::removeObservers() {
+  for (const auto& token : observers_) base::NotificationCenter::defaultCenter().removeObserver(token);
+  observers_.clear();
+}
+
+const std::shared_ptr<ui::Label>& TVQAssetsPageViewController::pageLabel() {
+  if (!pageLabel_) {
+    pageLabel_ = std::make_shared<ui::Label>(ui::Rect(0, 0, 50, 25));
+    pageLabel_->setTextColor(ui::Color::white());
+    pageLabel_->setFont(ui::Font::boldSystem(18));
+  }
+  return pageLabel_;
+}
+
+ui::ViewControllerPtr TVQAssetsPageViewController::pageAt(long index) const {
+  if (index < 0 || index >= static_cast<long>(assets_.size())) return nullptr;
+  return media::AssetPageViewController::create(assets_[static_cast<size_t>(index)], allowsSelection_);
+}
+
+long TVQAssetsPageViewController::indexOfPage(const ui::ViewController& page) const {
+  auto* assetPage = dynamic_cast<const media::AssetPageViewController*>(&page);
+  if (!assetPage) return -1;
+  for (size_t i = 0; i < assets_.size(); ++i)
+    if (assets_[i] == assetPage->asset()) return static_cast<long>(i);
+  return -1;
+}
+
+void TVQAssetsPageViewController::setPageIndex(long index) {
+  auto page = pageAt(index);
+  if (!page) return;
+  pageIndex_ = index;
+  setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward, false);
+  updateTitle();
+  updateToolbar();
+}
+
+void TVQAssetsPageViewController::updateTitle() {
+  pageLabel()->setText(media::formattedCount(pageIndex_ + 1) + "/" + std::to_string(assets_.size()));
+}
+
+void TVQAssetsPageViewController::updateToolbar() {
+  if (pageIndex_ < 0 || pageIndex_ >= static_cast<long>(assets_.size())) return;
+  const auto& asset = assets_[static_cast<size_t>(pageIndex_)];
+  if (asset && asset->mediaType == media::AssetMediaType::Video && playButton_) {
+    setToolbarItems({ui::BarButtonItem::flexibleSpace(), playButton_, ui::BarButtonItem::flexibleSpace()});
+  } else {
+    setToolbarItems({});
+  }
+}
+
+void TVQAssetsPageViewController::viewDidLoad() {
+  ui::PageViewController::viewDidLoad();
+  pageView_ = std::make_shared<media::AssetsPageBackgroundView>(view()->bounds());
+  pageView_->setPageBackgroundColor(ui::Color::black());
+  pageView_->setFullscreenBackgroundColor(ui::Color::black());
+  pageView_->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+  view()->insertSubview(pageView_, 0);
+
+  std::weak_ptr<TVQAssetsPageViewController> weak = std::static_pointer_cast<TVQAssetsPageViewController>(shared_from_this());
+  auto back = ui::BarButtonItem::withImage(ui::Image::named("icon_back"), ui::BarButtonItemStyle::Plain,
+                                           [weak](ui::BarButtonItem&) {
+                                             auto self = weak.lock();
+                                             if (auto navigation = self ? self->navigationController() : nullptr)
+                                               navigation->popViewController(true);
+                                           });
+  back->setTintColor(ui::Color::white());
+  auto label = ui::BarButtonItem::withCustomView(pageLabel());
+  label->setTintColor(ui::Color::white());
+  navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8), back, label});
+
+  auto forward = [weak](bool play) {
+    return [weak, play](ui::BarButtonItem&) {
+      auto self = weak.lock();
+      if (!self) return;
+      for (const auto& page : self->viewControllers())
+        if (auto assetPage = std::dynamic_pointer_cast<media::AssetPageViewController>(page)) {
+          if (play) {
+            assetPage->play();
+          } else {
+            assetPage->pause();
+          }
+        }
+    };
+  };
+  playButton_ = ui::BarButtonItem::withImage(ui::Image::named("PlayButton"), ui::BarButtonItemStyle::Plain, forward(true));
+  pauseButton_ = ui::BarButtonItem::withImage(ui::Image::named("PauseButton"), ui::BarButtonItemStyle::Plain, forward(false));
+  updateToolbar();
+
+  auto& center = base::NotificationCenter::defaultCenter();
+  observers_.push_back(center.addObserver(media::kAssetZoomViewDidTapNotification, nullptr, [weak](const base::Notification& n) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Only a recogniser of one tap toggles (a double tap zooms).
+    auto tap = std::static_pointer_cast<ui::TapGestureRecognizer>(n.object);
+    if (tap && tap->numberOfTapsRequired() != 1) return;
+    self->setFullScreen(!self->statusBarHidden_);
+  }));
+  auto swapItem = [weak](bool playing) {
+    auto self = weak.lock();
+    if (!self || !self->playButton_) return;
+    self->setToolbarItems({ui::BarButtonItem::flexibleSpace(), playing ? self->pauseButton_ : self->playButton_,
+                           ui::BarButtonItem::flexibleSpace()});
+  };
+  observers_.push_back(center.addObserver(media::kAssetPageWillPlayNotification, nullptr, [weak, swapItem](const base::Notification&) {
+    swapItem(true);
+    if (auto self = weak.lock()) self->setFullScreen(true);
+  }));
+  observers_.push_back(center.addObserver(media::kAssetPageWillPauseNotification, nullptr,
+                                          [swapItem](const base::Notification&) { swapItem(false); }));
+  observers_.push_back(center.addObserver(media::kAssetPageDidPlayToEndNotification, nullptr, [weak, swapItem](const base::Notification&) {
+    swapItem(false);
+    if (auto self = weak.lock()) self->setFullScreen(false);
+  }));
+}
+
+void TVQAssetsPageViewController::setFullScreen(bool fullScreen) {
+  auto navigation = navigationController();
+  const bool video = pageIndex_ >= 0 && pageIndex_ < static_cast<long>(assets_.size()) &&
+                     assets_[static_cast<size_t>(pageIndex_)]->mediaType == media::AssetMediaType::Video;
+  statusBarHidden_ = fullScreen;
+  std::weak_ptr<TVQAssetsPageViewController> weak = std::static_pointer_cast<TVQAssetsPageViewController>(shared_from_this());
+  if (fullScreen) {
+    if (pageView_) pageView_->enterFullscreen();
+    ui::View::animate(kFullScreenDuration, [weak, navigation] {
+      if (auto self = weak.lock()) self->setNeedsStatusBarAppearanceUpdate();
+      if (!navigation) return;
+      navigation->navigationBar()->setAlpha(0);
+      navigation->toolbar()->setAlpha(0);
+    }, [navigation](bool) {
+      if (!navigation) return;
+      navigation->setNavigationBarHidden(true, false);
+      navigation->setToolbarHidden(true, false);
+    });
+  } else {
+    if (pageView_) pageView_->exitFullscreen();
+    if (navigation) {
+      navigation->setNavigationBarHidden(false, false);
+      navigation->navigationBar()->setAlpha(0);
+      if (video) {
+        navigation->setToolbarHidden(false, false);
+        navigation->toolbar()->setAlpha(0);
+      }
+    }
+    ui::View::animate(kFullScreenDuration, [weak, navigation] {
+      if (auto self = weak.lock()) self->setNeedsStatusBarAppearanceUpdate();
+      if (!navigation) return;
+      navigation->navigationBar()->setAlpha(1);
+      navigation->toolbar()->setAlpha(1);
+    });
+  }
+}
+
+void TVQAssetsPageViewController::viewWillAppear(bool animated) {
+  ui::PageViewController::viewWillAppear(animated);
+  auto navigation = navigationController();
+  if (!navigation) return;
+  navigation->interactivePopGestureRecognizer()->setEnabled(false);
+  navigation->fullScreenPopGestureRecognizer()->setEnabled(false);
+  if (!saved_) {
+    originAlpha_ = navigation->navigationBar()->backgroundAlpha();
+    originColor_ = navigation->navigationBar()->backgroundColor();
+    saved_ = true;
+  }
+  navigation->navigationBar()->setBackgroundAlpha(0.2);
+  navigation->navigationBar()->setBackgroundColor(ui::Color::white(0, 0.2));
+}
+
+void TVQAssetsPageViewController::viewWillDisappear(bool animated) {
+  ui::PageViewController::viewWillDisappear(animated);
+  auto navigation = navigationController();
+  if (!navigation) return;
+  navigation->interactivePopGestureRecognizer()->setEnabled(true);
+  navigation->fullScreenPopGestureRecognizer()->setEnabled(true);
+  if (saved_) {
+    navigation->navigationBar()->setBackgroundAlpha(originAlpha_);
+    navigation->navigationBar()->setBackgroundColor(originColor_);
+    saved_ = false;
+  }
+}
+
+ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerBeforeViewController(ui::PageViewController&,
+                                                                                      ui::ViewController& page) {
+  const long index = indexOfPage(page);
+  return index > 0 ? pageAt(index - 1) : nullptr;
+}
+
+ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerAfterViewController(ui::PageViewController&,
+                                                                                     ui::ViewController& page) {
+  const long index = indexOfPage(page);
+  return index >= 0 && index + 1 < static_cast<long>(assets_.size()) ? pageAt(index + 1) : nullptr;
+}
+
+void TVQAssetsPageViewController::willTransitionToViewControllers(ui::PageViewController&,
+                                                                  const std::vector<ui::ViewControllerPtr>&) {
+  if (auto navigation = navigationController()) navigation->setToolbarHidden(true, true);
+}
+
+void TVQAssetsPageViewController::didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewControllerPtr>&,
+                                                     bool completed) {
+  if (!completed) return;
+  auto shown = viewControllers();
+  if (shown.empty()) return;
+  const long index = indexOfPage(*shown.front());
+  if (index < 0) return;
+  pageIndex_ = index;
+  updateTitle();
+  updateToolbar();
+}

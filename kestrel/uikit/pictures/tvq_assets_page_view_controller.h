@@ -1,0 +1,72 @@
+#pragma once
+// The full-screen pager over picked photos that the picture panel pushes when a picture is
+// tapped: one photo a page with 30 points between pages, "n/count" in the navigation bar, a
+// tap on a photo hides and shows the bars, and a video page gets play and pause in the
+// toolbar. The navigation bar is made dark and see-through while the pager shows, and put
+// back when it goes. Main thread only.
+#include <memory>
+#include <vector>
+
+#include "platform/media/photos/photo_library.h"
+#include "platform/ui/controllers/page_view_controller.h"
+
+namespace ui {
+class Label;
+class BarButtonItem;
+}  // namespace ui
+
+namespace media {
+class AssetsPageBackgroundView;
+}
+
+class TVQAssetsPageViewController : public ui::PageViewController,
+                                    public ui::PageViewControllerDataSource,
+                                    public ui::PageViewControllerDelegate {
+ public:
+  static std::shared_ptr<TVQAssetsPageViewController> create(std::vector<media::AssetPtr> assets);
+  ~TVQAssetsPageViewController() override;
+
+  const std::vector<media::AssetPtr>& assets() const { return assets_; }
+  bool allowsSelection() const { return allowsSelection_; }
+  void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
+  // Shows the photo at that index without animation; an index outside the list is ignored.
+  void setPageIndex(long index);
+  long pageIndex() const { return pageIndex_; }
+  bool isStatusBarHidden() const { return statusBarHidden_; }
+  const std::shared_ptr<ui::Label>& pageLabel();
+  const std::shared_ptr<media::AssetsPageBackgroundView>& pageView() const { return pageView_; }
+
+  void setFullScreen(bool fullScreen);
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  bool prefersStatusBarHidden() const override { return statusBarHidden_; }
+
+  // ui::PageViewControllerDataSource / Delegate
+  ui::ViewControllerPtr viewControllerBeforeViewController(ui::PageViewController&, ui::ViewController& page) override;
+  ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& page) override;
+  void willTransitionToViewControllers(ui::PageViewController&, const std::vector<ui::ViewControllerPtr>&) override;
+  void didFinishAnimating(ui::PageViewController&, bool finished, const std::vector<ui::ViewControllerPtr>& previous,
+                          bool completed) override;
+
+ private:
+  explicit TVQAssetsPageViewController(std::vector<media::AssetPtr> assets);
+  ui::ViewControllerPtr pageAt(long index) const;
+  long indexOfPage(const ui::ViewController& page) const;
+  void updateTitle();
+  void updateToolbar();
+  void removeObservers();
+
+  std::vector<media::AssetPtr> assets_;
+  bool allowsSelection_ = false;
+  bool statusBarHidden_ = false;
+  long pageIndex_ = 0;
+  std::shared_ptr<media::AssetsPageBackgroundView> pageView_;
+  std::shared_ptr<ui::Label> pageLabel_;
+  std::shared_ptr<ui::BarButtonItem> playButton_, pauseButton_;
+  std::vector<std::shared_ptr<void>> observers_;
+  double originAlpha_ = 1;
+  std::optional<ui::Color> originColor_;
+  bool saved_ = false;
+};

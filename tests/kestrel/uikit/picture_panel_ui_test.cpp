@@ -1,0 +1,392 @@
+// The input panel's picture panel over the photo library: picking from the album up to nine,
+// replacing and deleting, camera photos, restoring a draft, the preview pager, and the
+// picked-image model's sizes and its request completion (once, on the main queue).
+#include <thread>
+
+#include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
+#include "kestrel/uikit/pictures/bh_image_select_panel.h"
+#include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
+#include "platform/base/files.h"
+#include "platform/base/run_loop.h"
+#include "kestrel/uikit/pictures/tvq_asset_image_manager.h"
+#include "kestrel/uikit/pictures/tvq_assets_grid_view_controller.h"
+#include "platform/media/capture/camera_picker.h"
+#include "platform/media/capture/capture.h"
+#include "platform/media/photos/photo_library.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/progress_views.h"
+#include "platform/ui/image/image_codec.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/testing/input.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+
+namespace {
+
+using media::PhotoLibrary;
+
+struct Host : ui::ViewController, BHImageSelectViewDelegate {
+  std::vector<long> counts;
+  std::vector<long> loaded;
+  void didSelectedImageCountChanged(long count) override { counts.push_back(count); }
+  void didLoadImages(long count) override { loaded.push_back(count); }
+};
+
+class PicturePanelTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    folder = base::files::join(root(), "photos");
+    PhotoLibrary::setRootFolder(folder);
+    PhotoLibrary::setAuthorizationStatus(media::PhotoAuthorizationStatus::Authorized);
+    for (int i = 0; i < 12; ++i) picture("Camera/c" + std::to_string(i) + ".png", 1000 + i, i);
+    navigation = showInNavigation(host);
+    panel = BHImageSelectPanel::imageSelectPancelWithContainer(host);
+    panel->setDelegate(host);
+    panel->setFrame(ui::Rect(0, 667 - BHImageSelectPanel::kHeight, 375, BHImageSelectPanel::kHeight));
+    host->view()->addSubview(panel);
+    runUntilIdle();
+  }
+
+  void picture(const std::string& relative, double created, int hue, const std::string& sidecar = {}) {
+    ui::Bitmap bitmap(120, 160);
+    bitmap.fill({static_cast<uint8_t>(40 + hue * 15), static_cast<uint8_t>(200 - hue * 12), 170, 255});
+    std::string path = base::files::join(folder, relative);
+    ASSERT_TRUE(base::files::writeAtomic(path, *ui::encodePNG(bitmap).value));
+    std::string json = sidecar.empty() ? "{\"creationDate\": " + std::to_string(created) + "}" : sidecar;
+    ASSERT_TRUE(base::files::writeAtomic(path + ".json", json));
+  }
+
+  void settle(double seconds = 0.5) {
+    advance(seconds);
+    runUntilIdle();
+  }
+
+  // The add card's action sheet, then its album button: the album picker comes up.
+  std::shared_ptr<media::AlbumPicker> openAlbumFromTheSheet() {
+    panel->addImageClicked();
+    auto sheets = ui::AlertPanel::visiblePanels();
+    EXPECT_FALSE(sheets.empty());
+    if (sheets.empty()) return nullptr;
+    sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
+    settle(0.2);
+    runUntil([&] { return panel->albumPicker() != nullptr; });
+    settle();
+    return panel->albumPicker();
+  }
+
+  // Lets virtual time pass until done() holds (downloads take time on the run loop's clock).
+  bool pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 100 && !done(); ++i) {
+      advance(0.05);
+      runUntil(done, 0.05);
+    }
+    return done();
+  }
+
+  // A tap on the album grid's item; true when it changed the selection.
+  bool tapGridItem(media::AlbumPicker& picker, long item) {
+    auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker.navigation()->topViewController());
+    if (!grid) return false;
+    auto view = grid->collectionView();
+    view->scrollToItemAtIndexPath(ui::IndexPath::forItem(item, 0), ui::CollectionViewScrollPosition::CenteredVertically, false);
+    view->layoutIfNeeded();
+    auto cell = view->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+    const size_t before = picker.selectedAssets().size();
+    const bool wasSelected = before > 0 && picker.isSelected(*grid->fetchResult().objectAtIndex(static_cast<size_t>(item)));
+    if (!cell || !ui::input::tap(cell)) return false;
+    runUntilIdle();
+    return picker.selectedAssets().size() != before ||
+           wasSelected != picker.isSelected(*grid->fetchResult().objectAtIndex(static_cast<size_t>(item)));
+  }
+
+  std::vector<std::string> pickedIdentifiers() const {
+    std::vector<std::string> ids;
+    for (const auto& picture : panel->dataSource())
+      if (auto* model = std::get_if<std::shared_ptr<BHImagePancelCellModel>>(&picture)) ids.push_back((*model)->asset()->localIdentifier);
+    return ids;
+  }
+
+  std::string folder;
+  std::shared_ptr<Host> host = std::make_shared<Host>();
+  std::shared_ptr<ui::NavigationController> navigation;
+  std::shared_ptr<BHImageSelectPanel> panel;
+};
+
+TEST_F(PicturePanelTest, TheUploadSizeFitsAnEightHundredBySixHundredBoxAndTheThumbnailTheCard) {
+  struct Case {
+    int w, h;
+    double tw, th;
+  };
+  for (const Case& c : {Case{4000, 3000, 800, 600}, Case{3000, 4000, 800, 1066.67}, Case{4000, 1000, 2400, 600},
+                        Case{640, 480, 640, 480}, Case{800, 600, 800, 600}, Case{1600, 1200, 800, 600}}) {
+    media::Asset asset;
+    asset.pixelWidth = c.w;
+    asset.pixelHeight = c.h;
+    ui::Size size = BHImagePancelCellModel::targetImageSizeWithMode(BHImagePancelCellModel::kUploadMode, asset);
+    EXPECT_NEAR(size.width, c.tw, 0.01) << c.w << "x" << c.h;
+    EXPECT_NEAR(size.height, c.th, 0.01) << c.w << "x" << c.h;
+  }
+  media::Asset any;
+  ui::Size thumb = BHImagePancelCellModel::targetImageSizeWithMode(BHImagePancelCellModel::kThumbnailMode, any);
+  EXPECT_EQ(thumb, ui::Size(158, 210));  // 79 × 105 points on the scale-2 screen
+}
+
+TEST_F(PicturePanelTest, ARequestCompletesExactlyOnceOnTheMainQueueAfterProgressOrAFailedDownload) {
+  picture("Cloud/ok.png", 3000, 1, "{\"creationDate\": 3000, \"inCloud\": true}");
+  picture("Cloud/broken.png", 3001, 2, "{\"creationDate\": 3001, \"inCloud\": true, \"downloadFails\": true}");
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  runUntilIdle();
+  auto library = PhotoLibrary::sharedPhotoLibrary();
+  for (const char* name : {"Cloud/ok.png", "Cloud/broken.png"}) {
+    SCOPED_TRACE(name);
+    auto asset = library->assetWithIdentifier(name);
+    ASSERT_TRUE(asset);
+    auto model = BHImagePancelCellModel::cellModelWithPhasset(asset);
+    int completions = 0;
+    bool onMain = true;
+    std::vector<double> progress;
+    ui::ImagePtr delivered;
+    std::optional<base::Error> failure;
+    std::optional<BHImageRequestInfo> info;
+    model->requetAssetImageSizeMode(
+        BHImagePancelCellModel::kUploadMode,
+        [&](ui::ImagePtr image, std::optional<base::Error> error, std::optional<BHImageRequestInfo> answer) {
+          ++completions;
+          onMain = onMain && base::RunLoop::isMainThread();
+          delivered = image;
+          failure = error;
+          info = answer;
+        },
+        [&](double value) {
+          onMain = onMain && base::RunLoop::isMainThread();
+          progress.push_back(value);
+        });
+    ASSERT_TRUE(pump([&] { return completions > 0; }));
+    settle(1.0);  // anything late would arrive now
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(onMain);
+    if (std::string(name) == "Cloud/ok.png") {
+      EXPECT_FALSE(failure);
+      ASSERT_TRUE(delivered);
+      ASSERT_TRUE(info);
+      EXPECT_EQ(info->width, 120);
+      EXPECT_EQ(info->height, 160);
+      EXPECT_FALSE(progress.empty());
+      EXPECT_DOUBLE_EQ(model->progress(), progress.back());
+      // The next thumbnail request is answered at once with the picture held.
+      int again = 0;
+      model->requetAssetImageSizeMode(BHImagePancelCellModel::kThumbnailMode,
+                                      [&](ui::ImagePtr image, std::optional<base::Error>, std::optional<BHImageRequestInfo> i) {
+                                        ++again;
+                                        EXPECT_EQ(image, model->image());
+                                        EXPECT_FALSE(i);
+                                      },
+                                      nullptr);
+      EXPECT_EQ(again, 1);
+    } else {
+      EXPECT_TRUE(failure);
+      EXPECT_FALSE(delivered);
+    }
+  }
+}
+
+TEST_F(PicturePanelTest, PicksUpToNineFromTheAlbumThenDeletesAndReplacesThem) {
+  EXPECT_TRUE(panel->assetScrollView()->isEmpty());
+  EXPECT_FALSE(panel->assetScrollView()->emptyView()->isHidden());
+
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  for (size_t i = 0; i < 9; ++i) EXPECT_TRUE(tapGridItem(*picker, i)) << i;
+  EXPECT_FALSE(tapGridItem(*picker, 9)) << "a tenth is refused";
+  EXPECT_EQ(picker->selectedAssets().size(), 9u);
+  ASSERT_TRUE(picker->userFinish());
+  settle();
+  EXPECT_FALSE(picker->presentingViewController());
+
+  ASSERT_EQ(panel->dataSource().size(), 9u);
+  EXPECT_EQ(host->counts, std::vector<long>{9});
+  auto cards = panel->assetScrollView()->cells();
+  ASSERT_EQ(cards.size(), 10u);
+  EXPECT_TRUE(cards.back()->isLastCell());
+  EXPECT_TRUE(cards.back()->isHidden()) << "nine fill the panel";
+  ASSERT_TRUE(pump([&] { return cards[0]->imageView()->image() != nullptr; }));
+
+  // Deleting the second card: the rest slide left, the add card comes back.
+  const std::string third = pickedIdentifiers()[2];
+  ASSERT_TRUE(ui::input::tap(cards[1]->closeBtn()));
+  settle(0.3);
+  EXPECT_EQ(panel->dataSource().size(), 8u);
+  EXPECT_EQ(host->counts.back(), 8);
+  EXPECT_EQ(pickedIdentifiers()[1], third);
+  EXPECT_DOUBLE_EQ(cards[2]->center().x, 104 + 39);
+  EXPECT_FALSE(cards.back()->isHidden());
+
+  // The album again starts from the eight; dropping two and adding one replaces the list in
+  // the picker's order, keeping the models already loaded.
+  auto kept = std::get<std::shared_ptr<BHImagePancelCellModel>>(panel->dataSource()[0]);
+  picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->selectedAssets().size(), 8u);
+  EXPECT_TRUE(tapGridItem(*picker, 3));  // unpicks
+  EXPECT_TRUE(tapGridItem(*picker, 4));  // unpicks
+  EXPECT_TRUE(tapGridItem(*picker, 11));
+  ASSERT_TRUE(picker->userFinish());
+  settle();
+  EXPECT_EQ(panel->dataSource().size(), 7u);
+  EXPECT_EQ(host->counts.back(), 7);
+  EXPECT_EQ(std::get<std::shared_ptr<BHImagePancelCellModel>>(panel->dataSource()[0]), kept);
+  EXPECT_EQ(pickedIdentifiers().back(), "Camera/c11.png");
+
+  panel->clearAllImageAssets();
+  EXPECT_TRUE(panel->dataSource().empty());
+  EXPECT_EQ(std::vector<long>(host->counts.end() - 7, host->counts.end()), (std::vector<long>{6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_TRUE(panel->assetScrollView()->isEmpty());
+}
+
+TEST_F(PicturePanelTest, RefusedPhotosShowTheAlertAndCancelChangesNothing) {
+  PhotoLibrary::setAuthorizationStatus(media::PhotoAuthorizationStatus::Denied);
+  auto before = ui::AlertPanel::visiblePanels().size();
+  panel->openAlbum();
+  ASSERT_TRUE(runUntil([&] { return ui::AlertPanel::visiblePanels().size() > before; }));
+  EXPECT_EQ(ui::AlertPanel::visiblePanels().back()->messageLabel()->text(), "无法获取相册权限");
+  EXPECT_FALSE(panel->albumPicker());
+
+  panel->addImageClicked();
+  auto sheet = ui::AlertPanel::visiblePanels().back();
+  sheet->tapButtonAtIndex(sheet->numberOfButtons() - 1);  // "取消"
+  settle();
+  EXPECT_TRUE(panel->dataSource().empty());
+  EXPECT_TRUE(host->counts.empty());
+}
+
+TEST_F(PicturePanelTest, ACameraPhotoIsSavedToTheLibraryAndShownAtOnce) {
+  ui::Bitmap bitmap(90, 120);
+  bitmap.fill({220, 80, 60, 255});
+  auto photo = ui::Image::withBitmap(bitmap);
+  media::Camera::install(media::FrameSource::image(photo));
+  media::CameraPicker::setNextPhoto(photo);
+  panel->openCamera();
+  settle();
+  auto camera = panel->cameraPicker();
+  ASSERT_TRUE(camera);
+  ASSERT_TRUE(camera->userTakePhoto());
+  ASSERT_TRUE(pump([&] { return panel->dataSource().size() == 1; }));
+  settle();
+  auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(panel->dataSource()[0]);
+  EXPECT_EQ(model->image(), photo);
+  EXPECT_TRUE(PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(model->asset()->localIdentifier));
+  EXPECT_EQ(host->counts, std::vector<long>{1});
+  auto card = panel->assetScrollView()->cells().front();
+  EXPECT_EQ(card->imageView()->image(), photo);
+  EXPECT_TRUE(card->progressView()->isHidden());
+}
+
+TEST_F(PicturePanelTest, ADraftRestoresTheStillPresentPhotosAndATapOpensThePager) {
+  panel->setSelectedAssets({"Camera/c1.png", "Camera/gone.png", "Camera/c5.png", "Camera/c7.png"});
+  EXPECT_EQ(host->loaded, std::vector<long>{3});
+  EXPECT_EQ(pickedIdentifiers(), (std::vector<std::string>{"Camera/c1.png", "Camera/c5.png", "Camera/c7.png"}));
+
+  auto cards = panel->assetScrollView()->cells();
+  ASSERT_EQ(cards.size(), 4u);
+  ASSERT_TRUE(ui::input::tap(cards[1]));
+  settle();
+  auto pager = std::dynamic_pointer_cast<TVQAssetsPageViewController>(navigation->topViewController());
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->pageIndex(), 1);
+  EXPECT_EQ(pager->pageLabel()->text(), "2/3");
+  pager->setPageIndex(3);
+  pager->setPageIndex(-1);
+  EXPECT_EQ(pager->pageIndex(), 1) << "outside the list";
+  EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 0.2);
+  navigation->popViewController(false);
+  settle();
+  EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 1.0);
+
+  // Plain pictures from a stored draft are shown as they are.
+  ui::Bitmap bitmap(40, 40);
+  bitmap.fill({10, 20, 200, 255});
+  panel->setDataSource({ui::Image::withBitmap(bitmap)});
+  panel->reloadData();
+  ASSERT_EQ(panel->assetScrollView()->cells().size(), 2u);
+  EXPECT_TRUE(panel->assetScrollView()->cells()[0]->imageView()->image());
+}
+
+TEST_F(PicturePanelTest, DrawsTheEmptyPanelThePickedStripAndTheAlbumGrid) {
+  settle();
+  ASSERT_TRUE(ui::Renderer::writePNG(*panel, test::picturePath("picture_panel_empty")));
+  panel->setSelectedAssets({"Camera/c0.png", "Camera/c3.png", "Camera/c6.png"});
+  auto cards = panel->assetScrollView()->cells();
+  ASSERT_TRUE(pump([&] { return cards[2]->imageView()->image() != nullptr; }));
+  settle();
+  ASSERT_TRUE(ui::Renderer::writePNG(*panel, test::picturePath("picture_panel_three")));
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker->navigation()->topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->finishButton()->currentTitle(), std::optional<std::string>("完成(3/9)"));
+  ASSERT_TRUE(pump([&] {
+    for (const auto& cell : grid->collectionView()->visibleCells()) {
+      auto shown = std::dynamic_pointer_cast<media::AssetGridCell>(cell);
+      if (!shown || !shown->thumbnailView()->image()) return false;
+    }
+    return true;
+  }));
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_grid")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, TheAssetImageRegistryHandsOnTheDownloadOnceAndAveragesItsProgress) {
+  auto registry = TVQAssetImageManager::shareAssetImageManager();
+  EXPECT_EQ(registry->totalProgress(), 0);
+  bool answered = false;
+  registry->requestImageWithRequestID(42, [&](ui::ImagePtr image) {
+    answered = true;
+    EXPECT_FALSE(image);
+  });
+  EXPECT_TRUE(answered);
+
+  picture("Cloud/big.png", 4000, 3, "{\"creationDate\": 4000, \"inCloud\": true}");
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  runUntilIdle();
+  auto cloud = PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier("Cloud/big.png");
+  ASSERT_TRUE(cloud);
+  std::vector<double> progress;
+  int results = 0;
+  ui::ImagePtr delivered;
+  registry->requestImageWithAsset(
+      cloud, [&](double value) { progress.push_back(value); },
+      [&](ui::ImagePtr image, std::optional<base::Error> error, const media::ImageResultInfo&) {
+        ++results;
+        delivered = image;
+        EXPECT_FALSE(error);
+      });
+  ASSERT_TRUE(registry->containAsset(cloud));
+  ASSERT_TRUE(pump([&] { return results > 0; }));
+  settle(1.0);
+  EXPECT_EQ(results, 1) << "the final answer only";
+  ASSERT_TRUE(delivered);
+  EXPECT_EQ(delivered->size(), ui::Size(120, 160));
+  EXPECT_FALSE(progress.empty());
+  EXPECT_DOUBLE_EQ(registry->totalProgress(), 1.0);
+
+  // A second item still at 0: the mean is a half. Cancelling an asset that has no item
+  // changes nothing; cancelling everything empties the registry.
+  auto other = PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier("Camera/c2.png");
+  auto idle = TVQAssetItem::initWithAsset(other);
+  idle->cancelRequest();
+  registry->addAssetItem(idle);
+  EXPECT_DOUBLE_EQ(registry->totalProgress(), 0.5);
+  registry->cancelAsset(PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier("Camera/c9.png"));
+  EXPECT_EQ(registry->assetItemArray().size(), 2u);
+  registry->cancelAllRequest();
+  EXPECT_TRUE(registry->assetItemArray().empty());
+}
+
+}  // namespace
