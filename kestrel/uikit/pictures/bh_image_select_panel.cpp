@@ -214,12 +214,17 @@ bool BHImageSelectPanel::albumPickerShouldSelectAsset(media::AlbumPicker& picker
 
 void BHImageSelectPanel::albumPickerDidFinishPicking(media::AlbumPicker& picker, const std::vector<media::AssetPtr>& assets) {
   addSelectImagesToPanel(assets);
+  albumPicker_.reset();
   picker.dismissViewController(true);
 }
 
-void BHImageSelectPanel::albumPickerDidCancel(media::AlbumPicker& picker) { picker.dismissViewController(true); }
+void BHImageSelectPanel::albumPickerDidCancel(media::AlbumPicker& picker) {
+  albumPicker_.reset();
+  picker.dismissViewController(true);
+}
 
 void BHImageSelectPanel::imagePickerDidFinishPicking(media::CameraPicker& picker, const media::PickedMedia& picked) {
+  cameraPicker_.reset();
   picker.dismissViewController(true);
   ui::ImagePtr photo = picked.originalImage;
   if (!photo) return;
@@ -244,7 +249,10 @@ void BHImageSelectPanel::imagePickerDidFinishPicking(media::CameraPicker& picker
       });
 }
 
-void BHImageSelectPanel::imagePickerDidCancel(media::CameraPicker& picker) { picker.dismissViewController(true); }
+void BHImageSelectPanel::imagePickerDidCancel(media::CameraPicker& picker) {
+  cameraPicker_.reset();
+  picker.dismissViewController(true);
+}
 
 void BHImageSelectPanel::assetItemClickedAtindex(long index) {
   if (dataSource_.empty()) return;

@@ -274,6 +274,7 @@ TEST_F(PicturePanelTest, ACameraPhotoIsSavedToTheLibraryAndShownAtOnce) {
   auto camera = panel->cameraPicker();
   ASSERT_TRUE(camera);
   ASSERT_TRUE(camera->userTakePhoto());
+  camera.reset();
   ASSERT_TRUE(pump([&] { return panel->dataSource().size() == 1; }));
   settle();
   auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(panel->dataSource()[0]);
