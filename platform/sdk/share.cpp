@@ -27,6 +27,8 @@ struct State {
   std::map<std::string, int> responseCodes;
   std::vector<ShareRecord> shares;
   std::set<std::string> authorized;
+  std::vector<std::string> offeredURLs;
+  int becameActive = 0;
 };
 
 std::recursive_mutex mutex;
@@ -203,6 +205,38 @@ bool ShareSDK::isAuthorized(const std::string& service) {
 void ShareSDK::revokeAuthorization(const std::string& service) {
   std::lock_guard lock(mutex);
   state()->authorized.erase(service);
+}
+
+}  // namespace sdk
+
+namespace sdk {
+
+bool ShareSDK::handleOpenURL(const std::string& url) {
+  std::lock_guard lock(mutex);
+  auto& current = *state();
+  current.offeredURLs.push_back(url);
+  auto colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme = url.substr(0, colon);
+  const auto& config = current.configuration;
+  return (!config.wechatAppId.empty() && scheme == config.wechatAppId) ||
+         (!config.qqAppId.empty() && scheme == "tencent" + config.qqAppId) ||
+         (!config.appKey.empty() && scheme == "wb" + config.appKey);
+}
+
+std::vector<std::string> ShareSDK::offeredURLs() {
+  std::lock_guard lock(mutex);
+  return state()->offeredURLs;
+}
+
+void ShareSDK::applicationDidBecomeActive() {
+  std::lock_guard lock(mutex);
+  ++state()->becameActive;
+}
+
+int ShareSDK::becameActiveCount() {
+  std::lock_guard lock(mutex);
+  return state()->becameActive;
 }
 
 }  // namespace sdk

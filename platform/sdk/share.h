@@ -130,6 +130,16 @@ class ShareSDK {
   static void authorize(const std::string& service, std::function<void(const ShareResponse&)> completion);
   static bool isAuthorized(const std::string& service);
   static void revokeAuthorization(const std::string& service);
+
+  // ---- Callbacks from the social apps ----------------------------------------------------------
+  // A URL opened for the app: true when it is the callback of a configured social app (its
+  // scheme is the messenger's app id, "tencent" and the QQ app id, or "wb" and the app key).
+  static bool handleOpenURL(const std::string& url);
+  // The URLs offered so far, in order.
+  static std::vector<std::string> offeredURLs();
+  // The app became active (a social app it had opened returned without a callback).
+  static void applicationDidBecomeActive();
+  static int becameActiveCount();
 };
 
 }  // namespace sdk

@@ -7,3 +7,11 @@ ui::Color Configuration::mainTintColor() { return UIColorTVQUtilities::colorFrom
 ui::Color Configuration::mainBackgroundColor() { return UIColorTVQUtilities::colorFromHexRGB("F5F5F5"); }
 
 ui::Color Configuration::mainTitleTintColor() { return ui::Color::black(); }
+
+ui::Color Configuration::mainBarTintColor() { return ui::Color::white(1.0, 1.0); }
+
+ui::Color Configuration::tabBarSelectedTintColor() { return mainTintColor(); }
+
+ui::ImagePtr Configuration::navigationBarBackgroundImage() { return ui::Image::named("navigationbar_background_image"); }
+
+ui::ImagePtr Configuration::tabBarBackgroundImage() { return ui::Image::named("tabbar_background_image"); }

@@ -1,6 +1,7 @@
 #pragma once
 // The app's theme colours.
 #include "platform/ui/geometry/color.h"
+#include "platform/ui/image/image.h"
 
 class Configuration {
  public:
@@ -10,4 +11,11 @@ class Configuration {
   static ui::Color mainBackgroundColor();
   // Black: the navigation bars' titles.
   static ui::Color mainTitleTintColor();
+  // White: the navigation bars' background.
+  static ui::Color mainBarTintColor();
+  // The main tint: selected tabs.
+  static ui::Color tabBarSelectedTintColor();
+  // The resources "navigationbar_background_image" and "tabbar_background_image".
+  static ui::ImagePtr navigationBarBackgroundImage();
+  static ui::ImagePtr tabBarBackgroundImage();
 };

@@ -1,0 +1,18 @@
+#pragma once
+// Pieces of the kestrel program shared by its entry and its screenshot tour.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class AppDelegate;
+
+namespace kestrel_program {
+
+// Lets the app settle: the launch's requests answered and the main queue empty.
+void settle(double realSeconds = 0.5);
+
+// Visits each tab and every screen reachable from the shell, writing one PNG per screen
+// into `folder` and printing each path to `out`. False when a picture could not be written.
+bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out);
+
+}  // namespace kestrel_program

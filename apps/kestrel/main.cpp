@@ -1,0 +1,366 @@
+// kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] [--push JSON]
+//
+// The Kestrel app in its own process, on a home folder shared with VESKO: the app's own
+// files under <home>/app, the app group under <home>/groups, and kestrel-services (the one
+// running on <home>/services, else started here on that folder with its seed data).
+//   With a display (or --window) it opens the phone screen in a window until it is closed.
+//   Without one (or with --screenshots DIR) it launches, visits each tab and every screen
+//   the shell reaches, writes one PNG per screen, prints their paths and exits.
+//   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
+//   as the widget does; --push queues a remote notification for it at its kestrel-services.
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "apps/kestrel/kestrel_program.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/media/tvq_game_cms_data_source.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/uikit/cells/base_cells.h"
+#include "platform/base/codec.h"
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "platform/base/json.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/sandbox.h"
+#include "platform/extension/url_handlers.h"
+#include "platform/net/transport.h"
+#include "platform/net/url.h"
+#include "platform/sdk/push.h"
+#include "platform/ui/render/window_host.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
+#include "services/kestrel_services.h"
+
+namespace {
+
+constexpr const char* kScheme = "vesko";
+constexpr const char* kDeviceTokenFile = "push-device-token";
+
+bool stopRequested = false;
+
+struct Options {
+  std::string home;
+  std::string servicesFile;
+  std::string screenshots;
+  std::string openURL;
+  std::string push;
+  bool window = false;
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] "
+               "[--push JSON]\n");
+  return 2;
+}
+
+std::string defaultHome() {
+  if (const char* home = std::getenv("KESTREL_HOME"); home && *home) return home;
+  const char* user = std::getenv("HOME");
+  return base::files::join(user && *user ? user : ".", ".kestrel");
+}
+
+bool hasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name); value && *value) return true;
+  }
+  return false;
+}
+
+// Whether something accepts connections at the address's host and port (within half a second).
+bool isListening(const std::string& address) {
+  auto url = net::URL::parse(address);
+  if (!url || url->host.empty()) return false;
+  std::string host = url->host;
+  if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(url->effectivePort()).c_str(), &hints, &found) != 0) return false;
+  bool listening = false;
+  for (auto* at = found; at && !listening; at = at->ai_next) {
+    int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+    if (fd < 0) continue;
+    if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
+      listening = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd waiting{fd, POLLOUT, 0};
+      int error = 0;
+      socklen_t length = sizeof error;
+      listening = ::poll(&waiting, 1, 500) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+                  error == 0;
+    }
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return listening;
+}
+
+// Reads an addresses file and trusts the CA that kestrel-services keeps beside it.
+bool useAddressesFile(const std::string& path) {
+  if (!base::Config::loadServicesFile(path)) return false;
+  auto ca = base::files::join(base::files::join(base::files::deletingLastComponent(path), "tls"), "ca.pem");
+  if (base::Config::caFile().empty() && base::files::exists(ca)) base::Config::set("tls.ca_file", ca);
+  return true;
+}
+
+// The services: an addresses file given, else those running on the home's folder, else
+// kestrel-services started here on it (its addresses where VESKO looks for them). With
+// `mayStart` false, only running services do.
+bool connectServices(const Options& options, bool mayStart, std::unique_ptr<services::KestrelServices>& embedded) {
+  if (!options.servicesFile.empty()) {
+    if (useAddressesFile(options.servicesFile)) return true;
+    std::fprintf(stderr, "kestrel: cannot read the addresses file %s\n", options.servicesFile.c_str());
+    return false;
+  }
+  auto dataDir = base::files::join(options.home, "services");
+  auto shared = base::files::join(dataDir, "addresses.json");
+  if (base::files::exists(shared) && useAddressesFile(shared) && isListening(base::Config::serviceAddress("push"))) {
+    return true;
+  }
+  if (!mayStart) {
+    std::fprintf(stderr, "kestrel: no kestrel-services runs on %s\n", dataDir.c_str());
+    return false;
+  }
+  services::Options start;
+  start.dataDir = dataDir;
+  base::Error error;
+  embedded = services::KestrelServices::start(start, &error);
+  if (!embedded) {
+    std::fprintf(stderr, "kestrel: cannot start kestrel-services: %s\n", error.localizedDescription.c_str());
+    return false;
+  }
+  base::Config::loadServicesFile(embedded->addressesFile());
+  base::Config::set("tls.ca_file", embedded->caCertificatePath());
+  return true;
+}
+
+// This install's push device token (32 bytes), made once and kept in the app's Library.
+std::string deviceToken() {
+  auto path = base::files::join(base::Sandbox::library(), kDeviceTokenFile);
+  if (auto stored = base::files::read(path)) {
+    auto bytes = base::codec::hexDecode(*stored);
+    if (bytes && bytes->size() == 32) return *bytes;
+  }
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 32; ++i) token += static_cast<char>(random() & 0xFF);
+  base::files::writeAtomic(path, base::codec::hexEncode(token), 0600);
+  return token;
+}
+
+// Queues a remote notification for this install at its kestrel-services.
+int queuePush(const std::string& json) {
+  auto payload = base::JSON::parse(json);
+  if (!payload || !payload->is_object()) {
+    std::fprintf(stderr, "kestrel: --push takes a JSON object\n");
+    return 2;
+  }
+  auto token = deviceToken();
+  net::Request request;
+  request.method = "POST";
+  request.url = base::Config::serviceAddress("push") + "_admin/push";
+  request.headers.set("Content-Type", "application/json");
+  request.body = nlohmann::json{{"token", base::codec::hexEncode(token)},
+                                {"message", *payload}}
+                     .dump();
+  std::optional<net::RawReply> reply;
+  net::sendRawRequest(request, [&](const net::RawReply& r) {
+    base::RunLoop::main().async([&reply, r] { reply = r; });
+  });
+  base::RunLoop::main().runUntil([&] { return reply.has_value(); }, 15);
+  if (!reply || reply->error || reply->response.statusCode != 200) {
+    std::fprintf(stderr, "kestrel: the push was not queued%s%s\n", reply && reply->error ? ": " : "",
+                 reply && reply->error ? reply->error->localizedDescription.c_str() : "");
+    return 1;
+  }
+  std::printf("queued\n");
+  return 0;
+}
+
+// Registers this program as the handler of the scheme for the home's app groups.
+void registerURLHandler(const Options& options) {
+  char self[4096];
+  ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return;
+  self[length] = '\0';
+  ext::URLHandler handler;
+  handler.program = {self, "--home", options.home};
+  ext::URLHandlerRegistry registry;
+  if (auto registered = registry.registerHandler(kScheme, handler); !registered) {
+    std::fprintf(stderr, "kestrel: cannot register the %s scheme: %s\n", kScheme,
+                 registered.error->localizedDescription.c_str());
+  }
+}
+
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  char cwd[4096];
+  if (!::getcwd(cwd, sizeof cwd)) return path;
+  return base::files::join(cwd, path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--home") {
+      if (!value(options.home)) return usage();
+    } else if (arg == "--services") {
+      if (!value(options.servicesFile)) return usage();
+    } else if (arg == "--screenshots") {
+      if (!value(options.screenshots)) return usage();
+    } else if (arg == "--open-url") {
+      if (!value(options.openURL)) return usage();
+    } else if (arg == "--push") {
+      if (!value(options.push)) return usage();
+    } else if (arg == "--window") {
+      options.window = true;
+    } else {
+      return usage();
+    }
+  }
+  if (options.home.empty()) options.home = defaultHome();
+  options.home = absolute(options.home);
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    base::RunLoop::main().async([] {
+      stopRequested = true;
+      base::RunLoop::main().stop();
+    });
+  }).detach();
+  base::RunLoop::main();
+
+  base::SandboxConfig sandbox;
+  sandbox.home = base::files::join(options.home, "app");
+  sandbox.appGroupsRoot = base::files::join(options.home, "groups");
+  sandbox.bundle.identifier = "com.tvqgame.kestrel";
+  sandbox.bundle.bundleName = "Kestrel";
+  sandbox.bundle.displayName = "Kestrel";
+  base::Sandbox::configure(sandbox);
+
+  std::unique_ptr<services::KestrelServices> embedded;
+  if (!options.push.empty()) {
+    if (!connectServices(options, false, embedded)) return 1;
+    return queuePush(options.push);
+  }
+
+  nlohmann::json launchOptions;
+  if (!options.openURL.empty()) {
+    if (!ext::schemeOfURL(options.openURL)) {
+      std::fprintf(stderr, "kestrel: not a URL: %s\n", options.openURL.c_str());
+      return 2;
+    }
+    ext::URLOpener opener;
+    if (opener.isReceiverRunning(*ext::schemeOfURL(options.openURL))) {
+      auto delivered = opener.deliver(options.openURL, "kestrel");
+      if (!delivered) {
+        std::fprintf(stderr, "kestrel: %s\n", delivered.error->localizedDescription.c_str());
+        return 1;
+      }
+      return 0;
+    }
+    launchOptions[AppDelegate::kLaunchOptionsURLKey] = options.openURL;
+  }
+
+  if (!connectServices(options, true, embedded)) return 1;
+
+  bool interactive = options.screenshots.empty() && (options.window || hasDisplay());
+  std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
+  screenshots = absolute(screenshots);
+
+  registerCoreModels();
+  registerMediaModels();
+  registerUIKitNibs();
+  installShellAccountSession();
+  ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
+
+  // URLs that wait in the inbox when this program was started for them are launch options.
+  std::shared_ptr<ext::URLReceiver> receiver;
+  std::vector<std::pair<std::string, std::string>> waiting;
+  bool launched = false;
+  if (interactive) {
+    registerURLHandler(options);
+    receiver = ext::URLReceiver::claim(kScheme, [&launched, &waiting](const std::string& url, const std::string& source) {
+      if (launched) {
+        ui::Application::shared()->handleIncomingURL(url, source);
+      } else {
+        waiting.emplace_back(url, source);
+      }
+    });
+    if (receiver) receiver->receive();
+    if (!waiting.empty() && launchOptions.is_null()) {
+      launchOptions[AppDelegate::kLaunchOptionsURLKey] = waiting.front().first;
+      launchOptions[AppDelegate::kLaunchOptionsSourceApplicationKey] = waiting.front().second;
+      waiting.erase(waiting.begin());
+    }
+  }
+
+  // Printed paths go to the output the program was started with, even once the app moved
+  // its own output into its log file.
+  std::FILE* out = ::fdopen(::dup(STDOUT_FILENO), "w");
+  auto app = AppDelegate::make();
+  auto push = sdk::PushService::shared();
+  push->setApplicationState(sdk::ApplicationState::Active);
+  app->didFinishLaunchingWithOptions(launchOptions.is_null() ? nlohmann::json() : launchOptions);
+  app->applicationDidBecomeActive();
+  launched = true;
+  for (const auto& [url, source] : waiting) ui::Application::shared()->handleIncomingURL(url, source);
+  waiting.clear();
+
+  int status = 0;
+  if (interactive) {
+    auto size = ui::Screen::main().bounds().size;
+    ui::WindowHost window("Kestrel", size, 2, ui::WindowHost::applicationHandlers());
+    std::string problem;
+    if (!window.open(&problem)) {
+      std::fprintf(stderr, "kestrel: cannot open a window: %s\n", problem.c_str());
+      status = 1;
+    } else {
+      auto* shown = &window;
+      auto watcher = base::Timer::scheduled(0.1, true, [shown](base::Timer&) {
+        if (stopRequested) shown->stop();
+      });
+      window.run();
+      watcher->invalidate();
+    }
+    push->setApplicationState(sdk::ApplicationState::Background);
+    app->applicationWillTerminate();
+  } else {
+    kestrel_program::settle(1.0);
+    status = kestrel_program::runScreenshotTour(app, screenshots, out) ? 0 : 1;
+  }
+  std::fflush(out);
+  if (receiver) receiver->release();
+  push->stop();
+  if (embedded) embedded->stop();
+  std::fclose(out);
+  return status;
+}

@@ -1,0 +1,83 @@
+// The screenshot tour: the four tabs, then the screens the shell opens by itself.
+#include <nlohmann/json.hpp>
+
+#include "apps/kestrel/kestrel_program.h"
+#include "kestrel/personal/messages/tvq_game_notification_manager.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "platform/base/config.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "platform/base/files.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/image/image_codec.h"
+
+namespace kestrel_program {
+
+void settle(double realSeconds) {
+  auto& loop = base::RunLoop::main();
+  loop.runUntilIdle();
+  // Replies arrive from the transfer thread; give them time, then run what they queued.
+  loop.runUntil([] { return false; }, realSeconds);
+  loop.runUntilIdle();
+}
+
+namespace {
+
+bool shoot(const std::string& folder, const std::string& name, std::FILE* out) {
+  settle(0.2);
+  auto path = base::files::join(folder, name + ".png");
+  auto image = ui::Renderer::renderScreen();
+  if (!image) {
+    std::fprintf(stderr, "kestrel: nothing to draw for %s\n", name.c_str());
+    return false;
+  }
+  auto png = ui::encodePNG(image->bitmap());
+  if (!png || !base::files::writeAtomic(path, *png.value)) {
+    std::fprintf(stderr, "kestrel: cannot write %s\n", path.c_str());
+    return false;
+  }
+  std::fprintf(out, "%s\n", path.c_str());
+  std::fflush(out);
+  return true;
+}
+
+}  // namespace
+
+bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out) {
+  if (!base::files::createDirectories(folder)) {
+    std::fprintf(stderr, "kestrel: cannot create %s\n", folder.c_str());
+    return false;
+  }
+  bool ok = true;
+  auto tabs = app->tabBarController();
+  if (!tabs) return false;
+  static const char* const kTabNames[] = {"community", "discover", "tools", "personal"};
+  long start = tabs->selectedIndex();
+  for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
+    tabs->setSelectedIndex(static_cast<long>(i));
+    ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
+  }
+  tabs->setSelectedIndex(start);
+
+  // A message that arrives while the app is in front asks first.
+  nlohmann::json payload = {{"messageType", 2}, {"tabId", 0}, {"title", "新活动"}, {"aps", {{"alert", "霜庭旧梦新春限定礼包火热领取中"}}}};
+  app->didReceiveRemoteNotification(payload, sdk::ApplicationState::Active);
+  ok = shoot(folder, "push-alert", out) && ok;
+  if (auto alert = app->shownAlert(); alert && alert->isVisible()) alert->tapButtonAtIndex(0);
+
+  // Viewing it opens its target: here the services' activity page in the in-app web page.
+  auto page = TVQGameNotificationManager::addMessageWithUserInfo(
+      {{"messageType", 1}, {"title", "活动"}, {"url", base::Config::serviceAddress("pages") + "pages/activity.html"}});
+  app->handleNotificationWithMessageItem(page);
+  settle(1.0);
+  ok = shoot(folder, "push-web-page", out) && ok;
+  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())) {
+    navigation->popToRootViewController(false);
+  }
+  return ok;
+}
+
+}  // namespace kestrel_program

@@ -1,0 +1,422 @@
+#include "kestrel/shell/app/app_delegate.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/additions/nsstring_additions.h"
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/orientations.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/statistics/tvq_share_manager.h"
+#include "kestrel/personal/messages/tvq_game_notification_manager.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/token/shared_token_store.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/app/bar_style_helper.h"
+#include "kestrel/shell/app/tab_roots.h"
+#include "kestrel/shell/app/tvq_base_navigation_controller.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/base/clock.h"
+#include "platform/base/date_format.h"
+#include "platform/base/files.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/sandbox.h"
+#include "platform/base/user_defaults.h"
+#include "platform/net/url_cache.h"
+#include "platform/sdk/crash_reporter.h"
+#include "platform/sdk/share.h"
+#include "platform/sdk/speech_recognizer.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/bars.h"
+#include "platform/ui/web/web_view.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+constexpr const char* kSkinKey = "ChangeSkinNotifacationKey";
+constexpr const char* kNormalSkin = "normal_skin";
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// An integer from a number or numeric text; nothing for anything else.
+std::optional<long long> integerOf(const ModelValue& value) {
+  if (value.isNumber()) return value.longLongValue();
+  auto text = value.text();
+  if (!text || text->empty()) return std::nullopt;
+  size_t used = 0;
+  try {
+    long long number = std::stoll(*text, &used);
+    if (used == text->size()) return number;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::make() { return std::make_shared<AppDelegate>(); }
+
+std::shared_ptr<TVQBaseTabBarController> AppDelegate::tabBarController() const {
+  return window_ ? std::dynamic_pointer_cast<TVQBaseTabBarController>(window_->rootViewController()) : nullptr;
+}
+
+std::shared_ptr<ui::NavigationController> AppDelegate::selectedNavigationController() const {
+  auto tabs = tabBarController();
+  return tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+}
+
+ui::ViewControllerPtr AppDelegate::selectedTopController() const {
+  auto navigation = selectedNavigationController();
+  return navigation ? navigation->topViewController() : nullptr;
+}
+
+// ---- Launch ------------------------------------------------------------------------------------
+
+bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions) {
+  if (launched_) return true;
+  launched_ = true;
+  auto application = ui::Application::shared();
+  application->setDelegate(weak_from_this());
+  sdk::PushService::shared()->setNotificationHandler(weak_from_this());
+
+  setupSkin();
+  step("setupPush");
+  setupPush();
+  step("requestUUID");
+  TVQGameUserManager::shareUserManager()->requestUUID(nullptr);
+  step("sharedManagers");
+  TVQGameUserAccountManager::sharedUserAccountManager();
+  TVQShareManager::sharedManager();
+  step("setupPushService");
+  TVQPushManager::setupPushServiceWithLaunchOptions(launchOptions);
+  step("downLoadToken");
+  TVQAuthTokenManager::sharedManager()->downLoadToken(nullptr);
+  step("speech");
+  sdk::SpeechRecognizer::createUtility(std::string("appid=") + kSpeechAppId);
+  step("barStyles");
+  BarStyleHelper::setupTabBarStyle();
+  BarStyleHelper::setupNavigationBarStyle();
+  setupWindow();
+  step("setupDatabase");
+  if (auto error = DatabaseHelper::setupDatabase()) {
+    std::fprintf(stderr, "kestrel: content database: %s\n", error->localizedDescription.c_str());
+  }
+  setupRootViewController(launchOptions);
+  if (launchOptions.is_object() && !launchOptions.empty()) {
+    handleRemoteNotificationWithLaunchOptions(launchOptions);
+  } else {
+    showWelcomePage();
+  }
+  registWebViewUserAgent();
+  step("setupNetworkingManager");
+  NetworkingHelper::setupNetworkingManager();
+  step("appManager");
+  TVQGameAppManager::manager()->setReachabilityStatusChangeBlock([](auto) {});
+  reportVersion();
+  staticsAppCommonInfo();
+  step("crashReporter");
+  sdk::CrashReporter::start(kCrashReportAppKey);
+  redirectNSLogToDocumentFolder();
+
+  // A URL the app was launched with is handled once the shell stands.
+  if (launchOptions.is_object()) {
+    if (auto url = launchOptions.find(kLaunchOptionsURLKey); url != launchOptions.end() && url->is_string()) {
+      auto source = launchOptions.value(kLaunchOptionsSourceApplicationKey, std::string());
+      openURL(*application, url->get<std::string>(), source);
+    }
+  }
+  return true;
+}
+
+void AppDelegate::setupSkin() {
+  step("setupSkin");
+  auto defaults = base::UserDefaults::standard();
+  auto name = defaults->stringForKey(kSkinKey);
+  if (!name || name->empty()) {
+    defaults->setString(kSkinKey, kNormalSkin);
+    name = kNormalSkin;
+  }
+  setCurrentSkinName(*name);
+}
+
+void AppDelegate::setupPush() {
+  auto application = ui::Application::shared();
+  application->registerUserNotificationSettings(ui::UserNotificationType::Badge | ui::UserNotificationType::Sound |
+                                                ui::UserNotificationType::Alert);
+  application->registerForRemoteNotifications();
+}
+
+void AppDelegate::setupWindow() {
+  step("setupWindow");
+  window_ = ui::Window::make(ui::Screen::main().bounds());
+  window_->setBackgroundColor(ui::Color::white(233.0 / 255));
+  window_->makeKeyAndVisible();
+}
+
+void AppDelegate::setupRootViewController(const nlohmann::json& /*launchOptions*/) { setupNewRootViewController(); }
+
+std::shared_ptr<TVQBaseNavigationController> AppDelegate::navigationControllerWithRootViewController(
+    const ui::ViewControllerPtr& controller) {
+  auto navigation = std::make_shared<TVQBaseNavigationController>(controller);
+  // The tab shows its root's item.
+  navigation->setTabBarItem(controller->tabBarItem());
+  return navigation;
+}
+
+void AppDelegate::setupNewRootViewController() {
+  step("setupRootViewController");
+  registerShellTabRoots();
+  std::vector<ui::ViewControllerPtr> controllers;
+  for (const auto& tab : kShellTabs) {
+    auto root = ui::ViewController::create(tab.className);
+    if (!root) continue;
+    controllers.push_back(navigationControllerWithRootViewController(root));
+  }
+  auto tabs = std::make_shared<TVQBaseTabBarController>();
+  tabs->setDelegate(weak_from_this());
+  tabs->setViewControllers(controllers);
+  auto defaults = base::UserDefaults::standard();
+  if (defaults->contains(TVQBaseTabBarController::kTabNumKey)) {
+    // A stale or out-of-range index leaves the first tab selected.
+    auto stored = defaults->integerForKey(TVQBaseTabBarController::kTabNumKey);
+    if (stored >= 0 && stored < static_cast<long long>(controllers.size())) tabs->setSelectedIndex(static_cast<long>(stored));
+  } else {
+    tabs->setSelectedIndex(2);
+  }
+  window_->setRootViewController(tabs);
+}
+
+void AppDelegate::handleRemoteNotificationWithLaunchOptions(const nlohmann::json& launchOptions) {
+  step("handleRemoteNotificationWithLaunchOptions");
+  if (!launchOptions.is_object()) return;
+  auto payload = launchOptions.find(kLaunchOptionsRemoteNotificationKey);
+  if (payload == launchOptions.end() || !payload->is_object()) return;
+  handleNotificationWithMessageItem(TVQGameNotificationManager::addMessageWithUserInfo(*payload));
+}
+
+void AppDelegate::handleNotificationWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item) {
+  TVQGameNotificationManager::handleNotificationWithMessageItem(item, tabBarController(), selectedTopController());
+}
+
+void AppDelegate::showWelcomePage() {
+  step("showWelcomePage");
+}
+
+void AppDelegate::registWebViewUserAgent() {
+  step("registWebViewUserAgent");
+  auto defaults = base::UserDefaults::standard();
+  // The web view's own agent, before the app's default is registered.
+  defaults->registerDefaults({{kUserAgentKey, nullptr}});
+  auto agent = ui::WebView::userAgent() + " TvqAppWebView " + NSStringAdditions::appCurrentVersion();
+  defaults->registerDefaults({{kUserAgentKey, agent}});
+}
+
+void AppDelegate::reportVersion() {
+  step("reportVersion");
+  TVQGameUserManager::shareUserManager()->requestUUID([](const std::optional<std::string>& uuid) {
+    auto parameters = TVQGameParametersManager::initializerVersionParameters();
+    parameters["uuid"] = uuid.value_or("");
+    parameters["app_version"] = NSStringAdditions::appCurrentVersion();
+    parameters["app_version_code"] = NSStringAdditions::appBulidVersion();
+    parameters["os_version"] = ui::Device::current().systemVersion;
+    parameters["os"] = 2;
+    auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "report");
+    if (!sign.empty()) parameters["_sign"] = sign;
+    TVQGameCommunityAPI::manager()->POST(kVersionReportPath, parameters, nullptr, nullptr);
+  });
+}
+
+void AppDelegate::staticsAppCommonInfo() {
+  step("staticsAppCommonInfo");
+  // The bookmarked videos' count follows once the personal centre keeps them.
+  TVQGameStaticsManager::sharedManager()->event(AccountSession::currentIsLogin() ? "LOGIN" : "LOGOFF");
+}
+
+void AppDelegate::redirectNSLogToDocumentFolder() {
+  step("redirectNSLogToDocumentFolder");
+  if (!redirectsOutput_ || ::isatty(STDOUT_FILENO)) return;
+  auto folder = base::files::join(base::Sandbox::library(), kLogFolder);
+  if (!base::files::createDirectories(folder)) return;
+  base::DateFormatter formatter("yyyy-MM-dd HH:mm:ss", "zh_CN");
+  auto path = base::files::join(folder, formatter.format(base::Clock::now()) + ".log");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (!std::freopen(path.c_str(), "a+", stdout)) return;
+  std::freopen(path.c_str(), "a+", stderr);
+  logFilePath_ = path;
+}
+
+// ---- Life cycle ------------------------------------------------------------------------------
+
+void AppDelegate::applicationDidBecomeActive() {
+  // The tools home refreshes its password strip here once it exists.
+  ui::Application::shared()->setApplicationIconBadgeNumber(0);
+  sdk::ShareSDK::applicationDidBecomeActive();
+}
+
+void AppDelegate::applicationWillTerminate() { DatabaseHelper::destroyDatabase(); }
+
+void AppDelegate::applicationDidReceiveMemoryWarning() { net::URLCache::shared()->removeAllCachedResponses(); }
+
+void AppDelegate::didSelectViewController(ui::TabBarController&, ui::ViewController&) {
+  auto top = selectedTopController();
+  if (!top) return;
+  auto name = top->className();
+  for (const auto& tab : kShellTabs) {
+    if (name == tab.className) TVQGameStaticsManager::sharedManager()->event(tab.statisticsEvent);
+  }
+}
+
+std::optional<unsigned> AppDelegate::supportedInterfaceOrientations(ui::Application&, ui::Window*) {
+  if (allowAllOrientations()) return ui::OrientationMask::All;
+  return ui::OrientationMask::Portrait;
+}
+
+// ---- Remote notifications --------------------------------------------------------------------
+
+void AppDelegate::didRegisterForRemoteNotifications(ui::Application&, const std::string& deviceToken) {
+  TVQPushManager::didRegisterForRemoteNotificationsWithDeviceToken(deviceToken);
+}
+
+void AppDelegate::didReceiveRemoteNotification(const nlohmann::json& payload, sdk::ApplicationState state) {
+  TVQPushManager::didReceiveRemoteNotification(payload);
+  auto item = TVQGameNotificationManager::addMessageWithUserInfo(payload);
+  if (!item) return;
+  if (state == sdk::ApplicationState::Inactive) {
+    handleNotificationWithMessageItem(item);
+  } else if (state == sdk::ApplicationState::Active) {
+    auto title = item->title.text().value_or("");
+    if (title.empty()) title = kDefaultAlertTitle;
+    alert_ = ui::AlertView::make(title, item->content.text(), {}, std::string("忽略"), {"查看"});
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alert_->show([weak, item](ui::AlertPanel&, long index) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (index != 0) self->handleNotificationWithMessageItem(item);
+    });
+  }
+}
+
+// ---- URLs ------------------------------------------------------------------------------------
+
+bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::string& /*sourceApplication*/) {
+  if (startsWith(url, "vesko:scanning")) {
+    navigationToScanning();
+  } else if (startsWith(url, "vesko://banner")) {
+    showMessage();
+  } else if (startsWith(url, "vesko://tool")) {
+    showToolHome();
+  }
+  return sdk::ShareSDK::handleOpenURL(url);
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url) {
+  if (startsWith(url, "vesko")) navigationToScanning();
+  return sdk::ShareSDK::handleOpenURL(url);
+}
+
+void AppDelegate::navigationToScanning() {
+  auto root = window_ ? std::dynamic_pointer_cast<ui::ViewController>(window_->rootViewController()) : nullptr;
+  std::weak_ptr<AppDelegate> weak = weak_from_this();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool success) {
+        auto self = weak.lock();
+        if (!success || !self) return;
+        TVQGameStaticsManager::sharedManager()->event("QR_LOGIN_COUNT");
+        // The scanner page comes with the QR-code login; until then the gate is all.
+        auto navigation = self->selectedNavigationController();
+        auto scanner = ui::ViewController::create("TVQZbarIos7ViewController");
+        if (navigation && scanner) {
+          scanner->setHidesBottomBarWhenPushed(true);
+          navigation->pushViewController(scanner, true);
+        }
+      },
+      root);
+}
+
+void AppDelegate::showMessage() {
+  auto data = SharedTokenStore::groupDefaults()->objectForKey(kWidgetBannerKey);
+  auto item = data.is_object() ? TranslatorHelper::translateModelFromJSON<TVQGameVideoItem>(data, "TVQGameVideoItem")
+                               : nullptr;
+  if (!item) return;
+  auto navigation = selectedNavigationController();
+  auto container = navigation ? navigation->topViewController() : nullptr;
+  switch (integerOf(item->urlType).value_or(0)) {
+    case 1:
+      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item->url.text().value_or(""),
+                                                                           item->title.text().value_or(""), container);
+      break;
+    case 7: {
+      long long tab = -1, subTab = -1;
+      if (auto text = item->tabType.text()) {
+        if (text->size() == 1) {
+          tab = integerOf(*text).value_or(-1);
+        } else if (text->size() > 1) {
+          auto first = text->substr(0, text->find('_'));
+          auto last = text->substr(text->rfind('_') + 1);
+          tab = integerOf(first).value_or(-1);
+          subTab = integerOf(last).value_or(-1);
+        }
+      }
+      selectTab(tab, subTab);
+      break;
+    }
+    default:
+      // Videos, the shake lottery, game details, channels and posts open once their pages
+      // exist.
+      break;
+  }
+}
+
+void AppDelegate::selectTab(long long tab, long long subTab) {
+  auto tabs = tabBarController();
+  if (!tabs || tab < 0 || tab >= static_cast<long long>(tabs->viewControllers().size())) return;
+  tabs->setSelectedIndex(static_cast<long>(tab));
+  if (subTab < 0) return;
+  std::weak_ptr<ui::ViewController> weak = selectedTopController();
+  base::RunLoop::main().after(0.3, [weak, subTab] {
+    auto pager = std::dynamic_pointer_cast<TVQBasePagerTabViewController>(weak.lock());
+    if (!pager || subTab >= static_cast<long long>(pager->pagerTabStripChildViewControllers().size())) return;
+    pager->moveToViewControllerAtIndex(static_cast<size_t>(subTab));
+  });
+}
+
+void AppDelegate::showToolHome() {
+  if (base::UserDefaults::standard()->contains(TVQAuthTokenManager::kLegacyTokenRefKey)) {
+    alert_ = ui::AlertView::make("是否继续开启密保锁插件",
+                                 "从v1.5升级到v1.6后，如果需要开启密保锁插件，您需要重新启动 App 并重新绑定游戏锁", {},
+                                 std::string("取消"), {"确定"});
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    alert_->show([weak](ui::AlertPanel&, long index) {
+      if (auto self = weak.lock()) self->alertViewClickedButtonAtIndex(index);
+    });
+  }
+  auto tabs = tabBarController();
+  if (tabs && tabs->viewControllers().size() > 2) tabs->setSelectedIndex(2);
+}
+
+void AppDelegate::alertViewClickedButtonAtIndex(long buttonIndex) {
+  if (buttonIndex == 0) return;
+  base::UserDefaults::standard()->remove(TVQAuthTokenManager::kLegacyTokenRefKey);
+  TVQAuthTokenManager::sharedManager()->removeAllSestionID();
+  SharedTokenStore::setCompatibleWithV1_5(false);
+  alert_ = ui::AlertView::make("数据已清除，请继续请执行以下操作", "1. 双击Home，杀掉 App进程并重启；\n2. 解绑和重新绑定游戏锁",
+                               {}, std::string("我知道了"));
+  alert_->show();
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The application delegate: owns the window and the four-tab root, runs the launch sequence
+// that starts every service, answers the life-cycle callbacks, remote notifications and the
+// "vesko" URL scheme, and sends the start statistics and the version report.
+//
+//   auto delegate = AppDelegate::make();
+//   delegate->didFinishLaunchingWithOptions(nullptr);   // options: a JSON object, or null
+//   delegate->applicationDidBecomeActive();
+//
+// Launch options are a JSON object with the payload under kLaunchOptionsRemoteNotificationKey
+// and an opened URL under kLaunchOptionsURLKey. Main thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/sdk/push.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/window/application.h"
+
+class TVQGameMessageItem;
+class TVQBaseNavigationController;
+class TVQBaseTabBarController;
+namespace ui {
+class AlertView;
+}
+
+class AppDelegate : public ui::ApplicationDelegate,
+                    public ui::TabBarControllerDelegate,
+                    public sdk::RemoteNotificationHandler,
+                    public std::enable_shared_from_this<AppDelegate> {
+ public:
+  static constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+  static constexpr const char* kLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+  static constexpr const char* kLaunchOptionsSourceApplicationKey = "UIApplicationLaunchOptionsSourceApplicationKey";
+  static constexpr const char* kSpeechAppId = "3e71b0d4";
+  static constexpr const char* kCrashReportAppKey = "c58f16b3";
+  static constexpr const char* kVersionReportPath = "/index.php?app=api&mod=VersionReport&act=report";
+  static constexpr const char* kUserAgentKey = "UserAgent";
+  static constexpr const char* kLogFolder = "Log";
+  // The app group shared with the widget and its banner item.
+  static constexpr const char* kAppGroup = "group.vesko";
+  static constexpr const char* kWidgetBannerKey = "vesko_data";
+  static constexpr const char* kDefaultAlertTitle = "新消息通知";
+
+  static std::shared_ptr<AppDelegate> make();
+  AppDelegate() = default;
+
+  // ---- Launch --------------------------------------------------------------------------------
+  // Runs the launch sequence once; always true.
+  bool didFinishLaunchingWithOptions(const nlohmann::json& launchOptions);
+  // The launch steps in the order they ran (named after their methods).
+  const std::vector<std::string>& launchSteps() const { return steps_; }
+  // Whether launch may move standard output and error into the log file (not when they are
+  // a terminal); tests that share the process's output turn it off.
+  void setRedirectsOutput(bool redirects) { redirectsOutput_ = redirects; }
+  // The log file of this launch, once output went there.
+  const std::string& logFilePath() const { return logFilePath_; }
+
+  const ui::WindowPtr& window() const { return window_; }
+  std::shared_ptr<TVQBaseTabBarController> tabBarController() const;
+
+  void setupSkin();
+  static void setupPush();
+  void setupWindow();
+  void setupRootViewController(const nlohmann::json& launchOptions);
+  void setupNewRootViewController();
+  std::shared_ptr<TVQBaseNavigationController> navigationControllerWithRootViewController(
+      const ui::ViewControllerPtr& controller);
+  void registWebViewUserAgent();
+  void redirectNSLogToDocumentFolder();
+  void showWelcomePage();
+  void reportVersion();
+  void staticsAppCommonInfo();
+  void handleRemoteNotificationWithLaunchOptions(const nlohmann::json& launchOptions);
+  void handleNotificationWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item);
+
+  // ---- Life cycle ----------------------------------------------------------------------------
+  void applicationWillResignActive() {}
+  void applicationDidEnterBackground() {}
+  void applicationWillEnterForeground() {}
+  void applicationDidBecomeActive();
+  void applicationWillTerminate();
+  void applicationDidReceiveMemoryWarning();
+
+  // ---- Remote notifications, URLs, orientations (ui::ApplicationDelegate) ----------------------
+  void didRegisterForRemoteNotifications(ui::Application&, const std::string& deviceToken) override;
+  void didFailToRegisterForRemoteNotifications(ui::Application&, const base::Error&) override {}
+  void didReceiveRemoteNotification(const nlohmann::json& payload, sdk::ApplicationState state) override;
+  // The newer entry: routes "vesko:scanning", "vesko://banner" and "vesko://tool", then
+  // answers what the share SDK answers for the URL.
+  bool openURL(ui::Application&, const std::string& url, const std::string& sourceApplication) override;
+  // The older entry: any "vesko" URL opens the scanner.
+  bool handleOpenURL(const std::string& url);
+  std::optional<unsigned> supportedInterfaceOrientations(ui::Application&, ui::Window*) override;
+
+  void navigationToScanning();
+  void showMessage();
+  void showToolHome();
+  // The version-1.5 reset alert's buttons (0 cancels).
+  void alertViewClickedButtonAtIndex(long buttonIndex);
+
+  // ---- Tabs ------------------------------------------------------------------------------------
+  void didSelectViewController(ui::TabBarController&, ui::ViewController& controller) override;
+
+  // The alert shown for a message while the app is in front, or the v1.5 notice (tests).
+  const std::shared_ptr<ui::AlertView>& shownAlert() const { return alert_; }
+
+ private:
+  void step(const char* name) { steps_.emplace_back(name); }
+  // The top screen of the selected tab's navigation controller.
+  ui::ViewControllerPtr selectedTopController() const;
+  std::shared_ptr<ui::NavigationController> selectedNavigationController() const;
+  // Selects a tab and, 0.3 seconds later, page `subTab` of its pager; indexes outside the
+  // tabs or the pages select nothing.
+  void selectTab(long long tab, long long subTab);
+
+  ui::WindowPtr window_;
+  std::vector<std::string> steps_;
+  bool launched_ = false;
+  bool redirectsOutput_ = true;
+  std::string logFilePath_;
+  std::shared_ptr<ui::AlertView> alert_;
+};

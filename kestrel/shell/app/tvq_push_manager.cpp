@@ -1,0 +1,72 @@
+#include "kestrel/shell/app/tvq_push_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/additions/nsstring_additions.h"
+#include "kestrel/core/cache/tvq_keychain.h"
+#include "kestrel/core/common/account_session.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/sdk/push.h"
+
+std::shared_ptr<TVQPushManager> TVQPushManager::sharedManager() {
+  static base::SingletonSlot<TVQPushManager> slot;
+  return slot.get();
+}
+
+void TVQPushManager::setupPushServiceWithLaunchOptions(const nlohmann::json& /*launchOptions*/) {
+  // The SDK finds the notification the app was launched from by itself.
+  sdk::PushService::shared()->start(kPushAppKey, true);
+}
+
+void TVQPushManager::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken) {
+  sdk::PushService::shared()->registerDeviceToken(deviceToken);
+  base::RunLoop::main().after(3, [] { setupAlias(); });
+}
+
+void TVQPushManager::didReceiveRemoteNotification(const nlohmann::json& payload) {
+  sdk::PushService::shared()->handleRemoteNotification(payload);
+}
+
+std::string TVQPushManager::md5AliasWithString(const std::string& text) { return NSStringAdditions::MD5Hash(text); }
+
+void TVQPushManager::setupAlias() {
+  auto alias = md5AliasWithString(AccountSession::currentAccountName().value_or(""));
+  auto self = sharedManager();
+  if (alias == self->lastAlias_) return;
+  std::weak_ptr<TVQPushManager> weak = self;
+  sdk::PushService::shared()->setAlias(alias, [weak](int code, const std::set<std::string>& tags, const std::string& alias) {
+    if (auto manager = weak.lock()) manager->tagsAliasCallback(code, tags, alias);
+  });
+}
+
+void TVQPushManager::tagsAliasCallback(int code, const std::set<std::string>& /*tags*/, const std::string& alias) {
+  if (code == sdk::kPushResultSuccess) {
+    lastAlias_ = alias;
+  } else if (code == sdk::kPushResultRetry && retries_ < kMaxAliasRetries) {
+    ++retries_;
+    setupAlias();
+  }
+}
+
+void TVQPushManager::subscribeServerRemind(const std::string& gameCode, const std::string& gameServer) {
+  std::string topic = "gameserver_" + gameCode + "_" + gameServer;
+  setupTags({topic}, topic);
+}
+
+void TVQPushManager::unsubscribeServerRemind() {
+  auto saved = TVQKeychain::load(kServerTopicItem);
+  std::string topic = saved && saved->is_string() ? saved->get<std::string>() : std::string();
+  setupTags({}, topic);
+}
+
+void TVQPushManager::setupTags(const std::set<std::string>& tags, const std::string& topic) {
+  auto account = AccountSession::currentAccountName();
+  if (!account || account->empty()) return;
+  sdk::PushService::shared()->setTags(tags, md5AliasWithString(*account), [](int, const std::set<std::string>&, const std::string&) {});
+  if (!tags.empty()) {
+    TVQKeychain::save(kServerTopicItem, topic);
+  } else {
+    TVQKeychain::deleteItem(kServerTopicItem);
+  }
+}
