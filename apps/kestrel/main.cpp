@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
     return queuePush(options.push);
   }
 
-  nlohmann::json launchOptions;
+  std::string launchURL, launchSource;
   if (!options.openURL.empty()) {
     if (!ext::schemeOfURL(options.openURL)) {
       std::fprintf(stderr, "kestrel: not a URL: %s\n", options.openURL.c_str());
@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    launchOptions[AppDelegate::kLaunchOptionsURLKey] = options.openURL;
+    launchURL = options.openURL;
   }
 
   if (!connectServices(options, true, embedded)) return 1;
@@ -316,9 +316,9 @@ int main(int argc, char** argv) {
       }
     });
     if (receiver) receiver->receive();
-    if (!waiting.empty() && launchOptions.is_null()) {
-      launchOptions[AppDelegate::kLaunchOptionsURLKey] = waiting.front().first;
-      launchOptions[AppDelegate::kLaunchOptionsSourceApplicationKey] = waiting.front().second;
+    if (!waiting.empty() && launchURL.empty()) {
+      launchURL = waiting.front().first;
+      launchSource = waiting.front().second;
       waiting.erase(waiting.begin());
     }
   }
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
   auto app = AppDelegate::make();
   auto push = sdk::PushService::shared();
   push->setApplicationState(sdk::ApplicationState::Active);
-  app->didFinishLaunchingWithOptions(launchOptions.is_null() ? nlohmann::json() : launchOptions);
+  app->didFinishLaunchingWithOptions(AppDelegate::launchOptions(launchURL, launchSource));
   app->applicationDidBecomeActive();
   launched = true;
   for (const auto& [url, source] : waiting) ui::Application::shared()->handleIncomingURL(url, source);

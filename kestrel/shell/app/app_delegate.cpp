@@ -72,6 +72,18 @@ std::optional<long long> integerOf(const ModelValue& value) {
 
 std::shared_ptr<AppDelegate> AppDelegate::make() { return std::make_shared<AppDelegate>(); }
 
+nlohmann::json AppDelegate::launchOptions(const std::string& url, const std::string& sourceApplication) {
+  nlohmann::json options;
+  if (auto payload = sdk::PushService::shared()->takeLaunchNotification()) {
+    options[kLaunchOptionsRemoteNotificationKey] = *payload;
+  }
+  if (!url.empty()) {
+    options[kLaunchOptionsURLKey] = url;
+    if (!sourceApplication.empty()) options[kLaunchOptionsSourceApplicationKey] = sourceApplication;
+  }
+  return options;
+}
+
 std::shared_ptr<TVQBaseTabBarController> AppDelegate::tabBarController() const {
   return window_ ? std::dynamic_pointer_cast<TVQBaseTabBarController>(window_->rootViewController()) : nullptr;
 }

@@ -45,6 +45,9 @@ class AppDelegate : public ui::ApplicationDelegate,
   static constexpr const char* kDefaultAlertTitle = "新消息通知";
 
   static std::shared_ptr<AppDelegate> make();
+  // The options of a launch: the notification the player opened while the app was not
+  // running (taken from the push SDK) and the URL the app is started for; null when neither.
+  static nlohmann::json launchOptions(const std::string& url = {}, const std::string& sourceApplication = {});
   AppDelegate() = default;
 
   // ---- Launch --------------------------------------------------------------------------------

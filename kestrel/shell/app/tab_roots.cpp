@@ -1,16 +1,22 @@
 #include "kestrel/shell/app/tab_roots.h"
 
+#include <utility>
+
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/nib.h"
 
 namespace {
 
-// A tab's screen while its feature is not built: the base screen with the tab's title.
+// Tab `Index`'s screen while its feature is not built: the base screen with the tab's title
+// and pictures, known by the tab root's class name.
+template <size_t Index>
 class EmptyTabRootViewController : public TVQBaseViewController {
  public:
-  explicit EmptyTabRootViewController(const ShellTab& tab) {
+  EmptyTabRootViewController() {
+    const auto& tab = kShellTabs[Index];
     setTitle(std::string(tab.title));
     auto picture = [&](const char* state) {
       auto image = UIViewAdditions::skinImageWithImageName(std::string(tab.imageName) + state);
@@ -20,13 +26,18 @@ class EmptyTabRootViewController : public TVQBaseViewController {
   }
 };
 
+template <size_t Index>
+void registerEmptyRoot() {
+  const char* name = kShellTabs[Index].className;
+  if (base::ClassRegistry::contains<ui::ViewController>(name)) return;
+  ui::ViewController::registerClass<EmptyTabRootViewController<Index>>(name);
+}
+
+template <size_t... Index>
+void registerEmptyRoots(std::index_sequence<Index...>) {
+  (registerEmptyRoot<Index>(), ...);
+}
+
 }  // namespace
 
-void registerShellTabRoots() {
-  for (const auto& tab : kShellTabs) {
-    if (base::ClassRegistry::contains<ui::ViewController>(tab.className)) continue;
-    base::ClassRegistry::add<ui::ViewController>(
-        tab.className, std::function<std::shared_ptr<ui::ViewController>()>(
-                           [&tab] { return std::make_shared<EmptyTabRootViewController>(tab); }));
-  }
-}
+void registerShellTabRoots() { registerEmptyRoots(std::make_index_sequence<kShellTabs.size()>()); }

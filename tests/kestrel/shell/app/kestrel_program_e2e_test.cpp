@@ -1,0 +1,155 @@
+// The kestrel program: its screenshot tour on a fresh home, and the app and the widget on one
+// home showing the same password once the app corrected its clock against skewed services.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "platform/base/clock.h"
+#include "platform/base/files.h"
+#include "platform/ui/image/image.h"
+#include "tests/support/fixture.h"
+#include "tests/support/services.h"
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string output;
+};
+
+// Runs a program to its end (at most a minute) and collects its standard output.
+Run runProgram(std::vector<std::string> args) {
+  Run run;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return run;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    // No display: the program works headless.
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  char chunk[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{pipeFds[0], POLLIN, 0};
+    if (::poll(&fd, 1, 1000) < 0) break;
+    if (!(fd.revents & (POLLIN | POLLHUP))) continue;
+    ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    run.output.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  // Its output ended: it is ending too, unless the minute ran out.
+  if (std::chrono::steady_clock::now() >= deadline) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return run;
+  }
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) out.push_back(text.substr(start, end - start));
+  return out;
+}
+
+class KestrelProgramE2ETest : public test::KestrelTest {};
+
+TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
+  auto home = base::files::join(root(), "home");
+  auto shots = base::files::join(root(), "shots");
+  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--screenshots", shots});
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  std::vector<std::string> expected;
+  for (const char* name : {"tab-0-community", "tab-1-discover", "tab-2-tools", "tab-3-personal", "push-alert",
+                           "push-web-page"}) {
+    expected.push_back(base::files::join(shots, std::string(name) + ".png"));
+  }
+  EXPECT_EQ(lines(run.output), expected);
+  for (const auto& path : expected) {
+    auto image = ui::Image::withContentsOfFile(path);
+    ASSERT_TRUE(image) << path;
+    const auto& bitmap = image->bitmap();
+    EXPECT_EQ(bitmap.width(), 750) << path;
+    EXPECT_EQ(bitmap.height(), 1334) << path;
+    // Not blank: bars, titles and tabs give the screen many colours.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < bitmap.height(); y += 3) {
+      for (int x = 0; x < bitmap.width(); x += 3) colours.insert(bitmap.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 20u) << path;
+  }
+  // The services it started keep their data where the widget looks, and the launch's
+  // output went to its log file.
+  EXPECT_TRUE(base::files::exists(base::files::join(home, "services/addresses.json")));
+  EXPECT_FALSE(base::files::list(base::files::join(home, "app/Library/Log")).empty());
+}
+
+TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPassword) {
+  // The device clock is right; the services' clock runs ten minutes ahead.
+  auto realNow = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  base::Clock::setVirtualWallTime(realNow());
+  auto services = test::startServices(root());
+  ASSERT_TRUE(services);
+  services->setClockSkew(600);
+  registerCoreModels();
+  installShellAccountSession();
+
+  auto app = AppDelegate::make();
+  app->setRedirectsOutput(false);
+  app->didFinishLaunchingWithOptions(nullptr);
+  auto manager = TVQAuthTokenManager::sharedManager();
+  ASSERT_TRUE(runUntil([&] { return manager->token() != nullptr; }, 20));
+  std::int32_t status = -1;
+  manager->getNetTimeAndFix([&](std::int32_t s, auto) { status = s; });
+  ASSERT_TRUE(runUntil([&] { return status != -1; }, 20));
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(AuthToken::timeFix(), 600, 2);
+
+  // VESKO on the same home, its own process on the real clock.
+  auto run = runProgram({VESKO_PROGRAM, "--home", root(), "--services", services->addressesFile(), "--headless"});
+  std::smatch match;
+  std::regex shown(R"((\d{6}) \((\d+) s left\))");
+  ASSERT_TRUE(std::regex_search(run.output, match, shown)) << run.output;
+  int left = std::stoi(match[2]);
+
+  // The app's password in the middle of the period the widget showed: the seconds since the
+  // widget read its clock are what its countdown lost meanwhile.
+  base::Clock::setVirtualWallTime(realNow());
+  std::int32_t appLeft = 0;
+  manager->token()->genOTPWithLeftSeconds(&appLeft);
+  double since = ((left - appLeft) % 30 + 30) % 30;
+  base::Clock::setVirtualWallTime(realNow() - since + left - 15);
+  EXPECT_EQ(match[1].str(), manager->token()->genOTPWithLeftSeconds(&appLeft));
+  services->stop();
+}
+
+}  // namespace
