@@ -42,6 +42,7 @@
 #include "platform/ui/render/window_host.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
+#include "services/core/context.h"
 #include "services/kestrel_services.h"
 
 namespace {
@@ -162,8 +163,9 @@ std::string deviceToken() {
   return token;
 }
 
-// Queues a remote notification for this install at its kestrel-services.
-int queuePush(const std::string& json) {
+// Queues a remote notification for this install at its kestrel-services (an admin call,
+// with the token the services keep beside their addresses file).
+int queuePush(const std::string& json, const std::string& addressesFile) {
   auto payload = base::JSON::parse(json);
   if (!payload || !payload->is_object()) {
     std::fprintf(stderr, "kestrel: --push takes a JSON object\n");
@@ -174,6 +176,12 @@ int queuePush(const std::string& json) {
   request.method = "POST";
   request.url = base::Config::serviceAddress("push") + "_admin/push";
   request.headers.set("Content-Type", "application/json");
+  auto adminToken = services::readAdminToken(addressesFile);
+  if (!adminToken) {
+    std::fprintf(stderr, "kestrel: no admin token beside %s\n", addressesFile.c_str());
+    return 1;
+  }
+  request.headers.set(services::kAdminTokenHeader, *adminToken);
   request.body = nlohmann::json{{"token", base::codec::hexEncode(token)},
                                 {"message", *payload}}
                      .dump();
@@ -269,7 +277,9 @@ int main(int argc, char** argv) {
   std::unique_ptr<services::KestrelServices> embedded;
   if (!options.push.empty()) {
     if (!connectServices(options, false, embedded)) return 1;
-    return queuePush(options.push);
+    return queuePush(options.push, options.servicesFile.empty()
+                                       ? base::files::join(base::files::join(options.home, "services"), "addresses.json")
+                                       : options.servicesFile);
   }
 
   std::string launchURL, launchSource;
