@@ -10,8 +10,8 @@
 
 namespace {
 
-// A picture without pixels: no hairline, or no bar background.
-ui::ImagePtr emptyImage() { return ui::Image::withBitmap(ui::Bitmap()); }
+// A clear point: no hairline, or no bar background.
+ui::ImagePtr emptyImage() { return ui::Image::withColor(ui::Color::clear()); }
 
 // The hairline saved when a screen made its bar transparent (none at first).
 ui::ImagePtr& savedShadowImage() {
