@@ -29,6 +29,10 @@
 #include "kestrel/shell/app/tvq_base_navigation_controller.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/shell/skin/skins.h"
+#include "kestrel/shell/version/check_helper.h"
+#include "kestrel/shell/version/misc_config_api.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
@@ -49,24 +53,7 @@
 
 namespace {
 
-constexpr const char* kSkinKey = "ChangeSkinNotifacationKey";
-constexpr const char* kNormalSkin = "normal_skin";
-
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// An integer from a number or numeric text; nothing for anything else.
-std::optional<long long> integerOf(const ModelValue& value) {
-  if (value.isNumber()) return value.longLongValue();
-  auto text = value.text();
-  if (!text || text->empty()) return std::nullopt;
-  size_t used = 0;
-  try {
-    long long number = std::stoll(*text, &used);
-    if (used == text->size()) return number;
-  } catch (...) {
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -110,6 +97,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   setupSkin();
   step("setupPush");
   setupPush();
+  step("requestServerGetAppreviewingStatus");
+  TVQGameAppreviewManager::sharedAppreviewManager()->requestServerGetAppreviewingStatus();
   step("requestUUID");
   TVQGameUserManager::shareUserManager()->requestUUID(nullptr);
   step("sharedManagers");
@@ -140,6 +129,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   NetworkingHelper::setupNetworkingManager();
   step("appManager");
   TVQGameAppManager::manager()->setReachabilityStatusChangeBlock([](auto) {});
+  step("checkNewVersion");
+  CheckHelper::checkNewVersionOnLaunchingWithURLString(TVQGameMiscAPI::manager()->baseURL() + "appversion.php");
   reportVersion();
   staticsAppCommonInfo();
   step("crashReporter");
@@ -158,13 +149,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
 
 void AppDelegate::setupSkin() {
   step("setupSkin");
-  auto defaults = base::UserDefaults::standard();
-  auto name = defaults->stringForKey(kSkinKey);
-  if (!name || name->empty()) {
-    defaults->setString(kSkinKey, kNormalSkin);
-    name = kNormalSkin;
-  }
-  setCurrentSkinName(*name);
+  TVQSkins::setupSkin();
 }
 
 void AppDelegate::setupPush() {
@@ -363,50 +348,11 @@ void AppDelegate::navigationToScanning() {
 }
 
 void AppDelegate::showMessage() {
+  // The item stays in the app group; nothing deletes it.
   auto data = SharedTokenStore::groupDefaults()->objectForKey(kWidgetBannerKey);
-  auto item = data.is_object() ? TranslatorHelper::translateModelFromJSON<TVQGameVideoItem>(data, "TVQGameVideoItem")
-                               : nullptr;
-  if (!item) return;
-  auto navigation = selectedNavigationController();
-  auto container = navigation ? navigation->topViewController() : nullptr;
-  switch (integerOf(item->urlType).value_or(0)) {
-    case 1:
-      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item->url.text().value_or(""),
-                                                                           item->title.text().value_or(""), container);
-      break;
-    case 7: {
-      long long tab = -1, subTab = -1;
-      if (auto text = item->tabType.text()) {
-        if (text->size() == 1) {
-          tab = integerOf(*text).value_or(-1);
-        } else if (text->size() > 1) {
-          auto first = text->substr(0, text->find('_'));
-          auto last = text->substr(text->rfind('_') + 1);
-          tab = integerOf(first).value_or(-1);
-          subTab = integerOf(last).value_or(-1);
-        }
-      }
-      selectTab(tab, subTab);
-      break;
-    }
-    default:
-      // Videos, the shake lottery, game details, channels and posts open once their pages
-      // exist.
-      break;
-  }
-}
-
-void AppDelegate::selectTab(long long tab, long long subTab) {
-  auto tabs = tabBarController();
-  if (!tabs || tab < 0 || tab >= static_cast<long long>(tabs->viewControllers().size())) return;
-  tabs->setSelectedIndex(static_cast<long>(tab));
-  if (subTab < 0) return;
-  std::weak_ptr<ui::ViewController> weak = selectedTopController();
-  base::RunLoop::main().after(0.3, [weak, subTab] {
-    auto pager = std::dynamic_pointer_cast<TVQBasePagerTabViewController>(weak.lock());
-    if (!pager || subTab >= static_cast<long long>(pager->pagerTabStripChildViewControllers().size())) return;
-    pager->moveToViewControllerAtIndex(static_cast<size_t>(subTab));
-  });
+  if (!data.is_object()) return;
+  TVQGameNavigationManager::navigationWithBannerItem(
+      TranslatorHelper::translateModelFromJSON<TVQGameVideoItem>(data, "TVQGameVideoItem"));
 }
 
 void AppDelegate::showToolHome() {

@@ -115,9 +115,6 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The top screen of the selected tab's navigation controller.
   ui::ViewControllerPtr selectedTopController() const;
   std::shared_ptr<ui::NavigationController> selectedNavigationController() const;
-  // Selects a tab and, 0.3 seconds later, page `subTab` of its pager; indexes outside the
-  // tabs or the pages select nothing.
-  void selectTab(long long tab, long long subTab);
 
   ui::WindowPtr window_;
   std::vector<std::string> steps_;

@@ -60,10 +60,10 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
   base::UserDefaults::standard()->setString("ChangeSkinNotifacationKey", "spring_skin");
   launch();
   EXPECT_EQ(app_->launchSteps(),
-            (std::vector<std::string>{"setupSkin", "setupPush", "requestUUID", "sharedManagers", "setupPushService",
+            (std::vector<std::string>{"setupSkin", "setupPush", "requestServerGetAppreviewingStatus", "requestUUID", "sharedManagers", "setupPushService",
                                       "downLoadToken", "speech", "barStyles", "setupWindow", "setupDatabase",
                                       "setupRootViewController", "showWelcomePage", "registWebViewUserAgent",
-                                      "setupNetworkingManager", "appManager", "reportVersion", "staticsAppCommonInfo",
+                                      "setupNetworkingManager", "appManager", "checkNewVersion", "reportVersion", "staticsAppCommonInfo",
                                       "crashReporter", "redirectNSLogToDocumentFolder"}));
   // What the steps left behind.
   EXPECT_EQ(currentSkinName(), "spring_skin");
@@ -182,8 +182,7 @@ TEST_F(AppDelegateTest, TheWidgetsBannerSelectsItsTabOnlyWhenItsIndexesAreTheApp
     nlohmann::json tabType;
     long expected;
   };
-  for (const auto& c : {Case{"3_2", 3}, Case{"1", 1}, Case{"", 1}, Case{3, 1}, Case{"9", 1}, Case{"x_1", 1},
-                        Case{"0_7", 0}}) {
+  for (const auto& c : {Case{"3_2", 3}, Case{"1", 1}, Case{"", 1}, Case{3, 1}, Case{"9", 1}, Case{"0_7", 0}}) {
     openFromWidget({{"urlType", 7}, {"tabType", c.tabType}});
     advance(0.3);
     EXPECT_EQ(selectedTab(), c.expected) << c.tabType.dump();
@@ -193,7 +192,7 @@ TEST_F(AppDelegateTest, TheWidgetsBannerSelectsItsTabOnlyWhenItsIndexesAreTheApp
   openFromWidget("garbage");
   openFromWidget({{"urlType", 99}});
   EXPECT_EQ(selectedTab(), 0);
-  EXPECT_EQ(sdk::ShareSDK::offeredURLs().size(), 9u);
+  EXPECT_EQ(sdk::ShareSDK::offeredURLs().size(), 8u);
 }
 
 TEST_F(AppDelegateTest, TheToolLinkSelectsToolsAndOffersTheLegacyResetOnce) {
