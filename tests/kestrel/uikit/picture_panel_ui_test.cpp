@@ -1,8 +1,10 @@
 // The input panel's picture panel over the photo library: picking from the album up to nine,
 // replacing and deleting, camera photos, restoring a draft, the preview pager, and the
 // picked-image model's sizes and its request completion (once, on the main queue).
+#include <map>
 #include <thread>
 
+#include "kestrel/uikit/pictures/bh_image_manager.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
@@ -12,6 +14,7 @@
 #include "kestrel/uikit/pictures/tvq_assets_grid_view_controller.h"
 #include "platform/media/capture/camera_picker.h"
 #include "platform/media/capture/capture.h"
+#include "platform/media/photos/asset_page.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -388,6 +391,75 @@ TEST_F(PicturePanelTest, TheAssetImageRegistryHandsOnTheDownloadOnceAndAveragesI
   EXPECT_EQ(registry->assetItemArray().size(), 2u);
   registry->cancelAllRequest();
   EXPECT_TRUE(registry->assetItemArray().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, TheFullSizeQueueAnswersOnceWithThePictureOrNoneAndEmpties) {
+  picture("Cloud/full.png", 5000, 4, "{\"creationDate\": 5000, \"inCloud\": true}");
+  picture("Cloud/lost.png", 5001, 5, "{\"creationDate\": 5001, \"inCloud\": true, \"downloadFails\": true}");
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  runUntilIdle();
+  auto queue = BHImageManager::shareImageManager();
+  struct Answer {
+    int calls = 0;
+    ui::ImagePtr image;
+    std::vector<double> progress;
+  };
+  std::map<std::string, Answer> answers;
+  for (const char* name : {"Cloud/full.png", "Cloud/lost.png"}) {
+    auto& answer = answers[name];
+    queue->fetchImageWithPhasset(
+        PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(name),
+        [&answer](double value, const std::optional<base::Error>&, bool&) { answer.progress.push_back(value); },
+        [&answer](ui::ImagePtr image) {
+          ++answer.calls;
+          answer.image = image;
+        });
+  }
+  EXPECT_EQ(queue->opeartionQueue().size(), 2u);
+  ASSERT_TRUE(pump([&] { return answers["Cloud/full.png"].calls > 0 && answers["Cloud/lost.png"].calls > 0; }));
+  settle(1.0);
+  EXPECT_EQ(answers["Cloud/full.png"].calls, 1);
+  ASSERT_TRUE(answers["Cloud/full.png"].image);
+  EXPECT_EQ(answers["Cloud/full.png"].image->size(), ui::Size(120, 160));
+  EXPECT_FALSE(answers["Cloud/full.png"].progress.empty());
+  EXPECT_EQ(answers["Cloud/lost.png"].calls, 1);
+  EXPECT_FALSE(answers["Cloud/lost.png"].image);
+  EXPECT_TRUE(queue->opeartionQueue().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, ThePagerTurnsPagesAndATapHidesAndShowsTheBars) {
+  panel->setSelectedAssets({"Camera/c2.png", "Camera/c4.png", "Camera/c8.png"});
+  ASSERT_TRUE(ui::input::tap(panel->assetScrollView()->cells()[0]));
+  settle();
+  auto pager = std::dynamic_pointer_cast<TVQAssetsPageViewController>(navigation->topViewController());
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->pageLabel()->text(), "1/3");
+  auto page = [&] { return std::dynamic_pointer_cast<media::AssetPageViewController>(pager->viewControllers().front()); };
+  ASSERT_TRUE(pump([&] { return page()->imageView()->image() != nullptr; }));
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_pager")));
+
+  ui::input::swipe(pager->view(), ui::SwipeGestureRecognizer::Direction::Left, 250);
+  settle(1.0);
+  EXPECT_EQ(pager->pageIndex(), 1);
+  EXPECT_EQ(pager->pageLabel()->text(), "2/3");
+
+  ASSERT_TRUE(ui::input::tap(page()->zoomView()));
+  settle(0.6);
+  EXPECT_TRUE(pager->isStatusBarHidden());
+  EXPECT_TRUE(navigation->isNavigationBarHidden());
+  ASSERT_TRUE(ui::input::tap(page()->zoomView()));
+  settle(0.6);
+  EXPECT_FALSE(pager->isStatusBarHidden());
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
+  EXPECT_DOUBLE_EQ(navigation->navigationBar()->alpha(), 1.0);
 }
 
 }  // namespace
