@@ -463,3 +463,34 @@ TEST_F(PicturePanelTest, ThePagerTurnsPagesAndATapHidesAndShowsTheBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, TheAlbumGridFollowsTheLibraryAndCountsItsSelectionAgainstNine) {
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker->navigation()->topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->finishButton()->currentTitle(), std::optional<std::string>("完成(0/9)"));
+  EXPECT_TRUE(grid->finishButton()->isEnabled()) << "the panel keeps the done button enabled";
+  EXPECT_FALSE(grid->isShowingNoAssetsView());
+  ASSERT_TRUE(tapGridItem(*picker, 2));
+  EXPECT_EQ(grid->finishButton()->currentTitle(), std::optional<std::string>("完成(1/9)"));
+  EXPECT_EQ(grid->title(), std::optional<std::string>(picker->selectionText()));
+
+  // A photo saved meanwhile shows up in the grid; the selection stays.
+  picture("Camera/new.png", 9000, 6);
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  ASSERT_TRUE(pump([&] { return grid->collectionView()->numberOfItemsInSection(0) == 13; }));
+  EXPECT_EQ(grid->fetchResult().lastObject()->localIdentifier, "Camera/new.png");
+  EXPECT_EQ(picker->selectedAssets().size(), 1u);
+
+  // Every photo gone: the empty-album view.
+  for (int i = 0; i < 12; ++i) base::files::remove(base::files::join(folder, "Camera/c" + std::to_string(i) + ".png"));
+  base::files::remove(base::files::join(folder, "Camera/new.png"));
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  ASSERT_TRUE(pump([&] { return grid->fetchResult().count() == 0; }));
+  EXPECT_TRUE(grid->isShowingNoAssetsView());
+}
+
+}  // namespace
