@@ -11,6 +11,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# Zip archives: the welcome page's activity package (unpacked by the app, made by kestrel-services).
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Graphics and text of platform/ui.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

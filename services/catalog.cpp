@@ -16,6 +16,7 @@ ServiceDefinition lotteryService();
 ServiceDefinition pushService();
 ServiceDefinition mediaFilesService();
 ServiceDefinition webPagesService();
+ServiceDefinition miscService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -32,6 +33,7 @@ std::vector<ServiceDefinition> catalog() {
       pushService(),
       mediaFilesService(),
       webPagesService(),
+      miscService(),
   };
 }
 

@@ -28,6 +28,8 @@ ui::CollectionViewLayoutPtr skinLayout() {
   layout->setItemSize(ui::Size(width, width * 0.7));
   layout->setMinimumInteritemSpacing(10);
   layout->setMinimumLineSpacing(10);
+  // The 8-point margins at the sides: the layout places its items inside the section inset.
+  layout->setSectionInset(ui::EdgeInsets(0, 8, 0, 8));
   return layout;
 }
 
@@ -81,8 +83,6 @@ void TVQGameSkinController::viewDidLoad() {
   auto list = collectionView();
   ui::EdgeInsets inset = list->contentInset();
   inset.top += 10;
-  inset.left = 8;
-  inset.right = 8;
   list->setContentInset(inset);
   list->setBackgroundColor(Configuration::mainBackgroundColor());
   list->registerClass<TVQGameSkinCollectionViewCell>(kCellIdentifier);

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/shell/version/misc_config_api.h"
+#include "platform/base/error.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/http_operation.h"
@@ -33,16 +34,17 @@ std::shared_ptr<TVQGameAppreviewManager> TVQGameAppreviewManager::sharedApprevie
   return slot.get();
 }
 
-void TVQGameAppreviewManager::requestServerGetAppreviewingStatus() {
+void TVQGameAppreviewManager::requestServerGetAppreviewingStatus(std::function<void()> done) {
   std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
   TVQGameMiscAPI::manager()->GET(
       "appapi.php", nullptr,
-      [weak](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+      [weak, done](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         auto self = weak.lock();
-        if (!self || !reply.is_object()) return;
-        auto minimum = minimumBuild(reply);
-        if (!minimum) return;
-        self->appReviewing_ = textIntegerValue(base::Sandbox::bundleInfo().build) >= *minimum;
+        auto minimum = reply.is_object() ? minimumBuild(reply) : std::nullopt;
+        if (self && minimum) self->appReviewing_ = textIntegerValue(base::Sandbox::bundleInfo().build) >= *minimum;
+        if (done) done();
       },
-      nullptr);
+      [done](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
+        if (done) done();
+      });
 }

@@ -5,6 +5,7 @@
 // accounts skip the SMS check, so the flag is NO until a reply says YES: no reply, a failed
 // one or one without a readable "minVersion" leaves it NO. Nothing is kept across runs. Main
 // thread.
+#include <functional>
 #include <memory>
 
 class TVQGameAppreviewManager {
@@ -14,8 +15,9 @@ class TVQGameAppreviewManager {
   bool appReviewing() const { return appReviewing_; }
   void setAppReviewing(bool reviewing) { appReviewing_ = reviewing; }
 
-  // Asks "appapi.php" and sets the flag from a JSON object reply.
-  void requestServerGetAppreviewingStatus();
+  // Asks "appapi.php" and sets the flag from a JSON object reply; `done` hears when the
+  // request has ended.
+  void requestServerGetAppreviewingStatus(std::function<void()> done = nullptr);
 
  private:
   bool appReviewing_ = false;

@@ -147,7 +147,12 @@ TEST_F(SkinsTest, AConfirmedChoiceReachesEverySkinnedViewAndSurvivesARestart) {
   {
     auto path = std::filesystem::current_path() / "test-pictures" / "shell";
     std::filesystem::create_directories(path);
+    shown->setHidden(true);
+    removed->setHidden(true);
     EXPECT_TRUE(ui::Renderer::writePNG(*window, (path / "skin_chooser.png").string()));
+    // Two previews a row, inside the screen with 8 points at each side.
+    auto right = cell(*chooser, 1);
+    EXPECT_NEAR(right->convertRectTo(right->bounds(), window).maxX(), 375 - 8, 0.5);
   }
 
   base::NotificationCenter::defaultCenter().removeObserver(observer);
