@@ -188,6 +188,8 @@ void BHImageSelectPanel::openAlbum() {
         grid->setAssetCollection(album);
         return grid;
       });
+      if (ui::Device::current().idiom == ui::UserInterfaceIdiom::Pad)
+        picker->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
       self->albumPicker_ = picker;
       container->presentViewController(picker, true);
     });

@@ -25,6 +25,7 @@
 #include "platform/ui/image/image_codec.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/screen.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -491,6 +492,19 @@ TEST_F(PicturePanelTest, TheAlbumGridFollowsTheLibraryAndCountsItsSelectionAgain
   PhotoLibrary::sharedPhotoLibrary()->rescan();
   ASSERT_TRUE(pump([&] { return grid->fetchResult().count() == 0; }));
   EXPECT_TRUE(grid->isShowingNoAssetsView());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, OnAPadTheAlbumComesAsAFormSheet) {
+  const auto idiom = ui::Device::current().idiom;
+  ui::Device::current().idiom = ui::UserInterfaceIdiom::Pad;
+  auto picker = openAlbumFromTheSheet();
+  ui::Device::current().idiom = idiom;
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
 }
 
 }  // namespace
