@@ -75,13 +75,14 @@ Reply showChannel(Call& call) {
   return Reply::json(body);
 }
 
-// Pages count from 1; no page is the first.
+// Pages count from 1; no page, or one below 1, is the first.
 constexpr long long kLastPage = 1000000;
 
 Reply recommendFeedList(Call& call) {
   std::string pageText = call.parameter("page");
-  auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, 1, kLastPage);
+  auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, -kLastPage, kLastPage);
   if (!page) return Reply::codeMsg(0, "参数错误");
+  page = std::max(*page, 1LL);
   auto rows = call.context.store().query("SELECT * FROM community_feeds ORDER BY feed_id DESC LIMIT 10 OFFSET ?",
                                          {(*page - 1) * 10});
   auto all = call.context.store().query("SELECT COUNT(*) AS n FROM community_feeds", nlohmann::json::array());

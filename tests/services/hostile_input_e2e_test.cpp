@@ -84,7 +84,7 @@ TEST_F(KestrelServicesTest, DeepJsonNeverReachesAHandler) {
 
 TEST_F(KestrelServicesTest, RepliesWithoutABodyArriveWithoutOne) {
   for (const char* service : {"test", "test-plain"}) {
-    for (int status : {204, 304}) {
+    for (int status : {100, 204, 304}) {
       SCOPED_TRACE(std::string(service) + " " + std::to_string(status));
       auto response = get(service, "reply?status=" + std::to_string(status) + "&body=ignored");
       EXPECT_EQ(response.status, status) << response.error;

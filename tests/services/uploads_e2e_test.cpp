@@ -77,4 +77,27 @@ TEST_F(UploadsTest, NamesThatWouldLeaveTheFolderAreRefusedAndTheAddressesStayInt
   }
 }
 
+// List pages are whole numbers up to a million; anything else is refused rather than wrapped
+// around.
+TEST_F(UploadsTest, CommunityPageNumbersAreRangeChecked) {
+  auto page = [&](const std::string& number) {
+    std::map<std::string, std::string> form = {{"page", number}};
+    form["_sign"] = services::communitySignature(form, "recommend_feed_list", false);
+    auto reply = post("community", "index.php?app=api&mod=TvqApp&act=recommend_feed_list",
+                      "page=" + number + "&_sign=" + base::codec::percentEncode(form["_sign"], "-._"),
+                      {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return json::parse(reply.body, nullptr, false);
+  };
+  auto first = page("1");
+  EXPECT_EQ(first.value("code", 0), 1);
+  EXPECT_FALSE(first["data"].empty());
+  EXPECT_EQ(page("0")["data"], first["data"]);  // below 1 is the first page, as it always was
+  EXPECT_TRUE(page("1000000")["data"].empty());
+  for (const char* bad : {"1000001", "99999999999999999999", "-9223372036854775808", "2x", "1e3", " 1"}) {
+    auto refused = page(bad);
+    EXPECT_EQ(refused.value("code", -1), 0) << bad;
+    EXPECT_EQ(refused.value("msg", ""), "参数错误") << bad;
+  }
+}
+
 }  // namespace
