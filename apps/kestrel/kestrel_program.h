@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the kestrel program shared by its entry and its screenshot tour.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,5 +15,8 @@ void settle(double realSeconds = 0.5);
 // Visits each tab and every screen reachable from the shell, writing one PNG per screen
 // into `folder` and printing each path to `out`. False when a picture could not be written.
 bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out);
+
+// The stops for the welcome page and the skin chooser; `shoot` writes the screen under a name.
+bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

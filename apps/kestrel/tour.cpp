@@ -77,6 +77,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())) {
     navigation->popToRootViewController(false);
   }
+  ok = tourShellScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

@@ -88,7 +88,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
 
   std::vector<std::string> expected;
   for (const char* name : {"tab-0-community", "tab-1-discover", "tab-2-tools", "tab-3-personal", "push-alert",
-                           "push-web-page"}) {
+                           "push-web-page", "update-alert", "welcome-activity", "skin-chooser"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

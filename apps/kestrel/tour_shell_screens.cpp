@@ -1,0 +1,57 @@
+// The tour's stops for the welcome page and the skin chooser.
+#include "apps/kestrel/kestrel_program.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/skin/tvq_game_skin_controller.h"
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/window/window.h"
+
+namespace kestrel_program {
+
+bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
+  bool ok = true;
+  auto window = app->window();
+  if (!window) return false;
+
+  // The launch's version check offers the newer version the services name; "取消" closes the
+  // offer for today.
+  for (int i = 0; i < 40 && ui::AlertPanel::visiblePanels().empty(); ++i) settle(0.25);
+  if (!ui::AlertPanel::visiblePanels().empty()) {
+    ok = shoot("update-alert") && ok;
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(0);
+    settle(0.3);
+  }
+
+  // The welcome page: the day's activity once its package is unpacked (the first welcome view
+  // fetches it), else the banner or the default picture.
+  auto first = TVQWelcomeView::initWithFrame(window->bounds());
+  window->addSubview(first);
+  for (int i = 0; i < 20 && !first->hasActivityPage(); ++i) settle(0.25);
+  first->removeFromSuperview();
+  auto welcome = TVQWelcomeView::initWithFrame(window->bounds());
+  window->addSubview(welcome);
+  settle(0.5);
+  ok = shoot(welcome->activityItem() ? "welcome-activity" : "welcome-default") && ok;
+  welcome->removeFromSuperview();
+
+  // The skin chooser, as the personal tab opens it.
+  registerSkinController();
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->tabBarController()
+                                                                            ? app->tabBarController()->selectedViewController()
+                                                                            : nullptr);
+  if (navigation) {
+    auto chooser = ui::ViewController::create("TVQGameSkinController");
+    if (chooser) {
+      chooser->setHidesBottomBarWhenPushed(true);
+      navigation->pushViewController(chooser, false);
+      settle(0.3);
+      ok = shoot("skin-chooser") && ok;
+      navigation->popToRootViewController(false);
+    }
+  }
+  return ok;
+}
+
+}  // namespace kestrel_program
