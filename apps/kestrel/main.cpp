@@ -28,6 +28,7 @@
 #include "kestrel/media/tvq_game_cms_data_source.h"
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/skin/tvq_game_skin_controller.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
   registerCoreModels();
   registerMediaModels();
   registerUIKitNibs();
+  registerSkinController();
   installShellAccountSession();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
 

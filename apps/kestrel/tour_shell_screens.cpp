@@ -37,7 +37,6 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   welcome->removeFromSuperview();
 
   // The skin chooser, as the personal tab opens it.
-  registerSkinController();
   auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(app->tabBarController()
                                                                             ? app->tabBarController()->selectedViewController()
                                                                             : nullptr);
