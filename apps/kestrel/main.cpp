@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
     push->setApplicationState(sdk::ApplicationState::Background);
     app->applicationWillTerminate();
   } else {
-    kestrel_program::settle(1.0);
+    kestrel_program::settle(0.3);
     status = kestrel_program::runScreenshotTour(app, screenshots, out) ? 0 : 1;
   }
   std::fflush(out);

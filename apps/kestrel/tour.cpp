@@ -54,6 +54,22 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   bool ok = true;
   auto tabs = app->tabBarController();
   if (!tabs) return false;
+  // A first launch finds a newer version: its alert comes over the welcome page.
+  base::RunLoop::main().runUntil([] { return !ui::AlertPanel::visiblePanels().empty(); }, 5);
+  if (!ui::AlertPanel::visiblePanels().empty()) {
+    ok = shoot(folder, "launch-update-alert", out) && ok;
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(panel->cancelButtonIndex());
+  }
+  // The welcome page over the start tab, until it goes by itself.
+  if (auto welcome = app->welcomeView(); welcome && welcome->superview()) {
+    ok = shoot(folder, "welcome", out) && ok;
+    base::RunLoop::main().runUntil(
+        [app] {
+          auto shown = app->welcomeView();
+          return !shown || !shown->superview();
+        },
+        10);
+  }
   static const char* const kTabNames[] = {"community", "discover", "tools", "personal"};
   long start = tabs->selectedIndex();
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {

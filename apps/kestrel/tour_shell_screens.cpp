@@ -1,10 +1,10 @@
-// The tour's stops for the welcome page and the skin chooser.
+// The tour's stops for the welcome page's activity and the skin chooser (the launch's own
+// version offer and welcome page come first, in tour.cpp).
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
-#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/window.h"
 
@@ -14,15 +14,6 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   bool ok = true;
   auto window = app->window();
   if (!window) return false;
-
-  // The launch's version check offers the newer version the services name; "取消" closes the
-  // offer for today.
-  for (int i = 0; i < 40 && ui::AlertPanel::visiblePanels().empty(); ++i) settle(0.25);
-  if (!ui::AlertPanel::visiblePanels().empty()) {
-    ok = shoot("update-alert") && ok;
-    for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(0);
-    settle(0.3);
-  }
 
   // The welcome page: the day's activity once its package is unpacked (the first welcome view
   // fetches it), else the banner or the default picture.

@@ -213,6 +213,22 @@ void AppDelegate::handleNotificationWithMessageItem(const std::shared_ptr<TVQGam
 
 void AppDelegate::showWelcomePage() {
   step("showWelcomePage");
+  auto welcome = TVQWelcomeView::initWithFrame(window_->bounds());
+  welcome->delegate = weak_from_this();
+  window_->addSubview(welcome);
+  welcomeView_ = welcome;
+}
+
+void AppDelegate::welcomeViewDidClicked(const std::shared_ptr<TVQGameLaunchActivityItem>& item) {
+  if (!item) return;
+  auto message = std::make_shared<TVQGameMessageItem>();
+  message->objectId = item->objectId;
+  message->messageType = item->messageType;
+  message->title = item->title;
+  message->url = item->url;
+  message->tabId = item->tabId;
+  message->subTabId = item->subTapId;
+  if (tabBarController()) handleNotificationWithMessageItem(message);
 }
 
 void AppDelegate::registWebViewUserAgent() {

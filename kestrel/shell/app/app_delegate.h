@@ -15,6 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/window/application.h"
@@ -29,6 +30,7 @@ class AlertView;
 class AppDelegate : public ui::ApplicationDelegate,
                     public ui::TabBarControllerDelegate,
                     public sdk::RemoteNotificationHandler,
+                    public WelcomeViewDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
  public:
   static constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
@@ -74,6 +76,10 @@ class AppDelegate : public ui::ApplicationDelegate,
   void registWebViewUserAgent();
   void redirectNSLogToDocumentFolder();
   void showWelcomePage();
+  // The day's activity tapped on the welcome page: routed as a message item.
+  void welcomeViewDidClicked(const std::shared_ptr<TVQGameLaunchActivityItem>& item) override;
+  // The welcome page of this launch (it removes itself after 3 seconds).
+  std::shared_ptr<TVQWelcomeView> welcomeView() const { return welcomeView_.lock(); }
   void reportVersion();
   void staticsAppCommonInfo();
   void handleRemoteNotificationWithLaunchOptions(const nlohmann::json& launchOptions);
@@ -122,4 +128,5 @@ class AppDelegate : public ui::ApplicationDelegate,
   bool redirectsOutput_ = true;
   std::string logFilePath_;
   std::shared_ptr<ui::AlertView> alert_;
+  std::weak_ptr<TVQWelcomeView> welcomeView_;
 };

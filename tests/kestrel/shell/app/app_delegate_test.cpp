@@ -176,6 +176,19 @@ TEST_F(AppDelegateTest, ANotificationOpenedWhileNotRunningIsTheLaunchsTargetWith
   EXPECT_TRUE(welcomed());
 }
 
+TEST_F(AppDelegateTest, ALaunchWithoutOptionsWelcomesAndTheDaysActivityOpensItsTarget) {
+  launch();
+  auto welcome = app_->welcomeView();
+  ASSERT_TRUE(welcome);
+  EXPECT_EQ(welcome->superview(), app_->window());
+  auto activity = std::make_shared<TVQGameLaunchActivityItem>();
+  activity->messageType = "2";
+  activity->tabId = ModelValue::integer(1);
+  activity->subTapId = ModelValue::integer(0);
+  app_->welcomeViewDidClicked(activity);
+  EXPECT_EQ(selectedTab(), 1);
+}
+
 TEST_F(AppDelegateTest, TheWidgetsBannerSelectsItsTabOnlyWhenItsIndexesAreTheAppsOwn) {
   launch();
   struct Case {

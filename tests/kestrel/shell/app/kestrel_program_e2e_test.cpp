@@ -87,8 +87,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   ASSERT_EQ(run.status, 0) << run.output;
 
   std::vector<std::string> expected;
-  for (const char* name : {"tab-0-community", "tab-1-discover", "tab-2-tools", "tab-3-personal", "push-alert",
-                           "push-web-page", "update-alert", "welcome-activity", "skin-chooser"}) {
+  for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
+                           "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
