@@ -1,5 +1,8 @@
-// The post texts of the emoticon helper: relative dates against the clock and short numbers.
+// The emoticon models as the bundle's descriptions fill them, and the post texts of the
+// emoticon helper: relative dates against the clock and short numbers.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "kestrel/uikit/emoticon/wb_status_helper.h"
 #include "platform/base/clock.h"
@@ -8,6 +11,36 @@
 namespace {
 
 class EmoticonTextsTest : public test::KestrelTest {};
+
+TEST(EmoticonModelsTest, APackageOwnsItsEmoticonsAndTheyPointBack) {
+  auto json = nlohmann::json::parse(R"({
+    "id": "com.test.g", "group_name_cn": "默认", "version": "3", "display_only": 1,
+    "emoticons": [
+      {"chs": "[笑]", "cht": "[笑]", "png": "x.png", "type": "0", "group": {"id": "elsewhere"}},
+      {"code": "0x1F600", "type": 1},
+      "not an emoticon"
+    ]})");
+  std::weak_ptr<WBEmoticonGroup> weakGroup;
+  WBEmoticonPtr picture, emoji;
+  {
+    auto group = WBEmoticonGroup::modelWithJSON(json);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->groupID, "com.test.g");
+    EXPECT_EQ(group->version, 3);
+    EXPECT_EQ(group->displayOnly, 1);
+    ASSERT_EQ(group->emoticons.size(), 2u);
+    picture = group->emoticons[0];
+    emoji = group->emoticons[1];
+    EXPECT_EQ(picture->group.lock(), group);  // never the "group" of the JSON
+    EXPECT_EQ(emoji->group.lock(), group);
+    EXPECT_FALSE(picture->isEmoji());
+    EXPECT_TRUE(emoji->isEmoji());
+    weakGroup = group;
+  }
+  EXPECT_TRUE(weakGroup.expired());  // the emoticons do not keep their package
+  EXPECT_FALSE(picture->group.lock());
+  EXPECT_FALSE(WBEmoticonGroup::modelWithJSON(nlohmann::json::array()));
+}
 
 TEST_F(EmoticonTextsTest, TimelineDatesAreRelativeToNow) {
   base::Clock::setTimeZone("UTC");
