@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -17,6 +18,7 @@
 #include "kestrel/shell/app/app_delegate.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/extension/url_handlers.h"
 #include "platform/ui/image/image.h"
 #include "tests/support/fixture.h"
 #include "tests/support/services.h"
@@ -78,7 +80,46 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-class KestrelProgramE2ETest : public test::KestrelTest {};
+class KestrelProgramE2ETest : public test::KestrelTest {
+ protected:
+  void TearDown() override {
+    if (running_ > 0) {
+      ::kill(running_, SIGKILL);
+      ::waitpid(running_, nullptr, 0);
+    }
+    KestrelTest::TearDown();
+  }
+  // Starts the program in the background with a window on SDL's display-less driver.
+  void startWithWindow(const std::string& home) {
+    running_ = ::fork();
+    if (running_ == 0) {
+      ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      std::string program = KESTREL_PROGRAM;
+      std::vector<char*> argv{program.data(), const_cast<char*>("--home"), const_cast<char*>(home.c_str()),
+                              const_cast<char*>("--window"), nullptr};
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  // Waits (up to 15 real seconds, for another process) until `done` holds or the program ended.
+  bool waitFor(const std::function<bool()>& done) {
+    bool ended = false;
+    runUntil(
+        [&] {
+          if (running_ > 0 && ::waitpid(running_, nullptr, WNOHANG) == running_) {
+            running_ = -1;
+            ended = true;
+          }
+          return ended || done();
+        },
+        15);
+    return !ended && done();
+  }
+
+  pid_t running_ = -1;
+};
 
 TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   auto home = base::files::join(root(), "home");
@@ -109,6 +150,35 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   // output went to its log file.
   EXPECT_TRUE(base::files::exists(base::files::join(home, "services/addresses.json")));
   EXPECT_FALSE(base::files::list(base::files::join(home, "app/Library/Log")).empty());
+}
+
+TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
+  auto home = base::files::join(root(), "home");
+  startWithWindow(home);
+  // It registers for the scheme on its home's app groups and claims the scheme's inbox.
+  ext::URLOpener opener(base::files::join(home, "groups"));
+  ASSERT_TRUE(waitFor([&] { return opener.isReceiverRunning("vesko"); })) << "no window on this machine";
+  auto handler = opener.registry().handler("vesko");
+  ASSERT_TRUE(handler) << handler.error->debugDescription();
+  EXPECT_EQ(handler.value->program, (std::vector<std::string>{KESTREL_PROGRAM, "--home", home}));
+
+  // The link goes into the inbox, and the running app takes it from there.
+  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--open-url", "vesko://tool"});
+  EXPECT_EQ(run.status, 0);
+  auto inbox = opener.registry().inboxPath("vesko");
+  EXPECT_TRUE(waitFor([&] {
+    for (const auto& name : base::files::list(inbox)) {
+      if (name.front() != '.') return false;
+    }
+    return true;
+  }));
+
+  // A signal ends it.
+  ASSERT_EQ(::kill(running_, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(running_, &status, 0), running_);
+  running_ = -1;
+  EXPECT_TRUE(WIFEXITED(status));
 }
 
 TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPassword) {
