@@ -1,3 +1,29 @@
+# Precompiled headers (option KESTREL_PCH). GCC accepts a precompiled header only where it is
+# used with the flags it was made with, so there are two, each made once and shared:
+#   kestrel_library_pch  the standard library and nlohmann-json, for every library (-O2, -fPIC)
+#   kestrel_test_pch     the same and GoogleTest, for every test program (-Og, -fPIE)
+# -Winvalid-pch reports a target whose flags drift from its header's.
+set(KESTREL_COMMON_PCH
+  <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+  <optional> <set> <string> <string_view> <unordered_map> <utility> <vector>
+  <nlohmann/json.hpp>)
+
+function(kestrel_make_pch_owner name)
+  cmake_parse_arguments(ARG "" "" "HEADERS" ${ARGN})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Makes the precompiled header that other targets reuse.\n")
+  add_library(${name} STATIC ${source})
+  target_link_libraries(${name} PRIVATE nlohmann_json::nlohmann_json)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# kestrel_use_pch(TARGET OWNER): TARGET compiles with OWNER's precompiled header.
+function(kestrel_use_pch target owner)
+  if(KESTREL_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  endif()
+endfunction()
+
 # kestrel_library(NAME DIR <dir> [EXCLUDE <regex>] [DEPS <targets...>])
 #   One static library made of every .cpp below <dir>. Headers are included by their
 #   path from the repository root ("platform/base/run_loop.h").
@@ -11,6 +37,7 @@ function(kestrel_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    kestrel_use_pch(${name} kestrel_library_pch)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -39,6 +66,7 @@ function(kestrel_tests prefix)
       set(target ${prefix}_${kind})
       add_executable(${target} ${${kind}})
       target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
+      kestrel_use_pch(${target} kestrel_test_pch)
       gtest_discover_tests(${target}
         PROPERTIES LABELS ${kind}
         DISCOVERY_TIMEOUT 60
@@ -52,4 +80,7 @@ function(kestrel_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(TARGET kestrel_bench_notice)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:kestrel_bench_notice>)
+  endif()
 endfunction()
