@@ -22,7 +22,9 @@ TEST_F(SharePictureTest, PanelShowsWithTheDownloadedPictureOrWithoutOne) {
     ASSERT_TRUE(runUntil([] { return sdk::ShareSDK::presentedPanel().has_value(); }));
     auto panel = sdk::ShareSDK::presentedPanel();
     EXPECT_EQ(panel->shareImage != nullptr, c.picture);
-    if (c.picture) EXPECT_GT(panel->shareImage->size().width, 0);
+    if (c.picture) {
+      EXPECT_GT(panel->shareImage->size().width, 0);
+    }
   }
 }
 

@@ -95,7 +95,9 @@ TEST_F(ControlsTest, TouchTrackingSendsTheControlEventsInOrder) {
                      CE::TouchUpInside, CE::TouchUpOutside}) {
     button->addTarget([&events, e](Control& sender, const Event*) {
       events.push_back(e);
-      if (e == CE::TouchUpInside) EXPECT_FALSE(sender.isHighlighted());
+      if (e == CE::TouchUpInside) {
+        EXPECT_FALSE(sender.isHighlighted());
+      }
     }, e);
   }
   ASSERT_TRUE(input::tap(button));
