@@ -633,8 +633,13 @@ ui::CollectionViewLayoutPtr AlbumPicker::layoutForContentSize(ui::Size size) {
 }
 
 ui::ViewControllerPtr AlbumPicker::makeGrid(const AssetCollection& album) {
-  if (gridFactory_)
-    if (auto grid = gridFactory_(*this, album)) return grid;
+  if (gridFactory_) {
+    if (auto grid = gridFactory_(*this, album)) {
+      // A screen's own grid tells which album it shows through this value (shownAlbum).
+      grid->setAssociatedValue("album", album);
+      return grid;
+    }
+  }
   return std::make_shared<AlbumGridViewController>(sharedAs<AlbumPicker>(), album);
 }
 
