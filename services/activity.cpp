@@ -3,8 +3,17 @@
 // private key, the setting "services.activity_private_key" (PEM text or a file). Without one
 // it makes a key pair on first start and keeps it in its data folder
 // (activity-private.pem, activity-public.pem) for the app's configuration.
+//
+// QR-code login: another client of the publisher (the game on a computer) opens a session
+// (POST /app/qrlogin/session, form "game"), shows its "code" as a QR code and polls its
+// state (GET /app/qrlogin/session?cid=C: waiting, scanned, confirmed, refused or expired).
+// The app scans the code and starts the login with its account and login token
+// ("device/api/qrlogin": account, uuid, cid → data {"confirm_id", "serial"}), then confirms
+// or refuses it ("device/api/qrlogin_confirm": uuid, confirm "1"/"0", confirm_id). Only the
+// player whose login token started a login may answer it; a session lives 5 minutes.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/rsa.h>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +22,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "services/core/login_tokens.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -50,6 +60,83 @@ std::optional<std::string> privateKeyText(Context& context) {
   return privatePem;
 }
 
+// How long a QR-login session waits for its scan and answer.
+constexpr double kQrSessionLifetime = 300;
+constexpr const char* kQrGameDefault = "rk7gc";
+
+std::string randomHex(size_t count) {
+  std::string bytes(count, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count));
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string lower(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string textOf(const nlohmann::json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+// The account of a live login token, or "" (unknown, expired or unbound).
+std::string accountOfToken(Context& context, const std::string& token) {
+  auto found = findLoginToken(context.store(), token, context.now());
+  if (!found || found->expired) return "";
+  return found->account;
+}
+
+std::optional<nlohmann::json> qrSession(Context& context, const char* column, const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  auto rows = context.store().query(std::string("SELECT * FROM qr_sessions WHERE ") + column + " = ?", {value});
+  if (rows.empty()) return std::nullopt;
+  return rows[0];
+}
+
+bool qrExpired(Context& context, const nlohmann::json& session) {
+  return context.now() - session.value("created", 0.0) > kQrSessionLifetime;
+}
+
+Reply qrLogin(Context& context, const nlohmann::json& parameters) {
+  std::string account = accountOfToken(context, textOf(parameters, "uuid"));
+  if (account.empty() || lower(account) != lower(textOf(parameters, "account"))) {
+    return Reply::statusTips(0, "登录已失效，请重新登录");
+  }
+  auto session = qrSession(context, "cid", textOf(parameters, "cid"));
+  if (!session) return Reply::statusTips(0, "二维码已失效");
+  if (qrExpired(context, *session)) return Reply::statusTips(0, "二维码已过期，请刷新");
+  if (textOf(*session, "state") != "waiting") return Reply::statusTips(0, "二维码已被使用");
+  std::string confirmId = randomHex(16);
+  auto serial = session->value("serial", 0);
+  context.store().run("UPDATE qr_sessions SET state = 'scanned', account = ?, confirm_id = ? WHERE cid = ?",
+                      {account, confirmId, (*session)["cid"]});
+  nlohmann::json data = {{"confirm_id", confirmId}, {"serial", serial}};
+  return Reply::statusTips(1, "", {{"data", data.dump()}});
+}
+
+Reply qrConfirm(Context& context, const nlohmann::json& parameters) {
+  auto session = qrSession(context, "confirm_id", textOf(parameters, "confirm_id"));
+  if (!session) return Reply::statusTips(0, "登录请求不存在");
+  std::string account = accountOfToken(context, textOf(parameters, "uuid"));
+  if (account.empty() || lower(account) != lower(textOf(*session, "account"))) {
+    return Reply::statusTips(0, "登录已失效，请重新登录");
+  }
+  if (qrExpired(context, *session)) return Reply::statusTips(0, "二维码已过期，请刷新");
+  if (textOf(*session, "state") != "scanned") return Reply::statusTips(0, "登录已处理");
+  std::string confirm = textOf(parameters, "confirm");
+  if (confirm != "1" && confirm != "0") return Reply::statusTips(0, "参数错误");
+  context.store().run("UPDATE qr_sessions SET state = ? WHERE confirm_id = ?",
+                      {confirm == "1" ? "confirmed" : "refused", (*session)["confirm_id"]});
+  return Reply::statusTips(1, "");
+}
+
 Reply handle(Request& request, Context& context) {
   auto data = request.parameter("data");
   auto pem = privateKeyText(context);
@@ -60,6 +147,9 @@ Reply handle(Request& request, Context& context) {
   nlohmann::json parameters;
   if (!plain || !parseJson(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), parameters) ||
       !parameters.is_object()) return Reply::codeMsg(0, "参数错误");
+  std::string call = request.params["*"];
+  if (call == "api/qrlogin") return qrLogin(context, parameters);
+  if (call == "api/qrlogin_confirm") return qrConfirm(context, parameters);
   // The calls' own work comes with their features; every call answers what it understood.
   return Reply::codeMsg(1, "", {{"call", request.params["*"]}, {"parameters", parameters}});
 }
@@ -70,10 +160,36 @@ ServiceDefinition activityService() {
   ServiceDefinition definition;
   definition.name = "activity";
   definition.tls = true;
+  definition.schema = {
+      "CREATE TABLE IF NOT EXISTS qr_sessions (cid TEXT PRIMARY KEY, game TEXT, state TEXT, account TEXT, "
+      "confirm_id TEXT, serial INTEGER, created REAL)"};
   definition.routes = [](Router& router, Context& context) {
     // Make the key pair at start, so the app can be configured before its first request.
     privateKeyText(context);
     router.post("/app/device/*", [&context](Request& request) { return handle(request, context); });
+    // The other client's side of the QR-code login.
+    router.post("/app/qrlogin/session", [&context](Request& request) {
+      std::string game = request.parameter("game", kQrGameDefault);
+      if (game.empty() || game.size() > 32) return Reply::statusTips(0, "参数错误");
+      std::string cid = randomHex(16);
+      unsigned char random[3];
+      RAND_bytes(random, sizeof random);
+      long serial = 100000 + ((random[0] << 16 | random[1] << 8 | random[2]) % 900000);
+      context.store().run(
+          "INSERT INTO qr_sessions (cid, game, state, serial, created) VALUES (?, ?, 'waiting', ?, ?)",
+          {cid, game, serial, context.now()});
+      nlohmann::json code = {{"cid", cid}, {"game", game}, {"type", 1}};
+      return Reply::statusTips(1, "", {{"cid", cid}, {"serial", serial}, {"code", code.dump()}});
+    });
+    router.get("/app/qrlogin/session", [&context](Request& request) {
+      auto session = qrSession(context, "cid", request.parameter("cid", ""));
+      if (!session) return Reply::statusTips(0, "二维码已失效");
+      std::string state = textOf(*session, "state");
+      if (qrExpired(context, *session) && (state == "waiting" || state == "scanned")) state = "expired";
+      nlohmann::json extra = {{"state", state}};
+      if (state == "confirmed") extra["account"] = (*session)["account"];
+      return Reply::statusTips(1, "", extra);
+    });
   };
   return definition;
 }

@@ -1,0 +1,214 @@
+// The QR-code login against kestrel-services: another client opens a session, the scanner
+// reads its code from the camera stand-in (a QR picture made with libqrencode), the player
+// picks the account, then refuses or confirms; a code that is not a login code is refused on
+// the spot, and one read is handled at a time.
+#include <gtest/gtest.h>
+#include <qrencode.h>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/security/controllers/tvq_zbar_controllers.h"
+#include "kestrel/security/network/tvq_dimension_manager.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/context.h"
+#include "services/core/store.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+using nlohmann::json;
+using User = TVQGameChannelUserProfileChannelUserInfoModel;
+
+// A QR code drawn black on white, 4 pixels a module, with a quiet zone of 4 modules.
+ui::ImagePtr qrImage(const std::string& text) {
+  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  const int scale = 4, modules = code->width, side = (modules + 8) * scale;
+  ui::Bitmap picture(side, side);
+  picture.fill({255, 255, 255, 255});
+  for (int y = 0; y < modules; ++y)
+    for (int x = 0; x < modules; ++x)
+      if (code->data[y * modules + x] & 1)
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx) picture.setRGBA((x + 4) * scale + dx, (y + 4) * scale + dy, {0, 0, 0, 255});
+  QRcode_free(code);
+  return ui::Image::withBitmap(picture);
+}
+
+// What the camera sees: whatever the test holds up.
+class HeldUp : public media::FrameSource {
+ public:
+  ui::ImagePtr frame(long) override { return picture; }
+  ui::ImagePtr picture;
+};
+
+class QrLoginTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    installShellAccountSession();
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+    base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));
+    camera = std::make_shared<HeldUp>();
+    media::Camera::setAuthorizationStatus(media::CaptureAuthorizationStatus::Authorized);
+    media::Camera::install(camera);
+    for (const char* account : {"kestrel01", "kestrel02"}) logIn(account);
+  }
+  void TearDown() override {
+    services.reset();
+    UIKitTest::TearDown();
+  }
+
+  // A login token the account API issued, kept by the app.
+  void logIn(const std::string& account) {
+    std::string token = "qr-token-" + account;
+    services->context().store().run("INSERT INTO account_tokens (token, account, uuid, expires) VALUES (?, ?, ?, ?)",
+                                    {token, account, "device", 4102444800.0});
+    auto user = std::make_shared<User>();
+    user->account = account;
+    auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+    accounts->addUsetItem(user);
+    if (!accounts->currentUser()) accounts->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken(token, account);
+  }
+  std::vector<std::shared_ptr<User>> bound() { return TVQGameUserAccountManager::sharedUserAccountManager()->usersArray(); }
+
+  // The other client: a new session, its code held up to the camera.
+  json openSession() {
+    json reply;
+    TVQGameDornellAPI::manager()->POST(
+        "qrlogin/session", json{{"game", "rk7gc"}}, [&](auto, const json& r) { reply = r; },
+        [&](auto, const base::Error&) { reply = json{{"status", -1}}; });
+    EXPECT_TRUE(runUntil([&] { return !reply.is_null(); }));
+    EXPECT_EQ(reply.value("status", 0), 1);
+    return reply;
+  }
+  std::string sessionState(const std::string& cid) {
+    auto rows = services->context().store().query("SELECT state, account FROM qr_sessions WHERE cid = ?", {cid});
+    return rows.empty() ? "" : rows[0]["state"].get<std::string>() + ":" + rows[0].value("account", std::string());
+  }
+
+  // Lets frames be taken and answers arrive until `done` holds.
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 300; ++i) {
+      advance(0.05);
+      if (runUntil(done, 0.02)) return true;
+    }
+    return false;
+  }
+
+  std::shared_ptr<TVQZbarIos7ViewController> openScanner() {
+    auto scanner = std::make_shared<TVQZbarIos7ViewController>(bound());
+    navigation = showInNavigation(scanner);
+    settle();
+    return scanner;
+  }
+  std::shared_ptr<TVQZbarLoginViewController> confirmation() {
+    return std::dynamic_pointer_cast<TVQZbarLoginViewController>(navigation->topViewController());
+  }
+  static std::string noticeText(const ui::ViewPtr& view) {
+    auto hud = ui::ProgressHUD::HUDForView(view);
+    return hud && hud->labelText() ? *hud->labelText() : "";
+  }
+
+  std::unique_ptr<services::KestrelServices> services;
+  std::shared_ptr<HeldUp> camera;
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
+  auto first = openSession();
+  camera->picture = qrImage(first["code"]);
+  auto scanner = openScanner();
+  EXPECT_EQ(scanner->zbarView()->selectAccountButton()->title(ui::ControlState::Normal), "kestrel01");
+
+  // The code stays in front of the camera while the login request runs: one read, one page.
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  waitFor([] { return false; });  // more frames
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(confirmation()->snLabel()->text(), "序列号：" + std::to_string(first["serial"].get<long>()));
+  EXPECT_EQ(sessionState(first["cid"]), "scanned:kestrel01");
+
+  // Refusing goes back to the scanner, which reads again.
+  camera->picture = nullptr;
+  confirmation()->navigationItem()->rightBarButtonItem()->perform();
+  ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == scanner; }));
+  EXPECT_EQ(sessionState(first["cid"]), "refused:kestrel01");
+
+  // The second login goes with the account the player picks.
+  scanner->zbarView()->selectAccountButtonClicked();
+  runUntilIdle();
+  auto sheets = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0]->title(), "选择登录帐号\nkestrel01");
+  long pick = -1;
+  for (long i = 0; i < sheets[0]->numberOfButtons(); ++i) {
+    if (sheets[0]->buttonTitleAtIndex(i) == "kestrel02") pick = i;
+  }
+  sheets[0]->tapButtonAtIndex(pick);
+  settle();
+  EXPECT_EQ(scanner->zbarView()->selectAccountButton()->title(ui::ControlState::Normal), "kestrel02");
+
+  auto second = openSession();
+  camera->picture = qrImage(second["code"]);
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  ASSERT_TRUE(ui::input::tap(confirmation()->confirmButton()));
+  ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
+  EXPECT_EQ(sessionState(second["cid"]), "confirmed:kestrel02");
+}
+
+TEST_F(QrLoginTest, ACodeThatIsNoLoginCodeIsRefusedOnTheSpot) {
+  camera->picture = qrImage("https://example.com/not-a-login");
+  auto scanner = openScanner();
+  ASSERT_TRUE(waitFor([&] { return noticeText(scanner->view()) == TVQDimensionManager::kUnsupportedCode; }));
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
+  // Scanning goes on once the notice is gone: a login code now held up is read.
+  auto session = openSession();
+  camera->picture = qrImage(session["code"]);
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+}
+
+TEST_F(QrLoginTest, OnlyThePublishersLoginCodesAreAccepted) {
+  auto manager = TVQDimensionManager::sharedManager();
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"cid":"c1","game":"rk7gc","type":1})", true},
+      {R"({"cid":7,"game":"rk7gc","type":1})", false},
+      {R"({"cid":"c1","type":1})", false},
+      {R"({"cid":"c1","game":"rk7gc"})", false},
+      {R"({"cid":"c1","game":"rk7gc","type":"1"})", false},
+      {R"(["c1","rk7gc",1])", false},
+      {"plain text", false},
+      {"", false},
+  };
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(manager->isValid(text), valid) << text;
+    if (valid) continue;
+    // Answered at once, before anything could travel.
+    std::optional<std::int32_t> status;
+    std::optional<std::string> message;
+    manager->requestQrlogin(text, [&](auto, auto, std::int32_t s, const auto& m) { status = s, message = m; });
+    EXPECT_EQ(status, 2) << text;
+    EXPECT_EQ(message, TVQDimensionManager::kUnsupportedCode) << text;
+  }
+  // A confirmation for a login that never started is the server's failure, with its tips.
+  std::optional<std::int32_t> status;
+  std::optional<std::string> message;
+  manager->confirmQrlogin(true, std::string("nope"), [&](std::int32_t s, const auto& m) { status = s, message = m; });
+  ASSERT_TRUE(runUntil([&] { return status.has_value(); }));
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(message, "登录请求不存在");
+}
+
+}  // namespace
