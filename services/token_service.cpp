@@ -571,6 +571,14 @@ ServiceDefinition tokenService() {
     router.get("/mkey/tvqappapi/*", [service](Request& request) { return service->handle(request); });
     router.get("/mkey/api/*", [service](Request& request) { return service->handle(request); });
     router.get("/", [service](Request& request) { return service->time(request); });
+    // The help page for a token that cannot be unbound from the app.
+    router.get("/mkey/unbind", [](Request&) {
+      return Reply::text(
+          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>解绑琉光密保</title></head><body>"
+          "<h3>解绑琉光密保</h3><p>手机丢失或更换时，请使用绑定的手机号接收短信验证码，"
+          "验证通过后即可解除令牌与帐号的绑定。</p></body></html>",
+          "text/html; charset=utf-8");
+    });
   };
   return definition;
 }

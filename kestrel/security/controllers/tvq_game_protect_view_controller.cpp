@@ -1,0 +1,640 @@
+#include "kestrel/security/controllers/tvq_game_protect_view_controller.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/views/table_additions.h"
+#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/controllers/tvq_passport_session_gate.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+const ui::Color kGrey = ui::Color::white(1.0 / 3);
+const ui::Color kLineGrey = ui::Color::white(238 / 255.0);
+constexpr double kGuideAnimation = 0.25;
+
+std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
+
+std::shared_ptr<ui::Switch> makeSwitch() {
+  auto view = ui::Switch::make(ui::Rect(0, 0, 52, 31));
+  return view;
+}
+
+}  // namespace
+
+// ---- Cells ------------------------------------------------------------------------------------------------
+
+std::shared_ptr<GameProtectTitleCell> GameProtectTitleCell::make() {
+  auto cell = std::make_shared<GameProtectTitleCell>();
+  cell->switchView_ = makeSwitch();
+  std::weak_ptr<GameProtectTitleCell> weak = cell;
+  cell->switchView_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->switchChanged();
+      },
+      ui::ControlEvent::ValueChanged);
+  cell->setAccessoryView(cell->switchView_);
+  cell->titleLabel_ = ui::Label::make(ui::Rect(12, 30, 300, 20));
+  cell->titleLabel_->setFont(ui::Font::boldSystem(16));
+  cell->titleLabel_->setTextColor(kGrey);
+  cell->titleLabel_->setText(" ");
+  cell->contentView()->addSubview(cell->titleLabel_);
+  return cell;
+}
+
+void GameProtectTitleCell::switchChanged() {
+  if (SwichBlock_) SwichBlock_(switchView_->isOn());
+}
+
+std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
+  auto cell = std::make_shared<GameDynamicSubTitleCell>();
+  cell->switchView_ = makeSwitch();
+  std::weak_ptr<GameDynamicSubTitleCell> weak = cell;
+  cell->switchView_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->switchChanged();
+      },
+      ui::ControlEvent::ValueChanged);
+  cell->setAccessoryView(cell->switchView_);
+  cell->avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(12, 24, 32, 32));
+  cell->avatarImageView_->setImage(ui::Image::named("icon_game_lock"));
+  cell->titleLabel_ = ui::Label::make(ui::Rect(58, 22, 300, 20));
+  cell->titleLabel_->setFont(ui::Font::system(16));
+  cell->titleLabel_->setTextColor(kGrey);
+  cell->titleLabel_->setText("动态交易密码");
+  cell->subLabel_ = ui::Label::make(ui::Rect(58, 43, 300, 14));
+  cell->subLabel_->setFont(ui::Font::system(12));
+  cell->subLabel_->setTextColor(kGrey);
+  cell->subLabel_->setText("交易时，使用动态交易密码");
+  cell->contentView()->addSubview(cell->avatarImageView_);
+  cell->contentView()->addSubview(cell->titleLabel_);
+  cell->contentView()->addSubview(cell->subLabel_);
+  auto line = ui::View::make(ui::Rect(0, 79, cell->contentView()->bounds().size.width, 1));
+  line->setBackgroundColor(kLineGrey);
+  cell->contentView()->addSubview(line);
+  return cell;
+}
+
+void GameDynamicSubTitleCell::setSwitched(bool switched) {
+  switched_ = switched;
+  switchView_->setOn(switched, false);
+}
+
+void GameDynamicSubTitleCell::switchChanged() {
+  if (SwichBlock_) SwichBlock_(switchView_->isOn());
+}
+
+// ---- Building the page ----------------------------------------------------------------------------------
+
+void TVQGameProtectViewController::viewDidLoad() {
+  TVQBaseViewController::viewDidLoad();
+  setTitle(std::string("游戏保护"));
+  ui::Rect bounds = view()->bounds();
+  tableView_ = ui::TableView::make(ui::Rect(0, kHeaderHeight, bounds.size.width, bounds.size.height),
+                                   ui::TableViewStyle::Plain);
+  auto self = sharedAs<TVQGameProtectViewController>();
+  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  tableView_->setContentInset(ui::EdgeInsets(0, 0, 120, 0));
+  tableView_->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+  view()->addSubview(tableView_);
+  view()->addSubview(createBindHeaderView());
+  tableView_->setTableHeaderView(createAreaHeaderView());
+  tableView_->setBackgroundColor(ui::Color::white());
+  tableView_->setTableFooterView(ui::View::make());
+  UITableViewAdditions::configuraTableViewNormalSeparatorInset(*tableView_);
+  tableView_->registerCellBuilder(GameProtectTitleCell::kIdentifier, [] { return GameProtectTitleCell::make(); });
+  tableView_->registerCellBuilder(GameDynamicSubTitleCell::kIdentifier, [] { return GameDynamicSubTitleCell::make(); });
+  checkToken();
+  initStatus();
+  view()->addSubview(guideView());
+  showBindAccountGuideViewAnimaton(false);
+}
+
+void TVQGameProtectViewController::viewWillAppear(bool animated) {
+  TVQBaseViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+ui::ViewPtr TVQGameProtectViewController::createBindHeaderView() {
+  double width = ui::Screen::main().bounds().size.width;
+  auto strip = ui::View::make(ui::Rect(0, 0, width, kHeaderHeight));
+  strip->setBackgroundColor(ui::Color(0.2, 195 / 255.0, 189 / 255.0));
+  auto label = ui::Label::make(ui::Rect(13, 20, 150, 17));
+  label->setText("绑定/解绑手机令牌");
+  label->setFont(ui::Font::system(16));
+  label->setTextColor(ui::Color::white());
+  label->setCenter(ui::Point(label->center().x, kHeaderHeight / 2));
+  strip->addSubview(label);
+  switchBtn_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 51, 20, 50, 40));
+  switchBtn_->setImage(ui::Image::named("icon_gameprotect_off"), ui::ControlState::Normal);
+  switchBtn_->setImage(ui::Image::named("icon_gameprotect_on"), ui::ControlState::Selected);
+  switchBtn_->setCenter(ui::Point(switchBtn_->center().x, kHeaderHeight / 2));
+  auto weak = weakSelf();
+  switchBtn_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->bindSwitch();
+      },
+      ui::ControlEvent::TouchUpInside);
+  strip->addSubview(switchBtn_);
+  return strip;
+}
+
+ui::ViewPtr TVQGameProtectViewController::createAreaHeaderView() {
+  double width = ui::Screen::main().bounds().size.width;
+  auto header = ui::View::make(ui::Rect(0, kHeaderHeight, width, 30));
+  header->setBackgroundColor(ui::Color(1, 254 / 255.0, 219 / 255.0));
+  auto button = ui::Button::make(ui::ButtonType::Custom, ui::Rect(10, 0, 180, 30));
+  button->setTitle("设置动态口令保护的游戏范围", ui::ControlState::Normal);
+  button->setTitleColor(ui::Color::white(0.6), ui::ControlState::Normal);
+  button->titleLabel()->setFont(ui::Font::system(12));
+  button->setImage(ui::Image::named("icon_gameprotect_tips"), ui::ControlState::Normal);
+  header->addSubview(button);
+  return header;
+}
+
+const ui::ViewPtr& TVQGameProtectViewController::guideView() {
+  if (!bindAcountGuideView_) {
+    auto screen = ui::Screen::main().bounds().size;
+    bindAcountGuideView_ = ui::View::make(ui::Rect(0, view()->bounds().maxY(), screen.width, screen.height - kHeaderHeight));
+    bindAcountGuideView_->setBackgroundColor(kLineGrey);
+    auto image = std::make_shared<ui::ImageView>(ui::Rect(20, 30, screen.width, screen.width / 2.2));
+    image->setImage(ui::Image::named("icon_gameprotect_guide"));
+    image->setContentMode(ui::ContentMode::ScaleAspectFit);
+    bindAcountGuideView_->addSubview(image);
+  }
+  return bindAcountGuideView_;
+}
+
+void TVQGameProtectViewController::showBindAccountGuideViewAnimaton(bool animated) {
+  auto guide = guideView();
+  auto move = [guide] {
+    ui::Rect frame = guide->frame();
+    frame.origin.y = kHeaderHeight;
+    guide->setFrame(frame);
+  };
+  if (animated) {
+    ui::View::animate(kGuideAnimation, move);
+  } else {
+    move();
+  }
+}
+
+void TVQGameProtectViewController::hideBindAccountGuideViewAnimaton(bool animated) {
+  auto guide = guideView();
+  double bottom = view()->bounds().maxY();
+  auto move = [guide, bottom] {
+    ui::Rect frame = guide->frame();
+    frame.origin.y = bottom;
+    guide->setFrame(frame);
+  };
+  if (animated) {
+    ui::View::animate(kGuideAnimation, move);
+  } else {
+    move();
+  }
+}
+
+void TVQGameProtectViewController::showBoundLook(bool animated) {
+  switchBtn_->setSelected(bindStatus_);
+  if (bindStatus_) {
+    hideBindAccountGuideViewAnimaton(animated);
+  } else {
+    showBindAccountGuideViewAnimaton(animated);
+  }
+}
+
+void TVQGameProtectViewController::reload() { tableView_->reloadData(); }
+
+// ---- Status and the game list ------------------------------------------------------------------------------
+
+void TVQGameProtectViewController::checkToken() {
+  TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr);
+}
+
+void TVQGameProtectViewController::applyStatus(bool bound, bool trade, bool locked, bool lockEnabled) {
+  bindStatus_ = bound;
+  tradeStatus_ = trade;
+  lockStatus_ = locked;
+  lockEnable_ = lockEnabled;
+}
+
+void TVQGameProtectViewController::initStatus() {
+  UIViewControllerAdditions::startLoadingHUDInWindow(*this, true);
+  auto weak = weakSelf();
+  manager()->checkAccountStatus([weak](bool bound, bool trade, bool locked, bool lockEnabled, std::int32_t status,
+                                       const TVQAuthTokenManager::Message& message) {
+    auto self = weak.lock();
+    if (!self) return;
+    UIViewControllerAdditions::stopLoadingHUD(*self);
+    self->loadDataSource();
+    if (status == 0) {
+      self->applyStatus(bound, trade, locked, lockEnabled);
+      self->switchBtn_->setSelected(bound);
+      if (bound) self->hideBindAccountGuideViewAnimaton(false);
+    } else if (message == SecurityNotices::kClockError) {
+      auto hud = SecurityNotices::showClockCorrection(self->view());
+      manager()->getNetTimeAndFix([hud](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+        SecurityNotices::finishClockCorrection(hud, status == 0 ? "校准成功" : message.value_or(""));
+      });
+    } else {
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      SecurityNotices::showTimedNotice(self->view(), message);
+      self->bindStatus_ = false;
+      self->tradeStatus_ = false;
+    }
+  });
+}
+
+void TVQGameProtectViewController::checkStatus(std::function<void(bool)> block) {
+  auto weak = weakSelf();
+  manager()->checkAccountStatus([weak, block](bool bound, bool trade, bool locked, bool lockEnabled,
+                                              std::int32_t status, const TVQAuthTokenManager::Message&) {
+    auto self = weak.lock();
+    if (self && status == 0) self->applyStatus(bound, trade, locked, lockEnabled);
+    bool tradeProtected = status == 0 && trade;
+    base::RunLoop::main().async([block, tradeProtected] {
+      if (block) block(tradeProtected);
+    });
+  });
+}
+
+void TVQGameProtectViewController::loadDataSource() {
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
+  auto weak = weakSelf();
+  manager()->getGameListCompletion([weak](const nlohmann::json& reply, const std::optional<base::Error>& error) {
+    // The list answers on the passport client's queue.
+    base::RunLoop::main().async([weak, reply, error] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (error || !reply.is_object()) {
+        UIViewControllerAdditions::stopLoadingHUD(*self);
+        return;
+      }
+      self->dataSource_.clear();
+      self->rk7Index_ = 0;
+      bool hasRk7 = false;
+      for (auto it = reply.begin(); it != reply.end(); ++it) {
+        if (!it.value().is_object()) continue;
+        auto game = TranslatorHelper::translateModelFromJSON<TVQGameToolGameInfoItem>(it.value(), "TVQGameToolGameInfoItem");
+        if (!game) continue;
+        game->gameName = it.key();
+        self->dataSource_.push_back(game);
+        if (game->gamecode().description() == kRk7Code) {
+          self->rk7Index_ = static_cast<long>(self->dataSource_.size()) - 1;
+          hasRk7 = true;
+        }
+      }
+      if (hasRk7) std::swap(self->dataSource_[0], self->dataSource_[static_cast<size_t>(self->rk7Index_)]);
+      self->getBindedGames([weak] {
+        if (auto self = weak.lock()) {
+          self->reload();
+          UIViewControllerAdditions::stopLoadingHUD(*self);
+        }
+      });
+    });
+  });
+}
+
+void TVQGameProtectViewController::getBindedGames(std::function<void()> block) {
+  auto weak = weakSelf();
+  manager()->getBindedGamesCompletion([weak, block](const nlohmann::json& reply, const TVQAuthTokenManager::Message& message) {
+    auto self = weak.lock();
+    if (self && !message && reply.is_object()) {
+      auto codes = reply.find("bindgames");
+      if (codes != reply.end() && codes->is_array()) {
+        for (auto& code : *codes) {
+          if (!code.is_string()) continue;
+          if (auto game = self->findGameWithGameCode(code.get<std::string>())) game->binded = true;
+        }
+      }
+    }
+    if (block) block();
+  });
+}
+
+TVQGameInfoPtr TVQGameProtectViewController::findGameWithGameCode(const std::string& gameCode) const {
+  for (auto& game : dataSource_) {
+    if (game && game->gamecode().description() == gameCode) return game;
+  }
+  return nullptr;
+}
+
+long TVQGameProtectViewController::findRK7Index() const {
+  long found = 0;
+  for (size_t i = 0; i < dataSource_.size(); ++i) {
+    if (dataSource_[i]->gamecode().description() == kRk7Code) found = static_cast<long>(i);
+  }
+  return found;
+}
+
+void TVQGameProtectViewController::numberOfBindGames(std::function<void(long)> block) {
+  manager()->getBindedGamesCompletion([block](const nlohmann::json& reply, const TVQAuthTokenManager::Message& message) {
+    if (message) return;
+    long count = 0;
+    if (reply.is_object()) {
+      auto codes = reply.find("bindgames");
+      if (codes != reply.end() && codes->is_array()) count = static_cast<long>(codes->size());
+    }
+    if (block) block(count);
+  });
+}
+
+// ---- Session gate and actions --------------------------------------------------------------------------------
+
+void TVQGameProtectViewController::validationSesstionIDCompletion(std::function<void(bool)> block) {
+  auto weak = weakSelf();
+  TVQPassportSessionGate gate;
+  gate.settled = [weak] {
+    if (auto self = weak.lock()) {
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      self->reload();
+    }
+  };
+  gate.failed = [weak] {
+    if (auto self = weak.lock()) self->reload();
+  };
+  gate.closed = [weak] {
+    if (auto self = weak.lock()) {
+      self->alert_.reset();
+      self->reload();
+    }
+  };
+  gate.keepAlert = [weak](const std::shared_ptr<TVQLoginVerifyAlertView>& alert) {
+    if (auto self = weak.lock()) self->alert_ = alert;
+  };
+  gate.validate(sharedAs<TVQGameProtectViewController>(), std::move(block));
+}
+
+void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) {
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
+  auto weak = weakSelf();
+  manager()->checkAccountStatus([weak, block](bool bound, bool, bool, bool, std::int32_t status,
+                                              const TVQAuthTokenManager::Message& message) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (status != 0) {
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      SecurityNotices::showTimedNotice(self->view(), message);
+      self->reload();  // a switch that started this goes back
+      return;
+    }
+    if (bound) {
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      if (block) block(true);
+      return;
+    }
+    self->validationSesstionIDCompletion([weak, block](bool passed) {
+      if (!passed) {
+        if (block) block(false);
+        return;
+      }
+      base::RunLoop::main().async([weak, block] {
+        auto self = weak.lock();
+        if (!self) return;
+        UIViewControllerAdditions::startLoadingHUD(*self, true);
+        manager()->bindAccount([weak, block](bool bound, bool, std::int32_t status, const TVQAuthTokenManager::Message& message) {
+          auto self = weak.lock();
+          if (!self) return;
+          UIViewControllerAdditions::stopLoadingHUD(*self);
+          bool result = status == 0;
+          if (result) {
+            self->bindStatus_ = bound;
+            self->showBoundLook(true);
+          } else {
+            SecurityNotices::showTimedNotice(self->view(), message);
+          }
+          if (block) block(result);
+          self->reload();
+        });
+      });
+    });
+  });
+}
+
+void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> block) {
+  auto weak = weakSelf();
+  validationSesstionIDCompletion([weak, game, block](bool passed) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!passed) {
+      if (block) block(false);
+      return;
+    }
+    UIViewControllerAdditions::startLoadingHUD(*self, true);
+    manager()->unBindAccount([weak, game, block](bool stillBound, std::int32_t status, const TVQAuthTokenManager::Message& message) {
+      auto self = weak.lock();
+      if (!self) return;
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      bool result = status == 0;
+      if (result) {
+        self->bindStatus_ = stillBound;
+        self->tradeStatus_ = false;
+        if (game) game->binded = false;
+        self->showBoundLook(true);
+      } else {
+        SecurityNotices::showTimedNotice(self->view(), message);
+      }
+      if (block) block(result);
+      self->reload();
+    });
+  });
+}
+
+void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& game) {
+  auto weak = weakSelf();
+  bindAccount([weak, game](bool bound) {
+    auto self = weak.lock();
+    if (!self || !bound) return;
+    self->validationSesstionIDCompletion([weak, game](bool passed) {
+      auto self = weak.lock();
+      if (!self || !passed) return;
+      UIViewControllerAdditions::startLoadingHUD(*self, true);
+      manager()->bindGameWithGameCode(game->gamecode().description(),
+                                      [weak, game](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                        auto self = weak.lock();
+                                        if (!self) return;
+                                        if (status != 0) {
+                                          UIViewControllerAdditions::stopLoadingHUD(*self);
+                                          SecurityNotices::showWindowNotice(message);
+                                          self->reload();  // the switch shows the server's state again
+                                          return;
+                                        }
+                                        game->binded = true;
+                                        self->checkStatus([weak](bool tradeProtected) {
+                                          auto self = weak.lock();
+                                          if (!self) return;
+                                          self->tradeStatus_ = tradeProtected;
+                                          self->reload();
+                                          UIViewControllerAdditions::stopLoadingHUD(*self);
+                                        });
+                                      });
+    });
+  });
+}
+
+void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& game) {
+  auto weak = weakSelf();
+  validationSesstionIDCompletion([weak, game](bool passed) {
+    auto self = weak.lock();
+    if (!self || !passed) return;
+    // The protected games are asked first; when that fails the release ends here.
+    manager()->getBindedGamesCompletion([weak, game](const nlohmann::json&, const TVQAuthTokenManager::Message& message) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (message) {
+        self->reload();
+        return;
+      }
+      UIViewControllerAdditions::startLoadingHUD(*self, true);
+      manager()->unBindGameWithGameCode(game->gamecode().description(),
+                                        [weak, game](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                          auto self = weak.lock();
+                                          if (!self) return;
+                                          if (status != 0) {
+                                            UIViewControllerAdditions::stopLoadingHUD(*self);
+                                            SecurityNotices::showWindowNotice(message);
+                                            self->reload();
+                                            return;
+                                          }
+                                          game->binded = false;
+                                          self->checkStatus([weak](bool) {
+                                            auto self = weak.lock();
+                                            if (!self) return;
+                                            self->reload();
+                                            UIViewControllerAdditions::stopLoadingHUD(*self);
+                                          });
+                                        });
+    });
+  });
+}
+
+void TVQGameProtectViewController::trade(bool on) {
+  auto weak = weakSelf();
+  validationSesstionIDCompletion([weak, on](bool passed) {
+    auto self = weak.lock();
+    if (!self || !passed) return;
+    UIViewControllerAdditions::startLoadingHUD(*self, true);
+    manager()->setAccountTradeLock(on, [weak, on](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+      auto self = weak.lock();
+      if (!self) return;
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      if (status == 0) {
+        self->tradeStatus_ = on;
+      } else {
+        SecurityNotices::showWindowNotice(message);
+      }
+      self->reload();
+    });
+  });
+}
+
+void TVQGameProtectViewController::lock(bool on) {
+  auto weak = weakSelf();
+  validationSesstionIDCompletion([weak, on](bool passed) {
+    auto self = weak.lock();
+    if (!self || !passed) return;
+    UIViewControllerAdditions::startLoadingHUD(*self, true);
+    manager()->loginLockWithLockStatus(on, [weak, on](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+      auto self = weak.lock();
+      if (!self) return;
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      if (status == 0) {
+        self->lockStatus_ = on;
+      } else {
+        SecurityNotices::showWindowNotice(message);
+      }
+      self->reload();
+    });
+  });
+}
+
+void TVQGameProtectViewController::bindSwitch() {
+  if (!bindStatus_) {
+    bindAccount(nullptr);
+    return;
+  }
+  auto sheet = ui::ActionSheet::make(std::string("大侠是否确认要解绑密保？"), {}, std::string("还是先算了"),
+                                     std::string("马上解绑"));
+  auto weak = weakSelf();
+  sheet->showInView(view(), [weak](ui::AlertPanel& panel, long index) {
+    auto self = weak.lock();
+    if (self && index == panel.destructiveButtonIndex()) self->unbindSheetClickedButtonAtIndex(0);
+  });
+}
+
+void TVQGameProtectViewController::unbindSheetClickedButtonAtIndex(long index) {
+  if (index == 0) unBindAccountWithGameItem(nullptr, nullptr);
+}
+
+// ---- Table ---------------------------------------------------------------------------------------------------
+
+long TVQGameProtectViewController::numberOfRowsInSection(ui::TableView&, long section) {
+  if (dataSource_.empty()) return 0;
+  return section == 0 ? 3 : static_cast<long>(dataSource_.size()) - 1;
+}
+
+ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                         const ui::IndexPath& indexPath) {
+  auto weak = weakSelf();
+  auto first = dataSource_.front();
+  bool firstProtected = first->binded;
+  if (indexPath.section == 1 || indexPath.row == 0) {
+    auto game = indexPath.section == 0 ? first : dataSource_[static_cast<size_t>(indexPath.row) + 1];
+    auto cell = std::static_pointer_cast<GameProtectTitleCell>(table.dequeueReusableCell(GameProtectTitleCell::kIdentifier));
+    cell->titleLabel()->setText(game->gameName.description());
+    cell->setBinded(bindStatus_ && game->binded);
+    cell->setSwichBlock([weak, game](bool on) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (on) {
+        self->bindGameWithGameItem(game);
+      } else {
+        self->unBindGameWithGameItem(game);
+      }
+    });
+    return cell;
+  }
+  auto cell = std::static_pointer_cast<GameDynamicSubTitleCell>(table.dequeueReusableCell(GameDynamicSubTitleCell::kIdentifier));
+  if (indexPath.row == 1) {
+    cell->avatarImageView()->setImage(ui::Image::named("icon_game_lock"));
+    cell->titleLabel()->setText("动态交易密码");
+    cell->subLabel()->setText("交易时，使用动态交易密码");
+    cell->setSwitched(firstProtected && tradeStatus_);
+    cell->setUserInteractionEnabled(firstProtected);
+    cell->setSwichBlock([weak](bool on) {
+      if (auto self = weak.lock()) self->trade(on);
+    });
+  } else {
+    cell->avatarImageView()->setImage(ui::Image::named("icon_lock_account"));
+    cell->titleLabel()->setText("账号锁定");
+    cell->subLabel()->setText("锁定账号后，将无法登录游戏");
+    cell->setSwitched(lockEnable_ && lockStatus_);
+    cell->setUserInteractionEnabled(firstProtected && lockEnable_);
+    cell->setSwichBlock([weak](bool on) {
+      if (auto self = weak.lock()) self->lock(on);
+    });
+  }
+  return cell;
+}
+
+ui::ViewPtr TVQGameProtectViewController::viewForFooterInSection(ui::TableView&, long section) {
+  if (section != 0) return nullptr;
+  auto footer = ui::View::make(ui::Rect(0, 0, view()->bounds().size.width, 15));
+  footer->setBackgroundColor(kLineGrey);
+  return footer;
+}
+
+void TVQGameProtectViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, true);
+}

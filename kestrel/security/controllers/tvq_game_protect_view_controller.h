@@ -1,0 +1,139 @@
+#pragma once
+// The game protection page "游戏保护": binding the token to the current passport (the header
+// switch), the passport's games that the dynamic password protects (one switch each, the
+// rk7 game first), the dynamic trade password and the account lock. Every change passes the
+// passport session check; the switches always show the flags the server last confirmed (a
+// failed change reloads the table). While the token is not bound a guide covers the list.
+//
+// Cells: GameProtectTitleCell (a game with its switch), GameDynamicSubTitleCell (an icon,
+// title and subtitle with a switch). Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/uikit/cells/base_cells.h"
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/switch.h"
+#include "platform/ui/table/table_view.h"
+
+class TVQGameToolGameInfoItem;
+class TVQLoginVerifyAlertView;
+using TVQGameInfoPtr = std::shared_ptr<TVQGameToolGameInfoItem>;
+
+class GameProtectTitleCell : public ui::TableViewCell {
+ public:
+  static constexpr const char* kIdentifier = "GameProtectTitleCell";
+  static std::shared_ptr<GameProtectTitleCell> make();
+  GameProtectTitleCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {}
+
+  const std::shared_ptr<ui::Switch>& switchView() const { return switchView_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+  bool binded() const { return switchView_->isOn(); }
+  void setBinded(bool binded) { switchView_->setOn(binded, false); }
+  void setSwichBlock(std::function<void(bool)> block) { SwichBlock_ = std::move(block); }
+  void switchChanged();
+
+ private:
+  std::shared_ptr<ui::Switch> switchView_;
+  std::shared_ptr<ui::Label> titleLabel_;
+  std::function<void(bool)> SwichBlock_;
+};
+
+class GameDynamicSubTitleCell : public BaseTableViewCell {
+ public:
+  static constexpr const char* kIdentifier = "GameDynamicPasswordCell";
+  static std::shared_ptr<GameDynamicSubTitleCell> make();
+  GameDynamicSubTitleCell() : BaseTableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {}
+
+  const std::shared_ptr<ui::ImageView>& avatarImageView() const { return avatarImageView_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<ui::Label>& subLabel() const { return subLabel_; }
+  const std::shared_ptr<ui::Switch>& switchView() const { return switchView_; }
+  bool switched() const { return switched_; }
+  void setSwitched(bool switched);
+  void setSwichBlock(std::function<void(bool)> block) { SwichBlock_ = std::move(block); }
+  void switchChanged();
+
+ private:
+  std::shared_ptr<ui::ImageView> avatarImageView_;
+  std::shared_ptr<ui::Label> titleLabel_;
+  std::shared_ptr<ui::Label> subLabel_;
+  std::shared_ptr<ui::Switch> switchView_;
+  bool switched_ = false;
+  std::function<void(bool)> SwichBlock_;
+};
+
+class TVQGameProtectViewController : public TVQBaseViewController,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate {
+ public:
+  static constexpr double kHeaderHeight = 60;
+  static constexpr double kRowHeight = 80;
+  static constexpr const char* kRk7Code = "rk7gc";
+
+  void checkToken();
+  void initStatus();
+  void checkStatus(std::function<void(bool tradeProtected)> block);
+  void loadDataSource();
+  void getBindedGames(std::function<void()> block);
+  TVQGameInfoPtr findGameWithGameCode(const std::string& gameCode) const;
+  void numberOfBindGames(std::function<void(long)> block);
+  void validationSesstionIDCompletion(std::function<void(bool)> block);
+  void bindAccount(std::function<void(bool)> block);
+  void unBindAccountWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> block);
+  void bindGameWithGameItem(const TVQGameInfoPtr& game);
+  void unBindGameWithGameItem(const TVQGameInfoPtr& game);
+  void trade(bool on);
+  void lock(bool on);
+  void bindSwitch();
+  // The unbind confirmation: 0 "马上解绑", anything else cancels.
+  void unbindSheetClickedButtonAtIndex(long index);
+  void showBindAccountGuideViewAnimaton(bool animated);
+  void hideBindAccountGuideViewAnimaton(bool animated);
+  long findRK7Index() const;
+
+  bool bindStatus() const { return bindStatus_; }
+  bool tradeStatus() const { return tradeStatus_; }
+  bool lockStatus() const { return lockStatus_; }
+  bool lockEnable() const { return lockEnable_; }
+  const std::vector<TVQGameInfoPtr>& dataSource() const { return dataSource_; }
+  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+  const std::shared_ptr<ui::Button>& switchBtn() const { return switchBtn_; }
+  const ui::ViewPtr& bindAcountGuideView() const { return bindAcountGuideView_; }
+  const std::shared_ptr<TVQLoginVerifyAlertView>& alert() const { return alert_; }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+
+  long numberOfSections(ui::TableView&) override { return 2; }
+  long numberOfRowsInSection(ui::TableView&, long section) override;
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
+  std::optional<double> heightForFooterInSection(ui::TableView&, long section) override { return section == 0 ? 15 : 0; }
+  ui::ViewPtr viewForFooterInSection(ui::TableView&, long section) override;
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+ private:
+  ui::ViewPtr createBindHeaderView();
+  ui::ViewPtr createAreaHeaderView();
+  const ui::ViewPtr& guideView();
+  void applyStatus(bool bound, bool trade, bool locked, bool lockEnabled);
+  // The header switch and the guide follow the bound flag.
+  void showBoundLook(bool animated);
+  void reload();
+  std::weak_ptr<TVQGameProtectViewController> weakSelf() { return sharedAs<TVQGameProtectViewController>(); }
+
+  std::shared_ptr<ui::TableView> tableView_;
+  std::vector<TVQGameInfoPtr> dataSource_;
+  std::shared_ptr<TVQLoginVerifyAlertView> alert_;
+  std::shared_ptr<ui::Button> switchBtn_;
+  ui::ViewPtr bindAcountGuideView_;
+  bool bindStatus_ = false;
+  bool tradeStatus_ = false;
+  bool lockStatus_ = false;
+  bool lockEnable_ = false;
+  long rk7Index_ = 0;
+};

@@ -1,0 +1,56 @@
+#include "kestrel/security/controllers/tvq_passport_session_gate.h"
+
+#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/ui/controllers/view_controller.h"
+
+void TVQPassportSessionGate::validate(const std::shared_ptr<ui::ViewController>& page,
+                                      std::function<void(bool)> block) const {
+  auto manager = TVQAuthTokenManager::sharedManager();
+  if (!manager->shouldDownloadSessionIDed()) {
+    if (settled) settled();
+    if (block) block(true);
+    return;
+  }
+  std::weak_ptr<ui::ViewController> weakPage = page;
+  TVQPassportSessionGate gate = *this;
+  manager->loginAuthCompletion([weakPage, gate, block](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+    auto page = weakPage.lock();
+    if (!page) return;
+    if (gate.settled) gate.settled();
+    if (status != 0) {
+      if (gate.failed) gate.failed();
+      UIViewControllerAdditions::showHUD(*page, message.value_or(""), true);
+      if (block) block(false);
+      return;
+    }
+    auto dialog = std::make_shared<std::weak_ptr<TVQLoginVerifyAlertView>>();
+    auto alert = TVQLoginVerifyAlertView::showAlertViewInView(
+        gate.container, [weakPage, gate, block, dialog](const std::string& code) {
+          auto page = weakPage.lock();
+          if (!page) return;
+          UIViewControllerAdditions::startLoadingHUDWithText(*page, "验证中...", true, SecurityNotices::raisedPoint());
+          TVQAuthTokenManager::sharedManager()->verifyPhoneMessge(
+              code, [weakPage, gate, block, dialog](const auto&, std::int32_t status, const auto& message) {
+                auto page = weakPage.lock();
+                if (!page) return;
+                UIViewControllerAdditions::stopLoadingHUD(*page);
+                if (status != 0) {
+                  if (gate.failed) gate.failed();
+                  UIViewControllerAdditions::showHUD(*page, message.value_or(""), true, SecurityNotices::raisedPoint());
+                  return;
+                }
+                if (auto shown = dialog->lock()) shown->dismiss();
+                if (gate.keepAlert) gate.keepAlert(nullptr);
+                if (block) block(true);
+              });
+        });
+    *dialog = alert;
+    alert->setOnDismissBlock([weakPage, gate] {
+      if (weakPage.lock() && gate.closed) gate.closed();
+    });
+    if (gate.keepAlert) gate.keepAlert(alert);
+  });
+}
