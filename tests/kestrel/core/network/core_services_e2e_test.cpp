@@ -227,16 +227,16 @@ TEST_F(CoreServicesTest, ActivityServerDeciphersTheParameters) {
   ASSERT_TRUE(body);
   std::optional<json> reply;
   TVQGameDornellAPI::manager()->POST(
-      "device/api/qrlogin", *body, [&](const auto&, const json& r) { reply = r; },
+      "device/api/activity_info", *body, [&](const auto&, const json& r) { reply = r; },
       [&](const auto&, const base::Error& e) { reply = json{{"transport", e.debugDescription()}}; });
   ASSERT_TRUE(runUntil([&] { return reply.has_value(); }));
   EXPECT_EQ((*reply)["code"], 1) << reply->dump();
   EXPECT_EQ((*reply)["data"]["parameters"], parameters);
-  EXPECT_EQ((*reply)["data"]["call"], "api/qrlogin");
+  EXPECT_EQ((*reply)["data"]["call"], "api/activity_info");
 
   std::optional<json> refused;
   TVQGameDornellAPI::manager()->POST(
-      "device/api/qrlogin", {{"data", "bm90IGEgY2lwaGVy"}}, [&](const auto&, const json& r) { refused = r; },
+      "device/api/activity_info", {{"data", "bm90IGEgY2lwaGVy"}}, [&](const auto&, const json& r) { refused = r; },
       [&](const auto&, const base::Error&) { refused = json(); });
   ASSERT_TRUE(runUntil([&] { return refused.has_value(); }));
   EXPECT_EQ((*refused)["code"], 0);
