@@ -4,8 +4,8 @@
 // package. The package is a zip made at start from the seed: one page "<yyyy-MM-dd>.geojson"
 // for each day around the start day (and the days the seed lists) with its picture; it is
 // served with "Last-Modified", answers "If-Modified-Since" with 304 and "Range: bytes=N-" with
-// 206. "/activity/malicious.zip" is a package whose entries try to leave the folder it is
-// unpacked into ("..", absolute paths, a link).
+// 206. "/activity/hostile/dotdot.zip", "absolute.zip" and "link.zip" are packages whose
+// entries try to leave the folder they are unpacked into ("..", an absolute path, a link).
 //
 // The answers come from "<data>/misc.json", else the seed's "misc/misc.json", read at every
 // request (so a test can change them).
@@ -13,6 +13,7 @@
 #include <zip.h>
 
 #include <ctime>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -68,7 +69,7 @@ std::string httpDate(std::time_t time) {
 
 struct Packages {
   std::string activity;
-  std::string malicious;
+  std::map<std::string, std::string> malicious;  // by the way it tries to escape
   std::string lastModified;
 };
 
@@ -106,17 +107,21 @@ std::shared_ptr<Packages> makePackages(Context& context) {
   auto made = makeZip(base::files::join(folder, "activity-package.zip"), entries);
   if (made) packages->activity = std::move(*made);
 
-  std::vector<ZipEntry> hostile = {
-      {"2023-11-14.geojson", page.dump()},
-      {"../escaped.geojson", "{}"},
-      {"nested/../../escaped-too.geojson", "{}"},
-      {"/tmp/kestrel-absolute.geojson", "{}"},
-      {"link", "/etc", true},
-      {"link/passwd", "written through a link"},
+  // Hostile packages: each begins with a good page, then tries to leave the folder one way.
+  const std::pair<const char*, std::vector<ZipEntry>> hostile[] = {
+      {"dotdot", {{"nested/../../escaped-too.geojson", "{}"}, {"../escaped.geojson", "{}"}}},
+      {"absolute", {{"/tmp/kestrel-absolute.geojson", "{}"}}},
+      {"link", {{"link", "/tmp", true}, {"link/kestrel-through-link.geojson", "written through a link"}}},
   };
-  auto bad = makeZip(base::files::join(folder, "activity-malicious.zip"), hostile);
-  if (bad) packages->malicious = std::move(*bad);
-  if (!made || !bad) base::log::error("misc", "the activity packages could not be made");
+  bool allMade = made.has_value();
+  for (const auto& [kind, entries] : hostile) {
+    std::vector<ZipEntry> withPage = {{"2023-11-14.geojson", page.dump()}};
+    withPage.insert(withPage.end(), entries.begin(), entries.end());
+    auto bad = makeZip(base::files::join(folder, std::string("activity-malicious-") + kind + ".zip"), withPage);
+    if (bad) packages->malicious[std::string(kind) + ".zip"] = std::move(*bad);
+    allMade = allMade && bad.has_value();
+  }
+  if (!allMade) base::log::error("misc", "the activity packages could not be made");
   packages->lastModified = httpDate(now);
   return packages;
 }
@@ -181,8 +186,11 @@ ServiceDefinition miscService() {
     });
     router.get("/activity/package.zip",
                [packages](Request& request) { return zipReply(request, packages->activity, packages->lastModified); });
-    router.get("/activity/malicious.zip",
-               [packages](Request& request) { return zipReply(request, packages->malicious, packages->lastModified); });
+    router.get("/activity/hostile/:name", [packages](Request& request) {
+      auto found = packages->malicious.find(request.params["name"]);
+      if (found == packages->malicious.end()) return Reply::error(404, "not found");
+      return zipReply(request, found->second, packages->lastModified);
+    });
     router.get("/activity/:name", [&context](Request& request) {
       const std::string& name = request.params["name"];
       if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return Reply::error(404, "not found");

@@ -40,7 +40,10 @@ const ModelSchema& TVQGameLaunchActivityItem::modelSchema() {
 }
 
 std::string TVQGameLaunchActivityItem::fullPathOfImageFile() const {
-  return TVQWelcomeView::getDocumentPath() + "/activity/" + imageName.description();
+  // The name comes from the downloaded package: only a file of the folder itself is read.
+  const std::string& name = imageName.string();
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+  return TVQWelcomeView::getDocumentPath() + "/activity/" + name;
 }
 
 const ModelSchema& TVQWelcomeViewItem::modelSchema() {

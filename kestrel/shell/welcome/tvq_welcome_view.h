@@ -36,7 +36,7 @@ class TVQGameLaunchActivityItem : public JSONModel {
   // Set from the server's answer when tapped.
   ModelValue tabId, subTapId;
 
-  // "<Library>/activity/<imageName>".
+  // "<Library>/activity/<imageName>"; empty when the name is not a plain file name.
   std::string fullPathOfImageFile() const;
 };
 

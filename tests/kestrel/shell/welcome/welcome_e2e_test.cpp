@@ -81,16 +81,19 @@ TEST_F(WelcomeTest, AHostilePackageLeavesThePreviousOneInPlaceAndIsAskedForAgain
   ASSERT_FALSE(pages.empty());
 
   base::UserDefaults::standard()->remove(TVQWelcomeView::kLastModifiedKey);
-  EXPECT_FALSE(install("activity/malicious.zip"));
-  // Nothing escaped: not beside the folder, not through the link, not at the absolute path.
-  EXPECT_FALSE(fs::exists(library() + "/escaped.geojson"));
-  EXPECT_FALSE(fs::exists(library() + "/escaped-too.geojson"));
-  EXPECT_FALSE(fs::exists("/tmp/kestrel-absolute.geojson"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(library() + "/activity/link")));
-  // The previous package is still whole, no half-unpacked folder is left, and no date is kept.
-  EXPECT_EQ(base::files::list(library() + "/activity"), pages);
-  EXPECT_FALSE(fs::exists(library() + "/activity.unpacking"));
-  EXPECT_FALSE(lastModified());
+  for (const char* kind : {"dotdot", "absolute", "link"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_FALSE(install(std::string("activity/hostile/") + kind + ".zip"));
+    // Nothing escaped: not beside the folder, not at the absolute path, not through the link.
+    EXPECT_FALSE(fs::exists(library() + "/escaped.geojson"));
+    EXPECT_FALSE(fs::exists(library() + "/escaped-too.geojson"));
+    EXPECT_FALSE(fs::exists("/tmp/kestrel-absolute.geojson"));
+    EXPECT_FALSE(fs::exists("/tmp/kestrel-through-link.geojson"));
+    // The previous package is still whole, no half-unpacked folder is left, and no date is kept.
+    EXPECT_EQ(base::files::list(library() + "/activity"), pages);
+    EXPECT_FALSE(fs::exists(library() + "/activity.unpacking"));
+    EXPECT_FALSE(lastModified());
+  }
 }
 
 TEST_F(WelcomeTest, AnUnchangedPackageIsNotDownloadedAgain) {
