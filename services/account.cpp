@@ -39,6 +39,12 @@ constexpr int kTooFrequent = 604;
 
 std::string accountKey() { return base::Config::get("account.sign_key", "kEstr3lAcc0unt5k"); }
 
+// The store reviewers' accounts: names separated by ",", none by default.
+bool isReviewAccount(const std::string& account) {
+  std::string names = "," + base::Config::get("account.review_accounts", "") + ",";
+  return !account.empty() && names.find("," + account + ",") != std::string::npos;
+}
+
 std::string passwordDigest(const std::string& password) {
   return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(password));
 }
@@ -107,7 +113,12 @@ class AccountService {
     std::string uuid = (*p)["uuid"];
     if (!uuid.empty() && validToken(account, uuid)) return Reply::codeMsg(kAlreadyBound, "该帐号已绑定");
     auto data = record(*row);
-    if (text(*row, "phone").empty() || number(*row, "sms_check")) return Reply::codeMsg(kSuccess, "", data);
+    if (text(*row, "phone").empty() || number(*row, "sms_check")) {
+      // A store reviewer cannot receive the SMS: the device's token for the account is issued
+      // now, and the app reads it from the account record while the build is under review.
+      if (isReviewAccount(account) && !uuid.empty()) issueToken(account, uuid);
+      return Reply::codeMsg(kSuccess, "", data);
+    }
     std::string token = issueToken(account, uuid);
     data["token"] = token;
     return withToken(Reply::codeMsg(kSuccess, "", data), token);
@@ -163,8 +174,12 @@ class AccountService {
     std::string account = (*p)["account"];
     auto row = accountRow(account);
     if (!row) return Reply::codeMsg(kRefused, "帐号不存在");
+    // The binding page asks for the last four characters of the identity-card number; the
+    // whole number is accepted too.
     std::string idNum = text(*row, "id_num");
-    if (!idNum.empty() && idNum != (*p)["id_num"]) return Reply::codeMsg(kRefused, "身份证号码错误");
+    std::string given = (*p)["id_num"];
+    bool lastFour = given.size() == 4 && idNum.size() >= 4 && idNum.compare(idNum.size() - 4, 4, given) == 0;
+    if (!idNum.empty() && idNum != given && !lastFour) return Reply::codeMsg(kRefused, "身份证号码错误");
     std::string phone = (*p)["phone"];
     if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos) {
       return Reply::codeMsg(kRefused, "手机号码错误");

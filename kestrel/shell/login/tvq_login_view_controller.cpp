@@ -1,5 +1,34 @@
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/tvq_data.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/theme_colors.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/login_road.h"
+#include "kestrel/shell/login/tvq_sms_pages.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/base/config.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
+
+namespace {
+
+std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, const std::string& placeholder) {
+  auto field = ui::TextField::make(frame);
+  field->setPlaceholder(placeholder);
+  field->setFont(ui::Font::system(15));
+  field->setTextColor(UIColorTVQUtilities::colorFromHexRGB("1b1b1b"));
+  field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+  return field;
+}
+
+}  // namespace
+
 std::shared_ptr<TVQLoginViewController> TVQLoginViewController::showLogin(
     const std::shared_ptr<ui::ViewController>& container, Handler block) {
   return showLogin(container, false, nullptr, std::move(block), false);
@@ -25,13 +54,282 @@ std::shared_ptr<TVQLoginViewController> TVQLoginViewController::showLogin(
   login->setUser(user);
   login->setHandler(std::move(block));
   login->setShouldAddUser(shouldAddUser);
-  if (!container->presentViewController(login, true)) return nullptr;
+  auto navigation = ui::NavigationController::make(login);
+  if (!container->presentViewController(navigation, true)) return nullptr;
   return login;
 }
 
 void TVQLoginViewController::finish(bool logined) {
   auto handler = std::move(handler_);
   handler_ = nullptr;
-  if (presentingViewController()) dismissViewController(true);
-  if (handler) handler(logined);
+  std::shared_ptr<ui::ViewController> modal = navigationController();
+  if (!modal) modal = std::static_pointer_cast<ui::ViewController>(shared_from_this());
+  auto done = [handler, logined]() {
+    if (handler) handler(logined);
+  };
+  if (modal->presentingViewController()) {
+    modal->dismissViewController(true, done);
+  } else {
+    done();
+  }
+}
+
+void TVQLoginViewController::viewDidLoad() {
+  TVQBaseViewController::viewDidLoad();
+  setTitle("登录");
+  auto root = view();
+  root->setBackgroundColor(ui::Color::rgb255(240, 240, 240));
+  const double width = root->bounds().width();
+  auto self = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
+  std::weak_ptr<TVQLoginViewController> weak = self;
+
+  closeButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(10, 28, 60, 30));
+  closeButton_->setTitle("关闭", ui::ControlState::Normal);
+  closeButton_->setTitleColor(UIColorTVQUtilities::colorFromHexRGB("555555"), ui::ControlState::Normal);
+  closeButton_->titleLabel()->setFont(ui::Font::system(15));
+  closeButton_->addTarget([weak](ui::Control&, const ui::Event*) {
+    if (auto s = weak.lock()) s->finish(false);
+  }, ui::ControlEvent::TouchUpInside);
+  root->addSubview(closeButton_);
+
+  auto heading = ui::Label::make(ui::Rect(0, 70, width, 30));
+  heading->setText("登录玄石通行证");
+  heading->setFont(ui::Font::boldSystem(20));
+  heading->setTextAlignment(ui::TextAlignment::Center);
+  heading->setTextColor(UIColorTVQUtilities::colorFromHexRGB("1b1b1b"));
+  root->addSubview(heading);
+
+  loginBackView_ = std::make_shared<ui::View>(ui::Rect(20, 130, width - 40, 100));
+  loginBackView_->setBackgroundColor(ui::Color::white());
+  loginBackView_->layer()->setCornerRadius(5);
+  loginBackView_->setClipsToBounds(true);
+  root->addSubview(loginBackView_);
+  userNameTf_ = makeField(ui::Rect(12, 0, width - 64, 50), "请输入帐号");
+  passwordTf_ = makeField(ui::Rect(12, 50, width - 64, 50), "请输入密码");
+  passwordTf_->setSecureTextEntry(true);
+  userNameTf_->setReturnKeyType(ui::ReturnKeyType::Next);
+  passwordTf_->setReturnKeyType(ui::ReturnKeyType::Go);
+  auto line = std::make_shared<ui::View>(ui::Rect(0, 49.5, width - 40, 1));
+  line->setBackgroundColor(UIColorTVQUtilities::colorFromHexRGB("eeeeee"));
+  loginBackView_->addSubview(userNameTf_);
+  loginBackView_->addSubview(line);
+  loginBackView_->addSubview(passwordTf_);
+  for (auto& field : {userNameTf_, passwordTf_}) {
+    field->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
+    field->addTarget([weak](ui::Control&, const ui::Event*) {
+      if (auto s = weak.lock()) s->textFieldChanged();
+    }, ui::ControlEvent::EditingChanged);
+  }
+
+  loginButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(20, 250, width - 40, 44));
+  loginButton_->setTitle(shouldAddUser_ ? "添加帐号" : "登录", ui::ControlState::Normal);
+  loginButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+  loginButton_->titleLabel()->setFont(ui::Font::system(17));
+  loginButton_->layer()->setCornerRadius(5);
+  loginButton_->setClipsToBounds(true);
+  UIButtonTVQUtilities::setButtonBackgroundImage(*loginButton_);
+  loginButton_->setEnabled(false);
+  loginButton_->addTarget([weak](ui::Control&, const ui::Event*) {
+    if (auto s = weak.lock()) s->login();
+  }, ui::ControlEvent::TouchUpInside);
+  root->addSubview(loginButton_);
+
+  registerButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 100, 306, 80, 24));
+  registerButton_->setTitle("注册帐号", ui::ControlState::Normal);
+  auto linkColour = Configuration::mainTintColor();
+  registerButton_->setTitleColor(linkColour, ui::ControlState::Normal);
+  registerButton_->titleLabel()->setFont(ui::Font::system(14));
+  auto underline = std::make_shared<ui::View>(ui::Rect(0, 23, 80, 1));
+  underline->setBackgroundColor(linkColour);
+  registerButton_->addSubview(underline);
+  registerButton_->addTarget([weak](ui::Control&, const ui::Event*) {
+    if (auto s = weak.lock()) s->registerAccount();
+  }, ui::ControlEvent::TouchUpInside);
+  root->addSubview(registerButton_);
+
+  auto tap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
+    if (auto s = weak.lock()) s->tapClick();
+  });
+  tap->setCancelsTouchesInView(false);
+  root->addGestureRecognizer(tap);
+
+  if (user_ && !user_->account.isNil()) userNameTf_->setText(user_->account.description());
+  textFieldChanged();
+}
+
+void TVQLoginViewController::viewWillAppear(bool animated) {
+  TVQBaseViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+  userNameTf_->becomeFirstResponder();
+}
+
+void TVQLoginViewController::viewWillDisappear(bool animated) {
+  TVQBaseViewController::viewWillDisappear(animated);
+  tapClick();
+}
+
+std::string TVQLoginViewController::accountString() const {
+  return TVQLoginRoad::typedAccount(userNameTf_ ? userNameTf_->text() : std::string());
+}
+
+void TVQLoginViewController::tapClick() {
+  if (userNameTf_ && userNameTf_->isFirstResponder()) userNameTf_->resignFirstResponder();
+  if (passwordTf_ && passwordTf_->isFirstResponder()) passwordTf_->resignFirstResponder();
+}
+
+void TVQLoginViewController::textFieldChanged() {
+  loginButton_->setEnabled(!accountString().empty() && !passwordTf_->text().empty());
+}
+
+bool TVQLoginViewController::shouldReturn(ui::TextField& field) {
+  if (&field == userNameTf_.get()) {
+    passwordTf_->becomeFirstResponder();
+  } else {
+    login();
+  }
+  return true;
+}
+
+bool TVQLoginViewController::checkData() {
+  std::string account = accountString();
+  if (account.empty() || passwordTf_->text().empty()) {
+    TVQLoginRoad::showRaised(*this, std::string("用户名或密码为空"));
+    return false;
+  }
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  if (accounts->isLogin() && !tokenFailed_) {
+    for (const auto& bound : accounts->usersArray()) {
+      if (bound && bound->account.description() == account) {
+        TVQLoginRoad::showRaised(*this, std::string("该帐号已存在，请输入其他帐号"));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TVQLoginViewController::login() {
+  if (!checkData()) return;
+  tapClick();
+  TVQLoginRoad::startWaiting(*this);
+  bind();
+}
+
+void TVQLoginViewController::bind() {
+  std::string account = accountString();
+  std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
+  TVQGameUserManager::shareUserManager()->bindAccount(
+      account, passwordTf_->text(), 1,
+      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                      const std::optional<std::string>& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (status == kAccountStatusSuccess) {
+          TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
+          if (record && record->token.isText() && !record->token.string().empty()) {
+            self->dismissSelf();
+          } else {
+            self->handleAccountInfo(record);
+          }
+        } else if (status == kAccountStatusNeedsAccountInfo) {
+          self->getBindInfo();
+        } else {
+          TVQLoginRoad::stopWaiting(*self);
+          TVQLoginRoad::showCentred(*self, message);
+        }
+      });
+}
+
+void TVQLoginViewController::getBindInfo() {
+  std::string account = accountString();
+  std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
+  TVQGameUserManager::shareUserManager()->requestBindInfo(
+      account, passwordTf_->text(),
+      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                      const std::optional<std::string>& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (status != kAccountStatusSuccess) {
+          TVQLoginRoad::stopWaiting(*self);
+          TVQLoginRoad::showCentred(*self, message);
+          return;
+        }
+        TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
+        if (record && record->token.isText() && !record->token.string().empty()) {
+          // The account is bound to this device already: its record's token logs it in.
+          TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
+          self->dismissSelf();
+        } else {
+          self->handleAccountInfo(record);
+        }
+      });
+}
+
+void TVQLoginViewController::handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record) {
+  TVQLoginRoad::stopWaiting(*this);
+  if (!record || record->phone_status.longLongValue() == 0) {
+    showBindViewController();
+  } else if (!TVQGameAppreviewManager::sharedAppreviewManager()->appReviewing() ||
+             !TVQLoginRoad::isReviewerAccount(accountString(), passwordTf_->text())) {
+    showAuthViewController();
+  } else {
+    handleAppreviewingLogin();
+  }
+}
+
+void TVQLoginViewController::handleAppreviewingLogin() {
+  // The reviewer's token is the one the account record names for this device.
+  std::string account = accountString();
+  std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
+  TVQGameUserManager::shareUserManager()->requestBindInfo(
+      account, passwordTf_->text(),
+      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                      const std::optional<std::string>& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (status != kAccountStatusSuccess || !record || !record->token.isText() || record->token.string().empty()) {
+          TVQLoginRoad::showCentred(*self, status != kAccountStatusSuccess ? message : std::string("数据出错"));
+          return;
+        }
+        TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
+        self->dismissSelf();
+      });
+}
+
+void TVQLoginViewController::dismissSelf() {
+  auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
+  auto handler = handler_;
+  TVQLoginRoad::finishLogin(self, [weak = std::weak_ptr<TVQLoginViewController>(
+                                       std::static_pointer_cast<TVQLoginViewController>(self)),
+                                   handler](bool logined) {
+    if (auto s = weak.lock()) s->handler_ = nullptr;
+    if (handler) handler(logined);
+  });
+}
+
+void TVQLoginViewController::showBindViewController() {
+  auto page = std::make_shared<TVQBindViewController>();
+  page->setShouldAddUser(shouldAddUser_);
+  page->setHandler(handler_);
+  if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+}
+
+void TVQLoginViewController::showAuthViewController() {
+  auto page = std::make_shared<TVQAuthViewController>();
+  page->setShouldAddUser(shouldAddUser_);
+  page->setHandler(handler_);
+  if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+}
+
+void TVQLoginViewController::registerAccount() {
+  std::string site = base::Config::get("account.site", "https://passport.yunqifang.example");
+  auto page = std::make_shared<ActivityWebViewController>(site + "/register/index/");
+  auto navigation = ui::NavigationController::make(page);
+  registerController_ = navigation;
+  std::weak_ptr<ui::ViewController> weakNavigation = navigation;
+  auto done = ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain, [weakNavigation](ui::BarButtonItem&) {
+    if (auto open = weakNavigation.lock(); open && open->presentingViewController()) open->dismissViewController(true);
+  });
+  page->navigationItem()->setLeftBarButtonItems({done});
+  presentViewController(navigation, true);
 }

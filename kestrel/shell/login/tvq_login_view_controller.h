@@ -4,16 +4,28 @@
 // Its handler gets YES after a finished login (the account then belongs to the bound
 // accounts of TVQGameUserAccountManager) and NO when the player closes the screen.
 //
-// Presenting, closing and reporting are here; the form itself (account and password fields
-// and the account-server call) is added with the app shell's screens.
+// The road: the account is bound to the app through the account API; its answer finishes the
+// login at once, or sends the player to the phone binding page (TVQBindViewController) or to
+// the SMS check (TVQAuthViewController). An answer "already bound" (-9) is settled with the
+// account record: its token finishes the login like any other. Reviewer accounts (a setting)
+// skip the SMS check only while the store-review flag is set by a real reply.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "platform/ui/controls/text_field.h"
 
 class TVQGameChannelUserProfileChannelUserInfoModel;
+class TVQAccountInfoData;
 
-class TVQLoginViewController : public TVQBaseViewController {
+namespace ui {
+class Button;
+class View;
+}  // namespace ui
+
+class TVQLoginViewController : public TVQBaseViewController, public ui::TextFieldDelegate {
  public:
   using Handler = std::function<void(bool logined)>;
 
@@ -42,10 +54,46 @@ class TVQLoginViewController : public TVQBaseViewController {
   bool shouldAddUser() const { return shouldAddUser_; }
   void setShouldAddUser(bool shouldAddUser) { shouldAddUser_ = shouldAddUser; }
 
-  // Closes the screen and tells the handler, once, whether the login finished.
+  // Closes the screen and tells the handler, once it has gone, whether the login finished.
   void finish(bool logined);
+  void callBackHanlderWithLogined(bool logined) { finish(logined); }
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // The typed account: no spaces or line breaks, lower case.
+  std::string accountString() const;
+  void login();
+  bool checkData();
+  void bind();
+  void getBindInfo();
+  void handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record);
+  void handleAppreviewingLogin();
+  void showBindViewController();
+  void showAuthViewController();
+  void dismissSelf();
+  void registerAccount();
+  void tapClick();
+  void textFieldChanged();
+
+  const std::shared_ptr<ui::TextField>& userNameTf() const { return userNameTf_; }
+  const std::shared_ptr<ui::TextField>& passwordTf() const { return passwordTf_; }
+  const std::shared_ptr<ui::Button>& loginButton() const { return loginButton_; }
+  const std::shared_ptr<ui::Button>& closeButton() const { return closeButton_; }
+  const std::shared_ptr<ui::Button>& registerButton() const { return registerButton_; }
+
+  bool shouldReturn(ui::TextField& field) override;
 
  private:
+  std::shared_ptr<ui::View> loginBackView_;
+  std::shared_ptr<ui::TextField> userNameTf_;
+  std::shared_ptr<ui::TextField> passwordTf_;
+  std::shared_ptr<ui::Button> loginButton_;
+  std::shared_ptr<ui::Button> closeButton_;
+  std::shared_ptr<ui::Button> registerButton_;
+  std::weak_ptr<ui::ViewController> registerController_;
+
   bool tokenFailed_ = false;
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
   Handler handler_;

@@ -1,0 +1,109 @@
+#include "kestrel/shell/login/login_road.h"
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/device/uidevice_additions.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/config.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/window/screen.h"
+
+namespace TVQLoginRoad {
+
+ui::Point raisedPoint() {
+  double offset = UIDeviceResolutions::currentResolution() == ui::DeviceResolution::PhoneHigh ? 40 : 0;
+  return ui::Point(ui::Screen::main().bounds().width() / 2, offset);
+}
+
+void showRaised(ui::ViewController& page, const std::optional<std::string>& message) {
+  if (!message || message->empty()) return;
+  UIViewControllerAdditions::showHUD(page, *message, true, raisedPoint());
+}
+
+void showCentred(ui::ViewController& page, const std::optional<std::string>& message) {
+  if (!message || message->empty()) return;
+  UIViewControllerAdditions::showHUD(page, *message, true);
+}
+
+void startWaiting(ui::ViewController& page) {
+  UIViewControllerAdditions::startLoadingHUDWithText(page, "", true, raisedPoint());
+}
+
+void stopWaiting(ui::ViewController& page) { UIViewControllerAdditions::stopLoadingHUD(page); }
+
+bool isReviewerAccount(const std::string& account, const std::string& password) {
+  std::string pairs = base::Config::get("login.review_accounts", "");
+  size_t start = 0;
+  while (start <= pairs.size()) {
+    size_t end = pairs.find(',', start);
+    std::string pair = pairs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    size_t colon = pair.find(':');
+    if (colon != std::string::npos && colon > 0 && pair.substr(0, colon) == account &&
+        pair.substr(colon + 1) == password) {
+      return true;
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string typedAccount(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != ' ' && c != '\r' && c != '\n') kept += c;
+  }
+  return TVQGameUserManager::lowercaseAccount(kept);
+}
+
+void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handler, std::function<void()> afterJoin) {
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  auto logining = accounts->loginingUser();
+  std::string account = logining ? logining->account.description() : std::string();
+  std::weak_ptr<ui::ViewController> weak = page;
+  TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(
+      account,
+      [weak, handler = std::move(handler), afterJoin = std::move(afterJoin)](
+          const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        auto page = weak.lock();
+        if (!page) return;
+        std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user;
+        if (result && result->succeed && result->originResponseObject &&
+            result->originResponseObject->is_object() && result->originResponseObject->contains("data")) {
+          user = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
+              (*result->originResponseObject)["data"], "TVQGameChannelUserProfileChannelUserInfoModel");
+        }
+        if (!user) {
+          stopWaiting(*page);
+          if (result && result->errorcode.longLongValue() == -90001) {
+            showCentred(*page, std::string(kExpiredMessage));
+          } else {
+            showCentred(*page, result ? result->message.text() : std::nullopt);
+          }
+          return;
+        }
+        TVQGameUserAccountManager::sharedUserAccountManager()->addUsetItem(user);
+        if (afterJoin) afterJoin();
+        stopWaiting(*page);
+        std::shared_ptr<ui::ViewController> modal = page->navigationController();
+        if (!modal) modal = page;
+        auto done = [handler]() {
+          if (handler) handler(true);
+        };
+        if (modal->presentingViewController()) {
+          modal->dismissViewController(true, done);
+        } else {
+          done();
+        }
+      },
+      false);
+}
+
+}  // namespace TVQLoginRoad

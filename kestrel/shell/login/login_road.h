@@ -1,0 +1,46 @@
+#pragma once
+// What the three log-in pages share: where their notices and waiting indicator stand, the
+// reviewer accounts, and the last step of every login (the community user info joins the bound
+// accounts, the login screen's navigation controller closes, then the caller hears YES).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/geometry/geometry.h"
+
+namespace ui {
+class ViewController;
+}
+
+namespace TVQLoginRoad {
+
+using Handler = std::function<void(bool logined)>;
+
+inline constexpr const char* kExpiredMessage = "您的登入状态已过期，请重新登录!";
+
+// The point the raised notices and the waiting indicator are moved up by: 40 points on a phone
+// of resolution class 2, else 0.
+ui::Point raisedPoint();
+// A notice moved up by raisedPoint(); nothing for an empty message.
+void showRaised(ui::ViewController& page, const std::optional<std::string>& message);
+// A centred notice; nothing for an empty message.
+void showCentred(ui::ViewController& page, const std::optional<std::string>& message);
+void startWaiting(ui::ViewController& page);
+void stopWaiting(ui::ViewController& page);
+
+// Whether the account and password are one of the reviewer pairs of the setting
+// "login.review_accounts" ("account:password" pairs separated by ","; none by default).
+bool isReviewerAccount(const std::string& account, const std::string& password);
+
+// The account's lower-cased name without spaces, carriage returns and line feeds.
+std::string typedAccount(const std::string& text);
+
+// Fetches the community user info of the logging-in account with its stored token; on success
+// the user joins the bound accounts (current when nobody was), `afterJoin` runs, the
+// presented navigation controller of `page` closes and the handler gets YES once it has gone.
+// On failure the waiting indicator goes and the reason is shown; the page stays.
+void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handler,
+                 std::function<void()> afterJoin = nullptr);
+
+}  // namespace TVQLoginRoad

@@ -1,0 +1,192 @@
+// The log-in road against kestrel-services, driven through the screens: the login gate and its
+// block, the SMS check of a phone-checked account, a first login that binds a phone, an account
+// bound to this device already (code -9) and the reviewer accounts during store review.
+#include <gtest/gtest.h>
+
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/shell/login/tvq_login_view_controller.h"
+#include "kestrel/shell/login/tvq_sms_pages.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "tests/kestrel/shell/login/login_support.h"
+
+namespace {
+
+namespace input = ui::input;
+
+class LoginTest : public test::LoginPagesTest {
+ protected:
+  // Opens the gate from the root page; the login screen it presents.
+  std::shared_ptr<TVQLoginViewController> openGate() {
+    TVQGameCommon::checkLoginStatusCompletion([this](bool logined) { gateAnswers.push_back(logined); }, container);
+    settle();
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(container->presentedViewController());
+    return navigation ? std::dynamic_pointer_cast<TVQLoginViewController>(navigation->viewControllers().front())
+                      : nullptr;
+  }
+  void submit(const std::shared_ptr<TVQLoginViewController>& login, const std::string& account,
+              const std::string& password) {
+    type(login->userNameTf(), account);
+    type(login->passwordTf(), password);
+    ASSERT_TRUE(input::tap(login->loginButton()));
+  }
+  template <class Page>
+  std::shared_ptr<Page> pushedPage(const std::shared_ptr<TVQLoginViewController>& login) {
+    std::shared_ptr<Page> page;
+    runUntil([&] {
+      auto navigation = login->navigationController();
+      page = navigation ? std::dynamic_pointer_cast<Page>(navigation->topViewController()) : nullptr;
+      return page != nullptr;
+    });
+    settle();
+    return page;
+  }
+  bool loginClosed() { return container->presentedViewController() == nullptr; }
+
+  std::vector<bool> gateAnswers;
+};
+
+TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  EXPECT_FALSE(login->loginButton()->isEnabled());
+  // Return in the password field with nothing typed is refused before any request.
+  ASSERT_TRUE(login->passwordTf()->becomeFirstResponder());
+  ASSERT_TRUE(input::typeText("\n"));
+  EXPECT_TRUE(showsNotice("用户名或密码为空"));
+
+  // Spaces, a line break and capitals are dropped from the account.
+  submit(login, " Kestrel02", "kestrel-pass-02");
+  auto auth = pushedPage<TVQAuthViewController>(login);
+  ASSERT_TRUE(auth);
+  EXPECT_EQ(accounts()->loginingUser()->account, "kestrel02");
+  // The page sends a code as it appears and names the masked phone; the button counts down.
+  ASSERT_TRUE(waitFor([&] { return auth->countdownTimer() != nullptr; }));
+  EXPECT_EQ(auth->phoneNumLabel()->text(), "为了帐号安全,请填写绑定手机号138****0002收到的验证码");
+  EXPECT_FALSE(auth->authButton()->isEnabled());
+  EXPECT_EQ(auth->authButton()->title(ui::ControlState::Normal), "60秒");
+  advance(1);
+  EXPECT_EQ(auth->authButton()->title(ui::ControlState::Normal), "59秒");
+
+  clearNotices();
+  type(auth->authTf(), "000000");
+  ASSERT_TRUE(input::tap(auth->sureButton()));
+  EXPECT_TRUE(showsNotice("验证码错误"));
+  clearNotices();
+  type(auth->authTf(), "12a4");
+  ASSERT_TRUE(input::tap(auth->sureButton()));
+  EXPECT_TRUE(showsNotice("请输入正确的验证码"));
+
+  auto code = services->lastSmsCode("13800000002");
+  ASSERT_TRUE(code);
+  type(auth->authTf(), *code + "9");  // a seventh digit is not taken
+  EXPECT_EQ(auth->authTf()->text(), *code);
+  ASSERT_TRUE(input::tap(auth->sureButton()));
+  ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
+  EXPECT_EQ(gateAnswers, std::vector<bool>{true});
+  EXPECT_TRUE(loginClosed());
+  ASSERT_TRUE(accounts()->currentUser());
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
+  EXPECT_TRUE(users()->loadTokenWithAccount("kestrel02"));
+  // The countdown went with its page.
+  EXPECT_TRUE(auth->countdownTimer() == nullptr);
+
+  // Logged in, the gate answers at once.
+  TVQGameCommon::checkLoginStatusCompletion([this](bool logined) { gateAnswers.push_back(logined); }, container);
+  EXPECT_EQ(gateAnswers, (std::vector<bool>{true, true}));
+}
+
+TEST_F(LoginTest, AFirstLoginBindsAPhoneAndLeavingThePageStopsItsCountdown) {
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  submit(login, "nophone01", "nophone-pass");
+  auto bindPage = pushedPage<TVQBindViewController>(login);
+  ASSERT_TRUE(bindPage);
+
+  // Only four identity-card characters fit; the checks come in order.
+  type(bindPage->identTf(), "0055X");
+  EXPECT_EQ(bindPage->identTf()->text(), "0055");
+  ASSERT_TRUE(input::tap(bindPage->authButton()));
+  EXPECT_TRUE(showsNotice("请输入手机号码"));
+  type(bindPage->phoneTf(), "13900000009");
+  ASSERT_TRUE(input::tap(bindPage->authButton()));
+  ASSERT_TRUE(waitFor([&] { return bindPage->countdownTimer() != nullptr; }));
+  EXPECT_EQ(bindPage->authButton()->title(ui::ControlState::Normal), "60秒");
+
+  // Back to the login screen: the countdown stops with the page.
+  login->navigationController()->popViewController(false);
+  settle();
+  EXPECT_TRUE(bindPage->countdownTimer() == nullptr);
+  bindPage.reset();
+
+  submit(login, "nophone01", "nophone-pass");
+  bindPage = pushedPage<TVQBindViewController>(login);
+  ASSERT_TRUE(bindPage);
+  type(bindPage->identTf(), "0055");
+  type(bindPage->phoneTf(), "13900000009");
+  ASSERT_TRUE(input::tap(bindPage->authButton()));
+  ASSERT_TRUE(waitFor([&] { return bindPage->countdownTimer() != nullptr; }));
+  // Sixty ticks later the button offers a new code.
+  advance(60);
+  EXPECT_TRUE(bindPage->authButton()->isEnabled());
+  EXPECT_EQ(bindPage->authButton()->title(ui::ControlState::Normal), "重新发送");
+
+  type(bindPage->authTf(), services->lastSmsCode("13900000009").value_or(""));
+  ASSERT_TRUE(input::typeText("\n"));  // return in the code field confirms
+  ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
+  EXPECT_EQ(gateAnswers, std::vector<bool>{true});
+  EXPECT_EQ(accounts()->currentUser()->account, "nophone01");
+}
+
+TEST_F(LoginTest, AnAccountBoundToThisDeviceAlreadyLogsInWithItsRecordsToken) {
+  // kestrel01 was bound on this device before its local state went: the server answers -9.
+  bool bound = false;
+  users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+  ASSERT_TRUE(runUntil([&] { return bound; }));
+  users()->removeTokenWithAccount("kestrel01");
+
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  submit(login, "kestrel01", "kestrel-pass-01");
+  ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
+  EXPECT_EQ(gateAnswers, std::vector<bool>{true});
+  EXPECT_TRUE(loginClosed());
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel01");
+  EXPECT_TRUE(users()->loadTokenWithAccount("kestrel01"));
+
+  // Adding the same account again is refused on the screen; closing it answers NO.
+  std::vector<bool> added;
+  auto adding = TVQLoginViewController::showLogin(container, [&](bool ok) { added.push_back(ok); }, true);
+  settle();
+  EXPECT_EQ(adding->loginButton()->title(ui::ControlState::Normal), "添加帐号");
+  submit(adding, "kestrel01", "kestrel-pass-01");
+  EXPECT_TRUE(showsNotice("该帐号已存在，请输入其他帐号"));
+  ASSERT_TRUE(input::tap(adding->closeButton()));
+  EXPECT_TRUE(added.empty());  // not before the screen has gone
+  settle();
+  EXPECT_EQ(added, std::vector<bool>{false});
+}
+
+TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
+  base::Config::set("login.review_accounts", "kestrel02:kestrel-pass-02");
+  base::Config::set("account.review_accounts", "kestrel02");
+  // Not under review: the reviewer goes to the SMS check like anybody.
+  auto login = openGate();
+  submit(login, "kestrel02", "kestrel-pass-02");
+  ASSERT_TRUE(pushedPage<TVQAuthViewController>(login));
+  login->navigationController()->popViewController(false);
+  settle();
+
+  TVQGameAppreviewManager::sharedAppreviewManager()->setAppReviewing(true);
+  submit(login, "kestrel02", "wrong-pass");
+  ASSERT_TRUE(waitFor([&] { return showsNotice("帐号或密码错误"); }));
+  submit(login, "kestrel02", "kestrel-pass-02");
+  ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
+  EXPECT_EQ(gateAnswers, std::vector<bool>{true});
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
+}
+
+}  // namespace
