@@ -87,7 +87,10 @@ void TVQAccountManagerTableViewCell::setupItem(const std::any& item, const ui::I
   std::string name = text((*user)->uname);
   accountLabel_->setText(account);
   nickNameLabel_->setText(!name.empty() ? name : !account.empty() ? account : std::string("点击登录"));
+  avatarImageView_->setHidden(false);
   auto placeholderView = UIImageViewAdditions::placeholderImageView(avatarImageView_);
+  placeholderView->layer()->setCornerRadius(36);
+  placeholderView->setClipsToBounds(true);
   UIViewAdditions::changeSkinIfNeededWithImageName(placeholderView, "avatar_placeholder");
   UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, (*user)->avatar_middle,
                                                                  UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
@@ -105,6 +108,7 @@ void TVQAccountManagerTableViewCell::setupAccountManagerWithItem(const UserPtr& 
 void TVQAccountManagerTableViewCell::updateAddAccount() {
   accountCheckImageView_->setImage(nullptr);
   avatarImageView_->setImage(nullptr);
+  avatarImageView_->setHidden(true);
   nickNameLabel_->setText("");
   accountLabel_->setText("");
   plugImageView_->setImage(ui::Image::named("icon_plug"));

@@ -160,7 +160,24 @@ void TVQLoginViewController::viewDidLoad() {
 void TVQLoginViewController::viewWillAppear(bool animated) {
   TVQBaseViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
-  userNameTf_->becomeFirstResponder();
+}
+
+void TVQLoginViewController::viewDidAppear(bool animated) {
+  TVQBaseViewController::viewDidAppear(animated);
+  wantsFocus_ = true;
+  focusAccountFieldIfWanted();
+}
+
+void TVQLoginViewController::viewDidLayoutSubviews() {
+  TVQBaseViewController::viewDidLayoutSubviews();
+  focusAccountFieldIfWanted();
+}
+
+// The account field takes the keyboard once the page is in its window.
+void TVQLoginViewController::focusAccountFieldIfWanted() {
+  if (!wantsFocus_ || !userNameTf_->window()) return;
+  wantsFocus_ = false;
+  if (!userNameTf_->isFirstResponder() && !passwordTf_->isFirstResponder()) userNameTf_->becomeFirstResponder();
 }
 
 void TVQLoginViewController::viewWillDisappear(bool animated) {

@@ -60,6 +60,8 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewDidLayoutSubviews() override;
   void viewWillDisappear(bool animated) override;
 
   // The typed account: no spaces or line breaks, lower case.
@@ -86,6 +88,8 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
   bool shouldReturn(ui::TextField& field) override;
 
  private:
+  void focusAccountFieldIfWanted();
+  bool wantsFocus_ = false;
   std::shared_ptr<ui::View> loginBackView_;
   std::shared_ptr<ui::TextField> userNameTf_;
   std::shared_ptr<ui::TextField> passwordTf_;

@@ -187,23 +187,23 @@ void TVQBindViewController::viewDidLoad() {
   TVQLoginCodePage::viewDidLoad();
   setTitle("绑定手机号");
   const double width = view()->bounds().width();
-  auto tip = ui::Label::make(ui::Rect(20, 80, width - 40, 20));
+  auto tip = ui::Label::make(ui::Rect(20, 16, width - 40, 20));
   tip->setText("该帐号未绑定手机，请验证身份后绑定");
   tip->setFont(ui::Font::system(13));
   tip->setTextColor(UIColorTVQUtilities::colorFromHexRGB("999999"));
   view()->addSubview(tip);
-  identTf_ = addInput(110, "身份证后4位");
-  phoneTf_ = addInput(164, "手机号码");
+  identTf_ = addInput(46, "身份证后4位");
+  phoneTf_ = addInput(100, "手机号码");
   phoneTf_->setKeyboardType(ui::KeyboardType::NumberPad);
-  authTf_ = addInput(218, "手机验证码", 120);
+  authTf_ = addInput(154, "手机验证码", 120);
   authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
   std::weak_ptr<TVQBindViewController> weak = std::static_pointer_cast<TVQBindViewController>(shared_from_this());
-  authButton_ = makeCodeButton(ui::Rect(width - 130, 218, 110, 44));
+  authButton_ = makeCodeButton(ui::Rect(width - 130, 154, 110, 44));
   authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto s = weak.lock()) s->sendPhoneCode();
   }, ui::ControlEvent::TouchUpInside);
   view()->addSubview(authButton_);
-  sureButton_ = makeSureButton(ui::Rect(20, 290, width - 40, 44));
+  sureButton_ = makeSureButton(ui::Rect(20, 226, width - 40, 44));
   sureButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto s = weak.lock()) s->sureButtonClicked();
   }, ui::ControlEvent::TouchUpInside);
@@ -277,20 +277,21 @@ void TVQAuthViewController::viewDidLoad() {
   TVQLoginCodePage::viewDidLoad();
   setTitle("手机验证码");
   const double width = view()->bounds().width();
-  phoneNumLabel_ = ui::Label::make(ui::Rect(20, 80, width - 40, 40));
+  phoneNumLabel_ = ui::Label::make(ui::Rect(20, 12, width - 40, 46));
   phoneNumLabel_->setNumberOfLines(2);
+  phoneNumLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
   phoneNumLabel_->setFont(ui::Font::system(15));
   phoneNumLabel_->setTextColor(UIColorTVQUtilities::colorFromHexRGB("999999"));
   view()->addSubview(phoneNumLabel_);
-  authTf_ = addInput(130, "手机验证码", 120);
+  authTf_ = addInput(66, "手机验证码", 120);
   authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
   std::weak_ptr<TVQAuthViewController> weak = std::static_pointer_cast<TVQAuthViewController>(shared_from_this());
-  authButton_ = makeCodeButton(ui::Rect(width - 130, 130, 110, 44));
+  authButton_ = makeCodeButton(ui::Rect(width - 130, 66, 110, 44));
   authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto s = weak.lock()) s->sendPhoneCode();
   }, ui::ControlEvent::TouchUpInside);
   view()->addSubview(authButton_);
-  sureButton_ = makeSureButton(ui::Rect(20, 200, width - 40, 44));
+  sureButton_ = makeSureButton(ui::Rect(20, 136, width - 40, 44));
   sureButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto s = weak.lock()) s->sureButtonClicked();
   }, ui::ControlEvent::TouchUpInside);
