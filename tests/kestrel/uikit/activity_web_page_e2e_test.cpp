@@ -116,7 +116,9 @@ TEST_F(ActivityWebPageTest, TheLogInAnswerIsAQuotedCipherOfAccountAndToken) {
   // Logged out: the log-in screen comes; closing it answers code 0 as an object.
   web.clickLink("js-call://login/onLogin/ignored");
   runUntilIdle();
-  auto login = std::dynamic_pointer_cast<TVQLoginViewController>(navigation->presentedViewController());
+  auto loginNavigation = std::dynamic_pointer_cast<ui::NavigationController>(navigation->presentedViewController());
+  ASSERT_TRUE(loginNavigation);
+  auto login = std::dynamic_pointer_cast<TVQLoginViewController>(loginNavigation->viewControllers().front());
   ASSERT_TRUE(login);
   login->finish(false);
   settle();

@@ -7,6 +7,7 @@
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -40,7 +41,10 @@ TEST_F(LoginGateTest, ALoggedOutPlayerGetsTheLoginScreenAndItsAnswerOnce) {
   std::vector<bool> answers;
   TVQGameCommon::checkLoginStatusCompletion([&](bool ok) { answers.push_back(ok); }, screen);
   settle();
-  auto login = std::dynamic_pointer_cast<TVQLoginViewController>(screen->presentedViewController());
+  // The login screen comes as the root of its own navigation controller.
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
+  ASSERT_TRUE(navigation);
+  auto login = std::dynamic_pointer_cast<TVQLoginViewController>(navigation->viewControllers().front());
   ASSERT_TRUE(login);
   EXPECT_TRUE(answers.empty());
 

@@ -1,0 +1,190 @@
+#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/base/notification_center.h"
+#include "platform/base/process_state.h"
+#include "platform/base/user_defaults.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+enum class ScreenClass { Plus, Zoomed, Standard, Other };
+
+ScreenClass screenClass() {
+  auto pixels = ui::Screen::main().pixelSize();
+  if (pixels.width == 1242 && pixels.height == 2208) return ScreenClass::Plus;
+  if (pixels.width == 1125 && pixels.height == 2001) return ScreenClass::Zoomed;
+  if (pixels.width == 750 && pixels.height == 1334) return ScreenClass::Standard;
+  return ScreenClass::Other;
+}
+
+ui::Rect keyWindowFrame() {
+  auto window = ui::Application::shared()->keyWindow();
+  return window ? window->frame() : ui::Screen::main().bounds();
+}
+
+std::shared_ptr<ui::ImageView> imageView(const std::string& name) {
+  auto view = std::make_shared<ui::ImageView>(ui::Image::named(name));
+  view->sizeToFit();
+  return view;
+}
+
+// The picture centred at a point.
+ui::ViewPtr centredImage(const std::string& name, const ui::Point& centre) {
+  auto view = imageView(name);
+  view->setCenter(centre);
+  return view;
+}
+
+// A clear container over the window with "guide_rect" in a frame and the hint centred in it.
+ui::ViewPtr framedImage(const ui::Rect& frame, const std::string& hint) {
+  auto container = std::make_shared<ui::View>(keyWindowFrame());
+  container->setBackgroundColor(ui::Color::clear());
+  auto rect = std::make_shared<ui::ImageView>(ui::Image::named("guide_rect"));
+  rect->setFrame(frame);
+  auto inner = imageView(hint);
+  inner->setCenter(ui::Point(frame.width() / 2, frame.height() / 2));
+  rect->addSubview(inner);
+  container->addSubview(rect);
+  return container;
+}
+
+void post(const char* name) { base::NotificationCenter::defaultCenter().post(name); }
+
+}  // namespace
+
+std::shared_ptr<TVQGameGuidePageManager> TVQGameGuidePageManager::manager() {
+  static base::SingletonSlot<TVQGameGuidePageManager> slot;
+  return slot.get();
+}
+
+bool TVQGameGuidePageManager::showToolGuided() { return base::UserDefaults::standard()->contains(kToolTapKey); }
+
+bool TVQGameGuidePageManager::show(const std::string& key, const std::function<ui::ViewPtr()>& build) {
+  if (base::UserDefaults::standard()->contains(key)) return false;
+  addGuideView(build());
+  currentKey_ = key;
+  return true;
+}
+
+void TVQGameGuidePageManager::showChannelListGuide() {
+  show(kChannelListKey, [] {
+    double y = 140, h = 115;
+    switch (screenClass()) {
+      case ScreenClass::Plus: y = 180, h = 130; break;
+      case ScreenClass::Zoomed: y = 172, h = 130; break;
+      case ScreenClass::Standard: y = 165, h = 115; break;
+      case ScreenClass::Other: break;
+    }
+    double sw = ui::Screen::main().bounds().width();
+    return framedImage(ui::Rect(5, y, sw - 10, h), "guide_channel");
+  });
+}
+
+void TVQGameGuidePageManager::showMoreCategoryGuide() {
+  show(kMoreCategoryKey, [] {
+    double w = keyWindowFrame().width();
+    switch (screenClass()) {
+      case ScreenClass::Plus: return centredImage("guide_category", ui::Point(w / 2 + 15, 268));
+      case ScreenClass::Zoomed: return centredImage("guide_category", ui::Point(w / 2 + 15, 286));
+      case ScreenClass::Standard: return centredImage("guide_category", ui::Point(w / 2 + 25, 250));
+      case ScreenClass::Other: break;
+    }
+    return centredImage("guide_category", ui::Point(w / 2 + 15, 225));
+  });
+}
+
+void TVQGameGuidePageManager::showToolTapGuide() {
+  show(kToolTapKey, [] {
+    auto frame = keyWindowFrame();
+    return centredImage("guide_tool", ui::Point(frame.width() * 5 / 8 - 40, frame.height() - 80));
+  });
+}
+
+void TVQGameGuidePageManager::showAllToolGuide() {
+  show(kAllToolKey, [] {
+    double sw = ui::Screen::main().bounds().width();
+    return framedImage(ui::Rect(10, sw * 290 / 375, sw - 20, 192), "guide_alltools");
+  });
+}
+
+void TVQGameGuidePageManager::showGameSwitchGuide(Block block) {
+  bool shown = show(kGameSwitchKey, [] {
+    auto view = imageView("guide_game_switch");
+    view->setFrame(ui::Rect(ui::Point(30, 70), view->frame().size));
+    return view;
+  });
+  if (shown) completionBlock_ = std::move(block);
+}
+
+void TVQGameGuidePageManager::showCategoryGuide(Block block) {
+  bool shown = show(kCategoryKey, [] {
+    auto view = imageView("guide_category");
+    double sw = ui::Screen::main().bounds().width();
+    view->setCenter(ui::Point(sw - view->frame().width() / 2 - 20, 100));
+    return view;
+  });
+  if (shown) completionBlock_ = std::move(block);
+}
+
+void TVQGameGuidePageManager::showPostTweetGuide() {
+  show(kPostTweetKey, [] { return centredImage("guide_tweet", ui::Point(keyWindowFrame().width() - 165, 100)); });
+}
+
+void TVQGameGuidePageManager::showChangeChannelGuide() {
+  post(kGuideShowMenuNotification);
+  show(kChangeChannelKey, [] {
+    auto kind = screenClass();
+    double y = kind == ScreenClass::Plus || kind == ScreenClass::Zoomed ? 119 : 124;
+    return centredImage("guide_reflesh_channel", ui::Point(keyWindowFrame().width() - 122, y));
+  });
+}
+
+ui::ViewPtr TVQGameGuidePageManager::maskView() {
+  auto window = ui::Application::shared()->keyWindow();
+  auto mask = std::make_shared<ui::View>(window ? window->bounds() : ui::Screen::main().bounds());
+  mask->setBackgroundColor(ui::Color(0, 0, 0, 0.5));
+  std::weak_ptr<TVQGameGuidePageManager> weak = shared_from_this();
+  mask->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
+    if (auto self = weak.lock()) self->hideGuideView(recognizer);
+  }));
+  return mask;
+}
+
+void TVQGameGuidePageManager::addGuideView(const ui::ViewPtr& view) {
+  auto window = ui::Application::shared()->keyWindow();
+  if (!window) return;
+  auto mask = maskView();
+  if (view) mask->addSubview(view);
+  window->addSubview(mask);
+}
+
+void TVQGameGuidePageManager::hideGuideView(ui::GestureRecognizer& recognizer) {
+  std::string key = currentKey_;
+  if (!key.empty()) {
+    auto defaults = base::UserDefaults::standard();
+    defaults->setBool(key, true);
+    defaults->synchronize();
+  }
+  if (auto mask = recognizer.view()) mask->removeFromSuperview();
+  if (key == kChannelListKey) {
+    showMoreCategoryGuide();
+    post(kGuideHideMenuNotification);
+  } else if (key == kMoreCategoryKey) {
+    showToolTapGuide();
+  } else if (key == kToolTapKey) {
+    post(kGuideDismissAllMainNotification);
+  } else if (key == kAllToolKey) {
+    showGameSwitchGuide(nullptr);
+  }
+  if (completionBlock_) {
+    auto block = completionBlock_;
+    block();
+  }
+}
