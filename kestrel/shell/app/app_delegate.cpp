@@ -29,6 +29,7 @@
 #include "kestrel/shell/app/tvq_base_navigation_controller.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/shell/settings/log_archive.h"
 #include "kestrel/shell/skin/skins.h"
 #include "kestrel/shell/version/check_helper.h"
 #include "kestrel/shell/version/misc_config_api.h"
@@ -273,6 +274,8 @@ void AppDelegate::redirectNSLogToDocumentFolder() {
   if (!std::freopen(path.c_str(), "a+", stdout)) return;
   std::freopen(path.c_str(), "a+", stderr);
   logFilePath_ = path;
+  // The settings page's log mail keeps this file, which stays open for the whole run.
+  TVQLogArchive::setCurrentLogFile(path);
 }
 
 // ---- Life cycle ------------------------------------------------------------------------------

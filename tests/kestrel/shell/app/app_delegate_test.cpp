@@ -238,7 +238,9 @@ TEST_F(AppDelegateTest, TheScannerLinkAsksForALoginFirst) {
   launch();
   ui::Application::shared()->handleIncomingURL("vesko:scanning");
   runUntilIdle();
-  EXPECT_TRUE(std::dynamic_pointer_cast<TVQLoginViewController>(tabs()->presentedViewController()));
+  auto loginNavigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs()->presentedViewController());
+  ASSERT_TRUE(loginNavigation);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TVQLoginViewController>(loginNavigation->viewControllers().front()));
 }
 
 TEST_F(AppDelegateTest, ALinkFromTheWidgetReachesTheAppThroughTheHandlerRegistry) {
