@@ -2,10 +2,13 @@
 """Writes the app's five skin bundles under resources/ (small generated PNG pictures), and
 the UI kit's pictures that no skin changes (resources/<name>@2x.png).
 
-Placeholders and tab pictures of a skin are filled with the skin's colour (their top-left
-pixel is exactly that colour, so a test can tell which bundle a picture came from) and carry
-a white mark that differs from name to name; the loading frames are tiles of the skin's
-colour with a white spinner whose bright dot moves round. The pull-down and network-failure
+Placeholders of a skin are filled with the skin's colour (their top-left pixel is exactly
+that colour, so a test can tell which bundle a picture came from) and carry a white mark that
+differs from name to name; the loading frames are tiles of the skin's colour with a white
+spinner whose bright dot moves round. The tab pictures sit on a transparent ground: speech
+bubbles for the community, a compass for discover, a game pad for games and tools, a person
+for the personal tab; grey outlines when not selected, filled with the skin's colour when
+selected (the community one is exactly that colour at TAB_PROBE). The pull-down and network-failure
 icons are drawn in the skin's colour on a transparent ground. "normal_skin" holds every
 skinned picture; the other skins replace the pictures that change with a look and leave the
 rest to "normal_skin".
@@ -29,12 +32,13 @@ SKINS = {
 }
 
 TABS = [f"tabbar_{tab}_{state}" for tab in ("square", "find", "game", "me") for state in ("nor", "selected")]
+TAB_SIZE = 50
+TAB_PROBE = (16, 12)  # a pixel inside the community tab's front bubble, clear of its dots
 LOADING = [f"icon_loading-{i}" for i in range(1, 31)]
 
 # Pictures every skin replaces (points at 2x: the sizes are in pixels).
 THEMED = (
-    [(name, 50) for name in TABS]
-    + [(name, 67) for name in LOADING]
+    [(name, 67) for name in LOADING]
     + [
         ("avatar_placeholder", 72),
         ("small_avatar_placeholder", 40),
@@ -150,6 +154,87 @@ def icon(width, height, layers, ground=(0, 0, 0, 0)):
     return rgba_png(width, height, pixel)
 
 
+# ---- Signed distances (negative inside), for shapes drawn both filled and as outlines. ----
+
+def sd_circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def sd_round_rect(x0, y0, x1, y1, r):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+
+    def d(x, y):
+        qx, qy = abs(x - cx) - hx, abs(y - cy) - hy
+        return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
+    return d
+
+
+def sd_polygon(points):
+    def d(x, y):
+        best = min(seg_dist(x, y, *points[i], *points[(i + 1) % len(points)]) for i in range(len(points)))
+        inside = False
+        for i in range(len(points)):
+            (ax, ay), (bx, by) = points[i], points[(i + 1) % len(points)]
+            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                inside = not inside
+        return -best if inside else best
+    return d
+
+
+def sd_union(*parts):
+    return lambda x, y: min(p(x, y) for p in parts)
+
+
+def filled(sd):
+    return lambda x, y: sd(x, y) <= 0
+
+
+def outlined(sd, width):
+    """The band of the given width just inside the shape's edge."""
+    return lambda x, y: -width <= sd(x, y) <= 0
+
+
+TAB_LINE = 0.075
+WHITE = (255, 255, 255, 255)
+
+
+def tab_icon(tab, selected, colour):
+    """One tab's picture: the drawing's parts as (distance, detail shapes) in unit coordinates."""
+    ink = colour + (255,) if selected else (145, 145, 145, 255)  # the bar's unselected title grey
+    detail = WHITE if selected else ink
+    body = (lambda sd: filled(sd)) if selected else (lambda sd: outlined(sd, TAB_LINE))
+    if tab == "square":
+        # Two speech bubbles, the front one over the back one with a gap between.
+        front = sd_union(sd_round_rect(0.08, 0.16, 0.68, 0.6, 0.14), sd_polygon([(0.18, 0.55), (0.34, 0.55), (0.14, 0.74)]))
+        back = sd_union(sd_round_rect(0.36, 0.36, 0.92, 0.76, 0.14), sd_polygon([(0.62, 0.7), (0.84, 0.7), (0.88, 0.9)]))
+        # The back bubble stops short of the front one, outline and filling alike.
+        back = minus(body(back), lambda x, y: front(x, y) <= 0.07)
+        dots = union(*(disc(x, 0.38, 0.045) for x in (0.24, 0.38, 0.52)))
+        layers = [(back, ink), (body(front), ink), (dots, detail)]
+    elif tab == "find":
+        # A compass: the dial with a needle, its north half solid.
+        dial = sd_circle(0.5, 0.5, 0.4)
+        north = triangle((0.5 - 0.09, 0.5 - 0.09), (0.5 + 0.09, 0.5 + 0.09), (0.72, 0.28))
+        south = triangle((0.5 - 0.09, 0.5 - 0.09), (0.5 + 0.09, 0.5 + 0.09), (0.28, 0.72))
+        if selected:
+            layers = [(filled(dial), ink), (north, WHITE), (south, (255, 255, 255, 150)), (disc(0.5, 0.5, 0.04), ink)]
+        else:
+            south_line = outlined(sd_polygon([(0.41, 0.41), (0.59, 0.59), (0.28, 0.72)]), 0.05)
+            layers = [(outlined(dial, TAB_LINE), ink), (north, ink), (south_line, ink)]
+    elif tab == "game":
+        # A game pad: the body with its two grips, a cross on the left and two buttons on the right.
+        pad = sd_union(sd_round_rect(0.06, 0.28, 0.94, 0.66, 0.16), sd_circle(0.24, 0.64, 0.16), sd_circle(0.76, 0.64, 0.16))
+        cross = union(rect(0.19, 0.445, 0.39, 0.505), rect(0.26, 0.375, 0.32, 0.575))
+        buttons = union(disc(0.66, 0.53, 0.045), disc(0.77, 0.43, 0.045))
+        layers = [(body(pad), ink), (cross, detail), (buttons, detail)]
+    else:
+        # A person: the head over the shoulders.
+        head = sd_circle(0.5, 0.3, 0.17)
+        shoulders = lambda x, y: max(sd_circle(0.5, 0.96, 0.38)(x, y), y - 0.9)
+        layers = [(body(head), ink), (body(shoulders), ink)]
+    return icon(TAB_SIZE, TAB_SIZE, layers)
+
+
 def pull_icon(name, colour):
     c = colour + (255,)
     if name == "icon_pull_down":
@@ -248,6 +333,10 @@ def main():
                     out.write(loading_frame(int(name.rsplit("-", 1)[1]), size, colour))
                 else:
                     out.write(picture(name, size, colour))
+        for name in TABS:
+            tab, state = name.split("_")[1:]
+            with open(os.path.join(folder, f"{name}@2x.png"), "wb") as out:
+                out.write(tab_icon(tab, state == "selected", colour))
         for name in ("icon_pull_down", "icon_pull_release", "icon_pull_refleshing"):
             with open(os.path.join(folder, f"{name}@2x.png"), "wb") as out:
                 out.write(pull_icon(name, colour))

@@ -43,6 +43,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"
+#include "platform/media/audio/sound_output.h"
 #include "platform/net/url_cache.h"
 #include "platform/sdk/crash_reporter.h"
 #include "platform/sdk/share.h"
@@ -109,6 +110,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   TVQPushManager::setupPushServiceWithLaunchOptions(launchOptions);
   step("downLoadToken");
   TVQAuthTokenManager::sharedManager()->downLoadToken(nullptr);
+  step("inputClickSound");
+  media::installInputClickSound();
   step("speech");
   sdk::SpeechRecognizer::createUtility(std::string("appid=") + kSpeechAppId);
   step("barStyles");

@@ -22,6 +22,9 @@ constexpr ui::RGBA kSpring{227, 0, 37, 255};
 constexpr ui::RGBA kValentine{240, 75, 122, 255};
 
 ui::RGBA bundleColour(const ui::ImagePtr& image) { return image ? image->pixel(0, 0) : ui::RGBA{}; }
+// The selected community tab picture sits on a clear ground, filled with the skin's colour
+// inside its front bubble.
+ui::RGBA tabColour(const ui::ImagePtr& image) { return image ? image->pixel(16, 12) : ui::RGBA{}; }
 
 class SkinViewsTest : public test::KestrelTest {
  protected:
@@ -40,7 +43,7 @@ TEST_F(SkinViewsTest, LookupFallsBackToTheNormalSkin) {
   EXPECT_FALSE(V::skinImageWithImageName(""));
   // A skin without a bundle (an older version's name) serves everything from the normal skin.
   setCurrentSkinName("winter_skin");
-  EXPECT_EQ(bundleColour(V::skinImageWithImageName("tabbar_square_nor")), kNormal);
+  EXPECT_EQ(tabColour(V::skinImageWithImageName("tabbar_square_selected")), kNormal);
   // Every skin has its tab picture, which the launch checks.
   for (const char* skin : {"normal_skin", "doutuan_skin", "shuangtingsan_skin", "spring_skin", "valentine_skin"}) {
     setCurrentSkinName(skin);

@@ -12,9 +12,11 @@
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
+#include "kestrel/uikit/emoticon/wb_emoticon_input_view.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
 #include "platform/extension/url_handlers.h"
+#include "platform/media/audio/sound_output.h"
 #include "platform/sdk/analytics.h"
 #include "platform/sdk/crash_reporter.h"
 #include "platform/sdk/push.h"
@@ -22,6 +24,8 @@
 #include "platform/sdk/speech_recognizer.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/text_view.h"
+#include "platform/ui/window/keyboard.h"
 #include "platform/ui/web/web_view.h"
 #include "tests/support/fixture.h"
 
@@ -61,7 +65,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
   launch();
   EXPECT_EQ(app_->launchSteps(),
             (std::vector<std::string>{"setupSkin", "setupPush", "requestServerGetAppreviewingStatus", "requestUUID", "sharedManagers", "setupPushService",
-                                      "downLoadToken", "speech", "barStyles", "setupWindow", "setupDatabase",
+                                      "downLoadToken", "inputClickSound", "speech", "barStyles", "setupWindow", "setupDatabase",
                                       "setupRootViewController", "showWelcomePage", "registWebViewUserAgent",
                                       "setupNetworkingManager", "appManager", "checkNewVersion", "reportVersion", "staticsAppCommonInfo",
                                       "crashReporter", "redirectNSLogToDocumentFolder"}));
@@ -74,6 +78,20 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
   EXPECT_NE(ui::WebView::userAgent().find(" TvqAppWebView "), std::string::npos);
   EXPECT_EQ(sdk::Analytics::eventNames().back(), "LOGOFF");
   EXPECT_EQ(ui::Application::shared()->keyWindow(), app_->window());
+  {
+    // A key hit on the emoticon keyboard clicks through the loudspeaker.
+    auto field = ui::TextView::make(ui::Rect(0, 0, 200, 40));
+    field->setInputView(WBEmoticonInputView::sharedView());
+    app_->window()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    media::SoundOutput::clear();
+    ui::Keyboard::shared().playInputClick();
+    auto played = media::SoundOutput::played();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].source, media::kInputClickSource);
+    field->resignFirstResponder();
+    field->removeFromSuperview();
+  }
 
   // Four navigation controllers around the roots made by class name, each showing its tab.
   ASSERT_EQ(tabs()->viewControllers().size(), 4u);

@@ -20,9 +20,12 @@
 
 namespace {
 
-// The top-left pixel of each bundle's pictures is the skin's colour.
+// The selected community tab picture is filled with its skin's colour (read inside its front
+// bubble).
+constexpr const char* kSkinnedPicture = "tabbar_square_selected";
 constexpr ui::RGBA kNormal{51, 194, 190, 255};
 constexpr ui::RGBA kDoutuan{240, 170, 60, 255};
+ui::RGBA skinColour(const ui::ImagePtr& image) { return image ? image->pixel(16, 12) : ui::RGBA{}; }
 
 std::optional<std::string> storedSkin() { return base::UserDefaults::standard()->stringForKey(kChangeSkinNotificationKey); }
 
@@ -117,8 +120,8 @@ TEST_F(SkinsTest, AConfirmedChoiceReachesEverySkinnedViewAndSurvivesARestart) {
   auto removed = ui::ImageView::make(ui::Rect(0, 0, 50, 50));
   window->addSubview(shown);
   window->addSubview(removed);
-  UIViewAdditions::changeSkinIfNeededWithImageName(shown, "tabbar_square_nor");
-  UIViewAdditions::changeSkinIfNeededWithImageName(removed, "tabbar_square_nor");
+  UIViewAdditions::changeSkinIfNeededWithImageName(shown, kSkinnedPicture);
+  UIViewAdditions::changeSkinIfNeededWithImageName(removed, kSkinnedPicture);
   removed->removeFromSuperview();
   int posted = 0;
   auto observer = base::NotificationCenter::defaultCenter().addObserver(
@@ -134,15 +137,16 @@ TEST_F(SkinsTest, AConfirmedChoiceReachesEverySkinnedViewAndSurvivesARestart) {
   EXPECT_EQ(marks(*chooser), (std::vector<bool>{true, false, false, false, false}));
   EXPECT_EQ(posted, 0);
   EXPECT_EQ(currentSkinName(), "normal_skin");
+  EXPECT_EQ(skinColour(shown->image()), kNormal);
 
   choose(*chooser, 1, true);
   EXPECT_EQ(marks(*chooser), (std::vector<bool>{false, true, false, false, false}));
   EXPECT_EQ(posted, 1);
   EXPECT_EQ(currentSkinName(), "doutuan_skin");
   EXPECT_EQ(storedSkin(), "doutuan_skin");
-  EXPECT_EQ(shown->image()->pixel(0, 0), kDoutuan);
+  EXPECT_EQ(skinColour(shown->image()), kDoutuan);
   window->addSubview(removed);
-  EXPECT_EQ(removed->image()->pixel(0, 0), kDoutuan);
+  EXPECT_EQ(skinColour(removed->image()), kDoutuan);
 
   {
     auto path = std::filesystem::current_path() / "test-pictures" / "shell";
@@ -160,8 +164,7 @@ TEST_F(SkinsTest, AConfirmedChoiceReachesEverySkinnedViewAndSurvivesARestart) {
   EXPECT_EQ(currentSkinName(), "normal_skin");  // nothing but the stored name outlives the run
   TVQSkins::setupSkin();
   EXPECT_EQ(currentSkinName(), "doutuan_skin");
-  EXPECT_EQ(UIViewAdditions::skinImageWithImageName("tabbar_square_nor")->pixel(0, 0), kDoutuan);
-  (void)kNormal;
+  EXPECT_EQ(skinColour(UIViewAdditions::skinImageWithImageName(kSkinnedPicture)), kDoutuan);
 }
 
 }  // namespace
