@@ -290,6 +290,16 @@ DARK = (51, 51, 51, 255)
 TINT = (51, 194, 190, 255)
 
 
+def heart_icon(name, colour):
+    # The picture browser's like: a white outlined heart, filled with the skin's colour when liked.
+    heart = union(disc(0.36, 0.4, 0.16), disc(0.64, 0.4, 0.16), triangle((0.215, 0.47), (0.785, 0.47), (0.5, 0.8)))
+    inner = union(disc(0.36, 0.4, 0.11), disc(0.64, 0.4, 0.11), triangle((0.285, 0.47), (0.715, 0.47), (0.5, 0.72)))
+    white = (255, 255, 255, 255)
+    if name.endswith("_HL"):
+        return icon(44, 44, [(heart, white), (inner, (*colour, 255))])
+    return icon(44, 44, [(minus(heart, inner), white)])
+
+
 def app_pictures():
     """The UI kit's pictures that do not change with the skin."""
     light = (204, 204, 204, 255)
@@ -331,6 +341,8 @@ def main():
             with open(os.path.join(folder, f"{name}@2x.png"), "wb") as out:
                 if name.startswith("icon_loading-"):
                     out.write(loading_frame(int(name.rsplit("-", 1)[1]), size, colour))
+                elif name.startswith("photo_browser_icon_like_tweet"):
+                    out.write(heart_icon(name, colour))
                 else:
                     out.write(picture(name, size, colour))
         for name in TABS:

@@ -25,6 +25,7 @@
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/media/tvq_game_cms_data_source.h"
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
 
   registerCoreModels();
   registerMediaModels();
+  registerPhotoBrowser();
   registerUIKitNibs();
   registerSkinController();
   installShellAccountSession();

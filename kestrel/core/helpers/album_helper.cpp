@@ -60,4 +60,33 @@ void addAssetURL(const std::shared_ptr<media::PhotoLibrary>& library, const std:
   });
 }
 
+void writeImageToSavedPhotosAlbum(
+    const std::shared_ptr<media::PhotoLibrary>& library, const std::shared_ptr<const ui::Image>& image,
+    std::function<void(const std::string& assetURL, const std::optional<base::Error>& error)> completion) {
+  auto fail = [completion](long code, const std::string& text) {
+    if (completion) {
+      base::RunLoop::main().async([completion, error = base::Error(media::kPhotosErrorDomain, code, text)] {
+        completion("", error);
+      });
+    }
+  };
+  if (!library) return fail(media::kPhotosErrorNotFound, "no photo library");
+  if (!image) return fail(media::kPhotosErrorCannotWrite, "no picture to save");
+  auto write = [library, image, completion] {
+    auto identifier = std::make_shared<std::string>();
+    library->performChanges(
+        [image, identifier](media::PhotoChangeRequest& request) {
+          *identifier = request.creationRequestForAssetFromImage(image);
+        },
+        [identifier, completion](bool success, std::optional<base::Error> error) {
+          if (!completion) return;
+          if (!success && !error) error = base::Error(media::kPhotosErrorDomain, media::kPhotosErrorCannotWrite, "the picture was not saved");
+          completion(error ? std::string() : *identifier, error);
+        });
+  };
+  if (media::PhotoLibrary::authorizationStatus() != media::PhotoAuthorizationStatus::NotDetermined) return write();
+  // The answer arrives on a background thread; the write (and its answer) belong on the main queue.
+  media::PhotoLibrary::requestAuthorization([write](media::PhotoAuthorizationStatus) { base::RunLoop::main().async(write); });
+}
+
 }  // namespace ALAssetsLibraryAlbum

@@ -14,6 +14,9 @@
 namespace media {
 class PhotoLibrary;
 }
+namespace ui {
+class Image;
+}
 
 namespace ALAssetsLibraryAlbum {
 
@@ -23,5 +26,12 @@ namespace ALAssetsLibraryAlbum {
 void addAssetURL(const std::shared_ptr<media::PhotoLibrary>& library, const std::string& assetURL,
                  const std::string& albumName,
                  std::function<void(const std::string& assetURL, const std::optional<base::Error>& error)> completion);
+
+// Writes the picture as a new asset of the saved-photos album (the library's own folder),
+// asking the user for access first when they have not answered yet. The completion gets the
+// new asset's identifier (empty on failure) and the error, if any, once, on the main queue.
+void writeImageToSavedPhotosAlbum(
+    const std::shared_ptr<media::PhotoLibrary>& library, const std::shared_ptr<const ui::Image>& image,
+    std::function<void(const std::string& assetURL, const std::optional<base::Error>& error)> completion);
 
 }  // namespace ALAssetsLibraryAlbum

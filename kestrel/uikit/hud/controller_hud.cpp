@@ -1,6 +1,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
@@ -179,6 +180,40 @@ void hideBlankView(ui::ViewController& controller) {
 
 std::shared_ptr<ui::View> blankView(const ui::ViewController& controller) {
   return attached<ui::View>(controller, kBlankViewKey);
+}
+
+std::shared_ptr<ui::ViewController> showAndReturnPhotoBrowserWithPhotoURLs(
+    ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+    const std::vector<std::string>& thumbnailURLs, const std::vector<std::string>&,
+    std::shared_ptr<TVQGameFeedItem> feedItem, long currentIndex) {
+  auto navigation = controller.navigationController();
+  if (!navigation) return nullptr;
+  auto browser = ui::ViewController::create(kPhotoBrowserClassName);
+  auto* page = dynamic_cast<PhotoBrowserPage*>(browser.get());
+  if (!page) return nullptr;
+  page->setPhotoBrowserContent(photoURLs, thumbnailURLs, currentIndex, std::move(feedItem));
+  navigation->pushViewController(browser, true);
+  return browser;
+}
+
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions, std::shared_ptr<TVQGameFeedItem> feedItem,
+                                   long currentIndex) {
+  showAndReturnPhotoBrowserWithPhotoURLs(controller, photoURLs, thumbnailURLs, captions, std::move(feedItem),
+                                         currentIndex);
+}
+
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions, long currentIndex) {
+  showPhotoBrowserWithPhotoURLs(controller, photoURLs, thumbnailURLs, captions, nullptr, currentIndex);
+}
+
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions) {
+  showPhotoBrowserWithPhotoURLs(controller, photoURLs, thumbnailURLs, captions, 0);
 }
 
 void setFullScreenMode(ui::ViewController& controller) { controller.setEdgesForExtendedLayout(ui::RectEdge::None); }

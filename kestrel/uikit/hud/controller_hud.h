@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/geometry/geometry.h"
 
@@ -20,6 +21,7 @@ class View;
 }  // namespace ui
 
 class TVQRefreshView;
+class TVQGameFeedItem;
 
 namespace UIViewControllerAdditions {
 
@@ -59,6 +61,27 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
 void showBlankView(ui::ViewController& controller);
 void hideBlankView(ui::ViewController& controller);
 std::shared_ptr<ui::View> blankView(const ui::ViewController& controller);
+
+// The post picture browser (the class registered as "VRPhotoBrowserController"), given the
+// picture and thumbnail URLs, the first picture's index and the post (none for pictures
+// without one), pushed on the controller's navigation controller and returned. The captions
+// are not shown. Null when no browser class is registered or there is no navigation controller.
+std::shared_ptr<ui::ViewController> showAndReturnPhotoBrowserWithPhotoURLs(
+    ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+    const std::vector<std::string>& thumbnailURLs, const std::vector<std::string>& captions,
+    std::shared_ptr<TVQGameFeedItem> feedItem, long currentIndex);
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions, std::shared_ptr<TVQGameFeedItem> feedItem,
+                                   long currentIndex);
+// Without a post.
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions, long currentIndex);
+// Without a post, from the first picture.
+void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
+                                   const std::vector<std::string>& thumbnailURLs,
+                                   const std::vector<std::string>& captions);
 
 void setFullScreenMode(ui::ViewController& controller);
 void restoreFullScreenMode(ui::ViewController& controller);

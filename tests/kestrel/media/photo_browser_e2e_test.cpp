@@ -1,0 +1,308 @@
+// The post picture browser over pictures that kestrel-services' media service serves: paging
+// with its "%ld/%ld" title and pictures loaded when scrolled to, a picture that fails, the
+// post's bars and the opener's blocks, the menu per user, zooming, saving to the album, and
+// pictures of the browser with a post and without.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/navigation/route_targets.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/class_registry.h"
+#include "platform/media/photos/photo_library.h"
+#include "platform/ui/components/popup_menu.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/testing/input.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+// The post page as the browser's opener uses it: it fills the blocks with recorders.
+class PostPage : public TVQGameTweetDetailTableViewController, public VRPhotoBrowserOperationPage {
+ public:
+  std::shared_ptr<TVQGameFeedItem> feedDetailItem() const override { return detail; }
+  void setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) override { detail = std::move(item); }
+  void setOperationDelegate(std::weak_ptr<ui::ViewController> container) override { delegate = std::move(container); }
+  void hideCommentInputBar() override { inputBarHidden = true; }
+  void setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& browser) override {
+    auto* self = this;
+    browser->likeButtonClickedOperation = [self] { self->done.push_back("like"); };
+    browser->commentButtonClickedOperation = [self](VRPhotoBrowserController& b) {
+      self->done.push_back("comment " + *b.title());
+    };
+    browser->shareButtonClickedOperation = [self](VRPhotoBrowserController&) { self->done.push_back("share"); };
+    browser->collectButtonClickedOperation = [self] { self->done.push_back("collect"); };
+    browser->deleteButtonClickedOperation = [self] { self->done.push_back("delete"); };
+  }
+  std::shared_ptr<TVQGameFeedItem> detail;
+  std::weak_ptr<ui::ViewController> delegate;
+  bool inputBarHidden = false;
+  std::vector<std::string> done;
+};
+
+class PhotoBrowserTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    installShellAccountSession();
+    registerPhotoBrowser();
+    base::ClassRegistry::add<TVQGameTweetDetailTableViewController, PostPage>("TVQGameTweetDetailTableViewController");
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+    list = ui::ViewController::make();
+    navigation = showInNavigation(list);
+  }
+  void TearDown() override {
+    base::ClassRegistry::remove<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
+    UIKitTest::TearDown();
+  }
+
+  std::string media(const std::string& name) const { return services->baseAddress("media") + "media/" + name; }
+  std::vector<std::string> fivePictures() const {
+    return {media("picture-1.jpg"), media("cover-1.png"), media("picture-2.png"), media("cover-2.png"),
+            media("none.png")};
+  }
+
+  std::shared_ptr<VRPhotoBrowserController> top() const {
+    return std::dynamic_pointer_cast<VRPhotoBrowserController>(navigation->topViewController());
+  }
+  static bool loaded(const VRBrowserImageView& page) { return page.image() && !page.progressView(); }
+  void scrollTo(VRPhotoBrowser& browser, long page) {
+    auto scroll = browser.scrollView();
+    scroll->setContentOffset(ui::Point(page * scroll->bounds().size.width, 0));
+    runUntilIdle();
+  }
+
+  std::shared_ptr<TVQGameFeedItem> post(const std::string& author) const {
+    auto item = std::make_shared<TVQGameFeedItem>();
+    item->feedContent = "周末的副本终于打通了，截图留念！一起组队的朋友们辛苦了，下周继续冲榜。";
+    item->diggCount = "150";
+    item->commentCount = "99";
+    item->isDigg = true;
+    item->userItem = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    item->userItem->uid = ModelValue::integer(std::stoll(author));
+    item->attachResourceItem = std::make_shared<TVQGameAttachResourceItem>();
+    item->attachResourceItem->imageItems.emplace();
+    for (const char* name : {"picture-1.jpg", "cover-3.png", "picture-2.png"}) {
+      auto image = std::make_shared<TVQGameImageItem>();
+      image->url = media(name);
+      item->attachResourceItem->imageItems->push_back(image);
+    }
+    return item;
+  }
+  void logInAs(const std::string& uid) {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->uid = uid;
+    user->account = "player" + uid;
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+  }
+
+  std::unique_ptr<services::KestrelServices> services;
+  ui::ViewControllerPtr list;
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(PhotoBrowserTest, OpensOnTheAskedPictureAndLoadsTheOthersWhenScrolledTo) {
+  auto opened = UIViewControllerAdditions::showAndReturnPhotoBrowserWithPhotoURLs(*list, fivePictures(), {}, {},
+                                                                                   nullptr, 2);
+  ASSERT_TRUE(opened);
+  settle();
+  auto browser = top();
+  ASSERT_EQ(browser, opened);
+  EXPECT_EQ(browser->title(), "3/5");
+  const auto& pages = browser->photoBrowser()->imageViews();
+  ASSERT_EQ(pages.size(), 5u);
+  ASSERT_TRUE(runUntil([&] { return loaded(*pages[2]); }));
+  EXPECT_EQ(pages[2]->image()->size(), ui::Size(120, 120));
+  EXPECT_FALSE(pages[1]->hasLoadedImage);
+  EXPECT_FALSE(pages[3]->hasLoadedImage);
+  EXPECT_DOUBLE_EQ(browser->photoBrowser()->scrollView()->contentOffset().x, 2 * (375 + 20));
+  EXPECT_EQ(pages[2]->frame(), ui::Rect(2 * 395 + 10, 0, 375, 603 - 50));
+  // Pictures without a post: no bottom bar, no text, only "保存图片" in the menu.
+  EXPECT_TRUE(browser->photoBrowser()->bottomBar()->isHidden());
+  EXPECT_TRUE(browser->photoBrowser()->textPanel()->isHidden());
+  EXPECT_EQ(browser->menuTitles(), std::vector<std::string>{"保存图片"});
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_browser_without_post")));
+
+  scrollTo(*browser->photoBrowser(), 3);
+  EXPECT_EQ(browser->title(), "4/5");
+  ASSERT_TRUE(runUntil([&] { return loaded(*pages[3]); }));
+  EXPECT_EQ(pages[3]->image()->size(), ui::Size(240, 135));
+  EXPECT_EQ(browser->currentImage(), pages[3]->image());
+
+  // A picture the server does not have says so in its page; the others keep theirs.
+  scrollTo(*browser->photoBrowser(), 4);
+  EXPECT_EQ(browser->title(), "5/5");
+  ASSERT_TRUE(runUntil([&] { return pages[4]->failureLabel() != nullptr; }));
+  EXPECT_EQ(pages[4]->failureLabel()->text(), "图片加载失败");
+  EXPECT_FALSE(pages[4]->progressView());
+  EXPECT_TRUE(loaded(*pages[3]));
+  EXPECT_FALSE(pages[0]->hasLoadedImage);
+}
+
+TEST_F(PhotoBrowserTest, APostShowsItsBarsOnATapAndItsButtonsRunTheOpenersBlocks) {
+  logInAs("1002");
+  auto item = post("1001");
+  auto browser = VRPhotoBrowserController::showPhotoBrowserWithFeedItem(item, 1, list);
+  ASSERT_TRUE(browser);
+  settle();
+  ASSERT_EQ(top(), browser);
+  auto operations = std::dynamic_pointer_cast<PostPage>(browser->photoBrowserOperationController);
+  ASSERT_TRUE(operations);
+  EXPECT_TRUE(operations->inputBarHidden);
+  EXPECT_EQ(operations->delegate.lock(), list);
+  EXPECT_EQ(browser->feedItem(), item);
+  EXPECT_EQ(browser->title(), "2/3");
+
+  auto photo = browser->photoBrowser();
+  auto bar = photo->bottomBar();
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_FALSE(bar->detailButton()->isHidden());
+  EXPECT_EQ(bar->likeButton()->currentTitle(), "99+");
+  EXPECT_EQ(bar->commentButton()->currentTitle(), "99");
+  EXPECT_TRUE(bar->likeButtonIsSelected());
+  EXPECT_EQ(photo->textLabel()->text(), item->feedContent.string());
+
+  // The bars start hidden; a tap shows both, the next hides both.
+  EXPECT_EQ(bar->alpha(), 0);
+  EXPECT_EQ(photo->textPanel()->alpha(), 0);
+  const auto& page = photo->imageViews()[1];
+  ASSERT_TRUE(runUntil([&] { return loaded(*page); }));
+  ASSERT_TRUE(ui::input::tap(page));
+  settle();
+  EXPECT_EQ(bar->alpha(), 1);
+  EXPECT_EQ(photo->textPanel()->alpha(), 1);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_browser_with_post")));
+  ASSERT_TRUE(ui::input::tap(page));
+  settle();
+  EXPECT_EQ(bar->alpha(), 0);
+  EXPECT_EQ(photo->textPanel()->alpha(), 0);
+  ASSERT_TRUE(ui::input::tap(page));
+  settle();
+
+  // Another user's post: save, share and collect; the author's own also delete.
+  EXPECT_EQ(browser->menuTitles(), (std::vector<std::string>{"保存图片", "分享", "收藏"}));
+  logInAs("1001");
+  ASSERT_TRUE(ui::input::tap(bar->likeButton()));
+  ASSERT_TRUE(ui::input::tap(bar->commentButton()));
+  browser->showMenu();
+  auto items = ui::PopupMenu::itemButtons();
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[3]->currentTitle(), "删除");
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_browser_menu")));
+  ASSERT_TRUE(ui::input::tap(items[1]));
+  settle();
+  for (auto action : {&VRPhotoBrowserController::collect, &VRPhotoBrowserController::deleteItem}) (*browser.*action)();
+  EXPECT_EQ(operations->done, (std::vector<std::string>{"like", "comment 2/3", "share", "collect", "delete"}));
+
+  // "详情" opens the post's page.
+  ASSERT_TRUE(ui::input::tap(bar->detailButton()));
+  settle();
+  auto detail = std::dynamic_pointer_cast<PostPage>(navigation->topViewController());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->feedItem, item);
+
+  // A post without pictures opens nothing.
+  item->attachResourceItem->imageItems->clear();
+  EXPECT_FALSE(VRPhotoBrowserController::showPhotoBrowserWithFeedItem(item, 0, list));
+}
+
+TEST_F(PhotoBrowserTest, PinchAndDoubleTapZoomWithinTheirLimitsAndScrollingAwayResetsTheZoom) {
+  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(
+      UIViewControllerAdditions::showAndReturnPhotoBrowserWithPhotoURLs(
+          *list, {media("picture-1.jpg"), media("cover-1.png")}, {}, {}, nullptr, 0));
+  ASSERT_TRUE(browser);
+  settle();
+  auto page = browser->photoBrowser()->imageViews()[0];
+  ASSERT_TRUE(runUntil([&] { return loaded(*page); }));
+
+  struct Case {
+    double from, pinch, expected;
+  };
+  for (const Case& c : {Case{2.5, 1.2, 2.5}, Case{2.5, 0.9, 2.4}, Case{0.45, 0.9, 0.45}, Case{0.45, 1.1, 0.55},
+                        Case{1.0, 1.5, 1.5}}) {
+    page->eliminateScale();
+    page->prepareForImageViewScaling();
+    page->zoomWithScale(c.from);
+    ui::PinchGestureRecognizer pinch;
+    pinch.setScale(c.pinch);
+    page->zoomImage(pinch);
+    EXPECT_NEAR(page->totalScale(), c.expected, 1e-9) << c.from << " × " << c.pinch;
+    EXPECT_EQ(pinch.scale(), 1);
+  }
+  page->eliminateScale();
+  EXPECT_FALSE(page->zoomingScrollView());
+
+  // Double tap: to 2 with the zoom view, and back to 1 without it.
+  page->doubleTapToZommWithScale(2);
+  settle(0.6);
+  EXPECT_EQ(page->totalScale(), 2);
+  ASSERT_TRUE(page->zoomingScrollView());
+  EXPECT_EQ(page->zoomingScrollView()->contentSize(), ui::Size(750, 562.5));
+  page->doubleTapToZommWithScale(1);
+  settle(0.6);
+  EXPECT_FALSE(page->isScaled());
+  EXPECT_FALSE(page->zoomingScrollView());
+
+  // Zoomed, then dragged more than 150 points toward the next picture: the zoom goes.
+  page->doubleTapToZommWithScale(2);
+  settle(0.6);
+  browser->photoBrowser()->scrollView()->setContentOffset(ui::Point(160, 0));
+  settle(0.6);
+  EXPECT_FALSE(page->isScaled());
+  EXPECT_FALSE(page->zoomingScrollView());
+
+  // A picture three times as high as wide scrolls vertically inside its page.
+  page->setImage(ui::Image::withColor(ui::Color::gray(), ui::Size(100, 300)));
+  page->setNeedsLayout();
+  page->layoutIfNeeded();
+  ASSERT_TRUE(page->longImageScrollView());
+  EXPECT_EQ(page->longImageScrollView()->contentSize(), ui::Size(375, 1125));
+  page->setImage(ui::Image::withColor(ui::Color::gray(), ui::Size(300, 100)));
+  page->setNeedsLayout();
+  page->layoutIfNeeded();
+  EXPECT_FALSE(page->longImageScrollView());
+}
+
+TEST_F(PhotoBrowserTest, SavingWritesTheCurrentPictureToTheAlbumAndTellsHowItWent) {
+  media::PhotoLibrary::setRootFolder(root() + "/Photos");
+  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(
+      UIViewControllerAdditions::showAndReturnPhotoBrowserWithPhotoURLs(*list, {media("picture-1.jpg")}, {}, {},
+                                                                         nullptr, 0));
+  ASSERT_TRUE(browser);
+  settle();
+  ASSERT_TRUE(runUntil([&] { return loaded(*browser->photoBrowser()->imageViews()[0]); }));
+
+  auto notice = [&]() -> std::string {
+    for (const auto& view : window->subviews()) {
+      if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) return label->text();
+    }
+    return "";
+  };
+  struct Case {
+    bool allowed;
+    const char* text;
+    size_t assets;
+  };
+  for (const Case& c : {Case{true, " ^_^ 保存成功 ", 1}, Case{false, " >_< 保存失败 ", 1}}) {
+    media::PhotoLibrary::setAuthorizationStatus(c.allowed ? media::PhotoAuthorizationStatus::Authorized
+                                                          : media::PhotoAuthorizationStatus::Denied);
+    browser->saveImage();
+    ASSERT_TRUE(runUntil([&] { return !notice().empty(); }));
+    EXPECT_EQ(notice(), c.text);
+    media::PhotoLibrary::setAuthorizationStatus(media::PhotoAuthorizationStatus::Authorized);
+    EXPECT_EQ(media::PhotoLibrary::sharedPhotoLibrary()->fetchAssets().count(), c.assets);
+    settle(1.1);
+    EXPECT_EQ(notice(), "") << "the notice goes after a second";
+  }
+}
+
+}  // namespace
