@@ -19,4 +19,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
 // The stops for the welcome page and the skin chooser; `shoot` writes the screen under a name.
 bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
+// The stops for the security pages of the tools tab.
+bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+
 }  // namespace kestrel_program

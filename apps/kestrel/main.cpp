@@ -27,6 +27,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/media/tvq_game_cms_data_source.h"
+#include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
   registerPhotoBrowser();
   registerUIKitNibs();
   registerSkinController();
+  registerSecurityControllers();
   installShellAccountSession();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
 

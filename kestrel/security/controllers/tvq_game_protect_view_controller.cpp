@@ -130,7 +130,8 @@ ui::ViewPtr TVQGameProtectViewController::createBindHeaderView() {
   double width = ui::Screen::main().bounds().size.width;
   auto strip = ui::View::make(ui::Rect(0, 0, width, kHeaderHeight));
   strip->setBackgroundColor(ui::Color(0.2, 195 / 255.0, 189 / 255.0));
-  auto label = ui::Label::make(ui::Rect(13, 20, 150, 17));
+  // Tall enough for the 16-point line (17 points would cut its lower part).
+  auto label = ui::Label::make(ui::Rect(13, 19, 180, 22));
   label->setText("绑定/解绑手机令牌");
   label->setFont(ui::Font::system(16));
   label->setTextColor(ui::Color::white());
@@ -168,7 +169,8 @@ const ui::ViewPtr& TVQGameProtectViewController::guideView() {
     auto screen = ui::Screen::main().bounds().size;
     bindAcountGuideView_ = ui::View::make(ui::Rect(0, view()->bounds().maxY(), screen.width, screen.height - kHeaderHeight));
     bindAcountGuideView_->setBackgroundColor(kLineGrey);
-    auto image = std::make_shared<ui::ImageView>(ui::Rect(20, 30, screen.width, screen.width / 2.2));
+    // The picture fits the guide's width (reaching 20 points past its edge, it would be cut).
+    auto image = std::make_shared<ui::ImageView>(ui::Rect(0, 30, screen.width, screen.width / 2.2));
     image->setImage(ui::Image::named("icon_gameprotect_guide"));
     image->setContentMode(ui::ContentMode::ScaleAspectFit);
     bindAcountGuideView_->addSubview(image);

@@ -47,6 +47,7 @@ void TVQBindCell::build() {
   detailTitleLabel_->setFont(ui::Font::system(12));
   detailTitleLabel_->setTextColor(ui::Color::white(0.6));
   detailTitleLabel_->setNumberOfLines(2);
+  detailTitleLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
   detailTitleLabel_->setUserInteractionEnabled(true);
   std::weak_ptr<TVQBindCell> weak = sharedAs<TVQBindCell>();
   detailTitleLabel_->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
@@ -76,8 +77,8 @@ void TVQBindCell::layoutSubviews() {
   testActivityIndicator_->setFrame(
       ui::Rect(width - 30 - spinner.width, mySwitch_->center().y - spinner.height / 2, spinner.width, spinner.height));
   double textWidth = mySwitch_->frame().origin.x - 15 - 10;
-  titleLabel_->setFrame(ui::Rect(15, 10, textWidth, 22));
-  detailTitleLabel_->setFrame(ui::Rect(15, 33, textWidth, 30));
+  titleLabel_->setFrame(ui::Rect(15, 6, textWidth, 22));
+  detailTitleLabel_->setFrame(ui::Rect(15, 29, textWidth, 38));
 }
 
 void TVQBindCell::setTitle(const std::string& title, const std::string& detail, bool loading, bool switchOn) {

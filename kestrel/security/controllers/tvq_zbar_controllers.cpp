@@ -113,7 +113,9 @@ void TVQZbarView::setLayout() {
   selectAccountButton_->titleLabel()->setFont(ui::Font::system(15));
   selectAccountButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
   auto current = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  selectAccountButton_->setTitle(accountOf(current), ui::ControlState::Normal);
+  // Without a current user the button still says what it is for.
+  std::string account = accountOf(current);
+  selectAccountButton_->setTitle(account.empty() ? std::string("选择登录帐号") : account, ui::ControlState::Normal);
   std::weak_ptr<TVQZbarView> weak = sharedAs<TVQZbarView>();
   selectAccountButton_->addTarget(
       [weak](ui::Control&, const ui::Event*) {
