@@ -2,9 +2,9 @@
 // Starts every service on loopback, prints the addresses and serves until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "apps/common/program_support.h"
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
 
@@ -15,25 +15,18 @@ int usage() {
   return 2;
 }
 
-std::string defaultDataDir() {
-  if (const char* home = std::getenv("KESTREL_HOME"); home && *home) return base::files::join(home, "services");
-  const char* user = std::getenv("HOME");
-  return base::files::join(base::files::join(user && *user ? user : ".", ".kestrel"), "services");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   services::Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (i + 1 >= argc) return usage();
-    if (arg == "--data") options.dataDir = argv[++i];
-    else if (arg == "--seed") options.seedDir = argv[++i];
-    else if (arg == "--addresses") options.addressesFile = argv[++i];
-    else return usage();
+  if (!program_support::parseOptions(argc, argv,
+                                     {{"--data", &options.dataDir},
+                                      {"--seed", &options.seedDir},
+                                      {"--addresses", &options.addressesFile}},
+                                     {})) {
+    return usage();
   }
-  if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+  if (options.dataDir.empty()) options.dataDir = base::files::join(program_support::defaultHome(), "services");
 
   // The signals are waited for, not handled: block them before any service thread starts.
   sigset_t signals;

@@ -8,12 +8,8 @@
 //   the shell reaches, writes one PNG per screen, prints their paths and exits.
 //   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
 //   as the widget does; --push queues a remote notification for it at its kestrel-services.
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,8 +17,8 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 
+#include "apps/common/program_support.h"
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
@@ -64,92 +60,22 @@ struct Options {
   bool window = false;
 };
 
+// The services on the home: those given or running there, else (`mayStart`) started here.
+bool connectServices(const Options& options, bool mayStart, std::unique_ptr<services::KestrelServices>& embedded) {
+  return program_support::connectServices({.program = "kestrel",
+                                           .home = options.home,
+                                           .servicesFile = options.servicesFile,
+                                           .probeService = "push",
+                                           .mayStart = mayStart,
+                                           .addressesFile = {}},
+                                          embedded);
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] "
                "[--push JSON]\n");
   return 2;
-}
-
-std::string defaultHome() {
-  if (const char* home = std::getenv("KESTREL_HOME"); home && *home) return home;
-  const char* user = std::getenv("HOME");
-  return base::files::join(user && *user ? user : ".", ".kestrel");
-}
-
-bool hasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    if (const char* value = std::getenv(name); value && *value) return true;
-  }
-  return false;
-}
-
-// Whether something accepts connections at the address's host and port (within half a second).
-bool isListening(const std::string& address) {
-  auto url = net::URL::parse(address);
-  if (!url || url->host.empty()) return false;
-  std::string host = url->host;
-  if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), std::to_string(url->effectivePort()).c_str(), &hints, &found) != 0) return false;
-  bool listening = false;
-  for (auto* at = found; at && !listening; at = at->ai_next) {
-    int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
-    if (fd < 0) continue;
-    if (::connect(fd, at->ai_addr, at->ai_addrlen) == 0) {
-      listening = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd waiting{fd, POLLOUT, 0};
-      int error = 0;
-      socklen_t length = sizeof error;
-      listening = ::poll(&waiting, 1, 500) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
-                  error == 0;
-    }
-    ::close(fd);
-  }
-  ::freeaddrinfo(found);
-  return listening;
-}
-
-// Reads an addresses file and trusts the CA that kestrel-services keeps beside it.
-bool useAddressesFile(const std::string& path) {
-  if (!base::Config::loadServicesFile(path)) return false;
-  auto ca = base::files::join(base::files::join(base::files::deletingLastComponent(path), "tls"), "ca.pem");
-  if (base::Config::caFile().empty() && base::files::exists(ca)) base::Config::set("tls.ca_file", ca);
-  return true;
-}
-
-// The services: an addresses file given, else those running on the home's folder, else
-// kestrel-services started here on it (its addresses where VESKO looks for them). With
-// `mayStart` false, only running services do.
-bool connectServices(const Options& options, bool mayStart, std::unique_ptr<services::KestrelServices>& embedded) {
-  if (!options.servicesFile.empty()) {
-    if (useAddressesFile(options.servicesFile)) return true;
-    std::fprintf(stderr, "kestrel: cannot read the addresses file %s\n", options.servicesFile.c_str());
-    return false;
-  }
-  auto dataDir = base::files::join(options.home, "services");
-  auto shared = base::files::join(dataDir, "addresses.json");
-  if (base::files::exists(shared) && useAddressesFile(shared) && isListening(base::Config::serviceAddress("push"))) {
-    return true;
-  }
-  if (!mayStart) {
-    std::fprintf(stderr, "kestrel: no kestrel-services runs on %s\n", dataDir.c_str());
-    return false;
-  }
-  services::Options start;
-  start.dataDir = dataDir;
-  base::Error error;
-  embedded = services::KestrelServices::start(start, &error);
-  if (!embedded) {
-    std::fprintf(stderr, "kestrel: cannot start kestrel-services: %s\n", error.localizedDescription.c_str());
-    return false;
-  }
-  base::Config::loadServicesFile(embedded->addressesFile());
-  base::Config::set("tls.ca_file", embedded->caCertificatePath());
-  return true;
 }
 
 // This install's push device token (32 bytes), made once and kept in the app's Library.
@@ -228,46 +154,19 @@ std::string absolute(const std::string& path) {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) return false;
-      into = argv[++i];
-      return true;
-    };
-    if (arg == "--home") {
-      if (!value(options.home)) return usage();
-    } else if (arg == "--services") {
-      if (!value(options.servicesFile)) return usage();
-    } else if (arg == "--screenshots") {
-      if (!value(options.screenshots)) return usage();
-    } else if (arg == "--open-url") {
-      if (!value(options.openURL)) return usage();
-    } else if (arg == "--push") {
-      if (!value(options.push)) return usage();
-    } else if (arg == "--window") {
-      options.window = true;
-    } else {
-      return usage();
-    }
+  if (!program_support::parseOptions(argc, argv,
+                                     {{"--home", &options.home},
+                                      {"--services", &options.servicesFile},
+                                      {"--screenshots", &options.screenshots},
+                                      {"--open-url", &options.openURL},
+                                      {"--push", &options.push}},
+                                     {{"--window", &options.window}})) {
+    return usage();
   }
-  if (options.home.empty()) options.home = defaultHome();
+  if (options.home.empty()) options.home = program_support::defaultHome();
   options.home = absolute(options.home);
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    base::RunLoop::main().async([] {
-      stopRequested = true;
-      base::RunLoop::main().stop();
-    });
-  }).detach();
-  base::RunLoop::main();
+  program_support::stopOnSignals(stopRequested);
 
   base::SandboxConfig sandbox;
   sandbox.home = base::files::join(options.home, "app");
@@ -305,7 +204,7 @@ int main(int argc, char** argv) {
 
   if (!connectServices(options, true, embedded)) return 1;
 
-  bool interactive = options.screenshots.empty() && (options.window || hasDisplay());
+  bool interactive = options.screenshots.empty() && (options.window || program_support::hasDisplay());
   std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
   screenshots = absolute(screenshots);
 

@@ -1,0 +1,44 @@
+// What the kestrel and vesko programs share: the home folder, the display, the signals that
+// stop them and the kestrel-services they use.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace services {
+class KestrelServices;
+}
+
+namespace program_support {
+
+// Reads "--name VALUE" options into `values` and "--name" switches into `flags` (a repeated one:
+// the last wins). False on an unknown argument or a value missing at the end.
+bool parseOptions(int argc, char** argv, std::initializer_list<std::pair<const char*, std::string*>> values,
+                  std::initializer_list<std::pair<const char*, bool*>> flags);
+
+// $KESTREL_HOME, else ~/.kestrel.
+std::string defaultHome();
+
+// Whether a display server is named: without one the programs do not open a window.
+bool hasDisplay();
+
+// Blocks SIGINT and SIGTERM (call before any other thread starts); one thread waits for them
+// and, on the main run loop, sets `stopRequested` and stops the loop.
+void stopOnSignals(bool& stopRequested);
+
+struct ServicesLookup {
+  std::string program;       // prefixes the messages on stderr
+  std::string home;          // the shared home; its services live in <home>/services
+  std::string servicesFile;  // an addresses file given on the command line, if any
+  std::string probeService;  // the service whose address shows that running services answer
+  bool mayStart = true;      // whether kestrel-services may be started here when none runs
+  std::string addressesFile; // where services started here write their addresses (empty: their default)
+};
+
+// The services: an addresses file given, else those running on the home's folder, else
+// (when allowed) kestrel-services started in this process on it. Says why on stderr when none.
+bool connectServices(const ServicesLookup& lookup, std::unique_ptr<services::KestrelServices>& embedded);
+
+}  // namespace program_support
