@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
@@ -14,23 +13,13 @@
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/window/screen.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace media;
 
-// Pictures for looking at go to $KESTREL_TEST_PICTURES when set, else to the folder the
-// build gives (not kept in the repository).
-std::string picturePath(const std::string& name) {
-  const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
-#ifdef KESTREL_PICTURES_DIR
-  std::filesystem::path folder = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
-#else
-  std::filesystem::path folder = chosen && *chosen ? chosen : "pictures";
-#endif
-  std::filesystem::create_directories(folder);
-  return (folder / name).string();
-}
+using testing_support::picturePath;
 
 // The screen that opens the picker, as the picture panel does: at most `limit` photos (asked
 // through the delegate), the picked photos taken and the picker dismissed on finish.

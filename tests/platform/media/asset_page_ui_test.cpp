@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
@@ -15,6 +14,7 @@
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -45,14 +45,7 @@ TEST_F(AssetPageTest, APhotoPageShowsThePictureReportsSingleTapsAndZoomsOnDouble
   auto background = std::make_shared<AssetsPageBackgroundView>(window->bounds());
   background->setPageBackgroundColor(ui::Color::black());
   window->insertSubview(background, 0);
-  const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
-#ifdef KESTREL_PICTURES_DIR
-  std::filesystem::path pictures = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
-#else
-  std::filesystem::path pictures = chosen && *chosen ? chosen : "pictures";
-#endif
-  std::filesystem::create_directories(pictures);
-  ASSERT_TRUE(ui::Renderer::writePNG(*window, (pictures / "asset_page.png").string(), 1));
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, testing_support::picturePath("asset_page.png"), 1));
   std::vector<int> taps;
   auto token = base::NotificationCenter::defaultCenter().addObserver(
       kAssetZoomViewDidTapNotification, nullptr, [&](const base::Notification& n) {

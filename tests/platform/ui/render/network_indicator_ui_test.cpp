@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include "platform/base/files.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/render/status_bar_drawing.h"
 #include "platform/ui/window/application.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -39,14 +39,7 @@ TEST_F(NetworkIndicatorTest, TheSpinnerShowsOnlyWhileVisibleInTheBarsInk) {
   app->setNetworkActivityIndicatorVisible(true);
   ImagePtr busy = Renderer::renderScreen(2);
   EXPECT_GT(countPixels(busy, spinner, dark), 20);
-  const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
-#ifdef KESTREL_PICTURES_DIR
-  std::filesystem::path folder = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
-#else
-  std::filesystem::path folder = chosen && *chosen ? chosen : "pictures";
-#endif
-  std::filesystem::create_directories(folder);
-  ASSERT_TRUE(base::files::writeAtomic((folder / "status_bar_network_activity.png").string(), busy->pngData()));
+  ASSERT_TRUE(base::files::writeAtomic(testing_support::picturePath("status_bar_network_activity.png"), busy->pngData()));
 
   // Light content: white spokes on a dark screen.
   window->setBackgroundColor(Color::black());

@@ -1,6 +1,5 @@
 // The plain and the rich text view scroll over their text and keep the caret in sight.
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,23 +11,13 @@
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/rich_text_view.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
 using namespace ui;
 
-// Pictures for looking at go to $KESTREL_TEST_PICTURES when set, else to the folder the
-// build gives (not kept in the repository).
-std::string picturePath(const std::string& name) {
-  const char* chosen = std::getenv("KESTREL_TEST_PICTURES");
-#ifdef KESTREL_PICTURES_DIR
-  std::filesystem::path folder = chosen && *chosen ? chosen : KESTREL_PICTURES_DIR;
-#else
-  std::filesystem::path folder = chosen && *chosen ? chosen : "pictures";
-#endif
-  std::filesystem::create_directories(folder);
-  return (folder / name).string();
-}
+using testing_support::picturePath;
 
 // A text view that hears every offset set without animation before it is applied, as the
 // comment bar's growing text view does.
