@@ -4,6 +4,7 @@
 // Every reader follows one rule: a missing key, a null, or a value of a kind that cannot
 // stand for the one asked gives the fallback; a number sent as text ("12") and text sent
 // as a number (12) are both read. Nothing here throws.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ namespace base::JSON {
 
 // Deeper nesting than this is refused by parse(): it would exhaust the stack later.
 inline constexpr int kMaxDepth = 512;
+
+// Whether the arrays and objects of a (possibly malformed) JSON text nest at most `maxDepth`
+// deep; brackets inside strings do not count. A cheap check before parsing.
+bool withinDepth(std::string_view text, size_t maxDepth);
 
 // The value of a whole JSON text, or std::nullopt when the text is not JSON.
 std::optional<nlohmann::json> parse(std::string_view text);

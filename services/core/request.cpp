@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
+
 namespace services {
 namespace {
 
@@ -111,24 +113,7 @@ std::optional<long long> parseInteger(std::string_view text, long long low, long
   return value;
 }
 
-bool jsonDepthWithin(std::string_view text, size_t maxDepth) {
-  size_t depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
-}
+bool jsonDepthWithin(std::string_view text, size_t maxDepth) { return base::JSON::withinDepth(text, maxDepth); }
 
 bool parseJson(std::string_view text, nlohmann::json& out) {
   if (!jsonDepthWithin(text)) return false;
