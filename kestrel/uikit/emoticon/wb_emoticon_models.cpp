@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/json.h"
+#include "platform/base/text.h"
 
 namespace {
 
@@ -37,26 +38,6 @@ std::optional<char32_t> codePoint(const std::string& text) {
   return static_cast<char32_t>(value);
 }
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::shared_ptr<WBEmoticon> WBEmoticon::modelWithJSON(const nlohmann::json& json) {
@@ -78,7 +59,9 @@ void WBEmoticon::setValuesFromJSON(const nlohmann::json& json) {
 
 std::string WBEmoticon::emojiText() const {
   auto c = codePoint(code);
-  return c ? utf8(*c) : std::string();
+  std::string out;
+  if (c) base::text::appendUTF8(out, *c);
+  return out;
 }
 
 std::shared_ptr<WBEmoticonGroup> WBEmoticonGroup::modelWithJSON(const nlohmann::json& json) {
