@@ -37,8 +37,8 @@ double floorToPixel(double value) {
   return std::floor(value * scale) / scale;
 }
 
-// One attachment character for the card's picture, as tall as the font, shrunk by a tenth.
-ui::AttributedString cardPicture(const ui::ImagePtr& picture, const ui::Font& font) {
+// A picture attachment sized to the font: as wide as its point size, on its ascent and descent.
+std::shared_ptr<ui::TextAttachment> fontSizedAttachment(const ui::ImagePtr& picture, const ui::Font& font) {
   double size = font.pointSize();
   auto attachment = std::make_shared<ui::TextAttachment>();
   attachment->image = picture;
@@ -46,6 +46,13 @@ ui::AttributedString cardPicture(const ui::ImagePtr& picture, const ui::Font& fo
   attachment->ascent = 0.86 * size;
   attachment->descent = 0.14 * size;
   attachment->contentMode = ui::ContentMode::ScaleAspectFit;
+  return attachment;
+}
+
+// One attachment character for the card's picture, as tall as the font, shrunk by a tenth.
+ui::AttributedString cardPicture(const ui::ImagePtr& picture, const ui::Font& font) {
+  double size = font.pointSize();
+  auto attachment = fontSizedAttachment(picture, font);
   double top = 0.86 * size - (size - 0.14 * size);
   double bottom = 0.14 * size - 0.14 * size;
   double grow = size / 10;
@@ -56,14 +63,7 @@ ui::AttributedString cardPicture(const ui::ImagePtr& picture, const ui::Font& fo
 
 // One attachment character for an emoticon picture sized to the font.
 ui::AttributedString emoticonPicture(const ui::ImagePtr& picture, const ui::Font& font) {
-  double size = font.pointSize();
-  auto attachment = std::make_shared<ui::TextAttachment>();
-  attachment->image = picture;
-  attachment->width = size;
-  attachment->ascent = 0.86 * size;
-  attachment->descent = 0.14 * size;
-  attachment->contentMode = ui::ContentMode::ScaleAspectFit;
-  return ui::AttributedString::attachmentString(attachment, font);
+  return ui::AttributedString::attachmentString(fontSizedAttachment(picture, font), font);
 }
 
 }  // namespace
