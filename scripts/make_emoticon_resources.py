@@ -19,8 +19,8 @@ Every picture is drawn here. Run it from anywhere (needs: apt-get install unicod
 import json
 import math
 import os
-import struct
-import zlib
+
+import png_file
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 EMOJI_TEST = "/usr/share/unicode/emoji/emoji-test.txt"
@@ -31,14 +31,7 @@ SCALE = 2
 
 def png(width, height, pixels):
     """pixels: rows of (r, g, b, a) tuples, straight alpha."""
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png_file.encode(width, height, (bytes(c for px in row for c in px) for row in pixels))
 
 
 class Canvas:

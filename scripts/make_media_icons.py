@@ -14,8 +14,8 @@ Run it from anywhere: python3 scripts/make_media_icons.py
 """
 import math
 import os
-import struct
-import zlib
+
+import png_file
 
 SUPER = 3
 TEAL = (51, 194, 190)
@@ -29,12 +29,7 @@ PLUS = (160, 168, 172)
 
 
 def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png_file.encode(width, height, rows)
 
 
 def render(width, height, shade):

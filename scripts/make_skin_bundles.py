@@ -18,8 +18,8 @@ Run it from anywhere: python3 scripts/make_skin_bundles.py
 import hashlib
 import math
 import os
-import struct
-import zlib
+
+import png_file
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 
@@ -65,25 +65,15 @@ NORMAL_ONLY = [
 
 
 def png(width, height, pixel):
-    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    return png_file.encode(width, height, pixel_rows(width, height, pixel), png_file.RGB)
 
 
 def rgba_png(width, height, pixel):
-    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    return png_file.encode(width, height, pixel_rows(width, height, pixel))
 
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+def pixel_rows(width, height, pixel):
+    return (b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
 
 
 # ---- Drawn icons: shapes tested at 4 x 4 points per pixel, so their edges are smooth. ----

@@ -6,8 +6,8 @@ Run it from anywhere: python3 scripts/make_web_icons.py
 """
 import math
 import os
-import struct
-import zlib
+
+import png_file
 
 SIZE = 44          # pixels
 SUPER = 4          # samples per pixel side
@@ -32,12 +32,7 @@ def covered(x, y):
 
 
 def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    return png_file.encode(width, height, rows)
 
 
 def main():
