@@ -72,7 +72,8 @@ std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
   cell->titleLabel_->setFont(ui::Font::system(16));
   cell->titleLabel_->setTextColor(kGrey);
   cell->titleLabel_->setText("动态交易密码");
-  cell->subLabel_ = ui::Label::make(ui::Rect(58, 43, 300, 14));
+  // 17 points high: 14 would cut the 12-point line.
+  cell->subLabel_ = ui::Label::make(ui::Rect(58, 42, 300, 17));
   cell->subLabel_->setFont(ui::Font::system(12));
   cell->subLabel_->setTextColor(kGrey);
   cell->subLabel_->setText("交易时，使用动态交易密码");

@@ -22,6 +22,7 @@
 #include "platform/ui/testing/input.h"
 #include "services/core/context.h"
 #include "services/core/store.h"
+#include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
 
@@ -140,6 +141,7 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   EXPECT_EQ(navigation->viewControllers().size(), 2u);
   EXPECT_EQ(confirmation()->snLabel()->text(), "序列号：" + std::to_string(first["serial"].get<long>()));
   EXPECT_EQ(sessionState(first["cid"]), "scanned:kestrel01");
+  EXPECT_TRUE(test::shootWindow(*window, "qr_confirmation"));
 
   // Refusing goes back to the scanner, which reads again.
   camera->picture = nullptr;
@@ -148,6 +150,10 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   EXPECT_EQ(sessionState(first["cid"]), "refused:kestrel01");
 
   // The second login goes with the account the player picks.
+  camera->picture = qrImage(first["code"]);
+  waitFor([] { return false; });
+  EXPECT_TRUE(test::shootWindow(*window, "qr_scanner"));
+  camera->picture = nullptr;
   scanner->zbarView()->selectAccountButtonClicked();
   runUntilIdle();
   auto sheets = ui::AlertPanel::visiblePanels();

@@ -25,6 +25,7 @@
 #include "services/core/context.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
+#include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
 
@@ -187,6 +188,8 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
   ASSERT_TRUE(waitFor([&] { return !gameSwitch(1, 0)->isOn(); }));
   EXPECT_EQ(protectedGames(), std::vector<std::string>{"rk7gc"});
   EXPECT_FALSE(page->dataSource()[1]->binded);
+  advance(3);  // the notice goes
+  EXPECT_TRUE(test::shootWindow(*window, "game_protection_bound"));
 }
 
 }  // namespace

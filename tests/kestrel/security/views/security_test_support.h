@@ -9,6 +9,9 @@
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
 #include "platform/base/codec.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/text/freetype_font_backend.h"
+#include "platform/ui/window/window.h"
 
 namespace test {
 
@@ -36,6 +39,14 @@ inline std::string securityPicturePath(const std::string& name) {
 #endif
   std::filesystem::create_directories(folder);
   return (folder / (name + ".png")).string();
+}
+
+// Draws the window with real fonts into the pictures folder (the fonts stay real afterwards).
+inline bool shootWindow(ui::Window& window, const std::string& name) {
+  if (auto freeType = ui::FreeTypeFontBackend::create()) ui::setFontBackend(freeType);
+  window.setNeedsLayout();
+  window.layoutIfNeeded();
+  return static_cast<bool>(ui::Renderer::writePNG(window, securityPicturePath(name), 2));
 }
 
 }  // namespace test
