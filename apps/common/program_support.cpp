@@ -89,6 +89,17 @@ std::string defaultHome() {
   return base::files::join(user && *user ? user : ".", ".kestrel");
 }
 
+base::SandboxConfig sandboxOnHome(const std::string& home, const std::string& folder, const std::string& identifier,
+                                  const std::string& name) {
+  base::SandboxConfig sandbox;
+  sandbox.home = base::files::join(home, folder);
+  sandbox.appGroupsRoot = base::files::join(home, "groups");
+  sandbox.bundle.identifier = identifier;
+  sandbox.bundle.bundleName = name;
+  sandbox.bundle.displayName = name;
+  return sandbox;
+}
+
 bool hasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* value = std::getenv(name); value && *value) return true;

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/base/sandbox.h"
+
 namespace services {
 class KestrelServices;
 }
@@ -20,6 +22,11 @@ bool parseOptions(int argc, char** argv, std::initializer_list<std::pair<const c
 
 // $KESTREL_HOME, else ~/.kestrel.
 std::string defaultHome();
+
+// The sandbox of a program on the shared home: its own files in <home>/<folder>, the app
+// groups in <home>/groups, and a bundle named `name` (its display name too).
+base::SandboxConfig sandboxOnHome(const std::string& home, const std::string& folder, const std::string& identifier,
+                                  const std::string& name);
 
 // Whether a display server is named: without one the programs do not open a window.
 bool hasDisplay();

@@ -168,13 +168,7 @@ int main(int argc, char** argv) {
 
   program_support::stopOnSignals(stopRequested);
 
-  base::SandboxConfig sandbox;
-  sandbox.home = base::files::join(options.home, "app");
-  sandbox.appGroupsRoot = base::files::join(options.home, "groups");
-  sandbox.bundle.identifier = "com.tvqgame.kestrel";
-  sandbox.bundle.bundleName = "Kestrel";
-  sandbox.bundle.displayName = "Kestrel";
-  base::Sandbox::configure(sandbox);
+  base::Sandbox::configure(program_support::sandboxOnHome(options.home, "app", "com.tvqgame.kestrel", "Kestrel"));
 
   std::unique_ptr<services::KestrelServices> embedded;
   if (!options.push.empty()) {

@@ -83,12 +83,7 @@ int main(int argc, char** argv) {
   // thread starts) and stops the run loop.
   program_support::stopOnSignals(stopRequested);
 
-  base::SandboxConfig sandbox;
-  sandbox.home = base::files::join(options.home, "vesko");
-  sandbox.appGroupsRoot = base::files::join(options.home, "groups");
-  sandbox.bundle.identifier = "com.tvqgame.kestrel.vesko";
-  sandbox.bundle.bundleName = "VESKO";
-  sandbox.bundle.displayName = "VESKO";
+  auto sandbox = program_support::sandboxOnHome(options.home, "vesko", "com.tvqgame.kestrel.vesko", "VESKO");
   // The widget's bundle is its folder among the project's resources.
   base::Sandbox::configure(sandbox);
   sandbox.resourcesDir = base::files::join(base::Sandbox::config().resourcesDir, "vesko");
