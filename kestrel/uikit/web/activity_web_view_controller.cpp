@@ -99,9 +99,11 @@ void ActivityWebViewController::viewDidLoad() {
   setDelegate(sharedAs<ActivityWebViewController>());
   setEdgesForExtendedLayout(0);
   startLoadingAnimation();
-  auto self = sharedAs<ActivityWebViewController>();  // held until the timeout, as the page may go first
-  base::RunLoop::main().after(kLoadingTimeout, [self] {
-    if (self->loadingView_ && self->loadingView_->superview()) self->stopLoadingAnimation();
+  // A page closed before the timeout has no curtain left to take away.
+  std::weak_ptr<ActivityWebViewController> weakSelf = sharedAs<ActivityWebViewController>();
+  base::RunLoop::main().after(kLoadingTimeout, [weakSelf] {
+    auto self = weakSelf.lock();
+    if (self && self->loadingView_ && self->loadingView_->superview()) self->stopLoadingAnimation();
   });
   view()->bringSubviewToFront(progressView());
   if (loadingView_) view()->bringSubviewToFront(loadingView_);
