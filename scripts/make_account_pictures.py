@@ -3,6 +3,8 @@
 
   icon_check_account@2x.png     22 x 22 pt   teal disc with a white tick (the current account)
   icon_plug@2x.png              72 x 72 pt   grey ring with a plus (the add-account row)
+  user_selected@2x.png          18 x 18 pt   teal disc with a white tick (a ticked person on the preference sheet)
+  preference_refresh@2x.png     14 x 14 pt   teal circular arrow ("换一批")
   guide_rect@2x.png            100 x 60 pt   white rounded frame, stretched over what a guide points at
   guide_channel, guide_category, guide_tool, guide_alltools, guide_game_switch, guide_tweet,
   guide_reflesh_channel         the hints: a white finger ring with an arrow pointing at the spot
@@ -108,7 +110,20 @@ def hint(w, h, ax, ay, bx, by):
     return shade
 
 
+def refresh(x, y):
+    u, v = x / 28 - .5, y / 28 - .5
+    r = math.hypot(u, v)
+    ang = math.degrees(math.atan2(v, u)) % 360
+    if .3 < r < .42 and not (300 < ang < 350):
+        return TEAL
+    if seg(u, v, .33, -.33, .36, -.08) < .06 or seg(u, v, .33, -.33, .1, -.3) < .06:
+        return TEAL
+    return None
+
+
 def main():
+    write_png('user_selected@2x.png', 36, 36, render(36, 36, lambda x, y: check(x * 44 / 36, y * 44 / 36), 4))
+    write_png('preference_refresh@2x.png', 28, 28, render(28, 28, refresh, 4))
     write_png('icon_check_account@2x.png', 44, 44, render(44, 44, check, 4))
     write_png('icon_plug@2x.png', 144, 144, render(144, 144, plug, 2))
     write_png('guide_rect@2x.png', 200, 120, render(200, 120, rounded_frame(200, 120, 16, 5)))

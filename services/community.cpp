@@ -60,7 +60,86 @@ nlohmann::json feedJSON(Context& context, const nlohmann::json& row) {
   return feed;
 }
 
-Reply userInfo(Call& call) { return Reply::codeMsg(1, "", userJSON(call.user)); }
+// The profile a user edited: gender, birthday (seconds since 1970 as text), background.
+void addProfile(Context& context, nlohmann::json& user) {
+  auto rows = context.store().query("SELECT * FROM community_profiles WHERE uid = ?", nlohmann::json::array({user["uid"]}));
+  if (rows.empty()) return;
+  for (const char* key : {"sex", "birth", "background_url"}) {
+    if (!rows[0][key].is_null()) user[key] = rows[0][key];
+  }
+}
+
+Reply userInfo(Call& call) {
+  auto user = userJSON(call.user);
+  addProfile(call.context, user);
+  return Reply::codeMsg(1, "", user);
+}
+
+// The given fields of the caller's profile; a nickname of 2 to 10 characters.
+Reply updateUserInfo(Call& call) {
+  auto& store = call.context.store();
+  auto uid = call.user["uid"];
+  nlohmann::json changed = nlohmann::json::object();
+  if (call.parameters.count("uname")) {
+    std::string name = call.parameter("uname");
+    size_t units = 0;
+    for (unsigned char c : name) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+    if (units < 2 || units > 10) return Reply::codeMsg(0, "昵称长度为2-10个字符");
+    store.run("UPDATE community_users SET uname = ? WHERE uid = ?", {name, uid});
+  }
+  if (call.parameters.count("avatar_url")) {
+    store.run("UPDATE community_users SET avatar = ? WHERE uid = ?", {call.parameter("avatar_url"), uid});
+    changed["avatar"] = call.parameter("avatar_url");
+    changed["avatar_middle"] = call.parameter("avatar_url");
+  }
+  store.run("INSERT OR IGNORE INTO community_profiles (uid) VALUES (?)", nlohmann::json::array({uid}));
+  if (call.parameters.count("sex")) {
+    auto sex = parseInteger(call.parameter("sex"), 0, 2);
+    if (!sex) return Reply::codeMsg(0, "参数错误");
+    store.run("UPDATE community_profiles SET sex = ? WHERE uid = ?", {*sex, uid});
+  }
+  if (call.parameters.count("birth")) {
+    store.run("UPDATE community_profiles SET birth = ? WHERE uid = ?", {call.parameter("birth"), uid});
+  }
+  if (call.parameters.count("background_url")) {
+    store.run("UPDATE community_profiles SET background_url = ? WHERE uid = ?", {call.parameter("background_url"), uid});
+  }
+  nlohmann::json task = {{"tid", "profile"}, {"msg", "完善资料"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}};
+  changed["_task"] = nlohmann::json::array({task});
+  return Reply::codeMsg(1, "修改成功", changed);
+}
+
+// The users to follow on the first run, "count" (1 to 50, 9 by default) per "page" from 1.
+Reply hotUserList(Call& call) {
+  std::string pageText = call.parameter("page"), countText = call.parameter("count");
+  auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, 1, 1000000);
+  auto count = countText.empty() ? std::optional<long long>(9) : parseInteger(countText, 1, 50);
+  if (!page || !count) return Reply::codeMsg(0, "参数错误");
+  auto& store = call.context.store();
+  auto rows = store.query("SELECT * FROM community_users ORDER BY uid LIMIT ? OFFSET ?", {*count, (*page - 1) * *count});
+  auto all = store.query("SELECT COUNT(*) AS n FROM community_users", nlohmann::json::array());
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& row : rows) list.push_back(userJSON(row));
+  return Reply::codeMsg(1, "", {{"total", all.empty() ? 0 : all[0]["n"].get<long long>()}, {"list", list}});
+}
+
+// Follows the users of "follow_uids" (ids joined by ","); "0" and unknown ids follow nobody.
+Reply followUsers(Call& call) {
+  std::string ids = call.parameter("follow_uids");
+  size_t start = 0;
+  while (start <= ids.size()) {
+    size_t end = ids.find(',', start);
+    auto id = parseInteger(std::string_view(ids).substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (id && *id > 0) {
+      call.context.store().run(
+          "INSERT OR IGNORE INTO community_follows (uid, follow_uid) SELECT ?, uid FROM community_users WHERE uid = ?",
+          {call.user["uid"], *id});
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return Reply::codeMsg(1, "关注成功");
+}
 
 Reply showChannel(Call& call) {
   auto rows = call.context.store().query("SELECT * FROM community_channels WHERE channel_id = ?", {call.parameter("channel_id")});
@@ -137,6 +216,9 @@ struct ActionEntry {
 const std::map<std::string, ActionEntry>& actions() {
   static const std::map<std::string, ActionEntry> table = {
       {"TvqApp/user_info", {userInfo, true}},
+      {"TvqApp/update_user_info", {updateUserInfo, true}},
+      {"TvqApp/hot_user_list", {hotUserList, false}},
+      {"TvqAppFollow/follow_users", {followUsers, true}},
       {"TvqApp/show_channel", {showChannel, false}},
       {"TvqApp/recommend_feed_list", {recommendFeedList, false}},
       {"TvqApp/digg_feed", {diggFeed, true}},
@@ -188,6 +270,9 @@ ServiceDefinition communityService() {
       "avatar TEXT, exp TEXT, current_level TEXT)",
       "CREATE TABLE IF NOT EXISTS community_channels (channel_id INTEGER PRIMARY KEY, title TEXT, description TEXT, "
       "clicks INTEGER, feed_num INTEGER, thumb TEXT)",
+      "CREATE TABLE IF NOT EXISTS community_profiles (uid INTEGER PRIMARY KEY, sex INTEGER, birth TEXT, "
+      "background_url TEXT)",
+      "CREATE TABLE IF NOT EXISTS community_follows (uid INTEGER, follow_uid INTEGER, PRIMARY KEY (uid, follow_uid))",
       "CREATE TABLE IF NOT EXISTS community_feeds (feed_id INTEGER PRIMARY KEY, channel_id INTEGER, uid INTEGER, "
       "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0)",
   };

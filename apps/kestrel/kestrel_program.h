@@ -21,5 +21,7 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 
 // The stops for the security pages of the tools tab.
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the login and account screens.
+bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

@@ -8,6 +8,7 @@
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/login/login_road.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/config.h"
@@ -309,19 +310,23 @@ void TVQLoginViewController::handleAppreviewingLogin() {
           return;
         }
         TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
-        self->dismissSelf();
+        self->finishWithUserInfo(false);
       });
 }
 
-void TVQLoginViewController::dismissSelf() {
+void TVQLoginViewController::dismissSelf() { finishWithUserInfo(true); }
+
+void TVQLoginViewController::finishWithUserInfo(bool handlePreference) {
   auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
   auto handler = handler_;
-  TVQLoginRoad::finishLogin(self, [weak = std::weak_ptr<TVQLoginViewController>(
-                                       std::static_pointer_cast<TVQLoginViewController>(self)),
-                                   handler](bool logined) {
-    if (auto s = weak.lock()) s->handler_ = nullptr;
-    if (handler) handler(logined);
-  });
+  TVQLoginRoad::finishLogin(
+      self,
+      [weak = std::weak_ptr<TVQLoginViewController>(std::static_pointer_cast<TVQLoginViewController>(self)),
+       handler](bool logined) {
+        if (auto s = weak.lock()) s->handler_ = nullptr;
+        if (handler) handler(logined);
+      },
+      handlePreference ? std::function<void()>(&TVQUserPreferenceController::handlePreferencedata) : nullptr);
 }
 
 void TVQLoginViewController::showBindViewController() {

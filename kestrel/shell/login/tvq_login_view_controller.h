@@ -88,6 +88,9 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
   bool shouldReturn(ui::TextField& field) override;
 
  private:
+  // The last step: user info, bound accounts, closing; the stored follow choice is sent after
+  // every login but the reviewer's.
+  void finishWithUserInfo(bool handlePreference);
   void focusAccountFieldIfWanted();
   bool wantsFocus_ = false;
   std::shared_ptr<ui::View> loginBackView_;

@@ -10,6 +10,7 @@
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
+#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/testing/input.h"
@@ -90,6 +91,20 @@ TEST_F(AccountPagesPictureTest, AccountManagementPage) {
   showInNavigation(page);
   settle();
   savePicture("account_management");
+
+  // The personal information page of the current account, with the birthday panel up.
+  auto current = user("kestrel01", "红隼一号");
+  current->birth = "631152000.000000";
+  current->sex = ModelValue::integer(1);
+  accounts->updateCurrentUser(current);
+  auto personal = std::make_shared<TVQGamePersonalInfomationTableViewController>();
+  showInNavigation(personal);
+  settle();
+  EXPECT_EQ(personal->rows().size(), 5u);
+  savePicture("personal_information");
+  personal->changeBirth();
+  settle();
+  savePicture("personal_information_birthday");
 }
 
 }  // namespace

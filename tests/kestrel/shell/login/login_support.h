@@ -12,6 +12,7 @@
 #include "platform/base/config.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/text_field.h"
 #include "platform/ui/testing/input.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"

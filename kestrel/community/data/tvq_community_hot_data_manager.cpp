@@ -1,0 +1,103 @@
+#include "kestrel/community/data/tvq_community_hot_data_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+constexpr const char* kHotUserListPath = "/index.php?app=api&mod=TvqApp&act=hot_user_list";
+constexpr const char* kFollowUsersPath = "/index.php?app=api&mod=TvqAppFollow&act=follow_users";
+
+nlohmann::json signedParameters(const nlohmann::json& given, const std::string& method) {
+  nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
+  if (auto token = TVQGameUserManager::shareUserManager()->loadToekn(); token && !token->empty()) {
+    parameters["_token"] = *token;
+  }
+  if (given.is_object()) {
+    for (auto it = given.begin(); it != given.end(); ++it) {
+      parameters[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+    }
+  }
+  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, method);
+  if (!sign.empty()) parameters["_sign"] = sign;
+  return parameters;
+}
+
+}  // namespace
+
+void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::json& parameters,
+                                                               TVQGameResponseHandleManager::ListCompletion completion) {
+  std::shared_ptr<ui::ProgressHUD> spinner;
+  if (auto window = ui::Application::shared()->keyWindow()) {
+    spinner = ui::ProgressHUD::showHUDAddedTo(window, true);
+    spinner->setUserInteractionEnabled(false);
+  }
+  auto finish = [spinner](const auto& then) {
+    if (spinner) spinner->hide(true);
+    then();
+  };
+  TVQGameCommunityAPI::manager()->POST(
+      kHotUserListPath, signedParameters(parameters, "hot_user_list"),
+      [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        finish([&] {
+          auto result = std::make_shared<TVQGameListHttpResponseResult>();
+          auto parsed = BaseHttpResponseResult::parseJSONResponseObject(reply);
+          auto code = reply.is_object() ? reply.find("code") : reply.end();
+          result->succeed = reply.is_object() && code != reply.end() &&
+                            ((code->is_number() && code->get<double>() == 1) || (code->is_string() && *code == "1"));
+          result->originResponseObject = std::make_shared<const nlohmann::json>(reply);
+          if (reply.is_object()) {
+            if (auto msg = reply.find("msg"); msg != reply.end() && msg->is_string()) result->message = msg->get<std::string>();
+            if (code != reply.end()) result->errorcode = code->is_string() ? ModelValue(code->get<std::string>()) : ModelValue::integer(code->is_number() ? code->get<long long>() : 0);
+          }
+          auto data = reply.is_object() ? reply.find("data") : reply.end();
+          if (result->succeed && data != reply.end() && data->is_object()) {
+            if (auto total = data->find("total"); total != data->end()) {
+              result->totalCount = total->is_number() ? total->get<long long>()
+                                   : total->is_string() ? std::atoll(total->get<std::string>().c_str())
+                                                        : 0;
+            }
+            std::vector<std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>> users;
+            if (auto list = data->find("list"); list != data->end() && list->is_array()) {
+              for (const auto& entry : *list) {
+                if (auto user = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
+                        entry, "TVQGameChannelUserProfileChannelUserInfoModel")) {
+                  users.push_back(user);
+                }
+              }
+            }
+            result->parseResponseObject = users;
+          }
+          (void)parsed;
+          if (completion) completion(result, std::nullopt);
+        });
+      },
+      [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
+        finish([&] {
+          if (completion) completion(nullptr, error);
+        });
+      });
+}
+
+void TVQGameChannelUserProfileViewDataSource::postPreferenceDataWithParameters(
+    const nlohmann::json& parameters, std::function<void(bool, const std::optional<base::Error>&)> completion) {
+  TVQGameCommunityAPI::manager()->POST(
+      kFollowUsersPath, signedParameters(parameters, "follow_users"),
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        auto code = reply.is_object() ? reply.find("code") : reply.end();
+        bool ok = code != reply.end() &&
+                  ((code->is_number() && code->get<double>() == 1) || (code->is_string() && *code == "1"));
+        if (completion) completion(ok, std::nullopt);
+      },
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
+        if (completion) completion(false, error);
+      });
+}

@@ -1,0 +1,62 @@
+// The profile update ("update_user_info"): one or more changed fields of the current user.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+
+namespace {
+constexpr const char* kUpdateUserInfoPath = "/index.php?app=api&mod=TvqApp&act=update_user_info";
+}
+
+void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
+    const std::string& account, const std::optional<std::string>& nickName, const std::optional<long long>& gender,
+    const std::optional<std::string>& birth, const std::optional<std::string>& portraitPath,
+    const std::optional<std::string>& backgroundImagePath, TVQGameResponseHandleManager::Completion requestCompletion) {
+  nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
+  if (auto token = TVQGameUserManager::shareUserManager()->loadTokenWithAccount(account); token && !token->empty()) {
+    parameters["_token"] = *token;
+  }
+  if (nickName) parameters["uname"] = *nickName;
+  if (gender) parameters["sex"] = std::to_string(*gender);
+  if (birth) parameters["birth"] = *birth;
+  if (portraitPath) parameters["avatar_url"] = *portraitPath;
+  if (backgroundImagePath) parameters["background_url"] = *backgroundImagePath;
+  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "update_user_info");
+  if (!sign.empty()) parameters["_sign"] = sign;
+
+  // On success the current user takes the new values before the caller hears of it.
+  auto prepare = [nickName, gender, birth](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+    if (!result || !result->succeed) return;
+    auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+    auto current = accounts->currentUser();
+    if (!current) return;
+    auto updated = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>(*current);
+    if (nickName) updated->uname = *nickName;
+    if (gender) updated->sex = ModelValue::integer(*gender);
+    if (birth) updated->birth = *birth;
+    if (result->originResponseObject && result->originResponseObject->is_object()) {
+      auto data = result->originResponseObject->find("data");
+      if (data != result->originResponseObject->end() && data->is_object()) {
+        if (auto avatar = data->find("avatar"); avatar != data->end() && avatar->is_string()) {
+          updated->avatar = avatar->get<std::string>();
+        }
+        if (auto middle = data->find("avatar_middle"); middle != data->end() && middle->is_string()) {
+          updated->avatar_middle = middle->get<std::string>();
+        }
+      }
+    }
+    accounts->updateCurrentUser(updated);
+  };
+  TVQGameCommunityAPI::manager()->POST(
+      kUpdateUserInfoPath, parameters,
+      [prepare, requestCompletion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, prepare, requestCompletion);
+      },
+      [requestCompletion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
+        TVQGameResponseHandleManager::handleNotNetworkWithRequestCompletion(requestCompletion);
+      });
+}

@@ -1,0 +1,141 @@
+// The personal information pages against kestrel-services: the rows of the current user, the
+// nickname editor's limits and update, the gender chooser, and the birthday confirmed with or
+// without turning the picker.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
+#include "kestrel/uikit/cells/static_cells.h"
+#include "platform/base/clock.h"
+#include "platform/ui/components/date_picker.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/table/table_view.h"
+#include "tests/kestrel/shell/login/login_support.h"
+
+namespace {
+
+using User = TVQGameChannelUserProfileChannelUserInfoModel;
+
+class PersonalInfoTest : public test::LoginPagesTest {
+ protected:
+  void SetUp() override {
+    LoginPagesTest::SetUp();
+    // kestrel01 logged in with its community user.
+    bool bound = false;
+    users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+    ASSERT_TRUE(runUntil([&] { return bound; }));
+    bool fetched = false;
+    TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(
+        "kestrel01",
+        [&](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+          auto user = TranslatorHelper::translateModelFromJSON<User>((*result->originResponseObject)["data"],
+                                                                      "TVQGameChannelUserProfileChannelUserInfoModel");
+          accounts()->addUsetItem(user);
+          fetched = true;
+        },
+        false);
+    ASSERT_TRUE(runUntil([&] { return fetched; }));
+    page = std::make_shared<TVQGamePersonalInfomationTableViewController>();
+    navigation = showInNavigation(page);
+    settle();
+  }
+  std::string subtitle(long row) { return page->rows()[row]->subTitle.description(); }
+  // The server's copy of the user.
+  std::shared_ptr<User> serverUser() {
+    std::shared_ptr<User> user;
+    bool done = false;
+    TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(
+        "kestrel01",
+        [&](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+          user = TranslatorHelper::translateModelFromJSON<User>((*result->originResponseObject)["data"],
+                                                                 "TVQGameChannelUserProfileChannelUserInfoModel");
+          done = true;
+        },
+        false);
+    runUntil([&] { return done; });
+    return user;
+  }
+
+  std::shared_ptr<TVQGamePersonalInfomationTableViewController> page;
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(PersonalInfoTest, TheNicknameEditorChecksItsLengthAndSavesTheName) {
+  ASSERT_EQ(page->rows().size(), 5u);
+  EXPECT_EQ(subtitle(1), "红隼一号");
+  EXPECT_EQ(subtitle(2), "点击修改");  // no birthday yet
+  EXPECT_EQ(subtitle(3), "保密");
+  EXPECT_EQ(subtitle(4), "kestrel01");
+  EXPECT_TRUE(page->rows()[4]->shouldHideDetailArrow);
+
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 1));
+  settle();
+  auto editor = std::dynamic_pointer_cast<TVQGameUpdateUserNameTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->originUserName, "红隼一号");
+  // Unchanged: the editor closes without a request.
+  editor->updateUserName("红隼一号");
+  settle();
+  EXPECT_EQ(navigation->topViewController(), page);
+
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 1));
+  settle();
+  editor = std::dynamic_pointer_cast<TVQGameUpdateUserNameTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(editor);
+  for (const char* refused : {"隼", "十一个字的名字真的太长"}) {
+    clearNotices();
+    editor->updateUserName(refused);
+    EXPECT_TRUE(showsNotice("请输入2-10字符")) << refused;
+  }
+  editor->updateUserName("红隼");
+  ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
+  EXPECT_EQ(accounts()->currentUser()->uname, "红隼");
+  EXPECT_EQ(subtitle(1), "红隼");
+  EXPECT_EQ(serverUser()->uname, "红隼");
+}
+
+TEST_F(PersonalInfoTest, TheBirthdaySendsThePickersDateWhenNoneWasChosenAndTheGenderIsChecked) {
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 2));
+  settle();
+  ASSERT_TRUE(page->datePickerContainerView());
+  ASSERT_TRUE(page->datePicker());
+  EXPECT_FALSE(page->currentBirthDate());
+  double shown = page->datePicker()->date();
+  page->changeDateSureButtonClick();  // confirmed without turning a wheel
+  EXPECT_FALSE(page->datePickerContainerView());
+  ASSERT_TRUE(waitFor([&] { return !accounts()->currentUser()->birth.isNil(); }));
+  char sent[64];
+  std::snprintf(sent, sizeof sent, "%f", shown);
+  EXPECT_EQ(accounts()->currentUser()->birth, sent);
+  EXPECT_EQ(serverUser()->birth, sent);
+  EXPECT_NE(subtitle(2), "点击修改");
+
+  // A turned wheel sends the new day.
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 2));
+  settle();
+  page->datePicker()->spinComponent(ui::DatePicker::Year, -1);
+  double chosen = *page->currentBirthDate();
+  EXPECT_LT(chosen, shown);
+  page->changeDateSureButtonClick();
+  std::snprintf(sent, sizeof sent, "%f", chosen);
+  ASSERT_TRUE(waitFor([&] { return accounts()->currentUser()->birth == sent; }));
+
+  // The gender chooser: the checked row closes it, another row is sent.
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 3));
+  settle();
+  auto chooser = std::dynamic_pointer_cast<TVQGameUpdateGenderTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(chooser);
+  EXPECT_TRUE(chooser->items()[0]->checked);
+  chooser->didSelectRowAtIndexPath(*chooser->tableView(), ui::IndexPath(0, 2));
+  ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
+  EXPECT_EQ(accounts()->currentUser()->sex.longLongValue(), 2);
+  EXPECT_EQ(subtitle(3), "女");
+  EXPECT_EQ(serverUser()->sex.longLongValue(), 2);
+}
+
+}  // namespace

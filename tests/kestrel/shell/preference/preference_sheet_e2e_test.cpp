@@ -1,0 +1,119 @@
+// The first-run preference sheet against kestrel-services: a game, then the hot users page by
+// page, skipping or following (the choice is sent once somebody is logged in), and the way out
+// when the game list cannot be loaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "platform/base/config.h"
+#include "platform/base/user_defaults.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/text/freetype_font_backend.h"
+#include "tests/kestrel/shell/login/login_support.h"
+
+namespace {
+
+#ifndef KESTREL_PICTURES_DIR_E2E
+#define KESTREL_PICTURES_DIR_E2E "pictures/kestrel_app"
+#endif
+
+class PreferenceSheetTest : public test::LoginPagesTest {
+ protected:
+  std::shared_ptr<TVQUserPreferenceController> present() {
+    auto sheet = std::make_shared<TVQUserPreferenceController>();
+    sheet->willDismissBlock = [this] { ++dismissals; };
+    container->presentViewController(sheet, false);
+    settle();
+    return sheet;
+  }
+  std::shared_ptr<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
+  long follows() {
+    auto rows = services->context().store().query("SELECT COUNT(*) AS n FROM community_follows", nlohmann::json::array());
+    return rows.empty() ? -1 : rows[0]["n"].get<long>();
+  }
+  // The sheet as drawn with real glyphs, into the build's pictures folder.
+  void picture(const std::string& name) {
+    auto fixed = ui::fontBackend();
+    if (auto real = ui::FreeTypeFontBackend::create()) ui::setFontBackend(real);
+    window->setNeedsLayout();
+    window->layoutIfNeeded();
+    auto folder = std::filesystem::path(KESTREL_PICTURES_DIR_E2E) / "shell";
+    std::filesystem::create_directories(folder);
+    ui::Renderer::writePNG(*window, (folder / (name + ".png")).string(), 2);
+    ui::setFontBackend(fixed);
+  }
+  int dismissals = 0;
+};
+
+TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn) {
+  auto sheet = present();
+  ASSERT_TRUE(waitFor([&] { return sheet->itemCount() > 0; }));
+  EXPECT_EQ(sheet->titleLabel()->text(), "选择最喜欢的游戏");
+  EXPECT_TRUE(sheet->skipButton()->isHidden());
+  auto& grid = *sheet->collectionView();
+  sheet->didSelectItemAtIndexPath(grid, ui::IndexPath(0, 0));
+  EXPECT_TRUE(defaults()->stringForKey(TVQUserPreferenceController::kGameCodeKey));
+  EXPECT_EQ(sheet->titleLabel()->text(), "可能感兴趣的人");
+  ASSERT_TRUE(waitFor([&] { return !sheet->users().empty(); }));
+  EXPECT_LE(sheet->users().size(), 9u);
+  picture("preference_people");
+
+  // Untick the first person, then follow: the others are stored and the alert asks to log in.
+  sheet->didSelectItemAtIndexPath(grid, ui::IndexPath(0, 0));
+  EXPECT_EQ(sheet->unselectedItems(), std::vector<long>{0});
+  auto expected = sheet->users();
+  expected.erase(expected.begin());
+  sheet->followButtonClicked();
+  std::string ids;
+  for (size_t i = 0; i < expected.size(); ++i) ids += (i ? "," : "") + expected[i]->uid.description();
+  EXPECT_EQ(defaults()->stringForKey(TVQUserPreferenceController::kPreferenceDataKey), ids);
+
+  // Nobody logged in: the follow request is refused, nothing is marked, and it goes again later.
+  TVQUserPreferenceController::handlePreferencedata();
+  runUntil([] { return false; }, 1.0);
+  EXPECT_FALSE(defaults()->boolForKey(TVQUserPreferenceController::kHandledKey));
+  EXPECT_EQ(follows(), 0);
+
+  // After a login the same choice is sent once and marked handled.
+  bool bound = false;
+  users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+  ASSERT_TRUE(runUntil([&] { return bound; }));
+  auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+  user->account = "kestrel01";
+  accounts()->addUsetItem(user);
+  TVQUserPreferenceController::handlePreferencedata();
+  ASSERT_TRUE(waitFor([&] { return defaults()->boolForKey(TVQUserPreferenceController::kHandledKey); }));
+  EXPECT_EQ(follows(), static_cast<long>(expected.size()));
+}
+
+TEST_F(PreferenceSheetTest, AFailedGameListOffersARetryAndAWayOn) {
+  base::Config::set("gamecfg.base_url", "https://127.0.0.1:1/gamecfg/");
+  auto sheet = present();
+  ASSERT_TRUE(waitFor([&] { return !sheet->retryButton()->isHidden(); }));
+  clearNotices();
+  picture("preference_game_list_failed");
+  EXPECT_FALSE(sheet->skipButton()->isHidden());
+  EXPECT_EQ(sheet->itemCount(), 0u);
+
+  // Retry once the host answers.
+  base::Config::unset("gamecfg.base_url");
+  ASSERT_TRUE(ui::input::tap(sheet->retryButton()));
+  ASSERT_TRUE(waitFor([&] { return sheet->itemCount() > 0; }));
+  EXPECT_TRUE(sheet->retryButton()->isHidden());
+
+  // Or go on without a game, and skip the people: "0" is stored and the sheet goes.
+  sheet->skipButtonClicked();
+  EXPECT_EQ(sheet->titleLabel()->text(), "可能感兴趣的人");
+  ASSERT_TRUE(waitFor([&] { return !sheet->users().empty(); }));
+  sheet->skipButtonClicked();
+  EXPECT_EQ(defaults()->stringForKey(TVQUserPreferenceController::kPreferenceDataKey), "0");
+  EXPECT_EQ(dismissals, 1);
+}
+
+}  // namespace
