@@ -139,7 +139,8 @@ void TVQUserPreferenceController::viewDidLoad() {
   flowLayout_->setMinimumInteritemSpacing(10);
   collectionView_ = std::make_shared<ui::CollectionView>(ui::Rect(), flowLayout_);
   collectionView_->setBackgroundColor(ui::Color::white());
-  collectionView_->setContentInset(ui::EdgeInsets(0, 30, 0, 30));
+  // The margins are the layout's section inset, so that lines fit inside them.
+  flowLayout_->setSectionInset(ui::EdgeInsets(0, 30, 0, 30));
   collectionView_->registerClass<TVQUserPreferenceCell>("TVQUserPreferenceCell");
   auto self = std::static_pointer_cast<TVQUserPreferenceController>(shared_from_this());
   collectionView_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
@@ -208,7 +209,7 @@ void TVQUserPreferenceController::setCurrentCellType(unsigned long type) {
     retryButton_->setHidden(true);
     flowLayout_->setItemSize(TVQUserPreferenceCell::cellSizeWithtype(1));
     flowLayout_->invalidateLayout();
-    collectionView_->setContentInset(ui::EdgeInsets(20, 20, 20, 20));
+    flowLayout_->setSectionInset(ui::EdgeInsets(20, 20, 20, 20));
     changeDataButton_->setHidden(false);
     followButton_->setHidden(false);
   }

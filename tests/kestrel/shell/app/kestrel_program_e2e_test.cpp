@@ -131,7 +131,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
                            "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
                            "security-token-settings", "security-game-protection", "security-scanner",
-                           "security-qr-confirmation"}) {
+                           "security-qr-confirmation", "login", "account-management", "settings", "about",
+                           "guide-channel-list"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
