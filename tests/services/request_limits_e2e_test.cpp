@@ -185,10 +185,16 @@ class RequestLimitsTest : public test::KestrelTest {
 };
 
 TEST_F(RequestLimitsTest, LargeBodiesInFlightStayWithinTheBodyBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident, so the peak says nothing of the server";
+#endif
   EXPECT_EXIT(std::exit(memoryChild(root())), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RequestLimitsTest, OutOfDescriptorsTheAcceptLoopPausesThenRecovers) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's runtime needs descriptors of its own while every descriptor is taken";
+#endif
   EXPECT_EXIT(std::exit(descriptorChild(root())), ::testing::ExitedWithCode(0), "");
 }
 

@@ -36,13 +36,17 @@ struct Context {
   int currentKeyframe = -1;
 };
 
+struct Transaction;
+
 struct State {
   std::vector<Context*> stack;
   bool enabled = true;
-  int hook = base::registerResetHook([this] {
-    stack.clear();
-    enabled = true;
-  });
+  // Blocks whose animations still run. A completion that holds an animated view keeps it (and
+  // its layer, which holds the animation) alive until the animation stops; a reset drops those
+  // completions, so nothing of an interrupted animation outlives it.
+  std::vector<std::weak_ptr<Transaction>> inFlight;
+  int hook = base::registerResetHook([this] { reset(); });
+  void reset();
 };
 
 State& state() {
@@ -59,9 +63,23 @@ struct Transaction {
   void complete(bool ok) {
     if (done) return;
     done = true;
-    if (completion) completion(ok);
+    auto block = std::move(completion);
+    completion = nullptr;
+    if (block) block(ok);
   }
 };
+
+void State::reset() {
+  stack.clear();
+  enabled = true;
+  auto running = std::move(inFlight);
+  inFlight.clear();
+  for (const auto& w : running)
+    if (auto tx = w.lock()) {
+      tx->done = true;
+      tx->completion = nullptr;
+    }
+}
 
 TimingFunction curveOf(AnimationOptions options) {
   switch ((options >> 16) & 0xF) {
@@ -99,6 +117,11 @@ void run(Kind kind, const Params& p, const ViewAnimation::Block& animations, Vie
   st.stack.pop_back();
 
   auto tx = std::make_shared<Transaction>();
+  {
+    auto& running = state().inFlight;
+    std::erase_if(running, [](const std::weak_ptr<Transaction>& w) { return w.expired(); });
+    running.push_back(tx);
+  }
   tx->completion = std::move(completion);
   bool animate = st.enabled && p.duration > 0;
 

@@ -18,7 +18,14 @@ const Color kDestructiveRed = Color(1, 59.0 / 255, 48.0 / 255);
 
 std::vector<std::weak_ptr<AlertPanel>>& shownPanels() {
   static std::vector<std::weak_ptr<AlertPanel>> list;
-  static int hook = base::registerResetHook([] { list.clear(); });
+  // A shown panel and its window hold each other until it is dismissed; a reset takes every
+  // panel still on screen out of its window, so nothing of it outlives the reset.
+  static int hook = base::registerResetHook([] {
+    auto panels = std::move(list);
+    list.clear();
+    for (const auto& w : panels)
+      if (auto p = w.lock()) p->removeFromSuperview();
+  });
   (void)hook;
   return list;
 }
