@@ -8,6 +8,9 @@
   guide_rect@2x.png            100 x 60 pt   white rounded frame, stretched over what a guide points at
   guide_channel, guide_category, guide_tool, guide_alltools, guide_game_switch, guide_tweet,
   guide_reflesh_channel         the hints: a white finger ring with an arrow pointing at the spot
+  question_bk@2x.png           375 x 667 pt  the questionnaire's pale background
+  question1-a … question5-d     55 x 55 pt   the option pictures: a disc in the option's colour with a glyph
+  answer_ab@2x.png, answer_cd@2x.png  200 x 200 pt  the two result badges (crossed swords, a star)
 
 Run it from anywhere: python3 scripts/make_account_pictures.py
 """
@@ -121,7 +124,95 @@ def refresh(x, y):
     return None
 
 
+OPTION_COLOURS = [(226, 96, 84, 255), (240, 170, 60, 255), (41, 182, 178, 255), (140, 110, 210, 255)]
+
+
+def star(u, v, r=.32, inner=.14, points=5):
+    ang = math.atan2(v, u) + math.pi / 2
+    d = math.hypot(u, v)
+    sector = (ang % (2 * math.pi / points)) / (2 * math.pi / points)
+    edge = inner + (r - inner) * abs(1 - 2 * sector)
+    return d < edge
+
+
+def heart(u, v):
+    u, v = u / .3, -(v + .04) / .3
+    return (u * u + v * v - 1) ** 3 - u * u * v ** 3 < 0
+
+
+def glyph(kind, u, v):
+    """Whether (u, v), centred on 0, lies on the glyph."""
+    if kind == 0:
+        return star(u, v)
+    if kind == 1:
+        return heart(u, v)
+    if kind == 2:  # an open book: two pages dipping to the spine, with lines of text
+        top = -.2 + .05 * (1 - abs(u) / .3)
+        if not (.025 < abs(u) < .3 and top < v < top + .34):
+            return False
+        return not (.08 < abs(u) < .24 and any(abs(v - top - k) < .014 for k in (.1, .17, .24)))
+    if kind == 3:  # a paw
+        return math.hypot(u, v - .1) < .15 or any(math.hypot(u - px, v - py) < .07
+                                                  for px, py in ((-.18, -.12), (-.06, -.22), (.06, -.22), (.18, -.12)))
+    if kind == 4:  # a music note
+        return math.hypot(u + .08, v - .17) < .1 or (.0 < u < .04 and -.25 < v < .17) or seg(u, v, .02, -.25, .18, -.15) < .03
+    if kind == 5:  # a sword
+        return seg(u, v, -.22, .22, .2, -.2) < .035 or seg(u, v, -.2, .06, -.06, .2) < .03
+    if kind == 6:  # a crescent moon
+        return math.hypot(u, v) < .27 and math.hypot(u - .12, v + .08) > .22
+    return abs(u) + abs(v) < .27  # a diamond
+
+
+def option_picture(colour, kind):
+    def shade(x, y):
+        u, v = x / 110 - .5, y / 110 - .5
+        if math.hypot(u, v) > .5:
+            return None
+        return WHITE if glyph(kind, u, v) else colour
+    return shade
+
+
+def background(x, y):
+    t = y / 1334
+    c = (int(250 - 20 * t), int(252 - 8 * t), int(252 - 4 * t), 255)
+    for cx, cy, r, tint in ((680, 140, 220, (220, 240, 240)), (60, 1240, 260, (236, 230, 246))):
+        if math.hypot(x - cx, y - cy) < r:
+            return (tint[0], tint[1], tint[2], 255)
+    return c
+
+
+def badge(symbol, ring, fill):
+    def shade(x, y):
+        u, v = x / 400 - .5, y / 400 - .5
+        d = math.hypot(u, v)
+        if d > .46:
+            return None
+        if d > .41:
+            return ring
+        u, v = u * 1.3, v * 1.3
+        if symbol == 'swords':
+            if seg(u, v, -.28, .28, .26, -.26) < .03 or seg(u, v, .28, .28, -.26, -.26) < .03:
+                return WHITE
+            if seg(u, v, -.26, .08, -.08, .26) < .028 or seg(u, v, .26, .08, .08, .26) < .028:
+                return WHITE
+        else:
+            if star(u, v, .34, .15):
+                return WHITE
+            for px, py in ((.3, -.3), (-.32, .22), (.3, .26)):
+                if abs(u - px) + abs(v - py) < .05:
+                    return WHITE
+        return fill
+    return shade
+
+
 def main():
+    write_png('question_bk@2x.png', 750, 1334, render(750, 1334, background, 1))
+    for q in range(5):
+        for o, letter in enumerate('abcd'):
+            name = 'question%d-%s@2x.png' % (q + 1, letter)
+            write_png(name, 110, 110, render(110, 110, option_picture(OPTION_COLOURS[o], (q * 3 + o * 2) % 8), 2))
+    write_png('answer_ab@2x.png', 400, 400, render(400, 400, badge('swords', (214, 166, 39, 255), (196, 78, 64, 255)), 2))
+    write_png('answer_cd@2x.png', 400, 400, render(400, 400, badge('star', (214, 166, 39, 255), (41, 182, 178, 255)), 2))
     write_png('user_selected@2x.png', 36, 36, render(36, 36, lambda x, y: check(x * 44 / 36, y * 44 / 36), 4))
     write_png('preference_refresh@2x.png', 28, 28, render(28, 28, refresh, 4))
     write_png('icon_check_account@2x.png', 44, 44, render(44, 44, check, 4))
