@@ -11,6 +11,9 @@
   question_bk@2x.png           375 x 667 pt  the questionnaire's pale background
   question1-a … question5-d     55 x 55 pt   the option pictures: a disc in the option's colour with a glyph
   answer_ab@2x.png, answer_cd@2x.png  200 x 200 pt  the two result badges (crossed swords, a star)
+  AppIcon60x60@2x.png           80 x 80 pt   the app's logo on the about page: a kestrel over its name
+  about_qq, about_weixin, about_weibo  30 x 30 pt  the about page's rows: a group of two people, two
+                                speech bubbles, a broadcast mark
 
 Run it from anywhere: python3 scripts/make_account_pictures.py
 """
@@ -205,7 +208,95 @@ def badge(symbol, ring, fill):
     return shade
 
 
+def arc(cx, cy, rx, ry, a0, a1, n=18):
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             cy - ry * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+
+
+# Letters as strokes in a box one unit high (0 the top, 1 the baseline), with their advance.
+LETTERS = {
+    'K': (.55, [[(0, 0), (0, 1)], [(.5, 0), (0, .58)], [(.16, .42), (.52, 1)]]),
+    'e': (.5, [[(.02, .7), (.44, .7)], arc(.23, .7, .22, .3, 0, 315)]),
+    's': (.42, [arc(.2, .55, .18, .15, 20, 270), arc(.2, .85, .18, .15, 90, -160)]),
+    't': (.4, [[(.14, .15), (.14, .88), (.22, .99), (.36, .99)], [(0, .42), (.34, .42)]]),
+    'r': (.38, [[(0, .4), (0, 1)], [(0, .62), (.1, .46), (.32, .4)]]),
+    'l': (.12, [[(.05, 0), (.05, 1)]]),
+}
+
+
+def word_strokes(text, x0, y0, size):
+    strokes = []
+    x = x0
+    for ch in text:
+        adv, parts = LETTERS[ch]
+        for part in parts:
+            strokes.append([(x + px * size, y0 + py * size) for px, py in part])
+        x += (adv + .12) * size
+    return strokes, x - .12 * size - x0
+
+
+def near_strokes(x, y, strokes, width):
+    for line in strokes:
+        for (ax, ay), (bx, by) in zip(line, line[1:]):
+            if seg(x, y, ax, ay, bx, by) < width:
+                return True
+    return False
+
+
+def app_icon():
+    size = 24
+    _, w = word_strokes('Kestrel', 0, 0, size)
+    letters, _ = word_strokes('Kestrel', (160 - w) / 2, 104, size)
+    wings = [[(26, 52), (52, 40), (80, 62), (108, 40), (134, 52)]]
+    tail = [[(80, 62), (80, 86)], [(80, 86), (72, 94)], [(80, 86), (88, 94)]]
+
+    def shade(x, y):
+        cx = min(max(x, 36), 124)
+        cy = min(max(y, 36), 124)
+        if math.hypot(x - cx, y - cy) > 36:
+            return None
+        if near_strokes(x, y, letters, 2.2) or near_strokes(x, y, wings, 5) or near_strokes(x, y, tail, 4):
+            return WHITE
+        if math.hypot(x - 80, y - 58) < 8:
+            return WHITE
+        t = y / 160
+        return (int(52 - 20 * t), int(196 - 40 * t), int(190 - 30 * t), 255)
+    return shade
+
+
+def about_icon(kind):
+    colours = {'qq': (18, 150, 219, 255), 'weixin': (40, 178, 60, 255), 'weibo': (230, 80, 50, 255)}
+
+    def shade(x, y):
+        u, v = x / 60 - .5, y / 60 - .5
+        if math.hypot(u, v) > .5:
+            return None
+        if kind == 'qq':  # two people
+            for px, s_ in ((-.1, 1), (.12, .85)):
+                if math.hypot(u - px, v + .12 * s_) < .1 * s_:
+                    return WHITE
+                if math.hypot(u - px, v - .22) < .18 * s_ and v < .24 and v > .06:
+                    return WHITE
+        elif kind == 'weixin':  # two speech bubbles
+            if (u + .08) ** 2 / .05 + (v + .06) ** 2 / .03 < 1 or seg(u, v, -.2, .06, -.24, .16) < .04:
+                return WHITE
+            if (u - .12) ** 2 / .035 + (v - .12) ** 2 / .022 < 1 or seg(u, v, .22, .2, .26, .28) < .035:
+                return WHITE
+        else:  # a broadcast mark: a dot and two waves
+            r = math.hypot(u + .16, v - .16)
+            ang = math.degrees(math.atan2(-(v - .16), u + .16))
+            if r < .07:
+                return WHITE
+            if 5 < ang < 85 and (abs(r - .2) < .035 or abs(r - .32) < .035):
+                return WHITE
+        return colours[kind]
+    return shade
+
+
 def main():
+    write_png('AppIcon60x60@2x.png', 160, 160, render(160, 160, app_icon(), 3))
+    for kind in ('qq', 'weixin', 'weibo'):
+        write_png('about_%s@2x.png' % kind, 60, 60, render(60, 60, about_icon(kind), 4))
     write_png('question_bk@2x.png', 750, 1334, render(750, 1334, background, 1))
     for q in range(5):
         for o, letter in enumerate('abcd'):
