@@ -46,7 +46,10 @@ ui::ViewPtr centredImage(const std::string& name, const ui::Point& centre) {
 ui::ViewPtr framedImage(const ui::Rect& frame, const std::string& hint) {
   auto container = std::make_shared<ui::View>(keyWindowFrame());
   container->setBackgroundColor(ui::Color::clear());
-  auto rect = std::make_shared<ui::ImageView>(ui::Image::named("guide_rect"));
+  // The frame stretches between its rounded corners, which keep their size.
+  auto frameImage = ui::Image::named("guide_rect");
+  if (frameImage) frameImage = frameImage->resizable(ui::EdgeInsets(20, 20, 20, 20), ui::ImageResizingMode::Stretch);
+  auto rect = std::make_shared<ui::ImageView>(frameImage);
   rect->setFrame(frame);
   auto inner = imageView(hint);
   inner->setCenter(ui::Point(frame.width() / 2, frame.height() / 2));
