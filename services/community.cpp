@@ -180,6 +180,23 @@ Reply diggFeed(Call& call) {
   return Reply::codeMsg(1, "点赞成功", {{"_task", nlohmann::json::array({task})}});
 }
 
+// A finished custom action, recorded by login token and action. The first report of an action
+// by a logged-in user ("_token") earns one toast reward; later reports, and reports without a
+// login (recorded under an empty token), earn nothing.
+Reply doCustomTask(Call& call) {
+  std::string token = call.parameter("_token");
+  std::string action = call.parameter("action");
+  auto& store = call.context.store();
+  bool first = store.query("SELECT 1 FROM community_task_reports WHERE token = ? AND action = ?", {token, action})
+                   .empty();
+  if (first) store.run("INSERT INTO community_task_reports (token, action) VALUES (?, ?)", {token, action});
+  nlohmann::json tasks = nlohmann::json::array();
+  if (first && !token.empty() && !action.empty()) {
+    tasks.push_back({{"tid", action}, {"msg", "完成任务"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}});
+  }
+  return Reply::codeMsg(1, "", {{"_task", tasks}});
+}
+
 // The put policy of an upload-token call; its scope must be the bucket the call names, and a
 // bucket of ours.
 std::optional<nlohmann::json> policyOf(Call& call) {
@@ -222,6 +239,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/show_channel", {showChannel, false}},
       {"TvqApp/recommend_feed_list", {recommendFeedList, false}},
       {"TvqApp/digg_feed", {diggFeed, true}},
+      {"TvqAppTask/do_custom_task", {doCustomTask, false}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, true, true}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, true, true}},
   };
@@ -275,6 +293,7 @@ ServiceDefinition communityService() {
       "CREATE TABLE IF NOT EXISTS community_follows (uid INTEGER, follow_uid INTEGER, PRIMARY KEY (uid, follow_uid))",
       "CREATE TABLE IF NOT EXISTS community_feeds (feed_id INTEGER PRIMARY KEY, channel_id INTEGER, uid INTEGER, "
       "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0)",
+      "CREATE TABLE IF NOT EXISTS community_task_reports (token TEXT, action TEXT, PRIMARY KEY (token, action))",
   };
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };

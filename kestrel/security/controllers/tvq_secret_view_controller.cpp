@@ -1,6 +1,7 @@
 #include "kestrel/security/controllers/tvq_secret_view_controller.h"
 
 #include "kestrel/core/additions/nsdate_additions.h"
+#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
@@ -361,6 +362,7 @@ void TVQSecretViewController::bind() {
         auto self = weak.lock();
         if (!self) return;
         if (status == 0) {
+          TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock");
           self->bindStatus_ = bound;
           self->tradeStatus_ = trade;
           UIAlertViewAdditions::showAlertViewWithTitle(std::string("注意"),

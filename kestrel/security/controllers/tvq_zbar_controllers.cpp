@@ -1,5 +1,6 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 
+#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/block_alerts.h"
@@ -256,6 +257,7 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
           notice->hide(true, kNotice);
           return;
         }
+        TVQTaskManager::doTaskWithActionName("custom_scan_login");
         auto confirm = std::make_shared<TVQZbarLoginViewController>();
         confirm->setConfirmId(confirmId);
         confirm->setSerial(serial);

@@ -1,5 +1,6 @@
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 
+#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
@@ -197,6 +198,7 @@ void TVQAccountManagerTableViewController::didSelectRowAtIndexPath(ui::TableView
   std::weak_ptr<TVQAccountManagerTableViewController> weak =
       std::static_pointer_cast<TVQAccountManagerTableViewController>(shared_from_this());
   TVQGameUserAccountManager::sharedUserAccountManager()->switchCurrentUser(users_[indexPath.row], [weak](bool ok) {
+    if (ok) TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
     auto self = weak.lock();
     if (!self) return;
     if (ok) {

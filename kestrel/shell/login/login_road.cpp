@@ -6,6 +6,7 @@
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/device/uidevice_additions.h"
+#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
@@ -90,6 +91,9 @@ void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handle
           return;
         }
         TVQGameUserAccountManager::sharedUserAccountManager()->addUsetItem(user);
+        // Every way in ends here (password, reviewer, phone binding, SMS check): the login's
+        // mission is reported once the account is current, so the report carries its token.
+        TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
         if (afterJoin) afterJoin();
         stopWaiting(*page);
         std::shared_ptr<ui::ViewController> modal = page->navigationController();

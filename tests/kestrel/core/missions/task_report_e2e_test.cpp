@@ -1,0 +1,90 @@
+// Reporting a finished action against kestrel-services: the reward of a first report shows as a
+// toast on the key window, a repeated report shows nothing, and a report without a login goes
+// out without a token.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/missions/tvq_task_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/views/bh_task_hud.h"
+#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/ui/controls/label.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+class TaskReportTest : public test::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    registerCoreModels();
+    installShellAccountSession();
+    NetworkingHelper::setupNetworkingManager();  // to see when the report's request has ended
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+  }
+
+  void logIn() {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = "player1";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+  }
+
+  // The texts of the toasts on the key window.
+  std::vector<std::string> toastTexts() const {
+    std::vector<std::string> out;
+    for (auto& view : window->subviews()) {
+      auto hud = std::dynamic_pointer_cast<BHTaskHUD>(view);
+      if (hud && hud->desLabel()) out.push_back(hud->desLabel()->text());
+    }
+    return out;
+  }
+
+  // The actions the services have recorded as reported, with the token they came with.
+  nlohmann::json reports() {
+    return services->context().store().query("SELECT token, action FROM community_task_reports", nlohmann::json::array());
+  }
+
+  // Reports an action and lets its reply arrive and its notice play out (the toast leaves
+  // after 3.4 seconds).
+  std::vector<std::string> reportAndCollect(const std::string& action) {
+    TVQTaskManager::doTaskWithActionName(action);
+    EXPECT_TRUE(runUntil([] { return !NetworkingHelper::isNetworkActivityIndicatorVisible(); }));
+    runUntilIdle();
+    auto shown = toastTexts();
+    advance(4);
+    runUntilIdle();
+    return shown;
+  }
+
+  std::unique_ptr<services::KestrelServices> services;
+};
+
+TEST_F(TaskReportTest, AFirstReportShowsItsRewardAndARepeatShowsNothing) {
+  logIn();
+  EXPECT_EQ(reportAndCollect("custom_scan_login"), std::vector<std::string>{"经验+5\n完成任务"});
+  EXPECT_TRUE(toastTexts().empty());  // gone after its animation
+
+  EXPECT_TRUE(reportAndCollect("custom_scan_login").empty());
+  // Another action earns its own reward.
+  EXPECT_EQ(reportAndCollect("custom_bind_liuguang_lock").size(), 1u);
+}
+
+TEST_F(TaskReportTest, AReportWithoutALoginCarriesNoToken) {
+  TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
+  ASSERT_TRUE(runUntil([&] { return !reports().empty(); }));
+  EXPECT_EQ(reports(), nlohmann::json::parse(R"([{"token": "", "action": "custom_dunmarsh_login"}])"));
+  runUntilIdle();
+  EXPECT_TRUE(toastTexts().empty());
+}
+
+}  // namespace
