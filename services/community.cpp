@@ -180,18 +180,39 @@ Reply diggFeed(Call& call) {
   return Reply::codeMsg(1, "点赞成功", {{"_task", nlohmann::json::array({task})}});
 }
 
-// A finished custom action, recorded by login token and action. The first report of an action
-// by a logged-in user ("_token") earns one toast reward; later reports, and reports without a
-// login (recorded under an empty token), earn nothing.
+// The user a "_token" names: a seed user's token, else a login token of the account API while
+// it has not expired.
+std::optional<nlohmann::json> userForToken(Context& context, const std::string& token) {
+  if (token.empty()) return std::nullopt;
+  auto rows = context.store().query("SELECT * FROM community_users WHERE token = ?", {token});
+  if (auto login = rows.empty() ? findLoginToken(context.store(), token, context.now()) : std::nullopt;
+      login && !login->expired) {
+    rows = context.store().query("SELECT * FROM community_users WHERE account = ?", {login->account});
+  }
+  if (rows.empty()) return std::nullopt;
+  return rows[0];
+}
+
+// A finished custom action, recorded by user and action. The first report of an action by a
+// logged-in user earns one toast reward; later reports of that user, by any of their tokens, and
+// reports without a login (recorded under an empty user) earn nothing; a token that names nobody
+// is refused like any expired login.
 Reply doCustomTask(Call& call) {
   std::string token = call.parameter("_token");
   std::string action = call.parameter("action");
-  auto& store = call.context.store();
-  bool first = store.query("SELECT 1 FROM community_task_reports WHERE token = ? AND action = ?", {token, action})
-                   .empty();
-  if (first) store.run("INSERT INTO community_task_reports (token, action) VALUES (?, ?)", {token, action});
   nlohmann::json tasks = nlohmann::json::array();
-  if (first && !token.empty() && !action.empty()) {
+  // A token must name a user: rewards are the user's, whichever of their tokens reports.
+  std::string uid;
+  if (!token.empty()) {
+    auto user = userForToken(call.context, token);
+    if (!user) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
+    uid = (*user)["uid"].is_null() ? std::string() : (*user)["uid"].dump();
+  }
+  auto& store = call.context.store();
+  bool first =
+      store.query("SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?", {uid, action}).empty();
+  if (first) store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid, action});
+  if (first && !uid.empty() && !action.empty()) {
     tasks.push_back({{"tid", action}, {"msg", "完成任务"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}});
   }
   return Reply::codeMsg(1, "", {{"_task", tasks}});
@@ -263,16 +284,9 @@ Reply dispatch(Request& request, Context& context) {
   if (!signedWell) return Reply::codeMsg(0, "签名错误");
 
   if (entry->second.needsLogin) {
-    auto token = call.parameter("_token");
-    auto rows = token.empty() ? nlohmann::json::array()
-                              : context.store().query("SELECT * FROM community_users WHERE token = ?", {token});
-    // Else a login token of the account API, while it has not expired.
-    if (auto login = rows.empty() ? findLoginToken(context.store(), token, context.now()) : std::nullopt;
-        login && !login->expired) {
-      rows = context.store().query("SELECT * FROM community_users WHERE account = ?", {login->account});
-    }
-    if (rows.empty()) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
-    call.user = rows[0];
+    auto user = userForToken(context, call.parameter("_token"));
+    if (!user) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
+    call.user = *user;
   }
   return entry->second.action(call);
 }
@@ -293,7 +307,7 @@ ServiceDefinition communityService() {
       "CREATE TABLE IF NOT EXISTS community_follows (uid INTEGER, follow_uid INTEGER, PRIMARY KEY (uid, follow_uid))",
       "CREATE TABLE IF NOT EXISTS community_feeds (feed_id INTEGER PRIMARY KEY, channel_id INTEGER, uid INTEGER, "
       "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0)",
-      "CREATE TABLE IF NOT EXISTS community_task_reports (token TEXT, action TEXT, PRIMARY KEY (token, action))",
+      "CREATE TABLE IF NOT EXISTS community_task_done (uid TEXT, action TEXT, PRIMARY KEY (uid, action))",
   };
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };

@@ -49,9 +49,10 @@ class TaskReportTest : public test::UITest {
     return out;
   }
 
-  // The actions the services have recorded as reported, with the token they came with.
+  // The actions the services have recorded as reported, with the user they came from ("" for
+  // a report without a login).
   nlohmann::json reports() {
-    return services->context().store().query("SELECT token, action FROM community_task_reports", nlohmann::json::array());
+    return services->context().store().query("SELECT uid, action FROM community_task_done", nlohmann::json::array());
   }
 
   // Reports an action and lets its reply arrive and its notice play out (the toast leaves
@@ -82,9 +83,18 @@ TEST_F(TaskReportTest, AFirstReportShowsItsRewardAndARepeatShowsNothing) {
 TEST_F(TaskReportTest, AReportWithoutALoginCarriesNoToken) {
   TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
   ASSERT_TRUE(runUntil([&] { return !reports().empty(); }));
-  EXPECT_EQ(reports(), nlohmann::json::parse(R"([{"token": "", "action": "custom_dunmarsh_login"}])"));
+  EXPECT_EQ(reports(), nlohmann::json::parse(R"([{"uid": "", "action": "custom_dunmarsh_login"}])"));
   runUntilIdle();
   EXPECT_TRUE(toastTexts().empty());
+}
+
+TEST_F(TaskReportTest, ATokenThatNamesNobodyEarnsNothing) {
+  auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+  user->account = "stranger";
+  TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+  TVQGameUserManager::shareUserManager()->setupToken("not-a-token", "stranger");
+  EXPECT_TRUE(reportAndCollect("custom_scan_login").empty());
+  EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace
