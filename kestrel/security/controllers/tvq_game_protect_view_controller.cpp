@@ -524,43 +524,32 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
   });
 }
 
-void TVQGameProtectViewController::trade(bool on) {
-  auto weak = weakSelf();
-  validationSesstionIDCompletion([weak, on](bool passed) {
-    auto self = weak.lock();
-    if (!self || !passed) return;
-    UIViewControllerAdditions::startLoadingHUD(*self, true);
-    manager()->setAccountTradeLock(on, [weak, on](std::int32_t status, const TVQAuthTokenManager::Message& message) {
-      auto self = weak.lock();
-      if (!self) return;
-      UIViewControllerAdditions::stopLoadingHUD(*self);
-      if (status == 0) {
-        self->tradeStatus_ = on;
-      } else {
-        SecurityNotices::showWindowNotice(message);
-      }
-      self->reload();
-    });
-  });
-}
+void TVQGameProtectViewController::trade(bool on) { passportSwitch(on, true); }
 
-void TVQGameProtectViewController::lock(bool on) {
+void TVQGameProtectViewController::lock(bool on) { passportSwitch(on, false); }
+
+void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
   auto weak = weakSelf();
-  validationSesstionIDCompletion([weak, on](bool passed) {
+  validationSesstionIDCompletion([weak, on, tradeLock](bool passed) {
     auto self = weak.lock();
     if (!self || !passed) return;
     UIViewControllerAdditions::startLoadingHUD(*self, true);
-    manager()->loginLockWithLockStatus(on, [weak, on](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+    auto done = [weak, on, tradeLock](std::int32_t status, const TVQAuthTokenManager::Message& message) {
       auto self = weak.lock();
       if (!self) return;
       UIViewControllerAdditions::stopLoadingHUD(*self);
       if (status == 0) {
-        self->lockStatus_ = on;
+        (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
       } else {
         SecurityNotices::showWindowNotice(message);
       }
       self->reload();
-    });
+    };
+    if (tradeLock) {
+      manager()->setAccountTradeLock(on, done);
+    } else {
+      manager()->loginLockWithLockStatus(on, done);
+    }
   });
 }
 

@@ -88,6 +88,9 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void unBindGameWithGameItem(const TVQGameInfoPtr& game);
   void trade(bool on);
   void lock(bool on);
+  // The trade lock (`tradeLock`) or the account lock behind the session check: on success the
+  // answer sets its flag, else the server's message shows; the table follows either way.
+  void passportSwitch(bool on, bool tradeLock);
   void bindSwitch();
   // The unbind confirmation: 0 "马上解绑", anything else cancels.
   void unbindSheetClickedButtonAtIndex(long index);
