@@ -7,16 +7,14 @@ kestrel-services' activity and banner pictures (services/seed/misc/activity.png,
 
 Run it from anywhere: python3 scripts/make_shell_pictures.py
 """
-import importlib.util
 import math
 import os
 import struct
 
+import make_skin_bundles as skins  # the skins' colours and the shared drawing helpers
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
-spec = importlib.util.spec_from_file_location("skins", os.path.join(HERE, "make_skin_bundles.py"))
-skins = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(skins)
 
 TINT = (51, 194, 190)
 WHITE = (255, 255, 255)

@@ -181,25 +181,18 @@ const ui::ViewPtr& TVQGameProtectViewController::guideView() {
 }
 
 void TVQGameProtectViewController::showBindAccountGuideViewAnimaton(bool animated) {
-  auto guide = guideView();
-  auto move = [guide] {
-    ui::Rect frame = guide->frame();
-    frame.origin.y = kHeaderHeight;
-    guide->setFrame(frame);
-  };
-  if (animated) {
-    ui::View::animate(kGuideAnimation, move);
-  } else {
-    move();
-  }
+  moveGuideTo(kHeaderHeight, animated);
 }
 
 void TVQGameProtectViewController::hideBindAccountGuideViewAnimaton(bool animated) {
+  moveGuideTo(view()->bounds().maxY(), animated);
+}
+
+void TVQGameProtectViewController::moveGuideTo(double top, bool animated) {
   auto guide = guideView();
-  double bottom = view()->bounds().maxY();
-  auto move = [guide, bottom] {
+  auto move = [guide, top] {
     ui::Rect frame = guide->frame();
-    frame.origin.y = bottom;
+    frame.origin.y = top;
     guide->setFrame(frame);
   };
   if (animated) {

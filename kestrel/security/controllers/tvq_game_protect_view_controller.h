@@ -96,6 +96,8 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void unbindSheetClickedButtonAtIndex(long index);
   void showBindAccountGuideViewAnimaton(bool animated);
   void hideBindAccountGuideViewAnimaton(bool animated);
+  // Slides the guide (or puts it at once) so that its top is at `top`.
+  void moveGuideTo(double top, bool animated);
   long findRK7Index() const;
 
   bool bindStatus() const { return bindStatus_; }

@@ -183,6 +183,23 @@ std::shared_ptr<ui::Button> makeSureButton(const ui::Rect& frame) {
 
 // ---- Phone binding ----
 
+void TVQLoginCodePage::addCodeRow(double codeTop, double sureTop) {
+  const double width = view()->bounds().width();
+  authTf_ = addInput(codeTop, "手机验证码", 120);
+  authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
+  std::weak_ptr<TVQLoginCodePage> weak = std::static_pointer_cast<TVQLoginCodePage>(shared_from_this());
+  authButton_ = makeCodeButton(ui::Rect(width - 130, codeTop, 110, 44));
+  authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
+    if (auto s = weak.lock()) s->sendPhoneCode();
+  }, ui::ControlEvent::TouchUpInside);
+  view()->addSubview(authButton_);
+  sureButton_ = makeSureButton(ui::Rect(20, sureTop, width - 40, 44));
+  sureButton_->addTarget([weak](ui::Control&, const ui::Event*) {
+    if (auto s = weak.lock()) s->sureButtonClicked();
+  }, ui::ControlEvent::TouchUpInside);
+  view()->addSubview(sureButton_);
+}
+
 void TVQBindViewController::viewDidLoad() {
   TVQLoginCodePage::viewDidLoad();
   setTitle("绑定手机号");
@@ -195,19 +212,7 @@ void TVQBindViewController::viewDidLoad() {
   identTf_ = addInput(46, "身份证后4位");
   phoneTf_ = addInput(100, "手机号码");
   phoneTf_->setKeyboardType(ui::KeyboardType::NumberPad);
-  authTf_ = addInput(154, "手机验证码", 120);
-  authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
-  std::weak_ptr<TVQBindViewController> weak = std::static_pointer_cast<TVQBindViewController>(shared_from_this());
-  authButton_ = makeCodeButton(ui::Rect(width - 130, 154, 110, 44));
-  authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
-    if (auto s = weak.lock()) s->sendPhoneCode();
-  }, ui::ControlEvent::TouchUpInside);
-  view()->addSubview(authButton_);
-  sureButton_ = makeSureButton(ui::Rect(20, 226, width - 40, 44));
-  sureButton_->addTarget([weak](ui::Control&, const ui::Event*) {
-    if (auto s = weak.lock()) s->sureButtonClicked();
-  }, ui::ControlEvent::TouchUpInside);
-  view()->addSubview(sureButton_);
+  addCodeRow(154, 226);
 }
 
 void TVQBindViewController::viewDidAppear(bool animated) {
@@ -283,19 +288,7 @@ void TVQAuthViewController::viewDidLoad() {
   phoneNumLabel_->setFont(ui::Font::system(15));
   phoneNumLabel_->setTextColor(UIColorTVQUtilities::colorFromHexRGB("999999"));
   view()->addSubview(phoneNumLabel_);
-  authTf_ = addInput(66, "手机验证码", 120);
-  authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
-  std::weak_ptr<TVQAuthViewController> weak = std::static_pointer_cast<TVQAuthViewController>(shared_from_this());
-  authButton_ = makeCodeButton(ui::Rect(width - 130, 66, 110, 44));
-  authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
-    if (auto s = weak.lock()) s->sendPhoneCode();
-  }, ui::ControlEvent::TouchUpInside);
-  view()->addSubview(authButton_);
-  sureButton_ = makeSureButton(ui::Rect(20, 136, width - 40, 44));
-  sureButton_->addTarget([weak](ui::Control&, const ui::Event*) {
-    if (auto s = weak.lock()) s->sureButtonClicked();
-  }, ui::ControlEvent::TouchUpInside);
-  view()->addSubview(sureButton_);
+  addCodeRow(66, 136);
 }
 
 void TVQAuthViewController::viewDidAppear(bool animated) {

@@ -71,6 +71,9 @@ class TVQLoginCodePage : public TVQBaseViewController, public ui::TextFieldDeleg
  protected:
   // A bordered frame holding a field, placed at y.
   std::shared_ptr<ui::TextField> addInput(double y, const std::string& placeholder, double rightInset = 0);
+  // The code field at codeTop with its "send code" button beside it, and the confirm button at
+  // sureTop; the buttons call sendPhoneCode and sureButtonClicked.
+  void addCodeRow(double codeTop, double sureTop);
   std::vector<std::shared_ptr<ui::TextField>> fields_;
   std::shared_ptr<ui::TextField> authTf_;
   std::shared_ptr<ui::Button> authButton_;
