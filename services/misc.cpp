@@ -59,14 +59,6 @@ std::string day(std::time_t time) {
   return text;
 }
 
-std::string httpDate(std::time_t time) {
-  std::tm tm{};
-  gmtime_r(&time, &tm);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
-}
-
 struct Packages {
   std::string activity;
   std::map<std::string, std::string> malicious;  // by the way it tries to escape

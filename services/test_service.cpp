@@ -87,15 +87,6 @@ Reply echo(Request& request) {
                       {"form", form}});
 }
 
-std::string httpDate(double seconds) {
-  std::time_t time = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&time, &tm);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
-}
-
 struct Range {
   std::uint64_t first = 0, last = 0;
 };

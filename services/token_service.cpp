@@ -94,15 +94,6 @@ std::string passwordAt(const std::string& key, long long counter) {
   return otp;
 }
 
-std::string httpDate(double seconds) {
-  std::time_t time = static_cast<std::time_t>(std::floor(seconds));
-  std::tm tm{};
-  gmtime_r(&time, &tm);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
-}
-
 // "%E7%8E%A9" → the bytes it escapes; a malformed escape stays as it is.
 std::string unescape(const std::string& text) {
   std::string out;

@@ -12,15 +12,15 @@
 namespace base {
 namespace {
 
-struct State {
+struct ConfigState {
   std::mutex mutex;
   std::map<std::string, std::string> overrides;  // set()
   std::map<std::string, std::string> loaded;     // files
 };
 
-State& state() {
-  static State* s = [] {
-    auto* st = new State();
+ConfigState& configState() {
+  static ConfigState* s = [] {
+    auto* st = new ConfigState();
     registerResetHook([st] {
       std::lock_guard lock(st->mutex);
       st->overrides.clear();
@@ -64,7 +64,7 @@ std::optional<nlohmann::json> readJson(const std::string& path) {
 
 std::optional<std::string> Config::get(const std::string& key) {
   if (const char* env = std::getenv(environmentName(key).c_str())) return std::string(env);
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
   if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second;
@@ -77,13 +77,13 @@ std::string Config::get(const std::string& key, const std::string& fallback) {
 }
 
 void Config::set(const std::string& key, const std::string& value) {
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   s.overrides[key] = value;
 }
 
 void Config::unset(const std::string& key) {
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   s.overrides.erase(key);
 }
@@ -93,7 +93,7 @@ bool Config::loadFile(const std::string& path) {
   if (!parsed) return false;
   std::map<std::string, std::string> flat;
   flatten(*parsed, "", flat);
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   for (auto& [k, v] : flat) s.loaded[k] = v;
   return true;
@@ -102,7 +102,7 @@ bool Config::loadFile(const std::string& path) {
 bool Config::loadServicesFile(const std::string& path) {
   auto parsed = readJson(path);
   if (!parsed) return false;
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   for (auto& [name, address] : parsed->items()) {
     if (address.is_string()) s.loaded["service." + name] = address.get<std::string>();
@@ -115,7 +115,7 @@ std::string Config::serviceAddress(const std::string& service) { return get("ser
 std::string Config::caFile() { return get("tls.ca_file", ""); }
 
 void Config::reset() {
-  auto& s = state();
+  auto& s = configState();
   std::lock_guard lock(s.mutex);
   s.overrides.clear();
   s.loaded.clear();

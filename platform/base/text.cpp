@@ -222,4 +222,10 @@ std::string truncate(std::string_view text, size_t maxUTF16) {
   return std::string(text.substr(0, utf8Offset(text, *fits)));
 }
 
+std::string asciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace base::text

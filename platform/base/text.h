@@ -53,4 +53,7 @@ Range rangeOfComposedCharacter(std::string_view text, size_t utf16Index);
 // surrogate pair or a composed character is never split.
 std::string truncate(std::string_view text, size_t maxUTF16);
 
+// A-Z turned into a-z; every other byte is kept (for schemes, header names, tags).
+std::string asciiLower(std::string text);
+
 }  // namespace base::text

@@ -1,5 +1,7 @@
 #include "platform/net/request.h"
 
+#include "platform/base/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <strings.h>
@@ -18,10 +20,6 @@ std::string trim(std::string text) {
   return text;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 }  // namespace
 
 void HeaderFields::set(const std::string& name, const std::string& value) {
@@ -45,13 +43,13 @@ std::optional<std::string> HeaderFields::get(const std::string& name) const {
 std::string Response::mimeType() const {
   auto type = header("Content-Type");
   if (!type) return {};
-  return lower(trim(type->substr(0, type->find(';'))));
+  return base::text::asciiLower(trim(type->substr(0, type->find(';'))));
 }
 
 std::string Response::textEncodingName() const {
   auto type = header("Content-Type");
   if (!type) return {};
-  std::string text = lower(*type);
+  std::string text = base::text::asciiLower(*type);
   auto at = text.find("charset=");
   if (at == std::string::npos) return {};
   std::string value = trim(text.substr(at + 8, text.find(';', at) - at - 8));

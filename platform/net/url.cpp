@@ -1,5 +1,7 @@
 #include "platform/net/url.h"
 
+#include "platform/base/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -30,10 +32,6 @@ std::string encodeIllegal(std::string_view text) {
   return out;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool validScheme(std::string_view s) {
   if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
@@ -80,6 +78,12 @@ std::string removeDotSegments(std::string_view in) {
 
 }  // namespace
 
+std::string schemeOf(std::string_view address) {
+  auto colon = address.find(':');
+  if (colon == std::string_view::npos || !validScheme(address.substr(0, colon))) return {};
+  return base::text::asciiLower(std::string(address.substr(0, colon)));
+}
+
 std::optional<URL> URL::parse(std::string_view raw) {
   std::string text = encodeIllegal(raw);
   URL url;
@@ -100,7 +104,7 @@ std::optional<URL> URL::parse(std::string_view raw) {
     if (slash == std::string_view::npos || colon < slash) {
       std::string_view scheme = rest.substr(0, colon);
       if (!validScheme(scheme)) return std::nullopt;
-      url.scheme = lower(std::string(scheme));
+      url.scheme = base::text::asciiLower(std::string(scheme));
       rest = rest.substr(colon + 1);
     }
   }
@@ -133,7 +137,7 @@ std::optional<URL> URL::parse(std::string_view raw) {
         portPart.size() > 5 || (!portPart.empty() && std::stoi(std::string(portPart)) > 65535)) {
       return std::nullopt;
     }
-    url.host = lower(std::string(hostPart));
+    url.host = base::text::asciiLower(std::string(hostPart));
     url.port = std::string(portPart);
   }
   url.path = std::string(rest);

@@ -37,6 +37,9 @@ struct URL {
   URL resolve(const URL& reference) const;
 };
 
+// The scheme of an address in lower case; empty when it has none or a malformed one.
+std::string schemeOf(std::string_view address);
+
 // The address a path means relative to a base address: an absolute address passes through;
 // anything else resolves against the base. An empty or unusable base gives nullopt for a
 // relative path. The result is an http or https address or nullopt.

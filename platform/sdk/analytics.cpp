@@ -9,9 +9,9 @@
 namespace sdk {
 namespace {
 
-constexpr const char* kLogTag = "analytics";
+constexpr const char* kAnalyticsLogTag = "analytics";
 
-struct State {
+struct AnalyticsState {
   bool started = false;
   AnalyticsConfiguration configuration;
   std::vector<AnalyticsRecord> records;
@@ -19,15 +19,15 @@ struct State {
   std::map<std::string, double> pages;        // page → start time
 };
 
-std::mutex mutex;
-std::shared_ptr<State> state() {
-  static base::SingletonSlot<State> slot;
+std::mutex analyticsMutex;
+std::shared_ptr<AnalyticsState> analyticsState() {
+  static base::SingletonSlot<AnalyticsState> slot;
   return slot.get();
 }
 
 void add(AnalyticsRecord record) {
-  std::lock_guard lock(mutex);
-  auto s = state();
+  std::lock_guard lock(analyticsMutex);
+  auto s = analyticsState();
   if (!s->started) return;
   record.time = base::Clock::now();
   const std::string key = record.name + "\n" + record.label.value_or("");
@@ -53,7 +53,7 @@ void add(AnalyticsRecord record) {
     case AnalyticsRecord::Kind::Event:
       break;
   }
-  base::log::debug(kLogTag, record.name + (record.label ? " [" + *record.label + "]" : std::string()));
+  base::log::debug(kAnalyticsLogTag, record.name + (record.label ? " [" + *record.label + "]" : std::string()));
   s->records.push_back(std::move(record));
 }
 
@@ -68,21 +68,21 @@ AnalyticsRecord make(AnalyticsRecord::Kind kind, const std::string& name, std::o
 }  // namespace
 
 void Analytics::start(const AnalyticsConfiguration& configuration) {
-  std::lock_guard lock(mutex);
-  auto s = state();
+  std::lock_guard lock(analyticsMutex);
+  auto s = analyticsState();
   s->started = true;
   s->configuration = configuration;
-  base::log::info(kLogTag, "started for channel \"" + configuration.channelId + "\", version " + configuration.appVersion);
+  base::log::info(kAnalyticsLogTag, "started for channel \"" + configuration.channelId + "\", version " + configuration.appVersion);
 }
 
 bool Analytics::isStarted() {
-  std::lock_guard lock(mutex);
-  return state()->started;
+  std::lock_guard lock(analyticsMutex);
+  return analyticsState()->started;
 }
 
 AnalyticsConfiguration Analytics::configuration() {
-  std::lock_guard lock(mutex);
-  return state()->configuration;
+  std::lock_guard lock(analyticsMutex);
+  return analyticsState()->configuration;
 }
 
 void Analytics::event(const std::string& name) { add(make(AnalyticsRecord::Kind::Event, name)); }
@@ -116,8 +116,8 @@ void Analytics::beginLogPageView(const std::string& page) { add(make(AnalyticsRe
 void Analytics::endLogPageView(const std::string& page) { add(make(AnalyticsRecord::Kind::PageEnd, page)); }
 
 std::vector<AnalyticsRecord> Analytics::records() {
-  std::lock_guard lock(mutex);
-  return state()->records;
+  std::lock_guard lock(analyticsMutex);
+  return analyticsState()->records;
 }
 
 std::vector<std::string> Analytics::eventNames() {
@@ -129,8 +129,8 @@ std::vector<std::string> Analytics::eventNames() {
 }
 
 void Analytics::clearRecords() {
-  std::lock_guard lock(mutex);
-  state()->records.clear();
+  std::lock_guard lock(analyticsMutex);
+  analyticsState()->records.clear();
 }
 
 }  // namespace sdk

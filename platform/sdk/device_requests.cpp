@@ -13,7 +13,7 @@ struct Record {
   int reviews = 0;
   std::vector<std::string> storePages;
 };
-std::mutex mutex;
+std::mutex recordMutex;
 std::shared_ptr<Record> record() {
   static base::SingletonSlot<Record> slot;
   return slot.get();
@@ -22,12 +22,12 @@ std::shared_ptr<Record> record() {
 }  // namespace
 
 bool Telephone::canMakeCalls() {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   return record()->canCall;
 }
 
 void Telephone::setCanMakeCalls(bool can) {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   record()->canCall = can;
 }
 
@@ -42,7 +42,7 @@ bool Telephone::call(const std::string& numberOrURL) {
   std::string number;
   for (char c : rest)
     if ((c >= '0' && c <= '9') || c == '+' || c == '*' || c == '#' || c == ',') number += c;
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   auto r = record();
   if (!r->canCall || number.empty()) return false;
   r->calls.push_back(number);
@@ -50,27 +50,27 @@ bool Telephone::call(const std::string& numberOrURL) {
 }
 
 std::vector<std::string> Telephone::calls() {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   return record()->calls;
 }
 
 void StoreReview::requestReview() {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   ++record()->reviews;
 }
 
 int StoreReview::reviewRequests() {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   return record()->reviews;
 }
 
 void StoreReview::openStorePage(const std::string& url) {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   record()->storePages.push_back(url);
 }
 
 std::vector<std::string> StoreReview::storePagesOpened() {
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(recordMutex);
   return record()->storePages;
 }
 

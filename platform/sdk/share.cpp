@@ -11,14 +11,14 @@
 namespace sdk {
 namespace {
 
-constexpr const char* kLogTag = "share";
+constexpr const char* kShareLogTag = "share";
 
 struct AppState {
   bool installed = false;
   bool apiSupported = false;
 };
 
-struct State {
+struct ShareState {
   ShareConfiguration configuration;
   std::map<SocialApp, AppState> apps;
   std::map<std::string, ShareServiceContent> contents;
@@ -31,14 +31,14 @@ struct State {
   int becameActive = 0;
 };
 
-std::recursive_mutex mutex;
-std::shared_ptr<State> state() {
-  static base::SingletonSlot<State> slot;
+std::recursive_mutex shareMutex;
+std::shared_ptr<ShareState> shareState() {
+  static base::SingletonSlot<ShareState> slot;
   return slot.get();
 }
 
 int responseCodeLocked(const std::string& service) {
-  auto& codes = state()->responseCodes;
+  auto& codes = shareState()->responseCodes;
   auto it = codes.find(service);
   return it == codes.end() ? kShareResponseSuccess : it->second;
 }
@@ -46,101 +46,101 @@ int responseCodeLocked(const std::string& service) {
 }  // namespace
 
 void ShareSDK::setAppKey(const std::string& appKey) {
-  std::lock_guard lock(mutex);
-  state()->configuration.appKey = appKey;
+  std::lock_guard lock(shareMutex);
+  shareState()->configuration.appKey = appKey;
 }
 
 void ShareSDK::setWechat(const std::string& appId, const std::string& appSecret, const std::string& url) {
-  std::lock_guard lock(mutex);
-  auto& c = state()->configuration;
+  std::lock_guard lock(shareMutex);
+  auto& c = shareState()->configuration;
   c.wechatAppId = appId;
   c.wechatAppSecret = appSecret;
   c.wechatURL = url;
 }
 
 void ShareSDK::setQQ(const std::string& appId, const std::string& appKey, const std::string& url) {
-  std::lock_guard lock(mutex);
-  auto& c = state()->configuration;
+  std::lock_guard lock(shareMutex);
+  auto& c = shareState()->configuration;
   c.qqAppId = appId;
   c.qqAppKey = appKey;
   c.qqURL = url;
 }
 
 void ShareSDK::setQQWebLoginAllowed(bool allowed) {
-  std::lock_guard lock(mutex);
-  state()->configuration.qqWebLoginAllowed = allowed;
+  std::lock_guard lock(shareMutex);
+  shareState()->configuration.qqWebLoginAllowed = allowed;
 }
 
 void ShareSDK::setWeiboSSO(const std::string& redirectURL) {
-  std::lock_guard lock(mutex);
-  state()->configuration.weiboRedirectURL = redirectURL;
+  std::lock_guard lock(shareMutex);
+  shareState()->configuration.weiboRedirectURL = redirectURL;
 }
 
 void ShareSDK::hideCompletionNotice(bool hidden) {
-  std::lock_guard lock(mutex);
-  state()->configuration.completionNoticeHidden = hidden;
+  std::lock_guard lock(shareMutex);
+  shareState()->configuration.completionNoticeHidden = hidden;
 }
 
 ShareConfiguration ShareSDK::configuration() {
-  std::lock_guard lock(mutex);
-  return state()->configuration;
+  std::lock_guard lock(shareMutex);
+  return shareState()->configuration;
 }
 
 bool ShareSDK::isInstalled(SocialApp app) {
-  std::lock_guard lock(mutex);
-  return state()->apps[app].installed;
+  std::lock_guard lock(shareMutex);
+  return shareState()->apps[app].installed;
 }
 
 bool ShareSDK::isAPISupported(SocialApp app) {
-  std::lock_guard lock(mutex);
-  const auto& a = state()->apps[app];
+  std::lock_guard lock(shareMutex);
+  const auto& a = shareState()->apps[app];
   return a.installed && a.apiSupported;
 }
 
 void ShareSDK::setInstalled(SocialApp app, bool installed, bool apiSupported) {
-  std::lock_guard lock(mutex);
-  state()->apps[app] = AppState{installed, apiSupported};
+  std::lock_guard lock(shareMutex);
+  shareState()->apps[app] = AppState{installed, apiSupported};
 }
 
 void ShareSDK::setContent(const std::string& service, const ShareServiceContent& content) {
-  std::lock_guard lock(mutex);
-  state()->contents[service] = content;
+  std::lock_guard lock(shareMutex);
+  shareState()->contents[service] = content;
 }
 
 ShareServiceContent ShareSDK::content(const std::string& service) {
-  std::lock_guard lock(mutex);
-  auto& contents = state()->contents;
+  std::lock_guard lock(shareMutex);
+  auto& contents = shareState()->contents;
   auto it = contents.find(service);
   return it == contents.end() ? ShareServiceContent{} : it->second;
 }
 
 void ShareSDK::setDefaultShareImage(std::shared_ptr<const ui::Image> image) {
-  std::lock_guard lock(mutex);
-  state()->defaultImage = std::move(image);
+  std::lock_guard lock(shareMutex);
+  shareState()->defaultImage = std::move(image);
 }
 
 std::shared_ptr<const ui::Image> ShareSDK::defaultShareImage() {
-  std::lock_guard lock(mutex);
-  return state()->defaultImage;
+  std::lock_guard lock(shareMutex);
+  return shareState()->defaultImage;
 }
 
 void ShareSDK::presentSharePanel(const SharePanel& panel) {
-  std::lock_guard lock(mutex);
-  state()->panel = panel;
-  base::log::debug(kLogTag, "share panel with " + std::to_string(panel.services.size()) + " services");
+  std::lock_guard lock(shareMutex);
+  shareState()->panel = panel;
+  base::log::debug(kShareLogTag, "share panel with " + std::to_string(panel.services.size()) + " services");
 }
 
 std::optional<SharePanel> ShareSDK::presentedPanel() {
-  std::lock_guard lock(mutex);
-  return state()->panel;
+  std::lock_guard lock(shareMutex);
+  return shareState()->panel;
 }
 
 bool ShareSDK::userSelect(const std::string& service) {
   std::shared_ptr<SharePanelDelegate> delegate;
   ShareResponse response;
   {
-    std::lock_guard lock(mutex);
-    auto s = state();
+    std::lock_guard lock(shareMutex);
+    auto s = shareState();
     if (!s->panel) return false;
     const auto& services = s->panel->services;
     if (std::find(services.begin(), services.end(), service) == services.end()) return false;
@@ -170,27 +170,27 @@ bool ShareSDK::userSelect(const std::string& service) {
 }
 
 void ShareSDK::userClose() {
-  std::lock_guard lock(mutex);
-  state()->panel.reset();
+  std::lock_guard lock(shareMutex);
+  shareState()->panel.reset();
 }
 
 void ShareSDK::setResponseCode(const std::string& service, int code) {
-  std::lock_guard lock(mutex);
-  state()->responseCodes[service] = code;
+  std::lock_guard lock(shareMutex);
+  shareState()->responseCodes[service] = code;
 }
 
 std::vector<ShareRecord> ShareSDK::shares() {
-  std::lock_guard lock(mutex);
-  return state()->shares;
+  std::lock_guard lock(shareMutex);
+  return shareState()->shares;
 }
 
 void ShareSDK::authorize(const std::string& service, std::function<void(const ShareResponse&)> completion) {
   ShareResponse response;
   {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(shareMutex);
     response.responseCode = responseCodeLocked(service);
     if (response.responseCode == kShareResponseSuccess) {
-      state()->authorized.insert(service);
+      shareState()->authorized.insert(service);
       response.data[service] = "user";
     }
   }
@@ -198,13 +198,13 @@ void ShareSDK::authorize(const std::string& service, std::function<void(const Sh
 }
 
 bool ShareSDK::isAuthorized(const std::string& service) {
-  std::lock_guard lock(mutex);
-  return state()->authorized.count(service) > 0;
+  std::lock_guard lock(shareMutex);
+  return shareState()->authorized.count(service) > 0;
 }
 
 void ShareSDK::revokeAuthorization(const std::string& service) {
-  std::lock_guard lock(mutex);
-  state()->authorized.erase(service);
+  std::lock_guard lock(shareMutex);
+  shareState()->authorized.erase(service);
 }
 
 }  // namespace sdk
@@ -212,8 +212,8 @@ void ShareSDK::revokeAuthorization(const std::string& service) {
 namespace sdk {
 
 bool ShareSDK::handleOpenURL(const std::string& url) {
-  std::lock_guard lock(mutex);
-  auto& current = *state();
+  std::lock_guard lock(shareMutex);
+  auto& current = *shareState();
   current.offeredURLs.push_back(url);
   auto colon = url.find(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -225,18 +225,18 @@ bool ShareSDK::handleOpenURL(const std::string& url) {
 }
 
 std::vector<std::string> ShareSDK::offeredURLs() {
-  std::lock_guard lock(mutex);
-  return state()->offeredURLs;
+  std::lock_guard lock(shareMutex);
+  return shareState()->offeredURLs;
 }
 
 void ShareSDK::applicationDidBecomeActive() {
-  std::lock_guard lock(mutex);
-  ++state()->becameActive;
+  std::lock_guard lock(shareMutex);
+  ++shareState()->becameActive;
 }
 
 int ShareSDK::becameActiveCount() {
-  std::lock_guard lock(mutex);
-  return state()->becameActive;
+  std::lock_guard lock(shareMutex);
+  return shareState()->becameActive;
 }
 
 }  // namespace sdk

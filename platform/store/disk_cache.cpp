@@ -15,7 +15,7 @@
 namespace store {
 namespace {
 
-constexpr const char* kLogTag = "cache";
+constexpr const char* kCacheLogTag = "cache";
 
 // Lower-case hex SHA-256 of the key: a fixed-length file name whatever the key holds.
 std::string fileName(const std::string& key) {
@@ -122,7 +122,7 @@ bool DiskCache::setObject(const std::string& value, const std::string& key) {
   eraseLocked(name);
   auto file = fileFor(name);
   if (!base::files::writeAtomic(file, value, 0600)) {
-    base::log::warning(kLogTag, "cannot write a value to " + dataPath_);
+    base::log::warning(kCacheLogTag, "cannot write a value to " + dataPath_);
     return false;
   }
   double now = base::Clock::now();

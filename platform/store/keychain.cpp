@@ -11,7 +11,7 @@
 namespace store {
 namespace {
 
-constexpr const char* kLogTag = "keychain";
+constexpr const char* kKeychainLogTag = "keychain";
 constexpr const char* kStoreFile = "keychain.sqlite";
 constexpr const char* kKeyFile = "keychain.key";
 constexpr const char* kFolder = "Library/Keychains";
@@ -96,16 +96,16 @@ KeychainStatus Keychain::openStore(const std::string& accessGroup, Store** out) 
   store->group = accessGroup;
   auto key = SecretBox::openKeyFile(base::files::join(base::files::deletingLastComponent(path), kKeyFile));
   if (!key) {
-    base::log::error(kLogTag, "no key: " + key.error->localizedDescription);
+    base::log::error(kKeychainLogTag, "no key: " + key.error->localizedDescription);
     return kKeychainIOError;
   }
   store->box.emplace(*key.value);
   if (auto error = store->db.open(path, 0600)) {
-    base::log::error(kLogTag, "cannot open " + path + ": " + error->localizedDescription);
+    base::log::error(kKeychainLogTag, "cannot open " + path + ": " + error->localizedDescription);
     return kKeychainIOError;
   }
   if (auto error = store->db.execute(kSchema)) {
-    base::log::error(kLogTag, "cannot set up " + path + ": " + error->localizedDescription);
+    base::log::error(kKeychainLogTag, "cannot set up " + path + ": " + error->localizedDescription);
     return kKeychainIOError;
   }
   *out = store.get();
@@ -133,7 +133,7 @@ KeychainStatus Keychain::add(const KeychainItem& item, std::string* persistentRe
        item.generic ? SqlValue(Blob{*item.generic}) : SqlValue(), sealed, now, now});
   if (error) {
     auto status = statusOf(*error);
-    if (status != kKeychainDuplicateItem) base::log::error(kLogTag, "add failed: " + error->localizedDescription);
+    if (status != kKeychainDuplicateItem) base::log::error(kKeychainLogTag, "add failed: " + error->localizedDescription);
     return status;
   }
   if (persistentRef) *persistentRef = makeRef(id, item.accessGroup);
@@ -200,11 +200,11 @@ KeychainStatus Keychain::find(const KeychainQuery& query, std::vector<KeychainIt
     return true;
   });
   if (error) {
-    base::log::error(kLogTag, "query failed: " + error->localizedDescription);
+    base::log::error(kKeychainLogTag, "query failed: " + error->localizedDescription);
     return kKeychainIOError;
   }
   if (undecodable) {
-    base::log::error(kLogTag, "an item's secret data does not decrypt with this keychain's key");
+    base::log::error(kKeychainLogTag, "an item's secret data does not decrypt with this keychain's key");
     return kKeychainDecodeError;
   }
   if (found.empty()) return kKeychainItemNotFound;
@@ -263,7 +263,7 @@ KeychainStatus Keychain::update(const KeychainQuery& query, const KeychainChange
   if (!error) return kKeychainSuccess;
   if (status != kKeychainSuccess) return status;
   status = statusOf(*error);
-  if (status != kKeychainDuplicateItem) base::log::error(kLogTag, "update failed: " + error->localizedDescription);
+  if (status != kKeychainDuplicateItem) base::log::error(kKeychainLogTag, "update failed: " + error->localizedDescription);
   return status;
 }
 
@@ -276,7 +276,7 @@ KeychainStatus Keychain::remove(const KeychainQuery& query) {
   if (auto status = openStore(group, &store)) return status;
   SqlParams params;
   if (auto error = store->db.execute("DELETE FROM items" + whereClause(query, id, &params), params)) {
-    base::log::error(kLogTag, "delete failed: " + error->localizedDescription);
+    base::log::error(kKeychainLogTag, "delete failed: " + error->localizedDescription);
     return kKeychainIOError;
   }
   return store->db.changes() > 0 ? kKeychainSuccess : kKeychainItemNotFound;

@@ -1,5 +1,7 @@
 #include "services/core/reply.h"
 
+#include <cmath>
+#include <ctime>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +68,15 @@ Reply Reply::statusTips(int status, const std::string& tips, const nlohmann::jso
 
 Reply Reply::statusTips(int status, const std::string& tips) {
   return statusTips(status, tips, nlohmann::json::object());
+}
+
+std::string httpDate(double seconds) {
+  std::time_t time = static_cast<std::time_t>(std::floor(seconds));
+  std::tm tm{};
+  gmtime_r(&time, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return text;
 }
 
 }  // namespace services

@@ -47,4 +47,7 @@ std::string contentTypeForName(const std::string& name);
 // JSON text for replies: invalid UTF-8 in strings is replaced instead of failing.
 std::string jsonText(const nlohmann::json& value);
 
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") of seconds since 1970, whole seconds.
+std::string httpDate(double seconds);
+
 }  // namespace services

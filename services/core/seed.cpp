@@ -12,10 +12,10 @@
 namespace services {
 namespace {
 
-constexpr const char* kDomain = "kestrel-services.seed";
+constexpr const char* kSeedDomain = "kestrel-services.seed";
 
 bool failWith(base::Error* error, const std::string& message) {
-  if (error) *error = base::Error(kDomain, 1, message);
+  if (error) *error = base::Error(kSeedDomain, 1, message);
   return false;
 }
 

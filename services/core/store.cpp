@@ -14,12 +14,12 @@
 namespace services {
 namespace {
 
-constexpr const char* kDomain = "kestrel-services.store";
+constexpr const char* kStoreDomain = "kestrel-services.store";
 
 void fail(base::Error* error, sqlite3* db, const std::string& what) {
   if (!error) return;
   int code = db ? sqlite3_extended_errcode(db) : SQLITE_ERROR;
-  *error = base::Error(kDomain, code, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+  *error = base::Error(kStoreDomain, code, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
 }
 
 bool bind(sqlite3_stmt* statement, const nlohmann::json& params) {
@@ -102,7 +102,7 @@ bool Store::execute(const std::string& sql, base::Error* error) {
   }
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-    if (error) *error = base::Error(kDomain, sqlite3_extended_errcode(db_), message ? message : "error");
+    if (error) *error = base::Error(kStoreDomain, sqlite3_extended_errcode(db_), message ? message : "error");
     sqlite3_free(message);
     return false;
   }
@@ -166,7 +166,7 @@ bool Store::transaction(const std::function<bool()>& body, base::Error* error) {
   if (ok) {
     if (execute("COMMIT", error)) return true;
   } else if (error && error->domain.empty()) {
-    *error = base::Error(kDomain, 1, "transaction rolled back");
+    *error = base::Error(kStoreDomain, 1, "transaction rolled back");
   }
   execute("ROLLBACK");
   return false;

@@ -15,9 +15,6 @@
 
 namespace {
 
-base::Error databaseError(long code, std::string description) {
-  return base::Error(kContentDatabaseErrorDomain, code, std::move(description));
-}
 
 ManagedObjectMapping mapping(std::string entity, const std::vector<std::string>& same,
                              std::vector<std::pair<std::string, std::string>> renamed, std::vector<std::string> unique) {

@@ -15,12 +15,9 @@
 
 namespace {
 
-constexpr const char* kLogTag = "content-database";
+constexpr const char* kDatabaseLogTag = "content-database";
 constexpr const char* kKeyColumn = "Z_PK";
 
-base::Error databaseError(long code, std::string description) {
-  return base::Error(kContentDatabaseErrorDomain, code, std::move(description));
-}
 
 // ---- Values --------------------------------------------------------------------------------
 
@@ -253,7 +250,7 @@ base::Result<std::shared_ptr<PersistentStore>> PersistentStore::open(const std::
   if (auto error = s->db_->open(path)) return base::Result<std::shared_ptr<PersistentStore>>::failure(*error);
   // A cache of server content: a crash may lose the last save, never the file.
   if (auto error = s->db_->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) {
-    base::log::warning(kLogTag, "the store keeps its default journal: " + error->debugDescription());
+    base::log::warning(kDatabaseLogTag, "the store keeps its default journal: " + error->debugDescription());
   }
   return base::Result<std::shared_ptr<PersistentStore>>::success(std::move(s));
 }
@@ -269,7 +266,7 @@ std::optional<base::Error> PersistentStore::prepareLocked(const EntityDescriptio
     auto error = db_->execute("CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(entity.name + "_unique") + " ON " +
                               quoted(entity.name) + " (" + list + ")");
     // An older store may hold duplicates; it still works without the index.
-    if (error) base::log::warning(kLogTag, "no unique index for " + entity.name + ": " + error->debugDescription());
+    if (error) base::log::warning(kDatabaseLogTag, "no unique index for " + entity.name + ": " + error->debugDescription());
   }
   prepared_.insert(entity.name);
   return std::nullopt;

@@ -34,6 +34,9 @@ enum ContentDatabaseErrorCode : long {
   kContentDatabaseInvalidValue = 4,  // a value of the wrong kind for its attribute
   kContentDatabaseNoMapping = 5,     // a model class with no managed-object mapping
 };
+inline base::Error databaseError(long code, std::string description) {
+  return base::Error(kContentDatabaseErrorDomain, code, std::move(description));
+}
 
 enum class AttributeType {
   Text,    // a JSON string

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kLogTag = "download";
+constexpr const char* kDownloadLogTag = "download";
 
 base::Error downloadError(long code, std::string description, std::map<std::string, std::string> info = {}) {
   return base::Error(kFileDownloadErrorDomain, code, std::move(description), std::move(info));
@@ -107,7 +107,7 @@ void TVQGameFileDownLoadManager::didReceiveResponse(const net::Response& respons
   if (response.statusCode == 200) {
     // The whole file: a fresh download, or a server that ignored the range and starts over.
     if (requestedOffset_ > 0) {
-      base::log::info(kLogTag, "the server sent the whole file instead of the rest; starting over");
+      base::log::info(kDownloadLogTag, "the server sent the whole file instead of the rest; starting over");
     }
     currentLength_ = 0;
     sumLength_ = expected >= 0 ? expected : -1;
@@ -195,7 +195,7 @@ void TVQGameFileDownLoadManager::fail(base::Error error, bool keepPartial) {
     base::files::remove(temporaryPath());
     resetLengths();
   }
-  base::log::warning(kLogTag, error.debugDescription());
+  base::log::warning(kDownloadLogTag, error.debugDescription());
   if (failureHandler_) failureHandler_(error);
 }
 

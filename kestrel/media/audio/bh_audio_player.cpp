@@ -7,7 +7,7 @@
 #include "platform/media/device/proximity_sensor.h"
 
 namespace {
-constexpr const char* kTag = "BHAudioPlayer";
+constexpr const char* kPlayerLogTag = "BHAudioPlayer";
 }
 
 std::shared_ptr<BHAudioPlayer> BHAudioPlayer::create() {
@@ -32,9 +32,9 @@ BHAudioPlayer::~BHAudioPlayer() {
 void BHAudioPlayer::initSetting() {
   auto session = media::AudioSession::sharedInstance();
   if (auto error = session->setCategory(media::AudioCategory::Playback))
-    base::log::warning(kTag, "audio session category: " + error->localizedDescription);
+    base::log::warning(kPlayerLogTag, "audio session category: " + error->localizedDescription);
   if (auto error = session->overrideOutputAudioPort(media::AudioPortOverride::Speaker))
-    base::log::warning(kTag, "loudspeaker: " + error->localizedDescription);
+    base::log::warning(kPlayerLogTag, "loudspeaker: " + error->localizedDescription);
 }
 
 void BHAudioPlayer::playWithContenFile(const std::string& url) {
@@ -58,7 +58,7 @@ void BHAudioPlayer::load(base::Result<std::shared_ptr<media::AudioPlayer>> made)
   audioPlayer_.reset();
   playingTime_ = 0;
   if (!made) {
-    base::log::warning(kTag, "cannot open the clip: " + made.error->localizedDescription);
+    base::log::warning(kPlayerLogTag, "cannot open the clip: " + made.error->localizedDescription);
     finish();
     return;
   }
@@ -109,7 +109,7 @@ void BHAudioPlayer::sensorStateChange(const base::Notification&) {
   auto category = media::ProximitySensor::shared()->state() ? media::AudioCategory::PlayAndRecord
                                                              : media::AudioCategory::Playback;
   if (auto error = session->setCategory(category))
-    base::log::warning(kTag, "audio session category: " + error->localizedDescription);
+    base::log::warning(kPlayerLogTag, "audio session category: " + error->localizedDescription);
 }
 
 void BHAudioPlayer::finish() {
@@ -126,5 +126,5 @@ void BHAudioPlayer::resetTimer() {
 void BHAudioPlayer::audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) { finish(); }
 
 void BHAudioPlayer::audioPlayerDecodeErrorDidOccur(media::AudioPlayer&, const base::Error& error) {
-  base::log::warning(kTag, "decoding error: " + error.localizedDescription);
+  base::log::warning(kPlayerLogTag, "decoding error: " + error.localizedDescription);
 }

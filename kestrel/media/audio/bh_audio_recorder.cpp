@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTag = "BHAudioRecorder";
+constexpr const char* kRecorderLogTag = "BHAudioRecorder";
 
 // "audioSession: <domain> <code> <user info>", the notice of a session that refused.
 void showSessionNotice(const base::Error& error) {
@@ -52,11 +52,11 @@ BHAudioRecorder::~BHAudioRecorder() {
 void BHAudioRecorder::initRecorder() {
   auto session = media::AudioSession::sharedInstance();
   if (auto error = session->setCategory(media::AudioCategory::Ambient)) {
-    base::log::warning(kTag, "audio session category: " + error->localizedDescription);
+    base::log::warning(kRecorderLogTag, "audio session category: " + error->localizedDescription);
     return;
   }
   if (auto error = session->setActive(false)) {
-    base::log::warning(kTag, "audio session deactivation: " + error->localizedDescription);
+    base::log::warning(kRecorderLogTag, "audio session deactivation: " + error->localizedDescription);
     return;
   }
   // The answer comes on another thread; the recorder is made on the main queue, where
@@ -81,7 +81,7 @@ void BHAudioRecorder::makeRecorder() {
   base::files::remove(recordPath_);
   auto made = media::AudioRecorder::create(recordPath_, settings);
   if (!made) {
-    base::log::warning(kTag, "cannot make the recorder: " + made.error->localizedDescription);
+    base::log::warning(kRecorderLogTag, "cannot make the recorder: " + made.error->localizedDescription);
     return;
   }
   recorder_ = *made.value;
@@ -92,7 +92,7 @@ void BHAudioRecorder::makeRecorder() {
 
 bool BHAudioRecorder::startRecordWithPath(const std::string& path) {
   if (path != recordPath_) {
-    base::log::warning(kTag, "refused to record into another recorder's file: " + path);
+    base::log::warning(kRecorderLogTag, "refused to record into another recorder's file: " + path);
     return false;
   }
   auto session = media::AudioSession::sharedInstance();
@@ -158,9 +158,9 @@ bool BHAudioRecorder::prepareToRecord() {
 void BHAudioRecorder::setUpNormalSetting() {
   auto session = media::AudioSession::sharedInstance();
   if (auto error = session->setCategory(media::AudioCategory::Ambient))
-    base::log::warning(kTag, "audio session category: " + error->localizedDescription);
+    base::log::warning(kRecorderLogTag, "audio session category: " + error->localizedDescription);
   if (auto error = session->setActive(false))
-    base::log::warning(kTag, "audio session deactivation: " + error->localizedDescription);
+    base::log::warning(kRecorderLogTag, "audio session deactivation: " + error->localizedDescription);
 }
 
 void BHAudioRecorder::audioRecorderDidFinishRecording(media::AudioRecorder&, bool) {
@@ -169,6 +169,6 @@ void BHAudioRecorder::audioRecorderDidFinishRecording(media::AudioRecorder&, boo
 }
 
 void BHAudioRecorder::audioRecorderEncodeErrorDidOccur(media::AudioRecorder&, const base::Error& error) {
-  base::log::warning(kTag, "encoding error: " + error.localizedDescription);
+  base::log::warning(kRecorderLogTag, "encoding error: " + error.localizedDescription);
   showAudioTextNotice("音频编码错误");
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-const ui::Color kPageGrey = ui::Color::rgb255(17, 17, 17);
 
 ui::ImagePtr imageOf(const std::any& value) {
   if (auto* image = std::any_cast<ui::ImagePtr>(&value)) return *image;
@@ -118,7 +117,7 @@ void VRBrowserImageView::layoutSubviews() {
   const double height = picture->size().height / picture->size().width * size.width;
   if (!scrollView_) {
     scrollView_ = ui::ScrollView::make();
-    scrollView_->setBackgroundColor(kPageGrey);
+    scrollView_->setBackgroundColor(kPhotoBrowserGrey);
     scrollImageView_ = ui::ImageView::make();
     scrollView_->addSubview(scrollImageView_);
     addSubview(scrollView_);
@@ -142,7 +141,7 @@ void VRBrowserImageView::prepareForImageViewScaling() {
   if (zoomingScrollView_) return;
   const ui::Size size = bounds().size;
   zoomingScrollView_ = ui::ScrollView::make(bounds());
-  zoomingScrollView_->setBackgroundColor(kPageGrey);
+  zoomingScrollView_->setBackgroundColor(kPhotoBrowserGrey);
   zoomingScrollView_->setContentSize(size);
   zoomingImageView_ = ui::ImageView::make();
   zoomingImageView_->setImage(image());

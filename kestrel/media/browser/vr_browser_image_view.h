@@ -14,6 +14,9 @@ class RingView;
 class ScrollView;
 }  // namespace ui
 
+// The near-black behind the photo browser's pictures and pages.
+inline const ui::Color kPhotoBrowserGrey = ui::Color::rgb255(17, 17, 17);
+
 class VRBrowserImageView : public ui::ImageView {
  public:
   static constexpr double kProgressRingSize = 50;

@@ -17,7 +17,6 @@
 
 namespace {
 
-const ui::Color kPageGrey = ui::Color::rgb255(17, 17, 17);
 constexpr double kTextInset = 10;
 constexpr double kTextTop = 12;
 
@@ -28,7 +27,7 @@ std::string feedText(const std::shared_ptr<TVQGameFeedItem>& item) {
 
 }  // namespace
 
-VRPhotoBrowser::VRPhotoBrowser(const ui::Rect& frame) : ui::View(frame) { setBackgroundColor(kPageGrey); }
+VRPhotoBrowser::VRPhotoBrowser(const ui::Rect& frame) : ui::View(frame) { setBackgroundColor(kPhotoBrowserGrey); }
 
 std::shared_ptr<VRPhotoBrowser> VRPhotoBrowser::make(const ui::Rect& frame) {
   return std::make_shared<VRPhotoBrowser>(frame);

@@ -12,7 +12,6 @@
 
 namespace {
 
-const ui::Color kPageGrey = ui::Color::rgb255(17, 17, 17);
 const ui::Color kBarGrey = ui::Color::rgb255(34, 34, 34);
 
 constexpr const char* kSaveTitle = "保存图片";
@@ -75,7 +74,7 @@ void VRPhotoBrowserController::setFeedItem(std::shared_ptr<TVQGameFeedItem> item
 
 void VRPhotoBrowserController::viewDidLoad() {
   TVQBaseViewController::viewDidLoad();
-  view()->setBackgroundColor(kPageGrey);
+  view()->setBackgroundColor(kPhotoBrowserGrey);
   std::weak_ptr<VRPhotoBrowserController> weak =
       std::dynamic_pointer_cast<VRPhotoBrowserController>(shared_from_this());
   auto more = ui::BarButtonItem::withImage(ui::Image::named(kMoreImageName), ui::BarButtonItemStyle::Plain,
@@ -148,7 +147,7 @@ void VRPhotoBrowserController::viewWillAppear(bool animated) {
   lightStatusBar_ = true;
   setNeedsStatusBarAppearanceUpdate();
   bar->setBackgroundImage(nullptr);
-  navigation->view()->setBackgroundColor(kPageGrey);
+  navigation->view()->setBackgroundColor(kPhotoBrowserGrey);
   bar->setBarTintColor(kBarGrey);
   bar->setBackgroundColor(kBarGrey);
   bar->setTintColor(ui::Color::white());

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr std::int32_t kOTPLength = 6;
-constexpr std::int64_t kDefaultTimeSlice = 60;
 
 }  // namespace
 
@@ -67,7 +66,7 @@ std::string AuthToken::genOTPWithLeftSeconds(std::int32_t* leftSeconds) const {
   constexpr double kLimit = 9.0e18;
   std::int64_t t = static_cast<std::int64_t>(std::isfinite(now) ? std::clamp(now, -kLimit, kLimit) : 0.0);
   std::int64_t slice = timeSlice;
-  if (slice <= 0 || slice > std::numeric_limits<std::int32_t>::max()) slice = kDefaultTimeSlice;
+  if (slice <= 0 || slice > std::numeric_limits<std::int32_t>::max()) slice = AuthToken::kDefaultTimeSlice;
   std::int64_t counter = t / slice;
   if (leftSeconds) *leftSeconds = static_cast<std::int32_t>(slice - (t - counter * slice));
 

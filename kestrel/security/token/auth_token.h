@@ -38,7 +38,8 @@ class AuthToken : public std::enable_shared_from_this<AuthToken> {
   // Serial number as issued.
   std::optional<std::string> SN;
   // Length of one password period in seconds.
-  std::int64_t timeSlice = 60;
+  static constexpr std::int64_t kDefaultTimeSlice = 60;
+  std::int64_t timeSlice = kDefaultTimeSlice;
   // The keychain's persistent reference of the stored item; empty until stored or read.
   Bytes TokenRef;
   // The keychain item's creation date (seconds since 1970), set only when read back.
@@ -52,7 +53,7 @@ class AuthToken : public std::enable_shared_from_this<AuthToken> {
   // without key bytes is never stored).
   static std::shared_ptr<AuthToken> newToken(std::optional<std::string> tokenName, std::optional<std::string> sn,
                                              std::optional<std::string> appName, const Bytes& key,
-                                             std::int64_t timeSlice = 60);
+                                             std::int64_t timeSlice = kDefaultTimeSlice);
   // Stores a new item, or updates the description of the item TokenRef names.
   bool saveTokenKeychain();
   bool isInKeychain() const { return !TokenRef.empty(); }

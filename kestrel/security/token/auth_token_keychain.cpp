@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kAddAttempts = 1000;
-constexpr std::int64_t kDefaultTimeSlice = 60;
 
 std::string toString(const AuthToken::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -103,7 +102,7 @@ std::shared_ptr<AuthToken> AuthToken::getToken(const Bytes& persistentRef) {
     if (slice != description.end() && slice->is_number_integer() && slice->get<std::int64_t>() > 0) {
       token->timeSlice = slice->get<std::int64_t>();
     } else {
-      token->timeSlice = kDefaultTimeSlice;
+      token->timeSlice = AuthToken::kDefaultTimeSlice;
     }
   }
   token->Key = toBytes(item.data.value_or(""));

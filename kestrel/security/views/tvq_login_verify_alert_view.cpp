@@ -7,7 +7,7 @@
 #include "platform/ui/window/window.h"
 
 namespace {
-constexpr ui::Color kLineGrey = ui::Color::white(0.9333);
+constexpr ui::Color kFieldLineGrey = ui::Color::white(0.9333);
 }
 
 // ---- TVQLoginAlertViewTextField -------------------------------------------------------------------
@@ -46,7 +46,7 @@ void TVQLoginAlertViewTextField::setup() {
     labelsArray_.push_back(label);
     if (i > 0) {
       auto border = ui::View::make();
-      border->setBackgroundColor(kLineGrey);
+      border->setBackgroundColor(kFieldLineGrey);
       addSubview(border);
       bordersArray_.push_back(border);
     }
@@ -159,7 +159,7 @@ void TVQLoginVerifyAlertView::setup() {
   alertView_->addSubview(closeButton_);
 
   topLine_ = ui::View::make();
-  topLine_->setBackgroundColor(kLineGrey);
+  topLine_->setBackgroundColor(kFieldLineGrey);
   alertView_->addSubview(topLine_);
 
   messageLabel_ = ui::Label::make();

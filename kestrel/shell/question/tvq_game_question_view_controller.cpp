@@ -76,7 +76,7 @@ std::shared_ptr<ui::Button> button(const std::string& title, double size, const 
   return button;
 }
 
-std::string text(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
+std::string questionText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 const char* const kTags[] = {"霜庭3|情缘|武侠|歌曲|音乐|漫画|小说|接龙|古风|糗事|吃货|宠物|美女|蛇精病",
                              "青岚画会|情缘|蛇精病|苇团|同人|动漫|条漫|漫画|二次元|逗比|门派歌|林舵爷|818|美女"};
@@ -191,10 +191,10 @@ void QuesttionView::setQuestionItem(const std::shared_ptr<TVQGameQuestionItem>& 
   for (long n = 0; n < 4; ++n) {
     auto row = itemViewAtIndex(n);
     if (!row) continue;
-    row->titleLabel->setText(text(*options[n]));
-    row->avatarImageView->setImage(ui::Image::named(text(item->image) + kSuffixes[n]));
+    row->titleLabel->setText(questionText(*options[n]));
+    row->avatarImageView->setImage(ui::Image::named(questionText(item->image) + kSuffixes[n]));
   }
-  titleLabel->setText(text(item->title));
+  titleLabel->setText(questionText(item->title));
 }
 
 void QuesttionView::setupItem(const std::shared_ptr<TVQGameQuestionItem>& item, long index) {

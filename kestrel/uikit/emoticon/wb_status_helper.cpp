@@ -38,7 +38,7 @@ ui::ImagePtr cached(const std::string& key) {
   return it == s.images.end() ? nullptr : it->second;
 }
 
-void store(const std::string& key, const ui::ImagePtr& image) {
+void storeImage(const std::string& key, const ui::ImagePtr& image) {
   auto& s = shared();
   std::lock_guard lock(s.mutex);
   s.images[key] = image;
@@ -151,7 +151,7 @@ ui::ImagePtr WBStatusHelper::imageNamed(const std::string& name) {
     image = ui::Image::withContentsOfFile(withScale(base::files::join(bundle(), file), scale));
     if (image) break;
   }
-  if (image) store(name, image);
+  if (image) storeImage(name, image);
   return image;
 }
 
@@ -166,7 +166,7 @@ ui::ImagePtr WBStatusHelper::imageWithPath(const std::string& path) {
       if ((image = ui::Image::withContentsOfFile(withScale(path, scale)))) break;
     }
   }
-  if (image) store(path, image);
+  if (image) storeImage(path, image);
   return image;
 }
 

@@ -23,10 +23,10 @@ media::ImageRequestID BHAsset::fetchImageWithPhasset(const media::AssetPtr& asse
 }
 
 namespace {
-base::SingletonSlot<BHImageManager> gManager;
+base::SingletonSlot<BHImageManager> gImageManager;
 }
 
-std::shared_ptr<BHImageManager> BHImageManager::shareImageManager() { return gManager.get(); }
+std::shared_ptr<BHImageManager> BHImageManager::shareImageManager() { return gImageManager.get(); }
 
 media::ImageRequestID BHImageManager::fetchImageWithPhasset(const media::AssetPtr& asset, BHAsset::Progress progress,
                                                             BHAsset::Completion completion) {

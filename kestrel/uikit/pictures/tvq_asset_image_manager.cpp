@@ -76,10 +76,10 @@ void TVQAssetItem::cancelRequest() {
 }
 
 namespace {
-base::SingletonSlot<TVQAssetImageManager> gManager;
+base::SingletonSlot<TVQAssetImageManager> gAssetImageManager;
 }
 
-std::shared_ptr<TVQAssetImageManager> TVQAssetImageManager::shareAssetImageManager() { return gManager.get(); }
+std::shared_ptr<TVQAssetImageManager> TVQAssetImageManager::shareAssetImageManager() { return gAssetImageManager.get(); }
 
 void TVQAssetImageManager::requestImageWithAsset(const media::AssetPtr& asset, TVQAssetItem::ProgressBlock progress,
                                                  TVQAssetItem::ResultBlock result) {

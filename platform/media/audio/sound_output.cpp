@@ -13,14 +13,14 @@
 namespace media {
 namespace {
 
-struct State {
+struct OutputState {
   std::vector<PlayedSound> played;
 };
-base::SingletonSlot<State>& state() {
-  static base::SingletonSlot<State> slot;
+base::SingletonSlot<OutputState>& outputState() {
+  static base::SingletonSlot<OutputState> slot;
   return slot;
 }
-std::mutex mutex;
+std::mutex outputMutex;
 
 // Hands the samples to an SDL audio device when sound is wanted and a device exists.
 void hear(const PCMBuffer& buffer, double from, float volume) {
@@ -64,26 +64,26 @@ size_t SoundOutput::begin(const std::string& source, double from, float volume, 
   sound.from = from;
   sound.volume = volume;
   sound.output = AudioSession::sharedInstance()->currentOutput();
-  std::lock_guard lock(mutex);
-  auto s = state().get();
+  std::lock_guard lock(outputMutex);
+  auto s = outputState().get();
   s->played.push_back(sound);
   return s->played.size() - 1;
 }
 
 void SoundOutput::end(size_t index, double to) {
-  std::lock_guard lock(mutex);
-  auto s = state().get();
+  std::lock_guard lock(outputMutex);
+  auto s = outputState().get();
   if (index < s->played.size()) s->played[index].to = to;
 }
 
 std::vector<PlayedSound> SoundOutput::played() {
-  std::lock_guard lock(mutex);
-  return state().get()->played;
+  std::lock_guard lock(outputMutex);
+  return outputState().get()->played;
 }
 
 void SoundOutput::clear() {
-  std::lock_guard lock(mutex);
-  state().get()->played.clear();
+  std::lock_guard lock(outputMutex);
+  outputState().get()->played.clear();
 }
 
 void installInputClickSound() {

@@ -14,8 +14,8 @@ namespace {
 struct PickerState {
   ui::ImagePtr nextPhoto;
 };
-std::mutex mutex;
-std::shared_ptr<PickerState> state() {
+std::mutex pickerMutex;
+std::shared_ptr<PickerState> pickerState() {
   static base::SingletonSlot<PickerState> slot;
   return slot.get();
 }
@@ -30,17 +30,17 @@ bool CameraPicker::isSourceTypeAvailable(ImagePickerSourceType type) {
 }
 
 void CameraPicker::setNextPhoto(ui::ImagePtr photo) {
-  std::lock_guard lock(mutex);
-  state()->nextPhoto = std::move(photo);
+  std::lock_guard lock(pickerMutex);
+  pickerState()->nextPhoto = std::move(photo);
 }
 
 bool CameraPicker::userTakePhoto() {
   if (finished_) return false;
   ui::ImagePtr photo;
   {
-    std::lock_guard lock(mutex);
-    photo = std::move(state()->nextPhoto);
-    state()->nextPhoto.reset();
+    std::lock_guard lock(pickerMutex);
+    photo = std::move(pickerState()->nextPhoto);
+    pickerState()->nextPhoto.reset();
   }
   if (!photo && session_) photo = session_->currentFrame();  // what the preview shows
   if (!photo) {

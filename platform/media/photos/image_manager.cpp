@@ -26,7 +26,6 @@ struct ImageManager::Request {
 
 namespace {
 
-base::Error photosError(long code, const std::string& text) { return base::Error(kPhotosErrorDomain, code, text); }
 
 }  // namespace
 

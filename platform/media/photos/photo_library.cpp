@@ -11,6 +11,7 @@
 #include "platform/base/json.h"
 #include "platform/base/process_state.h"
 #include "platform/base/queue.h"
+#include "platform/base/text.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
 #include "platform/media/video/video_decoder.h"
@@ -25,18 +26,14 @@ struct LibraryState {
   int saved = 0;
 };
 std::mutex stateMutex;
-std::shared_ptr<LibraryState> state() {
+std::shared_ptr<LibraryState> libraryState() {
   static base::SingletonSlot<LibraryState> slot;
   return slot.get();
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 AssetMediaType typeOf(const std::string& path) {
-  std::string ext = lower(base::files::extension(path));
+  std::string ext = base::text::asciiLower(base::files::extension(path));
   if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif") return AssetMediaType::Image;
   if (ext == "mp4" || ext == "mov" || ext == "m4v") return AssetMediaType::Video;
   return AssetMediaType::Unknown;
@@ -49,7 +46,6 @@ std::string topFolder(const std::string& identifier) {
 
 bool authorized() { return PhotoLibrary::authorizationStatus() == PhotoAuthorizationStatus::Authorized; }
 
-base::Error photosError(long code, const std::string& text) { return base::Error(kPhotosErrorDomain, code, text); }
 
 }  // namespace
 
@@ -63,14 +59,14 @@ long FetchResult::indexOf(const std::string& localIdentifier) const {
 
 PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() {
   std::lock_guard lock(stateMutex);
-  return state()->status;
+  return libraryState()->status;
 }
 
 void PhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler) {
   PhotoAuthorizationStatus status;
   {
     std::lock_guard lock(stateMutex);
-    auto s = state();
+    auto s = libraryState();
     if (s->status == PhotoAuthorizationStatus::NotDetermined) {
       s->status = s->userGrants ? PhotoAuthorizationStatus::Authorized : PhotoAuthorizationStatus::Denied;
     }
@@ -81,23 +77,23 @@ void PhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationSta
 
 void PhotoLibrary::setAuthorizationStatus(PhotoAuthorizationStatus status) {
   std::lock_guard lock(stateMutex);
-  state()->status = status;
+  libraryState()->status = status;
 }
 
 void PhotoLibrary::setUserAnswer(bool grant) {
   std::lock_guard lock(stateMutex);
-  state()->userGrants = grant;
+  libraryState()->userGrants = grant;
 }
 
 std::string PhotoLibrary::rootFolder() {
   std::lock_guard lock(stateMutex);
-  auto s = state();
+  auto s = libraryState();
   return s->root.empty() ? base::files::join(base::Sandbox::home(), "Media/Photos") : s->root;
 }
 
 void PhotoLibrary::setRootFolder(const std::string& path) {
   std::lock_guard lock(stateMutex);
-  state()->root = path;
+  libraryState()->root = path;
 }
 
 std::shared_ptr<PhotoLibrary> PhotoLibrary::sharedPhotoLibrary() {
@@ -353,7 +349,7 @@ void PhotoLibrary::performChanges(std::function<void(PhotoChangeRequest&)> chang
       int n;
       {
         std::lock_guard lock(stateMutex);
-        n = ++state()->saved;
+        n = ++libraryState()->saved;
       }
       char name[32];
       std::snprintf(name, sizeof name, "IMG_%04d.%s", n, png ? "png" : "jpg");

@@ -29,6 +29,8 @@ enum PhotosErrorCode : long {
   kPhotosErrorCannotDecode = 4,
   kPhotosErrorDownload = 5,
 };
+// An error of the photos domain.
+inline base::Error photosError(long code, const std::string& text) { return base::Error(kPhotosErrorDomain, code, text); }
 
 enum class PhotoAuthorizationStatus { NotDetermined, Restricted, Denied, Authorized };
 enum class AssetMediaType { Unknown, Image, Video, Audio };

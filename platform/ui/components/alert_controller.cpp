@@ -9,8 +9,6 @@
 namespace ui {
 
 namespace {
-constexpr double kAlertWidth = 270;
-constexpr double kPadding = 16;
 constexpr double kCancelHeight = 44;
 }  // namespace
 
@@ -35,7 +33,7 @@ void AlertController::addAction(const AlertActionPtr& action) {
 
 void AlertController::addTextField(const std::function<void(TextField&)>& configure) {
   if (style_ != AlertControllerStyle::Alert) return;
-  auto field = AlertPanel::makeTextField(kAlertWidth - 2 * kPadding);
+  auto field = AlertPanel::makeTextField(AlertPanel::kAlertWidth - 2 * AlertPanel::kPadding);
   if (configure) configure(*field);
   fields_.push_back(field);
   if (isViewLoaded()) build();
@@ -86,7 +84,7 @@ void AlertController::build() {
 void AlertController::viewWillLayoutSubviews() {
   Rect b = viewIfLoaded()->bounds();
   bool sheet = style_ == AlertControllerStyle::ActionSheet;
-  double width = sheet ? b.width() - 16 : kAlertWidth;
+  double width = sheet ? b.width() - 16 : AlertPanel::kAlertWidth;
   if (!sheet) {
     // Two actions side by side, more stacked.
     double height = AlertPanel::layoutAlertContent(width, *titleLabel_, *messageLabel_, fields_, buttons_, -1, true);

@@ -11,9 +11,7 @@ namespace ui {
 
 namespace {
 
-constexpr double kAlertWidth = 270;
 constexpr double kButtonHeight = 44;
-constexpr double kPadding = 16;
 const Color kDestructiveRed = Color(1, 59.0 / 255, 48.0 / 255);
 
 std::vector<std::weak_ptr<AlertPanel>>& shownPanels() {
@@ -111,19 +109,19 @@ double AlertPanel::layoutAlertContent(double width, Label& title, Label& message
                                       const std::vector<std::shared_ptr<TextField>>& fields,
                                       const std::vector<std::shared_ptr<Button>>& buttons, long lastIndex,
                                       bool pairSideBySide) {
-  double inner = width - 2 * kPadding;
+  double inner = width - 2 * AlertPanel::kPadding;
   auto height = [inner](Label& l) { return l.text().empty() ? 0.0 : l.sizeThatFits(Size(inner, 0)).height; };
   double th = height(title), mh = height(message);
   // Without a title, a message or fields the buttons start the box.
   bool header = th > 0 || mh > 0 || !fields.empty();
   double y = header ? 20 : 0;
-  title.setFrame(Rect(kPadding, y, inner, th));
+  title.setFrame(Rect(AlertPanel::kPadding, y, inner, th));
   y += th + (th > 0 ? 4 : 0);
-  message.setFrame(Rect(kPadding, y, inner, mh));
+  message.setFrame(Rect(AlertPanel::kPadding, y, inner, mh));
   y += mh;
   for (const auto& f : fields) {
     y += 8;
-    f->setFrame(Rect(kPadding, y, inner, 25));
+    f->setFrame(Rect(AlertPanel::kPadding, y, inner, 25));
     y += 25;
   }
   if (header) y += 20;
@@ -272,7 +270,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
   fields_.clear();
   int count = style == AlertViewStyle::Default ? 0 : (style == AlertViewStyle::LoginAndPasswordInput ? 2 : 1);
   for (int i = 0; i < count; ++i) {
-    auto field = makeTextField(kAlertWidth - 2 * kPadding);
+    auto field = makeTextField(AlertPanel::kAlertWidth - 2 * AlertPanel::kPadding);
     bool secure = style == AlertViewStyle::SecureTextInput || (style == AlertViewStyle::LoginAndPasswordInput && i == 1);
     field->setSecureTextEntry(secure);
     box_->addSubview(field);
@@ -288,10 +286,10 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(long index) const {
 
 void AlertView::layoutBox() {
   // Two buttons: the cancel button on the left; stacked: the cancel button last.
-  double height = layoutAlertContent(kAlertWidth, *titleLabel_, *messageLabel_, fields_, buttons_,
+  double height = layoutAlertContent(AlertPanel::kAlertWidth, *titleLabel_, *messageLabel_, fields_, buttons_,
                                      buttons_.size() == 2 && cancelIndex_ == 0 ? -1 : cancelIndex_, true);
   Rect b = bounds();
-  box_->setFrame(Rect((b.width() - kAlertWidth) / 2, (b.height() - height) / 2, kAlertWidth, height));
+  box_->setFrame(Rect((b.width() - AlertPanel::kAlertWidth) / 2, (b.height() - height) / 2, AlertPanel::kAlertWidth, height));
   box_->setPanels({});
 }
 
@@ -329,9 +327,9 @@ void ActionSheet::layoutBox() {
   double width = b.width() - 2 * 8;
   const double separator = 1 / Screen::main().scale();
   double y = 0;
-  double th = textHeight(titleLabel_, width - 2 * kPadding);
+  double th = textHeight(titleLabel_, width - 2 * AlertPanel::kPadding);
   if (th > 0) {
-    titleLabel_->setFrame(Rect(kPadding, 14, width - 2 * kPadding, th));
+    titleLabel_->setFrame(Rect(AlertPanel::kPadding, 14, width - 2 * AlertPanel::kPadding, th));
     y = th + 28;
   }
   for (size_t i = 0; i < buttons_.size(); ++i) {

@@ -48,6 +48,10 @@ class AlertPanel : public View {
  public:
   using ClickBlock = std::function<void(AlertPanel& panel, long buttonIndex)>;
 
+  // An alert's width and the margin of its texts and fields.
+  static constexpr double kAlertWidth = 270;
+  static constexpr double kPadding = 16;
+
   const std::optional<std::string>& title() const { return title_; }
   void setTitle(std::optional<std::string> title);
   const std::optional<std::string>& message() const { return message_; }

@@ -7,7 +7,7 @@
 namespace ui {
 
 namespace {
-bool shown(const ViewController& c) {
+bool isShowing(const ViewController& c) {
   return c.appearanceState() == AppearanceState::Appeared || c.appearanceState() == AppearanceState::Appearing;
 }
 }  // namespace
@@ -42,7 +42,7 @@ void SplitViewController::replace(size_t slot, const ViewControllerPtr& controll
   auto self = sharedAs<ViewController>();
   ViewControllerPtr old = slot < controllers_.size() ? controllers_[slot] : nullptr;
   if (old == controller) return;
-  bool visible = shown(*this) && (slot == 0 || !isCollapsed());
+  bool visible = isShowing(*this) && (slot == 0 || !isCollapsed());
   if (old) {
     if (visible) old->beginAppearanceTransition(false, false);
     old->willMoveToParentViewController(nullptr);
@@ -101,7 +101,7 @@ void SplitViewController::layoutChildren() {
   if (auto s = secondaryViewController()) {
     if (isCollapsed()) {
       if (auto sv = s->viewIfLoaded(); sv && sv->superview() == v) {
-        bool visible = shown(*this);
+        bool visible = isShowing(*this);
         if (visible) s->beginAppearanceTransition(false, false);
         sv->removeFromSuperview();
         if (visible) s->endAppearanceTransition();
@@ -109,7 +109,7 @@ void SplitViewController::layoutChildren() {
     } else {
       // Shown again after a collapse: it appears with its view.
       bool arriving = !s->viewIfLoaded() || s->viewIfLoaded()->superview() != v;
-      bool visible = arriving && shown(*this);
+      bool visible = arriving && isShowing(*this);
       if (visible) s->beginAppearanceTransition(true, false);
       placeChild(s, v, Rect(primary, 0, b.width() - primary, b.height()), 0, 0);
       if (visible) s->endAppearanceTransition();

@@ -7,14 +7,14 @@
 
 namespace ui {
 
-namespace {
-
 Point centroidOf(const TouchSet& touches) {
   if (touches.empty()) return Point();
   Point sum;
   for (const auto& t : touches) sum = sum + t->locationInView(nullptr);
   return sum * (1.0 / static_cast<double>(touches.size()));
 }
+
+namespace {
 
 bool allEnding(const TouchSet& all, const TouchSet& ending) { return ending.size() >= all.size(); }
 

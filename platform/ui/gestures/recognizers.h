@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// The mean of the touches' locations in window coordinates; the origin when there are none.
+Point centroidOf(const TouchSet& touches);
+
 // Recognised when the required number of taps (default 1) with the required number of
 // fingers ends, each tap starting within 0.35 s of the previous one and no finger moving
 // more than 10 points. Waiting longer than 0.35 s for the next tap, or moving, fails it.

@@ -33,12 +33,6 @@ constexpr double kEdgeApproachRate = 12;  // springing back to an edge, and pagi
 constexpr double kSettleDistance = 0.5;   // closer than this the motion ends at its target
 constexpr double kPagingLookAhead = 0.1;  // seconds of velocity that choose the page
 
-Point centroidOf(const TouchSet& touches) {
-  Point sum;
-  for (const auto& t : touches) sum = sum + t->locationInView(nullptr);
-  return touches.empty() ? Point() : sum * (1.0 / static_cast<double>(touches.size()));
-}
-
 }  // namespace
 
 // The scroll view's pan: fails when the first movement goes along an axis the content cannot

@@ -9,15 +9,15 @@ namespace ui {
 
 namespace {
 
-constexpr double kFitTolerance = 1e-3;
+constexpr double kMeasureFitTolerance = 1e-3;
 
-enum class Kind { Other, Space, Wide, HardBreak };
+enum class ClusterKind { Other, Space, Wide, HardBreak };
 
 // One user-visible unit: a code point with the marks, joiners and selectors that follow it.
 struct Cluster {
   size_t begin = 0, end = 0;  // bytes
   double advance = 0;
-  Kind kind = Kind::Other;
+  ClusterKind kind = ClusterKind::Other;
 };
 
 bool extendsPrevious(char32_t c) {
@@ -35,57 +35,57 @@ std::vector<Cluster> segment(const std::string& text, const FontBackend& backend
   for (size_t pos = 0; pos < text.size();) {
     size_t start = pos;
     char32_t c = base::text::decodeNext(text, pos);
-    if (c == '\n' && previous == '\r' && !out.empty() && out.back().kind == Kind::HardBreak) {
+    if (c == '\n' && previous == '\r' && !out.empty() && out.back().kind == ClusterKind::HardBreak) {
       out.back().end = pos;  // "\r\n" is one break
       previous = c;
       continue;
     }
     double adv = backend.advance(font, c);
-    bool joinsPrevious = !out.empty() && out.back().kind != Kind::HardBreak && !isHardBreak(c) &&
+    bool joinsPrevious = !out.empty() && out.back().kind != ClusterKind::HardBreak && !isHardBreak(c) &&
                          (extendsPrevious(c) || previous == 0x200D);
     if (joinsPrevious) {
       out.back().end = pos;
       // A joined emoji sequence is drawn as one glyph: keep the first part's advance.
       if (previous != 0x200D) out.back().advance += adv;
     } else {
-      Kind kind = isHardBreak(c) ? Kind::HardBreak
-                  : isSpace(c)   ? Kind::Space
-                  : FixedAdvanceFontBackend::widthClass(c) == 2 ? Kind::Wide
-                                                                : Kind::Other;
-      out.push_back({start, pos, kind == Kind::HardBreak ? 0 : adv, kind});
+      ClusterKind kind = isHardBreak(c) ? ClusterKind::HardBreak
+                  : isSpace(c)   ? ClusterKind::Space
+                  : FixedAdvanceFontBackend::widthClass(c) == 2 ? ClusterKind::Wide
+                                                                : ClusterKind::Other;
+      out.push_back({start, pos, kind == ClusterKind::HardBreak ? 0 : adv, kind});
     }
     previous = c;
   }
   return out;
 }
 
-struct Range {
+struct LineSpan {
   size_t first, last;  // clusters [first, last)
   bool wrapped;        // ends at a wrap (not at a hard break or the end)
 };
 
 double widthOf(const std::vector<Cluster>& cs, size_t first, size_t last, bool dropTrailingSpaces) {
   if (dropTrailingSpaces)
-    while (last > first && cs[last - 1].kind == Kind::Space) --last;
+    while (last > first && cs[last - 1].kind == ClusterKind::Space) --last;
   double w = 0;
   for (size_t i = first; i < last; ++i) w += cs[i].advance;
   return w;
 }
 
 void wrapParagraph(const std::vector<Cluster>& cs, size_t a, size_t b, double maxWidth, bool charWrap,
-                   std::vector<Range>& out) {
+                   std::vector<LineSpan>& out) {
   size_t lineStart = a, lastBreak = a;
   double width = 0;
   size_t i = a;
   while (i < b) {
     const Cluster& c = cs[i];
-    if (c.kind == Kind::Space) {  // spaces hang past the edge, never forcing a wrap
+    if (c.kind == ClusterKind::Space) {  // spaces hang past the edge, never forcing a wrap
       width += c.advance;
       lastBreak = ++i;
       continue;
     }
-    if (c.kind == Kind::Wide && i > lineStart) lastBreak = i;
-    if (maxWidth > 0 && i > lineStart && width + c.advance > maxWidth + kFitTolerance) {
+    if (c.kind == ClusterKind::Wide && i > lineStart) lastBreak = i;
+    if (maxWidth > 0 && i > lineStart && width + c.advance > maxWidth + kMeasureFitTolerance) {
       size_t end = (!charWrap && lastBreak > lineStart) ? lastBreak : i;
       out.push_back({lineStart, end, true});
       lineStart = lastBreak = end;
@@ -94,7 +94,7 @@ void wrapParagraph(const std::vector<Cluster>& cs, size_t a, size_t b, double ma
     }
     width += c.advance;
     ++i;
-    if (c.kind == Kind::Wide) lastBreak = i;
+    if (c.kind == ClusterKind::Wide) lastBreak = i;
   }
   out.push_back({lineStart, b, false});
 }
@@ -107,19 +107,19 @@ std::string textOf(const std::string& text, const std::vector<Cluster>& cs, size
 // The clusters [first, last) cut to `maxWidth` with an ellipsis at the mode's place.
 TextLine truncateLine(const std::string& text, const std::vector<Cluster>& cs, size_t first, size_t last,
                       double maxWidth, LineBreakMode mode, double ellipsisWidth) {
-  double room = maxWidth > 0 ? maxWidth - ellipsisWidth + kFitTolerance : 1e300;
+  double room = maxWidth > 0 ? maxWidth - ellipsisWidth + kMeasureFitTolerance : 1e300;
   auto prefixEnd = [&](double limit) {
     size_t e = first;
     double w = 0;
     while (e < last && w + cs[e].advance <= limit) w += cs[e++].advance;
-    while (e > first && cs[e - 1].kind == Kind::Space) --e;
+    while (e > first && cs[e - 1].kind == ClusterKind::Space) --e;
     return e;
   };
   auto suffixBegin = [&](double limit) {
     size_t s = last;
     double w = 0;
     while (s > first && w + cs[s - 1].advance <= limit) w += cs[--s].advance;
-    while (s < last && cs[s].kind == Kind::Space) ++s;
+    while (s < last && cs[s].kind == ClusterKind::Space) ++s;
     return s;
   };
   TextLine line;
@@ -162,10 +162,10 @@ TextLayout layoutText(const std::string& text, const Font& font, double maxWidth
   if (text.empty()) return layout;
 
   auto cs = segment(text, *backend, font);
-  std::vector<Range> ranges;
+  std::vector<LineSpan> ranges;
   size_t start = 0;
   for (size_t i = 0; i <= cs.size(); ++i) {
-    if (i == cs.size() || cs[i].kind == Kind::HardBreak) {
+    if (i == cs.size() || cs[i].kind == ClusterKind::HardBreak) {
       wrapParagraph(cs, start, i, maxWidth, mode == LineBreakMode::CharWrap, ranges);
       start = i + 1;
     }
@@ -177,14 +177,14 @@ TextLayout layoutText(const std::string& text, const Font& font, double maxWidth
                    mode == LineBreakMode::TruncateMiddle;
   double ellipsisWidth = backend->advance(font, 0x2026);
   for (size_t n = 0; n < count; ++n) {
-    const Range& r = ranges[n];
+    const LineSpan& r = ranges[n];
     bool last = n + 1 == count;
     double full = widthOf(cs, r.first, r.last, r.wrapped);
-    bool overflows = maxWidth > 0 && full > maxWidth + kFitTolerance;
+    bool overflows = maxWidth > 0 && full > maxWidth + kMeasureFitTolerance;
     if (last && truncates && (cut || overflows)) {
       // The rest of the paragraph goes on the last line, cut with an ellipsis.
       size_t end = r.last;
-      while (end < cs.size() && cs[end].kind != Kind::HardBreak) ++end;
+      while (end < cs.size() && cs[end].kind != ClusterKind::HardBreak) ++end;
       layout.lines.push_back(truncateLine(text, cs, r.first, end, maxWidth, mode, ellipsisWidth));
       layout.truncated = true;
     } else if (overflows && truncates) {
@@ -224,7 +224,7 @@ Rect boundingRect(const std::string& text, const Size& maxSize, DrawingOptions o
     mode = LineBreakMode::TruncateTail;
     FontMetrics m = font.metrics();
     double lineHeight = m.ascender - m.descender + (leading ? m.leading : 0);
-    double fit = lineHeight > 0 ? std::floor(maxSize.height / lineHeight + kFitTolerance) : 0;
+    double fit = lineHeight > 0 ? std::floor(maxSize.height / lineHeight + kMeasureFitTolerance) : 0;
     if (maxSize.height > 0 && fit < 1e6) maxLines = std::max(1, static_cast<int>(fit));
   }
   TextLayout l = layoutText(text, font, maxSize.width, maxLines, mode, 0, leading);

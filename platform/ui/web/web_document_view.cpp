@@ -84,10 +84,6 @@ Color colorOf(const litehtml::web_color& c) { return Color::rgb255(c.red, c.gree
 
 Rect rectOf(const litehtml::position& p) { return Rect(p.x, p.y, p.width, p.height); }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 bool hasScheme(const std::string& url) {
   auto colon = url.find(':');
@@ -569,7 +565,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
   void requestImage(const std::string& url) {
     if (url.empty() || images_.count(url)) return;
     PageImage& entry = images_[url];
-    std::string scheme = lower(url.substr(0, url.find(':')));
+    std::string scheme = base::text::asciiLower(url.substr(0, url.find(':')));
     if (scheme == "data") {
       entry.image = decodeDataURL(url);
       return;
@@ -591,7 +587,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
   static ImagePtr decodeDataURL(const std::string& url) {
     auto comma = url.find(',');
     if (comma == std::string::npos) return nullptr;
-    std::string head = lower(url.substr(5, comma - 5));
+    std::string head = base::text::asciiLower(url.substr(5, comma - 5));
     std::string payload = url.substr(comma + 1);
     std::optional<std::string> bytes;
     if (head.size() >= 7 && head.compare(head.size() - 7, 7, ";base64") == 0) {

@@ -5,6 +5,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/text.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/errors.h"
 #include "platform/net/transport.h"
@@ -14,20 +15,6 @@
 
 namespace ui {
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string schemeOf(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos) return {};
-  std::string scheme = lower(url.substr(0, colon));
-  for (char c : scheme)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-  return scheme;
-}
 
 // The few character references pages use in titles and attributes.
 std::string decodeEntities(const std::string& text) {
@@ -91,7 +78,7 @@ std::vector<Tag> startTags(const std::string& html) {
     }
     Tag tag;
     while (j < html.size() && (std::isalnum(static_cast<unsigned char>(html[j])) || html[j] == '-')) tag.name += html[j++];
-    tag.name = lower(tag.name);
+    tag.name = base::text::asciiLower(tag.name);
     for (;;) {
       while (j < html.size() && (std::isspace(static_cast<unsigned char>(html[j])) || html[j] == '/')) ++j;
       if (j >= html.size() || html[j] == '>') break;
@@ -114,7 +101,7 @@ std::vector<Tag> startTags(const std::string& html) {
           while (j < html.size() && !std::isspace(static_cast<unsigned char>(html[j])) && html[j] != '>') value += html[j++];
         }
       }
-      if (!name.empty()) tag.attributes.emplace_back(lower(name), decodeEntities(value));
+      if (!name.empty()) tag.attributes.emplace_back(base::text::asciiLower(name), decodeEntities(value));
     }
     tag.end = std::min(html.size(), j + 1);
     i = tag.end;
@@ -132,7 +119,7 @@ std::optional<std::string> attribute(const Tag& tag, const std::string& name) {
 std::string titleOf(const std::string& html) {
   for (const auto& tag : startTags(html)) {
     if (tag.name != "title") continue;
-    std::string rest = lower(html.substr(tag.end));
+    std::string rest = base::text::asciiLower(html.substr(tag.end));
     size_t close = rest.find("</title");
     return collapseSpace(decodeEntities(html.substr(tag.end, close == std::string::npos ? std::string::npos : close)));
   }
@@ -244,7 +231,7 @@ std::vector<std::string> WebView::links() const {
 }
 
 std::string WebView::resolve(const std::string& href) const {
-  if (!schemeOf(href).empty()) return href;
+  if (!net::schemeOf(href).empty()) return href;
   std::string base = loading_ ? loadingURL_ : currentURL();
   if (base.empty()) return href;
   return net::resolveURL(base, href).value_or(href);
@@ -325,7 +312,7 @@ void WebView::navigate(net::Request request, WebViewNavigationType type, bool ma
   auto delegate = this->delegate();
   if (delegate && !delegate->shouldStartLoadWithRequest(*this, request, type, mainFrame)) return;
   if (!mainFrame) return;  // frames are not loaded
-  std::string scheme = schemeOf(request.url);
+  std::string scheme = net::schemeOf(request.url);
   if (scheme == "about") {
     loadHTMLString("", request.url);
     return;

@@ -7,6 +7,8 @@
 #include "platform/base/clock.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/text.h"
+#include "platform/net/url.h"
 #include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/window/screen.h"
 
@@ -94,24 +96,8 @@ void Application::makeKey(const WindowPtr& window) {
 
 // ---- URLs --------------------------------------------------------------------------------
 
-namespace {
-std::string schemeOf(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return {};
-  std::string scheme = url.substr(0, colon);
-  for (char c : scheme)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  return scheme;
-}
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-}  // namespace
-
 bool Application::canOpenURL(const std::string& url) const {
-  std::string scheme = schemeOf(url);
+  std::string scheme = net::schemeOf(url);
   return !scheme.empty() && schemes_.count(scheme) > 0;
 }
 
@@ -121,8 +107,8 @@ bool Application::openURL(const std::string& url) {
   return true;
 }
 
-void Application::installScheme(const std::string& scheme) { schemes_.insert(lower(scheme)); }
-void Application::uninstallScheme(const std::string& scheme) { schemes_.erase(lower(scheme)); }
+void Application::installScheme(const std::string& scheme) { schemes_.insert(base::text::asciiLower(scheme)); }
+void Application::uninstallScheme(const std::string& scheme) { schemes_.erase(base::text::asciiLower(scheme)); }
 
 bool Application::handleIncomingURL(const std::string& url, const std::string& sourceApplication) {
   auto d = delegate();

@@ -74,8 +74,9 @@ class VoicePanelTest : public UIKitTest {
     panel->setFrame(ui::Rect(0, 667 - BHRecorderPanel::kHeight, 375, BHRecorderPanel::kHeight));
     panel->setDelegate(host);
     window->addSubview(panel);
-    if (media::AudioSession::sharedInstance()->recordPermission() != media::RecordPermission::Denied)
+    if (media::AudioSession::sharedInstance()->recordPermission() != media::RecordPermission::Denied) {
       EXPECT_TRUE(runUntil([&] { return panel->recorder()->hasRecorder(); }));
+    }
     return panel;
   }
 

@@ -15,10 +15,10 @@ using ui::Rect;
 using ui::RGBA;
 using ui::View;
 
-constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-
 class RendererTest : public test::KestrelTest {
  protected:
+  static constexpr RGBA kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+
   static std::shared_ptr<View> root(double w = 100, double h = 60) {
     auto v = View::make(Rect(0, 0, w, h));
     v->setBackgroundColor(Color::white());

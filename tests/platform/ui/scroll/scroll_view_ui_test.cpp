@@ -13,7 +13,7 @@ namespace {
 using namespace ui;
 
 // Records the delegate's calls and the offsets it saw.
-struct Recorder : ScrollViewDelegate {
+struct ScrollRecorder : ScrollViewDelegate {
   std::vector<std::string> calls;
   std::vector<double> ys;
   Point proposedTarget;
@@ -40,11 +40,11 @@ class ScrollViewTest : public test::UITest {
     scroll = ScrollView::make(Rect(0, 0, 320, 480));
     scroll->setContentSize(Size(320, 2000));
     window->addSubview(scroll);
-    recorder = std::make_shared<Recorder>();
+    recorder = std::make_shared<ScrollRecorder>();
     scroll->setDelegate(recorder);
   }
   std::shared_ptr<ScrollView> scroll;
-  std::shared_ptr<Recorder> recorder;
+  std::shared_ptr<ScrollRecorder> recorder;
 };
 
 TEST_F(ScrollViewTest, PullPastTopFollowsAtHalfRateAndSpringsBack) {

@@ -14,7 +14,7 @@ namespace {
 using namespace ui;
 
 // A table of text rows in sections, counting the cells it had to make.
-struct Rows : TableViewDataSource, TableViewDelegate {
+struct TableRows : TableViewDataSource, TableViewDelegate {
   std::vector<std::vector<std::string>> sections;
   std::vector<std::string> calls;
   std::set<IndexPath> displayed;
@@ -57,7 +57,7 @@ class TableViewTest : public test::UITest {
   void SetUp() override {
     UITest::SetUp();
     table = TableView::make(Rect(0, 0, 375, 667));
-    rows = std::make_shared<Rows>();
+    rows = std::make_shared<TableRows>();
     table->registerCellBuilder("row", [this] {
       ++rows->cellsMade;
       return TableViewCell::make();
@@ -82,7 +82,7 @@ class TableViewTest : public test::UITest {
     return out;
   }
   std::shared_ptr<TableView> table;
-  std::shared_ptr<Rows> rows;
+  std::shared_ptr<TableRows> rows;
 };
 
 TEST_F(TableViewTest, HundredThousandRowsKeepAScreenfulOfCellsWhileDragged) {
@@ -118,14 +118,14 @@ TEST_F(TableViewTest, HundredThousandRowsKeepAScreenfulOfCellsWhileDragged) {
 }
 
 TEST_F(TableViewTest, EstimatedAndAutomaticHeightsAreMeasuredOnScreen) {
-  struct Tall : Rows {
+  struct Tall : TableRows {
     int heightAsked = 0;
     std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& p) override {
       ++heightAsked;
       return p.row % 2 ? 100.0 : kTableViewAutomaticDimension;
     }
     TableViewCellPtr cellForRowAtIndexPath(TableView& t, const IndexPath& p) override {
-      auto cell = Rows::cellForRowAtIndexPath(t, p);
+      auto cell = TableRows::cellForRowAtIndexPath(t, p);
       if (!cell->contentView()->viewWithTag(7)) {  // content 60 points high
         auto block = View::make(Rect(0, 0, 100, 60));
         block->setTag(7);
