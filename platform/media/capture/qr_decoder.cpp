@@ -7,9 +7,8 @@
 
 namespace media {
 
-using namespace zbar;
-
 std::vector<MetadataObject> decodeQRCodes(const ui::Bitmap& picture) {
+  using namespace zbar;  // its C API, declared in its namespace when compiled as C++
   std::vector<MetadataObject> found;
   if (picture.empty()) return found;
   const int w = picture.width(), h = picture.height();
