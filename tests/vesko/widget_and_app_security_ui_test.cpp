@@ -2,6 +2,8 @@
 // scanner, and the app's password strip shows the digits the widget shows at each moment.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
