@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// A character that ends a line wherever it stands: "\n", "\r", U+2028, U+2029 or U+0085.
+inline bool isHardBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
+
 // opportunities[i] is true when a line may start at index i (i from 0 to text.size()).
 std::vector<bool> lineBreakOpportunities(std::u16string_view text);
 // boundaries[i] is true when a grapheme cluster starts (or the text ends) at index i.

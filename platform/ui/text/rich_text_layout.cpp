@@ -16,7 +16,6 @@ constexpr char16_t kEllipsisUnit = u'\u2026';
 
 bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool isHardBreak(char16_t u) { return u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029 || u == 0x85; }
 bool isHangingSpace(char16_t u) { return u == ' ' || u == '\t' || u == 0x3000; }
 
 char32_t codePointAt(const std::u16string& t, size_t i) {

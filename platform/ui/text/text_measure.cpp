@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/text.h"
+#include "platform/ui/text/line_break.h"
 
 namespace ui {
 
@@ -26,7 +27,6 @@ bool extendsPrevious(char32_t c) {
          (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x200D;
 }
 
-bool isHardBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
 
 std::vector<Cluster> segment(const std::string& text, const FontBackend& backend, const Font& font) {
