@@ -11,7 +11,6 @@
 
 namespace {
 
-
 ui::ImagePtr imageOf(const std::any& value) {
   if (auto* image = std::any_cast<ui::ImagePtr>(&value)) return *image;
   return nullptr;
@@ -194,6 +193,11 @@ void VRBrowserImageView::doubleTapToZommWithScale(double scale) {
       [weak, scale](bool) {
         if (auto v = weak.lock(); v && scale == 1) v->clear();
       });
+}
+
+void VRBrowserImageView::scaleImage(double scale) {
+  prepareForImageViewScaling();
+  setTotalScale(scale);
 }
 
 void VRBrowserImageView::eliminateScale() {

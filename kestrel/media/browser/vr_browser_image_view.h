@@ -46,6 +46,8 @@ class VRBrowserImageView : public ui::ImageView {
   void zoomWithScale(double scale);
   // Builds the zoom scroll view with a copy of the picture, once.
   void prepareForImageViewScaling();
+  // Builds the zoom view, then setTotalScale. Nothing in the browser calls it.
+  void scaleImage(double scale);
   // Removes the zoom; the total scale is 1 again.
   void eliminateScale();
   // Removes the zoom views.

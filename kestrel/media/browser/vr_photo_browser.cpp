@@ -75,7 +75,10 @@ void VRPhotoBrowser::setupScrollView() {
     });
     doubleTap->setNumberOfTapsRequired(2);
     auto singleTap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
-      if (auto b = weak.lock()) b->toggleBars();
+      auto b = weak.lock();
+      if (!b) return;
+      b->toggleBars();
+      if (b->photoClickedOperation) b->photoClickedOperation();
     });
     singleTap->requireToFail(doubleTap);
     page->addGestureRecognizer(singleTap);
@@ -114,7 +117,7 @@ void VRPhotoBrowser::updateTextPanel() {
 }
 
 void VRPhotoBrowser::toggleBars() {
-  const double alpha = bottomBar()->alpha() != 0 ? 0.0 : 1.0;
+  const double alpha = needsToHideExternView || bottomBar()->alpha() != 0 ? 0.0 : 1.0;
   auto bar = bottomBar_;
   auto panel = textPanel_;
   ui::View::animate(kBarFadeDuration, [bar, panel, alpha] {
@@ -123,12 +126,33 @@ void VRPhotoBrowser::toggleBars() {
   });
 }
 
+void VRPhotoBrowser::show() {
+  auto window = ui::Application::shared()->keyWindow();
+  if (!window) return;
+  setFrame(window->bounds());
+  setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+  window->addSubview(std::static_pointer_cast<VRPhotoBrowser>(shared_from_this()));
+  shownInWindow_ = window;
+}
+
+void VRPhotoBrowser::boundsSizeDidChange(const ui::Size& oldSize) {
+  ui::View::boundsSizeDidChange(oldSize);
+  const auto window = shownInWindow_.lock();
+  if (!window || superview() != window) return;
+  if (currentImageIndex >= 0 && currentImageIndex < static_cast<long>(imageViews_.size()))
+    imageViews_[static_cast<size_t>(currentImageIndex)]->eliminateScale();
+}
+
 void VRPhotoBrowser::layoutSubviews() {
   ui::View::layoutSubviews();
   if (!built_) return;
   const ui::Size size = bounds().size;
   const double barHeight = VRPhotoBrowserBottomBar::kHeight;
   const ui::Rect scrollFrame(-kPageGap / 2, 0, size.width + kPageGap, size.height - barHeight);
+  // While the pages are resized the scroll view may clamp its offset into another page; that
+  // is no scroll of the user's, and the shown page stays the one it was.
+  const long shownPage = currentImageIndex;
+  resizingPages_ = true;
   scrollView_->setFrame(scrollFrame);
   const double pageWidth = scrollFrame.size.width;
   for (size_t i = 0; i < imageViews_.size(); ++i) {
@@ -136,10 +160,11 @@ void VRPhotoBrowser::layoutSubviews() {
         ui::Rect(i * pageWidth + kPageGap / 2, 0, pageWidth - kPageGap, scrollFrame.size.height));
   }
   scrollView_->setContentSize(ui::Size(imageViews_.size() * pageWidth, scrollFrame.size.height));
+  resizingPages_ = false;
   // The page is placed when the page width changes, not on every pass (that would undo a drag).
   if (pageWidth != laidOutPageWidth_) {
     laidOutPageWidth_ = pageWidth;
-    scrollView_->setContentOffset(ui::Point(currentImageIndex * pageWidth, 0));
+    scrollView_->setContentOffset(ui::Point(shownPage * pageWidth, 0));
   }
 
   if (!textPanel_->isHidden()) {
@@ -153,7 +178,7 @@ void VRPhotoBrowser::layoutSubviews() {
 }
 
 void VRPhotoBrowser::scrollViewDidScroll(ui::ScrollView& scrollView) {
-  if (imageViews_.empty()) return;
+  if (imageViews_.empty() || resizingPages_) return;
   const double pageWidth = scrollView.bounds().size.width;
   if (pageWidth <= 0) return;
   const double x = scrollView.contentOffset().x;

@@ -39,6 +39,11 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   bool showDetailButton = false;
   std::function<void()> detailButtonClickedOperation;
   std::function<void(long index)> didScrollToIndex;
+  // Run by a single tap on a picture, after the bars' fade. No screen sets it.
+  std::function<void()> photoClickedOperation;
+  // Keeps the text panel and the bottom bar hidden: a tap no longer shows them. No screen
+  // sets it.
+  bool needsToHideExternView = false;
 
   const std::shared_ptr<TVQGameFeedItem>& feedItem() const { return feedItem_; }
   // Also fills the bottom bar's counts and like state and the text panel.
@@ -55,6 +60,11 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   void setupImageOfImageViewForIndex(long index);
   // Fades the bottom bar and the text panel in or out.
   void toggleBars();
+  // Puts the browser over the key window, as large as the window, and keeps it so: when the
+  // window's size changes the browser follows it and the current picture's zoom is cleared.
+  // Taking it off the window (removeFromSuperview) ends it. Without a key window nothing
+  // happens. The controller's screen does not use it.
+  void show();
 
   const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::vector<std::shared_ptr<VRBrowserImageView>>& imageViews() const { return imageViews_; }
@@ -65,6 +75,9 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   void layoutSubviews() override;
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
+ protected:
+  void boundsSizeDidChange(const ui::Size& oldSize) override;
+
  private:
   void setupScrollView();
   void setupTextPanelAndBottomBar();
@@ -73,6 +86,7 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   ui::Point centreInKeyWindow() const;
 
   bool built_ = false;
+  bool resizingPages_ = false;
   double laidOutPageWidth_ = 0;
   std::shared_ptr<TVQGameFeedItem> feedItem_;
   std::shared_ptr<ui::ScrollView> scrollView_;
@@ -81,4 +95,6 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   std::shared_ptr<ui::Label> textLabel_;
   std::shared_ptr<VRPhotoBrowserBottomBar> bottomBar_;
   std::shared_ptr<ui::ActivityIndicatorView> indicatorView_;
+  // The window show() put the browser on.
+  std::weak_ptr<ui::View> shownInWindow_;
 };

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 
+#include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/navigation/route_targets.h"
+#include "platform/base/date_format.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
@@ -18,6 +20,7 @@ constexpr const char* kSaveTitle = "保存图片";
 constexpr const char* kShareTitle = "分享";
 constexpr const char* kCollectTitle = "收藏";
 constexpr const char* kDeleteTitle = "删除";
+constexpr const char* kPhotoBrowserOlderDateFormat = "MM-dd HH:mm";
 
 // An identifier as text (a number arrives as its decimal text).
 std::string idText(const ModelValue& value) { return value.description(); }
@@ -247,6 +250,14 @@ void VRPhotoBrowserController::likeButtonClicked() {
         if (c && loggedIn && c->likeButtonClickedOperation) c->likeButtonClickedOperation();
       },
       std::dynamic_pointer_cast<ui::ViewController>(shared_from_this()));
+}
+
+std::string VRPhotoBrowserController::dateStringWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) {
+  if (!item) return "";
+  auto manager = TVQGameDateFormaterManager::sharedDateFormaterManager();
+  // A formatter of its own in the shared one's locale, so no other screen's dates change.
+  const base::DateFormatter olderDates(kPhotoBrowserOlderDateFormat, manager->timeAgoFormatter().locale());
+  return manager->timeAgoStringWithCTime(item->publishTime, olderDates);
 }
 
 void registerPhotoBrowser() {

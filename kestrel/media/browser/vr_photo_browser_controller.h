@@ -81,6 +81,11 @@ class VRPhotoBrowserController : public TVQBaseViewController, public PhotoBrows
   // The bottom bar's like: through the login gate, then the block.
   void likeButtonClicked();
 
+  // The post's publishTime as the post lists' relative text (minutes or hours ago,
+  // yesterday), with older dates as "MM-dd HH:mm"; empty without a post. The shared
+  // relative-time formatter is left as it is.
+  static std::string dateStringWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
+
  private:
   struct SavedNavigationState {
     std::weak_ptr<ui::NavigationController> navigation;

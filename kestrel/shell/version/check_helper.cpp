@@ -145,3 +145,7 @@ void CheckHelper::clearCache(std::function<void()> block) {
     });
   });
 }
+
+// Does nothing.
+void CheckHelper::showGuidePhotos(const std::vector<std::shared_ptr<const ui::Image>>&, double,
+                                  const std::shared_ptr<ui::View>&) {}

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace base {
 class Error;
@@ -15,6 +16,10 @@ class Error;
 namespace net {
 class HTTPOperation;
 }
+namespace ui {
+class Image;
+class View;
+}  // namespace ui
 
 class CheckHelper {
  public:
@@ -56,4 +61,8 @@ class CheckHelper {
   // queue, then the block on the main queue. A null block is allowed.
   static void loadCacheSize(std::function<void(std::uint64_t size)> block);
   static void clearCache(std::function<void()> block);
+
+  // Does nothing.
+  static void showGuidePhotos(const std::vector<std::shared_ptr<const ui::Image>>& images, double animateDuration,
+                              const std::shared_ptr<ui::View>& view);
 };

@@ -1,7 +1,7 @@
 // The post picture browser over pictures that kestrel-services' media service serves: paging
 // with its "%ld/%ld" title and pictures loaded when scrolled to, a picture that fails, the
-// post's bars and the opener's blocks, the menu per user, zooming, saving to the album, and
-// pictures of the browser with a post and without.
+// post's bars and the opener's blocks, the menu per user, zooming, saving to the album, the
+// paging view shown over the key window, and pictures of the browser with a post and without.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -303,6 +303,59 @@ TEST_F(PhotoBrowserTest, SavingWritesTheCurrentPictureToTheAlbumAndTellsHowItWen
     settle(1.1);
     EXPECT_EQ(notice(), "") << "the notice goes after a second";
   }
+}
+
+TEST_F(PhotoBrowserTest, ShownOverTheKeyWindowItFollowsTheWindowUntilTakenOff) {
+  auto browser = VRPhotoBrowser::make(ui::Rect());
+  browser->imageURLStringsArray = {media("picture-1.jpg"), media("cover-1.png")};
+  browser->currentImageIndex = 1;
+  browser->setFeedItem(post("1001"));
+  browser->show();
+  EXPECT_EQ(browser->superview(), window);
+  EXPECT_EQ(browser->frame(), window->bounds());
+  const auto page = browser->imageViews()[1];
+  ASSERT_TRUE(runUntil([&] { return loaded(*page); }));
+  ASSERT_TRUE(ui::input::tap(page));
+  settle();
+  EXPECT_EQ(browser->bottomBar()->alpha(), 1);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_browser_over_window")));
+
+  // The window turns: the browser takes its new size, stays on its picture and drops the zoom.
+  page->scaleImage(2);
+  EXPECT_EQ(page->totalScale(), 2);
+  ASSERT_TRUE(page->zoomingScrollView());
+  const ui::Rect portrait = window->frame();
+  window->setFrame(ui::Rect(0, 0, portrait.height(), portrait.width()));
+  settle();
+  EXPECT_EQ(browser->frame(), window->bounds());
+  EXPECT_FALSE(page->isScaled());
+  EXPECT_FALSE(page->zoomingScrollView());
+  EXPECT_DOUBLE_EQ(browser->scrollView()->contentOffset().x, portrait.height() + VRPhotoBrowser::kPageGap);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_browser_over_window_turned")));
+  window->setFrame(portrait);
+  settle();
+  EXPECT_EQ(browser->frame(), window->bounds());
+  EXPECT_DOUBLE_EQ(browser->scrollView()->contentOffset().x, portrait.width() + VRPhotoBrowser::kPageGap);
+
+  // A tap block can take it off the window; from then on the window's size is not its concern.
+  browser->needsToHideExternView = true;
+  browser->photoClickedOperation = [&] { browser->removeFromSuperview(); };
+  ASSERT_TRUE(ui::input::tap(page));
+  settle();
+  EXPECT_FALSE(browser->superview());
+  EXPECT_EQ(browser->bottomBar()->alpha(), 0);
+  page->scaleImage(2);
+  window->setFrame(ui::Rect(0, 0, portrait.height(), portrait.width()));
+  settle();
+  EXPECT_TRUE(page->isScaled());
+  EXPECT_EQ(browser->frame(), portrait);
+  window->setFrame(portrait);
+
+  // Without a key window there is nothing to show it over.
+  window->setHidden(true);
+  auto unshown = VRPhotoBrowser::make(ui::Rect());
+  unshown->show();
+  EXPECT_FALSE(unshown->superview());
 }
 
 }  // namespace
