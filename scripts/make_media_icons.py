@@ -9,6 +9,10 @@
   icon_record_delete@2x.png   24 x 24 pt   grey disc with a white cross
   icon_add_pic@2x.png         79 x 105 pt  light card with a grey border and a plus
   icon_imageSelect_delete@2x.png 21 x 21 pt dark disc with a white cross
+  PlayButton@2x.png           22 x 22 pt   triangle (a toolbar item: only its shape counts)
+  PauseButton@2x.png          22 x 22 pt   two bars (likewise)
+  icon_photo_unselected@2x.png 30 x 30 pt  white ring around a see-through dark disc
+  icon_photo_selected@2x.png  30 x 30 pt   white ring around a teal disc with a white tick
 
 Run it from anywhere: python3 scripts/make_media_icons.py
 """
@@ -110,6 +114,32 @@ def cross(u, v):
             segment_distance(u, v, 0.68, 0.32, 0.32, 0.68) <= 0.07)
 
 
+def glyph(size, shape):
+    def shade(x, y):
+        return (*WHITE, 1.0) if shape(x / size, y / size) else None
+    return shade
+
+
+def tick(u, v):
+    return (segment_distance(u, v, 0.28, 0.52, 0.44, 0.67) <= 0.06 or
+            segment_distance(u, v, 0.44, 0.67, 0.73, 0.36) <= 0.06)
+
+
+def select_mark(size, selected):
+    c = size / 2
+
+    def shade(x, y):
+        r = math.hypot(x - c, y - c)
+        if r > c - 1:
+            return None
+        if r > c - 4:
+            return (*WHITE, 1.0)
+        if not selected:
+            return (0, 0, 0, 0.3)
+        return (*WHITE, 1.0) if tick(x / size, y / size) else (*TEAL, 1.0)
+    return shade
+
+
 def ring(size, arc):
     c = size / 2
 
@@ -156,6 +186,10 @@ def main():
         "icon_record_delete@2x.png": (48, 48, disc(48, cross, GREY)),
         "icon_add_pic@2x.png": (158, 210, add_card(158, 210)),
         "icon_imageSelect_delete@2x.png": (42, 42, disc(42, cross, DARK)),
+        "PlayButton@2x.png": (44, 44, glyph(44, lambda u, v: in_triangle(u, v, (0.22, 0.1), (0.22, 0.9), (0.88, 0.5)))),
+        "PauseButton@2x.png": (44, 44, glyph(44, lambda u, v: 0.12 <= v <= 0.88 and (0.2 <= u <= 0.4 or 0.6 <= u <= 0.8))),
+        "icon_photo_unselected@2x.png": (60, 60, select_mark(60, False)),
+        "icon_photo_selected@2x.png": (60, 60, select_mark(60, True)),
     }
     for name, (w, h, shade) in pictures.items():
         with open(os.path.join(out, name), "wb") as f:

@@ -247,14 +247,14 @@ void BHEmojiPanel::setTabItems(std::vector<BHEmojiTabItemPtr> tabItems) {
 void BHEmojiPanel::reloadData() {
   for (auto& grid : emojCollectionViews_) grid->removeFromSuperview();
   emojCollectionViews_.clear();
-  shown_.reset();
+  emojiCollcectionView_.reset();
   emojiTabbar()->setItems(tabItems_);
   for (size_t i = 0; i < tabItems_.size(); ++i) {
     auto grid = BHEmojiCollectionView::emojiCollectionViewWithTabItem(tabItems_[i]);
     grid->setDelegate(keyboardItems_);
     emojCollectionViews_.push_back(grid);
     addSubview(grid);
-    if (i == 0) shown_ = grid;
+    if (i == 0) emojiCollcectionView_ = grid;
     grid->setHidden(i != 0);
   }
   bringSubviewToFront(emojiTabbar());
@@ -263,8 +263,8 @@ void BHEmojiPanel::reloadData() {
 void BHEmojiPanel::didSelectTabbarItemAtIndex(long index) {
   if (index < 0 || index >= static_cast<long>(emojCollectionViews_.size())) return;
   auto grid = emojCollectionViews_[static_cast<size_t>(index)];
-  if (grid == shown_) return;
-  if (shown_) shown_->setHidden(true);
+  if (grid == emojiCollcectionView_) return;
+  if (emojiCollcectionView_) emojiCollcectionView_->setHidden(true);
   grid->setHidden(false);
-  shown_ = grid;
+  emojiCollcectionView_ = grid;
 }

@@ -138,7 +138,9 @@ class BHEmojiPanel : public ui::View, public BHEmojiTabbarItemDelegate {
   void setTabItems(std::vector<BHEmojiTabItemPtr> tabItems);
   const std::shared_ptr<BHEmojiTabBar>& emojiTabbar();
   const std::vector<std::shared_ptr<BHEmojiCollectionView>>& emojCollectionViews() const { return emojCollectionViews_; }
-  std::shared_ptr<BHEmojiCollectionView> shownCollectionView() const { return shown_; }
+  // The grid shown now (the first after a rebuild, then the chosen tab's), and its tab item.
+  const std::shared_ptr<BHEmojiCollectionView>& emojiCollcectionView() const { return emojiCollcectionView_; }
+  BHEmojiTabItemPtr tabItem() const { return emojiCollcectionView_ ? emojiCollcectionView_->emojiTabIem() : nullptr; }
 
   void reloadData();
   void didSelectTabbarItemAtIndex(long index) override;
@@ -148,5 +150,5 @@ class BHEmojiPanel : public ui::View, public BHEmojiTabbarItemDelegate {
   std::weak_ptr<BHEmojiCollectionViewDelegate> keyboardItems_;
   std::shared_ptr<BHEmojiTabBar> emojiTabbar_;
   std::vector<std::shared_ptr<BHEmojiCollectionView>> emojCollectionViews_;
-  std::shared_ptr<BHEmojiCollectionView> shown_;
+  std::shared_ptr<BHEmojiCollectionView> emojiCollcectionView_;
 };

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kestrel/uikit/pictures/bh_picture_controls.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/window/screen.h"
-
-namespace {
-constexpr ui::Color kFinishColor = ui::Color::rgb255(51, 194, 190);
-}
 
 class TVQAssetsGridViewController::Changes : public media::PhotoLibraryChangeObserver {
  public:
@@ -100,13 +97,7 @@ void TVQAssetsGridViewController::viewDidLoad() {
 
 const std::shared_ptr<ui::Button>& TVQAssetsGridViewController::finishButton() {
   if (!finishButton_) {
-    const double width = view()->bounds().width();
-    finishButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 73, 4, 66, 35));
-    finishButton_->setBackgroundColor(kFinishColor);
-    finishButton_->layer()->setCornerRadius(4);
-    finishButton_->titleLabel()->setFont(ui::Font::system(14));
-    finishButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    finishButton_->setTitleColor(ui::Color::white(1, 0.6), ui::ControlState::Disabled);
+    finishButton_ = BHPictureControls::finishButton(view()->bounds().width());
     auto p = picker();
     finishButton_->setTitle(p && p->doneButtonTitle() ? *p->doneButtonTitle() : "完成", ui::ControlState::Normal);
     std::weak_ptr<TVQAssetsGridViewController> weak =

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kestrel/uikit/pictures/bh_picture_controls.h"
 #include "platform/media/photos/album_picker.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -20,7 +21,7 @@ class TVQAssetsGridViewController : public ui::ViewController,
                                     public ui::CollectionViewDataSource,
                                     public ui::CollectionViewDelegateFlowLayout {
  public:
-  static constexpr double kBottomBarHeight = 44;
+  static constexpr double kBottomBarHeight = BHPictureControls::kBottomBarHeight;
   static constexpr long kMaximumSelection = 9;
 
   static std::shared_ptr<TVQAssetsGridViewController> create();

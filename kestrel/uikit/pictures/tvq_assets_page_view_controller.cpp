@@ -1,5 +1,6 @@
 #include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
 
+#include "kestrel/uikit/pictures/bh_picture_controls.h"
 #include "platform/base/notification_center.h"
 #include "platform/media/photos/asset_page.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -36,12 +37,34 @@ void TVQAssetsPageViewController::removeObservers() {
 }
 
 const std::shared_ptr<ui::Label>& TVQAssetsPageViewController::pageLabel() {
-  if (!pageLabel_) {
-    pageLabel_ = std::make_shared<ui::Label>(ui::Rect(0, 0, 50, 25));
-    pageLabel_->setTextColor(ui::Color::white());
-    pageLabel_->setFont(ui::Font::boldSystem(18));
-  }
+  if (!pageLabel_) pageLabel_ = BHPictureControls::pageLabel();
   return pageLabel_;
+}
+
+const std::shared_ptr<ui::BarButtonItem>& TVQAssetsPageViewController::playButton() {
+  if (!playButton_) playButton_ = makeMediaItem("PlayButton", true);
+  return playButton_;
+}
+
+const std::shared_ptr<ui::BarButtonItem>& TVQAssetsPageViewController::pauseButton() {
+  if (!pauseButton_) pauseButton_ = makeMediaItem("PauseButton", false);
+  return pauseButton_;
+}
+
+std::shared_ptr<ui::BarButtonItem> TVQAssetsPageViewController::makeMediaItem(const char* imageName, bool play) {
+  std::weak_ptr<TVQAssetsPageViewController> weak = std::static_pointer_cast<TVQAssetsPageViewController>(shared_from_this());
+  return ui::BarButtonItem::withImage(ui::Image::named(imageName), ui::BarButtonItemStyle::Plain, [weak, play](ui::BarButtonItem&) {
+    auto self = weak.lock();
+    if (!self) return;
+    for (const auto& page : self->viewControllers())
+      if (auto assetPage = std::dynamic_pointer_cast<media::AssetPageViewController>(page)) {
+        if (play) {
+          assetPage->play();
+        } else {
+          assetPage->pause();
+        }
+      }
+  });
 }
 
 ui::ViewControllerPtr TVQAssetsPageViewController::pageAt(long index) const {
@@ -67,14 +90,14 @@ void TVQAssetsPageViewController::setPageIndex(long index) {
 }
 
 void TVQAssetsPageViewController::updateTitle() {
-  pageLabel()->setText(media::formattedCount(pageIndex_ + 1) + "/" + std::to_string(assets_.size()));
+  pageLabel()->setText(BHPictureControls::pageText(pageIndex_ + 1, assets_.size()));
 }
 
 void TVQAssetsPageViewController::updateToolbar() {
   if (pageIndex_ < 0 || pageIndex_ >= static_cast<long>(assets_.size())) return;
   const auto& asset = assets_[static_cast<size_t>(pageIndex_)];
-  if (asset && asset->mediaType == media::AssetMediaType::Video && playButton_) {
-    setToolbarItems({ui::BarButtonItem::flexibleSpace(), playButton_, ui::BarButtonItem::flexibleSpace()});
+  if (asset && asset->mediaType == media::AssetMediaType::Video) {
+    setToolbarItems({ui::BarButtonItem::flexibleSpace(), playButton(), ui::BarButtonItem::flexibleSpace()});
   } else {
     setToolbarItems({});
   }
@@ -100,22 +123,6 @@ void TVQAssetsPageViewController::viewDidLoad() {
   label->setTintColor(ui::Color::white());
   navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8), back, label});
 
-  auto forward = [weak](bool play) {
-    return [weak, play](ui::BarButtonItem&) {
-      auto self = weak.lock();
-      if (!self) return;
-      for (const auto& page : self->viewControllers())
-        if (auto assetPage = std::dynamic_pointer_cast<media::AssetPageViewController>(page)) {
-          if (play) {
-            assetPage->play();
-          } else {
-            assetPage->pause();
-          }
-        }
-    };
-  };
-  playButton_ = ui::BarButtonItem::withImage(ui::Image::named("PlayButton"), ui::BarButtonItemStyle::Plain, forward(true));
-  pauseButton_ = ui::BarButtonItem::withImage(ui::Image::named("PauseButton"), ui::BarButtonItemStyle::Plain, forward(false));
   updateToolbar();
 
   auto& center = base::NotificationCenter::defaultCenter();
@@ -129,8 +136,8 @@ void TVQAssetsPageViewController::viewDidLoad() {
   }));
   auto swapItem = [weak](bool playing) {
     auto self = weak.lock();
-    if (!self || !self->playButton_) return;
-    self->setToolbarItems({ui::BarButtonItem::flexibleSpace(), playing ? self->pauseButton_ : self->playButton_,
+    if (!self) return;
+    self->setToolbarItems({ui::BarButtonItem::flexibleSpace(), playing ? self->pauseButton() : self->playButton(),
                            ui::BarButtonItem::flexibleSpace()});
   };
   observers_.push_back(center.addObserver(media::kAssetPageWillPlayNotification, nullptr, [weak, swapItem](const base::Notification&) {

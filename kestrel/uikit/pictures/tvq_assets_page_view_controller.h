@@ -34,6 +34,10 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   long pageIndex() const { return pageIndex_; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
   const std::shared_ptr<ui::Label>& pageLabel();
+  // The toolbar items of a video page ("PlayButton", "PauseButton"), made on first use; they
+  // play or pause the page shown.
+  const std::shared_ptr<ui::BarButtonItem>& playButton();
+  const std::shared_ptr<ui::BarButtonItem>& pauseButton();
   const std::shared_ptr<media::AssetsPageBackgroundView>& pageView() const { return pageView_; }
 
   void setFullScreen(bool fullScreen);
@@ -57,6 +61,7 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   void updateTitle();
   void updateToolbar();
   void removeObservers();
+  std::shared_ptr<ui::BarButtonItem> makeMediaItem(const char* imageName, bool play);
 
   std::vector<media::AssetPtr> assets_;
   bool allowsSelection_ = false;

@@ -304,7 +304,7 @@ TEST_F(InputPanelTest, TheEmojiPanelPagesItsEmojiAndReportsToTheInputPanel) {
   EXPECT_TRUE(panel->isHidden());
   composer->view()->addSubview(panel);
   panel->setHidden(false);
-  auto grid = panel->shownCollectionView();
+  auto grid = panel->emojiCollcectionView();
   ASSERT_TRUE(grid);
   EXPECT_EQ(BHEmojiCollectionView::columnsPerRow(), 8);  // 750 pixels wide
   advance(1.0);
@@ -333,7 +333,35 @@ TEST_F(InputPanelTest, TheEmojiPanelPagesItsEmojiAndReportsToTheInputPanel) {
   auto tab = panel->emojiTabbar()->currentTab();
   ASSERT_TRUE(ui::input::tap(tab));
   EXPECT_TRUE(tab->isSelected());
-  EXPECT_EQ(panel->shownCollectionView(), grid);
+  EXPECT_EQ(panel->emojiCollcectionView(), grid);
+}
+
+TEST_F(InputPanelTest, ChoosingAnEmojiTabShowsItsGridAndRebuildingShowsTheFirstAgain) {
+  struct Keys : BHEmojiCollectionViewDelegate, BHEmojiTabbarDeleteBtnDelegate {};
+  auto keys = std::make_shared<Keys>();
+  auto tab = [](const char* emoji) {
+    return BHEmojiTabItem::initEmojiTabWithImage("icon_emoj_normal", {std::make_shared<BHEmojiItem>(emoji)});
+  };
+  std::vector<BHEmojiTabItemPtr> tabs{tab("😀"), tab("🐶")};
+  auto panel = BHEmojiPanel::emojiPanelWithKayboard(keys, tabs);
+  window->addSubview(panel);
+  const auto& grids = panel->emojCollectionViews();
+  ASSERT_EQ(grids.size(), 2u);
+  EXPECT_EQ(panel->emojiCollcectionView(), grids[0]);
+  EXPECT_EQ(panel->tabItem(), tabs[0]);
+
+  std::shared_ptr<ui::View> second;
+  for (const auto& view : panel->emojiTabbar()->subviews())
+    if (std::dynamic_pointer_cast<BHTabbarButton>(view) && view->tag() == 1) second = view;
+  ASSERT_TRUE(second && ui::input::tap(second));
+  EXPECT_EQ(panel->emojiCollcectionView(), grids[1]);
+  EXPECT_EQ(panel->tabItem(), tabs[1]);
+  EXPECT_TRUE(grids[0]->isHidden());
+  EXPECT_FALSE(grids[1]->isHidden());
+
+  panel->setTabItems({tabs[1], tabs[0]});
+  EXPECT_EQ(panel->tabItem(), tabs[1]);
+  EXPECT_FALSE(panel->emojiCollcectionView()->isHidden());
 }
 
 TEST_F(InputPanelTest, TheGroupsAndTheCodeTableComeFromTheBundle) {

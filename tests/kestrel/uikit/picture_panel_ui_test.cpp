@@ -1,10 +1,12 @@
 // The input panel's picture panel over the photo library: picking from the album up to nine,
-// replacing and deleting, camera photos, restoring a draft, the preview pager, and the
-// picked-image model's sizes and its request completion (once, on the main queue).
+// replacing and deleting, camera photos, restoring a draft, the preview pager and its video
+// items, the keep-or-drop preview, and the picked-image model's sizes and its request
+// completion (once, on the main queue).
 #include <map>
 #include <thread>
 
 #include "kestrel/uikit/pictures/bh_image_manager.h"
+#include "kestrel/uikit/pictures/bh_image_photo_view_controller.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
@@ -505,6 +507,94 @@ TEST_F(PicturePanelTest, OnAPadTheAlbumComesAsAFormSheet) {
   ui::Device::current().idiom = idiom;
   ASSERT_TRUE(picker);
   EXPECT_EQ(picker->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PicturePanelTest, AVideoPageOffersThePlayItemWhichIsMadeOnceWithItsPicture) {
+  auto video = std::make_shared<media::Asset>();
+  video->localIdentifier = "Camera/clip.mp4";
+  video->mediaType = media::AssetMediaType::Video;
+  auto pager = TVQAssetsPageViewController::create({video});
+  auto play = pager->playButton(), pause = pager->pauseButton();
+  ASSERT_TRUE(play && pause);
+  EXPECT_EQ(pager->playButton(), play);
+  EXPECT_EQ(pager->pauseButton(), pause);
+  EXPECT_EQ(play->image(), ui::Image::named("PlayButton"));
+  EXPECT_EQ(pause->image(), ui::Image::named("PauseButton"));
+  ASSERT_TRUE(play->image() && pause->image());
+  EXPECT_EQ(play->image()->size(), ui::Size(22, 22));
+  pager->setPageIndex(0);
+  ASSERT_EQ(pager->toolbarItems().size(), 3u);
+  EXPECT_EQ(pager->toolbarItems()[1], play);
+}
+
+// The preview of picked pictures over three library photos and, second, a plain picture.
+TEST_F(PicturePanelTest, ThePhotoPreviewPagesTogglesAndFinishesWithTheKeptPictures) {
+  panel->setSelectedAssets({"Camera/c1.png", "Camera/c5.png", "Camera/c7.png"});
+  auto pictures = panel->dataSource();
+  ui::Bitmap bitmap(60, 40);
+  bitmap.fill({230, 120, 40, 255});
+  pictures.insert(pictures.begin() + 1, ui::Image::withBitmap(bitmap));
+  auto preview = BHImagePhotoViewController::create(pictures, 1);
+  std::vector<BHImagePhotoViewController::Pictures> finished;
+  preview->setFinishBlock([&](const BHImagePhotoViewController::Pictures& kept) { finished.push_back(kept); });
+  navigation->pushViewController(preview, true);
+  settle();
+  EXPECT_TRUE(navigation->isNavigationBarHidden()) << "the preview has its own bars";
+  EXPECT_EQ(preview->pageLabel()->text(), "2/4");
+  EXPECT_EQ(preview->finishButton()->currentTitle(), std::optional<std::string>("完成(4)"));
+  EXPECT_TRUE(preview->selectButton()->isSelected());
+  EXPECT_DOUBLE_EQ(preview->scrollView()->contentOffset().x, 375);
+  // The pages on either side load with the one shown; a farther one waits for its turn.
+  EXPECT_TRUE(preview->imageViewAtIndex(1)->image());
+  ASSERT_TRUE(pump([&] { return preview->imageViewAtIndex(0)->image() && preview->imageViewAtIndex(2)->image(); }));
+  EXPECT_FALSE(preview->imageViewAtIndex(3)->image());
+
+  ui::input::swipe(preview->scrollView(), ui::SwipeGestureRecognizer::Direction::Left, 250);
+  settle(1.0);
+  EXPECT_EQ(preview->currentIndex(), 2);
+  EXPECT_EQ(preview->pageLabel()->text(), "3/4");
+  ASSERT_TRUE(pump([&] { return preview->imageViewAtIndex(3)->image() != nullptr; }));
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_preview")));
+  ASSERT_TRUE(ui::input::tap(preview->selectButton()));
+  EXPECT_FALSE(preview->selectButton()->isSelected());
+  EXPECT_EQ(preview->finishButton()->currentTitle(), std::optional<std::string>("完成(3)"));
+  preview->setCurrentIndex(4);
+  preview->setCurrentIndex(-1);
+  EXPECT_EQ(preview->currentIndex(), 2) << "outside the list";
+
+  ASSERT_TRUE(ui::input::tap(preview->finishButton()));
+  settle();
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_EQ(finished[0], (BHImagePhotoViewController::Pictures{pictures[0], pictures[1], pictures[3]}));
+  EXPECT_EQ(navigation->topViewController(), host);
+  EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
+
+TEST_F(PicturePanelTest, ThePhotoPreviewFinishesOnlyWithAPictureKeptAndItsBackButtonChangesNothing) {
+  ui::Bitmap bitmap(40, 40);
+  bitmap.fill({10, 20, 200, 255});
+  auto preview = BHImagePhotoViewController::create({ui::Image::withBitmap(bitmap)}, 5);
+  bool finished = false;
+  preview->setFinishBlock([&](const BHImagePhotoViewController::Pictures&) { finished = true; });
+  host->presentViewController(preview, false);
+  settle();
+  EXPECT_EQ(preview->currentIndex(), 0) << "an index outside the list opens the first";
+  ASSERT_TRUE(ui::input::tap(preview->selectButton()));
+  EXPECT_EQ(preview->finishButton()->currentTitle(), std::optional<std::string>("完成(0)"));
+  EXPECT_FALSE(preview->finishButton()->isEnabled());
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_preview_none_kept")));
+  preview->finish();
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(ui::input::tap(preview->selectButton()));
+  EXPECT_TRUE(preview->finishButton()->isEnabled());
+  ASSERT_TRUE(ui::input::tap(preview->backButton()));
+  settle();
+  EXPECT_FALSE(finished);
+  EXPECT_FALSE(host->presentedViewController());
 }
 
 }  // namespace
