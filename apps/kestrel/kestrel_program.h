@@ -23,5 +23,7 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the UI kit's panels and the picture browser.
+bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

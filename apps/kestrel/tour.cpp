@@ -96,6 +96,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourShellScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourAccountScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

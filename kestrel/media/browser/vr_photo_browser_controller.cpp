@@ -7,6 +7,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/app/tvq_base_navigation_controller.h"
 #include "kestrel/shell/navigation/route_targets.h"
 #include "platform/base/date_format.h"
 #include "platform/ui/components/popup_menu.h"
@@ -148,6 +149,10 @@ void VRPhotoBrowserController::viewWillAppear(bool animated) {
     saved_ = state;
   }
   lightStatusBar_ = true;
+  // The app's navigation controller decides the status bar for the screens it holds.
+  if (auto own = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    own->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
   setNeedsStatusBarAppearanceUpdate();
   bar->setBackgroundImage(nullptr);
   navigation->view()->setBackgroundColor(kPhotoBrowserGrey);
@@ -168,6 +173,9 @@ void VRPhotoBrowserController::viewWillDisappear(bool animated) {
   auto bar = navigation->navigationBar();
   if (saved_->backgroundImage) bar->setBackgroundImage(saved_->backgroundImage);
   lightStatusBar_ = false;
+  if (auto own = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    own->setStatusBarStyle(saved_->statusBarStyle);
+  }
   setNeedsStatusBarAppearanceUpdate();
   bar->setBarTintColor(saved_->barTintColor);
   bar->setBackgroundColor(saved_->barBackgroundColor);

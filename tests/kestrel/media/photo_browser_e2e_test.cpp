@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/app/tvq_base_navigation_controller.h"
 #include "kestrel/shell/navigation/route_targets.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
@@ -82,21 +84,7 @@ class PhotoBrowserTest : public test::UIKitTest {
   }
 
   std::shared_ptr<TVQGameFeedItem> post(const std::string& author) const {
-    auto item = std::make_shared<TVQGameFeedItem>();
-    item->feedContent = "周末的副本终于打通了，截图留念！一起组队的朋友们辛苦了，下周继续冲榜。";
-    item->diggCount = "150";
-    item->commentCount = "99";
-    item->isDigg = true;
-    item->userItem = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
-    item->userItem->uid = ModelValue::integer(std::stoll(author));
-    item->attachResourceItem = std::make_shared<TVQGameAttachResourceItem>();
-    item->attachResourceItem->imageItems.emplace();
-    for (const char* name : {"picture-1.jpg", "cover-3.png", "picture-2.png"}) {
-      auto image = std::make_shared<TVQGameImageItem>();
-      image->url = media(name);
-      item->attachResourceItem->imageItems->push_back(image);
-    }
-    return item;
+    return kit_samples::postWithPictures(services->baseAddress("media"), std::stoll(author));
   }
   void logInAs(const std::string& uid) {
     auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
@@ -356,6 +344,29 @@ TEST_F(PhotoBrowserTest, ShownOverTheKeyWindowItFollowsTheWindowUntilTakenOff) {
   auto unshown = VRPhotoBrowser::make(ui::Rect());
   unshown->show();
   EXPECT_FALSE(unshown->superview());
+}
+
+}  // namespace
+
+namespace {
+
+// The app's navigation controller owns the status bar's style: the browser turns it light
+// over its dark bar and gives the page below its own style back.
+TEST_F(PhotoBrowserTest, InTheAppsNavigationControllerTheStatusBarIsLightWhileTheBrowserShows) {
+  auto own = std::make_shared<TVQBaseNavigationController>(list);
+  window->setRootViewController(own);
+  settle();
+  auto app = ui::Application::shared();
+  ASSERT_EQ(app->statusBarStyle(), ui::StatusBarStyle::Default);
+  auto browser = VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post("1001"), 0, list);
+  ASSERT_TRUE(browser);
+  settle();
+  ASSERT_EQ(own->topViewController(), browser);
+  EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  own->popViewController(false);
+  settle();
+  EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::Default);
+  EXPECT_EQ(own->statusBarStyle(), ui::StatusBarStyle::Default);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // panel, and pictures of every state.
 #include <gtest/gtest.h>
 
-#include "kestrel/community/compose/wb_status_compose_text_parser.h"
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/uikit/emoticon/wb_status_helper.h"
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
@@ -24,53 +24,7 @@ namespace {
 
 constexpr double kScreenHeight = 667;
 
-// A composer: an editor with the emoticon parser, the toolbar at the bottom of its view and
-// the input panel just below it, driven as the post composer drives them.
-class Composer : public ui::ViewController, public BHKeyBoardDelegate, public BHKeyBoardToolbarDelegate {
- public:
-  std::shared_ptr<ui::RichTextView> editor;
-  std::shared_ptr<BHKeyBoardToolbar> toolbar;
-  std::shared_ptr<BHKeyBoard> panel;
-  std::vector<std::pair<long, bool>> toolbarTaps;  // index, selected after the tap
-
-  void build() {
-    auto root = view();
-    editor = ui::RichTextView::make(ui::Rect(0, 0, 375, 200));
-    editor->setTextParser(std::make_shared<WBStatusComposeTextParser>());
-    root->addSubview(editor);
-    auto self = sharedAs<Composer>();
-    toolbar = BHKeyBoardToolbar::keyBoardToolBarWithMenuItems(
-        {{"icon_pic_normal", "icon_pic_select"}, {"icon_emoj_normal", "icon_emoj_select"},
-         {"icon_record_normal", "icon_record_select"}},
-        self);
-    toolbar->setDelegate(std::static_pointer_cast<BHKeyBoardToolbarDelegate>(self));
-    ui::Rect bar = toolbar->frame();
-    bar.origin.y = root->bounds().height() - bar.height();
-    toolbar->setFrame(bar);
-    root->addSubview(toolbar);
-    panel = BHKeyBoard::panelContainerWith(self);
-    panel->setFrame(ui::Rect(0, root->bounds().height(), 375, BHKeyBoard::kHeight));
-    panel->setDelegate(std::static_pointer_cast<BHKeyBoardDelegate>(self));
-    panel->setInputAccessoryView(toolbar);
-    root->addSubview(panel);
-  }
-
-  void toolbarItem(BHToolbarButton& button, long index) override {
-    toolbarTaps.emplace_back(index, button.isSelected());
-    if (button.isSelected()) {
-      panel->selectPanelViewAtIndex(index);
-      editor->resignFirstResponder();
-      panel->show();
-    } else {
-      editor->becomeFirstResponder();
-    }
-  }
-  void toolbarDidTouch() override { editor->becomeFirstResponder(); }
-  void didSendEmojiString(const std::string& text) override {
-    if (!text.empty()) editor->replaceRange(editor->selectedRange(), text);
-  }
-  void didDeleteEmojiString() override { editor->deleteBackward(); }
-};
+using kit_samples::Composer;
 
 class InputPanelTest : public test::UIKitTest {
  protected:

@@ -5,6 +5,7 @@
 #include <map>
 #include <thread>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/uikit/pictures/bh_image_manager.h"
 #include "kestrel/uikit/pictures/bh_image_photo_view_controller.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
@@ -60,10 +61,7 @@ class PicturePanelTest : public test::UIKitTest {
   void picture(const std::string& relative, double created, int hue, const std::string& sidecar = {}) {
     ui::Bitmap bitmap(120, 160);
     bitmap.fill({static_cast<uint8_t>(40 + hue * 15), static_cast<uint8_t>(200 - hue * 12), 170, 255});
-    std::string path = base::files::join(folder, relative);
-    ASSERT_TRUE(base::files::writeAtomic(path, *ui::encodePNG(bitmap).value));
-    std::string json = sidecar.empty() ? "{\"creationDate\": " + std::to_string(created) + "}" : sidecar;
-    ASSERT_TRUE(base::files::writeAtomic(path + ".json", json));
+    ASSERT_TRUE(kit_samples::addLibraryPicture(relative, *ui::encodePNG(bitmap).value, created, sidecar));
   }
 
   void settle(double seconds = 0.5) {

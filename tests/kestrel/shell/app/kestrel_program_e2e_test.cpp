@@ -132,7 +132,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
                            "security-token-settings", "security-game-protection", "security-scanner",
                            "security-qr-confirmation", "login", "account-management", "settings", "about",
-                           "questionnaire-question", "questionnaire-result", "guide-channel-list"}) {
+                           "questionnaire-question", "questionnaire-result", "guide-channel-list",
+                           "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
+                           "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
+                           "kit-photo-browser"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

@@ -1,0 +1,141 @@
+// The tour's stops for the UI kit's panels and the picture browser, over a composer pushed on
+// the selected tab: the input panel with its emoticon keyboard, picture panel (three of the
+// photos the tour puts in the photo library) and voice panel, the album grid, the pager and
+// the keep-or-drop preview of the picked photos, the emoji panel, and the picture browser over
+// a post whose pictures the media service serves.
+#include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/kit_samples.h"
+#include "kestrel/media/browser/vr_photo_browser.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/uikit/emoji/bh_emoji_panel.h"
+#include "kestrel/uikit/emoticon/wb_emoticon_input_view.h"
+#include "kestrel/uikit/pictures/bh_image_photo_view_controller.h"
+#include "kestrel/uikit/pictures/bh_image_select_panel.h"
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "platform/media/photos/album_picker.h"
+#include "platform/media/photos/photo_library.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/text/rich_text_view.h"
+#include "services/kestrel_services.h"
+
+namespace kestrel_program {
+
+namespace {
+
+// The services' seed pictures, put in the photo library once (a photo a second apart).
+void tourKitPhotos() {
+  static const char* const kNames[] = {"picture-1.jpg", "cover-1.png", "picture-2.png",
+                                       "cover-2.png",   "cover-3.png", "cover-4.png"};
+  const std::string media = base::files::join(services::defaultSeedDir(), "media");
+  double created = 1700000000;
+  for (const char* name : kNames) {
+    auto bytes = base::files::read(base::files::join(media, name));
+    if (bytes) kit_samples::addLibraryPicture(std::string("Camera/kit-") + name, *bytes, created);
+    created += 1;
+  }
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+}
+
+}  // namespace
+
+bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
+  auto tabs = app->tabBarController();
+  auto navigation =
+      std::dynamic_pointer_cast<ui::NavigationController>(tabs ? tabs->selectedViewController() : nullptr);
+  if (!navigation) return false;
+  bool ok = true;
+  media::PhotoLibrary::setAuthorizationStatus(media::PhotoAuthorizationStatus::Authorized);
+  tourKitPhotos();
+
+  auto composer = std::make_shared<kit_samples::Composer>();
+  composer->setEdgesForExtendedLayout(ui::RectEdge::None);
+  composer->setTitle("发帖");
+  composer->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(composer, false);
+  settle(0.2);
+  composer->build();
+  composer->editor->setText("今天的副本[哈哈]");
+  auto tapToolbar = [&](long index) {
+    ui::input::tap(composer->toolbar->buttons()[static_cast<size_t>(index)]);
+    settle(0.6);
+  };
+
+  // The emoticon keyboard, its emoji group, then the picture panel with three photos.
+  tapToolbar(1);
+  ok = shoot("kit-input-emoticons") && ok;
+  composer->panel->emojiInputView()->selectGroupAtIndex(1);
+  settle(0.6);
+  ok = shoot("kit-input-emoticons-emoji") && ok;
+  composer->panel->emojiInputView()->selectGroupAtIndex(0);
+  tapToolbar(0);
+  auto pictures = composer->panel->imageSelectView();
+  pictures->setSelectedAssets({"Camera/kit-picture-1.jpg", "Camera/kit-cover-1.png", "Camera/kit-picture-2.png"});
+  composer->toolbar->setBadgeText("3", 0);
+  settle(1.0);
+  ok = shoot("kit-picture-panel") && ok;
+
+  // The album grid, from the add card's sheet; closed without a change.
+  pictures->addImageClicked();
+  if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
+    sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
+    settle(1.0);
+    if (auto picker = pictures->albumPicker()) {
+      ok = shoot("kit-album-grid") && ok;
+      pictures->albumPickerDidCancel(*picker);
+      settle(0.5);
+    }
+  }
+
+  // The pager over the picked photos, from a tap on the first card.
+  pictures->assetItemClickedAtindex(0);
+  settle(1.0);
+  ok = shoot("kit-photo-pager") && ok;
+  navigation->popToViewController(composer, false);
+  settle(0.3);
+
+  // The keep-or-drop preview of the picked photos.
+  auto preview = BHImagePhotoViewController::create(pictures->dataSource(), 1);
+  navigation->pushViewController(preview, false);
+  settle(1.0);
+  ok = shoot("kit-photo-preview") && ok;
+  navigation->popToViewController(composer, false);
+  settle(0.3);
+
+  // The voice panel, waiting for a recording.
+  tapToolbar(2);
+  ok = shoot("kit-voice-panel") && ok;
+
+  // The emoji panel in place of the input panel.
+  composer->panel->hide();
+  auto emoji = composer->panel->emojiPanel();
+  const double bottom = composer->view()->bounds().height();
+  emoji->setFrame(ui::Rect(0, bottom - emoji->bounds().height(), composer->view()->bounds().width(),
+                           emoji->bounds().height()));
+  composer->view()->addSubview(emoji);
+  emoji->setHidden(false);
+  settle(1.3);
+  ok = shoot("kit-emoji-panel") && ok;
+  emoji->removeFromSuperview();
+
+  // The picture browser over a post's second picture, its bars shown by a tap.
+  auto post = kit_samples::postWithPictures(base::Config::serviceAddress("media"), 1001);
+  if (auto browser = VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, 1, composer)) {
+    settle(1.0);
+    if (auto photo = browser->photoBrowser(); photo && photo->imageViews().size() > 1) {
+      ui::input::tap(photo->imageViews()[1]);
+      settle(0.6);
+    }
+    ok = shoot("kit-photo-browser") && ok;
+  }
+  navigation->popToRootViewController(false);
+  settle(0.3);
+  return ok;
+}
+
+}  // namespace kestrel_program
