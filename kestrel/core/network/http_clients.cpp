@@ -1,7 +1,5 @@
 #include "kestrel/core/network/http_clients.h"
 
-#include <atomic>
-#include <mutex>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -37,42 +35,6 @@ const std::set<std::string> kWideTypes = {"text/json", "application/json", "text
                                           "application/javascript"};
 
 }  // namespace
-
-namespace {
-
-// Counts the request as running until the first of its two blocks has run.
-std::pair<net::HTTPManager::Success, net::HTTPManager::Failure> counted(net::HTTPManager::Success success,
-                                                                        net::HTTPManager::Failure failure) {
-  unsigned generation = NetworkingHelper::requestStarted();
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  auto end = [ended, generation] {
-    if (!ended->exchange(true)) NetworkingHelper::requestEnded(generation);
-  };
-  return {[success = std::move(success), end](const std::shared_ptr<net::HTTPOperation>& operation,
-                                              const nlohmann::json& reply) {
-            end();
-            if (success) success(operation, reply);
-          },
-          [failure = std::move(failure), end](const std::shared_ptr<net::HTTPOperation>& operation,
-                                              const base::Error& error) {
-            end();
-            if (failure) failure(operation, error);
-          }};
-}
-
-}  // namespace
-
-std::shared_ptr<net::HTTPOperation> BaseHttpClient::GET(const std::string& path, const nlohmann::json& parameters,
-                                                        Success success, Failure failure) {
-  auto [s, f] = counted(std::move(success), std::move(failure));
-  return net::HTTPManager::GET(path, parameters, std::move(s), std::move(f));
-}
-
-std::shared_ptr<net::HTTPOperation> BaseHttpClient::POST(const std::string& path, const nlohmann::json& parameters,
-                                                         Success success, Failure failure) {
-  auto [s, f] = counted(std::move(success), std::move(failure));
-  return net::HTTPManager::POST(path, parameters, std::move(s), std::move(f));
-}
 
 std::shared_ptr<BaseHttpClient> BaseHttpClient::manager() {
   static base::SingletonSlot<BaseHttpClient> slot;
@@ -190,45 +152,19 @@ std::optional<nlohmann::json> TVQGameDornellAPI::decryptParameters(const nlohman
   return NSDictionaryTVQUtilities::dictionaryWithJSONString(*plain);
 }
 
-namespace {
-std::atomic<bool> activityIndicatorEnabled{false};
-// Requests of this launch still running; a request of an earlier (reset) launch that ends
-// late is not counted off.
-std::mutex requestsMutex;
-int runningRequests = 0;
-unsigned requestsGeneration = 0;
-const int kActivityIndicatorReset = base::registerResetHook([] {
-  activityIndicatorEnabled = false;
-  std::lock_guard lock(requestsMutex);
-  runningRequests = 0;
-  ++requestsGeneration;
-});
-}  // namespace
-
 void NetworkingHelper::setupNetworkingManager() {
-  activityIndicatorEnabled = true;
   // The status bar's spinner follows the HTTP operations in flight.
   auto& manager = net::NetworkActivityIndicatorManager::shared();
   manager.setVisibilityHandler([](bool visible) { ui::Application::shared()->setNetworkActivityIndicatorVisible(visible); });
   manager.setEnabled(true);
 }
 
-bool NetworkingHelper::isNetworkActivityIndicatorEnabled() { return activityIndicatorEnabled; }
+bool NetworkingHelper::isNetworkActivityIndicatorEnabled() {
+  return net::NetworkActivityIndicatorManager::shared().isEnabled();
+}
 
 bool NetworkingHelper::isNetworkActivityIndicatorVisible() {
-  std::lock_guard lock(requestsMutex);
-  return activityIndicatorEnabled && runningRequests > 0;
-}
-
-unsigned NetworkingHelper::requestStarted() {
-  std::lock_guard lock(requestsMutex);
-  ++runningRequests;
-  return requestsGeneration;
-}
-
-void NetworkingHelper::requestEnded(unsigned generation) {
-  std::lock_guard lock(requestsMutex);
-  if (generation == requestsGeneration && runningRequests > 0) --runningRequests;
+  return net::NetworkActivityIndicatorManager::shared().isNetworkActivityIndicatorVisible();
 }
 
 bool NetworkingHelper::isNetWorkAvailable() {

@@ -20,15 +20,9 @@
 class BaseHttpClient : public net::HTTPManager {
  public:
   using net::HTTPManager::HTTPManager;
+  using net::HTTPManager::GET;
   using net::HTTPManager::POST;
   static std::shared_ptr<BaseHttpClient> manager();
-
-  // Requests of a service client; the network activity indicator counts each until its
-  // success or failure block has run.
-  std::shared_ptr<net::HTTPOperation> GET(const std::string& path, const nlohmann::json& parameters, Success success,
-                                          Failure failure);
-  std::shared_ptr<net::HTTPOperation> POST(const std::string& path, const nlohmann::json& parameters, Success success,
-                                           Failure failure);
 };
 
 class TVQGameCommunityAPI : public BaseHttpClient {
@@ -100,12 +94,9 @@ class NetworkingHelper {
   // Turns on the network activity indicator (the status-bar spinner follows requests).
   static void setupNetworkingManager();
   static bool isNetworkActivityIndicatorEnabled();
-  // Whether the spinner shows: turned on and a request of a service client running.
+  // Whether the spinner shows: turned on and an HTTP request running (it goes a moment after
+  // the last one ends; net::NetworkActivityIndicatorManager counts the requests).
   static bool isNetworkActivityIndicatorVisible();
-  // The service clients' bookkeeping: a request started (giving the launch it belongs to)
-  // and that request ended.
-  static unsigned requestStarted();
-  static void requestEnded(unsigned launch);
   // Whether the configured public host is reachable now, through Wi-Fi or the mobile network.
   static bool isNetWorkAvailable();
 };

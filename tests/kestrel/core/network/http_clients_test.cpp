@@ -57,20 +57,21 @@ TEST_F(HttpClientsTest, NetworkingHelper) {
                                   [&](auto&, auto&) { ended = true; });
     bool visible = NetworkingHelper::isNetworkActivityIndicatorVisible();
     EXPECT_TRUE(runUntil([&] { return ended; }));
-    EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
     return visible;
   };
-  EXPECT_FALSE(request());
   auto app = ui::Application::shared();
+  EXPECT_FALSE(request());
   EXPECT_FALSE(app->isNetworkActivityIndicatorVisible());
   NetworkingHelper::setupNetworkingManager();
   EXPECT_TRUE(NetworkingHelper::isNetworkActivityIndicatorEnabled());
   EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
   EXPECT_TRUE(request());
-  // The status bar's spinner showed with the request and goes a moment after it.
+  // The helper says what the status bar shows: the spinner stays a moment after the request.
   EXPECT_TRUE(app->isNetworkActivityIndicatorVisible());
+  EXPECT_TRUE(NetworkingHelper::isNetworkActivityIndicatorVisible());
   advance(net::NetworkActivityIndicatorManager::kHideDelay);
   EXPECT_FALSE(app->isNetworkActivityIndicatorVisible());
+  EXPECT_FALSE(NetworkingHelper::isNetworkActivityIndicatorVisible());
   net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
   EXPECT_FALSE(NetworkingHelper::isNetWorkAvailable());
   net::Reachability::forceStatus(net::ReachabilityStatus::ViaWWAN);
