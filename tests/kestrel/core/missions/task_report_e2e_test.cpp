@@ -8,11 +8,11 @@
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/views/bh_task_hud.h"
 #include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "platform/net/network_activity.h"
 #include "platform/ui/controls/label.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
@@ -27,7 +27,6 @@ class TaskReportTest : public test::UITest {
     UITest::SetUp();
     registerCoreModels();
     installShellAccountSession();
-    NetworkingHelper::setupNetworkingManager();  // to see when the report's request has ended
     services = test::startServices(root());
     ASSERT_TRUE(services);
   }
@@ -59,7 +58,7 @@ class TaskReportTest : public test::UITest {
   // after 3.4 seconds).
   std::vector<std::string> reportAndCollect(const std::string& action) {
     TVQTaskManager::doTaskWithActionName(action);
-    EXPECT_TRUE(runUntil([] { return !NetworkingHelper::isNetworkActivityIndicatorVisible(); }));
+    EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
     runUntilIdle();
     auto shown = toastTexts();
     advance(4);
