@@ -19,6 +19,11 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
 // The stops for the welcome page and the skin chooser; `shoot` writes the screen under a name.
 bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
+// Writes the screen of a page a logged-in player sees, once the mission notices and busy HUDs
+// went; false (and a line on stderr) when a message HUD, such as an error, is over it.
+bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
+                   const std::string& name);
+
 // The stops for the security pages of the tools tab.
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.

@@ -94,8 +94,9 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
     navigation->popToRootViewController(false);
   }
   ok = tourShellScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
-  ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  // The login screen, then logged in: the account pages and the security pages.
   ok = tourAccountScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }

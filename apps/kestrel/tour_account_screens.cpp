@@ -1,8 +1,13 @@
-// The tour's stops for the login and account screens: the login screen over the tabs, the
-// account management, settings and about pages on the selected tab, the interest questionnaire
+// The tour's stops for the login and account screens: the login screen over the tabs (drawn
+// empty, then filled in with one of the services' seed accounts and sent, so the tour goes on
+// logged in), the account management, settings and about pages on the selected tab, the interest questionnaire
 // (a question and, after five answers, the result; closed without finishing, so nothing is
 // stored) and the community's first guide overlay.
+#include <cstdio>
+#include <optional>
+
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/core/views/bh_task_hud.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -10,21 +15,82 @@
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/question/tvq_game_question_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "platform/base/config.h"
+#include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 
 namespace kestrel_program {
 
+namespace {
+
+// What shows over the pages in the view tree below `view`: mission reward notices and busy
+// HUDs, which go by themselves, and message HUDs.
+struct TourNotices {
+  bool passing = false;
+  std::optional<std::string> message;
+};
+
+void findTourNotices(const ui::ViewPtr& view, TourNotices& found) {
+  if (!view || view->isHidden() || view->alpha() <= 0) return;
+  if (std::dynamic_pointer_cast<BHTaskHUD>(view) || std::dynamic_pointer_cast<TVQTaskAlertView>(view)) {
+    found.passing = true;
+    return;
+  }
+  if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view)) {
+    if (hud->mode() == ui::ProgressHUDMode::Text || hud->mode() == ui::ProgressHUDMode::CustomView) {
+      if (!found.message) found.message = hud->labelText().value_or(hud->detailsLabelText().value_or(""));
+    } else {
+      found.passing = true;
+    }
+    return;
+  }
+  for (const auto& subview : view->subviews()) findTourNotices(subview, found);
+}
+
+TourNotices tourNotices(const std::shared_ptr<AppDelegate>& app) {
+  TourNotices found;
+  findTourNotices(app->window(), found);
+  return found;
+}
+
+}  // namespace
+
+bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
+                   const std::string& name) {
+  base::RunLoop::main().runUntil([&app] { return !tourNotices(app).passing; }, 6);
+  auto notices = tourNotices(app);
+  bool ok = shoot(name);
+  if (notices.message) {
+    std::fprintf(stderr, "kestrel: %s was drawn under the notice \"%s\"\n", name.c_str(), notices.message->c_str());
+    return false;
+  }
+  return ok;
+}
+
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   bool ok = true;
   auto tabs = app->tabBarController();
   if (!tabs) return false;
-  auto login = TVQLoginViewController::showLogin(tabs, [](bool) {});
+  std::optional<bool> logined;
+  auto login = TVQLoginViewController::showLogin(tabs, [&logined](bool done) { logined = done; });
   settle(0.6);
   ok = shoot("login") && ok;
-  if (login) login->finish(false);
+  if (!login) return false;
+  // The player types an account and taps the login button.
+  login->userNameTf()->setText(base::Config::get("tour.account", "kestrel01"));
+  login->passwordTf()->setText(base::Config::get("tour.password", "kestrel-pass-01"));
+  login->textFieldChanged();
+  login->loginButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  base::RunLoop::main().runUntil([&logined] { return logined.has_value(); }, 20);
+  if (logined != true) {
+    std::fprintf(stderr, "kestrel: the tour's login did not finish\n");
+    if (!logined) login->finish(false);
+    ok = false;
+  }
   settle(0.6);
 
   auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
@@ -33,7 +99,7 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
     page->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(page, false);
     settle(0.4);
-    ok = shoot(name) && ok;
+    ok = shootLoggedIn(app, shoot, name) && ok;
   };
   push(std::make_shared<TVQAccountManagerTableViewController>(), "account-management");
   push(std::make_shared<TVQSettingViewController>(), "settings");

@@ -23,7 +23,7 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
     page->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(page, false);
     settle(1.0);
-    ok = shoot(name) && ok;
+    ok = shootLoggedIn(app, shoot, name) && ok;
   };
   visit(ui::ViewController::create("TVQSecretViewController"), "security-token-settings");
   navigation->popToRootViewController(false);

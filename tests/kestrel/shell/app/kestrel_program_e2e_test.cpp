@@ -125,14 +125,21 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   auto home = base::files::join(root(), "home");
   auto shots = base::files::join(root(), "shots");
   auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--screenshots", shots});
+  // The pages after the tour's login were drawn with no message HUD (such as a refused
+  // request's error) over them: the tour would say so in the app's log and fail.
+  auto logs = base::files::join(home, "app/Library/Log");
+  for (const auto& name : base::files::list(logs)) {
+    auto text = base::files::read(base::files::join(logs, name)).value_or("");
+    EXPECT_EQ(text.find("was drawn under the notice"), std::string::npos) << text;
+  }
   ASSERT_EQ(run.status, 0) << run.output;
 
   std::vector<std::string> expected;
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
                            "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
-                           "security-token-settings", "security-game-protection", "security-scanner",
-                           "security-qr-confirmation", "login", "account-management", "settings", "about",
-                           "questionnaire-question", "questionnaire-result", "guide-channel-list",
+                           "login", "account-management", "settings", "about", "questionnaire-question",
+                           "questionnaire-result", "guide-channel-list", "security-token-settings",
+                           "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
                            "kit-photo-browser"}) {
@@ -155,7 +162,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   // The services it started keep their data where the widget looks, and the launch's
   // output went to its log file.
   EXPECT_TRUE(base::files::exists(base::files::join(home, "services/addresses.json")));
-  EXPECT_FALSE(base::files::list(base::files::join(home, "app/Library/Log")).empty());
+  EXPECT_FALSE(base::files::list(logs).empty());
 }
 
 TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
