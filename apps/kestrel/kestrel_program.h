@@ -24,6 +24,9 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
                    const std::string& name);
 
+// The kestrel-services addresses file the app uses; the security stops read the SMS code
+// that binds the token at those services' admin endpoint (the admin token lies beside it).
+void setTourAddressesFile(const std::string& addressesFile);
 // The stops for the security pages of the tools tab.
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.

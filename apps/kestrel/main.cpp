@@ -71,6 +71,12 @@ bool connectServices(const Options& options, bool mayStart, std::unique_ptr<serv
                                           embedded);
 }
 
+// The addresses file of the services the program uses (the admin token lies beside it).
+std::string addressesFileOf(const Options& options) {
+  return options.servicesFile.empty() ? base::files::join(base::files::join(options.home, "services"), "addresses.json")
+                                      : options.servicesFile;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] "
@@ -173,9 +179,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<services::KestrelServices> embedded;
   if (!options.push.empty()) {
     if (!connectServices(options, false, embedded)) return 1;
-    return queuePush(options.push, options.servicesFile.empty()
-                                       ? base::files::join(base::files::join(options.home, "services"), "addresses.json")
-                                       : options.servicesFile);
+    return queuePush(options.push, addressesFileOf(options));
   }
 
   std::string launchURL, launchSource;
@@ -264,6 +268,7 @@ int main(int argc, char** argv) {
     app->applicationWillTerminate();
   } else {
     kestrel_program::settle(0.3);
+    kestrel_program::setTourAddressesFile(addressesFileOf(options));
     status = kestrel_program::runScreenshotTour(app, screenshots, out) ? 0 : 1;
   }
   std::fflush(out);

@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bh_task_hud.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
+#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
@@ -75,21 +77,28 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   bool ok = true;
   auto tabs = app->tabBarController();
   if (!tabs) return false;
-  std::optional<bool> logined;
-  auto login = TVQLoginViewController::showLogin(tabs, [&logined](bool done) { logined = done; });
+  auto logined = std::make_shared<std::optional<bool>>();
+  auto login = TVQLoginViewController::showLogin(tabs, [logined](bool done) { *logined = done; });
   settle(0.6);
   ok = shoot("login") && ok;
   if (!login) return false;
-  // The player types an account and taps the login button.
-  login->userNameTf()->setText(base::Config::get("tour.account", "kestrel01"));
-  login->passwordTf()->setText(base::Config::get("tour.password", "kestrel-pass-01"));
-  login->textFieldChanged();
-  login->loginButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-  base::RunLoop::main().runUntil([&logined] { return logined.has_value(); }, 20);
-  if (logined != true) {
-    std::fprintf(stderr, "kestrel: the tour's login did not finish\n");
-    if (!logined) login->finish(false);
-    ok = false;
+  std::string account = base::Config::get("tour.account", "kestrel01");
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  if (accounts->isLogin() && accounts->currentUser() && accounts->currentUser()->account.description() == account) {
+    // A home the tour ran on before: the player is logged in already.
+    login->finish(false);
+  } else {
+    // The player types an account and taps the login button.
+    login->userNameTf()->setText(account);
+    login->passwordTf()->setText(base::Config::get("tour.password", "kestrel-pass-01"));
+    login->textFieldChanged();
+    login->loginButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    base::RunLoop::main().runUntil([logined] { return logined->has_value(); }, 20);
+    if (*logined != true) {
+      std::fprintf(stderr, "kestrel: the tour's login did not finish\n");
+      if (!logined->has_value()) login->finish(false);
+      ok = false;
+    }
   }
   settle(0.6);
 

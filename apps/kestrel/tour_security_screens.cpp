@@ -1,6 +1,18 @@
 // The tour's stops for the security pages the tools tab opens: the token settings page, the
-// game protection page, the QR-code scanner and its confirmation page.
+// game protection page, the QR-code scanner and its confirmation page, drawn once the app's
+// token is bound to the logged-in player's passport.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "platform/base/config.h"
+#include "platform/base/json.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/transport.h"
+#include "services/core/context.h"
+#include "services/kestrel_services.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/shell/app/app_delegate.h"
@@ -9,8 +21,72 @@
 
 namespace kestrel_program {
 
+namespace {
+
+std::string& tourAddressesFile() {
+  static std::string file;
+  return file;
+}
+
+// Runs the main loop until `done` holds, at most `seconds`.
+bool tourWait(const std::function<bool()>& done, double seconds = 20) {
+  base::RunLoop::main().runUntil(done, seconds);
+  return done();
+}
+
+// The last SMS code kestrel-services sent to `phone`, read at its admin endpoint: the tour's
+// stand-in for the player reading the message on the phone.
+std::optional<std::string> tourSmsCode(const std::string& phone) {
+  auto adminToken = services::readAdminToken(tourAddressesFile());
+  if (!adminToken) return std::nullopt;
+  net::Request request;
+  request.method = "GET";
+  request.url = base::Config::serviceAddress("account") + "_admin/sms?phone=" + phone;
+  request.headers.set(services::kAdminTokenHeader, *adminToken);
+  auto reply = std::make_shared<std::optional<net::RawReply>>();
+  net::sendRawRequest(request, [reply](const net::RawReply& r) { base::RunLoop::main().async([reply, r] { *reply = r; }); });
+  if (!tourWait([reply] { return reply->has_value(); }, 15)) return std::nullopt;
+  const auto& got = **reply;
+  if (got.error || got.response.statusCode != 200) return std::nullopt;
+  auto body = base::JSON::parse(got.body);
+  if (!body || !body->is_object() || !(*body)["code"].is_string()) return std::nullopt;
+  return (*body)["code"].get<std::string>();
+}
+
+// Binds the app's token to the logged-in passport as the token pages do: the passport login
+// sends an SMS code to the passport's phone, the code opens the session and the bind uses it.
+// True when the token is bound.
+bool bindTourToken() {
+  auto tokens = TVQAuthTokenManager::sharedManager();
+  if (!tourWait([&tokens] { return tokens->token() != nullptr; })) return false;
+  auto bound = std::make_shared<std::optional<bool>>();
+  tokens->queryBindAccount([bound](bool flag, std::int32_t status, const auto&) { *bound = status == 0 && flag; });
+  if (tourWait([bound] { return bound->has_value(); }) && **bound) return true;
+  if (tokens->shouldDownloadSessionIDed()) {
+    auto status = std::make_shared<std::optional<std::int32_t>>();
+    tokens->loginAuthCompletion([status](std::int32_t s, const auto&) { *status = s; });
+    if (!tourWait([status] { return status->has_value(); }) || **status != 0) return false;
+    auto code = tourSmsCode(base::Config::get("tour.phone", "13800000001"));
+    if (!code) return false;
+    auto verified = std::make_shared<std::optional<bool>>();
+    tokens->verifyPhoneMessge(*code, [verified](const std::optional<std::string>& id, std::int32_t, const auto&) {
+      *verified = id.has_value();
+    });
+    if (!tourWait([verified] { return verified->has_value(); }) || !**verified) return false;
+  }
+  bound->reset();
+  tokens->bindAccount([bound](bool flag, bool, std::int32_t status, const auto&) { *bound = status == 0 && flag; });
+  return tourWait([bound] { return bound->has_value(); }) && **bound;
+}
+
+}  // namespace
+
+void setTourAddressesFile(const std::string& addressesFile) { tourAddressesFile() = addressesFile; }
+
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   registerSecurityControllers();
+  bool bound = bindTourToken();
+  if (!bound) std::fprintf(stderr, "kestrel: the tour could not bind the token to its passport\n");
   auto tabs = app->tabBarController();
   if (!tabs) return false;
   long start = tabs->selectedIndex();
@@ -36,7 +112,7 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   navigation->popToRootViewController(false);
   settle(0.3);
   tabs->setSelectedIndex(start);
-  return ok;
+  return ok && bound;
 }
 
 }  // namespace kestrel_program
