@@ -132,12 +132,15 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   settle(0.3);
 
   // The first overlay of the community's guide sequence, shown once per installation; the tour
-  // leaves it unseen.
+  // leaves it unseen. It points into the community tab, so that tab shows under it.
   if (!base::UserDefaults::standard()->contains(TVQGameGuidePageManager::kChannelListKey)) {
+    long start = tabs->selectedIndex();
+    tabs->setSelectedIndex(0);
     TVQGameGuidePageManager::manager()->showChannelListGuide();
     settle(0.3);
     ok = shoot("guide-channel-list") && ok;
     if (auto window = app->window(); window && !window->subviews().empty()) window->subviews().back()->removeFromSuperview();
+    tabs->setSelectedIndex(start);
     settle(0.2);
   }
   return ok;
