@@ -4,7 +4,7 @@ the UI kit's pictures that no skin changes (resources/<name>@2x.png).
 
 Placeholders of a skin are filled with the skin's colour (their top-left pixel is exactly
 that colour, so a test can tell which bundle a picture came from) and carry a white mark that
-differs from name to name; the loading frames are tiles of the skin's colour with a white
+differs from name to name (the avatar placeholders a head and shoulders, 72 and 20 points); the loading frames are tiles of the skin's colour with a white
 spinner whose bright dot moves round. The tab pictures sit on a transparent ground: speech
 bubbles for the community, a compass for discover, a game pad for games and tools, a person
 for the personal tab; grey outlines when not selected, filled with the skin's colour when
@@ -40,7 +40,7 @@ LOADING = [f"icon_loading-{i}" for i in range(1, 31)]
 THEMED = (
     [(name, 67) for name in LOADING]
     + [
-        ("avatar_placeholder", 72),
+        ("avatar_placeholder", 144),
         ("small_avatar_placeholder", 40),
         ("button_sign", 92),
         ("button_signed", 92),
@@ -275,6 +275,12 @@ def picture(name, size, colour):
     return png(size, size, lambda x, y: white if (x, y) != (0, 0) and mark(x, y) else colour)
 
 
+def avatar_placeholder(size, colour):
+    # Someone without a picture: a white head and shoulders on the skin's colour.
+    person = union(disc(0.5, 0.4, 0.17), disc(0.5, 1.0, 0.36))
+    return icon(size, size, [(person, (255, 255, 255, 230))], ground=colour + (255,))
+
+
 GREY = (153, 153, 153, 255)
 DARK = (51, 51, 51, 255)
 TINT = (51, 194, 190, 255)
@@ -333,6 +339,8 @@ def main():
                     out.write(loading_frame(int(name.rsplit("-", 1)[1]), size, colour))
                 elif name.startswith("photo_browser_icon_like_tweet"):
                     out.write(heart_icon(name, colour))
+                elif name.endswith("avatar_placeholder"):
+                    out.write(avatar_placeholder(size, colour))
                 else:
                     out.write(picture(name, size, colour))
         for name in TABS:
