@@ -22,6 +22,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 #include "services/core/login_tokens.h"
 #include "services/core/service.h"
 
@@ -76,11 +77,6 @@ std::string randomHex(size_t count) {
   return out;
 }
 
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string textOf(const nlohmann::json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_string() ? it->get<std::string>() : "";
@@ -106,7 +102,7 @@ bool qrExpired(Context& context, const nlohmann::json& session) {
 
 Reply qrLogin(Context& context, const nlohmann::json& parameters) {
   std::string account = accountOfToken(context, textOf(parameters, "uuid"));
-  if (account.empty() || lower(account) != lower(textOf(parameters, "account"))) {
+  if (account.empty() || base::text::asciiLower(account) != base::text::asciiLower(textOf(parameters, "account"))) {
     return Reply::statusTips(0, "登录已失效，请重新登录");
   }
   auto session = qrSession(context, "cid", textOf(parameters, "cid"));
@@ -125,7 +121,7 @@ Reply qrConfirm(Context& context, const nlohmann::json& parameters) {
   auto session = qrSession(context, "confirm_id", textOf(parameters, "confirm_id"));
   if (!session) return Reply::statusTips(0, "登录请求不存在");
   std::string account = accountOfToken(context, textOf(parameters, "uuid"));
-  if (account.empty() || lower(account) != lower(textOf(*session, "account"))) {
+  if (account.empty() || base::text::asciiLower(account) != base::text::asciiLower(textOf(*session, "account"))) {
     return Reply::statusTips(0, "登录已失效，请重新登录");
   }
   if (qrExpired(context, *session)) return Reply::statusTips(0, "二维码已过期，请刷新");

@@ -6,6 +6,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/text.h"
+
 namespace base::JSON {
 
 using nlohmann::json;
@@ -135,10 +137,7 @@ bool asBool(const json& value, bool fallback) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0;
   if (value.is_string()) {
-    std::string lower;
-    for (char c : trimmed(value.get_ref<const std::string&>())) {
-      lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    std::string lower = text::asciiLower(trimmed(value.get_ref<const std::string&>()));
     if (lower == "true" || lower == "yes") return true;
     if (lower == "false" || lower == "no") return false;
     if (auto d = numberInText(lower)) return *d != 0;

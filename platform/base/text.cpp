@@ -222,10 +222,11 @@ std::string truncate(std::string_view text, size_t maxUTF16) {
   return std::string(text.substr(0, utf8Offset(text, *fits)));
 }
 
-std::string asciiLower(std::string text) {
-  for (char& c : text)
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+  return out;
 }
 
 }  // namespace base::text

@@ -54,6 +54,6 @@ Range rangeOfComposedCharacter(std::string_view text, size_t utf16Index);
 std::string truncate(std::string_view text, size_t maxUTF16);
 
 // A-Z turned into a-z; every other byte is kept (for schemes, header names, tags).
-std::string asciiLower(std::string text);
+std::string asciiLower(std::string_view text);
 
 }  // namespace base::text

@@ -17,6 +17,7 @@
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/net/url.h"
 
 namespace ext {
 namespace {
@@ -150,15 +151,8 @@ bool launchDetached(const std::vector<std::string>& program) {
 }  // namespace
 
 std::optional<std::string> schemeOfURL(const std::string& url) {
-  auto colon = url.find(':');
-  if (colon == std::string::npos || colon == 0) return std::nullopt;
-  std::string scheme;
-  for (size_t i = 0; i < colon; ++i) {
-    unsigned char c = static_cast<unsigned char>(url[i]);
-    bool valid = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
-    if (!valid || c >= 0x80) return std::nullopt;
-    scheme += static_cast<char>(std::tolower(c));
-  }
+  auto scheme = net::schemeOf(url);
+  if (scheme.empty()) return std::nullopt;
   return scheme;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/date_format.h"
 #include "platform/base/queue.h"
+#include "platform/base/text.h"
 #include "platform/net/errors.h"
 #include "platform/net/internal/request_cache.h"
 #include "platform/net/url_cache.h"
@@ -13,11 +14,6 @@
 namespace net::internal {
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 struct CacheControl {
   bool noStore = false, noCache = false;
@@ -27,11 +23,11 @@ struct CacheControl {
 CacheControl cacheControl(const HeaderFields& headers) {
   CacheControl out;
   for (const auto& [name, value] : headers.entries()) {
-    std::string n = lower(name);
-    if (n == "pragma" && lower(value).find("no-cache") != std::string::npos) out.noCache = true;
+    std::string n = base::text::asciiLower(name);
+    if (n == "pragma" && base::text::asciiLower(value).find("no-cache") != std::string::npos) out.noCache = true;
     if (n != "cache-control") continue;
     size_t start = 0;
-    std::string v = lower(value);
+    std::string v = base::text::asciiLower(value);
     while (start <= v.size()) {
       size_t end = v.find(',', start);
       if (end == std::string::npos) end = v.size();
@@ -81,7 +77,7 @@ bool hasValidators(const CachedResponse& stored) {
 
 // A GET for the whole resource that the caller did not make conditional itself.
 bool usesCache(const Request& request) {
-  std::string method = lower(request.method);
+  std::string method = base::text::asciiLower(request.method);
   if (method != "get") return false;
   for (const char* name : {"Range", "If-None-Match", "If-Modified-Since", "If-Match", "If-Unmodified-Since", "If-Range"})
     if (request.headers.has(name)) return false;

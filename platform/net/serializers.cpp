@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/text.h"
 #include "platform/net/errors.h"
 
 namespace net {
@@ -66,10 +67,7 @@ JSONResponseSerializer::JSONResponseSerializer()
 
 void JSONResponseSerializer::setAcceptableContentTypes(std::set<std::string> types) {
   acceptableContentTypes_.clear();
-  for (auto type : types) {
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    acceptableContentTypes_.insert(std::move(type));
-  }
+  for (const auto& type : types) acceptableContentTypes_.insert(base::text::asciiLower(type));
 }
 
 bool JSONResponseSerializer::serialize(const Response& response, std::string_view body, nlohmann::json& object,

@@ -81,7 +81,7 @@ std::string removeDotSegments(std::string_view in) {
 std::string schemeOf(std::string_view address) {
   auto colon = address.find(':');
   if (colon == std::string_view::npos || !validScheme(address.substr(0, colon))) return {};
-  return base::text::asciiLower(std::string(address.substr(0, colon)));
+  return base::text::asciiLower(address.substr(0, colon));
 }
 
 std::optional<URL> URL::parse(std::string_view raw) {
@@ -104,7 +104,7 @@ std::optional<URL> URL::parse(std::string_view raw) {
     if (slash == std::string_view::npos || colon < slash) {
       std::string_view scheme = rest.substr(0, colon);
       if (!validScheme(scheme)) return std::nullopt;
-      url.scheme = base::text::asciiLower(std::string(scheme));
+      url.scheme = base::text::asciiLower(scheme);
       rest = rest.substr(colon + 1);
     }
   }
@@ -137,7 +137,7 @@ std::optional<URL> URL::parse(std::string_view raw) {
         portPart.size() > 5 || (!portPart.empty() && std::stoi(std::string(portPart)) > 65535)) {
       return std::nullopt;
     }
-    url.host = base::text::asciiLower(std::string(hostPart));
+    url.host = base::text::asciiLower(hostPart);
     url.port = std::string(portPart);
   }
   url.path = std::string(rest);

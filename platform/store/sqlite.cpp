@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 
 namespace store {
 
@@ -349,14 +350,10 @@ std::optional<base::Error> SqliteConnection::ensureTable(const std::string& tabl
       return execute(sql + ")");
     }
     // SQLite compares column names without regard to ASCII case.
-    auto lower = [](std::string name) {
-      for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return name;
-    };
     std::set<std::string> have;
-    for (const auto& name : *existing.value) have.insert(lower(name));
+    for (const auto& name : *existing.value) have.insert(base::text::asciiLower(name));
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (have.count(lower(columns[i].name))) continue;
+      if (have.count(base::text::asciiLower(columns[i].name))) continue;
       if (auto error = execute("ALTER TABLE " + quoted(table) + " ADD COLUMN " + definitions[i])) return error;
     }
     return std::nullopt;

@@ -2,12 +2,13 @@
 
 #include <array>
 
+#include "platform/base/text.h"
 #include "services/core/request.h"
 
 namespace services {
 
 bool isSecretKey(std::string_view key) {
-  std::string name = lowercase(percentDecode(key, true));
+  std::string name = base::text::asciiLower(percentDecode(key, true));
   static constexpr std::array<std::string_view, 8> parts{"password", "passwd", "pwd",  "token",
                                                          "secret",   "session", "sign", "key"};
   for (auto part : parts) {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/text.h"
 #include "services/core/request.h"
 
 namespace services {
@@ -25,7 +26,7 @@ std::string contentTypeForName(const std::string& name) {
   };
   auto dot = name.rfind('.');
   if (dot != std::string::npos) {
-    if (auto it = types.find(lowercase(name.substr(dot + 1))); it != types.end()) return it->second;
+    if (auto it = types.find(base::text::asciiLower(name.substr(dot + 1))); it != types.end()) return it->second;
   }
   return "application/octet-stream";
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/json.h"
+#include "platform/base/text.h"
 
 namespace services {
 namespace {
@@ -41,7 +42,7 @@ std::optional<std::string> headerParameter(std::string_view value, std::string_v
     std::string_view item = trim(value.substr(pos, end - pos));
     if (!first) {
       auto eq = item.find('=');
-      if (eq != std::string_view::npos && lowercase(trim(item.substr(0, eq))) == name) {
+      if (eq != std::string_view::npos && base::text::asciiLower(trim(item.substr(0, eq))) == name) {
         std::string_view raw = trim(item.substr(eq + 1));
         if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
           std::string out;
@@ -94,12 +95,6 @@ std::map<std::string, std::string> parseQuery(std::string_view text) {
   return out;
 }
 
-std::string lowercase(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::optional<long long> parseInteger(std::string_view text) {
   long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -134,7 +129,7 @@ std::optional<double> parseNumber(std::string_view text) {
 
 std::string mediaType(std::string_view contentType) {
   auto semi = contentType.find(';');
-  return lowercase(trim(contentType.substr(0, semi)));
+  return base::text::asciiLower(trim(contentType.substr(0, semi)));
 }
 
 std::optional<Form> parseMultipart(std::string_view body, std::string_view contentType) {
@@ -164,7 +159,7 @@ std::optional<Form> parseMultipart(std::string_view body, std::string_view conte
     forEachPiece(headerBlock, "\r\n", [&](std::string_view line) {
       size_t colon = line.find(':');
       if (colon == std::string_view::npos) return;
-      std::string key = lowercase(trim(line.substr(0, colon)));
+      std::string key = base::text::asciiLower(trim(line.substr(0, colon)));
       std::string_view value = trim(line.substr(colon + 1));
       if (key == "content-disposition") {
         name = headerParameter(value, "name");

@@ -48,8 +48,6 @@ void forEachPiece(std::string_view text, std::string_view separator, F&& each) {
     pos = next + separator.size();
   }
 }
-// ASCII letters lower-cased.
-std::string lowercase(std::string_view text);
 // The whole text as a decimal integer, or as a finite decimal number; nullopt otherwise.
 std::optional<long long> parseInteger(std::string_view text);
 std::optional<double> parseNumber(std::string_view text);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/base/log.h"
+#include "platform/base/text.h"
 #include "services/core/admin.h"
 #include "services/core/community_sign.h"
 #include "services/core/redact.h"
@@ -31,7 +32,7 @@ bool nestsTooDeep(const Request& request) {
 
 // Whether the request carries the admin token, compared in constant time.
 bool adminTokenMatches(const Request& request, const std::string& expected) {
-  std::string given = request.header(lowercase(kAdminTokenHeader));
+  std::string given = request.header(base::text::asciiLower(kAdminTokenHeader));
   return !expected.empty() && signatureMatches(expected, given);
 }
 

@@ -26,8 +26,17 @@ constexpr double kGuideAnimation = 0.25;
 
 std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
 
-std::shared_ptr<ui::Switch> makeSwitch() {
+// The cell's switch, set as its accessory; each change goes to the cell's switchChanged().
+template <class Cell>
+std::shared_ptr<ui::Switch> makeSwitch(const std::shared_ptr<Cell>& cell) {
   auto view = ui::Switch::make(ui::Rect(0, 0, 52, 31));
+  std::weak_ptr<Cell> weak = cell;
+  view->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->switchChanged();
+      },
+      ui::ControlEvent::ValueChanged);
+  cell->setAccessoryView(view);
   return view;
 }
 
@@ -37,14 +46,7 @@ std::shared_ptr<ui::Switch> makeSwitch() {
 
 std::shared_ptr<GameProtectTitleCell> GameProtectTitleCell::make() {
   auto cell = std::make_shared<GameProtectTitleCell>();
-  cell->switchView_ = makeSwitch();
-  std::weak_ptr<GameProtectTitleCell> weak = cell;
-  cell->switchView_->addTarget(
-      [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->switchChanged();
-      },
-      ui::ControlEvent::ValueChanged);
-  cell->setAccessoryView(cell->switchView_);
+  cell->switchView_ = makeSwitch(cell);
   cell->titleLabel_ = ui::Label::make(ui::Rect(12, 30, 300, 20));
   cell->titleLabel_->setFont(ui::Font::boldSystem(16));
   cell->titleLabel_->setTextColor(kGrey);
@@ -59,14 +61,7 @@ void GameProtectTitleCell::switchChanged() {
 
 std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
   auto cell = std::make_shared<GameDynamicSubTitleCell>();
-  cell->switchView_ = makeSwitch();
-  std::weak_ptr<GameDynamicSubTitleCell> weak = cell;
-  cell->switchView_->addTarget(
-      [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->switchChanged();
-      },
-      ui::ControlEvent::ValueChanged);
-  cell->setAccessoryView(cell->switchView_);
+  cell->switchView_ = makeSwitch(cell);
   cell->avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(12, 24, 32, 32));
   cell->avatarImageView_->setImage(ui::Image::named("icon_game_lock"));
   cell->titleLabel_ = ui::Label::make(ui::Rect(58, 22, 300, 20));

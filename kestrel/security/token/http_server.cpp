@@ -32,11 +32,6 @@ std::vector<HTTPResponseHandler::HandlerClass>& registry() {
   return classes;
 }
 
-std::string lowered(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string trimmed(const std::string& text) {
   size_t begin = text.find_first_not_of(" \t");
   if (begin == std::string::npos) return {};
@@ -162,9 +157,9 @@ std::shared_ptr<HTTPResponseHandler> HTTPResponseHandler::handlerForRequest(cons
 }
 
 std::optional<std::string> HTTPResponseHandler::headerField(const std::string& name) const {
-  auto wanted = lowered(name);
+  auto wanted = base::text::asciiLower(name);
   for (auto& [key, value] : headers_) {
-    if (lowered(key) == wanted) return value;
+    if (base::text::asciiLower(key) == wanted) return value;
   }
   return std::nullopt;
 }
@@ -390,7 +385,7 @@ void HTTPServer::answer(int fd, const std::string& header) {
   }
   std::string host = "127.0.0.1:" + std::to_string(port_.load());
   for (auto& [name, value] : parsed->fields) {
-    if (lowered(name) == "host" && !value.empty()) host = value;
+    if (base::text::asciiLower(name) == "host" && !value.empty()) host = value;
   }
   std::string url = parsed->target.rfind("http", 0) == 0 ? parsed->target : "http://" + host + parsed->target;
   auto handler = HTTPResponseHandler::handlerForRequest(parsed->method, url, parsed->fields, fd, shared_from_this());

@@ -239,9 +239,20 @@ bool TVQBindViewController::shouldReturn(ui::TextField& field) {
   return true;
 }
 
+bool TVQBindViewController::identityAndPhoneGiven() {
+  if (identTf_->text().empty()) {
+    TVQLoginRoad::showRaised(*this, std::string("请输入身份证后4位"));
+    return false;
+  }
+  if (phoneTf_->text().empty()) {
+    TVQLoginRoad::showRaised(*this, std::string("请输入手机号码"));
+    return false;
+  }
+  return true;
+}
+
 void TVQBindViewController::sendPhoneCode() {
-  if (identTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入身份证后4位"));
-  if (phoneTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入手机号码"));
+  if (!identityAndPhoneGiven()) return;
   TVQLoginRoad::startWaiting(*this);
   std::weak_ptr<TVQBindViewController> weak = std::static_pointer_cast<TVQBindViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->getPwdPhoneCode(
@@ -257,8 +268,7 @@ void TVQBindViewController::sendPhoneCode() {
 }
 
 void TVQBindViewController::sureButtonClicked() {
-  if (identTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入身份证后4位"));
-  if (phoneTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入手机号码"));
+  if (!identityAndPhoneGiven()) return;
   if (authTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入手机验证码"));
   if (!validateNumber(authTf_->text())) return TVQLoginRoad::showRaised(*this, std::string("请输入正确的验证码"));
   TVQLoginRoad::startWaiting(*this);

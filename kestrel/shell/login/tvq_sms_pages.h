@@ -101,6 +101,9 @@ class TVQBindViewController : public TVQLoginCodePage {
   const std::shared_ptr<ui::TextField>& phoneTf() const { return phoneTf_; }
 
  private:
+  // Both the identity digits and the phone number are given; else says which is missing.
+  bool identityAndPhoneGiven();
+
   std::shared_ptr<ui::TextField> identTf_;
   std::shared_ptr<ui::TextField> phoneTf_;
 };

@@ -11,6 +11,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/text.h"
 #include "platform/net/errors.h"
 #include "platform/net/url.h"
 #include "platform/net/url_cache.h"
@@ -25,11 +26,6 @@ std::string trim(std::string text) {
   auto first = text.find_first_not_of(space);
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-std::string lower(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -61,7 +57,7 @@ std::vector<std::string> WebBridgePolicy::allowedHosts() {
   std::vector<std::string> hosts;
   if (auto setting = base::Config::get(kAllowedHostsSetting)) {
     for (auto& part : split(*setting, ',')) {
-      if (auto host = lower(trim(part)); !host.empty()) hosts.push_back(host);
+      if (auto host = base::text::asciiLower(trim(part)); !host.empty()) hosts.push_back(host);
     }
     return hosts;
   }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/base/process_state.h"
+#include "platform/base/text.h"
 #include "platform/ui/text/freetype_font_backend.h"
 
 namespace ui {
@@ -21,9 +22,7 @@ bool Font::isSystem() const { return name_ == kSystemFontName || name_ == kBoldS
 bool Font::isBold() const {
   if (name_ == kBoldSystemFontName) return true;
   if (isSystem()) return false;
-  std::string lower(name_);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower.find("bold") != std::string::npos;
+  return base::text::asciiLower(name_).find("bold") != std::string::npos;
 }
 
 Font Font::withSize(double size) const { return Font(name_, size); }

@@ -4,6 +4,8 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/status.hpp>
 
+#include "platform/base/text.h"
+
 namespace services::http_internal {
 
 Request requestOf(const HttpRequest& header, const std::string& service, const tcp::endpoint& remote) {
@@ -19,7 +21,7 @@ Request requestOf(const HttpRequest& header, const std::string& service, const t
   }
   for (const auto& field : header) {
     auto rawName = field.name_string();
-    std::string name = lowercase(std::string_view(rawName.data(), rawName.size()));
+    std::string name = base::text::asciiLower(std::string_view(rawName.data(), rawName.size()));
     auto& value = request.headers[name];
     value += (value.empty() ? "" : ", ") + std::string(field.value());
   }

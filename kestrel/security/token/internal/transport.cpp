@@ -6,15 +6,11 @@
 
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/text.h"
 #include "platform/net/transport.h"
 
 namespace token_transport {
 namespace {
-
-std::string lowered(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 struct HandlerState {
   std::mutex mutex;
@@ -43,7 +39,7 @@ void sendOverNetwork(const Request& request, Done done) {
     Response response;
     response.error = raw.error;
     response.status = raw.response.statusCode;
-    for (auto& [name, value] : raw.response.headers.entries()) response.headers[lowered(name)] = value;
+    for (auto& [name, value] : raw.response.headers.entries()) response.headers[base::text::asciiLower(name)] = value;
     response.body = raw.body;
     done(std::move(response));
   });
@@ -52,12 +48,12 @@ void sendOverNetwork(const Request& request, Done done) {
 }  // namespace
 
 std::optional<std::string> Response::header(const std::string& name) const {
-  auto it = headers.find(lowered(name));
+  auto it = headers.find(base::text::asciiLower(name));
   if (it == headers.end()) return std::nullopt;
   return it->second;
 }
 
-bool isHTTPS(const std::string& url) { return lowered(url.substr(0, 8)) == "https://" && url.size() > 8; }
+bool isHTTPS(const std::string& url) { return base::text::asciiLower(url.substr(0, 8)) == "https://" && url.size() > 8; }
 
 void send(const Request& request, Done done) {
   // Exactly one call of `done`, on the main queue.

@@ -3,7 +3,6 @@
 // picks the account, then refuses or confirms; a code that is not a login code is refused on
 // the spot, and one read is handled at a time.
 #include <gtest/gtest.h>
-#include <qrencode.h>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +23,7 @@
 #include "services/core/store.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/qr_picture.h"
 #include "tests/support/services.h"
 
 namespace {
@@ -31,20 +31,7 @@ namespace {
 using nlohmann::json;
 using User = TVQGameChannelUserProfileChannelUserInfoModel;
 
-// A QR code drawn black on white, 4 pixels a module, with a quiet zone of 4 modules.
-ui::ImagePtr qrImage(const std::string& text) {
-  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  const int scale = 4, modules = code->width, side = (modules + 8) * scale;
-  ui::Bitmap picture(side, side);
-  picture.fill({255, 255, 255, 255});
-  for (int y = 0; y < modules; ++y)
-    for (int x = 0; x < modules; ++x)
-      if (code->data[y * modules + x] & 1)
-        for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx) picture.setRGBA((x + 4) * scale + dx, (y + 4) * scale + dy, {0, 0, 0, 255});
-  QRcode_free(code);
-  return ui::Image::withBitmap(picture);
-}
+ui::ImagePtr qrImage(const std::string& text) { return ui::Image::withBitmap(testing_support::qrPicture(text)); }
 
 // What the camera sees: whatever the test holds up.
 class HeldUp : public media::FrameSource {
