@@ -68,13 +68,7 @@ constexpr const char* kQrGameDefault = "rk7gc";
 std::string randomHex(size_t count) {
   std::string bytes(count, '\0');
   RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count));
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
+  return base::codec::hexEncode(bytes);
 }
 
 std::string textOf(const nlohmann::json& object, const char* key) {

@@ -9,13 +9,13 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "services/core/service.h"
 
@@ -44,17 +44,6 @@ constexpr const char* kSecretSegments[] = {"key", "snpwd", "sessionid", "sms"};
 
 std::string appKey() { return base::Config::get("token.app_key", kDefaultAppKey); }
 
-std::string hex(const unsigned char* bytes, size_t size) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
-
 std::string md5Raw(const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
@@ -64,25 +53,13 @@ std::string md5Raw(const std::string& data) {
 
 std::string md5Hex(const std::string& data) {
   auto raw = md5Raw(data);
-  return hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+  return base::codec::hexEncode(raw);
 }
 
 std::string randomBytes(size_t count) {
   std::string bytes(count, '\0');
   RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count));
   return bytes;
-}
-
-std::optional<std::string> unhex(const std::string& text) {
-  if (text.size() % 2) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    unsigned value = 0;
-    auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    if (ec != std::errc() || end != text.data() + i + 2) return std::nullopt;
-    out += static_cast<char>(value);
-  }
-  return out;
 }
 
 // The password of a token for one period: MD5 of the counter's decimal text (as a signed
@@ -92,22 +69,6 @@ std::string passwordAt(const std::string& key, long long counter) {
   std::string otp;
   for (int i = 0; i < 6; ++i) otp += static_cast<char>('0' + static_cast<unsigned char>(digest[i]) % 10);
   return otp;
-}
-
-// "%E7%8E%A9" → the bytes it escapes; a malformed escape stays as it is.
-std::string unescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned value = 0;
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr == text.data() + i + 3) {
-      out += static_cast<char>(value);
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // One passport call: its operation and the values named in its path.
@@ -152,7 +113,7 @@ Call parseCall(Request& request) {
   if (segments.size() < 3) return call;
   call.api = segments[1];
   call.op = segments[2];
-  for (size_t i = 3; i < segments.size(); ++i) call.rest.push_back(unescape(segments[i]));
+  for (size_t i = 3; i < segments.size(); ++i) call.rest.push_back(percentDecode(segments[i], false));
   for (size_t i = 0; i + 1 < call.rest.size(); i += 2) call.values[call.rest[i]] = call.rest[i + 1];
   return call;
 }
@@ -273,7 +234,7 @@ class TokenService {
   void checkPassword(const std::string& sn, const std::string& otp) {
     auto rows = store_.query("SELECT key_hex, last_counter FROM token_tokens WHERE sn = ?", {sn});
     if (rows.empty()) throw Failure{"51106"};
-    auto key = unhex(rows[0]["key_hex"].get<std::string>());
+    auto key = base::codec::hexDecode(rows[0]["key_hex"].get<std::string>());
     if (!key) throw Failure{"11001"};
     long long now = static_cast<long long>(std::floor(context_.now())) / kPeriod;
     std::optional<long long> matched;
@@ -335,7 +296,7 @@ class TokenService {
     }
     if (sn.empty()) throw Failure{"11001"};
     auto key = randomBytes(20);
-    std::string keyHex = hex(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::string keyHex = base::codec::hexEncode(key);
     store_.run("INSERT INTO token_tokens (sn, key_hex, created, last_counter) VALUES (?, ?, ?, 0)",
                {sn, keyHex, context_.now()});
     Reply reply = Reply::text(keyHex + "\r\n", "text/plain");
@@ -377,7 +338,7 @@ class TokenService {
       throw Failure{"12002"};
     }
     auto idBytes = randomBytes(16);
-    std::string sessionID = hex(reinterpret_cast<const unsigned char*>(idBytes.data()), idBytes.size());
+    std::string sessionID = base::codec::hexEncode(idBytes);
     store_.run("UPDATE token_sms SET used = 1 WHERE passport = ?", {P});
     store_.run("INSERT INTO token_sessions (session_id, passport, created) VALUES (?, ?, ?)",
                {sessionID, P, context_.now()});

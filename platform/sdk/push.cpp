@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"
@@ -15,16 +16,6 @@ namespace sdk {
 namespace {
 
 std::string launchFile() { return base::files::join(base::Sandbox::library(), "Push/launch-notification.json"); }
-
-std::string hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -77,7 +68,7 @@ void PushService::post(const std::string& path, nlohmann::json body,
 
 void PushService::registerDeviceToken(const std::string& tokenBytes) {
   if (tokenBytes.empty()) return;
-  tokenHex_ = hex(tokenBytes);
+  tokenHex_ = base::codec::hexEncode(tokenBytes);
   std::weak_ptr<PushService> weak = weak_from_this();
   post("v1/register", {{"appKey", appKey_}, {"deviceToken", tokenHex_}}, [weak](int code, const nlohmann::json&) {
     auto self = weak.lock();

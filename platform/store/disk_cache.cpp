@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/clock.h"
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 
@@ -22,13 +23,7 @@ std::string fileName(const std::string& key) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(key.data(), key.size(), digest, &length, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string name;
-  for (unsigned int i = 0; i < length; ++i) {
-    name += hex[digest[i] >> 4];
-    name += hex[digest[i] & 15];
-  }
-  return name;
+  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 bool isValueFile(const std::string& name) {
