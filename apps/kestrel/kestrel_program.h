@@ -3,14 +3,26 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class AppDelegate;
+
+namespace net {
+struct Request;
+struct RawReply;
+}  // namespace net
 
 namespace kestrel_program {
 
 // Lets the app settle: the launch's requests answered and the main queue empty.
 void settle(double realSeconds = 0.5);
+
+// Sends an admin call to the kestrel-services whose addresses file is given (with the admin
+// token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is
+// no token or no reply in time.
+std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::string& addressesFile,
+                                              double realSeconds = 15);
 
 // Visits each tab and every screen reachable from the shell, writing one PNG per screen
 // into `folder` and printing each path to `out`. False when a picture could not be written.

@@ -111,20 +111,14 @@ int queuePush(const std::string& json, const std::string& addressesFile) {
   request.method = "POST";
   request.url = base::Config::serviceAddress("push") + "_admin/push";
   request.headers.set("Content-Type", "application/json");
-  auto adminToken = services::readAdminToken(addressesFile);
-  if (!adminToken) {
+  if (!services::readAdminToken(addressesFile)) {
     std::fprintf(stderr, "kestrel: no admin token beside %s\n", addressesFile.c_str());
     return 1;
   }
-  request.headers.set(services::kAdminTokenHeader, *adminToken);
   request.body = nlohmann::json{{"token", base::codec::hexEncode(token)},
                                 {"message", *payload}}
                      .dump();
-  std::optional<net::RawReply> reply;
-  net::sendRawRequest(request, [&](const net::RawReply& r) {
-    base::RunLoop::main().async([&reply, r] { reply = r; });
-  });
-  base::RunLoop::main().runUntil([&] { return reply.has_value(); }, 15);
+  auto reply = kestrel_program::sendAdminRequest(std::move(request), addressesFile);
   if (!reply || reply->error || reply->response.statusCode != 200) {
     std::fprintf(stderr, "kestrel: the push was not queued%s%s\n", reply && reply->error ? ": " : "",
                  reply && reply->error ? reply->error->localizedDescription.c_str() : "");

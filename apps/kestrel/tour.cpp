@@ -9,10 +9,12 @@
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/transport.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/image/image_codec.h"
+#include "services/kestrel_services.h"
 
 namespace kestrel_program {
 
@@ -22,6 +24,17 @@ void settle(double realSeconds) {
   // Replies arrive from the transfer thread; give them time, then run what they queued.
   loop.runUntil([] { return false; }, realSeconds);
   loop.runUntilIdle();
+}
+
+std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::string& addressesFile,
+                                              double realSeconds) {
+  auto adminToken = services::readAdminToken(addressesFile);
+  if (!adminToken) return std::nullopt;
+  request.headers.set(services::kAdminTokenHeader, *adminToken);
+  auto reply = std::make_shared<std::optional<net::RawReply>>();
+  net::sendRawRequest(request, [reply](const net::RawReply& r) { base::RunLoop::main().async([reply, r] { *reply = r; }); });
+  base::RunLoop::main().runUntil([reply] { return reply->has_value(); }, realSeconds);
+  return *reply;
 }
 
 namespace {

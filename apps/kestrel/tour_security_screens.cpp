@@ -2,21 +2,20 @@
 // game protection page, the QR-code scanner and its confirmation page, drawn once the app's
 // token is bound to the logged-in player's passport.
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/security/controllers/security_controllers.h"
+#include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/config.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/transport.h"
-#include "services/core/context.h"
-#include "services/kestrel_services.h"
-#include "kestrel/security/controllers/security_controllers.h"
-#include "kestrel/security/controllers/tvq_zbar_controllers.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
 namespace kestrel_program {
@@ -37,16 +36,12 @@ bool tourWait(const std::function<bool()>& done, double seconds = 20) {
 // The last SMS code kestrel-services sent to `phone`, read at its admin endpoint: the tour's
 // stand-in for the player reading the message on the phone.
 std::optional<std::string> tourSmsCode(const std::string& phone) {
-  auto adminToken = services::readAdminToken(tourAddressesFile());
-  if (!adminToken) return std::nullopt;
   net::Request request;
   request.method = "GET";
   request.url = base::Config::serviceAddress("account") + "_admin/sms?phone=" + phone;
-  request.headers.set(services::kAdminTokenHeader, *adminToken);
-  auto reply = std::make_shared<std::optional<net::RawReply>>();
-  net::sendRawRequest(request, [reply](const net::RawReply& r) { base::RunLoop::main().async([reply, r] { *reply = r; }); });
-  if (!tourWait([reply] { return reply->has_value(); }, 15)) return std::nullopt;
-  const auto& got = **reply;
+  auto reply = sendAdminRequest(std::move(request), tourAddressesFile());
+  if (!reply) return std::nullopt;
+  const auto& got = *reply;
   if (got.error || got.response.statusCode != 200) return std::nullopt;
   auto body = base::JSON::parse(got.body);
   if (!body || !body->is_object() || !(*body)["code"].is_string()) return std::nullopt;
