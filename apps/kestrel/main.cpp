@@ -41,7 +41,6 @@
 #include "platform/ui/render/window_host.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
-#include "services/core/context.h"
 #include "services/kestrel_services.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/image/image_codec.h"
+#include "services/core/context.h"
 #include "services/kestrel_services.h"
 
 namespace kestrel_program {
