@@ -1,7 +1,7 @@
 #include "apps/kestrel/kit_samples.h"
 
-#include "kestrel/community/compose/wb_status_compose_text_parser.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/uikit/text/wb_status_compose_text_parser.h"
 #include "platform/base/files.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/text/rich_text_view.h"

@@ -20,14 +20,8 @@
 
 #include "apps/common/program_support.h"
 #include "apps/kestrel/kestrel_program.h"
-#include "kestrel/core/models/model_registration.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
-#include "kestrel/media/tvq_game_cms_data_source.h"
-#include "kestrel/security/controllers/security_controllers.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
+#include "kestrel/shell/app/app_classes.h"
 #include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/skin/tvq_game_skin_controller.h"
-#include "kestrel/uikit/cells/base_cells.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
@@ -199,13 +193,7 @@ int main(int argc, char** argv) {
   std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
   screenshots = absolute(screenshots);
 
-  registerCoreModels();
-  registerMediaModels();
-  registerPhotoBrowser();
-  registerUIKitNibs();
-  registerSkinController();
-  registerSecurityControllers();
-  installShellAccountSession();
+  registerKestrelClasses();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
 
   // URLs that wait in the inbox when this program was started for them are launch options.

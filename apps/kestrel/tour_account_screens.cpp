@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bh_task_hud.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"

@@ -4,16 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/clock.h"
 #include "platform/extension/url_handlers.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"

@@ -2,7 +2,7 @@
 // What the lower layers of the app need of the accounts, which the shell keeps: whether a
 // player is logged in, the current account and its login token, and the login screen. The shell
 // installs its provider at start-up (installShellAccountSession in
-// kestrel/shell/accounts/shell_account_session.h); until then nobody is logged in, there is no
+// kestrel/shell/login/shell_account_session.h); until then nobody is logged in, there is no
 // token and no login screen can be shown. Installing is wiring, not state: it outlives
 // process-state resets.
 #include <functional>

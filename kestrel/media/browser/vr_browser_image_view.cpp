@@ -11,7 +11,7 @@
 
 namespace {
 
-ui::ImagePtr imageOf(const std::any& value) {
+ui::ImagePtr browserImageOf(const std::any& value) {
   if (auto* image = std::any_cast<ui::ImagePtr>(&value)) return *image;
   return nullptr;
 }
@@ -62,7 +62,7 @@ void VRBrowserImageView::setImageWithURL(const std::string& url, const ui::Image
       this, url, std::any(placeholder),
       [weak](const std::any& image) {
         if (auto v = weak.lock()) {
-          v->setImage(imageOf(image));
+          v->setImage(browserImageOf(image));
           v->setNeedsLayout();
         }
       },

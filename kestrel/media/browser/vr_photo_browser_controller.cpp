@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/app/tvq_base_navigation_controller.h"
-#include "kestrel/shell/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/base/date_format.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -1,9 +1,9 @@
 #include "kestrel/security/controllers/security_controllers.h"
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/security/controllers/tvq_game_protect_view_controller.h"
 #include "kestrel/security/controllers/tvq_secret_view_controller.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "platform/base/class_registry.h"
 #include "platform/ui/controllers/nib.h"
 

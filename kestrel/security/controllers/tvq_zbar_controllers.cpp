@@ -1,12 +1,12 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/security/controllers/security_notices.h"
 #include "kestrel/security/network/tvq_dimension_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "platform/base/process_state.h"
 #include "platform/media/video/video_view.h"
 #include "platform/ui/components/alert_view.h"

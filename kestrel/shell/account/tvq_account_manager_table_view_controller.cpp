@@ -1,5 +1,6 @@
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/skin_views.h"
@@ -7,7 +8,6 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/orientations.h"
@@ -22,11 +24,8 @@
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/shared_token_store.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/app/bar_style_helper.h"
 #include "kestrel/shell/app/tab_roots.h"
-#include "kestrel/shell/app/tvq_base_navigation_controller.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/app/tvq_push_manager.h"
 #include "kestrel/shell/settings/log_archive.h"
@@ -35,6 +34,7 @@
 #include "kestrel/shell/version/misc_config_api.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/clock.h"

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
+#include "kestrel/uikit/navigation/tvq_root_controller_host.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/window/application.h"
@@ -31,6 +32,7 @@ class AppDelegate : public ui::ApplicationDelegate,
                     public ui::TabBarControllerDelegate,
                     public sdk::RemoteNotificationHandler,
                     public WelcomeViewDelegate,
+                    public TVQRootControllerHost,
                     public std::enable_shared_from_this<AppDelegate> {
  public:
   static constexpr const char* kLaunchOptionsRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
@@ -70,7 +72,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   static void setupPush();
   void setupWindow();
   void setupRootViewController(const nlohmann::json& launchOptions);
-  void setupNewRootViewController();
+  void setupNewRootViewController() override;
   std::shared_ptr<TVQBaseNavigationController> navigationControllerWithRootViewController(
       const ui::ViewControllerPtr& controller);
   void registWebViewUserAgent();

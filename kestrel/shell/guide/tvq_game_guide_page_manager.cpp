@@ -14,14 +14,14 @@
 
 namespace {
 
-enum class ScreenClass { Plus, Zoomed, Standard, Other };
+enum class GuideScreenClass { Plus, Zoomed, Standard, Other };
 
-ScreenClass screenClass() {
+GuideScreenClass guideScreenClass() {
   auto pixels = ui::Screen::main().pixelSize();
-  if (pixels.width == 1242 && pixels.height == 2208) return ScreenClass::Plus;
-  if (pixels.width == 1125 && pixels.height == 2001) return ScreenClass::Zoomed;
-  if (pixels.width == 750 && pixels.height == 1334) return ScreenClass::Standard;
-  return ScreenClass::Other;
+  if (pixels.width == 1242 && pixels.height == 2208) return GuideScreenClass::Plus;
+  if (pixels.width == 1125 && pixels.height == 2001) return GuideScreenClass::Zoomed;
+  if (pixels.width == 750 && pixels.height == 1334) return GuideScreenClass::Standard;
+  return GuideScreenClass::Other;
 }
 
 ui::Rect keyWindowFrame() {
@@ -79,11 +79,11 @@ bool TVQGameGuidePageManager::show(const std::string& key, const std::function<u
 void TVQGameGuidePageManager::showChannelListGuide() {
   show(kChannelListKey, [] {
     double y = 140, h = 115;
-    switch (screenClass()) {
-      case ScreenClass::Plus: y = 180, h = 130; break;
-      case ScreenClass::Zoomed: y = 172, h = 130; break;
-      case ScreenClass::Standard: y = 165, h = 115; break;
-      case ScreenClass::Other: break;
+    switch (guideScreenClass()) {
+      case GuideScreenClass::Plus: y = 180, h = 130; break;
+      case GuideScreenClass::Zoomed: y = 172, h = 130; break;
+      case GuideScreenClass::Standard: y = 165, h = 115; break;
+      case GuideScreenClass::Other: break;
     }
     double sw = ui::Screen::main().bounds().width();
     return framedImage(ui::Rect(5, y, sw - 10, h), "guide_channel");
@@ -93,11 +93,11 @@ void TVQGameGuidePageManager::showChannelListGuide() {
 void TVQGameGuidePageManager::showMoreCategoryGuide() {
   show(kMoreCategoryKey, [] {
     double w = keyWindowFrame().width();
-    switch (screenClass()) {
-      case ScreenClass::Plus: return centredImage("guide_category", ui::Point(w / 2 + 15, 268));
-      case ScreenClass::Zoomed: return centredImage("guide_category", ui::Point(w / 2 + 15, 286));
-      case ScreenClass::Standard: return centredImage("guide_category", ui::Point(w / 2 + 25, 250));
-      case ScreenClass::Other: break;
+    switch (guideScreenClass()) {
+      case GuideScreenClass::Plus: return centredImage("guide_category", ui::Point(w / 2 + 15, 268));
+      case GuideScreenClass::Zoomed: return centredImage("guide_category", ui::Point(w / 2 + 15, 286));
+      case GuideScreenClass::Standard: return centredImage("guide_category", ui::Point(w / 2 + 25, 250));
+      case GuideScreenClass::Other: break;
     }
     return centredImage("guide_category", ui::Point(w / 2 + 15, 225));
   });
@@ -143,8 +143,8 @@ void TVQGameGuidePageManager::showPostTweetGuide() {
 void TVQGameGuidePageManager::showChangeChannelGuide() {
   post(kGuideShowMenuNotification);
   show(kChangeChannelKey, [] {
-    auto kind = screenClass();
-    double y = kind == ScreenClass::Plus || kind == ScreenClass::Zoomed ? 119 : 124;
+    auto kind = guideScreenClass();
+    double y = kind == GuideScreenClass::Plus || kind == GuideScreenClass::Zoomed ? 119 : 124;
     return centredImage("guide_reflesh_channel", ui::Point(keyWindowFrame().width() - 122, y));
   });
 }

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/device/uidevice_additions.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -1,11 +1,11 @@
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/tvq_data.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
 #include "kestrel/shell/login/login_road.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/uiview_additions.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
-#include "kestrel/core/models/community_models.h"
 #include "kestrel/shell/login/login_road.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"

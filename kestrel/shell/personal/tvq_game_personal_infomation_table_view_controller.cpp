@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/models/community_models.h"
@@ -12,7 +13,6 @@
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/skin/web_images.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/uikit/cells/static_cells.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/clock.h"
@@ -34,16 +34,16 @@ namespace {
 
 using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
 
-std::string text(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
+std::string personalText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 UserPtr currentUser() { return TVQGameUserAccountManager::sharedUserAccountManager()->currentUser(); }
 
 std::string currentAccount() {
   auto user = currentUser();
-  return user ? text(user->account) : std::string();
+  return user ? personalText(user->account) : std::string();
 }
 
-void notice(ui::ViewController& page, const std::optional<std::string>& message) {
+void showReplyMessage(ui::ViewController& page, const std::optional<std::string>& message) {
   if (message && !message->empty()) UIViewControllerAdditions::showHUD(page, *message, true);
 }
 
@@ -52,7 +52,7 @@ void showResult(ui::ViewController& page, const std::shared_ptr<TVQGameNormalHtt
   if (result && result->succeed) {
     result->showTaskHUD();
   } else {
-    notice(page, result ? result->message.text() : std::nullopt);
+    showReplyMessage(page, result ? result->message.text() : std::nullopt);
   }
 }
 
@@ -99,7 +99,7 @@ UserPtr TVQGamePersonalInfomationTableViewController::targetUser() const { retur
 
 bool TVQGamePersonalInfomationTableViewController::checkIsMyAccount(const UserPtr& user) const {
   auto current = currentUser();
-  return user && current && text(user->account) == text(current->account);
+  return user && current && personalText(user->account) == personalText(current->account);
 }
 
 void TVQGamePersonalInfomationTableViewController::viewDidLoad() {
@@ -107,7 +107,7 @@ void TVQGamePersonalInfomationTableViewController::viewDidLoad() {
   setEdgesForExtendedLayout(0);
   tableView()->setTableFooterView(std::make_shared<ui::View>());
   auto user = targetUser();
-  setTitle(checkIsMyAccount(user) ? std::string("我") : text(user ? user->uname : ModelValue()));
+  setTitle(checkIsMyAccount(user) ? std::string("我") : personalText(user ? user->uname : ModelValue()));
 }
 
 void TVQGamePersonalInfomationTableViewController::viewWillAppear(bool animated) {
@@ -126,14 +126,14 @@ void TVQGamePersonalInfomationTableViewController::loadDataSource() {
       return item;
     };
     std::string birth = "点击修改";
-    if (!user->birth.isNil() && !text(user->birth).empty()) {
-      double seconds = std::strtod(text(user->birth).c_str(), nullptr);
+    if (!user->birth.isNil() && !personalText(user->birth).empty()) {
+      double seconds = std::strtod(personalText(user->birth).c_str(), nullptr);
       currentBirthDate_ = seconds;
       birth = base::DateFormatter("yyyy-MM-dd").format(seconds);
     }
     long long sex = user->sex.longLongValue();
-    rows_ = {make("头像", ""), make("昵称", text(user->uname)), make("生日", birth),
-             make("性别", sex == 1 ? "男" : sex == 2 ? "女" : "保密"), make("玄石通行证", text(user->account), true)};
+    rows_ = {make("头像", ""), make("昵称", personalText(user->uname)), make("生日", birth),
+             make("性别", sex == 1 ? "男" : sex == 2 ? "女" : "保密"), make("玄石通行证", personalText(user->account), true)};
   }
   tableView()->reloadData();
   endPullDownRefreshing();
@@ -171,10 +171,10 @@ ui::TableViewCellPtr TVQGamePersonalInfomationTableViewController::cellForRowAtI
     ui::TableView&, const ui::IndexPath& indexPath) {
   auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1, "Cell");
   const auto& item = rows_[indexPath.row];
-  cell->textLabel()->setText(text(item->title));
+  cell->textLabel()->setText(personalText(item->title));
   cell->textLabel()->setTextColor(UIColorTVQUtilities::colorFromHexRGB("1B1B1B"));
   cell->textLabel()->setFont(ui::Font::system(15));
-  cell->detailTextLabel()->setText(text(item->subTitle));
+  cell->detailTextLabel()->setText(personalText(item->subTitle));
   cell->detailTextLabel()->setTextColor(UIColorTVQUtilities::colorFromHexRGB("9F9F9F"));
   cell->detailTextLabel()->setFont(ui::Font::system(13));
   if (indexPath.row == 0) {
@@ -196,7 +196,7 @@ void TVQGamePersonalInfomationTableViewController::didSelectRowAtIndexPath(ui::T
     case 0: changeAvatar(); break;
     case 1: {
       auto editor = std::make_shared<TVQGameUpdateUserNameTableViewController>();
-      editor->originUserName = text(targetUser()->uname);
+      editor->originUserName = personalText(targetUser()->uname);
       editor->setTitle("用户名");
       if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
       break;
@@ -279,7 +279,7 @@ void TVQGamePersonalInfomationTableViewController::uploadAvatar(const ui::ImageP
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
-        notice(*self, std::string("图片上传失败"));
+        showReplyMessage(*self, std::string("图片上传失败"));
       });
 }
 
@@ -423,7 +423,7 @@ bool TVQGameUpdateUserNameTableViewController::checkUpdateWithText(const std::st
 void TVQGameUpdateUserNameTableViewController::updateUserName(const std::string& typed) {
   if (auto field = inputCell_ ? inputCell_->inputTextFielid.lock() : nullptr) field->resignFirstResponder();
   auto user = currentUser();
-  if (user && typed == text(user->uname)) {
+  if (user && typed == personalText(user->uname)) {
     if (auto navigation = navigationController()) navigation->popViewController(true);
     return;
   }
@@ -509,7 +509,7 @@ void TVQGameUpdateGenderTableViewController::didSelectRowAtIndexPath(ui::TableVi
         UIViewControllerAdditions::stopLoadingHUD(*self);
         if (!result || !result->succeed) {
           bool offline = result && result->errorcode.longLongValue() == -1;
-          notice(*self, offline ? std::optional<std::string>("修改失败") : result ? result->message.text() : std::nullopt);
+          showReplyMessage(*self, offline ? std::optional<std::string>("修改失败") : result ? result->message.text() : std::nullopt);
           return;
         }
         for (size_t i = 0; i < self->items_.size(); ++i) self->items_[i]->checked = static_cast<long>(i) == row;

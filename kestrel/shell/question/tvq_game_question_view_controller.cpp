@@ -6,8 +6,8 @@
 
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/skin/configuration.h"
-#include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/navigation/tvq_root_controller_host.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -476,7 +476,7 @@ void TVQGameQuestionViewController::finish(long result) {
     defaults->setString(kTagsKey, *tags);
     defaults->synchronize();
   }
-  if (auto app = std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared()->delegate())) {
+  if (auto app = std::dynamic_pointer_cast<TVQRootControllerHost>(ui::Application::shared()->delegate())) {
     app->setupNewRootViewController();
   }
   TVQGameGuidePageManager::manager()->showChannelListGuide();

@@ -9,7 +9,7 @@
 // shown as the end of the list.
 #include <memory>
 
-#include "kestrel/media/tvq_game_cms_data_source.h"
+#include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/menu/tab_items.h"
 

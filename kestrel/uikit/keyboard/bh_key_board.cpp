@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
+#include "kestrel/core/audio/bh_audio_recorder.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
-#include "kestrel/media/audio/bh_audio_recorder.h"
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/window/application.h"

@@ -1,7 +1,7 @@
 #include "kestrel/uikit/text/place_holder_text_view.h"
 
-#include "kestrel/community/compose/wb_status_compose_text_parser.h"
-#include "kestrel/community/compose/wb_text_line_position_modifier.h"
+#include "kestrel/uikit/text/wb_status_compose_text_parser.h"
+#include "kestrel/uikit/text/wb_text_line_position_modifier.h"
 #include "platform/base/notification_center.h"
 
 PlaceHolderTextView::PlaceHolderTextView(const ui::Rect& frame) : ui::RichTextView(frame) {

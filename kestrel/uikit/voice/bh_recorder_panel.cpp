@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kestrel/core/audio/bh_audio_notice.h"
+#include "kestrel/core/audio/bh_audio_player.h"
+#include "kestrel/core/audio/bh_audio_recorder.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
-#include "kestrel/media/audio/bh_audio_notice.h"
-#include "kestrel/media/audio/bh_audio_player.h"
-#include "kestrel/media/audio/bh_audio_recorder.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
 #include "platform/media/audio/audio_session.h"

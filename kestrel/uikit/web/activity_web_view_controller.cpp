@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/share/tvq_game_community_share_view_controller.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/network/http_clients.h"
-#include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/skin_views.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"

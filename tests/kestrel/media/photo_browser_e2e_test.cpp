@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "apps/kestrel/kit_samples.h"
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/app/tvq_base_navigation_controller.h"
-#include "kestrel/shell/navigation/route_targets.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/popup_menu.h"

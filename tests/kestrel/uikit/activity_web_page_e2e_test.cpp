@@ -6,15 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/share/tvq_game_community_share_view_controller.h"
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/media/audio/bh_audio_player.h"
-#include "kestrel/media/audio/bh_audio_recorder.h"
+#include "kestrel/core/audio/bh_audio_player.h"
+#include "kestrel/core/audio/bh_audio_recorder.h"
 #include "kestrel/uikit/voice/bh_recorder_panel.h"
 #include "platform/base/files.h"
 #include "platform/media/audio/audio_session.h"

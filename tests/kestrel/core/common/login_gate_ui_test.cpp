@@ -2,10 +2,10 @@
 // is presented on the container and the block hears how the login ended, once.
 #include <gtest/gtest.h>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/view_controller.h"

@@ -2,14 +2,14 @@
 // list uploads to the image host and the activity server's cipher.
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/network/upload/td_upload_service.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"

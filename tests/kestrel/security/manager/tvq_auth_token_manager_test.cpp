@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/internal/transport.h"
 #include "kestrel/security/token/shared_token_store.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/user_defaults.h"

@@ -6,14 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/network/tvq_dimension_manager.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "platform/ui/components/alert_view.h"

@@ -8,9 +8,9 @@
 #include "kestrel/core/skin/current_skin.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/shared_token_store.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/uikit/emoticon/wb_emoticon_input_view.h"
 #include "platform/base/notification_center.h"
@@ -25,8 +25,8 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/text_view.h"
-#include "platform/ui/window/keyboard.h"
 #include "platform/ui/web/web_view.h"
+#include "platform/ui/window/keyboard.h"
 #include "tests/support/fixture.h"
 
 namespace {

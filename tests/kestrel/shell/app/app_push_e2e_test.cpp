@@ -4,15 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/codec.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"

@@ -3,7 +3,7 @@
 
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/shell/app/bar_style_helper.h"
-#include "kestrel/shell/app/tvq_base_navigation_controller.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/window/application.h"
 #include "tests/support/fixture.h"

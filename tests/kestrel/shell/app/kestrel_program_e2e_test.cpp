@@ -14,8 +14,8 @@
 
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/extension/url_handlers.h"

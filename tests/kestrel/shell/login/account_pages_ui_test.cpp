@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"

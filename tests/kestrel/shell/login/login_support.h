@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
-#include "kestrel/shell/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/shell/accounts/tvq_game_user_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/shell/accounts/shell_account_session.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/question/tvq_game_question_view_controller.h"
 #include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"

@@ -1,0 +1,24 @@
+#include "kestrel/core/audio/bh_audio_notice.h"
+
+#include "platform/base/text.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
+
+void showAudioTextNotice(const std::string& text) {
+  auto window = ui::Application::shared()->keyWindow();
+  if (!window) return;
+  auto hud = std::make_shared<ui::ProgressHUD>(window);
+  window->addSubview(hud);
+  hud->setUserInteractionEnabled(false);
+  hud->setRemoveFromSuperViewOnHide(true);
+  hud->setMode(ui::ProgressHUDMode::Text);
+  const bool shortText = base::text::utf16Length(text) < 16;
+  if (shortText) {
+    hud->setLabelText(text);
+  } else {
+    hud->setDetailsLabelText(text);
+  }
+  hud->show(true);
+  hud->hide(true, shortText ? 2.0 : 3.0);
+}

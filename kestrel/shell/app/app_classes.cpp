@@ -1,0 +1,19 @@
+#include "kestrel/shell/app/app_classes.h"
+
+#include "kestrel/core/database/tvq_game_cms_data_source.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/security/controllers/security_controllers.h"
+#include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/shell/skin/tvq_game_skin_controller.h"
+#include "kestrel/uikit/cells/base_cells.h"
+
+void registerKestrelClasses() {
+  registerCoreModels();
+  registerMediaModels();
+  registerPhotoBrowser();
+  registerUIKitNibs();
+  registerSkinController();
+  registerSecurityControllers();
+  installShellAccountSession();
+}

@@ -1,0 +1,59 @@
+#include "kestrel/uikit/navigation/route_targets.h"
+
+#include "platform/base/class_registry.h"
+#include "platform/base/log.h"
+
+namespace {
+
+template <class Page>
+std::shared_ptr<Page> makePage(const std::string& className) {
+  auto page = base::ClassRegistry::create<Page>(className);
+  if (!page) base::log::warning("router", "no page class registered as " + className + "; nothing opens");
+  return page;
+}
+
+}  // namespace
+
+ui::ViewControllerPtr makeRoutedPage(const std::string& className) { return makePage<ui::ViewController>(className); }
+
+std::shared_ptr<MovieContainerViewer> MovieContainerViewer::movieViewControllerWithContentPath(
+    const std::string& contentPath, const std::map<std::string, std::string>& parameters) {
+  auto player = makePage<MovieContainerViewer>("MovieContainerViewer");
+  if (player) {
+    player->contentPath = contentPath;
+    player->parameters = parameters;
+  }
+  return player;
+}
+
+std::shared_ptr<TVQGameTweetDetailTableViewController> TVQGameTweetDetailTableViewController::initWithFeedItem(
+    std::shared_ptr<TVQGameFeedItem> item) {
+  auto page = makePage<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
+  if (page) page->feedItem = std::move(item);
+  return page;
+}
+
+std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTableViewController::initWithChannelItem(
+    std::shared_ptr<TVQGameChannelItem> item) {
+  auto page = makePage<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
+  if (page) page->channelItem = std::move(item);
+  return page;
+}
+
+std::shared_ptr<TVQGameChannelUserProfileViewController> TVQGameChannelUserProfileViewController::initWithUidString(
+    const std::string& uid) {
+  auto page = makePage<TVQGameChannelUserProfileViewController>("TVQGameChannelUserProfileViewController");
+  if (page) page->uidString = uid;
+  return page;
+}
+
+std::shared_ptr<TVQMessageInfoController> TVQMessageInfoController::make() {
+  return makePage<TVQMessageInfoController>("TVQMessageInfoController");
+}
+
+std::shared_ptr<TVQGameGameDetailViewController> TVQGameGameDetailViewController::initWithGameInfoItem(
+    std::shared_ptr<TVQGameGameInfoItem> item) {
+  auto page = makePage<TVQGameGameDetailViewController>("TVQGameGameDetailViewController");
+  if (page) page->gameInfoItem = std::move(item);
+  return page;
+}
