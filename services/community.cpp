@@ -1,12 +1,14 @@
 // "community" (HTTPS): the community API. Every call is "/index.php?app=api&mod=<module>&act=<action>"
-// or the same query on the host root, with its form parameters signed under "_sign". A call
-// whose signature does not verify, in either encoding, gets the code/msg refusal; a call that
-// needs a login gets -90001 for a missing, unknown or expired "_token" (a seed user's token or
-// a login token of the account API).
+// or the same query on the host root, with its form parameters signed under "_sign" as its act
+// signs (plainly, URL-encoded, or not at all). A call whose signature does not verify gets the
+// code/msg refusal; a call that needs a login, or sends a "_token" to an act that reads one,
+// gets -90001 for a missing, unknown or expired "_token" (a seed user's token or a login token
+// of the account API). The feed, post and channel acts are in services/community_feeds.cpp.
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "services/community_feeds.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
 #include "services/core/names.h"
@@ -18,61 +20,11 @@ namespace {
 constexpr int kTokenExpired = -90001;
 constexpr int kMultiUploadTokens = 10;  // nine pictures and a voice clip at most
 
-struct Call {
-  Request& request;
-  Context& context;
-  std::map<std::string, std::string> parameters;  // without app/mod/act
-  nlohmann::json user;                            // the logged-in user, or null
-
-  std::string parameter(const std::string& name) const {
-    auto it = parameters.find(name);
-    return it == parameters.end() ? std::string() : it->second;
-  }
-};
-
+using Call = CommunityCall;
 using Action = std::function<Reply(Call&)>;
 
-nlohmann::json userJSON(const nlohmann::json& row) {
-  return {{"uid", row.value("uid", nlohmann::json())},
-          {"uname", row.value("uname", nlohmann::json())},
-          {"avatar", row.value("avatar", nlohmann::json())},
-          {"avatar_middle", row.value("avatar", nlohmann::json())},
-          {"exp", row.value("exp", nlohmann::json())},
-          {"current_level", row.value("current_level", nlohmann::json())},
-          {"is_today_check_in", 0},
-          {"dunmarsh_passport_id", row.value("account", nlohmann::json())}};
-}
-
-nlohmann::json feedJSON(Context& context, const nlohmann::json& row) {
-  nlohmann::json feed = {{"feed_id", row["feed_id"]},
-                         {"feed_type", "2"},
-                         {"uid", row["uid"]},
-                         {"publish_time", row["publish_time"]},
-                         {"feed_content", row["feed_content"]},
-                         {"digg_count", row["digg_count"]},
-                         {"comment_count", row["comment_count"]},
-                         {"has_attach", 0},
-                         {"is_digg", 0},
-                         {"is_mark", 0},
-                         {"is_follow", 0}};
-  auto users = context.store().query("SELECT * FROM community_users WHERE uid = ?", {row["uid"]});
-  if (!users.empty()) feed["user_info"] = userJSON(users[0]);
-  return feed;
-}
-
-// The profile a user edited: gender, birthday (seconds since 1970 as text), background.
-void addProfile(Context& context, nlohmann::json& user) {
-  auto rows = context.store().query("SELECT * FROM community_profiles WHERE uid = ?", nlohmann::json::array({user["uid"]}));
-  if (rows.empty()) return;
-  for (const char* key : {"sex", "birth", "background_url"}) {
-    if (!rows[0][key].is_null()) user[key] = rows[0][key];
-  }
-}
-
 Reply userInfo(Call& call) {
-  auto user = userJSON(call.user);
-  addProfile(call.context, user);
-  return Reply::codeMsg(1, "", user);
+  return Reply::codeMsg(1, "", communityUserJSON(call.context, call.user));
 }
 
 // The given fields of the caller's profile; a nickname of 2 to 10 characters.
@@ -119,7 +71,7 @@ Reply hotUserList(Call& call) {
   auto rows = store.query("SELECT * FROM community_users ORDER BY uid LIMIT ? OFFSET ?", {*count, (*page - 1) * *count});
   auto all = store.query("SELECT COUNT(*) AS n FROM community_users", nlohmann::json::array());
   nlohmann::json list = nlohmann::json::array();
-  for (const auto& row : rows) list.push_back(userJSON(row));
+  for (const auto& row : rows) list.push_back(communityUserJSON(call.context, row));
   return Reply::codeMsg(1, "", {{"total", all.empty() ? 0 : all[0]["n"].get<long long>()}, {"list", list}});
 }
 
@@ -139,45 +91,6 @@ Reply followUsers(Call& call) {
     start = end + 1;
   }
   return Reply::codeMsg(1, "关注成功");
-}
-
-Reply showChannel(Call& call) {
-  auto rows = call.context.store().query("SELECT * FROM community_channels WHERE channel_id = ?", {call.parameter("channel_id")});
-  if (rows.empty()) return Reply::codeMsg(0, "频道不存在");
-  auto& c = rows[0];
-  nlohmann::json channel = {{"channel_id", c["channel_id"]}, {"title", c["title"]},    {"description", c["description"]},
-                            {"clicks", c["clicks"]},         {"feed_num", c["feed_num"]}, {"thumb", c["thumb"]},
-                            {"is_mark", 0}};
-  auto reply = Reply::codeMsg(1, "");
-  auto body = nlohmann::json::parse(reply.body);
-  body["datalist"] = channel;
-  return Reply::json(body);
-}
-
-// Pages count from 1; no page, or one below 1, is the first.
-constexpr long long kLastPage = 1000000;
-
-Reply recommendFeedList(Call& call) {
-  std::string pageText = call.parameter("page");
-  auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, -kLastPage, kLastPage);
-  if (!page) return Reply::codeMsg(0, "参数错误");
-  page = std::max(*page, 1LL);
-  auto rows = call.context.store().query("SELECT * FROM community_feeds ORDER BY feed_id DESC LIMIT 10 OFFSET ?",
-                                         {(*page - 1) * 10});
-  auto all = call.context.store().query("SELECT COUNT(*) AS n FROM community_feeds", nlohmann::json::array());
-  nlohmann::json feeds = nlohmann::json::array();
-  for (auto& row : rows) feeds.push_back(feedJSON(call.context, row));
-  long long total = all.empty() ? 0 : all[0]["n"].get<long long>();
-  nlohmann::json body = {{"code", 1}, {"msg", ""}, {"data", feeds}, {"total_count", total}};
-  return Reply::json(body);
-}
-
-Reply diggFeed(Call& call) {
-  std::string feedID = call.parameter("feed_id");
-  call.context.store().run("UPDATE community_feeds SET digg_count = digg_count + 1 WHERE feed_id = ?", {feedID});
-  // Missions finished by a call come back as rewards under "_task".
-  nlohmann::json task = {{"tid", "digg"}, {"msg", "点赞帖子"}, {"reward", "经验+1"}, {"exp", 1}, {"notice_type", 1}};
-  return Reply::codeMsg(1, "点赞成功", {{"_task", nlohmann::json::array({task})}});
 }
 
 // The user a "_token" names: a seed user's token, else a login token of the account API while
@@ -244,27 +157,60 @@ Reply multiUploadToken(Call& call) {
   return Reply::codeMsg(1, "", {{"token", tokens}});
 }
 
+// How an act's "_sign" is checked: over the plain or the URL-encoded pairs, either of them, not
+// at all (the act is sent unsigned), or with the upload-token requests' own recipe.
+enum class Signing { Either, Plain, Encoded, None, UploadToken };
+// Whether an act needs a login, or reads one when "_token" is sent (a token that names nobody
+// is refused then too), or ignores "_token".
+enum class Login { Required, Optional, Ignored };
+
 struct ActionEntry {
   Action action;
-  bool needsLogin;
-  // Signed with the upload-token requests' own recipe rather than over all pairs.
-  bool uploadTokenSigned = false;
+  Login login;
+  Signing signing = Signing::Either;
 };
 
 const std::map<std::string, ActionEntry>& actions() {
   static const std::map<std::string, ActionEntry> table = {
-      {"TvqApp/user_info", {userInfo, true}},
-      {"TvqApp/update_user_info", {updateUserInfo, true}},
-      {"TvqApp/hot_user_list", {hotUserList, false}},
-      {"TvqAppFollow/follow_users", {followUsers, true}},
-      {"TvqApp/show_channel", {showChannel, false}},
-      {"TvqApp/recommend_feed_list", {recommendFeedList, false}},
-      {"TvqApp/digg_feed", {diggFeed, true}},
-      {"TvqAppTask/do_custom_task", {doCustomTask, false}},
-      {"TvqApp/request_qiniu_upload_token", {uploadToken, true, true}},
-      {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, true, true}},
+      {"TvqApp/user_info", {userInfo, Login::Required}},
+      {"TvqApp/update_user_info", {updateUserInfo, Login::Required}},
+      {"TvqApp/hot_user_list", {hotUserList, Login::Ignored}},
+      {"TvqAppFollow/follow_users", {followUsers, Login::Required}},
+      {"TvqApp/show_square_index_by_follow", {showSquareIndexByFollow, Login::Optional, Signing::Encoded}},
+      {"TvqApp/show_channel", {showChannel, Login::Optional, Signing::None}},
+      {"TvqApp/recommend_feed_list", {recommendFeedList, Login::Optional, Signing::None}},
+      {"TvqApp/show_feed", {showFeed, Login::Optional, Signing::None}},
+      {"TvqApp/digg_feed", {diggFeed, Login::Required, Signing::Plain}},
+      {"TvqApp/delete_feed", {deleteFeed, Login::Required, Signing::Plain}},
+      {"TvqApp/delete_comment", {deleteComment, Login::Required, Signing::Plain}},
+      {"TvqApp/digg_comment", {diggComment, Login::Required, Signing::Plain}},
+      {"TvqApp/user_bookmark", {userBookmark, Login::Required, Signing::Encoded}},
+      {"TvqApp/my_join_channel_list", {myJoinChannelList, Login::Required, Signing::Encoded}},
+      {"TvqApp/my_create_channel_list", {myCreateChannelList, Login::Required, Signing::Encoded}},
+      {"TvqApp/show_category_hot_channel_list", {showCategoryHotChannelList, Login::Ignored, Signing::Plain}},
+      {"TvqApp/show_category_new_channel_list", {showCategoryNewChannelList, Login::Ignored, Signing::Plain}},
+      {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored}},
+      {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
+      {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
   };
   return table;
+}
+
+bool signedWell(Signing signing, const std::map<std::string, std::string>& parameters, const std::string& act) {
+  switch (signing) {
+    case Signing::None: return true;
+    case Signing::Either: return verifyCommunitySignature(parameters, act);
+    case Signing::UploadToken: return verifyUploadTokenRequestSignature(parameters, act);
+    case Signing::Plain:
+    case Signing::Encoded: {
+      auto given = parameters.find("_sign");
+      if (given == parameters.end()) return false;
+      auto rest = parameters;
+      rest.erase("_sign");
+      return signatureMatches(communitySignature(rest, act, signing == Signing::Encoded), given->second);
+    }
+  }
+  return false;
 }
 
 Reply dispatch(Request& request, Context& context) {
@@ -279,11 +225,10 @@ Reply dispatch(Request& request, Context& context) {
     if (key != "app" && key != "mod" && key != "act") call.parameters[key] = value;
   }
   for (auto& [key, value] : request.form().fields) call.parameters[key] = value;
-  bool signedWell = entry->second.uploadTokenSigned ? verifyUploadTokenRequestSignature(call.parameters, act)
-                                                    : verifyCommunitySignature(call.parameters, act);
-  if (!signedWell) return Reply::codeMsg(0, "签名错误");
+  if (!signedWell(entry->second.signing, call.parameters, act)) return Reply::codeMsg(0, "签名错误");
 
-  if (entry->second.needsLogin) {
+  bool tokenSent = !call.parameter("_token").empty();
+  if (entry->second.login == Login::Required || (entry->second.login == Login::Optional && tokenSent)) {
     auto user = userForToken(context, call.parameter("_token"));
     if (!user) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
     call.user = *user;
@@ -299,16 +244,20 @@ ServiceDefinition communityService() {
   definition.tls = true;
   definition.schema = {
       "CREATE TABLE IF NOT EXISTS community_users (uid INTEGER PRIMARY KEY, uname TEXT, account TEXT, token TEXT, "
-      "avatar TEXT, exp TEXT, current_level TEXT)",
+      "avatar TEXT, exp TEXT, current_level TEXT, intro TEXT, location TEXT)",
       "CREATE TABLE IF NOT EXISTS community_channels (channel_id INTEGER PRIMARY KEY, title TEXT, description TEXT, "
-      "clicks INTEGER, feed_num INTEGER, thumb TEXT)",
+      "clicks INTEGER, feed_num INTEGER, thumb TEXT, category_id INTEGER, uid INTEGER, "
+      "allow_create_feed INTEGER DEFAULT 1, ctime TEXT)",
       "CREATE TABLE IF NOT EXISTS community_profiles (uid INTEGER PRIMARY KEY, sex INTEGER, birth TEXT, "
       "background_url TEXT)",
       "CREATE TABLE IF NOT EXISTS community_follows (uid INTEGER, follow_uid INTEGER, PRIMARY KEY (uid, follow_uid))",
       "CREATE TABLE IF NOT EXISTS community_feeds (feed_id INTEGER PRIMARY KEY, channel_id INTEGER, uid INTEGER, "
-      "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0)",
+      "feed_content TEXT, publish_time TEXT, digg_count INTEGER DEFAULT 0, comment_count INTEGER DEFAULT 0, "
+      "feed_type TEXT DEFAULT '0', attachments TEXT, is_top INTEGER DEFAULT 0, is_announcement INTEGER DEFAULT 0, "
+      "is_del INTEGER DEFAULT 0)",
       "CREATE TABLE IF NOT EXISTS community_task_done (uid TEXT, action TEXT, PRIMARY KEY (uid, action))",
   };
+  for (const char* const* table = kCommunityFeedTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

@@ -90,9 +90,9 @@ TEST_F(UploadsTest, CommunityPageNumbersAreRangeChecked) {
   };
   auto first = page("1");
   EXPECT_EQ(first.value("code", 0), 1);
-  EXPECT_FALSE(first["data"].empty());
+  EXPECT_FALSE(first["data"]["feed_list"].empty());
   EXPECT_EQ(page("0")["data"], first["data"]);  // below 1 is the first page, as it always was
-  EXPECT_TRUE(page("1000000")["data"].empty());
+  EXPECT_TRUE(page("1000000")["data"]["feed_list"].empty());
   for (const char* bad : {"1000001", "99999999999999999999", "-9223372036854775808", "2x", "1e3", " 1"}) {
     auto refused = page(bad);
     EXPECT_EQ(refused.value("code", -1), 0) << bad;

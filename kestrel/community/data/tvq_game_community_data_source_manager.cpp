@@ -5,18 +5,111 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "platform/base/codec.h"
 #include "platform/base/log.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/user_defaults.h"
 
 namespace {
 
-constexpr const char* kUserInfoPath = "/index.php?app=api&mod=TvqApp&act=user_info";
+using nlohmann::json;
+using Manager = TVQGameCommunityDataSourceManager;
+
+constexpr const char* kIndexPath = "/index.php?app=api&mod=TvqApp&act=";
+constexpr const char* kRootPath = "?app=api&mod=TvqApp&act=";
+constexpr const char* kUserInfoAct = "user_info";
 constexpr long long kTokenExpired = -90001;
 
+enum class Sign { None, Plain, Encoded };
+
+void sign(json& parameters, const std::string& act, Sign how) {
+  if (how == Sign::None) return;
+  auto signature = TVQGameParametersManager::signCommunityParameters(parameters, act, how == Sign::Encoded);
+  if (!signature.empty()) parameters["_sign"] = signature;
+}
+
+// How a list act's reply becomes models: one model of the class from the whole "data" object,
+// or a list of the class from its "list"; the total under `totalKey` of "data".
+struct ListModels {
+  const char* className;
+  bool fromList;
+  const char* totalKey;
+};
+
+void prepareList(const std::shared_ptr<TVQGameListHttpResponseResult>& result, const ListModels& models) {
+  if (!result || !result->succeed || !result->originResponseObject) return;
+  const json& reply = *result->originResponseObject;
+  auto data = reply.find("data");
+  if (data == reply.end() || !data->is_object()) {
+    result->totalCount = 0;
+    return;
+  }
+  auto total = data->find(models.totalKey);
+  result->totalCount = total == data->end() ? 0 : ModelValue::fromJSON(*total).longLongValue();
+  if (!models.fromList) {
+    result->parseResponseObject = TranslatorHelper::translateModelFromJSON(*data, models.className);
+    return;
+  }
+  auto list = data->find("list");
+  auto made = list == data->end() ? std::nullopt : TranslatorHelper::translateCollectionFromJSON(*list, models.className);
+  result->parseResponseObject = made.value_or(std::vector<std::shared_ptr<JSONModel>>{});
+}
+
+void postList(const std::string& path, const json& parameters, ListModels models, Manager::ListCompletion completion) {
+  TVQGameCommunityAPI::manager()->POST(
+      path, parameters,
+      [models, completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+        TVQGameResponseHandleManager::handleListResponseObject(
+            reply, std::nullopt, [models](const auto& result) { prepareList(result, models); }, completion);
+      },
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
+        TVQGameResponseHandleManager::handleNotNetworkWithArrayRequestCompletion(completion);
+      });
+}
+
+void postSingle(const std::string& path, const json& parameters, TVQGameResponseHandleManager::Prepare prepare,
+                Manager::Completion completion) {
+  TVQGameCommunityAPI::manager()->POST(
+      path, parameters,
+      [prepare, completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+        TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, prepare, completion);
+      },
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
+        TVQGameResponseHandleManager::handleNotNetworkWithRequestCompletion(completion);
+      });
+}
+
+// A prepare block that counts the given codes as success too.
+TVQGameResponseHandleManager::Prepare alsoSucceedOn(long long first, long long second) {
+  return [first, second](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+    if (!result) return;
+    auto code = result->errorcode.longLongValue();
+    if (code == first || code == second) result->succeed = true;
+  };
+}
+
+void setIdentifier(json& parameters, const char* key, const ModelValue& id) {
+  if (!id.isNil()) parameters[key] = id.description();
+}
+
+void channelFeed(const char* act, const ModelValue& channelID, long page, const ModelValue& maxID,
+                 Manager::ListCompletion completion) {
+  auto parameters = TVQGameParametersManager::initializerPageParametersWittChannelID(channelID, page + 1);
+  if (page >= 1) setIdentifier(parameters, "max_id", maxID);
+  postList(std::string(kRootPath) + act, parameters, {"TVQGameChannelDetailItem", false, "feed_list_total"},
+           std::move(completion));
+}
+
+void likeOrDelete(const char* act, json parameters, Manager::Completion completion) {
+  sign(parameters, act, Sign::Plain);
+  postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(11, 12), std::move(completion));
+}
+
 // The login expired: forget the account, the device id and every login token.
-void handleTokenFailure() {
+void handleTokenFailure(const std::string& url) {
   auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
   auto users = TVQGameUserManager::shareUserManager();
   if (auto current = accounts->currentUser(); current && !current->account.isNil()) {
@@ -26,36 +119,129 @@ void handleTokenFailure() {
     users->reloadUUID();
     accounts->logout();
   }
-  base::log::error("community", std::string("请求接口：") + kUserInfoPath + "，后台返回-90001");
+  base::log::error("community", "请求接口：" + url + "，后台返回-90001");
   base::NotificationCenter::defaultCenter().post(kTVQTokenFailedNotification);
 }
 
 }  // namespace
 
-void TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(
-    const std::string& account, TVQGameResponseHandleManager::Completion requestCompletion, bool clearAccounted) {
-  nlohmann::json parameters = nlohmann::json::object();
+std::string TVQGameCommunityDataSourceManager::getRandomtokenWithChanged(bool changed) {
+  auto defaults = base::UserDefaults::standard();
+  auto stored = defaults->stringForKey(kTVQRandomTokenKey);
+  if (!stored || stored->empty()) defaults->setString(kTVQRandomTokenKey, base::codec::uuidString());
+  if (changed) defaults->setString(kTVQRandomTokenKey, base::codec::uuidString());
+  defaults->synchronize();
+  return defaults->stringForKey(kTVQRandomTokenKey).value_or(std::string());
+}
+
+void TVQGameCommunityDataSourceManager::requestHotChannelsWithPage(long page, bool changeRandomToked,
+                                                                   const std::optional<std::string>& feedIdList,
+                                                                   ListCompletion completion) {
+  const char* act = "show_square_index_by_follow";
+  auto parameters = TVQGameParametersManager::initializerPageParametersNotTokenWithPage(page + 1);
+  parameters["random_token"] = getRandomtokenWithChanged(changeRandomToked);
+  if (feedIdList) parameters["feed_id_list"] = *feedIdList;
+  parameters["feed_num"] = "200";
+  sign(parameters, act, Sign::Encoded);
+  postList(std::string(kIndexPath) + act, parameters, {"TVQGameSquareItem", false, "feed_list_total"},
+           std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestChannelDetailWithChannelID(const ModelValue& channelID, long page,
+                                                                          const ModelValue& maxID,
+                                                                          ListCompletion completion) {
+  channelFeed("show_channel", channelID, page, maxID, std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestRecommendChannelWithChannelID(const ModelValue& channelID, long page,
+                                                                             const ModelValue& maxID,
+                                                                             ListCompletion completion) {
+  channelFeed("recommend_feed_list", channelID, page, maxID, std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(const ModelValue& feedID, long page,
+                                                                     ListCompletion completion) {
+  auto parameters = TVQGameParametersManager::initializerPageParametersWittFeedIDPage(feedID, page + 1);
+  postList(std::string(kRootPath) + "show_feed", parameters, {"TVQGameFeedDetailItem", false, "comment_data_total"},
+           std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestLiekWithFeedID(const ModelValue& feedID, Completion requestCompletion) {
+  likeOrDelete("digg_feed", TVQGameParametersManager::initializerPageParametersWittFeedID(feedID),
+               std::move(requestCompletion));
+}
+
+void TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(const ModelValue& feedID,
+                                                                    Completion requestCompletion) {
+  likeOrDelete("delete_feed", TVQGameParametersManager::initializerPageParametersWittFeedID(feedID),
+               std::move(requestCompletion));
+}
+
+void TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(const ModelValue& commentID,
+                                                                          Completion requestCompletion) {
+  likeOrDelete("delete_comment", TVQGameParametersManager::initializerPageParametersWittCommentID(commentID),
+               std::move(requestCompletion));
+}
+
+void TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(const ModelValue& commentID,
+                                                                        Completion completion) {
+  likeOrDelete("digg_comment", TVQGameParametersManager::initializerPageParametersWittCommentID(commentID),
+               std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(const std::optional<std::string>& type,
+                                                                    const ModelValue& markID, Completion completion) {
+  const char* act = "user_bookmark";
+  auto parameters = TVQGameParametersManager::initializerPageParametersWittUserBookMark(markID);
+  if (type) parameters["type"] = *type;
+  sign(parameters, act, Sign::Encoded);
+  postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(13, 14), std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestChannelsWithUserID(const ModelValue& uid, bool joined, long page,
+                                                                  ListCompletion completion) {
+  const char* act = joined ? "my_join_channel_list" : "my_create_channel_list";
+  auto parameters = TVQGameParametersManager::initializerVersionParameters();
+  setIdentifier(parameters, "uid", uid);
+  parameters["page"] = std::to_string(page + 1);
+  sign(parameters, act, Sign::Encoded);
+  postList(std::string(kRootPath) + act, parameters, {"TVQGameChannelItem", true, "list_total"}, std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestCategoryHotChannelsWithCategoryID(const ModelValue& categoryID,
+                                                                                 long page, ListCompletion completion) {
+  const char* act = "show_category_hot_channel_list";
+  auto parameters = TVQGameParametersManager::initializerPageParametersWithCategoryID(categoryID, page);
+  sign(parameters, act, Sign::Plain);
+  postList(std::string(kRootPath) + act, parameters, {"TVQGameChannelItem", true, "total"}, std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestCategoryNewChannelsWithCategoryID(const ModelValue& categoryID,
+                                                                                 long page, ListCompletion completion) {
+  const char* act = "show_category_new_channel_list";
+  auto parameters = TVQGameParametersManager::initializerPageParametersWithCategoryID(categoryID, page);
+  sign(parameters, act, Sign::Plain);
+  postList(std::string(kRootPath) + act, parameters, {"TVQGameNewCategoryItem", true, "total"},
+           std::move(completion));
+}
+
+void TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(const std::string& account,
+                                                                   Completion requestCompletion, bool clearAccounted) {
+  json parameters = json::object();
   if (auto token = TVQGameUserManager::shareUserManager()->loadTokenWithAccount(account); token && !token->empty()) {
     parameters["_token"] = *token;
   }
-  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "user_info");
-  if (!sign.empty()) parameters["_sign"] = sign;
-
-  auto prepare = [clearAccounted](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
-    if (clearAccounted && result && result->errorcode.longLongValue() == kTokenExpired) handleTokenFailure();
+  sign(parameters, kUserInfoAct, Sign::Plain);
+  std::string path = std::string(kIndexPath) + kUserInfoAct;
+  auto prepare = [clearAccounted, path](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+    if (clearAccounted && result && result->errorcode.longLongValue() == kTokenExpired) {
+      handleTokenFailure(TVQGameCommunityAPI::manager()->resolve(path).value_or(path));
+    }
   };
-  TVQGameCommunityAPI::manager()->POST(
-      kUserInfoPath, parameters,
-      [prepare, requestCompletion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
-        TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, prepare, requestCompletion);
-      },
-      [requestCompletion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
-        TVQGameResponseHandleManager::handleNotNetworkWithRequestCompletion(requestCompletion);
-      });
+  postSingle(path, parameters, prepare, std::move(requestCompletion));
 }
 
-void TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(
-    TVQGameResponseHandleManager::Completion requestCompletion) {
+void TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(Completion requestCompletion) {
   auto current = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   std::string account = current && !current->account.isNil() ? current->account.description() : std::string();
   requestUserInfoWithAccount(account, std::move(requestCompletion), true);

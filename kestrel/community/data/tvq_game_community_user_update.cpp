@@ -7,6 +7,8 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "platform/net/image_cache.h"
+#include "platform/net/image_downloader.h"
 
 namespace {
 constexpr const char* kUpdateUserInfoPath = "/index.php?app=api&mod=TvqApp&act=update_user_info";
@@ -29,7 +31,8 @@ void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
   if (!sign.empty()) parameters["_sign"] = sign;
 
   // On success the current user takes the new values before the caller hears of it.
-  auto prepare = [nickName, gender, birth](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  bool newPortrait = portraitPath.has_value();
+  auto prepare = [nickName, gender, birth, newPortrait](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
     if (!result || !result->succeed) return;
     auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
     auto current = accounts->currentUser();
@@ -50,6 +53,10 @@ void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       }
     }
     accounts->updateCurrentUser(updated);
+    // The avatar may keep its address: drop the cached picture so that the new one is fetched.
+    if (newPortrait && !updated->avatar_middle.description().empty()) {
+      net::ImageDownloader::shared()->cache()->removeImage(updated->avatar_middle.description());
+    }
   };
   TVQGameCommunityAPI::manager()->POST(
       kUpdateUserInfoPath, parameters,

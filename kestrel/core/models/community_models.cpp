@@ -222,6 +222,21 @@ const ModelSchema& TVQGameSquareItem::modelSchema() {
   return schema;
 }
 
+const ModelSchema& TVQGameChannelDetailItem::modelSchema() {
+  using T = TVQGameChannelDetailItem;
+  static const ModelSchema schema =
+      SchemaBuilder<T>("TVQGameChannelDetailItem")
+          .model("channelItem", &T::channelItem, "channel_info", "TVQGameChannelItem")
+          .modelList("feedItems", &T::feedItems, "feed_list", "TVQGameFeedItem", ListTransformer::ByName)
+          .modelList("announcementItems", &T::announcementItems, "announcement_list", "TVQGameFeedItem",
+                     ListTransformer::ByName)
+          .modelList("topItems", &T::topItems, "top_list", "TVQGameFeedItem", ListTransformer::ByName)
+          .value("max_id", &T::max_id, "max_id", ValueTransformer::IdentifierAsText)
+          .integer("allow_create_feed", &T::allow_create_feed)
+          .build();
+  return schema;
+}
+
 const ModelSchema& TVQGameSearchResultItem::modelSchema() {
   using T = TVQGameSearchResultItem;
   static const ModelSchema schema =

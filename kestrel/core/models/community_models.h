@@ -165,6 +165,18 @@ class TVQGameSquareItem : public JSONModel {
   TextList feedIDLists;
 };
 
+// One page of a channel's latest or hot feed, with the channel as it is now.
+class TVQGameChannelDetailItem : public JSONModel {
+  KESTREL_MODEL(TVQGameChannelDetailItem)
+ public:
+  std::shared_ptr<TVQGameChannelItem> channelItem;       // "channel_info"
+  ModelList<TVQGameFeedItem> feedItems;                  // "feed_list"
+  ModelList<TVQGameFeedItem> announcementItems;          // "announcement_list"
+  ModelList<TVQGameFeedItem> topItems;                   // "top_list"
+  ModelValue max_id;                                     // the feed's anchor, sent back with later pages
+  long long allow_create_feed = 0;                       // non-zero: players may post here
+};
+
 // A page of channel search results.
 class TVQGameSearchResultItem : public JSONModel {
   KESTREL_MODEL(TVQGameSearchResultItem)

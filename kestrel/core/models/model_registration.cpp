@@ -23,7 +23,7 @@ void registerCoreModels() {
   base::runRegistrationOnce("kestrel.core.models", [] {
     add<TVQGameFeedItem, TVQGameFeedDetailItem, TVQGameCommentItem, TVQGameChannelItem, TVQGameNewCategoryItem,
         TVQGameChannelUserProfileChannelUserInfoUserGroupModel, TVQGameChannelUserProfileChannelUserInfoModel,
-        TVQFansModel, TVQGameSquareItem, TVQGameSearchResultItem, TVQGameCommunityAppreciationCellModel,
+        TVQFansModel, TVQGameSquareItem, TVQGameChannelDetailItem, TVQGameSearchResultItem, TVQGameCommunityAppreciationCellModel,
         TVQGameTweetItem, TVQGameAttachResourceItem, TVQGameImageItem, TVQGameSoundItem, TVQGameDanmakuItem,
         TDUploadServiceItem>();
     add<TVQGameVideoItem, TVQGameMorvaneActivityItem, TVQGameMorvaneActivityThumb, TVQGameMorvaneActivityArticleItem,

@@ -86,13 +86,14 @@ TEST_F(CoreServicesTest, SignedCommunityPostIsAcceptedAndATamperedOneRefused) {
   ASSERT_TRUE(accepted->succeed) << accepted->message.description();
   EXPECT_EQ((*accepted->originResponseObject)["data"]["dunmarsh_passport_id"], "player1");
 
-  // A URL-encoded signature over text with spaces and Chinese verifies too, and the reply
-  // carries the mission reward.
+  // A signature over text with spaces and Chinese verifies too, and the reply of a first like
+  // (code 11) carries the mission reward.
   auto digg = TVQGameParametersManager::initializerPageParametersWittFeedID(ModelValue::integer(1));
   digg["note"] = "赞 一下 a*b";
-  digg["_sign"] = TVQGameParametersManager::signCommunityParameters(digg, "digg_feed", true);
+  digg["_sign"] = TVQGameParametersManager::signCommunityParameters(digg, "digg_feed");
   auto rewarded = post("digg_feed", digg);
-  ASSERT_TRUE(rewarded && rewarded->succeed) << rewarded->message.description();
+  ASSERT_TRUE(rewarded);
+  ASSERT_EQ(rewarded->errorcode.longLongValue(), 11) << rewarded->message.description();
   EXPECT_TRUE(rewarded->hasTaskString());
   EXPECT_EQ(rewarded->getFormatTaskItemString(), "1 :点赞帖子,经验+1");
 

@@ -1,0 +1,52 @@
+#pragma once
+// The community API's acts on the home square, channels, posts, comments, likes, bookmarks and
+// channel lists (services/community_feeds.cpp), and the call they get from the community
+// service's dispatch (services/community.cpp), which has checked the signature and, where the
+// act needs one, the login.
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "services/core/context.h"
+#include "services/core/reply.h"
+#include "services/core/request.h"
+
+namespace services {
+
+struct CommunityCall {
+  Request& request;
+  Context& context;
+  std::map<std::string, std::string> parameters;  // without app/mod/act
+  nlohmann::json user;                            // the logged-in user's row, or null
+
+  std::string parameter(const std::string& name) const {
+    auto it = parameters.find(name);
+    return it == parameters.end() ? std::string() : it->second;
+  }
+  bool has(const std::string& name) const { return parameters.count(name) != 0; }
+};
+
+// A user as the replies show one: the seed row, the edited profile, addresses on the media host.
+nlohmann::json communityUserJSON(Context& context, const nlohmann::json& row);
+
+// Each act answers the code/msg envelope; a parameter it cannot read gets code 0 "参数错误".
+Reply showSquareIndexByFollow(CommunityCall& call);
+Reply showChannel(CommunityCall& call);
+Reply recommendFeedList(CommunityCall& call);
+Reply showFeed(CommunityCall& call);
+Reply diggFeed(CommunityCall& call);
+Reply deleteFeed(CommunityCall& call);
+Reply deleteComment(CommunityCall& call);
+Reply diggComment(CommunityCall& call);
+Reply userBookmark(CommunityCall& call);
+Reply myJoinChannelList(CommunityCall& call);
+Reply myCreateChannelList(CommunityCall& call);
+Reply showCategoryHotChannelList(CommunityCall& call);
+Reply showCategoryNewChannelList(CommunityCall& call);
+
+// The tables these acts keep (beside community_users, community_channels, community_feeds and
+// community_follows of the community service).
+extern const char* const kCommunityFeedTables[];
+
+}  // namespace services
