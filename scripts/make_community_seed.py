@@ -131,7 +131,8 @@ def main():
         for cid in sorted(rng.sample(range(1, 9), rng.randint(1, 5))):
             members.append({"uid": uid, "channel_id": cid, "ctime": str(NOW - rng.randint(86400, 86400 * 200))})
     follows = []
-    for uid in uids:
+    # The accounts the login tests bind (1003 to 1006) start following nobody.
+    for uid in [u for u in uids if not 1003 <= u <= 1006]:
         for other in sorted(rng.sample([u for u in uids if u != uid], rng.randint(2, 7))):
             follows.append({"uid": uid, "follow_uid": other})
 

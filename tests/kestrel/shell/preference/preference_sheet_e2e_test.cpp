@@ -26,6 +26,7 @@ namespace {
 class PreferenceSheetTest : public test::LoginPagesTest {
  protected:
   std::shared_ptr<TVQUserPreferenceController> present() {
+    seedFollows = allFollows();
     auto sheet = std::make_shared<TVQUserPreferenceController>();
     sheet->willDismissBlock = [this] { ++dismissals; };
     container->presentViewController(sheet, false);
@@ -33,10 +34,13 @@ class PreferenceSheetTest : public test::LoginPagesTest {
     return sheet;
   }
   std::shared_ptr<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
-  long follows() {
+  long allFollows() {
     auto rows = services->context().store().query("SELECT COUNT(*) AS n FROM community_follows", nlohmann::json::array());
     return rows.empty() ? -1 : rows[0]["n"].get<long>();
   }
+  // The follows made since the sheet was presented (the seed's users follow one another).
+  long follows() { return allFollows() - seedFollows; }
+  long seedFollows = 0;
   // The sheet as drawn with real glyphs, into the build's pictures folder.
   void picture(const std::string& name) {
     auto fixed = ui::fontBackend();
