@@ -103,6 +103,14 @@ void channelFeed(const char* act, const ModelValue& channelID, long page, const 
            std::move(completion));
 }
 
+// A category's channel list: no "_token", signed plainly.
+void categoryChannels(const char* act, const char* className, const ModelValue& categoryID, long page,
+                      Manager::ListCompletion completion) {
+  auto parameters = TVQGameParametersManager::initializerPageParametersWithCategoryID(categoryID, page);
+  sign(parameters, act, Sign::Plain);
+  postList(std::string(kRootPath) + act, parameters, {className, true, "total"}, std::move(completion));
+}
+
 void likeOrDelete(const char* act, json parameters, Manager::Completion completion) {
   sign(parameters, act, Sign::Plain);
   postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(11, 12), std::move(completion));
@@ -210,19 +218,12 @@ void TVQGameCommunityDataSourceManager::requestChannelsWithUserID(const ModelVal
 
 void TVQGameCommunityDataSourceManager::requestCategoryHotChannelsWithCategoryID(const ModelValue& categoryID,
                                                                                  long page, ListCompletion completion) {
-  const char* act = "show_category_hot_channel_list";
-  auto parameters = TVQGameParametersManager::initializerPageParametersWithCategoryID(categoryID, page);
-  sign(parameters, act, Sign::Plain);
-  postList(std::string(kRootPath) + act, parameters, {"TVQGameChannelItem", true, "total"}, std::move(completion));
+  categoryChannels("show_category_hot_channel_list", "TVQGameChannelItem", categoryID, page, std::move(completion));
 }
 
 void TVQGameCommunityDataSourceManager::requestCategoryNewChannelsWithCategoryID(const ModelValue& categoryID,
                                                                                  long page, ListCompletion completion) {
-  const char* act = "show_category_new_channel_list";
-  auto parameters = TVQGameParametersManager::initializerPageParametersWithCategoryID(categoryID, page);
-  sign(parameters, act, Sign::Plain);
-  postList(std::string(kRootPath) + act, parameters, {"TVQGameNewCategoryItem", true, "total"},
-           std::move(completion));
+  categoryChannels("show_category_new_channel_list", "TVQGameNewCategoryItem", categoryID, page, std::move(completion));
 }
 
 void TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(const std::string& account,
