@@ -14,6 +14,8 @@
 #include "platform/base/config.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
+#include "platform/net/image_cache.h"
+#include "platform/net/image_downloader.h"
 #include "services/core/community_sign.h"
 #include "services/core/context.h"
 #include "services/core/store.h"
@@ -281,6 +283,34 @@ TEST_F(CommunityDataSourceManagerTest, AFailedTransferGivesTheNoNetworkResult) {
   ASSERT_TRUE(single.single && single.error);
   EXPECT_EQ(single.single->errorcode, "-1");
   EXPECT_EQ(single.error->code, 404);
+}
+
+TEST_F(CommunityDataSourceManagerTest, ANewAvatarIsFetchedAgainEvenAtTheSameAddress) {
+  logIn();
+  const std::string address = base("media") + "media/community-avatar-1001.png";
+  auto cache = net::ImageDownloader::shared()->cache();
+  auto cachePicture = [&] {
+    auto picture = std::make_shared<net::DownloadedImage>();
+    picture->url = address;
+    picture->data = std::make_shared<const std::string>("old avatar");
+    cache->storeImage(picture);
+  };
+  // A change of nickname keeps the cached picture, a new avatar drops it from memory and disk.
+  cachePicture();
+  auto renamed = run(SingleAct([](auto c) {
+    Manager::modifyUserInfoWithAccountName("player1", "青鸟二号", std::nullopt, std::nullopt, std::nullopt,
+                                           std::nullopt, c);
+  }));
+  ASSERT_TRUE(renamed.single->succeed) << renamed.single->message.description();
+  EXPECT_TRUE(cache->imageFromMemory(address));
+  auto changed = run(SingleAct([&](auto c) {
+    Manager::modifyUserInfoWithAccountName("player1", std::nullopt, std::nullopt, std::nullopt, address,
+                                           std::nullopt, c);
+  }));
+  ASSERT_TRUE(changed.single->succeed) << changed.single->message.description();
+  EXPECT_EQ(TVQGameUserAccountManager::sharedUserAccountManager()->currentUser()->avatar_middle.description(), address);
+  EXPECT_FALSE(cache->imageFromMemory(address));
+  EXPECT_FALSE(cache->diskImageExists(address));
 }
 
 TEST_F(CommunityDataSourceManagerTest, TheRandomTokenChangesOnlyWhenAsked) {
