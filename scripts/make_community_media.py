@@ -24,7 +24,7 @@ PHOTO_SIZES = [
     (1280, 1024), (640, 1136), (1920, 1080), (1000, 750), (1280, 720), (900, 1600),
     (1080, 1350), (1280, 540), (600, 400), (1280, 1280), (1366, 768), (750, 1000),
 ]
-COVER_COUNT = 8        # channel covers, 640 x 360
+COVER_COUNT = 8        # channel covers, 1280 x 720
 AVATAR_UIDS = list(range(1001, 1017))
 BACKGROUND_COUNT = 4   # profile backgrounds, 1280 x 640
 # Voice clips: seconds.
@@ -173,7 +173,7 @@ def files():
     for i, (w, h) in enumerate(PHOTO_SIZES):
         out[photo_name(i)] = (lambda w=w, h=h, i=i: landscape(w, h, 100 + i))
     for i in range(COVER_COUNT):
-        out[cover_name(i)] = (lambda i=i: landscape(640, 360, 200 + i))
+        out[cover_name(i)] = (lambda i=i: landscape(1280, 720, 200 + i))
     for uid in AVATAR_UIDS:
         out[avatar_name(uid)] = (lambda uid=uid: avatar(uid))
     for i in range(BACKGROUND_COUNT):
