@@ -307,20 +307,27 @@ Reply toggleLike(CommunityCall& call, const char* likes, const char* table, cons
   auto& store = call.context.store();
   auto uid = uidOf(call.user);
   const std::string like = std::string(" FROM ") + likes + " WHERE uid = ? AND " + key + " = ?";
-  if (rowExists(call.context, "SELECT 1" + like, {uid, id})) {
-    store.run("DELETE" + like, {uid, id});
-    store.run(std::string("UPDATE ") + table + " SET digg_count = MAX(digg_count - 1, 0) WHERE " + key + " = ?", {id});
-    return Reply::codeMsg(12, "已取消点赞");
-  }
-  store.run(std::string("INSERT OR IGNORE INTO ") + likes + " (uid, " + key + ") VALUES (?, ?)", {uid, id});
-  store.run(std::string("UPDATE ") + table + " SET digg_count = digg_count + 1 WHERE " + key + " = ?", {id});
+  const std::string mission = std::string(table) + ":" + std::to_string(id);
+  bool liked = false, rewarded = false;
+  // One request at a time reads and changes a like, so that two at once count once.
+  store.exclusively([&] {
+    liked = !rowExists(call.context, "SELECT 1" + like, {uid, id});
+    if (!liked) {
+      store.run("DELETE" + like, {uid, id});
+      store.run(std::string("UPDATE ") + table + " SET digg_count = MAX(digg_count - 1, 0) WHERE " + key + " = ?", {id});
+      return true;
+    }
+    store.run(std::string("INSERT INTO ") + likes + " (uid, " + key + ") VALUES (?, ?)", {uid, id});
+    store.run(std::string("UPDATE ") + table + " SET digg_count = digg_count + 1 WHERE " + key + " = ?", {id});
+    rewarded = std::string(table) == "community_feeds" &&
+               !rowExists(call.context, "SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?",
+                          {uid.dump(), mission});
+    if (rewarded) store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid.dump(), mission});
+    return true;
+  });
+  if (!liked) return Reply::codeMsg(12, "已取消点赞");
   json tasks = json::array();
-  std::string mission = std::string(table) + ":" + std::to_string(id);
-  if (std::string(table) == "community_feeds" &&
-      !rowExists(call.context, "SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?", {uid.dump(), mission})) {
-    store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid.dump(), mission});
-    tasks.push_back({{"tid", "digg"}, {"msg", "点赞帖子"}, {"reward", "经验+1"}, {"exp", 1}, {"notice_type", 1}});
-  }
+  if (rewarded) tasks.push_back({{"tid", "digg"}, {"msg", "点赞帖子"}, {"reward", "经验+1"}, {"exp", 1}, {"notice_type", 1}});
   return Reply::codeMsg(11, "点赞成功", {{"_task", tasks}});
 }
 
@@ -500,10 +507,15 @@ Reply deleteFeed(CommunityCall& call) {
                                                    {(*post)["channel_id"], me});
   if (!mayDelete) return Reply::codeMsg(0, "没有权限删除这个帖子");
   auto& store = call.context.store();
-  store.run("UPDATE community_feeds SET is_del = 1 WHERE feed_id = ?", {*feedID});
-  store.run("UPDATE community_channels SET feed_num = MAX(feed_num - 1, 0) WHERE channel_id = ?",
-            json::array({(*post)["channel_id"]}));
-  return Reply::codeMsg(1, "删除成功");
+  bool deleted = false;
+  store.exclusively([&] {
+    if (!livePost(call.context, *feedID)) return true;  // a request at the same time was first
+    store.run("UPDATE community_feeds SET is_del = 1 WHERE feed_id = ?", {*feedID});
+    store.run("UPDATE community_channels SET feed_num = MAX(feed_num - 1, 0) WHERE channel_id = ?",
+              json::array({(*post)["channel_id"]}));
+    return deleted = true;
+  });
+  return deleted ? Reply::codeMsg(1, "删除成功") : Reply::codeMsg(0, "帖子不存在或已被删除");
 }
 
 // A comment is deleted by its author or by the author of its post.
@@ -518,10 +530,17 @@ Reply deleteComment(CommunityCall& call) {
   auto me = uidOf(call.user);
   if (rows[0]["uid"] != me && rows[0]["post_uid"] != me) return Reply::codeMsg(0, "没有权限删除这条评论");
   auto& store = call.context.store();
-  store.run("UPDATE community_comments SET is_del = 1 WHERE comment_id = ?", {*commentID});
-  store.run("UPDATE community_feeds SET comment_count = MAX(comment_count - 1, 0) WHERE feed_id = ?",
-            json::array({rows[0]["feed_id"]}));
-  return Reply::codeMsg(1, "删除成功");
+  bool deleted = false;
+  store.exclusively([&] {
+    if (!rowExists(call.context, "SELECT 1 FROM community_comments WHERE comment_id = ? AND is_del = 0", {*commentID})) {
+      return true;  // a request at the same time was first
+    }
+    store.run("UPDATE community_comments SET is_del = 1 WHERE comment_id = ?", {*commentID});
+    store.run("UPDATE community_feeds SET comment_count = MAX(comment_count - 1, 0) WHERE feed_id = ?",
+              json::array({rows[0]["feed_id"]}));
+    return deleted = true;
+  });
+  return deleted ? Reply::codeMsg(1, "删除成功") : Reply::codeMsg(0, "评论不存在或已被删除");
 }
 
 // Bookmarks of channels (type 1), posts (2) and content articles or videos (4). "mark_id" holds
@@ -554,15 +573,19 @@ Reply userBookmark(CommunityCall& call) {
   }
   auto me = uidOf(call.user);
   auto& store = call.context.store();
-  bool all = std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
-    return rowExists(call.context, "SELECT 1 FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?",
-                  {me, *type, id});
+  bool all = false;
+  store.exclusively([&] {
+    all = std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+      return rowExists(call.context, "SELECT 1 FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?",
+                       {me, *type, id});
+    });
+    for (const auto& id : ids) {
+      store.run(all ? "DELETE FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?"
+                    : "INSERT OR IGNORE INTO community_bookmarks (uid, type, mark_id) VALUES (?, ?, ?)",
+                {me, *type, id});
+    }
+    return true;
   });
-  for (const auto& id : ids) {
-    store.run(all ? "DELETE FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?"
-                  : "INSERT OR IGNORE INTO community_bookmarks (uid, type, mark_id) VALUES (?, ?, ?)",
-              {me, *type, id});
-  }
   return all ? Reply::codeMsg(14, "已取消收藏") : Reply::codeMsg(13, "收藏成功");
 }
 
