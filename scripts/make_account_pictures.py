@@ -10,6 +10,7 @@
   guide_reflesh_channel         the hints: a white finger ring with an arrow pointing at the spot
   question_bk@2x.png           375 x 667 pt  the questionnaire's pale background
   question1-a … question5-d     55 x 55 pt   the option pictures: a disc in the option's colour with a glyph
+                                that fits the answer (OPTION_GLYPHS)
   answer_ab@2x.png, answer_cd@2x.png  200 x 200 pt  the two result badges (crossed swords, a star)
   AppIcon60x60@2x.png           80 x 80 pt   the app's logo on the about page: a kestrel over its name
   about_qq, about_weixin, about_weibo  30 x 30 pt  the about page's rows: a group of two people, two
@@ -143,27 +144,107 @@ def heart(u, v):
     return (u * u + v * v - 1) ** 3 - u * u * v ** 3 < 0
 
 
+def in_triangle(u, v, a, b, c):
+    def side(p, q, r):
+        return (p[0] - r[0]) * (q[1] - r[1]) - (q[0] - r[0]) * (p[1] - r[1])
+    d1, d2, d3 = side((u, v), a, b), side((u, v), b, c), side((u, v), c, a)
+    return not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0))
+
+
 def glyph(kind, u, v):
     """Whether (u, v), centred on 0, lies on the glyph."""
-    if kind == 0:
-        return star(u, v)
-    if kind == 1:
-        return heart(u, v)
-    if kind == 2:  # an open book: two pages dipping to the spine, with lines of text
+    if kind == 'sword':  # a blade with its guard, point up-right
+        return seg(u, v, -.22, .22, .2, -.2) < .035 or seg(u, v, -.2, .06, -.06, .2) < .03
+    if kind == 'note':  # a music note
+        return math.hypot(u + .08, v - .17) < .1 or (.0 < u < .04 and -.25 < v < .17) or seg(u, v, .02, -.25, .18, -.15) < .03
+    if kind == 'tv':  # a screen on a stand with two aerials
+        screen = abs(u) < .26 and -.12 < v < .2
+        hole = abs(u) < .2 and -.07 < v < .15
+        return (screen and not hole) or seg(u, v, -.12, .26, .12, .26) < .025 or \
+            seg(u, v, 0, -.12, -.12, -.28) < .02 or seg(u, v, 0, -.12, .12, -.28) < .02
+    if kind == 'brush':  # a paintbrush with a drop of paint
+        return seg(u, v, .24, -.24, -.04, .04) < .035 or math.hypot(u + .1, v - .1) < .08 or \
+            seg(u, v, -.1, .1, -.2, .24) < .04
+    if kind == 'book':  # an open book: two pages dipping to the spine, with lines of text
         top = -.2 + .05 * (1 - abs(u) / .3)
         if not (.025 < abs(u) < .3 and top < v < top + .34):
             return False
         return not (.08 < abs(u) < .24 and any(abs(v - top - k) < .014 for k in (.1, .17, .24)))
-    if kind == 3:  # a paw
+    if kind == 'scroll':  # a hanging scroll with its rods and two lines of verse
+        if abs(v + .25) < .03 and abs(u) < .2 or abs(v - .25) < .03 and abs(u) < .2:
+            return True
+        if abs(u) < .15 and abs(v) < .22:
+            return not any(abs(u - k) < .018 and abs(v) < .15 for k in (-.05, .05))
+        return False
+    if kind == 'flame':  # a flame: a drop pointing up with a notch
+        d = math.hypot(u, v - .08)
+        return d < .2 or (v < .08 and abs(u) < .2 * (v + .3) / .38 and v > -.3)
+    if kind == 'strip':  # a strip comic: a tall page of three panels
+        if not (abs(u) < .16 and abs(v) < .3):
+            return False
+        return not (abs(u) < .12 and any(abs(v - c) < .075 for c in (-.19, 0, .19)))
+    if kind == 'heart':
+        return heart(u, v)
+    if kind == 'shirt':  # a jacket: body, sleeves and a collar
+        body = abs(u) < .16 and -.2 < v < .26
+        sleeves = seg(u, v, -.16, -.16, -.3, .04) < .06 or seg(u, v, .16, -.16, .3, .04) < .06
+        collar = math.hypot(u, v + .22) < .07
+        return (body or sleeves) and not collar
+    if kind == 'friends':  # two people side by side
+        return any(math.hypot(u - cx, v + .1) < .085 or (v < .25 and math.hypot(u - cx, v - .2) < .15 and v > .02)
+                   for cx in (-.13, .13))
+    if kind == 'wolf':  # a wolf's head: long pointed ears and a muzzle
+        head = math.hypot(u, v) < .19 or seg(u, v, 0, .04, 0, .26) < .08
+        ears = any(abs(u - s * .12) < .06 * (v + .38) / .2 and -.38 < v < -.1 for s in (-1, 1))
+        eye = any(math.hypot(u - s * .07, v + .03) < .025 for s in (-1, 1))
+        return (head or ears) and not eye
+    if kind == 'cat':  # a cat's head: a round face, pointed ears and whiskers
+        face = math.hypot(u, v - .04) < .2
+        ears = any(in_triangle(u, v, (s * .04, -.12), (s * .2, -.02), (s * .18, -.3)) for s in (-1, 1))
+        eye = any(math.hypot(u - s * .07, v) < .028 for s in (-1, 1))
+        whisker = any(seg(u, v, s * .12, .09, s * .3, .06 + k) < .01 for s in (-1, 1) for k in (0, .06))
+        return ((face or ears) and not eye) or whisker
+    if kind == 'dog':  # a paw
         return math.hypot(u, v - .1) < .15 or any(math.hypot(u - px, v - py) < .07
                                                   for px, py in ((-.18, -.12), (-.06, -.22), (.06, -.22), (.18, -.12)))
-    if kind == 4:  # a music note
-        return math.hypot(u + .08, v - .17) < .1 or (.0 < u < .04 and -.25 < v < .17) or seg(u, v, .02, -.25, .18, -.15) < .03
-    if kind == 5:  # a sword
-        return seg(u, v, -.22, .22, .2, -.2) < .035 or seg(u, v, -.2, .06, -.06, .2) < .03
-    if kind == 6:  # a crescent moon
-        return math.hypot(u, v) < .27 and math.hypot(u - .12, v + .08) > .22
+    if kind == 'hamster':  # a round face with round ears and full cheeks
+        face = (u / .26) ** 2 + ((v - .04) / .22) ** 2 < 1
+        ears = any(math.hypot(u - s * .17, v + .17) < .08 for s in (-1, 1))
+        eye = any(math.hypot(u - s * .08, v) < .025 for s in (-1, 1))
+        return (face or ears) and not eye
+    if kind == 'fist':  # two hands held together in a salute: a fist and the palm over it
+        fist = math.hypot(u + .06, v - .02) < .17
+        grooves = any(abs(u - k) < .012 for k in (-.14, -.06, .02)) and -.16 < v < -.04
+        palm = (.1 < u < .22 and -.16 < v < .2) or math.hypot(u - .16, v + .16) < .06
+        return (fist and not grooves) or palm
+    if kind == 'smile':  # a smiling face
+        r = math.hypot(u, v)
+        ring = abs(r - .27) < .03
+        eyes = any(math.hypot(u - s * .1, v + .08) < .035 for s in (-1, 1))
+        mouth = abs(math.hypot(u, v + .02) - .16) < .025 and v > .04
+        return ring or eyes or mouth
+    if kind == 'chibi':  # a big head on a small body, with large eyes
+        head = math.hypot(u, v + .04) < .24
+        fringe = -.2 < v < -.1 and math.hypot(u, v + .04) < .24 and abs((u * 40) % 2 - 1) < .5
+        eye = any((u - s * .09) ** 2 / .0025 + (v - .02) ** 2 / .005 < 1 for s in (-1, 1))
+        shine = any(math.hypot(u - s * .09 + .015, v - .0) < .018 for s in (-1, 1))
+        mouth = abs(u) < .03 and abs(v - .13) < .012
+        return head and not fringe and (not eye or shine) and not mouth
+    if kind == 'play':  # a film frame with a play mark
+        frame = abs(u) < .28 and abs(v) < .2 and not (abs(u) < .22 and abs(v) < .14)
+        triangle = -.07 < u < .1 and abs(v) < (.1 - u) * .55
+        return frame or triangle
     return abs(u) + abs(v) < .27  # a diamond
+
+
+# Each answer's picture, question by question, in the order of resources/question.json.
+OPTION_GLYPHS = [
+    ('sword', 'note', 'tv', 'brush'),         # 江湖闯荡, 古风老歌, 追新番, 同人小图
+    ('book', 'scroll', 'flame', 'strip'),     # 金庸全集, 唐诗三百首, 热血少年漫画, 条漫合集
+    ('sword', 'heart', 'shirt', 'friends'),   # 好武功, 好情缘, 帅气的时装, 沙雕队友
+    ('wolf', 'cat', 'dog', 'hamster'),        # 狼, 猫, 柴犬, 仓鼠
+    ('fist', 'smile', 'chibi', 'play'),       # 抱拳, 微笑, 二次元大头, 魔性动图
+]
 
 
 def option_picture(colour, kind):
@@ -301,7 +382,7 @@ def main():
     for q in range(5):
         for o, letter in enumerate('abcd'):
             name = 'question%d-%s@2x.png' % (q + 1, letter)
-            write_png(name, 110, 110, render(110, 110, option_picture(OPTION_COLOURS[o], (q * 3 + o * 2) % 8), 2))
+            write_png(name, 110, 110, render(110, 110, option_picture(OPTION_COLOURS[o], OPTION_GLYPHS[q][o]), 2))
     write_png('answer_ab@2x.png', 400, 400, render(400, 400, badge('swords', (214, 166, 39, 255), (196, 78, 64, 255)), 2))
     write_png('answer_cd@2x.png', 400, 400, render(400, 400, badge('star', (214, 166, 39, 255), (41, 182, 178, 255)), 2))
     write_png('user_selected@2x.png', 36, 36, render(36, 36, lambda x, y: check(x * 44 / 36, y * 44 / 36), 4))

@@ -19,10 +19,17 @@
 #ifndef KESTREL_SERVICES_SEED_DIR
 #define KESTREL_SERVICES_SEED_DIR "services/seed"
 #endif
+#ifndef KESTREL_SERVICES_GENERATED_MEDIA_DIR
+#define KESTREL_SERVICES_GENERATED_MEDIA_DIR ""
+#endif
 
 namespace services {
 
 std::string defaultSeedDir() { return KESTREL_SERVICES_SEED_DIR; }
+std::string seedMediaPath(const std::string& name) {
+  std::string own = base::files::join(base::files::join(defaultSeedDir(), "media"), name);
+  return base::files::exists(own) ? own : base::files::join(KESTREL_SERVICES_GENERATED_MEDIA_DIR, name);
+}
 
 std::string adminTokenFileFor(const std::string& addressesFile) {
   return base::files::join(base::files::deletingLastComponent(addressesFile), "admin-token");

@@ -28,6 +28,9 @@ struct Options {
 
 // The seed folder of the repository (services/seed).
 std::string defaultSeedDir();
+// The seed media file of that name: in the seed folder's media, else among those the build
+// draws ("<build>/services/media").
+std::string seedMediaPath(const std::string& name);
 // The admin token file beside an addresses file, and the token it holds (nullopt: none).
 std::string adminTokenFileFor(const std::string& addressesFile);
 std::optional<std::string> readAdminToken(const std::string& addressesFile);

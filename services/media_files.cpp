@@ -1,6 +1,6 @@
 // "media" (HTTP): the publisher's static media host. Serves the short video, voice clips
-// and pictures of services/seed/media and the community's pictures and clips drawn at build
-// time (a file of the same name under <data>/media wins) under "/media/<name>", whole, with
+// and pictures of services/seed/media and the pictures and clips drawn at build time (the
+// community's, the news covers and post pictures; a file of the same name under <data>/media wins) under "/media/<name>", whole, with
 // their content type. A thumbnail address, the name followed by "_tb_w<width>", is answered
 // with the picture itself.
 #include "platform/base/files.h"

@@ -1,7 +1,8 @@
 // "pages" (HTTPS): the publisher's web pages that the app opens in its own page, such as
 // activity pages that call the app through "js-call://" links. Serves the pages of
 // services/seed/pages (a file of the same name under <data>/pages wins) under
-// "/pages/<name>".
+// "/pages/<name>", and the account site's registration page "register.html" under
+// "/register/index/".
 #include "platform/base/files.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
@@ -13,8 +14,7 @@ ServiceDefinition webPagesService() {
   definition.name = "pages";
   definition.tls = true;
   definition.routes = [](Router& router, Context& context) {
-    router.get("/pages/:name", [&context](Request& request) {
-      const std::string& name = request.params["name"];
+    auto page = [&context](const std::string& name) {
       if (!isPlainName(name)) return Reply::error(404, "not found");
       for (const auto& folder : {context.dataDir(), context.seedDir()}) {
         std::string path = base::files::join(base::files::join(folder, "pages"), name);
@@ -22,7 +22,9 @@ ServiceDefinition webPagesService() {
         if (auto data = base::files::read(path)) return Reply::text(std::move(*data), contentTypeForName(name));
       }
       return Reply::error(404, "not found");
-    });
+    };
+    router.get("/pages/:name", [page](Request& request) { return page(request.params["name"]); });
+    router.get("/register/index/", [page](Request&) { return page("register.html"); });
   };
   return definition;
 }

@@ -1,9 +1,10 @@
-// kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] [--push JSON]
+// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] [--push JSON]
 //
 // The Kestrel app in its own process, on a home folder shared with VESKO: the app's own
 // files under <home>/app, the app group under <home>/groups, and kestrel-services (the one
 // running on <home>/services, else started here on that folder with its seed data).
-//   With a display (or --window) it opens the phone screen in a window until it is closed.
+//   With a display (or --window) it opens the phone screen in a window until it is closed: at
+//   --scale window pixels per point, else 2 when that fits the display, else 1, else what fits.
 //   Without one (or with --screenshots DIR) it launches, visits each tab and every screen
 //   the shell reaches, writes one PNG per screen, prints their paths and exits.
 //   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
@@ -50,6 +51,7 @@ struct Options {
   std::string screenshots;
   std::string openURL;
   std::string push;
+  std::string scale;
   bool window = false;
 };
 
@@ -72,7 +74,7 @@ std::string addressesFileOf(const Options& options) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrel [--home DIR] [--services FILE] [--window] [--screenshots DIR] [--open-url URL] "
+               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] "
                "[--push JSON]\n");
   return 2;
 }
@@ -152,9 +154,19 @@ int main(int argc, char** argv) {
                                       {"--services", &options.servicesFile},
                                       {"--screenshots", &options.screenshots},
                                       {"--open-url", &options.openURL},
-                                      {"--push", &options.push}},
+                                      {"--push", &options.push},
+                                      {"--scale", &options.scale}},
                                      {{"--window", &options.window}})) {
     return usage();
+  }
+  double scale = 0;  // chosen to fit the display
+  if (!options.scale.empty()) {
+    char* end = nullptr;
+    scale = std::strtod(options.scale.c_str(), &end);
+    if (end == options.scale.c_str() || *end != '\0' || !(scale >= 0.25 && scale <= 4)) {
+      std::fprintf(stderr, "kestrel: --scale takes a number from 0.25 to 4\n");
+      return 2;
+    }
   }
   if (options.home.empty()) options.home = program_support::defaultHome();
   options.home = absolute(options.home);
@@ -195,6 +207,10 @@ int main(int argc, char** argv) {
 
   registerKestrelClasses();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
+  // Web addresses the app does not show itself go to the desktop's browser, when it has one.
+  if (interactive) {
+    ui::Application::shared()->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url); });
+  }
 
   // URLs that wait in the inbox when this program was started for them are launch options.
   std::shared_ptr<ext::URLReceiver> receiver;
@@ -232,7 +248,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (interactive) {
     auto size = ui::Screen::main().bounds().size;
-    ui::WindowHost window("Kestrel", size, 2, ui::WindowHost::applicationHandlers());
+    ui::WindowHost window("Kestrel", size, scale, ui::WindowHost::applicationHandlers());
     std::string problem;
     if (!window.open(&problem)) {
       std::fprintf(stderr, "kestrel: cannot open a window: %s\n", problem.c_str());

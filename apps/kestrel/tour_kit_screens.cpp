@@ -32,10 +32,9 @@ namespace {
 void tourKitPhotos() {
   static const char* const kNames[] = {"picture-1.jpg", "cover-1.png", "picture-2.png",
                                        "cover-2.png",   "cover-3.png", "cover-4.png"};
-  const std::string media = base::files::join(services::defaultSeedDir(), "media");
   double created = 1700000000;
   for (const char* name : kNames) {
-    auto bytes = base::files::read(base::files::join(media, name));
+    auto bytes = base::files::read(services::seedMediaPath(name));
     if (bytes) kit_samples::addLibraryPicture(std::string("Camera/kit-") + name, *bytes, created);
     created += 1;
   }

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::WindowHost> window;
     if (!options.headless && program_support::hasDisplay()) {
       ui::WindowHostHandlers handlers;
-      handlers.frame = [host] { return host->render(); };
+      handlers.frame = [host](double scale) { return host->render(scale); };
       handlers.touch = [](ui::HostTouchPhase phase, const ui::Point& location) {
         auto touch = phase == ui::HostTouchPhase::Began   ? ui::TouchPhase::Began
                      : phase == ui::HostTouchPhase::Moved ? ui::TouchPhase::Moved

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
@@ -149,6 +150,50 @@ bool launchDetached(const std::vector<std::string>& program) {
 }
 
 }  // namespace
+
+namespace {
+
+// The executable `name` on PATH (or `name` itself when it holds a "/"), else empty.
+std::string findProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (!folder.empty()) {
+      std::string candidate = base::files::join(folder, name);
+      struct stat info {};
+      if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool openInDesktopBrowser(const std::string& url, const std::string& opener) {
+  std::string scheme = net::schemeOf(url);
+  if (scheme != "http" && scheme != "https") {
+    base::log::info(kTag, "not opened outside (not an http or https address): " + url);
+    return false;
+  }
+  std::string program = findProgram(opener);
+  if (program.empty()) {
+    base::log::info(kTag, "no desktop browser to open " + url + " (" + opener + " is not installed)");
+    return false;
+  }
+  if (!launchDetached({program, url})) {
+    base::log::warning(kTag, program + " could not be started for " + url);
+    return false;
+  }
+  return true;
+}
 
 std::optional<std::string> schemeOfURL(const std::string& url) {
   auto scheme = net::schemeOf(url);

@@ -51,6 +51,12 @@ enum ErrorCode : long {
 // not start with a valid scheme and ":".
 std::optional<std::string> schemeOfURL(const std::string& url);
 
+// Hands an http or https address to the desktop's browser: the program `opener` (found on
+// PATH unless it is a path) is started detached with the address as its one argument. False,
+// with a line in the log, when the address is not http(s) or there is no such program.
+inline constexpr const char* kDesktopOpener = "xdg-open";
+bool openInDesktopBrowser(const std::string& url, const std::string& opener = kDesktopOpener);
+
 struct URLHandler {
   // The program and its arguments; the first is an absolute path.
   std::vector<std::string> program;

@@ -13,6 +13,7 @@
 #include "kestrel/security/token/auth_app.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "platform/ui/text/text_measure.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/image_view.h"
@@ -79,27 +80,39 @@ void TVQBindCell::layoutSubviews() {
       ui::Rect(width - 30 - spinner.width, mySwitch_->center().y - spinner.height / 2, spinner.width, spinner.height));
   double textWidth = mySwitch_->frame().origin.x - 15 - 10;
   titleLabel_->setFrame(ui::Rect(15, 6, textWidth, 22));
+  bool resized = detailTitleLabel_->frame().width() != textWidth;
   detailTitleLabel_->setFrame(ui::Rect(15, 29, textWidth, 38));
+  if (resized) showDetail();
+}
+
+void TVQBindCell::showDetail() {
+  std::string location = TVQSecretViewController::unbindLocation();
+  auto at = detail_.find(location);
+  if (at == std::string::npos) {
+    detailTitleLabel_->setAttributedText(std::nullopt);
+    detailTitleLabel_->setText(detail_);
+    return;
+  }
+  ui::TextAttributes plain;
+  plain.font = detailTitleLabel_->font();
+  plain.color = detailTitleLabel_->textColor();
+  ui::TextAttributes link = plain;
+  link.color = Configuration::mainTintColor();
+  std::string before = detail_.substr(0, at);
+  // The address starts a line of its own when the text does not fit on one: it is never cut
+  // in two by the wrap.
+  double width = detailTitleLabel_->bounds().width();
+  if (width > 0 && !before.empty() && ui::textSize(detail_, detailTitleLabel_->font()).width > width) before += "\n";
+  ui::AttributedString text(before, plain);
+  text.append(ui::AttributedString(location, link));
+  text.append(ui::AttributedString(detail_.substr(at + location.size()), plain));
+  detailTitleLabel_->setAttributedText(text);
 }
 
 void TVQBindCell::setTitle(const std::string& title, const std::string& detail, bool loading, bool switchOn) {
   titleLabel_->setText(title);
-  std::string location = TVQSecretViewController::unbindLocation();
-  auto at = detail.find(location);
-  if (at != std::string::npos) {
-    ui::TextAttributes plain;
-    plain.font = detailTitleLabel_->font();
-    plain.color = detailTitleLabel_->textColor();
-    ui::TextAttributes link = plain;
-    link.color = Configuration::mainTintColor();
-    ui::AttributedString text(detail.substr(0, at), plain);
-    text.append(ui::AttributedString(location, link));
-    text.append(ui::AttributedString(detail.substr(at + location.size()), plain));
-    detailTitleLabel_->setAttributedText(text);
-  } else {
-    detailTitleLabel_->setAttributedText(std::nullopt);
-    detailTitleLabel_->setText(detail);
-  }
+  detail_ = detail;
+  showDetail();
   mySwitch_->setHidden(loading);
   if (loading) {
     testActivityIndicator_->startAnimating();

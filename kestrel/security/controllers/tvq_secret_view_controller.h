@@ -46,6 +46,9 @@ class TVQBindCell : public ui::TableViewCell {
   void layoutSubviews() override;
 
  private:
+  // Shows the detail text, the unbind location in the link colour.
+  void showDetail();
+  std::string detail_;
   void build();
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> detailTitleLabel_;

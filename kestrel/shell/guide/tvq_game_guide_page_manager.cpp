@@ -6,6 +6,7 @@
 #include "platform/base/process_state.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/window/application.h"
@@ -29,9 +30,40 @@ ui::Rect keyWindowFrame() {
   return window ? window->frame() : ui::Screen::main().bounds();
 }
 
+// What each hint picture says, and whether its words stand above the picture (near the
+// bottom of the screen) rather than below it.
+struct HintWords {
+  const char* picture;
+  const char* words;
+  bool above;
+};
+constexpr HintWords kHintWords[] = {
+    {"guide_channel", "点击频道，进入你关注的游戏圈子", false},
+    {"guide_category", "点这里，查看更多频道分类", false},
+    {"guide_tool", "点击“游戏”，礼包、开服提醒和工具都在这里", true},
+    {"guide_alltools", "全部游戏工具都在这里，点击即可使用", false},
+    {"guide_game_switch", "点这里，切换你关注的游戏", false},
+    {"guide_tweet", "点这里，发表你的帖子", false},
+    {"guide_reflesh_channel", "点这里，换一批频道", false},
+};
+
 std::shared_ptr<ui::ImageView> imageView(const std::string& name) {
   auto view = std::make_shared<ui::ImageView>(ui::Image::named(name));
   view->sizeToFit();
+  for (const auto& hint : kHintWords) {
+    if (name != hint.picture) continue;
+    // The words in white under (or over) the picture, centred on it.
+    constexpr double kWidth = 260, kHeight = 44;
+    ui::Size size = view->frame().size;
+    auto words = ui::Label::make(
+        ui::Rect((size.width - kWidth) / 2, hint.above ? -kHeight - 4 : size.height + 4, kWidth, kHeight));
+    words->setText(hint.words);
+    words->setFont(ui::Font::boldSystem(16));
+    words->setTextColor(ui::Color::white());
+    words->setTextAlignment(ui::TextAlignment::Center);
+    words->setNumberOfLines(2);
+    view->addSubview(words);
+  }
   return view;
 }
 

@@ -12,6 +12,7 @@
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/config.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -344,14 +345,32 @@ void TVQLoginViewController::showAuthViewController() {
 }
 
 void TVQLoginViewController::registerAccount() {
-  std::string site = base::Config::get("account.site", "https://passport.yunqifang.example");
-  auto page = std::make_shared<ActivityWebViewController>(site + "/register/index/");
+  auto page = std::make_shared<ActivityWebViewController>(registrationSite() + "/register/index/");
   auto navigation = ui::NavigationController::make(page);
   registerController_ = navigation;
-  std::weak_ptr<ui::ViewController> weakNavigation = navigation;
-  auto done = ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain, [weakNavigation](ui::BarButtonItem&) {
-    if (auto open = weakNavigation.lock(); open && open->presentingViewController()) open->dismissViewController(true);
-  });
-  page->navigationItem()->setLeftBarButtonItems({done});
   presentViewController(navigation, true);
+  // The page sets its own bar items as its view loads; these replace them a moment later.
+  std::weak_ptr<TVQLoginViewController> weak = sharedAs<TVQLoginViewController>();
+  std::weak_ptr<ActivityWebViewController> weakPage = page;
+  base::RunLoop::main().after(0.1, [weak, weakPage] {
+    auto self = weak.lock();
+    auto shown = weakPage.lock();
+    if (!self || !shown) return;
+    auto done = ui::BarButtonItem::withTitle("完成", ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+      if (auto login = weak.lock()) login->dismissRegisterController();
+    });
+    auto filler = ui::BarButtonItem::withTitle(std::string(123, ' '), ui::BarButtonItemStyle::Plain, nullptr);
+    shown->navigationItem()->setLeftBarButtonItems({done, filler});
+  });
+}
+
+void TVQLoginViewController::dismissRegisterController() {
+  if (auto open = registerController_.lock(); open && open->presentingViewController()) open->dismissViewController(true);
+}
+
+std::string TVQLoginViewController::registrationSite() {
+  if (auto configured = base::Config::get("account.site"); configured && !configured->empty()) return *configured;
+  std::string pages = base::Config::serviceAddress("pages");
+  while (!pages.empty() && pages.back() == '/') pages.pop_back();
+  return pages;
 }

@@ -75,7 +75,11 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
   void showBindViewController();
   void showAuthViewController();
   void dismissSelf();
+  // Opens the registration page of the account site in a modal page; its "完成" closes it.
   void registerAccount();
+  void dismissRegisterController();
+  // The account site: the setting "account.site", else the publisher's web pages service.
+  static std::string registrationSite();
   void tapClick();
   void textFieldChanged();
 

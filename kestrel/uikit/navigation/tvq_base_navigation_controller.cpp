@@ -12,6 +12,10 @@ void TVQBaseNavigationController::setStatusBarStyle(ui::StatusBarStyle style) {
   setNeedsStatusBarAppearanceUpdate();
 }
 
+ui::StatusBarStyle TVQBaseNavigationController::preferredStatusBarStyle() const {
+  return navigationBar()->barStyle() == ui::BarStyle::Black ? ui::StatusBarStyle::LightContent : statusBarStyle_;
+}
+
 bool TVQBaseNavigationController::shouldAutorotate() const {
   auto top = topViewController();
   return top ? top->shouldAutorotate() : true;

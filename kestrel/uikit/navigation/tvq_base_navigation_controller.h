@@ -11,7 +11,8 @@ class TVQBaseNavigationController : public ui::NavigationController {
   // Stores the style and updates the status bar at once.
   void setStatusBarStyle(ui::StatusBarStyle style);
 
-  ui::StatusBarStyle preferredStatusBarStyle() const override { return statusBarStyle_; }
+  // The stored style; light while a screen made the bar black.
+  ui::StatusBarStyle preferredStatusBarStyle() const override;
   bool shouldAutorotate() const override;
   unsigned supportedInterfaceOrientations() const override;
   ui::InterfaceOrientation preferredInterfaceOrientationForPresentation() const override {

@@ -198,10 +198,14 @@ void TVQAssetsPageViewController::viewWillAppear(bool animated) {
   if (!saved_) {
     originAlpha_ = navigation->navigationBar()->backgroundAlpha();
     originColor_ = navigation->navigationBar()->backgroundColor();
+    originStyle_ = navigation->navigationBar()->barStyle();
     saved_ = true;
   }
   navigation->navigationBar()->setBackgroundAlpha(0.2);
   navigation->navigationBar()->setBackgroundColor(ui::Color::white(0, 0.2));
+  // A dark bar: the status bar over it is light.
+  navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
+  navigation->setNeedsStatusBarAppearanceUpdate();
 }
 
 void TVQAssetsPageViewController::viewWillDisappear(bool animated) {
@@ -213,6 +217,8 @@ void TVQAssetsPageViewController::viewWillDisappear(bool animated) {
   if (saved_) {
     navigation->navigationBar()->setBackgroundAlpha(originAlpha_);
     navigation->navigationBar()->setBackgroundColor(originColor_);
+    navigation->navigationBar()->setBarStyle(originStyle_);
+    navigation->setNeedsStatusBarAppearanceUpdate();
     saved_ = false;
   }
 }

@@ -2,12 +2,13 @@
 // The full-screen pager over picked photos that the picture panel pushes when a picture is
 // tapped: one photo a page with 30 points between pages, "n/count" in the navigation bar, a
 // tap on a photo hides and shows the bars, and a video page gets play and pause in the
-// toolbar. The navigation bar is made dark and see-through while the pager shows, and put
-// back when it goes. Main thread only.
+// toolbar. The navigation bar is made dark (black style, under a light status bar) and
+// see-through while the pager shows, and put back when it goes. Main thread only.
 #include <memory>
 #include <vector>
 
 #include "platform/media/photos/photo_library.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/controllers/page_view_controller.h"
 
 namespace ui {
@@ -73,5 +74,6 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   std::vector<std::shared_ptr<void>> observers_;
   double originAlpha_ = 1;
   std::optional<ui::Color> originColor_;
+  ui::BarStyle originStyle_ = ui::BarStyle::Default;
   bool saved_ = false;
 };

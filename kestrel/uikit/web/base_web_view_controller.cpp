@@ -145,11 +145,19 @@ void BaseWebViewController::popOutViewControllerWithSelf() {
     return;
   }
   webView()->stopLoading();
-  if (auto navigation = navigationController()) navigation->popViewController(true);
+  popOutWithSelf();
 }
 
 void BaseWebViewController::popOutWithSelf() {
-  if (auto navigation = navigationController()) navigation->popViewController(true);
+  auto navigation = navigationController();
+  if (navigation && navigation->viewControllers().size() > 1) {
+    navigation->popViewController(true);
+    return;
+  }
+  // The first page of a modal stack has nothing to pop back to: it closes the stack.
+  std::shared_ptr<ui::ViewController> modal = navigation;
+  if (!modal) modal = sharedAs<BaseWebViewController>();
+  if (modal->presentingViewController()) modal->dismissViewController(true);
 }
 
 void BaseWebViewController::showProgressView(double duration) {

@@ -6,6 +6,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/media/capture/capture.h"
 #include "platform/media/video/video_view.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/window/screen.h"
 
 namespace media {
@@ -72,7 +73,31 @@ void CameraPicker::loadView() {
   auto preview = std::make_shared<CapturePreviewView>(session_, ui::Screen::main().bounds());
   preview->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
   setView(preview);
+  ui::Rect screen = ui::Screen::main().bounds();
+  constexpr double kBarHeight = 96;
+  auto bar = ui::View::make(ui::Rect(0, screen.height() - kBarHeight, screen.width(), kBarHeight));
+  bar->setBackgroundColor(ui::Color::white(0, 0.6));
+  bar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin);
+  std::weak_ptr<CameraPicker> weak = sharedAs<CameraPicker>();
+  auto button = [&bar, weak](const char* title, ui::Rect frame, void (CameraPicker::*act)()) {
+    auto b = ui::Button::make(ui::ButtonType::Custom, frame);
+    b->setTitle(title, ui::ControlState::Normal);
+    b->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    b->titleLabel()->setFont(ui::Font::system(18));
+    b->addTarget([weak, act](ui::Control&, const ui::Event*) {
+      if (auto self = weak.lock()) (self.get()->*act)();
+    }, ui::ControlEvent::TouchUpInside);
+    bar->addSubview(b);
+    return b;
+  };
+  cancelButton_ = button("取消", ui::Rect(8, 24, 72, 48), &CameraPicker::userCancel);
+  shutterButton_ = button("拍照", ui::Rect((screen.width() - 72) / 2, 12, 72, 72), &CameraPicker::takePhotoFromBar);
+  shutterButton_->setBackgroundColor(ui::Color::white(0.25));
+  shutterButton_->layer()->setCornerRadius(36);
+  preview->addSubview(bar);
 }
+
+void CameraPicker::takePhotoFromBar() { userTakePhoto(); }
 
 void CameraPicker::viewWillAppear(bool /*animated*/) {
   if (sourceType_ != ImagePickerSourceType::Camera || !session_) return;

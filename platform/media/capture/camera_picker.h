@@ -13,6 +13,10 @@
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/image/image.h"
 
+namespace ui {
+class Button;
+}
+
 namespace media {
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
@@ -59,15 +63,21 @@ class CameraPicker : public ui::ViewController {
   void viewDidDisappear(bool animated) override;
   // What the preview shows (null before the view loads).
   const std::shared_ptr<CaptureSession>& session() const { return session_; }
+  // The bar along the preview's bottom: "取消" backs out, "拍照" takes the photo (null before
+  // the view loads).
+  const std::shared_ptr<ui::Button>& cancelButton() const { return cancelButton_; }
+  const std::shared_ptr<ui::Button>& shutterButton() const { return shutterButton_; }
 
  private:
   CameraPicker() = default;
+  void takePhotoFromBar();
   ImagePickerSourceType sourceType_ = ImagePickerSourceType::PhotoLibrary;
   bool allowsEditing_ = false;
   std::vector<std::string> mediaTypes_{"public.image"};
   std::weak_ptr<CameraPickerDelegate> delegate_;
   bool finished_ = false;
   std::shared_ptr<CaptureSession> session_;
+  std::shared_ptr<ui::Button> cancelButton_, shutterButton_;
 };
 
 }  // namespace media

@@ -1,5 +1,6 @@
 #include "platform/ui/controls/text_field.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/notification_center.h"
@@ -138,6 +139,27 @@ bool TextField::resignFirstResponder() {
   return Control::resignFirstResponder();
 }
 
+Rect TextField::caretRect() const {
+  Rect box = textRect();
+  std::string shown = displayedText();
+  // The caret's place in the drawn text: the text before it, or as many bullets.
+  std::string before =
+      editable_.text().substr(0, base::text::utf8Offset(editable_.text(), editable_.selection().location));
+  std::string prefix;
+  if (!secure_) {
+    prefix = before;
+  } else {
+    for (size_t i = base::text::composedCharacterCount(before); i > 0; --i) prefix += "\u2022";
+  }
+  double width = std::min(textSize(prefix, font_).width, box.width());
+  double full = std::min(textSize(shown, font_).width, box.width());
+  double x = box.x() + width;
+  if (alignment_ == TextAlignment::Center) x = box.x() + (box.width() - full) / 2 + width;
+  if (alignment_ == TextAlignment::Right) x = box.maxX() - full + width;
+  double height = font_.lineHeight();
+  return Rect(std::max(box.x(), x - 1), box.midY() - height / 2, 2, height);
+}
+
 void TextField::didBecomeFirstResponder() {
   auto keep = sharedAs<TextField>();
   editing_ = true;
@@ -146,12 +168,15 @@ void TextField::didBecomeFirstResponder() {
   if (auto d = delegate()) d->didBeginEditing(*this);
   sendActionsForControlEvents(ControlEvent::EditingDidBegin);
   post(kTextFieldTextDidBeginEditingNotification);
+  caret_.restart(*this);
   setNeedsLayout();
 }
 
 void TextField::didResignFirstResponder() {
   auto keep = sharedAs<TextField>();
   editing_ = false;
+  caret_.stop();
+  setNeedsDisplay();
   if (auto d = delegate()) d->didEndEditing(*this);
   sendActionsForControlEvents(ControlEvent::EditingDidEnd);
   post(kTextFieldTextDidEndEditingNotification);
@@ -163,7 +188,7 @@ void TextField::replace(base::Range range, const std::string& text) {
   range = editable_.clip(range);
   if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, text)) return;
   editable_.replace(range, text);
-  setNeedsDisplay();
+  caret_.restart(*this);
   sendActionsForControlEvents(ControlEvent::EditingChanged);
   post(kTextFieldTextDidChangeNotification);
 }

@@ -82,6 +82,10 @@ class TextField : public Control, public TextInput {
   TextFieldViewMode rightViewMode() const { return rightViewMode_; }
   void setRightViewMode(TextFieldViewMode mode);
   bool isEditing() const { return editing_; }
+  // Whether the blinking caret shows now (editing, nothing selected, in its shown half).
+  bool showsCaret() const { return editing_ && editable_.selection().length == 0 && caret_.isVisible(); }
+  // Where the caret is drawn, in the field's bounds.
+  Rect caretRect() const;
 
   std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -135,6 +139,7 @@ class TextField : public Control, public TextInput {
   bool editing_ = false;
   std::weak_ptr<TextFieldDelegate> delegate_;
   ViewPtr inputView_, accessoryView_;
+  CaretBlink caret_;
 };
 
 }  // namespace ui

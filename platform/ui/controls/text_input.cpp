@@ -2,9 +2,43 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "platform/base/clock.h"
+#include "platform/base/run_loop.h"
 #include "platform/base/text.h"
+#include "platform/ui/views/view.h"
 
 namespace ui {
+
+CaretBlink::~CaretBlink() { stop(); }
+
+void CaretBlink::restart(View& view) {
+  since_ = base::Clock::monotonic();
+  running_ = true;
+  if (timer_) timer_->invalidate();
+  std::weak_ptr<View> weak = view.sharedAs<View>();
+  timer_ = base::Timer::scheduled(kHalfPeriod, true, [weak](base::Timer& timer) {
+    if (auto shown = weak.lock()) {
+      shown->setNeedsDisplay();
+    } else {
+      timer.invalidate();
+    }
+  });
+  view.setNeedsDisplay();
+}
+
+void CaretBlink::stop() {
+  running_ = false;
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+}
+
+bool CaretBlink::isVisible() const {
+  if (!running_) return false;
+  double elapsed = std::max(0.0, base::Clock::monotonic() - since_);
+  return std::fmod(elapsed, 2 * kHalfPeriod) < kHalfPeriod;
+}
 
 void EditableText::setText(std::string text) {
   text_ = std::move(text);

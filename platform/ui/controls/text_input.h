@@ -2,12 +2,40 @@
 // What typing needs of a view: text inputs take typed text and delete-backward from the
 // keyboard (tests type through ui::input). EditableText keeps the text and the selection
 // (a UTF-16 range) and applies edits; text fields and text views use it.
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/base/range.h"
 
+namespace base {
+class Timer;
+}
+
 namespace ui {
+
+class View;
+
+// The caret of a text input while it edits: it shows for half a second and hides for half a
+// second, starting shown whenever editing begins or the text changes, on the run loop's
+// clock; the view is redrawn at each turn.
+class CaretBlink {
+ public:
+  static constexpr double kHalfPeriod = 0.5;
+  CaretBlink() = default;
+  CaretBlink(const CaretBlink&) = delete;
+  CaretBlink& operator=(const CaretBlink&) = delete;
+  ~CaretBlink();
+  // Shows the caret now and blinks it from here on.
+  void restart(View& view);
+  void stop();
+  bool isVisible() const;
+
+ private:
+  double since_ = 0;
+  bool running_ = false;
+  std::shared_ptr<base::Timer> timer_;
+};
 
 class TextInput {
  public:

@@ -146,13 +146,14 @@ void TextView::didBecomeFirstResponder() {
   editing_ = true;
   if (auto d = delegate()) d->didBeginEditing(*this);
   post(kTextViewTextDidBeginEditingNotification);
-  setNeedsDisplay();
+  caret_.restart(*this);
 }
 
 void TextView::didResignFirstResponder() {
   if (!editing_) return;
   auto keep = sharedAs<TextView>();
   editing_ = false;
+  caret_.stop();
   setNeedsDisplay();
   if (auto d = delegate()) d->didEndEditing(*this);
   post(kTextViewTextDidEndEditingNotification);
@@ -165,7 +166,7 @@ void TextView::replace(base::Range range, const std::string& text) {
   if (d && !d->shouldChangeText(*this, range, text)) return;
   editable_.replace(range, text);
   updateContentSize();
-  setNeedsDisplay();
+  caret_.restart(*this);
   scrollRangeToVisible(editable_.selection());
   if (d) d->didChangeSelection(*this);
   if ((d = delegate())) d->didChange(*this);
@@ -200,7 +201,7 @@ void TextView::draw(GraphicsContext& c, const Rect&) {
     if (alignment_ == TextAlignment::Right) x += width - line.width;
     c.drawText(line.text, Point(x, top + ascender), font_, textColor_);
   }
-  if (editing_ && editable_.selection().length == 0) {
+  if (showsCaret()) {
     c.setFillColor(tintColor());
     c.fillRect(caretRect(editable_.selection().location));
   }

@@ -72,6 +72,8 @@ class TextView : public ScrollView, public TextInput {
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
   bool isEditing() const { return editing_; }
+  // Whether the blinking caret shows now (editing, nothing selected, in its shown half).
+  bool showsCaret() const { return editing_ && editable_.selection().length == 0 && caret_.isVisible(); }
 
   std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -129,6 +131,7 @@ class TextView : public ScrollView, public TextInput {
   ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   KeyboardType keyboardType_ = KeyboardType::Default;
   bool editing_ = false;
+  CaretBlink caret_;
   bool autoReturn_ = false;
   std::weak_ptr<TextViewDelegate> delegate_;
   ViewPtr inputView_, accessoryView_;

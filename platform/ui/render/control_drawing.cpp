@@ -104,14 +104,19 @@ void drawTextField(TextField& field, GraphicsContext& c, const Rect& bounds) {
   Rect box = field.textRect();
   bool placeholder = field.isShowingPlaceholder();
   const std::string text = placeholder ? field.placeholder() : field.displayedText();
-  if (text.empty()) return;
-  const Font& font = field.font();
-  TextLayout line = layoutText(text, font, box.width(), 1, LineBreakMode::TruncateTail);
-  Rect area(box.x(), box.midY() - line.size.height / 2, box.width(), line.size.height);
-  c.saveState();
-  c.clipToRect(box);
-  drawLines(c, line, area, font, placeholder ? kPlaceholderColor : field.textColor(), field.textAlignment());
-  c.restoreState();
+  if (!text.empty()) {
+    const Font& font = field.font();
+    TextLayout line = layoutText(text, font, box.width(), 1, LineBreakMode::TruncateTail);
+    Rect area(box.x(), box.midY() - line.size.height / 2, box.width(), line.size.height);
+    c.saveState();
+    c.clipToRect(box);
+    drawLines(c, line, area, font, placeholder ? kPlaceholderColor : field.textColor(), field.textAlignment());
+    c.restoreState();
+  }
+  if (field.showsCaret()) {
+    c.setFillColor(field.tintColor());
+    c.fillRect(field.caretRect());
+  }
 }
 
 void drawSwitch(Switch& control, GraphicsContext& c, const Rect& bounds) {

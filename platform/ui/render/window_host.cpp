@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/log.h"
@@ -13,7 +14,7 @@
 namespace ui {
 
 WindowHost::WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers)
-    : title_(std::move(title)), size_(size), scale_(scale > 0 ? scale : 1), handlers_(std::move(handlers)) {}
+    : title_(std::move(title)), size_(size), scale_(scale), handlers_(std::move(handlers)) {}
 
 WindowHost::~WindowHost() {
   if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
@@ -29,9 +30,20 @@ bool WindowHost::open(std::string* problem) {
     if (problem) *problem = SDL_GetError();
     return false;
   }
+  if (scale_ <= 0) {
+    // What the display leaves free, less room for the window's title bar and frame.
+    constexpr int kFrameAllowance = 64;
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+      scale_ = chooseScale(size_, Size(usable.w, usable.h - kFrameAllowance));
+    } else {
+      scale_ = 1;
+    }
+  }
   int w = static_cast<int>(std::lround(size_.width * scale_));
   int h = static_cast<int>(std::lround(size_.height * scale_));
-  SDL_Window* window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+  SDL_Window* window =
+      SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
   if (!window) {
     if (problem) *problem = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -44,6 +56,8 @@ bool WindowHost::open(std::string* problem) {
     if (problem) *problem = SDL_GetError();
     return false;
   }
+  SDL_SetWindowMinimumSize(window, static_cast<int>(std::ceil(size_.width / 4)),
+                           static_cast<int>(std::ceil(size_.height / 4)));
   SDL_StartTextInput();
   return true;
 }
@@ -68,13 +82,27 @@ Point WindowHost::pointFromWindow(int x, int y, double scale) {
   return Point((x + 0.5) / k, (y + 0.5) / k);
 }
 
-WindowHostHandlers WindowHost::applicationHandlers(double scale) {
+double WindowHost::chooseScale(Size size, Size available) {
+  if (size.width <= 0 || size.height <= 0) return 1;
+  for (double scale : {2.0, 1.0}) {
+    if (size.width * scale <= available.width && size.height * scale <= available.height) return scale;
+  }
+  double fit = std::min(available.width / size.width, available.height / size.height);
+  return std::max(fit, 0.25);
+}
+
+double WindowHost::scaleForWindow(Size size, int width, int height) {
+  if (size.width <= 0 || size.height <= 0 || width <= 0 || height <= 0) return 1;
+  return std::min(width / size.width, height / size.height);
+}
+
+WindowHostHandlers WindowHost::applicationHandlers() {
   auto textInput = []() -> TextInput* {
     // The responder stays alive while the registry holds it during this call.
     return dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
   };
   WindowHostHandlers h;
-  h.frame = [scale] { return Renderer::renderScreen(scale); };
+  h.frame = [](double scale) { return Renderer::renderScreen(scale); };
   h.touch = [](HostTouchPhase phase, const Point& location) {
     TouchPhase p = phase == HostTouchPhase::Began   ? TouchPhase::Began
                    : phase == HostTouchPhase::Moved ? TouchPhase::Moved
@@ -97,7 +125,7 @@ WindowHostHandlers WindowHost::applicationHandlers(double scale) {
 
 void WindowHost::present() {
   if (!handlers_.frame || !renderer_) return;
-  ImagePtr frame = handlers_.frame();
+  ImagePtr frame = handlers_.frame(scale_);
   if (!frame) return;
   Bitmap pixels = frame->uprightBitmap();
   if (pixels.empty()) return;
@@ -112,20 +140,33 @@ void WindowHost::present() {
   if (!texture_) return;
   auto converted = framePixels(pixels);
   SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), nullptr, converted.data(), pixels.width() * 4);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
+  // The picture from the window's top left corner at the scale; what the window has beyond
+  // it (while a resize settles) stays black.
+  SDL_Rect place{0, 0, static_cast<int>(std::lround(size_.width * scale_)),
+                 static_cast<int>(std::lround(size_.height * scale_))};
+  SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture_), nullptr, &place);
   SDL_RenderPresent(renderer);
 }
 
 void WindowHost::run() {
   if (!window_) return;
   running_ = true;
-  // Window pixels per frame pixel: the frame may have been drawn at another scale.
   while (running_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT: running_ = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            // The scale follows the window; the window then takes the picture's aspect.
+            scale_ = scaleForWindow(size_, e.window.data1, e.window.data2);
+            int w = static_cast<int>(std::lround(size_.width * scale_));
+            int h = static_cast<int>(std::lround(size_.height * scale_));
+            if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h);
+          }
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT && handlers_.touch) {
             pressed_ = true;

@@ -18,8 +18,9 @@ enum class HostTouchPhase { Began, Moved, Ended };
 enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down };
 
 struct WindowHostHandlers {
-  // The frame to show now (its size in points is the window's).
-  std::function<ImagePtr()> frame;
+  // The frame to show now, drawn at `scale` pixels per point (its size in points is the
+  // window's).
+  std::function<ImagePtr(double scale)> frame;
   std::function<void(HostTouchPhase phase, const Point& location)> touch;
   // Typed text, UTF-8.
   std::function<void(const std::string& text)> text;
@@ -28,7 +29,9 @@ struct WindowHostHandlers {
 
 class WindowHost {
  public:
-  // A window of `size` points shown at `scale` window pixels per point.
+  // A window of `size` points shown at `scale` window pixels per point; 0 chooses the scale
+  // that fits the display (chooseScale). The user may resize the window: the picture keeps
+  // its aspect and the scale follows the window.
   WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers);
   ~WindowHost();
   WindowHost(const WindowHost&) = delete;
@@ -40,17 +43,25 @@ class WindowHost {
   // closes or stop() is called.
   void run();
   void stop() { running_ = false; }
+  // Window pixels per point now.
+  double scale() const { return scale_; }
 
   // Handlers that show the application's screen (Renderer::renderScreen) and deliver input
   // to it: touches through the application, text and delete to the first responder when it
   // takes text, the return key as "\n".
-  static WindowHostHandlers applicationHandlers(double scale = 0);
+  static WindowHostHandlers applicationHandlers();
 
   // ---- Conversions (no display needed) -----------------------------------------------------
   // A frame as opaque 0xFFRRGGBB pixels (SDL's ARGB8888), laid over white.
   static std::vector<std::uint32_t> framePixels(const Bitmap& frame);
   // A window pixel position as a point of a window of `size` points and `scale`.
   static Point pointFromWindow(int x, int y, double scale);
+  // The scale for a screen of `size` points on a display with `available` pixels free: 2
+  // when the doubled screen fits, else 1 when it fits, else the largest that fits.
+  static double chooseScale(Size size, Size available);
+  // The scale a window of `width` × `height` pixels shows a screen of `size` points at: the
+  // largest that fits, the picture's aspect kept.
+  static double scaleForWindow(Size size, int width, int height);
 
  private:
   void present();

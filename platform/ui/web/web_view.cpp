@@ -5,6 +5,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/json.h"
 #include "platform/base/text.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/errors.h"
@@ -139,6 +140,42 @@ std::optional<std::string> elementsByNameQuery(const std::string& script) {
   if (close == std::string::npos) return std::nullopt;
   if (s.substr(close + 1) != ")[0].content") return std::nullopt;
   return s.substr(at + 1, close - at - 1);
+}
+
+// A call of a page function with at most one value, "name(value)": its name and value.
+std::optional<std::pair<std::string, std::string>> functionCall(const std::string& s) {
+  size_t open = s.find('(');
+  if (open == 0 || open == std::string::npos || s.back() != ')') return std::nullopt;
+  std::string name = s.substr(0, open);
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '$') return std::nullopt;
+  }
+  if (std::isdigit(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  return std::make_pair(name, s.substr(open + 1, s.size() - open - 2));
+}
+
+std::string escapeText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
+// Puts `text` as the content of the element with id `id` (up to its first inner tag); false
+// when the page has no such element.
+bool setElementText(std::string& html, const std::string& id, const std::string& text) {
+  for (const auto& tag : startTags(html)) {
+    if (attribute(tag, "id") != id) continue;
+    size_t close = html.find('<', tag.end);
+    if (close == std::string::npos) return false;
+    html.replace(tag.end, close - tag.end, escapeText(text));
+    return true;
+  }
+  return false;
 }
 
 base::Error webError(long code, const std::string& url) { return net::makeError(code, url); }
@@ -394,6 +431,16 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
   if (auto name = elementsByNameQuery(script)) {
     for (const auto& tag : startTags(html_)) {
       if (attribute(tag, "name") == *name) return attribute(tag, "content").value_or("");
+    }
+  }
+  if (auto call = functionCall(s); call && !html_.empty()) {
+    // What a page's own callback of this kind does: it writes the answer into its element.
+    std::string shown = call->second.empty() ? "\u2713" : call->second;
+    if (auto value = base::JSON::parse(call->second); value && value->is_string()) shown = value->get<std::string>();
+    if (setElementText(html_, call->first, shown)) {
+      documentView_->showPage(html_, currentURL());
+      layoutPage();
+      setNeedsDisplay();
     }
   }
   return {};

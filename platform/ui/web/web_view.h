@@ -86,6 +86,9 @@ class WebView : public View {
   // Records the script and answers what the page would: "document.title", the content of an
   // element named by document.getElementsByName("...")[0].content, the page's address
   // (document.URL, location.href, window.location.href); the empty text for anything else.
+  // A call of a page function with one value, "name(value)", does what a page's answer
+  // callback does when the page has an element of id "name": the value (a JSON string's
+  // text, a mark for no value) becomes that element's text.
   std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
   const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
 

@@ -96,6 +96,10 @@ void Application::makeKey(const WindowPtr& window) {
 
 // ---- URLs --------------------------------------------------------------------------------
 
+namespace {
+bool isWebAddress(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+}  // namespace
+
 bool Application::canOpenURL(const std::string& url) const {
   std::string scheme = net::schemeOf(url);
   return !scheme.empty() && schemes_.count(scheme) > 0;
@@ -104,6 +108,8 @@ bool Application::canOpenURL(const std::string& url) const {
 bool Application::openURL(const std::string& url) {
   if (!canOpenURL(url)) return false;
   openedURLs_.push_back(url);
+  // The browser's addresses go outside when the program has an opener for them.
+  if (externalOpener_ && isWebAddress(net::schemeOf(url))) return externalOpener_(url);
   return true;
 }
 

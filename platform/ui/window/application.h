@@ -68,9 +68,15 @@ class Application : public Responder {
   WindowPtr keyWindow() const { return keyWindow_.lock(); }
 
   // ---- URLs ------------------------------------------------------------------------------
+  // Whether an installed app handles the URL's scheme (the browser's http and https, "tel",
+  // "mailto", "sms" and those installed).
   bool canOpenURL(const std::string& url) const;
-  // Records the URL and answers whether it could be opened.
+  // Records the URL and answers whether it could be opened. http and https addresses go to
+  // the outside opener when one is set, and the answer is its own.
   bool openURL(const std::string& url);
+  // What opens web addresses outside the app (the desktop's browser, which the program sets);
+  // none by default.
+  void setExternalURLOpener(std::function<bool(const std::string& url)> opener) { externalOpener_ = std::move(opener); }
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
   void clearOpenedURLs() { openedURLs_.clear(); }
   void installScheme(const std::string& scheme);
@@ -131,6 +137,7 @@ class Application : public Responder {
   std::weak_ptr<Window> keyWindow_;
   std::set<std::string> schemes_{"http", "https", "tel", "mailto", "sms"};
   std::vector<std::string> openedURLs_;
+  std::function<bool(const std::string& url)> externalOpener_;
   unsigned notificationTypes_ = UserNotificationType::None;
   bool registered_ = false;
   std::string deviceToken_;

@@ -123,7 +123,8 @@ TEST_F(PhotoBrowserTest, OpensOnTheAskedPictureAndLoadsTheOthersWhenScrolledTo) 
   scrollTo(*browser->photoBrowser(), 3);
   EXPECT_EQ(browser->title(), "4/5");
   ASSERT_TRUE(runUntil([&] { return loaded(*pages[3]); }));
-  EXPECT_EQ(pages[3]->image()->size(), ui::Size(240, 135));
+  // The seed covers are drawn 1280 pixels wide: sharp at full width.
+  EXPECT_EQ(pages[3]->image()->size(), ui::Size(1280, 720));
   EXPECT_EQ(browser->currentImage(), pages[3]->image());
 
   // A picture the server does not have says so in its page; the others keep theirs.

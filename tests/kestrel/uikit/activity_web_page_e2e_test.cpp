@@ -85,6 +85,10 @@ TEST_F(ActivityWebPageTest, AnAllowedPageGetsItsAnswers) {
   web.navigateByScript("js-call://Login/other");     // wrong case: no command, but the name is kept
   web.navigateByScript("js-call://displayShare/onShareShown");
   EXPECT_EQ(answers(*page), (std::vector<std::string>{"onLoginState(1);", "onLoginState(1);", "onShareShown();"}));
+  // The page shows each answer beside its button.
+  EXPECT_NE(web.pageHTML().find("<span id=\"onLoginState\">1</span>"), std::string::npos);
+  EXPECT_NE(web.pageHTML().find("<span id=\"onShareShown\">\u2713</span>"), std::string::npos);
+  EXPECT_NE(web.pageHTML().find("<span id=\"onLogin\">未登录</span>"), std::string::npos);
   EXPECT_EQ(page->callbackFunc(), "onShareShown");
   EXPECT_FALSE(page->navigationItem()->rightBarButtonItem());  // queued on the main queue
   runUntilIdle();

@@ -443,6 +443,8 @@ TEST_F(PicturePanelTest, ThePagerTurnsPagesAndATapHidesAndShowsTheBars) {
   auto pager = std::dynamic_pointer_cast<TVQAssetsPageViewController>(navigation->topViewController());
   ASSERT_TRUE(pager);
   EXPECT_EQ(pager->pageLabel()->text(), "1/3");
+  // Light status bar text over the dark bar, dark again once the pager goes.
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
   auto page = [&] { return std::dynamic_pointer_cast<media::AssetPageViewController>(pager->viewControllers().front()); };
   ASSERT_TRUE(pump([&] { return page()->imageView()->image() != nullptr; }));
   ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("photo_pager")));
@@ -461,6 +463,9 @@ TEST_F(PicturePanelTest, ThePagerTurnsPagesAndATapHidesAndShowsTheBars) {
   EXPECT_FALSE(pager->isStatusBarHidden());
   EXPECT_FALSE(navigation->isNavigationBarHidden());
   EXPECT_DOUBLE_EQ(navigation->navigationBar()->alpha(), 1.0);
+  navigation->popViewController(false);
+  settle();
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::Default);
 }
 
 }  // namespace

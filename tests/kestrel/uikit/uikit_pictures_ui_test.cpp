@@ -19,8 +19,8 @@
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "kestrel/core/skin/configuration.h"
 #include "platform/base/files.h"
-#include "platform/base/sandbox.h"
 #include "platform/ui/text/freetype_font_backend.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -32,9 +32,7 @@ const std::vector<std::string> kTitles = {"霜庭旧梦资料片「寒川」今�
                                           "服务器维护完成公告",           "官方直播预告：新职业首曝"};
 
 ui::ImagePtr cover(int n) {
-  auto path = base::files::join(base::Sandbox::resourcesDirectory(),
-                                "../services/seed/media/cover-" + std::to_string(n) + ".png");
-  return ui::Image::withContentsOfFile(path);
+  return ui::Image::withContentsOfFile(services::seedMediaPath("cover-" + std::to_string(n) + ".png"));
 }
 
 std::shared_ptr<TVQGameVideoManagerItem> column(const std::string& name, size_t count) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/ui/window/application.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -169,3 +171,32 @@ TEST_F(URLHandlersTest, MalformedInboxEntriesAreDropped) {
 }
 
 }  // namespace
+
+// Web addresses the app does not show itself reach the desktop's browser through the
+// application's outside opener; without a browser program nothing opens and the app hears so.
+TEST_F(URLHandlersTest, WebAddressesGoToTheDesktopBrowserWhenThereIsOne) {
+  auto bin = root() + "/bin";
+  ASSERT_TRUE(base::files::createDirectories(bin));
+  auto opened = root() + "/opened";
+  base::files::writeAtomic(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n", 0755);
+  struct SavedPath {
+    std::string value = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ~SavedPath() { ::setenv("PATH", value.c_str(), 1); }
+  } saved;
+  ::setenv("PATH", (bin + ":" + saved.value).c_str(), 1);
+
+  auto app = ui::Application::shared();
+  const std::string store = "https://store.kestrel.example/app/id1000000001";
+  EXPECT_TRUE(app->openURL(store));  // no opener: only recorded
+  EXPECT_FALSE(base::files::exists(opened));
+  app->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url); });
+  EXPECT_TRUE(app->openURL("tel://4006001234"));  // not a web address: stays inside
+  EXPECT_TRUE(app->openURL(store));
+  EXPECT_TRUE(runUntil([&] { return base::files::read(opened).value_or("") == store; }));
+  app->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url, "kestrel-no-such-browser"); });
+  EXPECT_FALSE(app->openURL(store));  // no browser: the caller hears so
+
+  // An address that is not http(s), or no browser program: refused, nothing started.
+  EXPECT_FALSE(ext::openInDesktopBrowser("file:///etc/passwd"));
+  EXPECT_FALSE(ext::openInDesktopBrowser(store, "kestrel-no-such-browser"));
+}

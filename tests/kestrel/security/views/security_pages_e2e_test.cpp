@@ -20,8 +20,10 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/clock.h"
 #include "platform/base/config.h"
+#include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/text/rich_text_layout.h"
 #include "services/core/context.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
@@ -122,6 +124,24 @@ TEST_F(SecurityPagesTest, TheSettingsPageCorrectsTheClockAgainstTheService) {
 
   // The calendar year, also in the last days of December that belong to next year's first week.
   EXPECT_EQ(TVQTimeCell::timeString(1735538400), "2024-12-30 14:00");
+}
+
+TEST_F(SecurityPagesTest, TheUnbindAddressWrapsWholeOntoItsOwnLine) {
+  auto page = std::make_shared<TVQSecretViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return !page->isBinding(); }));
+  auto cell = std::dynamic_pointer_cast<TVQBindCell>(
+      page->tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kSwitchSection, 0}));
+  ASSERT_TRUE(cell);
+  cell->layoutIfNeeded();
+  auto layout = cell->detailTitleLabel()->attributedLayout();
+  ASSERT_TRUE(layout);
+  const std::string shown = layout->text().string();
+  const std::string location = TVQSecretViewController::unbindLocation();
+  ASSERT_EQ(layout->lines().size(), 2u) << shown;
+  // The first line ends with "请登录", the second is the whole address.
+  EXPECT_EQ(base::text::substring(shown, layout->lines()[1].range), location);
+  EXPECT_NE(base::text::substring(shown, layout->lines()[0].range).find("请登录"), std::string::npos);
 }
 
 TEST_F(SecurityPagesTest, AClockTheServiceRefusesIsCorrectedAndTheStatusAskedAgain) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -51,6 +53,44 @@ class GuideOverlaysTest : public test::UIKitTest {
  private:
   std::vector<base::NotificationCenter::Token> tokens_;
 };
+
+// Each overlay says what it points at: its words show in full on the screen.
+TEST_F(GuideOverlaysTest, EveryOverlayShowsItsHintWordsOnTheScreen) {
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    const char* words;
+  } cases[] = {
+      {"channel list", [&] { guides()->showChannelListGuide(); }, "点击频道，进入你关注的游戏圈子"},
+      {"more category", [&] { guides()->showMoreCategoryGuide(); }, "点这里，查看更多频道分类"},
+      {"tool tap", [&] { guides()->showToolTapGuide(); }, "点击“游戏”，礼包、开服提醒和工具都在这里"},
+      {"all tools", [&] { guides()->showAllToolGuide(); }, "全部游戏工具都在这里，点击即可使用"},
+      {"game switch", [&] { guides()->showGameSwitchGuide(nullptr); }, "点这里，切换你关注的游戏"},
+      {"category", [&] { guides()->showCategoryGuide(nullptr); }, "点这里，查看更多频道分类"},
+      {"post tweet", [&] { guides()->showPostTweetGuide(); }, "点这里，发表你的帖子"},
+      {"change channel", [&] { guides()->showChangeChannelGuide(); }, "点这里，换一批频道"},
+  };
+  std::function<std::shared_ptr<ui::Label>(const ui::ViewPtr&)> words = [&](const ui::ViewPtr& view) {
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) return label;
+    for (const auto& sub : view->subviews()) {
+      if (auto found = words(sub)) return found;
+    }
+    return std::shared_ptr<ui::Label>();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.show();
+    auto shown = masks();
+    ASSERT_EQ(shown.size(), 1u);
+    auto label = words(shown.back());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), c.words);
+    ui::Rect onScreen = label->convertRectTo(label->bounds(), nullptr);
+    EXPECT_TRUE(window->bounds().contains(onScreen)) << onScreen.x() << "," << onScreen.y();
+    EXPECT_LE(label->textLayout().lines.size(), 2u);
+    shown.back()->removeFromSuperview();
+  }
+}
 
 TEST_F(GuideOverlaysTest, TheCommunitySequenceShowsEachOverlayOnceAndTellsTheHome) {
   EXPECT_FALSE(TVQGameGuidePageManager::showToolGuided());

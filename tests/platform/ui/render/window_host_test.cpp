@@ -27,6 +27,33 @@ TEST_F(WindowHostTest, WindowPixelsBecomePoints) {
   EXPECT_EQ(ui::WindowHost::pointFromWindow(10, 4, 1), ui::Point(10.5, 4.5));
 }
 
+TEST_F(WindowHostTest, TheScaleFitsTheDisplayAndFollowsTheWindow) {
+  const ui::Size phone(375, 667);
+  struct Case {
+    ui::Size available;
+    double scale;
+  } cases[] = {
+      {{2560, 1440 - 64}, 2},   // the doubled screen fits
+      {{1280, 1024 - 64}, 1},   // a 1024-high display: the whole screen at 1×
+      {{1920, 1080 - 64}, 1},
+      {{800, 600 - 64}, 536.0 / 667},  // smaller than the screen: what fits
+      {{300, 2000}, 300.0 / 375},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.available.height);
+    EXPECT_DOUBLE_EQ(ui::WindowHost::chooseScale(phone, c.available), c.scale);
+  }
+  // A resized window shows the screen at the largest scale that fits it, the aspect kept.
+  EXPECT_DOUBLE_EQ(ui::WindowHost::scaleForWindow(phone, 750, 1334), 2);
+  EXPECT_DOUBLE_EQ(ui::WindowHost::scaleForWindow(phone, 1000, 1000), 1000.0 / 667);
+  EXPECT_DOUBLE_EQ(ui::WindowHost::scaleForWindow(phone, 450, 2000), 1.2);
+  // Touches map through the scale the window shows: at 1.5 the pixel (150, 300) is near the
+  // point (100, 200).
+  ui::Point p = ui::WindowHost::pointFromWindow(150, 300, 1.5);
+  EXPECT_NEAR(p.x, 100, 0.5);
+  EXPECT_NEAR(p.y, 200, 0.5);
+}
+
 TEST_F(WindowHostTest, ApplicationHandlersShowTheScreenAndDeliverInput) {
   auto window = ui::Window::make(ui::Rect(0, 0, 375, 667));
   window->setBackgroundColor(ui::Color(0, 0, 1, 1));
@@ -38,11 +65,15 @@ TEST_F(WindowHostTest, ApplicationHandlersShowTheScreenAndDeliverInput) {
   window->addSubview(button);
   window->addSubview(field);
 
-  auto handlers = ui::WindowHost::applicationHandlers(1);
-  auto frame = handlers.frame();
+  auto handlers = ui::WindowHost::applicationHandlers();
+  auto frame = handlers.frame(1);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->size(), ui::Size(375, 667));
   EXPECT_EQ(frame->pixel(200, 300), (ui::RGBA{0, 0, 255, 255}));
+  // Drawn at the window's scale.
+  auto large = handlers.frame(1.5);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->uprightBitmap().height(), 1001);
 
   handlers.touch(ui::HostTouchPhase::Began, ui::Point(50, 25));
   handlers.touch(ui::HostTouchPhase::Ended, ui::Point(50, 25));
