@@ -1,5 +1,6 @@
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/notification_center.h"
@@ -67,6 +68,26 @@ std::shared_ptr<ui::ImageView> imageView(const std::string& name) {
   return view;
 }
 
+// Moves the hint's words sideways, when they would run off the screen, until they fit.
+void keepWordsOnScreen(const ui::ViewPtr& guide) {
+  std::function<std::shared_ptr<ui::Label>(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& view) {
+    for (const auto& sub : view->subviews()) {
+      if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) return label;
+      if (auto found = find(sub)) return found;
+    }
+    return std::shared_ptr<ui::Label>();
+  };
+  auto words = find(guide);
+  if (!words) return;
+  constexpr double kMargin = 10;
+  double width = keyWindowFrame().width();
+  ui::Rect shown = words->convertRectTo(words->bounds(), guide).offsetBy(guide->frame().x(), 0);
+  double dx = 0;
+  if (shown.minX() < kMargin) dx = kMargin - shown.minX();
+  if (shown.maxX() > width - kMargin) dx = width - kMargin - shown.maxX();
+  words->setFrame(words->frame().offsetBy(dx, 0));
+}
+
 // The picture centred at a point.
 ui::ViewPtr centredImage(const std::string& name, const ui::Point& centre) {
   auto view = imageView(name);
@@ -87,6 +108,16 @@ ui::ViewPtr framedImage(const ui::Rect& frame, const std::string& hint) {
   inner->setCenter(ui::Point(frame.width() / 2, frame.height() / 2));
   rect->addSubview(inner);
   container->addSubview(rect);
+  // The words stand under the frame, not across its edge.
+  for (const auto& sub : inner->subviews()) {
+    if (auto words = std::dynamic_pointer_cast<ui::Label>(sub)) {
+      words->removeFromSuperview();
+      ui::Rect box = words->frame();
+      words->setFrame(ui::Rect(frame.midX() - box.width() / 2, frame.maxY() + 6, box.width(), box.height()));
+      container->addSubview(words);
+      break;
+    }
+  }
   return container;
 }
 
@@ -103,7 +134,9 @@ bool TVQGameGuidePageManager::showToolGuided() { return base::UserDefaults::stan
 
 bool TVQGameGuidePageManager::show(const std::string& key, const std::function<ui::ViewPtr()>& build) {
   if (base::UserDefaults::standard()->contains(key)) return false;
-  addGuideView(build());
+  auto guide = build();
+  keepWordsOnScreen(guide);
+  addGuideView(guide);
   currentKey_ = key;
   return true;
 }

@@ -64,7 +64,11 @@ void CameraPicker::userCancel() {
   finished_ = true;
   auto self = sharedAs<CameraPicker>();
   base::RunLoop::main().async([self] {
-    if (auto delegate = self->delegate_.lock()) delegate->imagePickerDidCancel(*self);
+    if (auto delegate = self->delegate_.lock()) {
+      delegate->imagePickerDidCancel(*self);
+    } else {
+      self->dismissViewController(true);  // nobody to tell: the picker still goes
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
@@ -49,6 +50,8 @@ TEST_F(ModalExitsTest, EachModalPageClosesThroughItsVisibleButton) {
     std::function<ui::ViewControllerPtr()> open;
     // The view a user taps to leave.
     std::function<ui::ViewPtr()> exit;
+    // Where on it (its centre when not given).
+    std::optional<ui::Point> at = std::nullopt;
   };
   std::shared_ptr<TVQLoginViewController> login;
   std::shared_ptr<media::CameraPicker> picker;
@@ -72,7 +75,8 @@ TEST_F(ModalExitsTest, EachModalPageClosesThroughItsVisibleButton) {
          settle();
          return settings;
        },
-       [&] { return settings->presentedViewController()->view(); }},
+       [&] { return settings->presentedViewController()->view(); },
+       ui::Point(20, 100)},  // the dimmed area above the sheet's panel
       {"camera picker",
        [&] {
          picker = media::CameraPicker::create();
@@ -91,7 +95,11 @@ TEST_F(ModalExitsTest, EachModalPageClosesThroughItsVisibleButton) {
     ASSERT_TRUE(presenter->presentedViewController());
     auto exit = c.exit();
     ASSERT_TRUE(exit);
-    ASSERT_TRUE(input::tap(exit));
+    if (c.at) {
+      input::tapAt(input::screenPoint(*exit, *c.at));
+    } else {
+      ASSERT_TRUE(input::tap(exit));
+    }
     settle(1);
     EXPECT_FALSE(presenter->presentedViewController());
     if (container->presentedViewController()) {
