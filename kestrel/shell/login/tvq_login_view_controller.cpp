@@ -6,6 +6,7 @@
 #include "kestrel/core/models/tvq_data.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
+#include "kestrel/shell/app/tvq_push_manager.h"
 #include "kestrel/shell/login/login_road.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
@@ -244,6 +245,7 @@ void TVQLoginViewController::bind() {
         if (!self) return;
         if (status == kAccountStatusSuccess) {
           TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
+          TVQPushManager::setupAlias();
           if (record && record->token.isText() && !record->token.string().empty()) {
             self->dismissSelf();
           } else {

@@ -9,6 +9,7 @@
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/app/tvq_push_manager.h"
 #include "kestrel/shell/settings/log_archive.h"
 #include "kestrel/shell/version/check_helper.h"
 #include "kestrel/uikit/cells/base_cells.h"
@@ -235,6 +236,8 @@ void TVQSettingViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, long
           auto self = weak.lock();
           if (status != 0) {
             if (self && message) UIViewControllerAdditions::showHUDInWindow(*message);
+          } else {
+            TVQPushManager::setupAlias();  // the alias of nobody
           }
         });
   }
