@@ -11,7 +11,7 @@
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
-#include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"

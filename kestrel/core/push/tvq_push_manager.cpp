@@ -1,4 +1,4 @@
-#include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 
 #include <nlohmann/json.hpp>
 
