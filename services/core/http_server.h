@@ -29,7 +29,7 @@ class HttpServer {
   // No reply is larger; a handler's longer answer becomes a 500.
   static constexpr std::uint64_t kLargestReply = 64ull * 1024 * 1024;
   // Connections one client address holds on one service; it may open no more.
-  static constexpr int kConnectionsPerAddress = 64;
+  static constexpr int kConnectionsPerAddress = 128;
   // Descriptors the process keeps for itself (files, the store, listeners, the log).
   static constexpr long kReservedDescriptors = 256;
   // The connection budget of each of `servers` servers in a process that may open
