@@ -93,16 +93,16 @@ TEST_F(AppPushE2ETest, LoggingInAndOutThroughThePagesMovesTheAliasAtThePushServi
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     logInThroughTheScreen("kestrel01", "kestrel-pass-01");
-    ASSERT_TRUE(runUntil([&] { return aliasAtService() == NSStringAdditions::MD5Hash("kestrel01"); }));
-    EXPECT_EQ(pushManager()->lastAlias(), NSStringAdditions::MD5Hash("kestrel01"));
+    ASSERT_TRUE(runUntil([&] { return pushManager()->lastAlias() == NSStringAdditions::MD5Hash("kestrel01"); }));
+    EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash("kestrel01"));
 
     auto settings = std::make_shared<TVQSettingViewController>();
     settings->loadViewIfNeeded();
     settings->logout();
     ASSERT_TRUE(settings->logoutSheet());
     settings->clickedButtonAtIndex(*settings->logoutSheet(), settings->logoutSheet()->destructiveButtonIndex());
-    ASSERT_TRUE(runUntil([&] { return aliasAtService() == NSStringAdditions::MD5Hash(""); }));
-    EXPECT_EQ(pushManager()->lastAlias(), NSStringAdditions::MD5Hash(""));
+    ASSERT_TRUE(runUntil([&] { return pushManager()->lastAlias() == NSStringAdditions::MD5Hash(""); }));
+    EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash(""));
   }
   EXPECT_EQ(pushManager()->aliasRetryCount(), 0);
 }
