@@ -1,7 +1,10 @@
 // "account" (HTTPS): the account API. Devices get a uuid from "/api/init"; game accounts are
 // bound to the app with their password ("/api/bind"), after binding a phone or an SMS check
 // where the account asks for one, and receive a login token that the other services accept
-// until it expires or is unbound.
+// until it expires or is unbound. Binding a phone and the SMS check follow a right password
+// from the same device (uuid) within ten minutes; a bound phone is never replaced. Wrong
+// passwords (bind and account_info together) and wrong codes (per account and phone, across
+// codes sent again) pause the account; codes sent are limited per hour.
 //
 // GET calls carry their parameters in the query, signed over the raw values; POST calls post
 // a form, signed over the escaped values ("sign", the account key). A call whose signature
@@ -14,6 +17,7 @@
 #include "kestrel/core/codec/data_additions.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "services/core/attempts.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
 #include "services/core/redact.h"
@@ -25,12 +29,11 @@ namespace {
 constexpr const char* kAppId = "newtvqapp";
 // How long a login token is accepted.
 constexpr double kTokenLifetime = 30 * 24 * 3600;
-// How long an SMS code may be used, and how many wrong tries it survives.
+// How long an SMS code may be used. Wrong passwords (per account), wrong codes (per account
+// and phone, however many codes were sent) and codes sent are limited by ProofAttempts (604).
 constexpr double kCodeLifetime = 300;
-constexpr int kCodeAttempts = 5;
-// Wrong passwords tolerated within the window before log-ins pause (code 604).
-constexpr int kPasswordFailures = 5;
-constexpr double kFailureWindow = 600;
+// How long a right password lets the same device go on to phone binding or the SMS check.
+constexpr double kStepLifetime = 600;
 
 constexpr int kSuccess = 1;
 constexpr int kRefused = 0;
@@ -75,7 +78,10 @@ long long number(const nlohmann::json& row, const char* key) {
 
 class AccountService {
  public:
-  explicit AccountService(Context& context) : context_(context), store_(context.store()) {}
+  explicit AccountService(Context& context)
+      : context_(context),
+        store_(context.store()),
+        attempts_(store_, "account") {}
 
   // The parameters of a call whose signature verifies: the query of a GET (raw values), the
   // form of a POST (escaped values). Nothing for a bad signature or application.
@@ -103,15 +109,16 @@ class AccountService {
     auto p = signedParameters(request, "bind");
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
-    if (tooManyFailures(account)) return Reply::codeMsg(kTooFrequent, "登录太频繁，请稍后再试");
+    if (attempts_.passwords.exhausted(account, context_.now())) return Reply::codeMsg(kTooFrequent, "登录太频繁，请稍后再试");
     auto row = accountRow(account);
-    if (!row || text(*row, "password") != (*p)["password"]) {
-      recordFailure(account);
+    if (!row || !signatureMatches(text(*row, "password"), (*p)["password"])) {
+      if (!account.empty()) attempts_.passwords.add(account, context_.now());
       return Reply::codeMsg(kRefused, "帐号或密码错误");
     }
-    store_.run("DELETE FROM account_failures WHERE account = ?", {account});
+    attempts_.passwords.clear(account);
     std::string uuid = (*p)["uuid"];
     if (!uuid.empty() && validToken(account, uuid)) return Reply::codeMsg(kAlreadyBound, "该帐号已绑定");
+    passedPassword(account, uuid);
     auto data = record(*row);
     if (text(*row, "phone").empty() || number(*row, "sms_check")) {
       // A store reviewer cannot receive the SMS: the device's token for the account is issued
@@ -128,10 +135,15 @@ class AccountService {
     auto p = signedParameters(request, "account_info");
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
+    // The same count of wrong passwords as /api/bind.
+    if (attempts_.passwords.exhausted(account, context_.now())) return Reply::codeMsg(kTooFrequent, "登录太频繁，请稍后再试");
     auto row = accountRow(account);
-    if (!row || text(*row, "password") != passwordDigest((*p)["password"])) {
+    if (!row || !signatureMatches(text(*row, "password"), passwordDigest((*p)["password"]))) {
+      if (!account.empty()) attempts_.passwords.add(account, context_.now());
       return Reply::codeMsg(kRefused, "帐号或密码错误");
     }
+    attempts_.passwords.clear(account);
+    passedPassword(account, (*p)["uuid"]);
     auto data = record(*row);
     if (auto token = validToken(account, (*p)["uuid"])) data["token"] = *token;
     return Reply::codeMsg(kSuccess, "", data);
@@ -150,11 +162,12 @@ class AccountService {
     auto p = signedParameters(request, "get_phonecode");
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
+    if (!passwordPassed(account, (*p)["uuid"])) return needsPassword();
     auto row = accountRow(account);
     if (!row) return Reply::codeMsg(kRefused, "帐号不存在");
     std::string phone = text(*row, "phone");
     if (phone.empty()) return Reply::codeMsg(kRefused, "帐号未绑定手机");
-    sendCode(account, "login", phone);
+    if (auto refusal = sendCode(account, "login", phone, (*p)["uuid"])) return *refusal;
     auto reply = nlohmann::json{{"code", kSuccess}, {"msg", "验证码已发送"}, {"phone", maskPhone(phone)}};
     return Reply::json(reply);
   }
@@ -163,7 +176,9 @@ class AccountService {
     auto p = signedParameters(request, "account_valid");
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
-    if (auto refusal = checkCode(account, "login", (*p)["phonecode"], std::nullopt)) return *refusal;
+    if (!passwordPassed(account, (*p)["uuid"])) return needsPassword();
+    if (auto refusal = checkCode(account, "login", (*p)["phonecode"], std::nullopt, (*p)["uuid"])) return *refusal;
+    endStep(account, (*p)["uuid"]);
     std::string token = issueToken(account, (*p)["uuid"]);
     return withToken(Reply::codeMsg(kSuccess, ""), token);
   }
@@ -172,8 +187,11 @@ class AccountService {
     auto p = signedParameters(request, "get_pwd_phonecode");
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
+    if (!passwordPassed(account, (*p)["uuid"])) return needsPassword();
     auto row = accountRow(account);
     if (!row) return Reply::codeMsg(kRefused, "帐号不存在");
+    // A bound phone is changed only with its own code, which this flow never asks for.
+    if (!text(*row, "phone").empty()) return Reply::codeMsg(kRefused, "帐号已绑定手机");
     // The binding page asks for the last four characters of the identity-card number; the
     // whole number is accepted too.
     std::string idNum = text(*row, "id_num");
@@ -184,7 +202,7 @@ class AccountService {
     if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos) {
       return Reply::codeMsg(kRefused, "手机号码错误");
     }
-    sendCode(account, "binding", phone);
+    if (auto refusal = sendCode(account, "binding", phone, (*p)["uuid"])) return *refusal;
     return Reply::codeMsg(kSuccess, "验证码已发送");
   }
 
@@ -193,7 +211,11 @@ class AccountService {
     if (!p) return refusedSignature();
     std::string account = (*p)["account"];
     std::string phone = (*p)["phone"];
-    if (auto refusal = checkCode(account, "binding", (*p)["phonecode"], phone)) return *refusal;
+    if (!passwordPassed(account, (*p)["uuid"])) return needsPassword();
+    auto row = accountRow(account);
+    if (!row || !text(*row, "phone").empty()) return Reply::codeMsg(kRefused, "帐号已绑定手机");
+    if (auto refusal = checkCode(account, "binding", (*p)["phonecode"], phone, (*p)["uuid"])) return *refusal;
+    endStep(account, (*p)["uuid"]);
     store_.run("UPDATE account_accounts SET phone = ? WHERE account = ?", {phone, account});
     std::string token = issueToken(account, (*p)["uuid"]);
     return withToken(Reply::codeMsg(kSuccess, ""), token);
@@ -282,50 +304,62 @@ class AccountService {
     return token;
   }
 
-  bool tooManyFailures(const std::string& account) {
-    auto rows = store_.query("SELECT count, since FROM account_failures WHERE account = ?", {account});
-    return !rows.empty() && number(rows[0], "count") >= kPasswordFailures &&
-           context_.now() - rows[0].value("since", 0.0) < kFailureWindow;
+  // A right password from this device opens the way to binding a phone or the SMS check, for a while.
+  void passedPassword(const std::string& account, const std::string& uuid) {
+    if (account.empty() || uuid.empty()) return;
+    store_.run("INSERT OR REPLACE INTO account_steps (account, uuid, passed) VALUES (?, ?, ?)",
+               {account, uuid, context_.now()});
   }
-
-  void recordFailure(const std::string& account) {
-    if (account.empty()) return;
-    auto rows = store_.query("SELECT since FROM account_failures WHERE account = ?", {account});
-    if (rows.empty() || context_.now() - rows[0].value("since", 0.0) >= kFailureWindow) {
-      store_.run("INSERT OR REPLACE INTO account_failures (account, count, since) VALUES (?, 1, ?)",
-                 {account, context_.now()});
-    } else {
-      store_.run("UPDATE account_failures SET count = count + 1 WHERE account = ?", {account});
-    }
+  bool passwordPassed(const std::string& account, const std::string& uuid) {
+    if (account.empty() || uuid.empty()) return false;
+    auto rows = store_.query("SELECT passed FROM account_steps WHERE account = ? AND uuid = ?", {account, uuid});
+    return !rows.empty() && context_.now() - rows[0].value("passed", 0.0) < kStepLifetime;
   }
+  void endStep(const std::string& account, const std::string& uuid) {
+    store_.run("DELETE FROM account_steps WHERE account = ? AND uuid = ?", {account, uuid});
+  }
+  static Reply needsPassword() { return Reply::codeMsg(kRefused, "请先输入帐号和密码"); }
 
-  void sendCode(const std::string& account, const std::string& purpose, const std::string& phone) {
+  // A refusal, or nothing when the code was sent.
+  std::optional<Reply> sendCode(const std::string& account, const std::string& purpose, const std::string& phone,
+                                const std::string& uuid) {
+    const std::string subject = account + "\n" + phone;
+    if (attempts_.wrongCodes.exhausted(subject, context_.now())) return Reply::codeMsg(kTooFrequent, "验证太频繁，请稍后再试");
+    if (attempts_.codesSent.exhausted(subject, context_.now())) return Reply::codeMsg(kTooFrequent, "发送太频繁，请稍后再试");
+    attempts_.codesSent.add(subject, context_.now());
     std::string code = randomDigits(6);
     store_.run(
-        "INSERT OR REPLACE INTO account_codes (account, purpose, phone, code, sent, attempts) VALUES (?, ?, ?, ?, ?, 0)",
-        {account, purpose, phone, code, context_.now()});
+        "INSERT OR REPLACE INTO account_sms_codes (account, purpose, phone, uuid, code, sent) VALUES (?, ?, ?, ?, ?, ?)",
+        {account, purpose, phone, uuid, code, context_.now()});
     context_.recordSms(phone, code);
+    return std::nullopt;
   }
 
-  // A refusal, or nothing when the code is right (it is then used up).
+  // A refusal, or nothing when the code is right (it is then used up). Wrong codes count for
+  // the account and phone, across codes sent again.
   std::optional<Reply> checkCode(const std::string& account, const std::string& purpose, const std::string& code,
-                                 const std::optional<std::string>& phone) {
-    auto rows = store_.query("SELECT * FROM account_codes WHERE account = ? AND purpose = ?", {account, purpose});
+                                 const std::optional<std::string>& phone, const std::string& uuid) {
+    auto rows = store_.query("SELECT * FROM account_sms_codes WHERE account = ? AND purpose = ? AND uuid = ?",
+                             {account, purpose, uuid});
     if (rows.empty() || (phone && text(rows[0], "phone") != *phone)) return Reply::codeMsg(kRefused, "请先获取验证码");
     const auto& row = rows[0];
-    if (number(row, "attempts") >= kCodeAttempts) return Reply::codeMsg(kTooFrequent, "验证太频繁，请稍后再试");
+    const std::string subject = account + "\n" + text(row, "phone");
+    if (attempts_.wrongCodes.exhausted(subject, context_.now())) return Reply::codeMsg(kTooFrequent, "验证太频繁，请稍后再试");
     if (context_.now() - row.value("sent", 0.0) > kCodeLifetime) return Reply::codeMsg(kRefused, "验证码已过期");
-    if (code.empty() || text(row, "code") != code) {
-      store_.run("UPDATE account_codes SET attempts = attempts + 1 WHERE account = ? AND purpose = ?",
-                 {account, purpose});
+    if (code.empty() || !signatureMatches(text(row, "code"), code)) {
+      attempts_.wrongCodes.add(subject, context_.now());
       return Reply::codeMsg(kRefused, "验证码错误");
     }
-    store_.run("DELETE FROM account_codes WHERE account = ? AND purpose = ?", {account, purpose});
+    store_.run("DELETE FROM account_sms_codes WHERE account = ? AND purpose = ?", {account, purpose});
+    attempts_.wrongCodes.clear(subject);
     return std::nullopt;
   }
 
   Context& context_;
   Store& store_;
+  // Wrong passwords per account (bind and account_info alike); wrong codes and codes sent per
+  // account and phone.
+  ProofAttempts attempts_;
 };
 
 }  // namespace
@@ -342,9 +376,10 @@ ServiceDefinition accountService() {
       "CREATE TABLE IF NOT EXISTS account_devices (uuid TEXT PRIMARY KEY, created REAL)",
       "CREATE TABLE IF NOT EXISTS account_tokens (token TEXT PRIMARY KEY, account TEXT NOT NULL, uuid TEXT, "
       "expires REAL NOT NULL)",
-      "CREATE TABLE IF NOT EXISTS account_codes (account TEXT, purpose TEXT, phone TEXT, code TEXT, sent REAL, "
-      "attempts INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (account, purpose))",
-      "CREATE TABLE IF NOT EXISTS account_failures (account TEXT PRIMARY KEY, count INTEGER, since REAL)",
+      "CREATE TABLE IF NOT EXISTS account_sms_codes (account TEXT, purpose TEXT, phone TEXT, uuid TEXT, code TEXT, "
+      "sent REAL, PRIMARY KEY (account, purpose))",
+      kAttemptsSchema,
+      "CREATE TABLE IF NOT EXISTS account_steps (account TEXT, uuid TEXT, passed REAL, PRIMARY KEY (account, uuid))",
   };
   definition.routes = [](Router& router, Context& context) {
     auto service = std::make_shared<AccountService>(context);

@@ -160,6 +160,7 @@ ServiceDefinition activityService() {
     // The other client's side of the QR-code login.
     router.post("/app/qrlogin/session", [&context](Request& request) {
       std::string game = request.parameter("game", kQrGameDefault);
+      if (!base::text::isValidUTF8(game)) return Reply::error(400, "game must be UTF-8 text");
       if (game.empty() || game.size() > 32) return Reply::statusTips(0, "参数错误");
       std::string cid = randomHex(16);
       unsigned char random[3];

@@ -27,35 +27,41 @@ Reply userInfo(Call& call) {
   return Reply::codeMsg(1, "", communityUserJSON(call.context, call.user));
 }
 
-// The given fields of the caller's profile; a nickname of 2 to 10 characters.
+// The given fields of the caller's profile; a nickname of 2 to 10 characters. Every field is
+// checked before any is saved: one bad field changes nothing.
 Reply updateUserInfo(Call& call) {
   auto& store = call.context.store();
   auto uid = call.user["uid"];
-  nlohmann::json changed = nlohmann::json::object();
   if (call.parameters.count("uname")) {
     std::string name = call.parameter("uname");
     size_t units = 0;
     for (unsigned char c : name) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
     if (units < 2 || units > 10) return Reply::codeMsg(0, "昵称长度为2-10个字符");
-    store.run("UPDATE community_users SET uname = ? WHERE uid = ?", {name, uid});
   }
-  if (call.parameters.count("avatar_url")) {
-    store.run("UPDATE community_users SET avatar = ? WHERE uid = ?", {call.parameter("avatar_url"), uid});
-    changed["avatar"] = call.parameter("avatar_url");
-    changed["avatar_middle"] = call.parameter("avatar_url");
+  std::optional<long long> sex;
+  if (call.parameters.count("sex") && !(sex = parseInteger(call.parameter("sex"), 0, 2))) {
+    return Reply::codeMsg(0, "参数错误");
   }
-  store.run("INSERT OR IGNORE INTO community_profiles (uid) VALUES (?)", nlohmann::json::array({uid}));
-  if (call.parameters.count("sex")) {
-    auto sex = parseInteger(call.parameter("sex"), 0, 2);
-    if (!sex) return Reply::codeMsg(0, "参数错误");
-    store.run("UPDATE community_profiles SET sex = ? WHERE uid = ?", {*sex, uid});
-  }
-  if (call.parameters.count("birth")) {
-    store.run("UPDATE community_profiles SET birth = ? WHERE uid = ?", {call.parameter("birth"), uid});
-  }
-  if (call.parameters.count("background_url")) {
-    store.run("UPDATE community_profiles SET background_url = ? WHERE uid = ?", {call.parameter("background_url"), uid});
-  }
+  nlohmann::json changed = nlohmann::json::object();
+  store.exclusively([&] {
+    if (call.parameters.count("uname")) {
+      store.run("UPDATE community_users SET uname = ? WHERE uid = ?", {call.parameter("uname"), uid});
+    }
+    if (call.parameters.count("avatar_url")) {
+      store.run("UPDATE community_users SET avatar = ? WHERE uid = ?", {call.parameter("avatar_url"), uid});
+      changed["avatar"] = call.parameter("avatar_url");
+      changed["avatar_middle"] = call.parameter("avatar_url");
+    }
+    store.run("INSERT OR IGNORE INTO community_profiles (uid) VALUES (?)", nlohmann::json::array({uid}));
+    if (sex) store.run("UPDATE community_profiles SET sex = ? WHERE uid = ?", {*sex, uid});
+    if (call.parameters.count("birth")) {
+      store.run("UPDATE community_profiles SET birth = ? WHERE uid = ?", {call.parameter("birth"), uid});
+    }
+    if (call.parameters.count("background_url")) {
+      store.run("UPDATE community_profiles SET background_url = ? WHERE uid = ?", {call.parameter("background_url"), uid});
+    }
+    return true;
+  });
   nlohmann::json task = {{"tid", "profile"}, {"msg", "完善资料"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}};
   changed["_task"] = nlohmann::json::array({task});
   return Reply::codeMsg(1, "修改成功", changed);
@@ -135,7 +141,8 @@ Reply doCustomTask(Call& call) {
 // bucket of ours.
 std::optional<nlohmann::json> policyOf(Call& call) {
   nlohmann::json policy;
-  if (!parseJson(call.parameter("policy"), policy) || !policy.is_object() || !policy.contains("scope") ||
+  if (call.parameter("policy").size() > kLongestPolicy || !parseJson(call.parameter("policy"), policy) ||
+      !policy.is_object() || !policy.contains("scope") ||
       !policy["scope"].is_string() || policy["scope"] != call.parameter("bucket") ||
       !isOwnedBucket(policy["scope"].get<std::string>())) {
     return std::nullopt;
@@ -146,12 +153,14 @@ std::optional<nlohmann::json> policyOf(Call& call) {
 Reply uploadToken(Call& call) {
   auto policy = policyOf(call);
   if (!policy) return Reply::codeMsg(0, "上传策略错误");
+  (*policy)["owner"] = jsonText(call.user["uid"]);  // the host lets only this user replace what it stores
   return Reply::codeMsg(1, "", {{"token", issueUploadToken(*policy, call.context.now())}});
 }
 
 Reply multiUploadToken(Call& call) {
   auto policy = policyOf(call);
   if (!policy) return Reply::codeMsg(0, "上传策略错误");
+  (*policy)["owner"] = jsonText(call.user["uid"]);
   nlohmann::json tokens = nlohmann::json::array();
   for (int i = 0; i < kMultiUploadTokens; ++i) tokens.push_back(issueUploadToken(*policy, call.context.now()));
   return Reply::codeMsg(1, "", {{"token", tokens}});

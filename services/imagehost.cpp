@@ -1,7 +1,8 @@
 // "imagehost" (HTTPS): the cloud image host. A multipart POST to "/" with "token", "key"
 // (optional: the host names the object by its hash) and "file" stores the file when the
 // token is genuine, unexpired and for the bucket, and answers the token's return body with
-// its placeholders filled. Stored files are served under "/files/<bucket>/<key>".
+// its placeholders filled. A stored object remembers the user its token was issued to, and
+// only that user may replace it. Stored files are served under "/files/<bucket>/<key>".
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
@@ -20,6 +21,14 @@
 
 namespace services {
 namespace {
+
+// The longest object key: a stored file's name is the key plus a suffix (a thumbnail's
+// "_tb_w140"), and a file name holds 255 bytes at most.
+constexpr size_t kLongestKey = 200;
+// The longest file name an upload may carry, and the longest answer its return body may
+// grow to once its placeholders are filled.
+constexpr size_t kLongestFileName = 255;
+constexpr size_t kLongestAnswer = 64 * 1024;
 
 std::string sha1Hex(std::string_view data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -74,14 +83,15 @@ FileFacts inspect(std::string_view d) {
   return facts;
 }
 
-// Writes an upload (0600) under a temporary name, then renames it into place; the data is
-// written from the request's body, never copied.
-bool store(const std::string& path, std::string_view data) {
-  if (!base::files::createDirectories(base::files::deletingLastComponent(path))) return false;
+// Writes an upload (0600) under a temporary name beside `path`, from the request's body, never
+// copied; the temporary path, or nothing.
+std::optional<std::string> writeTemporary(const std::string& path, std::string_view data) {
+  if (!base::files::createDirectories(base::files::deletingLastComponent(path))) return std::nullopt;
   static std::atomic<unsigned> counter{0};
-  std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  std::string temp = base::files::join(base::files::deletingLastComponent(path),
+                                       ".upload." + std::to_string(::getpid()) + "." + std::to_string(counter++));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   bool ok = true;
   for (size_t written = 0; ok && written < data.size();) {
     ssize_t n = ::write(fd, data.data() + written, data.size() - written);
@@ -89,9 +99,11 @@ bool store(const std::string& path, std::string_view data) {
     else ok = n < 0 && errno == EINTR;
   }
   ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return std::nullopt;
+  }
+  return temp;
 }
 
 Reply upload(Request& request, Context& context) {
@@ -109,9 +121,10 @@ Reply upload(Request& request, Context& context) {
   std::string key = keyField != form.fields.end() && !keyField->second.empty() ? keyField->second : hash;
   // A token signed elsewhere, or before the bucket setting changed, names no bucket of ours.
   if (!isOwnedBucket(bucket)) return Reply::error(401, "bad token");
+  if (key.size() > kLongestKey) return Reply::error(400, "key too long");
+  if (file->second.filename.size() > kLongestFileName) return Reply::error(400, "file name too long");
   auto path = childPath(base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket), key);
   if (!path) return Reply::error(400, "bad key");
-  if (!store(*path, data)) return Reply::error(500, "cannot store");
 
   FileFacts facts = inspect(data);
   std::map<std::string, nlohmann::json> values = {
@@ -128,23 +141,50 @@ Reply upload(Request& request, Context& context) {
     returnBody = nlohmann::json::object();
   }
   nlohmann::json answer = nlohmann::json::object();
+  size_t answered = 0;
   for (auto& [field, placeholder] : returnBody.items()) {
     if (!placeholder.is_string()) continue;
     std::string text = placeholder.get<std::string>();
     if (auto exact = values.find(text); exact != values.end()) {
       answer[field] = exact->second;
+      answered += field.size() + jsonText(exact->second).size();
       continue;
     }
     if (text.rfind("$(", 0) == 0) continue;  // no value for it: the field is left out
     for (auto& [name, value] : values) {
       for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
         std::string replacement = value.is_string() ? value.get<std::string>() : value.dump();
+        if (answered + text.size() + replacement.size() > kLongestAnswer) {
+          return Reply::error(400, "return body too large");
+        }
         text.replace(at, name.size(), replacement);
         at += replacement.size();
       }
     }
+    answered += field.size() + text.size();
+    if (answered > kLongestAnswer) return Reply::error(400, "return body too large");
     answer[field] = text;
   }
+  // An object named by its hash holds these very bytes already: nothing to replace.
+  if (key == hash && base::files::exists(*path)) return Reply::json(answer);
+  auto temp = writeTemporary(*path, data);
+  if (!temp) return Reply::error(500, "cannot store");
+  const std::string owner = policy->value("owner", "");
+  bool stored = false;
+  bool mine = context.store().exclusively([&] {
+    auto rows = context.store().query("SELECT owner FROM imagehost_objects WHERE bucket = ? AND key = ?", {bucket, key});
+    bool taken = rows.empty() ? base::files::exists(*path) : owner.empty() || rows[0].value("owner", "") != owner;
+    if (taken) return false;
+    stored = std::rename(temp->c_str(), path->c_str()) == 0;
+    if (stored) {
+      context.store().run("INSERT OR REPLACE INTO imagehost_objects (bucket, key, owner) VALUES (?, ?, ?)",
+                          {bucket, key, owner});
+    }
+    return true;
+  });
+  if (!stored) ::unlink(temp->c_str());
+  if (!mine) return Reply::error(403, "the key belongs to another user");
+  if (!stored) return Reply::error(500, "cannot store");
   return Reply::json(answer);
 }
 
@@ -167,6 +207,8 @@ ServiceDefinition imagehostService() {
   ServiceDefinition definition;
   definition.name = "imagehost";
   definition.tls = true;
+  definition.schema = {
+      "CREATE TABLE IF NOT EXISTS imagehost_objects (bucket TEXT, key TEXT, owner TEXT NOT NULL, PRIMARY KEY (bucket, key))"};
   definition.routes = [](Router& router, Context& context) {
     // Pictures, voice clips and short videos: uploads are the one large body the app sends.
     router.post("/", [&context](Request& request) { return upload(request, context); },

@@ -98,9 +98,11 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
   impl->context = std::make_unique<Context>(options.dataDir, options.seedDir);
   if (!impl->context->open(schema, &failure)) return fail("cannot set up the store: " + failure.localizedDescription);
 
+  // The services share the process's descriptors equally.
+  const int budget = HttpServer::connectionBudget(static_cast<int>(definitions.size()));
   for (auto& definition : definitions) {
     auto service = std::make_unique<Service>(std::move(definition), *impl->context);
-    auto server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure);
+    auto server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure, budget);
     if (!server) return fail(failure.localizedDescription);
     impl->addresses[service->name()] = server->baseAddress();
     impl->services.push_back(std::move(service));

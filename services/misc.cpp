@@ -19,6 +19,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -118,7 +119,7 @@ std::shared_ptr<Packages> makePackages(Context& context) {
   return packages;
 }
 
-// A zip, whole or from "Range: bytes=N-"; 304 when "If-Modified-Since" names its date.
+// A zip, whole or one "Range: bytes=" range of it; 304 when "If-Modified-Since" names its date.
 Reply zipReply(Request& request, const std::string& data, const std::string& lastModified) {
   if (data.empty()) return Reply::error(404, "not found");
   if (request.header("if-modified-since") == lastModified) {
@@ -130,18 +131,15 @@ Reply zipReply(Request& request, const std::string& data, const std::string& las
   Reply out = Reply::text("", "application/zip");
   out.header("Last-Modified", lastModified);
   out.header("Accept-Ranges", "bytes");
-  std::string range = request.header("range");
-  if (range.rfind("bytes=", 0) == 0 && range.size() > 6 && range.back() == '-' &&
-      range.find_first_not_of("0123456789", 6) == range.size() - 1) {
-    std::uint64_t first = std::stoull(range.substr(6, range.size() - 7));
-    if (first >= data.size()) {
-      out.status = 416;
-      out.header("Content-Range", "bytes */" + std::to_string(data.size()));
-      return out;
-    }
+  ByteRange range = parseByteRange(request.header("range"), data.size());
+  if (range.kind == ByteRange::Unsatisfiable) {
+    refuseRange(out, data.size());
+    return out;
+  }
+  if (range.kind == ByteRange::Satisfiable) {
     out.status = 206;
-    out.body = data.substr(first);
-    out.header("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(data.size() - 1) + "/" +
+    out.body = data.substr(range.first, range.last - range.first + 1);
+    out.header("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
                                     std::to_string(data.size()));
     return out;
   }
@@ -149,7 +147,6 @@ Reply zipReply(Request& request, const std::string& data, const std::string& las
   return out;
 }
 
-std::string selfAddress(Request& request) { return "https://" + request.header("host") + "/"; }
 
 }  // namespace
 
@@ -165,20 +162,21 @@ ServiceDefinition miscService() {
     router.get("/appversion.php", version);
     router.get("/lookup", version);
     // The games the tools switch between (and the first-run sheet offers), from "games".
-    router.get("/gamecfg/gamelist.php", [&context](Request& request) {
+    // Addresses in answers are built from the service's own address, never the client's Host.
+    router.get("/gamecfg/gamelist.php", [&context](Request&) {
       auto games = answers(context).value("games", nlohmann::json::array());
       for (auto& game : games) {
         auto icon = game.find("gameIcon");
         if (icon != game.end() && icon->is_string() && icon->get<std::string>().find("://") == std::string::npos)
-          *icon = selfAddress(request) + icon->get<std::string>();
+          *icon = context.address("misc") + icon->get<std::string>();
       }
       return Reply::codeMsg(1, "", games);
     });
     router.get("/appapi.php",
                [&context](Request&) { return Reply::json(answers(context).value("review", nlohmann::json::object())); });
-    router.get("/bannerapi.php", [&context](Request& request) {
+    router.get("/bannerapi.php", [&context](Request&) {
       auto banner = answers(context).value("banner", nlohmann::json::object());
-      std::string self = selfAddress(request);
+      std::string self = context.address("misc");
       for (const char* key : {"bannerPath", "zipPath"}) {
         auto it = banner.find(key);
         if (it != banner.end() && it->is_string() && it->get<std::string>().find("://") == std::string::npos)
@@ -195,7 +193,7 @@ ServiceDefinition miscService() {
     });
     router.get("/activity/:name", [&context](Request& request) {
       const std::string& name = request.params["name"];
-      if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return Reply::error(404, "not found");
+      if (!isPlainName(name)) return Reply::error(404, "not found");
       auto data = base::files::read(base::files::join(base::files::join(context.seedDir(), "misc"), name));
       if (!data) return Reply::error(404, "not found");
       return Reply::text(std::move(*data), contentTypeForName(name));

@@ -22,12 +22,6 @@ std::string sha1Hex(std::string_view data) {
   return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
-std::optional<std::uint64_t> parseSize(const std::string& text) {
-  auto value = parseInteger(text);
-  if (!value || *value < 0) return std::nullopt;
-  return static_cast<std::uint64_t>(*value);
-}
-
 bool isToken(const std::string& name) {
   if (name.empty()) return false;
   for (unsigned char c : name) {
@@ -87,41 +81,6 @@ Reply echo(Request& request) {
                       {"form", form}});
 }
 
-struct Range {
-  std::uint64_t first = 0, last = 0;
-};
-
-enum class RangeKind { None, Satisfiable, Unsatisfiable };
-
-// A single "bytes=" range of a file of `total` bytes; anything else is ignored, as RFC 9110 allows.
-RangeKind parseRange(const std::string& header, std::uint64_t total, Range& range) {
-  if (header.rfind("bytes=", 0) != 0) return RangeKind::None;
-  std::string rangeText = header.substr(6);
-  if (rangeText.find(',') != std::string::npos) return RangeKind::None;
-  auto dash = rangeText.find('-');
-  if (dash == std::string::npos) return RangeKind::None;
-  std::string from = rangeText.substr(0, dash), to = rangeText.substr(dash + 1);
-  if (from.empty()) {  // the last N bytes
-    auto suffix = parseSize(to);
-    if (!suffix) return RangeKind::None;
-    if (*suffix == 0 || total == 0) return RangeKind::Unsatisfiable;
-    range.first = total - std::min(*suffix, total);
-    range.last = total - 1;
-    return RangeKind::Satisfiable;
-  }
-  auto first = parseSize(from);
-  if (!first) return RangeKind::None;
-  std::optional<std::uint64_t> last;
-  if (!to.empty()) {
-    last = parseSize(to);
-    if (!last || *last < *first) return RangeKind::None;
-  }
-  if (*first >= total) return RangeKind::Unsatisfiable;
-  range.first = *first;
-  range.last = std::min(last.value_or(total - 1), total - 1);
-  return RangeKind::Satisfiable;
-}
-
 // GET|HEAD /files/<name>[?norange=1|?badrange=1]
 Reply file(Request& request, Context& context) {
   const std::string& name = request.params["name"];
@@ -141,20 +100,17 @@ Reply file(Request& request, Context& context) {
   out.header("Last-Modified", httpDate(base::files::modificationDate(path)));
   out.header("Accept-Ranges", "bytes");
   const std::uint64_t total = data->size();
-  Range range;
-  RangeKind kind = request.query.count("norange") ? RangeKind::None
-                                                  : parseRange(request.header("range"), total, range);
-  if (kind == RangeKind::Unsatisfiable) {
-    out.status = 416;
-    out.header("Content-Range", "bytes */" + std::to_string(total));
+  ByteRange range = request.query.count("norange") ? ByteRange{} : parseByteRange(request.header("range"), total);
+  if (range.kind == ByteRange::Unsatisfiable) {
+    refuseRange(out, total);
     return out;
   }
   const bool badRange = request.query.count("badrange") > 0;
-  if (kind == RangeKind::None && !badRange) {
+  if (range.kind == ByteRange::None && !badRange) {
     out.body = std::move(*data);
     return out;
   }
-  if (kind == RangeKind::None) range = Range{0, total ? total - 1 : 0};
+  if (range.kind == ByteRange::None) range = ByteRange{ByteRange::Satisfiable, 0, total ? total - 1 : 0};
   out.status = 206;
   out.body = data->substr(range.first, range.last - range.first + 1);
   // A wrong range names bytes one further on than those sent.

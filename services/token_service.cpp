@@ -17,6 +17,8 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "services/core/attempts.h"
+#include "services/core/community_sign.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -28,9 +30,10 @@ constexpr const char* kDefaultAppKey = "k7r2m9xq4w8e1t6y3u5c0n2p4a6s8d1f";
 constexpr long long kPeriod = 30;
 // How far the corrected time of a call may be from the service's clock.
 constexpr double kTimeTolerance = 300;
-// How long an SMS code may be used, and how many tries it takes before it is void.
+// How long an SMS code may be used. Wrong token passwords (per passport and serial), wrong
+// codes (per passport and phone, however many codes were sent) and codes sent are limited by
+// ProofAttempts.
 constexpr double kSmsLifetime = 300;
-constexpr int kSmsAttempts = 5;
 // How long a session opened by an SMS verification manages its passport (as long as a login
 // token of the account API lasts).
 constexpr double kSessionLifetime = 30 * 24 * 3600;
@@ -137,7 +140,10 @@ struct Failure {
 
 class TokenService {
  public:
-  explicit TokenService(Context& context) : context_(context), store_(context.store()) {}
+  explicit TokenService(Context& context)
+      : context_(context),
+        store_(context.store()),
+        attempts_(store_, "token") {}
 
   Reply handle(Request& request) {
     Call call = parseCall(request);
@@ -231,9 +237,16 @@ class TokenService {
 
   // The password must be the token's for the current period or one beside it, and each
   // period's password manages once only.
-  void checkPassword(const std::string& sn, const std::string& otp) {
+  // Wrong passwords count per passport and serial; past the limit every password is refused
+  // as a wrong one until the window has passed.
+  void checkPassword(const std::string& passport, const std::string& sn, const std::string& otp) {
+    const std::string subject = passport + "\n" + sn;
+    if (attempts_.passwords.exhausted(subject, context_.now())) throw Failure{"51106"};
     auto rows = store_.query("SELECT key_hex, last_counter FROM token_tokens WHERE sn = ?", {sn});
-    if (rows.empty()) throw Failure{"51106"};
+    if (rows.empty()) {
+      attempts_.passwords.add(subject, context_.now());
+      throw Failure{"51106"};
+    }
     auto key = base::codec::hexDecode(rows[0]["key_hex"].get<std::string>());
     if (!key) throw Failure{"11001"};
     long long now = static_cast<long long>(std::floor(context_.now())) / kPeriod;
@@ -241,7 +254,11 @@ class TokenService {
     for (long long counter : {now, now - 1, now + 1}) {
       if (passwordAt(*key, counter) == otp) matched = counter;
     }
-    if (!matched) throw Failure{"51106"};
+    if (!matched) {
+      attempts_.passwords.add(subject, context_.now());
+      throw Failure{"51106"};
+    }
+    attempts_.passwords.clear(subject);
     long long last = rows[0].value("last_counter", 0LL);
     if (*matched <= last) throw Failure{"10005"};
     store_.run("UPDATE token_tokens SET last_counter = ? WHERE sn = ?", {*matched, sn});
@@ -263,7 +280,7 @@ class TokenService {
     checkTime(T);
     auto row = passportRow(P);
     checkSession(P, ID);
-    checkPassword(SN, OTP);
+    checkPassword(P, SN, OTP);
     return row;
   }
 
@@ -309,6 +326,9 @@ class TokenService {
     auto P = need(call, "passport");
     std::string phone = row.value("phone", nlohmann::json()).is_string() ? row["phone"].get<std::string>() : "";
     if (phone.empty()) throw Failure{"20004"};
+    const std::string subject = P + "\n" + phone;
+    if (attempts_.codesSent.exhausted(subject, context_.now())) throw Failure{"20007"};
+    attempts_.codesSent.add(subject, context_.now());
     auto random = randomBytes(4);
     std::uint32_t number = 0;
     for (unsigned char c : random) number = number << 8 | c;
@@ -326,17 +346,20 @@ class TokenService {
     auto P = need(call, "passport");
     auto S = need(call, "sms");
     checkKey(call, {P, S, T, appKey()});
-    passportRow(P);
-    auto rows = store_.query("SELECT code, sent, used, attempts FROM token_sms WHERE passport = ?", {P});
-    // A code tried kSmsAttempts times without success is void, as a used one.
-    if (rows.empty() || rows[0].value("used", 0) != 0 || rows[0].value("attempts", 0) >= kSmsAttempts) {
+    auto row = passportRow(P);
+    const std::string subject =
+        P + "\n" + (row.value("phone", nlohmann::json()).is_string() ? row["phone"].get<std::string>() : "");
+    auto rows = store_.query("SELECT code, sent, used FROM token_sms WHERE passport = ?", {P});
+    // After too many wrong codes every code is void, as a used one, also one sent again.
+    if (rows.empty() || rows[0].value("used", 0) != 0 || attempts_.wrongCodes.exhausted(subject, context_.now())) {
       throw Failure{"12000"};
     }
     if (context_.now() - rows[0].value("sent", 0.0) > kSmsLifetime) throw Failure{"12001"};
-    if (rows[0]["code"] != S) {
-      store_.run("UPDATE token_sms SET attempts = attempts + 1 WHERE passport = ?", {P});
+    if (!rows[0]["code"].is_string() || !signatureMatches(rows[0]["code"].get<std::string>(), S)) {
+      attempts_.wrongCodes.add(subject, context_.now());
       throw Failure{"12002"};
     }
+    attempts_.wrongCodes.clear(subject);
     auto idBytes = randomBytes(16);
     std::string sessionID = base::codec::hexEncode(idBytes);
     store_.run("UPDATE token_sms SET used = 1 WHERE passport = ?", {P});
@@ -445,7 +468,7 @@ class TokenService {
     checkKey(call, {P, "1", T, appKey()});
     auto row = passportRow(P);
     if (byPassword) {
-      checkPassword(SN, need(call, "snpwd"));
+      checkPassword(P, SN, need(call, "snpwd"));
     } else {
       checkSession(P, need(call, "sessionid"));
     }
@@ -490,6 +513,8 @@ class TokenService {
 
   Context& context_;
   Store& store_;
+  // Wrong passwords per passport and serial; wrong codes and codes sent per passport and phone.
+  ProofAttempts attempts_;
 };
 
 }  // namespace
@@ -511,6 +536,7 @@ ServiceDefinition tokenService() {
       "game_id TEXT, icon TEXT, position INTEGER)",
       "CREATE TABLE IF NOT EXISTS token_bound_games (passport TEXT, gamecode TEXT, PRIMARY KEY (passport, gamecode))",
       "CREATE TABLE IF NOT EXISTS token_links (passport TEXT, sn TEXT, PRIMARY KEY (passport, sn))",
+      kAttemptsSchema,
   };
   definition.routes = [](Router& router, Context& context) {
     // A store made before codes counted their tries gets the column.

@@ -16,6 +16,7 @@ namespace sdk {
 namespace {
 
 std::string launchFile() { return base::files::join(base::Sandbox::library(), "Push/launch-notification.json"); }
+std::string installFile() { return base::files::join(base::Sandbox::library(), "Push/install-id"); }
 
 }  // namespace
 
@@ -66,11 +67,19 @@ void PushService::post(const std::string& path, nlohmann::json body,
   });
 }
 
+std::string PushService::installId() {
+  if (auto saved = base::files::read(installFile()); saved && saved->size() == 36) return *saved;
+  std::string id = base::codec::uuidString();
+  if (!base::files::writeAtomic(installFile(), id, 0600)) base::log::warning("push", "cannot keep the install id");
+  return id;
+}
+
 void PushService::registerDeviceToken(const std::string& tokenBytes) {
   if (tokenBytes.empty()) return;
   tokenHex_ = base::codec::hexEncode(tokenBytes);
   std::weak_ptr<PushService> weak = weak_from_this();
-  post("v1/register", {{"appKey", appKey_}, {"deviceToken", tokenHex_}}, [weak](int code, const nlohmann::json&) {
+  post("v1/register", {{"appKey", appKey_}, {"deviceToken", tokenHex_}, {"installId", installId()}},
+       [weak](int code, const nlohmann::json&) {
     auto self = weak.lock();
     if (!self) return;
     if (code != kPushResultSuccess) {
@@ -81,14 +90,20 @@ void PushService::registerDeviceToken(const std::string& tokenBytes) {
   });
 }
 
-void PushService::setAlias(const std::string& alias, AliasCallback callback) {
-  post("v1/alias", {{"deviceToken", tokenHex_}, {"alias", alias}}, [callback, alias](int code, const nlohmann::json&) {
-    if (callback) callback(code, {}, alias);
-  });
+void PushService::setAlias(const std::string& alias, const AliasProof& proof, AliasCallback callback) {
+  post("v1/alias",
+       {{"deviceToken", tokenHex_}, {"installId", installId()}, {"alias", alias}, {"account", proof.account},
+        {"loginToken", proof.loginToken}},
+       [callback, alias](int code, const nlohmann::json&) {
+         if (callback) callback(code, {}, alias);
+       });
 }
 
-void PushService::setTags(const std::set<std::string>& tags, const std::string& alias, AliasCallback callback) {
-  post("v1/tags", {{"deviceToken", tokenHex_}, {"alias", alias}, {"tags", tags}},
+void PushService::setTags(const std::set<std::string>& tags, const std::string& alias, const AliasProof& proof,
+                          AliasCallback callback) {
+  post("v1/tags",
+       {{"deviceToken", tokenHex_}, {"installId", installId()}, {"alias", alias}, {"account", proof.account},
+        {"loginToken", proof.loginToken}, {"tags", tags}},
        [callback, tags, alias](int code, const nlohmann::json&) {
          if (callback) callback(code, tags, alias);
        });
@@ -121,7 +136,7 @@ void PushService::poll() {
   if (url.empty()) return;
   polling_ = true;
   net::Request request;
-  request.url = url + "?token=" + tokenHex_;
+  request.url = url + "?token=" + tokenHex_ + "&install=" + installId();
   request.timeoutInterval = 30;
   std::weak_ptr<PushService> weak = weak_from_this();
   net::sendRawRequest(std::move(request), [weak](const net::RawReply& reply) {

@@ -3,9 +3,11 @@
 // payloads to the application's remote-notification handler.
 //
 // The SDK talks to kestrel-services' "push" service (setting "service.push"): it registers
-// the device token, sets the alias and tags, and fetches the payloads queued for the device
-// or its alias every pollInterval() seconds of the run loop's clock (and once right after
-// registering). Each payload reaches the handler by the application's state:
+// the device token with this install's id (a random secret made once and kept in the
+// sandbox), sets the alias and tags, and fetches the payloads queued for the device or its
+// alias every pollInterval() seconds of the run loop's clock (and once right after
+// registering). An alias other than "" is set only with its account's proof: the account and
+// its login token, which the service checks. Each payload reaches the handler by the application's state:
 //   active      handler(payload, Active)
 //   background  handler(payload, Background), and it waits as a shown notification
 //   not running it waits as a shown notification only
@@ -38,6 +40,12 @@ class RemoteNotificationHandler {
   virtual void didReceiveRemoteNotification(const nlohmann::json& payload, ApplicationState state) = 0;
 };
 
+// Who may take an alias: the account it is made from and that account's login token.
+struct AliasProof {
+  std::string account;
+  std::string loginToken;
+};
+
 class PushService : public std::enable_shared_from_this<PushService> {
  public:
   using AliasCallback = std::function<void(int code, const std::set<std::string>& tags, const std::string& alias)>;
@@ -53,8 +61,9 @@ class PushService : public std::enable_shared_from_this<PushService> {
   // Lower-case hex of the token, empty before registration.
   const std::string& deviceToken() const { return tokenHex_; }
   // The callback runs once on the main queue.
-  void setAlias(const std::string& alias, AliasCallback callback);
-  void setTags(const std::set<std::string>& tags, const std::string& alias, AliasCallback callback);
+  void setAlias(const std::string& alias, const AliasProof& proof, AliasCallback callback);
+  void setTags(const std::set<std::string>& tags, const std::string& alias, const AliasProof& proof,
+               AliasCallback callback);
   // The app hands every received payload to the SDK (kept for tests).
   void handleRemoteNotification(const nlohmann::json& payload);
   const std::vector<nlohmann::json>& handledNotifications() const { return handled_; }
@@ -80,6 +89,8 @@ class PushService : public std::enable_shared_from_this<PushService> {
 
  private:
   std::string endpoint(const std::string& path) const;
+  // This install's id, made on first use.
+  std::string installId();
   void post(const std::string& path, nlohmann::json body, std::function<void(int code, const nlohmann::json& reply)> done);
   void schedulePolling();
 

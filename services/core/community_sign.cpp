@@ -137,7 +137,10 @@ std::optional<nlohmann::json> verifyUploadToken(const std::string& token, double
   auto text = fromBase64Url(encoded);
   if (!text) return std::nullopt;
   nlohmann::json policy;
-  if (!parseJson(*text, policy) || !policy.is_object() || !policy.contains("deadline") || !policy["deadline"].is_number()) return std::nullopt;
+  if (text->size() > kLongestPolicy + 256 || !parseJson(*text, policy) || !policy.is_object() ||
+      !policy.contains("deadline") || !policy["deadline"].is_number()) {
+    return std::nullopt;
+  }
   if (policy["deadline"].get<double>() < now) return std::nullopt;
   return policy;
 }

@@ -33,6 +33,8 @@ std::string uploadTokenRequestSignature(const std::optional<std::string>& token,
 bool verifyUploadTokenRequestSignature(const std::map<std::string, std::string>& parameters,
                                        const std::string& method);
 
+// The longest put policy (its JSON text) a token is issued for or honoured with.
+inline constexpr size_t kLongestPolicy = 4096;
 // An upload token for a put policy (its "scope" and "returnBody"), valid for an hour.
 std::string issueUploadToken(const nlohmann::json& policy, double now);
 // The policy a token carries, when the token is genuine and not expired.

@@ -19,7 +19,7 @@ constexpr const char* kStoreFile = "services.sqlite";
 }  // namespace
 
 Context::Context(std::string dataDir, std::string seedDir)
-    : dataDir_(std::move(dataDir)), seedDir_(std::move(seedDir)) {}
+    : dataDir_(std::move(dataDir)), seedDir_(std::move(seedDir)), requestLog_(base::files::join(dataDir_, "logs")) {}
 
 Context::~Context() { store_.close(); }
 

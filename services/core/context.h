@@ -13,6 +13,7 @@
 
 #include "platform/base/error.h"
 #include "services/core/faults.h"
+#include "services/core/request_log.h"
 #include "services/core/store.h"
 
 namespace services {
@@ -33,6 +34,8 @@ class Context {
   bool open(std::vector<std::string> schema, base::Error* error = nullptr);
   Store& store() { return store_; }
   FaultTable& faults() { return faults_; }
+  // One line per request, under <data>/logs.
+  RequestLog& requestLog() { return requestLog_; }
 
   // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes.
   bool reset(base::Error* error = nullptr);
@@ -69,6 +72,7 @@ class Context {
   std::vector<std::string> schema_;
   Store store_;
   FaultTable faults_;
+  RequestLog requestLog_;
   mutable std::mutex mutex_;
   double skew_ = 0;
   std::map<std::string, std::string> smsCodes_;

@@ -1,13 +1,18 @@
 #include "services/core/http_server.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -42,6 +47,49 @@ BodyReservation::BodyReservation(std::uint64_t bytes) {
 
 BodyReservation::~BodyReservation() {
   if (bytes_) bodyBytesHeld -= *bytes_;
+}
+
+void ContainFailure::operator()(std::exception_ptr failure) const {
+  if (!failure) return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    base::log::error("kestrel-services", what + " failed: " + e.what());
+  } catch (...) {
+    base::log::error("kestrel-services", what + " failed");
+  }
+}
+
+bool Shared::evictLongestWaiting() {
+  auto oldest = connections.end();
+  for (auto it = connections.begin(); it != connections.end(); ++it) {
+    if (it->waiting && (oldest == connections.end() || it->since < oldest->since)) oldest = it;
+  }
+  if (oldest == connections.end()) return false;
+  oldest->waiting = false;  // closed once
+  oldest->close();
+  return true;
+}
+
+ConnectionSlot::ConnectionSlot(Shared& shared, const tcp::endpoint& remote, std::function<void()> close)
+    : shared_(shared) {
+  ++shared_.openConnections;
+  std::string address = remote.address().to_string();
+  ++shared_.perAddress[address];
+  entry_ = shared_.connections.insert(shared_.connections.end(),
+                                      ConnectionEntry{std::move(address), false, {}, std::move(close)});
+}
+
+ConnectionSlot::~ConnectionSlot() {
+  auto count = shared_.perAddress.find(entry_->address);
+  if (count != shared_.perAddress.end() && --count->second <= 0) shared_.perAddress.erase(count);
+  shared_.connections.erase(entry_);
+  --shared_.openConnections;
+}
+
+void ConnectionSlot::waiting(bool waiting) {
+  entry_->waiting = waiting;
+  entry_->since = std::chrono::steady_clock::now();
 }
 
 void Shared::countAcceptFailure() {
@@ -91,8 +139,11 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
   auto backOff = kFirstBackOff;
   for (;;) {
     error_code ec;
-    // At the connection cap, further clients wait in the backlog until one leaves.
-    while (shared.openConnections.load() >= kMaxConnections && acceptor.is_open()) {
+    // With the budget spent and nobody waiting to make room, further clients wait in the
+    // backlog until one leaves.
+    while (shared.openConnections.load() >= shared.budget && acceptor.is_open() &&
+           std::none_of(shared.connections.begin(), shared.connections.end(),
+                        [](const http_internal::ConnectionEntry& entry) { return entry.waiting; })) {
       pause.expires_after(kFullPoll);
       co_await pause.async_wait(net::redirect_error(net::use_awaitable, ec));
     }
@@ -109,13 +160,24 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
     }
     backOff = kFirstBackOff;
     error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
     tcp::endpoint remote = socket.remote_endpoint(ignored);
-    if (tls) {
-      net::co_spawn(ioc, http_internal::serveSecure(std::move(socket), remote, shared), net::detached);
-    } else {
-      net::co_spawn(ioc, http_internal::servePlain(std::move(socket), remote, shared), net::detached);
+    if (ignored) continue;  // gone already
+    auto held = shared.perAddress.find(remote.address().to_string());
+    if (held != shared.perAddress.end() && held->second >= kConnectionsPerAddress) {
+      socket.close(ignored);  // that address holds its share
+      continue;
     }
+    if (shared.openConnections.load() >= shared.budget) shared.evictLongestWaiting();
+    socket.set_option(tcp::no_delay(true), ignored);
+    http_internal::ContainFailure contain{service.name() + " connection"};
+    if (tls) {
+      net::co_spawn(ioc, http_internal::serveSecure(std::move(socket), remote, shared), contain);
+    } else {
+      net::co_spawn(ioc, http_internal::servePlain(std::move(socket), remote, shared), contain);
+    }
+    // Let the connection take its slot (its address's count, its place among those waiting)
+    // before the next one is accepted.
+    co_await net::post(ioc, net::use_awaitable);
   }
 }
 
@@ -123,9 +185,28 @@ HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 HttpServer::~HttpServer() { stop(); }
 
+int HttpServer::connectionBudget(long descriptors, int servers) {
+  long share = (descriptors - kReservedDescriptors) / std::max(servers, 1);
+  return static_cast<int>(std::clamp(share, 16L, 1L << 20));
+}
+
+int HttpServer::connectionBudget(int servers) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return connectionBudget(1L << 16, servers);
+  return connectionBudget(static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1L << 30)), servers);
+}
+
 std::unique_ptr<HttpServer> HttpServer::start(Service& service, const std::string& host, unsigned short port,
-                                              const TlsFiles* tls, base::Error* error) {
+                                              const TlsFiles* tls, base::Error* error, int budget) {
+#ifdef __GLIBC__
+  // Bodies and replies are large and short-lived: from a megabyte up, memory comes straight from
+  // the system and goes back when freed, instead of staying in the allocator's heaps (one per
+  // server thread) after a burst of uploads.
+  static std::once_flag allocatorSet;
+  std::call_once(allocatorSet, [] { ::mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
   auto impl = std::make_unique<Impl>(service);
+  impl->shared.budget = budget > 0 ? budget : connectionBudget(1);
   auto fail = [&](const std::string& message) -> std::unique_ptr<HttpServer> {
     if (error) *error = base::Error("kestrel-services.server", 1, service.name() + ": " + message);
     return nullptr;
@@ -154,8 +235,20 @@ std::unique_ptr<HttpServer> HttpServer::start(Service& service, const std::strin
   impl->host = host;
   impl->port = impl->acceptor.local_endpoint().port();
   Impl* raw = impl.get();
-  net::co_spawn(impl->ioc, raw->acceptLoop(), net::detached);
-  impl->thread = std::thread([raw] { raw->ioc.run(); });
+  net::co_spawn(impl->ioc, raw->acceptLoop(), http_internal::ContainFailure{service.name() + " accept loop"});
+  impl->thread = std::thread([raw] {
+    // A handler that throws ends its own work only; the thread serves on.
+    for (;;) {
+      try {
+        raw->ioc.run();
+        return;
+      } catch (const std::exception& e) {
+        base::log::error("kestrel-services", raw->service.name() + " io thread: " + e.what());
+      } catch (...) {
+        base::log::error("kestrel-services", raw->service.name() + " io thread failed");
+      }
+    }
+  });
   return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 
@@ -168,6 +261,8 @@ void HttpServer::stop() {
 }
 
 unsigned short HttpServer::port() const { return impl_->port; }
+
+int HttpServer::connectionBudget() const { return impl_->shared.budget; }
 
 std::string HttpServer::baseAddress() const {
   std::string host = impl_->host.find(':') != std::string::npos ? "[" + impl_->host + "]" : impl_->host;

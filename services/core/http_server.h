@@ -1,9 +1,13 @@
 #pragma once
 // The sockets of one service: an HTTP/1.1 (or HTTPS) listener with websocket upgrades, on
 // its own thread. Requests go to the Service for their answer, through the limits every
-// service shares (services/core/http/exchange.h): per-route header and body caps, a cap on
-// open connections, a process-wide budget for bodies in memory. When descriptors run out the
-// accept loop backs off instead of spinning. Boost.Asio/Beast stay inside services/core/http/.
+// service shares (services/core/http/exchange.h): per-route header and body caps, deadlines
+// for a handshake, a header and an idle keep-alive connection, a connection budget with a cap
+// per client address, and a process-wide budget for bodies and replies in memory. When the
+// budget is spent, the connection that has waited longest for its handshake or header makes
+// room for the newcomer, so idle and slow clients cannot keep others out. When descriptors run
+// out the accept loop backs off instead of spinning. Boost.Asio/Beast stay inside
+// services/core/http/.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,22 +21,34 @@ struct TlsFiles;
 
 class HttpServer {
  public:
-  // Connections one service keeps open at once; further clients wait in the listen backlog.
-  static constexpr int kMaxConnections = 128;
-  // Bytes of request bodies all services together hold in memory at once. A request whose
-  // body would pass it is answered 503 with Retry-After, so a burst of large uploads cannot
-  // grow the process without bound.
+  // Bytes of request bodies (each copy a body makes) and replies all services together hold in
+  // memory at once. A request whose body would pass it is answered 503 with Retry-After, and so
+  // is one whose reply would, so a burst of large uploads or answers cannot grow the process
+  // without bound.
   static constexpr std::uint64_t kBodyBudget = 192ull * 1024 * 1024;
+  // No reply is larger; a handler's longer answer becomes a 500.
+  static constexpr std::uint64_t kLargestReply = 64ull * 1024 * 1024;
+  // Connections one client address holds on one service; it may open no more.
+  static constexpr int kConnectionsPerAddress = 128;
+  // Descriptors the process keeps for itself (files, the store, listeners, the log).
+  static constexpr long kReservedDescriptors = 256;
+  // The connection budget of each of `servers` servers in a process that may open
+  // `descriptors` descriptors: an equal share of what the reserve leaves, at least 16.
+  static int connectionBudget(long descriptors, int servers);
+  // The same for this process's descriptor limit.
+  static int connectionBudget(int servers);
 
   // Listens on host:port (0: a free port) and serves until stop(). `tls` is required when
-  // the service speaks TLS. The service must outlive the server.
+  // the service speaks TLS. The service must outlive the server. `budget`: the connections it
+  // holds at once (0: the whole process's share, as for a single server).
   static std::unique_ptr<HttpServer> start(Service& service, const std::string& host, unsigned short port,
-                                           const TlsFiles* tls, base::Error* error = nullptr);
+                                           const TlsFiles* tls, base::Error* error = nullptr, int budget = 0);
   ~HttpServer();
   // Closes the listener and every connection, and joins the thread.
   void stop();
 
   unsigned short port() const;
+  int connectionBudget() const;
   // "https://127.0.0.1:41234/"
   std::string baseAddress() const;
 

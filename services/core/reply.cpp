@@ -1,6 +1,8 @@
 #include "services/core/reply.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <map>
 
@@ -78,6 +80,46 @@ std::string httpDate(double seconds) {
   char text[64];
   std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
   return text;
+}
+
+}  // namespace services
+
+namespace services {
+
+ByteRange parseByteRange(const std::string& header, std::uint64_t total) {
+  ByteRange range;
+  if (header.rfind("bytes=", 0) != 0) return range;
+  std::string_view spec = std::string_view(header).substr(6);
+  if (spec.find(',') != std::string_view::npos) return range;
+  range.kind = ByteRange::Unsatisfiable;
+  auto dash = spec.find('-');
+  if (dash == std::string_view::npos) return range;
+  std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
+    auto value = parseInteger(text);
+    if (!value || *value < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(*value);
+  };
+  if (from.empty()) {  // the last N bytes
+    auto suffix = number(to);
+    if (!suffix || *suffix == 0 || total == 0) return range;
+    range.first = total - std::min(*suffix, total);
+    range.last = total - 1;
+  } else {
+    auto first = number(from);
+    auto last = to.empty() ? std::optional<std::uint64_t>(UINT64_MAX) : number(to);
+    if (!first || !last || *last < *first || *first >= total) return range;
+    range.first = *first;
+    range.last = std::min(*last, total - 1);
+  }
+  range.kind = ByteRange::Satisfiable;
+  return range;
+}
+
+void refuseRange(Reply& reply, std::uint64_t total) {
+  reply.status = 416;
+  reply.body.clear();
+  reply.header("Content-Range", "bytes */" + std::to_string(total));
 }
 
 }  // namespace services

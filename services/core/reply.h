@@ -47,6 +47,17 @@ std::string contentTypeForName(const std::string& name);
 // JSON text for replies: invalid UTF-8 in strings is replaced instead of failing.
 std::string jsonText(const nlohmann::json& value);
 
+// One "bytes=" range of a body of `total` bytes (RFC 9110 §14.1.2). None: no Range header, or
+// one the server may ignore (another unit, several ranges); Unsatisfiable (416): a range past
+// the end, or a "bytes=" range that does not parse (no numbers, a number that overflows).
+struct ByteRange {
+  enum Kind { None, Satisfiable, Unsatisfiable } kind = None;
+  std::uint64_t first = 0, last = 0;  // inclusive, when Satisfiable
+};
+ByteRange parseByteRange(const std::string& header, std::uint64_t total);
+// Turns `reply` into the 416 answer to an unsatisfiable range of a body of `total` bytes.
+void refuseRange(Reply& reply, std::uint64_t total);
+
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") of seconds since 1970, whole seconds.
 std::string httpDate(double seconds);
 

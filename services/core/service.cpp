@@ -77,10 +77,14 @@ Service::Answer Service::respond(Request& request) {
     // The admin endpoints are never faulted, so that a test can always undo what it set.
     if (!admin) answer.truncate = context_.faults().applyToReply(name(), answer.reply);
   }
-  base::log::info("kestrel-services", name() + " " + request.method + " " + redactTarget(request.target) + " → " +
-                                          std::to_string(answer.reply.status));
-  if (!request.form().fields.empty()) {
-    base::log::debug("kestrel-services", name() + " form: " + redactFields(request.form().fields));
+  RequestLog& log = context_.requestLog();
+  if (log.level() != RequestLog::Level::Off) {
+    std::string line = name() + " " + request.method + " " + redactTarget(request.target) + " → " +
+                       std::to_string(answer.reply.status);
+    if (log.level() == RequestLog::Level::Debug && !request.form().fields.empty()) {
+      line += " form: " + redactFields(request.form().fields);
+    }
+    log.write(line);
   }
   return answer;
 }

@@ -312,4 +312,18 @@ TEST_F(CommunityActsTest, EverySeedPictureAndClipIsOnTheMediaHost) {
   }
 }
 
+// A profile update with one bad field saves none of its fields.
+TEST_F(CommunityActsTest, AProfileUpdateWithOneBadFieldSavesNothing) {
+  const json before = rows("SELECT uname, avatar FROM community_users WHERE uid = 1001");
+  const json profile = rows("SELECT * FROM community_profiles WHERE uid = 1001");
+  for (const Form& fields : {Form{{"uname", "新名字"}, {"avatar_url", "https://a/b.png"}, {"sex", "9"}},
+                             Form{{"sex", "1"}, {"uname", "x"}}}) {
+    EXPECT_EQ(code(act("update_user_info", fields, Signed::Encoded, kPlayer1)), 0);
+  }
+  EXPECT_EQ(rows("SELECT uname, avatar FROM community_users WHERE uid = 1001"), before);
+  EXPECT_EQ(rows("SELECT * FROM community_profiles WHERE uid = 1001"), profile);
+  EXPECT_EQ(code(act("update_user_info", {{"uname", "新名字"}, {"sex", "1"}}, Signed::Encoded, kPlayer1)), 1);
+  EXPECT_EQ(rows("SELECT uname FROM community_users WHERE uid = 1001")[0]["uname"], "新名字");
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 // service still answers afterwards. A service added to the catalogue is covered at once.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "platform/base/config.h"
+#include "platform/base/files.h"
 #include "services/core/request.h"
 #include "tests/services/services_fixture.h"
 
@@ -37,6 +41,21 @@ TEST_F(KestrelServicesTest, EveryServiceRefusesMalformedRequestsAndKeepsAnswerin
       {"two lengths", "POST / HTTP/1.1\r\n" + host + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400},
       {"length not a number", "POST / HTTP/1.1\r\n" + host + "Content-Length: many\r\n\r\n", 400},
       {"broken chunk", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400},
+      // A trailer field past 64 KB once made the HTTP library throw on the io thread.
+      {"trailer over every limit",
+       "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\nX-Trailer: " +
+           std::string(70000, 't') + "\r\n\r\n",
+       431},
+      {"trailer over the route's limit",
+       "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-Trailer: " +
+           std::string(20000, 't') + "\r\n\r\n",
+       431},
+      // A body of unknown length, whose bytes would otherwise be read as the next request.
+      {"last coding not chunked",
+       "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked, gzip\r\n\r\nGET /smuggled HTTP/1.1\r\n" + host +
+           "\r\n",
+       400},
+      {"coding without chunked", "POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\nabc", 400},
       {"header over every limit", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(70000, 'a') + "\r\n\r\n", 431},
       {"header over the route's limit", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(20000, 'a') + "\r\n\r\n",
        431},
@@ -63,6 +82,71 @@ TEST_F(KestrelServicesTest, EveryServiceRefusesMalformedRequestsAndKeepsAnswerin
       EXPECT_NE(after.status, 0) << after.error;
     }
   }
+}
+
+// Values a handler once failed on (500) or read too trustingly.
+TEST_F(KestrelServicesTest, MalformedValuesAreRefusedWithTheirStatus) {
+  const std::string host = "Host: 127.0.0.1\r\n";
+  struct Case {
+    const char* service;
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"misc", "GET /activity/package.zip HTTP/1.1\r\n" + host + "Range: bytes=-\r\n\r\n", 416},
+      {"misc", "GET /activity/package.zip HTTP/1.1\r\n" + host + "Range: bytes=99999999999999999999999-\r\n\r\n", 416},
+      {"misc", "GET /activity/package.zip HTTP/1.1\r\n" + host + "Range: bytes=5-1\r\n\r\n", 416},
+      {"test", "GET /files/sample.bin HTTP/1.1\r\n" + host + "Range: bytes=-\r\n\r\n", 416},
+      // The NUL once ended the file name, so the page read the configuration beside it.
+      {"misc", "GET /activity/misc.json%00.png HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"activity", "POST /app/qrlogin/session HTTP/1.1\r\n" + host +
+                       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 8\r\n\r\ngame=%FF",
+       400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.service) + ": " + c.bytes.substr(0, 60));
+    auto response = raw(c.service, c.bytes);
+    EXPECT_EQ(response.status, c.status) << response.error << response.body;
+  }
+  // Addresses in answers come from the service's own address, whatever Host the client names.
+  for (const char* path : {"bannerapi.php", "gamecfg/gamelist.php"}) {
+    auto reply = get("misc", path, {{"Host", "evil.example"}});
+    ASSERT_EQ(reply.status, 200) << path;
+    EXPECT_EQ(reply.body.find("evil.example"), std::string::npos) << path;
+    EXPECT_NE(reply.body.find(services->baseAddress("misc")), std::string::npos) << path;
+  }
+  // A range that parses is still served.
+  auto part = get("misc", "activity/package.zip", {{"Range", "bytes=0-3"}});
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, "PK\x03\x04");
+}
+
+// A flood of requests fills the request log to its size, one line each, and no further.
+TEST_F(KestrelServicesTest, TheRequestLogKeepsOneLinePerRequestAndRotatesBySize) {
+  services->stop();
+  base::Config::set("services.request_log_bytes", "4096");
+  start();
+  const std::string log = services->context().requestLog().path();
+  rawclient::Session session(services->baseAddress("test-plain"));
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(session.request("GET", "/reply?body=" + std::to_string(i) + "&password=secret").status, 200);
+  }
+  auto current = base::files::read(log), older = base::files::read(log + ".1");
+  ASSERT_TRUE(current && older);
+  EXPECT_LE(current->size(), 4096u);
+  EXPECT_LE(older->size(), 4096u);
+  EXPECT_NE(current->find("test-plain GET /reply?body=99"), std::string::npos);
+  long lines = std::count(current->begin(), current->end(), '\n'), requests = 0;
+  for (size_t at = current->find(" → "); at != std::string::npos; at = current->find(" → ", at + 1)) ++requests;
+  EXPECT_EQ(lines, requests);
+  EXPECT_EQ(current->find("secret"), std::string::npos);
+
+  // Switched off, nothing is written.
+  services->stop();
+  base::files::remove(log);
+  base::Config::set("services.request_log_level", "off");
+  start();
+  EXPECT_EQ(get("test", "reply").status, 200);
+  EXPECT_FALSE(base::files::exists(log));
 }
 
 TEST_F(KestrelServicesTest, DeepJsonNeverReachesAHandler) {

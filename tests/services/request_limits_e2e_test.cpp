@@ -1,11 +1,13 @@
 // The server under load, each check in a child process of its own (a fresh address space to
 // measure, descriptor limits that do not touch the test program): memory stays within the
-// body budget with several large bodies in flight, and the accept loop waits out descriptor
-// exhaustion instead of spinning, then serves again.
+// body budget with several large bodies in flight, the accept loop waits out descriptor
+// exhaustion instead of spinning, then serves again, and a crowd of idle and slow clients
+// does not keep a normal request waiting.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,8 +45,18 @@ struct Probe {
   std::unique_ptr<services::HttpServer> server;
 };
 
-int connectTo(unsigned short port, int fd = -1) {
+// `from`: the loopback address to connect from (127.0.0.1 when 0; any 127/8 address is local).
+int connectTo(unsigned short port, int fd = -1, std::uint32_t from = 0) {
   if (fd < 0) fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (from != 0) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -68,8 +80,8 @@ std::string exchange(int fd, const std::string& request) {
   return reply;
 }
 
-bool pings(unsigned short port) {
-  int fd = connectTo(port);
+bool pings(unsigned short port, std::uint32_t from = 0) {
+  int fd = connectTo(port, -1, from);
   return fd >= 0 && exchange(fd, "GET /ping HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n").find("pong") !=
                         std::string::npos;
 }
@@ -89,13 +101,21 @@ int highestDescriptor() {
   return highest;
 }
 
-// Eight clients post 40 MB each at once; the server holds at most its body budget of them.
-int memoryChild(const std::string& dir) {
+// Eight clients post `bytes` each at once, with a length or in chunks; the server holds at
+// most its body budget of them.
+int memoryChild(const std::string& dir, std::uint64_t bytes, bool chunked) {
   Probe probe(dir);
   if (!probe.server) return 10;
-  const std::string body(kUploadLimit, 'k');
-  const std::string header = "POST /upload HTTP/1.1\r\nHost: a\r\nConnection: close\r\nContent-Length: " +
-                             std::to_string(body.size()) + "\r\n\r\n";
+  const std::string data(bytes, 'k');
+  std::string body = data, header = "POST /upload HTTP/1.1\r\nHost: a\r\nConnection: close\r\n";
+  if (chunked) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    body = size + data + "\r\n0\r\n\r\n";
+    header += "Transfer-Encoding: chunked\r\n\r\n";
+  } else {
+    header += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  }
   const long baseline = statusKilobytes("VmRSS");
 
   struct Client {
@@ -143,7 +163,7 @@ int memoryChild(const std::string& dir) {
   int stored = 0, busy = 0;
   for (auto& client : clients) {
     ::close(client.fd);
-    if (client.reply.rfind("HTTP/1.1 200", 0) == 0 && client.reply.find(std::to_string(body.size())) != std::string::npos) ++stored;
+    if (client.reply.rfind("HTTP/1.1 200", 0) == 0 && client.reply.find(std::to_string(data.size())) != std::string::npos) ++stored;
     if (client.reply.rfind("HTTP/1.1 503", 0) == 0 && client.reply.find("Retry-After: 1") != std::string::npos) ++busy;
   }
   if (stored + busy != static_cast<int>(clients.size())) return 13;
@@ -176,6 +196,67 @@ int descriptorChild(const std::string& dir) {
   return pings(probe.server->port()) ? 0 : 17;
 }
 
+constexpr std::uint32_t loopback(int third, int fourth) { return 127u << 24 | unsigned(third) << 8 | unsigned(fourth); }
+
+// The crowd's side: 2,000 idle connections and 300 that send half a header, from many
+// addresses, then a normal request, which must be answered; one address cannot open more than
+// its share. Returns 0 when all held.
+int crowd(unsigned short port) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 25;
+  std::vector<int> held;
+  for (int i = 0; i < 2000; ++i) {  // 40 addresses, 50 each
+    int fd = connectTo(port, -1, loopback(1, 2 + i % 40));
+    if (fd < 0) return 20;
+    held.push_back(fd);
+  }
+  const std::string half = "GET /ping HTTP/1.1\r\nHost: a\r\n";
+  for (int i = 0; i < 300; ++i) {  // 10 addresses, 30 each
+    int fd = connectTo(port, -1, loopback(2, 2 + i % 10));
+    if (fd < 0 || ::send(fd, half.data(), half.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(half.size())) return 21;
+    held.push_back(fd);
+  }
+  if (!pings(port)) return 22;
+  // One address holds its share and no more: the next connection from it is closed unanswered.
+  std::vector<int> mine;
+  for (int i = 0; i < services::HttpServer::kConnectionsPerAddress; ++i) mine.push_back(connectTo(port, -1, loopback(3, 1)));
+  if (pings(port, loopback(3, 1))) return 23;
+  if (!pings(port, loopback(3, 2))) return 24;
+  for (int fd : held) ::close(fd);
+  for (int fd : mine) ::close(fd);
+  return 0;
+}
+
+// The server's side: a budget of a few hundred connections (from the descriptors it may open),
+// the crowd in a process of its own, forked before the server's threads exist.
+int crowdChild(const std::string& dir) {
+  int ports[2];
+  if (::pipe(ports) != 0) return 10;
+  pid_t pid = ::fork();
+  if (pid < 0) return 11;
+  if (pid == 0) {
+    ::close(ports[1]);
+    unsigned short port = 0;
+    if (::read(ports[0], &port, sizeof port) != sizeof port) ::_exit(12);
+    ::_exit(crowd(port));
+  }
+  ::close(ports[0]);
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  Probe probe(dir);
+  if (!probe.server) return 13;
+  if (probe.server->connectionBudget() >= 2300) return 14;  // the crowd must not fit
+  unsigned short port = probe.server->port();
+  if (::write(ports[1], &port, sizeof port) != sizeof port) return 15;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 16;
+  return WEXITSTATUS(status);
+}
+
 class RequestLimitsTest : public test::KestrelTest {
  protected:
   void SetUp() override {
@@ -188,7 +269,18 @@ TEST_F(RequestLimitsTest, LargeBodiesInFlightStayWithinTheBodyBudget) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's quarantine keeps freed memory resident, so the peak says nothing of the server";
 #endif
-  EXPECT_EXIT(std::exit(memoryChild(root())), ::testing::ExitedWithCode(0), "");
+  // 31 MB is just under the size from which the allocator's heaps once kept what a body left;
+  // a chunked body once grew by copies.
+  EXPECT_EXIT(std::exit(memoryChild(root(), kUploadLimit, false)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(memoryChild(root(), 31ull * 1024 * 1024, false)), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::exit(memoryChild(root(), 31ull * 1024 * 1024, true)), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(RequestLimitsTest, IdleAndSlowClientsDoNotKeepANormalRequestWaiting) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_NOFILE, &limit);
+  if (limit.rlim_max < 4096) GTEST_SKIP() << "the crowd needs 4,096 descriptors";
+  EXPECT_EXIT(std::exit(crowdChild(root())), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RequestLimitsTest, OutOfDescriptorsTheAcceptLoopPausesThenRecovers) {

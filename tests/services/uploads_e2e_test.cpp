@@ -15,8 +15,9 @@ using test::KestrelServicesTest;
 class UploadsTest : public KestrelServicesTest {
  protected:
   // An upload-token call as the logged-in seed user, signed with its own recipe.
-  rawclient::Response community(const std::string& act, std::map<std::string, std::string> form) {
-    form["_token"] = "seed-token-player1";
+  rawclient::Response community(const std::string& act, std::map<std::string, std::string> form,
+                                const std::string& login = "seed-token-player1") {
+    form["_token"] = login;
     form["_sign"] = services::uploadTokenRequestSignature(form["_token"], form["bucket"], form["policy"], act);
     std::string body;
     for (const auto& [name, value] : form) {
@@ -27,19 +28,23 @@ class UploadsTest : public KestrelServicesTest {
   }
 
   // The token the community service signs for a bucket, or "" when it refuses.
-  std::string uploadToken(const std::string& bucket) {
-    json policy = {{"scope", bucket}, {"returnBody", R"j({"key":"$(key)","bucket":"$(bucket)"})j"}};
-    auto reply = community("request_qiniu_upload_token", {{"bucket", bucket}, {"policy", policy.dump()}});
+  std::string uploadToken(const std::string& bucket,
+                          const std::string& returnBody = R"j({"key":"$(key)","bucket":"$(bucket)"})j",
+                          const std::string& login = "seed-token-player1", json policy = json::object()) {
+    policy["scope"] = bucket;
+    policy["returnBody"] = returnBody;
+    auto reply = community("request_qiniu_upload_token", {{"bucket", bucket}, {"policy", policy.dump()}}, login);
     auto body = json::parse(reply.body, nullptr, false);
     if (reply.status != 200 || !body.is_object() || body.value("code", 0) != 1) return "";
     return body["data"]["token"].get<std::string>();
   }
 
-  rawclient::Response upload(const std::string& token, const std::string& key, const std::string& data) {
+  rawclient::Response upload(const std::string& token, const std::string& key, const std::string& data,
+                             const std::string& filename = "a.bin") {
     const std::string boundary = "kestrel-upload";
     std::string body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\n" + token + "\r\n";
     if (!key.empty()) body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\n" + key + "\r\n";
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.bin\"\r\n\r\n" + data +
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename + "\"\r\n\r\n" + data +
             "\r\n--" + boundary + "--\r\n";
     return post("imagehost", "", body, {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
   }
@@ -58,9 +63,12 @@ TEST_F(UploadsTest, NamesThatWouldLeaveTheFolderAreRefusedAndTheAddressesStayInt
 
   // A genuine token, and keys that name a path.
   for (const char* key : {"..", ".", "../addresses.json", "../../addresses.json", "a/b", "..\\addresses.json",
-                          ".hidden"}) {
+                          ".hidden", "\x01", "a\x7f"}) {
     EXPECT_EQ(upload(token, key, "overwritten").status, 400) << key;
   }
+  // A key too long to be stored with a suffix (a file name holds 255 bytes).
+  EXPECT_EQ(upload(token, std::string(255, 'k'), "data").status, 400);
+  EXPECT_EQ(upload(token, std::string(200, 'k'), "data").status, 200);
   // A token signed for a bucket outside the folder (as one issued before this check would be).
   std::string forged = services::issueUploadToken({{"scope", ".."}}, services->context().now());
   EXPECT_EQ(upload(forged, "addresses.json", "overwritten").status, 401);
@@ -75,6 +83,43 @@ TEST_F(UploadsTest, NamesThatWouldLeaveTheFolderAreRefusedAndTheAddressesStayInt
                               "files/kestrel-community"}) {
     EXPECT_EQ(get("imagehost", outside).status, 404) << outside;
   }
+}
+
+// An object is replaced only by the user who stored it, whatever the policy claims.
+TEST_F(UploadsTest, OnlyTheOwnerReplacesAStoredObject) {
+  const std::string bucket = services::ownedBucket();
+  std::string first = uploadToken(bucket), second = uploadToken(bucket, R"j({"key":"$(key)"})j", "seed-token-player2");
+  std::string claiming = uploadToken(bucket, R"j({"key":"$(key)"})j", "seed-token-player2", {{"owner", "1001"}});
+  ASSERT_FALSE(first.empty() || second.empty() || claiming.empty());
+  ASSERT_EQ(upload(first, "avatar-1001.png", "mine").status, 200);
+  EXPECT_EQ(upload(second, "avatar-1001.png", "theirs").status, 403);
+  EXPECT_EQ(upload(claiming, "avatar-1001.png", "theirs").status, 403);
+  EXPECT_EQ(get("imagehost", "files/" + bucket + "/avatar-1001.png").body, "mine");
+  EXPECT_EQ(upload(first, "avatar-1001.png", "mine, newer").status, 200);
+  EXPECT_EQ(get("imagehost", "files/" + bucket + "/avatar-1001.png").body, "mine, newer");
+  // A file named by its hash is the same bytes for anyone.
+  EXPECT_EQ(upload(first, "", "shared picture").status, 200);
+  EXPECT_EQ(upload(second, "", "shared picture").status, 200);
+}
+
+// A put policy's return body is answered with its placeholders filled: a policy that repeats
+// the file name thousands of times once turned a small upload into a reply of hundreds of MB.
+TEST_F(UploadsTest, AReturnBodyCannotGrowTheReplyPastItsCaps) {
+  auto repeated = [](int times) {
+    std::string text = "names:";
+    for (int i = 0; i < times; ++i) text += "$(fname)";
+    return json({{"name", text}}).dump();
+  };
+  EXPECT_EQ(uploadToken(services::ownedBucket(), repeated(100000)), "");  // the policy is too long
+  std::string token = uploadToken(services::ownedBucket(), repeated(400));
+  ASSERT_FALSE(token.empty());
+  const std::string longName(255, 'n');
+  EXPECT_EQ(upload(token, "many.bin", "data", longName).status, 400);          // 100 KB of names
+  EXPECT_EQ(upload(token, "longer.bin", "data", longName + "x").status, 400);  // the name itself
+  EXPECT_EQ(get("imagehost", "files/" + services::ownedBucket() + "/many.bin").status, 404);  // nothing stored
+  auto fits = upload(token, "fits.bin", "data", "short.bin");
+  ASSERT_EQ(fits.status, 200) << fits.body;
+  EXPECT_EQ(json::parse(fits.body).value("name", "").size(), 6u + 400u * 9);
 }
 
 // List pages are whole numbers up to a million; anything else is refused rather than wrapped

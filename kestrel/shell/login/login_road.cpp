@@ -11,6 +11,7 @@
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -91,6 +92,8 @@ void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handle
           return;
         }
         TVQGameUserAccountManager::sharedUserAccountManager()->addUsetItem(user);
+        // The account is current only now: its alias goes to the push service with its token.
+        TVQPushManager::setupAlias();
         // Every way in ends here (password, reviewer, phone binding, SMS check): the login's
         // mission is reported once the account is current, so the report carries its token.
         TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");

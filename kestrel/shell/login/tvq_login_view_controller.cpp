@@ -4,6 +4,7 @@
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/tvq_data.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/shell/login/login_road.h"
@@ -245,6 +246,7 @@ void TVQLoginViewController::bind() {
         if (!self) return;
         if (status == kAccountStatusSuccess) {
           TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
+          TVQPushManager::setupAlias();
           if (record && record->token.isText() && !record->token.string().empty()) {
             self->dismissSelf();
           } else {

@@ -5,6 +5,7 @@
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
@@ -235,6 +236,8 @@ void TVQSettingViewController::clickedButtonAtIndex(ui::ActionSheet& sheet, long
           auto self = weak.lock();
           if (status != 0) {
             if (self && message) UIViewControllerAdditions::showHUDInWindow(*message);
+          } else {
+            TVQPushManager::setupAlias();  // the alias of nobody
           }
         });
   }

@@ -5,7 +5,10 @@
 // Every request goes through the same limits before its service sees it: the header and body
 // caps of the route it names (431 and 413 beyond them, decided from the header, before any body
 // is read or "100 Continue" sent), the process-wide body budget (503), and 400 for what does
-// not parse as HTTP. A refused request closes its connection.
+// not parse as HTTP or names a transfer coding other than chunked last. What a chunked body
+// sends besides its data (chunk headers, trailer fields) is bounded by the route's header cap
+// (431 beyond). A refused request closes its connection.
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -21,7 +24,9 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "platform/base/log.h"
 #include "services/core/http/shared.h"
+#include "services/core/http_server.h"
 #include "services/core/http/websocket.h"
 #include "services/core/service.h"
 
@@ -34,7 +39,12 @@ namespace services::http_internal {
 namespace beast = boost::beast;
 using boost::system::error_code;
 
-inline constexpr auto kHeaderTimeout = std::chrono::seconds(30);  // also the keep-alive idle time
+// A client has this long for its TLS handshake, and for a request header once its first
+// bytes came (a new connection: from the handshake or accept); a kept-alive connection stays
+// open this long for its next request.
+inline constexpr auto kHandshakeTimeout = std::chrono::seconds(10);
+inline constexpr auto kHeaderTimeout = std::chrono::seconds(10);
+inline constexpr auto kIdleTimeout = std::chrono::seconds(15);
 inline constexpr auto kBodyTimeout = std::chrono::seconds(120);
 inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
@@ -60,18 +70,30 @@ net::awaitable<void> refuse(Stream& stream, int status, const std::string& messa
 // Serves requests until the peer closes, a reply closes, or a request is refused. Returns
 // the stream moved out when the connection became a websocket (nothing is left to close).
 template <class Stream>
-net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Shared& shared) {
+net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Shared& shared, ConnectionSlot& slot) {
   Service& service = shared.service;
+  // The buffer holds a header, or the part of a chunked body the parser cannot consume
+  // piecemeal (a chunk header, the trailer): never more than a header may be.
   beast::flat_buffer buffer;
-  for (;;) {
+  for (bool first = true;; first = false) {
+    buffer.max_size(std::max(buffer.size(), kLargestHeader));
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<std::uint32_t>(kLargestHeader));
     parser.body_limit(kLargestBody);
-    beast::get_lowest_layer(stream).expires_after(kHeaderTimeout);
     error_code ec;
+    slot.waiting(true);
+    if (!first && buffer.size() == 0) {
+      // Kept alive: the next request's first bytes, or the idle deadline.
+      beast::get_lowest_layer(stream).expires_after(kIdleTimeout);
+      std::size_t got = co_await stream.async_read_some(buffer.prepare(4096), awaitable(ec));
+      if (ec) co_return false;
+      buffer.commit(got);
+    }
+    beast::get_lowest_layer(stream).expires_after(kHeaderTimeout);
     co_await http::async_read_header(stream, buffer, parser, awaitable(ec));
+    slot.waiting(false);
     if (ec) {
-      if (auto status = refusalFor(ec, false)) co_await refuse(stream, *status, ec.message(), 11);
+      if (auto status = refusalFor(ec)) co_await refuse(stream, *status, ec.message(), 11);
       co_return false;
     }
     const unsigned version = parser.get().version();
@@ -81,18 +103,31 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
       co_await refuse(stream, 431, "request header fields too large", version);
       co_return false;
     }
+    // A body whose length the last coding does not give could only be read to the end of the
+    // connection, which a request cannot do (RFC 9112 §6.3).
+    if (parser.get().count(http::field::transfer_encoding) && !parser.chunked()) {
+      co_await refuse(stream, 400, "the last transfer coding must be chunked", version);
+      co_return false;
+    }
     const std::uint64_t declared = parser.content_length().value_or(0);
     if (declared > limits.bodyBytes) {
       co_await refuse(stream, 413, "request body too large", version);
       co_return false;
     }
-    BodyReservation reservation(parser.chunked() ? limits.bodyBytes : declared);
+    // A chunked body may grow to the route's limit; its string is given that capacity at once,
+    // so growing never copies it (untouched pages cost nothing). A form or JSON body is read
+    // again into fields or values, a second copy.
+    const std::uint64_t bodyBytes = parser.chunked() ? limits.bodyBytes : declared;
+    const std::string type = mediaType(std::string(parser.get()[http::field::content_type]));
+    const bool readTwice = type == "application/x-www-form-urlencoded" || type.ends_with("json");
+    BodyReservation reservation(readTwice ? 2 * bodyBytes : bodyBytes);
     if (!reservation) {
       co_await refuse(stream, 503, "too many large requests at once", version);
       co_return false;
     }
     if (!parser.is_done()) {
       parser.body_limit(limits.bodyBytes);
+      if (parser.chunked()) parser.get().body().reserve(limits.bodyBytes);
       // Clients that wait for leave to send a body (curl does) get it now that it fits.
       if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
         http::response<http::empty_body> proceed(http::status::continue_, version);
@@ -101,9 +136,10 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
         if (ec) co_return false;
       }
       beast::get_lowest_layer(stream).expires_after(kBodyTimeout);
+      buffer.max_size(std::max(buffer.size(), limits.headerBytes));
       co_await http::async_read(stream, buffer, parser, awaitable(ec));
       if (ec) {
-        if (auto status = refusalFor(ec, true)) co_await refuse(stream, *status, ec.message(), version);
+        if (auto status = refusalFor(ec)) co_await refuse(stream, *status, ec.message(), version);
         co_return false;
       }
     }
@@ -120,6 +156,16 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
     const bool head = parser.get().method() == http::verb::head;
     Service::Answer answer = service.respond(request);
     request = Request();  // the body goes before the reply is written
+    if (answer.reply.body.size() > HttpServer::kLargestReply) {
+      base::log::error("kestrel-services", service.name() + " reply of " + std::to_string(answer.reply.body.size()) +
+                                               " bytes not sent");
+      answer.reply = Reply::error(500, "reply too large");
+    }
+    BodyReservation replyReservation(answer.reply.body.size());
+    if (!replyReservation) {
+      co_await refuse(stream, 503, "too many large replies at once", version);
+      co_return false;
+    }
     co_await wait(answer.reply.delaySeconds);
     auto response = responseOf(std::move(answer.reply), version, keepAlive, head, answer.truncate);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);

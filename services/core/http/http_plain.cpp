@@ -5,9 +5,12 @@
 namespace services::http_internal {
 
 net::awaitable<void> servePlain(tcp::socket socket, tcp::endpoint remote, Shared& shared) {
-  ConnectionSlot slot(shared);
   PlainStream stream(std::move(socket));
-  if (co_await exchange(stream, remote, shared)) co_return;
+  ConnectionSlot slot(shared, remote, [&stream] {
+    error_code ignored;
+    stream.socket().close(ignored);
+  });
+  if (co_await exchange(stream, remote, shared, slot)) co_return;
   // Half-close, then read what the peer still sends (briefly), so that a refusal sent before
   // its body was read is not lost to a reset.
   error_code ec;

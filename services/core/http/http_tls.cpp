@@ -7,13 +7,17 @@
 namespace services::http_internal {
 
 net::awaitable<void> serveSecure(tcp::socket socket, tcp::endpoint remote, Shared& shared) {
-  ConnectionSlot slot(shared);
   SecureStream stream(std::move(socket), *shared.tls);
-  beast::get_lowest_layer(stream).expires_after(kHeaderTimeout);
+  ConnectionSlot slot(shared, remote, [&stream] {
+    error_code ignored;
+    beast::get_lowest_layer(stream).socket().close(ignored);
+  });
+  slot.waiting(true);
+  beast::get_lowest_layer(stream).expires_after(kHandshakeTimeout);
   error_code ec;
   co_await stream.async_handshake(net::ssl::stream_base::server, awaitable(ec));
   if (ec) co_return;
-  if (co_await exchange(stream, remote, shared)) co_return;
+  if (co_await exchange(stream, remote, shared, slot)) co_return;
   beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(2));
   co_await stream.async_shutdown(awaitable(ec));
 }

@@ -70,7 +70,7 @@ HttpResponse refusal(int status, const std::string& message, unsigned version) {
   return responseOf(std::move(reply), version == 10 ? 10 : 11, false, false, false);
 }
 
-std::optional<int> refusalFor(const boost::system::error_code& ec, bool readingBody) {
+std::optional<int> refusalFor(const boost::system::error_code& ec) {
   if (ec.category() != http::make_error_code(http::error::end_of_stream).category()) return std::nullopt;
   switch (static_cast<http::error>(ec.value())) {
     case http::error::end_of_stream:
@@ -79,11 +79,10 @@ std::optional<int> refusalFor(const boost::system::error_code& ec, bool readingB
     case http::error::need_buffer:
       return std::nullopt;
     case http::error::header_limit:
+    case http::error::buffer_overflow:
       return 431;
     case http::error::body_limit:
       return 413;
-    case http::error::buffer_overflow:
-      return readingBody ? 413 : 431;
     default:
       return 400;
   }

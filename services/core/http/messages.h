@@ -32,7 +32,8 @@ HttpResponse responseOf(Reply&& reply, unsigned version, bool keepAlive, bool he
 // {"error": message} with the status, closing the connection.
 HttpResponse refusal(int status, const std::string& message, unsigned version);
 // The status to answer a read that failed with `ec`: 400 for a malformed request, 413 for a
-// body over the limit, 431 for a header over it; nothing when the peer went away or timed out.
-std::optional<int> refusalFor(const boost::system::error_code& ec, bool readingBody);
+// body over the limit, 431 for a header, chunk header or trailer over it (more than the
+// buffer may hold); nothing when the peer went away or timed out.
+std::optional<int> refusalFor(const boost::system::error_code& ec);
 
 }  // namespace services::http_internal

@@ -3,8 +3,13 @@
 // else may): what the accept loop, the HTTP exchanges and the websockets share, and the entry
 // points of the translation units that serve plain and TLS connections.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <list>
+#include <map>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,12 +42,30 @@ class BodyReservation {
   std::optional<std::uint64_t> bytes_;
 };
 
+// One open connection, as the accept loop sees it (on the io thread only).
+struct ConnectionEntry {
+  std::string address;
+  // Waiting for a TLS handshake or a request header, since `since`: a connection the server
+  // may close to make room when its budget is spent.
+  bool waiting = false;
+  std::chrono::steady_clock::time_point since;
+  std::function<void()> close;  // closes the socket; the connection then ends by itself
+};
+
 // What every connection of one server reaches.
 struct Shared {
   explicit Shared(Service& service) : service(service) {}
   Service& service;
   net::ssl::context* tls = nullptr;  // set for a TLS service
+  int budget = 0;                    // connections held at once
   std::atomic<int> openConnections{0};
+
+  // The open connections and how many each address holds; touched on the io thread only.
+  std::list<ConnectionEntry> connections;
+  std::map<std::string, int> perAddress;
+  // Closes the connection that has waited longest for its handshake or header; false when
+  // none waits.
+  bool evictLongestWaiting();
 
   // Accept failures, for the server's observers.
   std::mutex mutex;
@@ -51,16 +74,27 @@ struct Shared {
   void countAcceptFailure();
 };
 
-// Holds one of the server's connection slots while a connection is served.
+// Holds one of the server's connection slots while a connection is served, on the io thread.
 class ConnectionSlot {
  public:
-  explicit ConnectionSlot(Shared& shared) : shared_(shared) { ++shared_.openConnections; }
-  ~ConnectionSlot() { --shared_.openConnections; }
+  ConnectionSlot(Shared& shared, const tcp::endpoint& remote, std::function<void()> close);
+  ~ConnectionSlot();
   ConnectionSlot(const ConnectionSlot&) = delete;
   ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+  // Marks the connection as waiting for a handshake or header (the server may close it for
+  // room), or as busy with a request.
+  void waiting(bool waiting);
 
  private:
   Shared& shared_;
+  std::list<ConnectionEntry>::iterator entry_;
+};
+
+// The completion of a detached coroutine: an exception that left it is logged and goes no
+// further, so one connection's failure never reaches the io thread (and ends the process).
+struct ContainFailure {
+  std::string what;  // "<service> connection", for the log
+  void operator()(std::exception_ptr failure) const;
 };
 
 // Serve one accepted connection until it closes (http_plain.cpp, http_tls.cpp).

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -16,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "platform/base/log.h"
+#include "services/core/http/shared.h"
 #include "services/core/http/websocket.h"
 #include "services/core/service.h"
 
@@ -81,7 +81,7 @@ class SocketConnection final : public Connection {
     if (!writing_) {
       writing_ = true;
       net::co_spawn(ws.get_executor(), drain(std::static_pointer_cast<SocketConnection>(shared_from_this())),
-                    net::detached);
+                    ContainFailure{service_.name() + " websocket"});
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/codec/data_additions.h"
 #include "platform/base/config.h"
 #include "platform/net/transport.h"
 #include "platform/sdk/push.h"
@@ -54,6 +55,15 @@ class PushTest : public test::NetServicesTest {
     EXPECT_EQ(services_->context().store().query("SELECT * FROM push_devices", nlohmann::json::array()).size(), 1u);
   }
 
+  // An account logged in at the account service: its alias's proof.
+  AliasProof loggedIn(const std::string& account) {
+    std::string token = "token-of-" + account;
+    services_->context().store().run("INSERT INTO account_tokens (token, account, uuid, expires) VALUES (?, ?, 'u', ?)",
+                                     {token, account, services_->context().now() + 3600});
+    return {account, token};
+  }
+  static std::string aliasOf(const std::string& account) { return NSDataAdditions::MD5HexDigest(account); }
+
   std::shared_ptr<PushService> push;
   std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
 };
@@ -61,15 +71,16 @@ class PushTest : public test::NetServicesTest {
 TEST_F(PushTest, APushEnqueuedOnTheServicesReachesTheApplication) {
   registerDevice();
   int aliasCode = -1;
-  push->setAlias("alias-a", [&](int code, const std::set<std::string>&, const std::string& alias) {
+  const std::string alias = aliasOf("player-a");
+  push->setAlias(alias, loggedIn("player-a"), [&](int code, const std::set<std::string>&, const std::string& set) {
     aliasCode = code;
-    EXPECT_EQ(alias, "alias-a");
+    EXPECT_EQ(set, alias);
   });
   ASSERT_TRUE(runUntil([&] { return aliasCode != -1; }));
   EXPECT_EQ(aliasCode, kPushResultSuccess);
 
   enqueue(push->deviceToken(), {{"aps", {{"alert", "新消息"}}}, {"type", 1}});
-  enqueue("alias-a", {{"aps", {{"alert", "for the alias"}}}});
+  enqueue(alias, {{"aps", {{"alert", "for the alias"}}}});
   advance(push->pollInterval());
   ASSERT_TRUE(runUntil([&] { return receiver->received.size() == 2; }));
   EXPECT_EQ(receiver->received[0].first["type"], 1);
@@ -105,24 +116,35 @@ TEST_F(PushTest, APushEnqueuedOnTheServicesReachesTheApplication) {
 TEST_F(PushTest, AliasResultsForRefusalsAndAnUnreachableService) {
   int code = -1;
   auto record = [&](int c, const std::set<std::string>&, const std::string&) { code = c; };
-  push->setAlias("a", record);  // no device registered yet
+  auto proof = loggedIn("player-a");
+  push->setAlias(aliasOf("player-a"), proof, record);  // no device registered yet
   ASSERT_TRUE(runUntil([&] { return code != -1; }));
   EXPECT_EQ(code, 10002);
 
   registerDevice();
+  // An account's alias without its login token, or with another account's, is refused.
+  loggedIn("player-b");
+  for (const AliasProof& wrong : {AliasProof{}, AliasProof{"player-a", "token-of-player-b"},
+                                  AliasProof{"player-b", "token-of-player-b"}}) {
+    code = -1;
+    push->setAlias(aliasOf("player-a"), wrong, record);
+    ASSERT_TRUE(runUntil([&] { return code != -1; }));
+    EXPECT_EQ(code, 10005) << wrong.account;
+  }
   code = -1;
   std::set<std::string> tags;
-  push->setTags({"gameserver_1_2"}, "a", [&](int c, const std::set<std::string>& t, const std::string&) {
-    code = c;
-    tags = t;
-  });
+  push->setTags({"gameserver_1_2"}, aliasOf("player-a"), proof,
+                [&](int c, const std::set<std::string>& t, const std::string&) {
+                  code = c;
+                  tags = t;
+                });
   ASSERT_TRUE(runUntil([&] { return code != -1; }));
   EXPECT_EQ(code, kPushResultSuccess);
   EXPECT_EQ(tags, (std::set<std::string>{"gameserver_1_2"}));
 
   base::Config::set("service.push", "https://127.0.0.1:1/");
   code = -1;
-  push->setAlias("b", record);
+  push->setAlias("", {}, record);
   ASSERT_TRUE(runUntil([&] { return code != -1; }));
   EXPECT_EQ(code, kPushResultRetry);
 }

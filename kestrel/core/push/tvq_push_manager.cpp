@@ -1,4 +1,4 @@
-#include "kestrel/shell/app/tvq_push_manager.h"
+#include "kestrel/core/push/tvq_push_manager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,14 +30,24 @@ void TVQPushManager::didReceiveRemoteNotification(const nlohmann::json& payload)
 
 std::string TVQPushManager::md5AliasWithString(const std::string& text) { return NSStringAdditions::MD5Hash(text); }
 
+namespace {
+
+// The push service takes an account's alias only with the account's login token.
+sdk::AliasProof currentProof() {
+  return {AccountSession::currentAccountName().value_or(""), AccountSession::currentLoginToken().value_or("")};
+}
+
+}  // namespace
+
 void TVQPushManager::setupAlias() {
   auto alias = md5AliasWithString(AccountSession::currentAccountName().value_or(""));
   auto self = sharedManager();
   if (alias == self->lastAlias_) return;
   std::weak_ptr<TVQPushManager> weak = self;
-  sdk::PushService::shared()->setAlias(alias, [weak](int code, const std::set<std::string>& tags, const std::string& alias) {
-    if (auto manager = weak.lock()) manager->tagsAliasCallback(code, tags, alias);
-  });
+  sdk::PushService::shared()->setAlias(alias, currentProof(),
+                                       [weak](int code, const std::set<std::string>& tags, const std::string& alias) {
+                                         if (auto manager = weak.lock()) manager->tagsAliasCallback(code, tags, alias);
+                                       });
 }
 
 void TVQPushManager::tagsAliasCallback(int code, const std::set<std::string>& /*tags*/, const std::string& alias) {
@@ -63,7 +73,8 @@ void TVQPushManager::unsubscribeServerRemind() {
 void TVQPushManager::setupTags(const std::set<std::string>& tags, const std::string& topic) {
   auto account = AccountSession::currentAccountName();
   if (!account || account->empty()) return;
-  sdk::PushService::shared()->setTags(tags, md5AliasWithString(*account), [](int, const std::set<std::string>&, const std::string&) {});
+  sdk::PushService::shared()->setTags(tags, md5AliasWithString(*account), currentProof(),
+                                      [](int, const std::set<std::string>&, const std::string&) {});
   if (!tags.empty()) {
     TVQKeychain::save(kServerTopicItem, topic);
   } else {
