@@ -137,9 +137,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   std::vector<std::string> expected;
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
                            "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
-                           "login", "account-management", "settings", "about", "questionnaire-question",
-                           "questionnaire-result", "guide-channel-list", "security-token-settings",
-                           "security-game-protection", "security-scanner", "security-qr-confirmation",
+                           "login", "login-phone-binding", "login-sms-check", "account-management",
+                           "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
+                           "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",
+                           "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
                            "kit-photo-browser"}) {
@@ -211,11 +212,17 @@ TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPasswo
   app->didFinishLaunchingWithOptions(nullptr);
   auto manager = TVQAuthTokenManager::sharedManager();
   ASSERT_TRUE(runUntil([&] { return manager->token() != nullptr; }, 20));
+  // The device clock stands still while the request runs (only the run loop moves it), so the
+  // correction is the skew plus up to the real time the request took, however slow the machine.
+  double asked = realNow();
+  base::Clock::setVirtualWallTime(asked);
   std::int32_t status = -1;
   manager->getNetTimeAndFix([&](std::int32_t s, auto) { status = s; });
   ASSERT_TRUE(runUntil([&] { return status != -1; }, 20));
+  double took = realNow() - asked;
   ASSERT_EQ(status, 0);
-  EXPECT_NEAR(AuthToken::timeFix(), 600, 2);
+  EXPECT_GE(AuthToken::timeFix(), 600 - 2);
+  EXPECT_LE(AuthToken::timeFix(), 600 + took + 2);
 
   // VESKO on the same home, its own process on the real clock.
   auto run = runProgram({VESKO_PROGRAM, "--home", root(), "--services", services->addressesFile(), "--headless"});
