@@ -2,6 +2,7 @@
 // hidden, cut or off screen, a colour that is not there) fails them, not only a missing file.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -10,7 +11,6 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/views/view.h"
-#include "platform/ui/window/window.h"
 
 namespace test {
 
@@ -22,37 +22,35 @@ inline bool isShown(const ui::View& view) {
   return true;
 }
 
-// Why a label is not seen whole: "" when it is shown, lies inside the window and is not cut
-// (a one-line label's text fits its width).
-inline std::string whyNotSeen(const ui::Label& label) {
+// Why a label is not seen whole in `screen` (the window searched): "" when it is shown, its text
+// starts inside the screen and runs no further than its edge, and a one-line text fits the
+// label's width (is not cut).
+inline std::string whyNotSeen(const ui::Label& label, const ui::View& screen) {
   if (!isShown(label)) return "hidden or transparent";
-  auto window = label.window();
-  if (!window) return "in no window";
-  auto frame = label.convertRectTo(label.bounds(), window.get());
-  if (frame.origin.x < -0.5 || frame.origin.y < -0.5 ||
-      frame.origin.x + frame.size.width > window->bounds().size.width + 0.5 ||
-      frame.origin.y + frame.size.height > window->bounds().size.height + 0.5) {
+  auto frame = label.convertRectTo(label.bounds(), &screen);
+  double textWidth = label.sizeThatFits(ui::Size(1e6, label.bounds().size.height)).width;
+  auto size = screen.bounds().size;
+  if (frame.origin.x < -0.5 || frame.origin.y < -0.5 || frame.origin.y + frame.size.height > size.height + 0.5 ||
+      frame.origin.x + std::min(textWidth, frame.size.width) > size.width + 0.5) {
     return "outside the window";
   }
-  if (label.numberOfLines() == 1 &&
-      label.sizeThatFits(ui::Size(1e6, label.bounds().size.height)).width > label.bounds().size.width + 1) {
-    return "cut";
-  }
+  if (label.numberOfLines() == 1 && textWidth > label.bounds().size.width + 1) return "cut";
   return "";
 }
 
-// A label in the tree under `root` whose text is `text` and that is seen whole. Null when there
-// is none; `why` (when given) then says what became of the labels with that text.
-inline std::shared_ptr<ui::Label> shownLabel(const ui::ViewPtr& root, const std::string& text,
-                                             std::string* why = nullptr) {
-  if (!root) return nullptr;
-  if (auto label = std::dynamic_pointer_cast<ui::Label>(root); label && label->text() == text) {
-    auto reason = whyNotSeen(*label);
+// A label in the tree under `screen` whose text is `text` and that is seen whole. Null when
+// there is none; `why` (when given) then says what became of the labels with that text.
+inline std::shared_ptr<ui::Label> shownLabel(const ui::ViewPtr& screen, const std::string& text,
+                                             std::string* why = nullptr, const ui::View* space = nullptr) {
+  if (!screen) return nullptr;
+  if (!space) space = screen.get();
+  if (auto label = std::dynamic_pointer_cast<ui::Label>(screen); label && label->text() == text) {
+    auto reason = whyNotSeen(*label, *space);
     if (reason.empty()) return label;
     if (why) *why += (why->empty() ? "" : ", ") + reason;
   }
-  for (const auto& child : root->subviews()) {
-    if (auto found = shownLabel(child, text, why)) return found;
+  for (const auto& child : screen->subviews()) {
+    if (auto found = shownLabel(child, text, why, space)) return found;
   }
   return nullptr;
 }

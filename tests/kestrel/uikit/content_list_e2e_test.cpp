@@ -146,7 +146,10 @@ TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen
   // A refused first page: the rows stay and neither the message nor "网络不给力" shows.
   services->injectFault("cms", refusal);
   list->startPullDownRefreshing();
-  settle(2);
+  // The refused reply comes and is handled (the header ends its refresh).
+  runUntil([] { return false; }, 1.5);
+  settle(1);
+  EXPECT_EQ(list->refreshHeader()->state(), ui::RefreshViewState::Normal);
   EXPECT_EQ(list->rows(), 10u);
   EXPECT_FALSE(ui::ProgressHUD::HUDForView(window));
 

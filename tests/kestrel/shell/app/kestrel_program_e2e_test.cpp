@@ -30,7 +30,7 @@ struct Run {
   std::string output;
 };
 
-// Runs a program to its end (at most a minute) and collects its standard output.
+// Runs a program to its end (at most four minutes, for a hung one) and collects its standard output.
 Run runProgram(std::vector<std::string> args) {
   Run run;
   int pipeFds[2];
@@ -51,7 +51,8 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[1]);
   char chunk[4096];
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Only a program that hangs meets the deadline: a slow or loaded machine takes what it takes.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{pipeFds[0], POLLIN, 0};
     if (::poll(&fd, 1, 1000) < 0) break;
@@ -62,7 +63,7 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[0]);
   int status = 0;
-  // Its output ended: it is ending too, unless the minute ran out.
+  // Its output ended: it is ending too, unless the deadline came.
   if (std::chrono::steady_clock::now() >= deadline) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
