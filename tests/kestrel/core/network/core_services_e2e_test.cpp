@@ -116,10 +116,19 @@ TEST_F(CoreServicesTest, EachActVerifiesOnlyInTheEncodingItSignsWith) {
     bool encoded;
   };
   const Case cases[] = {
-      {"TvqApp", "update_user_info", true},      {"TvqAppFollow", "follow_users", true},
-      {"TvqApp", "user_info", false},            {"TvqApp", "hot_user_list", false},
-      {"TvqApp", "show_channel", false},         {"TvqApp", "recommend_feed_list", false},
-      {"TvqApp", "digg_feed", false},            {"TvqAppTask", "do_custom_task", false},
+      {"TvqApp", "update_user_info", true},
+      {"TvqAppFollow", "follow_users", true},
+      {"TvqApp", "show_square_index_by_follow", true},
+      {"TvqApp", "user_bookmark", true},
+      {"TvqApp", "my_join_channel_list", true},
+      {"TvqApp", "my_create_channel_list", true},
+      {"TvqApp", "user_info", false},
+      {"TvqApp", "hot_user_list", false},
+      {"TvqApp", "digg_feed", false},
+      {"TvqApp", "delete_feed", false},
+      {"TvqApp", "digg_comment", false},
+      {"TvqApp", "show_category_hot_channel_list", false},
+      {"TvqAppTask", "do_custom_task", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.act);

@@ -229,7 +229,7 @@ TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
   ASSERT_TRUE(store.run("INSERT INTO account_accounts (account, password, phone, sms_check, account_id) "
                         "VALUES (?, ?, '13800000009', 1, '70009')",
                         {reviewer, TVQGameParametersManager::signEncode(reviewer)}));
-  ASSERT_TRUE(store.run("INSERT INTO community_users (uid, uname, account) VALUES (1009, '审核员', ?)", {reviewer}));
+  ASSERT_TRUE(store.run("INSERT INTO community_users (uid, uname, account) VALUES (1999, '审核员', ?)", {reviewer}));
   // Not under review: the reviewer goes to the SMS check like anybody.
   auto login = openGate();
   submit(login, reviewer, reviewer);

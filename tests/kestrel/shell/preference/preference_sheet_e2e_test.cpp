@@ -95,6 +95,7 @@ TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn)
 TEST_F(PreferenceSheetTest, AChoiceLeftByAnEarlierRunGoesAtTheNextLaunch) {
   defaults()->setString(TVQUserPreferenceController::kPreferenceDataKey, "1001,1002");
   logIn();
+  seedFollows = allFollows();
 
   auto app = AppDelegate::make();
   app->setRedirectsOutput(false);
