@@ -1,9 +1,10 @@
 // "community" (HTTPS): the community API. Every call is "/index.php?app=api&mod=<module>&act=<action>"
 // or the same query on the host root, with its form parameters signed under "_sign" as its act
-// signs (plainly, URL-encoded, or not at all). A call whose signature does not verify gets the
-// code/msg refusal; a call that needs a login, or sends a "_token" to an act that reads one,
-// gets -90001 for a missing, unknown or expired "_token" (a seed user's token or a login token
-// of the account API). The feed, post and channel acts are in services/community_feeds.cpp.
+// signs (plainly or URL-encoded, each act in its one way, or not at all). A call whose signature
+// does not verify gets the code/msg refusal; a call that needs a login, or sends a "_token" to an
+// act that reads one, gets -90001 for a missing, unknown or expired "_token" (a seed user's token
+// or a login token of the account API). The feed, post and channel acts are in
+// services/community_feeds.cpp.
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -166,9 +167,12 @@ Reply multiUploadToken(Call& call) {
   return Reply::codeMsg(1, "", {{"token", tokens}});
 }
 
-// How an act's "_sign" is checked: over the plain or the URL-encoded pairs, either of them, not
-// at all (the act is sent unsigned), or with the upload-token requests' own recipe.
-enum class Signing { Either, Plain, Encoded, None, UploadToken };
+// How an act's "_sign" is checked: over the plain or the URL-encoded pairs (as the app signs that
+// act: URL-encoded for create_report, create_feed, create_comment, show_square_index_by_follow,
+// update_user_info, my_create_channel_list, my_join_channel_list, user_bookmark, follow_users and
+// set_user_server), not at all (the act is sent unsigned), or with the upload-token requests' own
+// recipe.
+enum class Signing { Plain, Encoded, None, UploadToken };
 // Whether an act needs a login, or reads one when "_token" is sent (a token that names nobody
 // is refused then too), or ignores "_token".
 enum class Login { Required, Optional, Ignored };
@@ -176,15 +180,15 @@ enum class Login { Required, Optional, Ignored };
 struct ActionEntry {
   Action action;
   Login login;
-  Signing signing = Signing::Either;
+  Signing signing;
 };
 
 const std::map<std::string, ActionEntry>& actions() {
   static const std::map<std::string, ActionEntry> table = {
-      {"TvqApp/user_info", {userInfo, Login::Required}},
-      {"TvqApp/update_user_info", {updateUserInfo, Login::Required}},
-      {"TvqApp/hot_user_list", {hotUserList, Login::Ignored}},
-      {"TvqAppFollow/follow_users", {followUsers, Login::Required}},
+      {"TvqApp/user_info", {userInfo, Login::Required, Signing::Plain}},
+      {"TvqApp/update_user_info", {updateUserInfo, Login::Required, Signing::Encoded}},
+      {"TvqApp/hot_user_list", {hotUserList, Login::Ignored, Signing::Plain}},
+      {"TvqAppFollow/follow_users", {followUsers, Login::Required, Signing::Encoded}},
       {"TvqApp/show_square_index_by_follow", {showSquareIndexByFollow, Login::Optional, Signing::Encoded}},
       {"TvqApp/show_channel", {showChannel, Login::Optional, Signing::None}},
       {"TvqApp/recommend_feed_list", {recommendFeedList, Login::Optional, Signing::None}},
@@ -198,7 +202,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/my_create_channel_list", {myCreateChannelList, Login::Required, Signing::Encoded}},
       {"TvqApp/show_category_hot_channel_list", {showCategoryHotChannelList, Login::Ignored, Signing::Plain}},
       {"TvqApp/show_category_new_channel_list", {showCategoryNewChannelList, Login::Ignored, Signing::Plain}},
-      {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored}},
+      {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored, Signing::Plain}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
   };
@@ -208,16 +212,9 @@ const std::map<std::string, ActionEntry>& actions() {
 bool signedWell(Signing signing, const std::map<std::string, std::string>& parameters, const std::string& act) {
   switch (signing) {
     case Signing::None: return true;
-    case Signing::Either: return verifyCommunitySignature(parameters, act);
     case Signing::UploadToken: return verifyUploadTokenRequestSignature(parameters, act);
     case Signing::Plain:
-    case Signing::Encoded: {
-      auto given = parameters.find("_sign");
-      if (given == parameters.end()) return false;
-      auto rest = parameters;
-      rest.erase("_sign");
-      return signatureMatches(communitySignature(rest, act, signing == Signing::Encoded), given->second);
-    }
+    case Signing::Encoded: return verifyCommunitySignature(parameters, act, signing == Signing::Encoded);
   }
   return false;
 }

@@ -23,6 +23,7 @@
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/shell/app/app_classes.h"
 #include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
@@ -264,6 +265,8 @@ int main(int argc, char** argv) {
     push->setApplicationState(sdk::ApplicationState::Background);
     app->applicationWillTerminate();
   } else {
+    // The welcome page stays until the tour has drawn it, however slowly this machine runs.
+    if (auto welcome = app->welcomeView()) welcome->holdStay();
     kestrel_program::settle(0.3);
     kestrel_program::setTourAddressesFile(addressesFileOf(options));
     status = kestrel_program::runScreenshotTour(app, screenshots, out) ? 0 : 1;

@@ -7,6 +7,7 @@
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/transport.h"
@@ -77,6 +78,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   // The welcome page over the start tab, until it goes by itself.
   if (auto welcome = app->welcomeView(); welcome && welcome->superview()) {
     ok = shoot(folder, "welcome", out) && ok;
+    welcome->resumeStay();
     base::RunLoop::main().runUntil(
         [app] {
           auto shown = app->welcomeView();

@@ -15,6 +15,9 @@
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
+#include "kestrel/shell/login/tvq_sms_pages.h"
+#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/shell/question/tvq_game_question_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "platform/base/config.h"
@@ -82,6 +85,23 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   settle(0.6);
   ok = shoot("login") && ok;
   if (!login) return false;
+  // The pages the login pushes for an account that needs them: the phone binding, and the SMS
+  // check, which sends a code to the bound phone of the account being logged in.
+  if (auto steps = login->navigationController()) {
+    if (auto logining = TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()) {
+      logining->account = base::Config::get("tour.sms_account", "kestrel02");
+    }
+    std::vector<std::pair<ui::ViewControllerPtr, std::string>> pages = {
+        {std::make_shared<TVQBindViewController>(), "login-phone-binding"},
+        {std::make_shared<TVQAuthViewController>(), "login-sms-check"}};
+    for (const auto& [page, name] : pages) {
+      steps->pushViewController(page, false);
+      settle(1.0);
+      ok = shoot(name) && ok;
+      steps->popViewController(false);
+      settle(0.3);
+    }
+  }
   std::string account = base::Config::get("tour.account", "kestrel01");
   auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
   if (accounts->isLogin() && accounts->currentUser() && accounts->currentUser()->account.description() == account) {
@@ -111,7 +131,21 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
     ok = shootLoggedIn(app, shoot, name) && ok;
   };
   push(std::make_shared<TVQAccountManagerTableViewController>(), "account-management");
-  push(std::make_shared<TVQSettingViewController>(), "settings");
+  push(std::make_shared<TVQGamePersonalInfomationTableViewController>(), "personal-information");
+  auto settings = std::make_shared<TVQSettingViewController>();
+  push(settings, "settings");
+  // "发送日志": the mail composer's sheet with the zipped logs, then cancelled.
+  settings->sendLogToEmail();
+  base::RunLoop::main().runUntil([settings] { return settings->mailComposer() != nullptr; }, 10);
+  if (auto mail = settings->mailComposer()) {
+    settle(0.6);
+    ok = shoot("settings-log-mail") && ok;
+    mail->userCancel();
+    settle(0.6);
+  } else {
+    std::fprintf(stderr, "kestrel: the log mail did not open\n");
+    ok = false;
+  }
   push(std::make_shared<TVQAboutViewController>(), "about");
   navigation->popToRootViewController(false);
   settle(0.3);
@@ -129,6 +163,23 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   ok = shoot("questionnaire-result") && ok;
   quiz->dismissViewController(false);
   ui::Application::shared()->setStatusBarHidden(false);
+  settle(0.3);
+
+  // The first-run preference sheet: the games, then the people of the chosen one; the choice
+  // it stores is taken back, so that the home stays as a first run left it.
+  auto sheet = std::make_shared<TVQUserPreferenceController>();
+  tabs->presentViewController(sheet, false);
+  base::RunLoop::main().runUntil([sheet] { return sheet->itemCount() > 0; }, 10);
+  settle(0.5);
+  ok = shoot("preference-games") && ok;
+  if (sheet->itemCount() > 0) {
+    sheet->didSelectItemAtIndexPath(*sheet->collectionView(), ui::IndexPath(0, 0));
+    base::RunLoop::main().runUntil([sheet] { return !sheet->users().empty(); }, 10);
+    settle(0.5);
+    ok = shoot("preference-people") && ok;
+  }
+  sheet->dismissViewController(false);
+  base::UserDefaults::standard()->remove(TVQUserPreferenceController::kGameCodeKey);
   settle(0.3);
 
   // The first overlay of the community's guide sequence, shown once per installation; the tour

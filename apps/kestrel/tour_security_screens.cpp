@@ -10,6 +10,7 @@
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_login_verify_alert_view.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/config.h"
@@ -97,6 +98,13 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
     ok = shootLoggedIn(app, shoot, name) && ok;
   };
   visit(ui::ViewController::create("TVQSecretViewController"), "security-token-settings");
+  // The SMS dialog the token pages open before a passport session, with a code typed.
+  if (auto dialog = TVQLoginVerifyAlertView::showAlertViewInView(nullptr, nullptr)) {
+    settle(0.5);
+    ok = shoot("security-sms-dialog") && ok;
+    dialog->removeFromSuperview();
+    settle(0.3);
+  }
   navigation->popToRootViewController(false);
   visit(ui::ViewController::create("TVQGameProtectViewController"), "security-game-protection");
   navigation->popToRootViewController(false);

@@ -34,15 +34,11 @@ void collect(const std::string& key, const nlohmann::json& value, Pairs& out) {
       for (const auto& element : value) collect(key + "[]", element, out);
       break;
     case nlohmann::json::value_t::string:
-      out.emplace_back(key, value.get<std::string>());
-      break;
     case nlohmann::json::value_t::boolean:
-      out.emplace_back(key, value.get<bool>() ? "1" : "0");
-      break;
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
     case nlohmann::json::value_t::number_float:
-      out.emplace_back(key, numberText(value));
+      out.emplace_back(key, formValueText(value));
       break;
     default:  // null, binary
       out.emplace_back(key, std::nullopt);
@@ -62,14 +58,6 @@ std::string quoted(const std::string& text) {
   return out;
 }
 
-std::string randomBoundary() {
-  std::random_device device;
-  std::uniform_int_distribution<int> digit(0, 15);
-  std::string out = "Boundary-";
-  for (int i = 0; i < 24; ++i) out += "0123456789abcdef"[digit(device)];
-  return out;
-}
-
 Pairs collectAll(const nlohmann::json& parameters) {
   Pairs pairs;
   if (parameters.is_object()) {
@@ -79,6 +67,17 @@ Pairs collectAll(const nlohmann::json& parameters) {
 }
 
 }  // namespace
+
+std::string formValueText(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::string: return value.get<std::string>();
+    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "1" : "0";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return numberText(value);
+    default: return {};
+  }
+}
 
 std::vector<std::pair<std::string, std::string>> formPairs(const nlohmann::json& parameters) {
   std::vector<std::pair<std::string, std::string>> out;
@@ -96,7 +95,15 @@ std::string formQueryString(const nlohmann::json& parameters) {
   return out;
 }
 
-MultipartFormData::MultipartFormData() : boundary_(randomBoundary()) {}
+std::string randomBoundary(const std::string& prefix) {
+  std::random_device device;
+  std::uniform_int_distribution<int> digit(0, 15);
+  std::string out = prefix;
+  for (int i = 0; i < 24; ++i) out += "0123456789abcdef"[digit(device)];
+  return out;
+}
+
+MultipartFormData::MultipartFormData() : boundary_(randomBoundary("Boundary-")) {}
 MultipartFormData::MultipartFormData(std::string boundary) : boundary_(std::move(boundary)) {}
 
 void MultipartFormData::appendPart(const std::string& name, const std::string& value) {

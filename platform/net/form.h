@@ -15,10 +15,17 @@
 
 namespace net {
 
+// The text a single value is sent as: a text as it is, a number in decimal (a whole-number
+// double without a fraction, "2"), a boolean as 1 or 0, anything else as "". Signatures over
+// parameters take their values' text from here, so that what is signed is what is sent.
+std::string formValueText(const nlohmann::json& value);
 // The unescaped name/value pairs of a parameter object (empty for anything but an object).
 std::vector<std::pair<std::string, std::string>> formPairs(const nlohmann::json& parameters);
 // "a=1&b=x%20y": every byte but ASCII letters, digits and "-._~" percent-encoded.
 std::string formQueryString(const nlohmann::json& parameters);
+
+// A boundary for a multipart body: the prefix and 24 random hexadecimal digits.
+std::string randomBoundary(const std::string& prefix);
 
 // A multipart/form-data body built part by part.
 class MultipartFormData {

@@ -1,14 +1,20 @@
 #include "platform/sdk/composers.h"
 
+#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/clock.h"
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/net/form.h"
 
 namespace sdk {
 namespace {
@@ -40,10 +46,8 @@ std::string safeFileName(const std::string& given, std::set<std::string>& used) 
 
 std::mutex outboxMutex;
 
-// Writes one message folder; its path, or nothing when the disk refused.
-std::optional<std::string> writeMessage(const std::string& kind, nlohmann::json message,
-                                        const std::vector<ComposerAttachment>& attachments) {
-  std::lock_guard lock(outboxMutex);
+// A new numbered folder in the outbox of a kind (the caller holds outboxMutex).
+std::optional<std::string> newMessageFolder(const std::string& kind) {
   std::string box = outboxFolder(kind);
   int next = 1;
   for (const auto& name : base::files::list(box)) {
@@ -54,19 +58,90 @@ std::optional<std::string> writeMessage(const std::string& kind, nlohmann::json 
   }
   std::string folder = base::files::join(box, std::to_string(next));
   if (!base::files::createDirectories(folder)) return std::nullopt;
+  return folder;
+}
+
+// Writes one message folder; its path, or nothing when the disk refused.
+std::optional<std::string> writeMessage(const std::string& kind, nlohmann::json message,
+                                        const std::vector<ComposerAttachment>& attachments) {
+  std::lock_guard lock(outboxMutex);
+  auto folder = newMessageFolder(kind);
+  if (!folder) return std::nullopt;
   std::set<std::string> used;
   nlohmann::json list = nlohmann::json::array();
   for (const auto& attachment : attachments) {
     std::string file = safeFileName(attachment.fileName, used);
-    if (!base::files::writeAtomic(base::files::join(folder, file), attachment.data)) return std::nullopt;
+    if (!base::files::writeAtomic(base::files::join(*folder, file), attachment.data)) return std::nullopt;
     list.push_back({{"fileName", attachment.fileName}, {"mimeType", attachment.mimeType}, {"file", file}});
   }
   message["attachments"] = list;
-  if (!base::files::writeAtomic(base::files::join(folder, "message.json"), message.dump(2, ' ', false,
-                                                                                     nlohmann::json::error_handler_t::replace))) {
+  if (!base::files::writeAtomic(base::files::join(*folder, "message.json"), message.dump(2, ' ', false,
+                                                                                      nlohmann::json::error_handler_t::replace))) {
     return std::nullopt;
   }
   return folder;
+}
+
+// ---- The .eml text -------------------------------------------------------------------------
+
+// A header value on one line: line breaks (which would start a header of their own) become spaces.
+std::string oneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return out;
+}
+
+bool printableAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c > 0x7e) return false;
+  }
+  return true;
+}
+
+// Plain ASCII as it is, anything else as a UTF-8 encoded word.
+std::string headerText(const std::string& text) {
+  std::string line = oneLine(text);
+  if (printableAscii(line)) return line;
+  return "=?UTF-8?B?" + base::codec::base64Encode(line) + "?=";
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& item : list) out += (out.empty() ? "" : ", ") + oneLine(item);
+  return out;
+}
+
+// Base64 in lines of 76 characters, each ended by CRLF.
+std::string base64Lines(const std::string& data) {
+  std::string encoded = base::codec::base64Encode(data);
+  std::string out;
+  for (std::size_t at = 0; at < encoded.size(); at += 76) out += encoded.substr(at, 76) + "\r\n";
+  return out;
+}
+
+std::string quotedParameter(const std::string& text) {
+  std::string out;
+  for (char c : headerText(text)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return "\"" + out + "\"";
+}
+
+std::string rfc5322Date(double seconds) {
+  std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  ::gmtime_r(&time, &parts);
+  // English names whatever the locale, as the format wants.
+  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d +0000", days[parts.tm_wday], parts.tm_mday,
+                months[parts.tm_mon], parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
+  return text;
 }
 
 }  // namespace
@@ -106,11 +181,50 @@ void MailComposer::addAttachmentData(std::string data, std::string mimeType, std
   attachments_.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
 }
 
+std::string MailComposer::emlText(double date, const std::string& boundary) const {
+  std::string out;
+  out += "Date: " + rfc5322Date(date) + "\r\n";
+  if (!to_.empty()) out += "To: " + joined(to_) + "\r\n";
+  if (!cc_.empty()) out += "Cc: " + joined(cc_) + "\r\n";
+  if (!bcc_.empty()) out += "Bcc: " + joined(bcc_) + "\r\n";
+  out += "Subject: " + headerText(subject_) + "\r\n";
+  out += "MIME-Version: 1.0\r\n";
+  out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+  out += "--" + boundary + "\r\n";
+  out += std::string("Content-Type: ") + (isHTML_ ? "text/html" : "text/plain") + "; charset=UTF-8\r\n";
+  out += "Content-Transfer-Encoding: base64\r\n\r\n";
+  out += base64Lines(body_);
+  for (const auto& attachment : attachments_) {
+    std::string type = oneLine(attachment.mimeType);
+    if (type.empty() || type.find_first_of("\";") != std::string::npos) type = "application/octet-stream";
+    out += "--" + boundary + "\r\n";
+    // The name without any folders (a mail program saves it under that name).
+    std::string name = attachment.fileName.substr(attachment.fileName.find_last_of("/\\") + 1);
+    if (name.empty() || name == "." || name == "..") name = "attachment";
+    out += "Content-Type: " + type + "; name=" + quotedParameter(name) + "\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n";
+    out += "Content-Disposition: attachment; filename=" + quotedParameter(name) + "\r\n\r\n";
+    out += base64Lines(attachment.data);
+  }
+  out += "--" + boundary + "--\r\n";
+  return out;
+}
+
 std::optional<std::string> MailComposer::userSend() {
   if (finished_) return std::nullopt;
-  nlohmann::json message = {{"subject", subject_}, {"to", to_},       {"cc", cc_},
-                            {"bcc", bcc_},         {"body", body_},   {"isHTML", isHTML_}};
-  auto folder = writeMessage("mail", std::move(message), attachments_);
+  std::optional<std::string> folder;
+  {
+    std::lock_guard lock(outboxMutex);
+    folder = newMessageFolder("mail");
+    if (folder) {
+      std::string path = base::files::join(*folder, "message.eml");
+      if (base::files::writeAtomic(path, emlText(base::Clock::now(), net::randomBoundary("=_kestrel_")))) {
+        base::log::info("mail", "the message went to " + path);
+      } else {
+        folder.reset();
+      }
+    }
+  }
   if (folder) {
     finish(MailComposeResult::Sent, std::nullopt);
   } else {
@@ -125,7 +239,7 @@ void MailComposer::userFail(base::Error error) { finish(MailComposeResult::Faile
 void MailComposer::finish(MailComposeResult result, std::optional<base::Error> error) {
   if (finished_) return;
   finished_ = true;
-  auto self = shared_from_this();
+  auto self = sharedAs<MailComposer>();
   base::RunLoop::main().async([self, result, error] {
     if (auto delegate = self->delegate_.lock()) delegate->mailComposeDidFinish(*self, result, error);
   });

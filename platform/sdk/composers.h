@@ -1,19 +1,27 @@
 #pragma once
-// Mail and SMS composers. There is no mail or SMS here: when the user sends, the message is
-// written to an outbox folder that tests (and a curious developer) read:
-//   <Library>/Outbox/mail/<n>/message.json   {"subject", "to", "cc", "bcc", "body", "isHTML",
-//                                              "attachments": [{"fileName", "mimeType", "file"}]}
-//   <Library>/Outbox/sms/<n>/message.json    {"recipients", "body", "attachments": [...]}
-// with each attachment's bytes in a file beside message.json; n counts up from 1.
+// Mail and SMS composers. There is no mail or SMS here: what the user sends is written to an
+// outbox folder of the home, <Library>/Outbox/<kind>/<n>/, n counting up from 1:
+//   mail: message.eml, a standard MIME message (multipart/mixed: the body, then each
+//         attachment in Base64) that any mail program opens; its path is logged;
+//   sms:  message.json {"recipients", "body", "attachments": [{"fileName", "mimeType", "file"}]}
+//         with each attachment's bytes in a file beside it.
 //
-// The user's side is driven by tests (userSend, userCancel, userFail); the delegate hears the
-// result on the main queue.
+// The mail composer is a sheet the app presents: the recipients, the subject, the body and
+// each attachment's name and size, with "取消" and "发送". Tests drive the user's side through
+// its buttons or userSend, userCancel and userFail; the delegate hears the result on the main
+// queue, and presenting and dismissing the sheet is the app's.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/ui/controllers/view_controller.h"
+
+namespace ui {
+class Button;
+class Label;
+}  // namespace ui
 
 namespace sdk {
 
@@ -36,7 +44,7 @@ class MailComposerDelegate {
                                     const std::optional<base::Error>& error) = 0;
 };
 
-class MailComposer : public std::enable_shared_from_this<MailComposer> {
+class MailComposer : public ui::ViewController {
  public:
   static std::shared_ptr<MailComposer> create() { return std::shared_ptr<MailComposer>(new MailComposer()); }
   // Whether a mail account is set up (true unless a test says otherwise).
@@ -56,9 +64,21 @@ class MailComposer : public std::enable_shared_from_this<MailComposer> {
 
   const std::string& subject() const { return subject_; }
   const std::vector<std::string>& toRecipients() const { return to_; }
+  const std::vector<std::string>& ccRecipients() const { return cc_; }
+  const std::string& messageBody() const { return body_; }
   const std::vector<ComposerAttachment>& attachments() const { return attachments_; }
+  // The message as written to the outbox (a fixed date and boundary make it repeatable).
+  std::string emlText(double date, const std::string& boundary) const;
 
-  // The user's side. userSend writes the message to the outbox and returns its folder.
+  // The sheet, built when its view loads.
+  void loadView() override;
+  const std::shared_ptr<ui::Button>& cancelButton() const { return cancelButton_; }
+  const std::shared_ptr<ui::Button>& sendButton() const { return sendButton_; }
+  // "收件人：…", "抄送：…" (when there are any), "主题：…", the body, then each attachment's
+  // name and its size.
+  const std::vector<std::shared_ptr<ui::Label>>& lineLabels() const { return lines_; }
+
+  // The user's side. userSend writes message.eml to the outbox and returns its folder.
   std::optional<std::string> userSend();
   void userCancel();
   void userFail(base::Error error);
@@ -73,7 +93,12 @@ class MailComposer : public std::enable_shared_from_this<MailComposer> {
   std::vector<ComposerAttachment> attachments_;
   std::weak_ptr<MailComposerDelegate> delegate_;
   bool finished_ = false;
+  std::shared_ptr<ui::Button> cancelButton_, sendButton_;
+  std::vector<std::shared_ptr<ui::Label>> lines_;
 };
+
+// "12 B", "1.5 KB", "2.3 MB": a size as the sheet shows it.
+std::string byteCountText(std::size_t bytes);
 
 class MessageComposer;
 class MessageComposerDelegate {

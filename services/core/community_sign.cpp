@@ -85,15 +85,13 @@ std::string communitySignature(const std::map<std::string, std::string>& paramet
   return pairSignature(parameters, method, urlEncoded, communityKey());
 }
 
-bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method) {
+bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                              bool urlEncoded) {
   auto given = parameters.find("_sign");
   if (given == parameters.end()) return false;
   auto rest = parameters;
   rest.erase("_sign");
-  for (bool encoded : {false, true}) {
-    if (signatureMatches(communitySignature(rest, method, encoded), given->second)) return true;
-  }
-  return false;
+  return signatureMatches(communitySignature(rest, method, urlEncoded), given->second);
 }
 
 std::string uploadTokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,

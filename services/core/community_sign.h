@@ -1,5 +1,5 @@
 #pragma once
-// The checks the community API makes: its "_sign" signature (with or without URL encoding,
+// The checks the community API makes: its "_sign" signature (each act in its own encoding,
 // with the configured community key) and the upload tokens it issues for the image host.
 // The account API signs its "sign" the same way with its own key (pairSignature).
 #include <map>
@@ -20,8 +20,9 @@ bool signatureMatches(const std::string& expected, const std::string& given);
 // pairSignature with the community key, as the app signs.
 std::string communitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
                                bool urlEncoded);
-// Whether "_sign" matches the other parameters in either encoding.
-bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method);
+// Whether "_sign" matches the other parameters signed plainly or with URL encoding.
+bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                              bool urlEncoded);
 
 // The upload-token requests' own signature: Base64 of the MD5 of
 // "_token=<token>&bucket=<bucket>&policy=<policy>:<method>:<community key>", the token and

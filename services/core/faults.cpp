@@ -1,5 +1,7 @@
 #include "services/core/faults.h"
 
+#include <nlohmann/json.hpp>
+
 #include "services/core/reply.h"
 #include "services/core/request.h"
 #include "services/core/router.h"
@@ -21,6 +23,7 @@ std::optional<Fault::Kind> Fault::kindNamed(std::string_view name) {
   if (name == "content-type") return Kind::ContentType;
   if (name == "truncate") return Kind::Truncate;
   if (name == "invalid-json") return Kind::InvalidJson;
+  if (name == "refuse") return Kind::Refuse;
   if (name == "close-ws") return Kind::CloseWebSocket;
   return std::nullopt;
 }
@@ -32,6 +35,7 @@ std::string Fault::nameOf(Kind kind) {
     case Kind::ContentType: return "content-type";
     case Kind::Truncate: return "truncate";
     case Kind::InvalidJson: return "invalid-json";
+    case Kind::Refuse: return "refuse";
     case Kind::CloseWebSocket: return "close-ws";
   }
   return "";
@@ -62,6 +66,7 @@ std::string Fault::problem() const {
       break;
     case Kind::Truncate:
     case Kind::InvalidJson:
+    case Kind::Refuse:
       break;
   }
   return "";
@@ -89,6 +94,9 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
         break;
       case Fault::Kind::Truncate: truncate = true; break;
       case Fault::Kind::InvalidJson: reply.body = "{\"code\": 1, \"data\": [\"unterminated"; break;
+      case Fault::Kind::Refuse:
+        reply.body = nlohmann::json{{"code", 0}, {"msg", fault.value}}.dump();
+        break;
       case Fault::Kind::CloseWebSocket: break;
     }
     --fault.count;

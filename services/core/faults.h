@@ -19,13 +19,14 @@ struct Fault {
     ContentType,     // value: the Content-Type to answer with (default "text/html")
     Truncate,        // the reply declares its full length but sends half the body, then closes
     InvalidJson,     // the body is replaced by text that no JSON parser accepts
+    Refuse,          // value: the message; the body becomes the refusal {"code": 0, "msg": value}
     CloseWebSocket,  // value: close code (default 1011); the next frame becomes a close
   };
   Kind kind = Kind::Status;
   int count = 1;      // how many replies (or websocket frames, for CloseWebSocket) it affects
   std::string value;  // see Kind
 
-  // "delay", "status", "content-type", "truncate", "invalid-json", "close-ws".
+  // "delay", "status", "content-type", "truncate", "invalid-json", "refuse", "close-ws".
   static std::optional<Kind> kindNamed(std::string_view name);
   static std::string nameOf(Kind kind);
   // Why the fault cannot be applied (bad count or value), or "" when it can.

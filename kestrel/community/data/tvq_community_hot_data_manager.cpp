@@ -16,17 +16,17 @@ namespace {
 constexpr const char* kHotUserListPath = "/index.php?app=api&mod=TvqApp&act=hot_user_list";
 constexpr const char* kFollowUsersPath = "/index.php?app=api&mod=TvqAppFollow&act=follow_users";
 
-nlohmann::json signedParameters(const nlohmann::json& given, const std::string& method) {
+nlohmann::json signedParameters(const nlohmann::json& given, const std::string& method, bool urlEncoded) {
   nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
   if (auto token = TVQGameUserManager::shareUserManager()->loadToekn(); token && !token->empty()) {
     parameters["_token"] = *token;
   }
   if (given.is_object()) {
     for (auto it = given.begin(); it != given.end(); ++it) {
-      parameters[it.key()] = it->is_string() ? it->get<std::string>() : it->dump();
+      parameters[it.key()] = *it;
     }
   }
-  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, method);
+  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, method, urlEncoded);
   if (!sign.empty()) parameters["_sign"] = sign;
   return parameters;
 }
@@ -45,7 +45,7 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
     then();
   };
   TVQGameCommunityAPI::manager()->POST(
-      kHotUserListPath, signedParameters(parameters, "hot_user_list"),
+      kHotUserListPath, signedParameters(parameters, "hot_user_list", false),
       [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         finish([&] {
           auto result = std::make_shared<TVQGameListHttpResponseResult>();
@@ -90,7 +90,7 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
 void TVQGameChannelUserProfileViewDataSource::postPreferenceDataWithParameters(
     const nlohmann::json& parameters, std::function<void(bool, const std::optional<base::Error>&)> completion) {
   TVQGameCommunityAPI::manager()->POST(
-      kFollowUsersPath, signedParameters(parameters, "follow_users"),
+      kFollowUsersPath, signedParameters(parameters, "follow_users", true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         auto code = reply.is_object() ? reply.find("code") : reply.end();
         bool ok = code != reply.end() &&

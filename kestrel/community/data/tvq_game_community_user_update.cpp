@@ -11,7 +11,8 @@
 #include "platform/net/image_downloader.h"
 
 namespace {
-constexpr const char* kUpdateUserInfoPath = "/index.php?app=api&mod=TvqApp&act=update_user_info";
+// On the host root, without "/index.php".
+constexpr const char* kUpdateUserInfoPath = "/?app=api&mod=TvqApp&act=update_user_info";
 }
 
 void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
@@ -27,7 +28,7 @@ void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
   if (birth) parameters["birth"] = *birth;
   if (portraitPath) parameters["avatar_url"] = *portraitPath;
   if (backgroundImagePath) parameters["background_url"] = *backgroundImagePath;
-  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "update_user_info");
+  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "update_user_info", true);
   if (!sign.empty()) parameters["_sign"] = sign;
 
   // On success the current user takes the new values before the caller hears of it.

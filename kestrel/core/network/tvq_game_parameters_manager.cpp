@@ -6,6 +6,7 @@
 #include "kestrel/core/common/account_session.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "platform/net/form.h"
 
 namespace {
 
@@ -95,12 +96,7 @@ nlohmann::json TVQGameParametersManager::initializerPageParametersWittUserBookMa
 }
 
 std::string TVQGameParametersManager::parameterText(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::string: return value.get_ref<const std::string&>();
-    case nlohmann::json::value_t::boolean: return value.get<bool>() ? "1" : "0";
-    case nlohmann::json::value_t::null: return {};
-    default: return value.dump();
-  }
+  return net::formValueText(value);
 }
 
 std::string TVQGameParametersManager::signParameters(const nlohmann::json& parameters, const std::string& method,

@@ -43,7 +43,7 @@ class TVQGameParametersManager {
   // The configured signing keys.
   static std::string communitySignKey();
   static std::string accountSignKey();
-  // A parameter value as the signature and the form write it: a text as it is, a number in
-  // decimal, a boolean as 1 or 0.
+  // A parameter value as the signature and the form write it (net::formValueText): a text as
+  // it is, a number in decimal, a boolean as 1 or 0.
   static std::string parameterText(const nlohmann::json& value);
 };

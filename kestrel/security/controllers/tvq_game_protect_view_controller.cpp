@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
-#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/table_additions.h"
@@ -401,7 +400,6 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
           UIViewControllerAdditions::stopLoadingHUD(*self);
           bool result = status == 0;
           if (result) {
-            TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock");
             self->bindStatus_ = bound;
             self->showBoundLook(true);
           } else {

@@ -28,6 +28,7 @@
 #include "kestrel/shell/app/bar_style_helper.h"
 #include "kestrel/shell/app/tab_roots.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/shell/settings/log_archive.h"
 #include "kestrel/shell/skin/skins.h"
 #include "kestrel/shell/version/check_helper.h"
@@ -140,6 +141,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   step("crashReporter");
   sdk::CrashReporter::start(kCrashReportAppKey);
   redirectNSLogToDocumentFolder();
+  step("handlePreferencedata");
+  TVQUserPreferenceController::handlePreferencedata();
 
   // A URL the app was launched with is handled once the shell stands.
   if (launchOptions.is_object()) {

@@ -41,20 +41,9 @@ void startWaiting(ui::ViewController& page) {
 void stopWaiting(ui::ViewController& page) { UIViewControllerAdditions::stopLoadingHUD(page); }
 
 bool isReviewerAccount(const std::string& account, const std::string& password) {
-  std::string pairs = base::Config::get("login.review_accounts", "");
-  size_t start = 0;
-  while (start <= pairs.size()) {
-    size_t end = pairs.find(',', start);
-    std::string pair = pairs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t colon = pair.find(':');
-    if (colon != std::string::npos && colon > 0 && pair.substr(0, colon) == account &&
-        pair.substr(colon + 1) == password) {
-      return true;
-    }
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return false;
+  if (account.empty() || account != password) return false;
+  std::string names = "," + base::Config::get("login.review_accounts", kDefaultReviewAccounts) + ",";
+  return names.find("," + account + ",") != std::string::npos;
 }
 
 std::string typedAccount(const std::string& text) {

@@ -29,8 +29,10 @@ void showCentred(ui::ViewController& page, const std::optional<std::string>& mes
 void startWaiting(ui::ViewController& page);
 void stopWaiting(ui::ViewController& page);
 
-// Whether the account and password are one of the reviewer pairs of the setting
-// "login.review_accounts" ("account:password" pairs separated by ","; none by default).
+// The store reviewers' names: the setting "login.review_accounts" (names separated by ","),
+// by default these two.
+inline constexpr const char* kDefaultReviewAccounts = "morqlabevinduk4,morqlabevinduk7";
+// Whether the account and the password both equal one of the reviewers' names.
 bool isReviewerAccount(const std::string& account, const std::string& password);
 
 // The account's lower-cased name without spaces, carriage returns and line feeds.

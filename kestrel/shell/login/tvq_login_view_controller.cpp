@@ -2,6 +2,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/tvq_data.h"
 #include "kestrel/core/push/tvq_push_manager.h"
@@ -57,7 +58,8 @@ std::shared_ptr<TVQLoginViewController> TVQLoginViewController::showLogin(
   login->setUser(user);
   login->setHandler(std::move(block));
   login->setShouldAddUser(shouldAddUser);
-  auto navigation = ui::NavigationController::make(login);
+  auto navigation = std::make_shared<TVQBaseNavigationController>(login);
+  navigation->setStatusBarStyle(ui::StatusBarStyle::Default);
   if (!container->presentViewController(navigation, true)) return nullptr;
   return login;
 }

@@ -194,6 +194,7 @@ void TVQSettingViewController::sendLogToEmail() {
       composer->addAttachmentData(base::files::read(zipPath).value_or(""), "", "NewLog.zip");
       composer->setMailComposeDelegate(std::static_pointer_cast<sdk::MailComposerDelegate>(self));
       self->mailComposer_ = composer;
+      self->presentViewController(composer, true);
     });
   });
 }
@@ -209,6 +210,7 @@ void TVQSettingViewController::mailComposeDidFinish(sdk::MailComposer&, sdk::Mai
       break;
     case sdk::MailComposeResult::Failed: notice(*this, error ? error->localizedDescription : std::string()); break;
   }
+  if (mailComposer_ && mailComposer_->presentingViewController()) mailComposer_->dismissViewController(true);
   mailComposer_ = nullptr;
 }
 

@@ -91,12 +91,22 @@ void TVQWelcomeView::start() {
   launchImageView_->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
   launchImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   addSubview(launchImageView_);
+  resumeStay();
+  loadActivityPage();
+  requestRemoteZipFile();
+}
+
+void TVQWelcomeView::holdStay() {
+  if (timer_) timer_->invalidate();
+  timer_ = nullptr;
+}
+
+void TVQWelcomeView::resumeStay() {
+  holdStay();
   std::weak_ptr<TVQWelcomeView> weak = std::static_pointer_cast<TVQWelcomeView>(shared_from_this());
   timer_ = base::Timer::scheduled(kShowDuration, false, [weak](base::Timer&) {
     if (auto self = weak.lock()) self->removeSelf();
   });
-  loadActivityPage();
-  requestRemoteZipFile();
 }
 
 std::shared_ptr<TVQGameFileDownLoadManager> TVQWelcomeView::fileDownloader() {

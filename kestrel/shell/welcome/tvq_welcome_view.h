@@ -83,6 +83,10 @@ class TVQWelcomeView : public ui::View {
   void loadDefaultImage();
   void contentViewTap();
   void removeSelf();
+  // Keeps the page on screen, its 3 seconds stopped, until resumeStay starts them afresh: the
+  // screenshot tour holds it while it draws, however long the machine takes.
+  void holdStay();
+  void resumeStay();
   void requestRemoteZipFile();
   // Calls the block on the main queue with whether the package changed (also YES when the
   // request failed).

@@ -98,7 +98,8 @@ void TVQBaseCollectionHeaderView::setupMoreButtonTintColor() {
 
 void TVQBaseCollectionHeaderView::moreButtonClicked() {
   auto target = delegate.lock();
-  if (target && indexPath) target->didSelectedMoreButton(*indexPath);
+  // Sent with the header's index path, the first one when none was set.
+  if (target) target->didSelectedMoreButton(indexPath.value_or(ui::IndexPath()));
 }
 
 // ---- Nibs --------------------------------------------------------------------------------

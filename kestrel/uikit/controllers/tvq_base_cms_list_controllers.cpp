@@ -71,8 +71,9 @@ void requestPage(Controller& controller, std::optional<bool> hasFetchLimit) {
       });
 }
 
-// The reply: stored columns fill an empty list (or replace it offline); a failure steps back
-// and leaves paging open; status 2 merges sections, status 1 the one section.
+// The reply: stored columns fill an empty list (or replace it offline); a failed transfer or a
+// refused reply steps back and leaves paging open; status 2 merges sections, status 1 the one
+// section.
 template <class Controller>
 void handle(Controller& controller, const std::shared_ptr<BaseResponseSerialization>& reply,
             const std::optional<base::Error>& error, bool fromStore) {
@@ -85,14 +86,25 @@ void handle(Controller& controller, const std::shared_ptr<BaseResponseSerializat
     if (TVQGameAppManager::manager()->isReachable() && !controller.dataSource().empty()) return;
   }
   bool hasLoadMore = page != 0;
-  if (error || !rows) {
-    // A failed transfer, or a reply that did not succeed: never the end of the list.
-    controller.handleError();
+  auto endWithoutTheEnd = [&] {
     if (hasLoadMore) {
       controller.endLoadMoreRefreshing();
     } else {
       controller.endPullDownRefreshing();
     }
+  };
+  if (error) {
+    // A failed transfer: "网络不给力", the page stepped back, never the end of the list.
+    controller.handleError();
+    endWithoutTheEnd();
+    return;
+  }
+  if (!rows) {
+    // A reply that did not succeed is no network failure: its message is not shown, the
+    // sections stay and the list reloads; the page is asked again, never the end of the list.
+    if (controller.requestCurrentPage > 0) --controller.requestCurrentPage;
+    endWithoutTheEnd();
+    controller.reloadList();
     return;
   }
   bool hasNext = serialization->hasNextPage;

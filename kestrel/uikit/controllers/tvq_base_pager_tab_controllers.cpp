@@ -12,7 +12,7 @@ std::string valueOf(const TabDictionary& item, const char* key) {
 }
 }  // namespace
 
-TVQBasePagerTabViewController::TVQBasePagerTabViewController() { setup(); }
+TVQBasePagerTabViewController::TVQBasePagerTabViewController() = default;
 
 void TVQBasePagerTabViewController::setup() {
   shouldUpdateButtonBarView = true;
@@ -20,6 +20,9 @@ void TVQBasePagerTabViewController::setup() {
 }
 
 void TVQBasePagerTabViewController::viewDidLoad() {
+  // A constructor cannot reach a subclass's override: setup runs here, before the pager reads
+  // what it sets.
+  setup();
   ui::PagerTabStripViewController::viewDidLoad();
   setEdgesForExtendedLayout(ui::RectEdge::None);
   view()->setBackgroundColor(ui::Color::white());

@@ -22,6 +22,7 @@ class TVQBasePagerTabViewController : public ui::PagerTabStripViewController, pu
   static constexpr double kMenuHeight = 36;
   TVQBasePagerTabViewController();
   void viewDidLoad() override;
+  // Called once, first thing in viewDidLoad: subclasses set their pager flags in an override.
   virtual void setup();
 
   // Built on first read.

@@ -2,7 +2,6 @@
 
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/skin/configuration.h"
-#include "platform/ui/gestures/recognizers.h"
 
 LoadingView::LoadingView(const ui::Rect& frame, const std::string& logoText, std::function<void()> restart)
     : ui::View(frame), restart_(std::move(restart)) {
@@ -13,12 +12,12 @@ LoadingView::LoadingView(const ui::Rect& frame) : LoadingView(frame, kDefaultLog
 
 std::shared_ptr<LoadingView> LoadingView::make(const ui::Rect& frame, const std::string& logoText,
                                                std::function<void()> restart) {
-  auto view = std::make_shared<LoadingView>(frame, logoText, std::move(restart));
-  std::weak_ptr<LoadingView> weak = view;
-  view->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
-    if (auto self = weak.lock()) self->handleTap();
-  }));
-  return view;
+  return std::make_shared<LoadingView>(frame, logoText, std::move(restart));
+}
+
+void LoadingView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
+  if (touches.empty()) return ui::View::touchesEnded(touches, event);
+  if (pointInside(touches.front()->locationInView(sharedAs<ui::View>()), &event)) handleTap();
 }
 
 void LoadingView::build(const std::string& logoText) {

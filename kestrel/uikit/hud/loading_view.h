@@ -33,8 +33,9 @@ class LoadingView : public ui::View {
   const std::shared_ptr<ui::RingView>& spinnerView() const { return spinner_; }
   const std::shared_ptr<ui::Label>& logoTextLabel() const { return logo_; }
   const std::shared_ptr<ui::Label>& loadingTipsLabel() const { return tips_; }
-  // What a tap on the view does.
+  // What a tap on the view does; a touch that ends on the view is one, however it was built.
   void handleTap();
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
 
  private:
   void build(const std::string& logoText);

@@ -17,14 +17,16 @@ PageControl::PageControl(const ui::Rect& frame) : ui::Control(frame) {
   if (thumb_ && selectedThumb_) diameter = static_cast<long>(thumb_->size().width);
 }
 
-std::shared_ptr<PageControl> PageControl::make(const ui::Rect& frame) {
-  auto control = std::make_shared<PageControl>(frame);
-  std::weak_ptr<PageControl> weak = control;
-  auto tap = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
-    if (auto self = weak.lock()) self->tapAt(recognizer.locationInView(self).x);
-  });
-  control->addGestureRecognizer(tap);
-  return control;
+std::shared_ptr<PageControl> PageControl::make(const ui::Rect& frame) { return std::make_shared<PageControl>(frame); }
+
+void PageControl::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
+  std::optional<double> tapX;
+  if (!touches.empty()) {
+    auto point = touches.front()->locationInView(sharedAs<ui::View>());
+    if (pointInside(point, &event)) tapX = point.x;
+  }
+  ui::Control::touchesEnded(touches, event);
+  if (tapX) tapAt(*tapX);
 }
 
 void PageControl::setNumberOfPages(long pages) {
@@ -146,7 +148,7 @@ void NewsBannerView::build() {
   auto self = std::static_pointer_cast<NewsBannerView>(shared_from_this());
   scroll_->setDataSource(std::static_pointer_cast<ui::InfinitePagingDataSource>(self));
   scroll_->setDelegate(std::static_pointer_cast<ui::InfinitePagingDelegate>(self));
-  scroll_->setPageInterval(autoScrollDuration);
+  scroll_->setPageInterval(autoScrollDuration_);
   scroll_->setCurrentPageIndex(0);
   addSubview(scroll_);
   scroll_->startAutoScroll();
@@ -192,6 +194,11 @@ void NewsBannerView::reloadData() {
   setupPageControl();
   resetNewsTitle();
   scroll_->reloadData();
+}
+
+void NewsBannerView::setAutoScrollDuration(double seconds) {
+  autoScrollDuration_ = seconds;
+  if (scroll_) scroll_->setPageInterval(seconds);
 }
 
 void NewsBannerView::startAutoScrollBanner() { scroll_->startAutoScroll(); }

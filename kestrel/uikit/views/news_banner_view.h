@@ -41,8 +41,9 @@ class PageControl : public ui::Control {
   };
   Layout thumbLayout() const;
   void draw(ui::GraphicsContext& context, const ui::Rect& rect) override;
-  // What a tap at x does.
+  // What a tap at x does; a touch that ends on the control is one, however it was built.
   void tapAt(double x);
+  void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
 
  private:
   long numberOfPages_ = 0, currentPage_ = 0;
@@ -80,7 +81,9 @@ class NewsBannerView : public ui::View, public ui::InfinitePagingDataSource, pub
 
   std::weak_ptr<NewsBannerViewDataSource> dataSource;
   std::weak_ptr<NewsBannerViewDelegate> delegate;
-  double autoScrollDuration = 2;
+  // The page-turn interval in seconds (2); a change applies to the running carousel at once.
+  double autoScrollDuration() const { return autoScrollDuration_; }
+  void setAutoScrollDuration(double seconds);
   long currentPageIndex = 0;
 
   void reloadData();
@@ -105,6 +108,7 @@ class NewsBannerView : public ui::View, public ui::InfinitePagingDataSource, pub
   void didTapAtIndex(ui::InfinitePagingScrollView&, long index) override;
 
  private:
+  double autoScrollDuration_ = 2;
   void build();
   void pageChanged();
   std::shared_ptr<ui::InfinitePagingScrollView> scroll_;

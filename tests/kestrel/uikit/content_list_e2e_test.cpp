@@ -1,6 +1,6 @@
 // The content-list base against kestrel-services: stored rows show before the network
 // answers and are replaced by its page; pages follow to the server's end; a failed page
-// shows "网络不给力", keeps paging open and is asked again.
+// shows "网络不给力", keeps paging open and is asked again; a refused one shows nothing.
 #include <gtest/gtest.h>
 
 #include "kestrel/core/database/content_database.h"
@@ -133,6 +133,94 @@ TEST_F(ContentListTest, PagesRunToTheServersEndAndAFailedPageIsAskedAgain) {
   settle();
   scrollPastEnd(*list);
   EXPECT_EQ(list->requestCurrentPage, 2);  // nothing more is asked
+}
+
+TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen) {
+  auto list = open(/*startOnAppearing=*/false);
+  ASSERT_TRUE(runUntil([&] { return list->rows() == 10; }));
+  settle(1);
+  services::Fault refusal;
+  refusal.kind = services::Fault::Kind::Refuse;
+  refusal.value = "栏目维护中";
+
+  // A refused first page: the rows stay and neither the message nor "网络不给力" shows.
+  services->injectFault("cms", refusal);
+  list->startPullDownRefreshing();
+  // The refused reply comes and is handled (the header ends its refresh).
+  runUntil([] { return false; }, 1.5);
+  settle(1);
+  EXPECT_EQ(list->refreshHeader()->state(), ui::RefreshViewState::Normal);
+  EXPECT_EQ(list->rows(), 10u);
+  EXPECT_FALSE(ui::ProgressHUD::HUDForView(window));
+
+  // A refused later page: the same, the page steps back and paging stays open.
+  services->injectFault("cms", refusal);
+  scrollPastEnd(*list);
+  ASSERT_EQ(list->requestCurrentPage, 1);
+  ASSERT_TRUE(runUntil([&] { return !list->loadMoreControl()->isLoading(); }));
+  EXPECT_EQ(list->requestCurrentPage, 0);
+  EXPECT_EQ(footer(*list), "加载更多");
+  EXPECT_EQ(list->rows(), 10u);
+  EXPECT_FALSE(ui::ProgressHUD::HUDForView(window));
+  settle();
+  scrollPastEnd(*list);
+  EXPECT_EQ(list->requestCurrentPage, 1);  // asked again
+  ASSERT_TRUE(runUntil([&] { return list->rows() == 20; }));
+}
+
+class VideoGrid : public TVQBaseCMSDataSourceCollectionViewController {
+ public:
+  VideoGrid() : TVQBaseCMSDataSourceCollectionViewController(std::make_shared<ui::CollectionViewFlowLayout>()) {
+    loadMoreRefreshed = true;
+  }
+  ui::CollectionViewCellPtr cellForItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override {
+    return view.dequeueReusableCell("cell", indexPath);
+  }
+  void viewDidLoad() override {
+    TVQBaseCMSDataSourceCollectionViewController::viewDidLoad();
+    collectionView()->registerClass<ui::CollectionViewCell>("cell");
+  }
+  size_t sections() const { return dataSource_.size(); }
+};
+
+TEST_F(ContentListTest, AGridOfColumnsEndsAtItsLastPageAndARefreshReplacesItsSections) {
+  auto grid = std::make_shared<VideoGrid>();
+  grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("视频", std::string("96")));
+  showInNavigation(grid);
+  grid->startPullDownRefreshing();
+  ASSERT_TRUE(runUntil([&] { return grid->sections() == 3; }));
+  settle(1);
+  // Every column is a section; one page holds them all, and the grid says so at once.
+  EXPECT_EQ(TVQCMSListing::section(grid->dataSource(), 0)->videoColumnItem->cid, "961");
+  EXPECT_EQ(grid->loadMoreControl()->loadMoreView()->loadMoreButton()->title(ui::ControlState::Normal), "加载完毕");
+  grid->startPullDownRefreshing();
+  settle(2);
+  EXPECT_EQ(grid->sections(), 3u);  // replaced, not appended
+}
+
+TEST(ContentListMergeTest, ColumnsAppendOrReplaceAndOneSectionGrows) {
+  auto columnOf = [](const std::string& cid, size_t items) {
+    auto row = std::make_shared<TVQGameVideoManagerItem>();
+    row->videoColumnItem = std::make_shared<TVQGameVideoColumnItem>();
+    row->videoColumnItem->cid = cid;
+    row->videoItems.resize(items);
+    return row;
+  };
+  std::vector<std::any> sections;
+  TVQCMSListing::updateMoreSection(sections, {columnOf("a", 2), columnOf("b", 1)}, false);
+  TVQCMSListing::updateMoreSection(sections, {columnOf("c", 4)}, true);
+  ASSERT_EQ(sections.size(), 3u);
+  EXPECT_EQ(TVQCMSListing::section(sections, 2)->videoColumnItem->cid, "c");
+  TVQCMSListing::updateMoreSection(sections, {columnOf("d", 1)}, false);
+  ASSERT_EQ(sections.size(), 1u);
+
+  // One section: the reply's last column extends the one shown, which keeps its column.
+  TVQCMSListing::updateOneSection(sections, {columnOf("x", 9), columnOf("e", 3)}, true);
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_EQ(TVQCMSListing::section(sections, 0)->videoColumnItem->cid, "d");
+  EXPECT_EQ(TVQCMSListing::section(sections, 0)->videoItems.size(), 4u);
+  TVQCMSListing::updateOneSection(sections, {columnOf("f", 2)}, false);
+  EXPECT_EQ(TVQCMSListing::section(sections, 0)->videoColumnItem->cid, "f");
 }
 
 }  // namespace

@@ -172,4 +172,39 @@ TEST_F(MenuTest, APagersMenuFollowsSwipesAndATapMovesThePagerOnce) {
   EXPECT_TRUE(pager->shouldUpdateButtonBarView);  // on again once the move has ended
 }
 
+class ChatPager : public BHBasePagerTabViewController {
+ public:
+  std::vector<ui::ViewControllerPtr> childViewControllersForPagerTabStrip(ui::PagerTabStripViewController&) override {
+    std::vector<std::shared_ptr<TabItem>> items;
+    std::vector<ui::ViewControllerPtr> children;
+    for (const auto& tab : std::vector<TabDictionary>{{{"title", "会话"}, {"className", "PageA"}},
+                                                      {{"title", "好友"}, {"className", "NoSuchPage"}},
+                                                      {{"title", "群组"}, {"className", "PageB"}}}) {
+      setupTabItems(items, children, tab);
+    }
+    tabScrollMenu()->menus = items;
+    tabScrollMenu()->reloadData();
+    return children;
+  }
+};
+
+TEST_F(MenuTest, TheChatPagerHasPlainTabsInItsOwnColoursAndChildrenWithoutTabItems) {
+  ui::ViewController::registerClass<PageA>("PageA");
+  ui::ViewController::registerClass<PageB>("PageB");
+  auto pager = std::make_shared<ChatPager>();
+  window->setRootViewController(pager);
+  settle();
+  // A tab for every entry; a child only for the classes that exist, none with a tab item.
+  auto menu = pager->tabScrollMenu();
+  ASSERT_EQ(menu->menus.size(), 3u);
+  ASSERT_EQ(pager->pagerTabStripChildViewControllers().size(), 2u);
+  for (const auto& child : pager->pagerTabStripChildViewControllers()) {
+    EXPECT_FALSE(UIViewControllerTVQTabItemProtocol::tabItem(*child));
+  }
+  EXPECT_FALSE(std::dynamic_pointer_cast<TVQGameTabItem>(menu->menus[0]));
+  EXPECT_EQ(menu->menus[0]->titleSelectedColor, ui::Color::rgb255(51, 194, 190));
+  EXPECT_EQ(menu->indicatorTintColor(), ui::Color::rgb255(51, 195, 190));
+  EXPECT_EQ(menu->backgroundColor(), ui::Color::rgb255(241, 241, 241));
+}
+
 }  // namespace

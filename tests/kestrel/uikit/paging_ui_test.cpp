@@ -8,6 +8,7 @@
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "platform/ui/testing/input.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -89,6 +90,31 @@ TEST_F(PagingTest, AListPagesToItsEndAndAPullDownOpensPagingAgain) {
   EXPECT_EQ(list->dataSource().size(), 20u);
   scrollPastEnd(*list);
   EXPECT_EQ(list->requests.back(), 1);
+}
+
+TEST_F(PagingTest, AnEndWithTheRefreshButtonStartsOverFromTheTop) {
+  auto list = open();
+  list->answer(20, 20);
+  settle(1);
+  list->endMoreOverWithRefreshButtonAndMessage("没有更多了，点击刷新");
+  scrollPastEnd(*list, 0);
+  settle();
+  auto button = list->loadMoreControl()->loadMoreView()->loadMoreButton();
+  EXPECT_EQ(footerTitle(*list), "没有更多了，点击刷新");
+  EXPECT_EQ(button->backgroundColor(), ui::Color::white());
+  EXPECT_EQ(button->frame().size.width, 200);
+  scrollPastEnd(*list, 80);
+  EXPECT_EQ(list->requests.size(), 1u);  // the end: scrolling starts nothing
+
+  // The tinted button pulls the list down from its top and asks for the first page again.
+  ASSERT_TRUE(ui::input::tap(button));
+  settle(1);
+  EXPECT_EQ(list->requests, (std::vector<long long>{0, 0}));
+  EXPECT_LE(list->tableView()->contentOffset().y, -64 + 1);  // back at the top, under the bar
+  list->answer(20, 45);
+  settle(1);
+  scrollPastEnd(*list);
+  EXPECT_EQ(list->requests.back(), 1);  // paging is open again
 }
 
 TEST_F(PagingTest, AFailedPageIsAskedAgainAndNeverEndsTheList) {

@@ -22,6 +22,7 @@
 #include "platform/ui/text/freetype_font_backend.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -104,10 +105,17 @@ class PicturesTest : public test::UIKitTest {
     if (auto freeType = ui::FreeTypeFontBackend::create()) ui::setFontBackend(freeType);
     TVQSkinTintColor() = Configuration::mainTintColor();
   }
-  void shoot(const std::string& name) {
+  // Writes the picture for looking at and returns it for checking what it shows.
+  ui::ImagePtr shoot(const std::string& name) {
     window->layoutIfNeeded();
     runUntilIdle();
-    ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath(name), 2));
+    EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath(name), 2)) << name;
+    return ui::Renderer::render(*window, 2);
+  }
+  ::testing::AssertionResult shows(const std::string& text) {
+    std::string why;
+    if (test::shownLabel(window, text, &why)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text << "\": " << (why.empty() ? "no such label" : why);
   }
 };
 
@@ -128,6 +136,11 @@ TEST_F(PicturesTest, APagingListRefreshingAndAtItsEnd) {
   list->tableView()->reloadData();
   settle();
   shoot("paging_list_refreshing");  // the first refresh runs by itself
+  auto header = list->refreshHeader();
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(test::isShown(*header->rotateIndicatorView()));
+  EXPECT_GE(header->convertRectTo(header->bounds(), window.get()).origin.y, 64 - 1);  // under the bar
+  EXPECT_TRUE(shows(kTitles[0]));
   list->endPullDownRefreshing();
   settle(1);
   list->endMoreOverWithMessage("加载完毕");
@@ -137,6 +150,8 @@ TEST_F(PicturesTest, APagingListRefreshingAndAtItsEnd) {
                                            table->contentInset().bottom));
   settle();
   shoot("paging_list_end");
+  EXPECT_TRUE(shows("加载完毕"));
+  EXPECT_TRUE(shows(kTitles[15 % kTitles.size()]));
 }
 
 class SamplePager : public TVQBasePagerTabViewController {
@@ -163,6 +178,8 @@ TEST_F(PicturesTest, ContentListsUnderAPagersTabMenu) {
   showInNavigation(pager);
   settle();
   shoot("content_list_pager");
+  for (const char* tab : {"资讯", "视频", "活动"}) EXPECT_TRUE(shows(tab)) << tab;
+  EXPECT_TRUE(shows(kTitles[0]));
 }
 
 TEST_F(PicturesTest, CurtainPlaceholderBlankAndFailureViews) {
@@ -170,18 +187,25 @@ TEST_F(PicturesTest, CurtainPlaceholderBlankAndFailureViews) {
   screen->setTitle(std::string("详情"));
   showInNavigation(screen);
   screen->startLoading();
-  shoot("curtain");
+  auto curtain = shoot("curtain");
+  // The curtain is white over the whole page under the bar.
+  EXPECT_TRUE(test::sameColour(test::colourAt(*curtain, ui::Point(20, 300)), {255, 255, 255, 255}));
   screen->stopLoading();
   screen->showEmptyView("blank_view", "暂时没有收藏的内容");
   shoot("empty_placeholder");
+  EXPECT_TRUE(shows("暂时没有收藏的内容"));
   screen->hideEmptyView();
   UIViewControllerAdditions::showBlankView(*screen);
   shoot("blank_view");
+  EXPECT_TRUE(shows("这里什么都没有呢~"));
   UIViewControllerAdditions::hideBlankView(*screen);
   UIViewControllerAdditions::showNetFailedView(*screen, [] {});
   shoot("network_failure");
+  EXPECT_TRUE(shows("网络不给力，睡着啦"));
   UIViewControllerAdditions::netFailedView(*screen)->retry();
   shoot("network_failure_retrying");
+  EXPECT_TRUE(shows("正在努力加载..."));
+  EXPECT_FALSE(shows("网络不给力，睡着啦"));
 }
 
 TEST_F(PicturesTest, HUDs) {
@@ -190,14 +214,21 @@ TEST_F(PicturesTest, HUDs) {
   UIViewControllerAdditions::showHUD(*screen, "已收藏", false);
   settle(0.4);
   shoot("hud_short_text");
+  EXPECT_TRUE(shows("已收藏"));
   settle(2);
   UIViewControllerAdditions::showHUD(*screen, "网络不给力，请检查网络设置后再试一次", false);
   settle(0.4);
   shoot("hud_long_text");
+  EXPECT_TRUE(shows("网络不给力，请检查网络设置后再试一次"));
+  EXPECT_FALSE(shows("已收藏"));  // the short one has gone
   settle(2);
   UIViewControllerAdditions::startLoadingHUDWithText(*screen, "正在加载", false);
   settle(0.4);
-  shoot("hud_spinner");
+  auto spinner = shoot("hud_spinner");
+  EXPECT_TRUE(shows("正在加载"));
+  // The box is dark in the middle of the light page.
+  auto box = test::colourAt(*spinner, ui::Point(window->bounds().size.width / 2, window->bounds().size.height / 2));
+  EXPECT_LT(box.r, 128);
   UIViewControllerAdditions::stopLoadingHUD(*screen);
   settle(1);
   UIViewControllerAdditions::showFailureWithErrorImage(*screen, ui::Image::named("normal_skin.bundle/404"));
@@ -207,6 +238,7 @@ TEST_F(PicturesTest, HUDs) {
   UIViewControllerHUD::showHint("已复制到剪贴板");
   settle(0.4);
   shoot("hud_hint");
+  EXPECT_TRUE(shows("已复制到剪贴板"));
 }
 
 TEST_F(PicturesTest, AlertsBannerAndLoadingView) {
@@ -215,12 +247,15 @@ TEST_F(PicturesTest, AlertsBannerAndLoadingView) {
   auto alert = TVQAlertView::initWithMessage("关注成功！是否马上登录？", "晚点再说", "登录", nullptr);
   alert->show();
   shoot("alert_two_buttons");
+  for (const char* text : {"提示", "关注成功！是否马上登录？", "晚点再说", "登录"}) EXPECT_TRUE(shows(text)) << text;
   alert->removeFromSuperview();
   auto longAlert = TVQAlertView::initWithMessage(
       "你的帐号已在另一台设备上登录。如果这不是你本人的操作，请尽快修改密码并开启登录保护。", std::nullopt, "知道了",
       nullptr);
   longAlert->show();
   shoot("alert_one_button");
+  EXPECT_TRUE(shows("知道了"));
+  EXPECT_FALSE(shows("晚点再说"));
   longAlert->removeFromSuperview();
 
   auto item = NotificationItem::initialzerWithTitle("你收到了一条新的评论");
@@ -229,14 +264,18 @@ TEST_F(PicturesTest, AlertsBannerAndLoadingView) {
   banner->showAtContaiView(screen->view());
   settle(0.7);
   shoot("notification_banner");
+  EXPECT_TRUE(shows("你收到了一条新的评论"));
   settle(5);
 
   auto curtain = LoadingView::make(screen->view()->bounds(), "霜庭", [] {});
   screen->view()->addSubview(curtain);
   curtain->startLoading();
   shoot("loading_view");
+  EXPECT_TRUE(shows("霜庭"));
+  EXPECT_FALSE(shows("点击屏幕，重新加载"));
   curtain->handleNetworkError();
   shoot("loading_view_error");
+  EXPECT_TRUE(shows("点击屏幕，重新加载"));
 }
 
 struct BannerPages : CycleScrollViewDataSource, NewsBannerViewDataSource {
@@ -284,11 +323,17 @@ TEST_F(PicturesTest, CarouselsTabMenuCategoryGridAndCanvas) {
   screen->view()->addSubview(header);
   settle();
   shoot("carousels_menu_grid");
+  for (const char* text : {"推荐", "攻略", "全部", "组队", "精彩集锦"}) EXPECT_TRUE(shows(text)) << text;
+  EXPECT_TRUE(shows(kTitles[0]));
 
   auto canvas = std::make_shared<CanvasView>(screen->view()->bounds());
   canvas->setBackgroundColor(ui::Color::clear());
   screen->view()->addSubview(canvas);
-  shoot("scanner_canvas");
+  auto dimmed = shoot("scanner_canvas");
+  // Dimmed around the scanner's window, clear inside it.
+  auto corner = test::colourAt(*dimmed, ui::Point(5, window->bounds().size.height - 5));
+  auto middle = test::colourAt(*dimmed, ui::Point(window->bounds().size.width / 2, 250));
+  EXPECT_LT(corner.r + 40, middle.r);
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/core/models/message_models.h"
+#include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/cells/static_cells.h"
 #include "kestrel/uikit/controllers/bh_base_refresh_table_view_controller.h"
+#include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
+#include "kestrel/uikit/hud/loading_view.h"
 #include "kestrel/uikit/views/alert_views.h"
 #include "kestrel/uikit/views/cycle_scroll_view.h"
 #include "kestrel/uikit/views/news_banner_view.h"
 #include "kestrel/uikit/views/small_views.h"
 #include "kestrel/uikit/views/waterflow_layout.h"
 #include "platform/ui/components/refresh_controls.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/window/screen.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -144,6 +148,72 @@ TEST_F(ViewsTest, ThePageControlShrinksItsThumbsToFitAndPagesByTaps) {
   control->tapAt(150);
   EXPECT_EQ(control->currentPage(), 4);
   EXPECT_EQ(changes, 3);  // also when nothing changed
+}
+
+// Built with their constructors rather than make(), the kit's views still take their taps and
+// their later settings, and a pager runs its subclass's setup.
+TEST_F(ViewsTest, ViewsBuiltWithoutMakeTakeTapsAndLaterSettings) {
+  int restarts = 0;
+  auto curtain = std::make_shared<LoadingView>(window->bounds(), "Kestrel", [&] { ++restarts; });
+  window->addSubview(curtain);
+  curtain->handleNetworkError();
+  ASSERT_TRUE(ui::input::tap(curtain));
+  EXPECT_EQ(restarts, 1);
+  EXPECT_TRUE(curtain->isAnimated());
+  curtain->removeFromSuperview();
+
+  auto control = std::make_shared<PageControl>(ui::Rect(0, 100, 200, 15));
+  control->setNumberOfPages(5);
+  control->setCurrentPage(2);
+  window->addSubview(control);
+  ui::input::tapAt(ui::input::screenPoint(*control, ui::Point(150, 7)));
+  EXPECT_EQ(control->currentPage(), 3);
+  ui::input::tapAt(ui::input::screenPoint(*control, ui::Point(30, 7)));
+  EXPECT_EQ(control->currentPage(), 2);
+  control->removeFromSuperview();
+
+  struct More : TVQBaseCollectionHeaderViewDelegate {
+    std::vector<ui::IndexPath> taps;
+    void didSelectedMoreButton(const ui::IndexPath& indexPath) override { taps.push_back(indexPath); }
+  };
+  auto more = std::make_shared<More>();
+  auto header = std::make_shared<TVQBaseCollectionHeaderView>();
+  header->delegate = more;
+  header->moreButtonClicked();  // no index path set: the first one goes
+  ASSERT_EQ(more->taps.size(), 1u);
+  EXPECT_EQ(more->taps[0].section, 0);
+  EXPECT_EQ(more->taps[0].row, 0);
+
+  struct Pages : NewsBannerViewDataSource {
+    struct Item : NewsBannerProtocol {
+      std::string thumbnail() const override { return ""; }
+      std::string title() const override { return "新闻"; }
+    };
+    long numberOfPagesInBannerView(NewsBannerView&) override { return 3; }
+    std::shared_ptr<NewsBannerProtocol> bannerView(NewsBannerView&, long) override { return std::make_shared<Item>(); }
+  };
+  auto pages = std::make_shared<Pages>();
+  auto banner = NewsBannerView::make(ui::Rect(0, 0, 320, 160), pages);
+  window->addSubview(banner);
+  banner->setAutoScrollDuration(5);
+  advance(3);
+  EXPECT_EQ(banner->currentPageIndex, 0);  // not turned after the default 2 seconds
+  advance(3);
+  EXPECT_EQ(banner->currentPageIndex, 1);
+  banner->removeFromSuperview();
+
+  struct Pager : TVQBasePagerTabViewController {
+    int setups = 0;
+    void setup() override {
+      TVQBasePagerTabViewController::setup();
+      ++setups;
+      shouldUpdateButtonBarView = false;
+    }
+  };
+  auto pager = std::make_shared<Pager>();
+  pager->view();
+  EXPECT_EQ(pager->setups, 1);
+  EXPECT_FALSE(pager->shouldUpdateButtonBarView);
 }
 
 // ---- Waterfall ---------------------------------------------------------------------------

@@ -33,31 +33,61 @@ nlohmann::json readMessage(const std::string& folder) {
   return nlohmann::json::parse(*base::files::read(base::files::join(folder, "message.json")));
 }
 
-TEST_F(SdkTest, MailIsWrittenToTheOutboxWithItsAttachments) {
+TEST_F(SdkTest, MailIsWrittenToTheOutboxAsAStandardMessage) {
   auto composer = MailComposer::create();
   auto events = std::make_shared<MailEvents>();
   composer->setMailComposeDelegate(events);
   composer->setSubject("日志");
   composer->setToRecipients({"dev@kestrel.example"});
-  composer->setCcRecipients({"qa@kestrel.example"});
+  composer->setCcRecipients({"qa@kestrel.example\r\nBcc: evil@example.com"});  // no header of its own
   composer->setMessageBody("日志报告", false);
   composer->addAttachmentData("PK\x03\x04zip", "", "NewLog.zip");
-  composer->addAttachmentData("second", "text/plain", "../../NewLog.zip");  // stays in the message folder
+  composer->addAttachmentData("second", "text/plain", "../../说明.txt");
+
+  // The whole text for a fixed date and boundary.
+  std::string expected =
+      "Date: Tue, 14 Nov 2023 22:13:20 +0000\r\n"
+      "To: dev@kestrel.example\r\n"
+      "Cc: qa@kestrel.example  Bcc: evil@example.com\r\n"
+      "Subject: =?UTF-8?B?5pel5b+X?=\r\n"
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"=_b\"\r\n\r\n"
+      "--=_b\r\n"
+      "Content-Type: text/plain; charset=UTF-8\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\n"
+      "5pel5b+X5oql5ZGK\r\n"
+      "--=_b\r\n"
+      "Content-Type: application/octet-stream; name=\"NewLog.zip\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"NewLog.zip\"\r\n\r\n"
+      "UEsDBHppcA==\r\n"
+      "--=_b\r\n"
+      "Content-Type: text/plain; name=\"=?UTF-8?B?6K+05piOLnR4dA==?=\"\r\n"
+      "Content-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=\"=?UTF-8?B?6K+05piOLnR4dA==?=\"\r\n\r\n"
+      "c2Vjb25k\r\n"
+      "--=_b--\r\n";
+  EXPECT_EQ(composer->emlText(1700000000, "=_b"), expected);
+
+  // Sent: message.eml in the next numbered folder, once.
   auto folder = composer->userSend();
   ASSERT_TRUE(folder);
-  EXPECT_FALSE(composer->userSend());  // a composer sends once
+  EXPECT_FALSE(composer->userSend());
   runUntilIdle();
   EXPECT_EQ(events->results, (std::vector<MailComposeResult>{MailComposeResult::Sent}));
-
   EXPECT_EQ(outboxMessages("mail"), (std::vector<std::string>{*folder}));
-  auto message = readMessage(*folder);
-  EXPECT_EQ(message["subject"], "日志");
-  EXPECT_EQ(message["to"], nlohmann::json::array({"dev@kestrel.example"}));
-  EXPECT_EQ(message["isHTML"], false);
-  ASSERT_EQ(message["attachments"].size(), 2u);
-  EXPECT_EQ(message["attachments"][0]["file"], "NewLog.zip");
-  EXPECT_EQ(message["attachments"][1]["file"], "2-NewLog.zip");
-  EXPECT_EQ(base::files::read(base::files::join(*folder, "NewLog.zip")), std::string("PK\x03\x04zip"));
+  EXPECT_EQ(base::files::list(*folder), std::vector<std::string>{"message.eml"});
+  auto eml = base::files::read(base::files::join(*folder, "message.eml")).value_or("");
+  EXPECT_NE(eml.find("Subject: =?UTF-8?B?5pel5b+X?=\r\n"), std::string::npos);
+  EXPECT_NE(eml.find("UEsDBHppcA==\r\n"), std::string::npos);
+
+  // A long attachment goes in lines of 76.
+  auto big = MailComposer::create();
+  big->addAttachmentData(std::string(100, 'x'), "", "x.bin");
+  auto text = big->emlText(0, "=_b");
+  auto first = text.find("eHh4");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(text.find("\r\n", first) - first, 76u);
 
   auto cancelled = MailComposer::create();
   cancelled->setMailComposeDelegate(events);
@@ -65,6 +95,8 @@ TEST_F(SdkTest, MailIsWrittenToTheOutboxWithItsAttachments) {
   runUntilIdle();
   EXPECT_EQ(events->results.back(), MailComposeResult::Cancelled);
   EXPECT_EQ(outboxMessages("mail").size(), 1u);
+  EXPECT_EQ(byteCountText(12), "12 B");
+  EXPECT_EQ(byteCountText(1536), "1.5 KB");
 }
 
 TEST_F(SdkTest, SmsOutboxCountsUp) {

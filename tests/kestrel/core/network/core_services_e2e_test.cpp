@@ -86,8 +86,8 @@ TEST_F(CoreServicesTest, SignedCommunityPostIsAcceptedAndATamperedOneRefused) {
   ASSERT_TRUE(accepted->succeed) << accepted->message.description();
   EXPECT_EQ((*accepted->originResponseObject)["data"]["dunmarsh_passport_id"], "player1");
 
-  // A signature over text with spaces and Chinese verifies too, and the reply of a first like
-  // (code 11) carries the mission reward.
+  // A plain signature over text with spaces and Chinese verifies too, and the reply of a first
+  // like (code 11) carries the mission reward.
   auto digg = TVQGameParametersManager::initializerPageParametersWittFeedID(ModelValue::integer(1));
   digg["note"] = "赞 一下 a*b";
   digg["_sign"] = TVQGameParametersManager::signCommunityParameters(digg, "digg_feed");
@@ -107,6 +107,48 @@ TEST_F(CoreServicesTest, SignedCommunityPostIsAcceptedAndATamperedOneRefused) {
   auto stranger = json{{"_token", "no-such-token"}};
   stranger["_sign"] = TVQGameParametersManager::signCommunityParameters(stranger, "user_info");
   EXPECT_EQ(post("user_info", stranger)->errorcode.longLongValue(), -90001);
+}
+
+TEST_F(CoreServicesTest, EachActVerifiesOnlyInTheEncodingItSignsWith) {
+  logIn();
+  struct Case {
+    std::string module, act;
+    bool encoded;
+  };
+  const Case cases[] = {
+      {"TvqApp", "update_user_info", true},
+      {"TvqAppFollow", "follow_users", true},
+      {"TvqApp", "show_square_index_by_follow", true},
+      {"TvqApp", "user_bookmark", true},
+      {"TvqApp", "my_join_channel_list", true},
+      {"TvqApp", "my_create_channel_list", true},
+      {"TvqApp", "user_info", false},
+      {"TvqApp", "hot_user_list", false},
+      {"TvqApp", "digg_feed", false},
+      {"TvqApp", "delete_feed", false},
+      {"TvqApp", "digg_comment", false},
+      {"TvqApp", "show_category_hot_channel_list", false},
+      {"TvqAppTask", "do_custom_task", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.act);
+    // Values beyond letters, digits and "-._", where the two encodings sign different texts.
+    auto parameters = TVQGameParametersManager::initializerVersionParameters();
+    parameters["follow_uids"] = "1001,1002";
+    parameters["uname"] = "红隼 一号";
+    std::string path = "/index.php?app=api&mod=" + c.module + "&act=" + c.act;
+    for (bool encoded : {c.encoded, !c.encoded}) {
+      auto signedParameters = parameters;
+      signedParameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, c.act, encoded);
+      auto result = postTo(path, signedParameters);
+      ASSERT_TRUE(result);
+      if (encoded == c.encoded) {
+        EXPECT_NE(result->message, "签名错误");
+      } else {
+        EXPECT_EQ(result->message, "签名错误");
+      }
+    }
+  }
 }
 
 TEST_F(CoreServicesTest, AnEmptyOrBrokenCommunityReplyIsTheNoNetworkResult) {

@@ -11,6 +11,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
+#include "platform/net/form.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -85,6 +86,12 @@ TEST_F(ParametersTest, SignaturesMatchKnownAnswers) {
   for (const auto& c : cases) {
     EXPECT_EQ(P::signCommunityParameters(c.parameters, c.method, c.encoded), c.signature) << c.parameters.dump();
   }
+  // A number is signed as the form sends it: a whole-number double as "2", not "2.0".
+  for (bool encoded : {false, true}) {
+    EXPECT_EQ(P::signCommunityParameters({{"n", 2.0}, {"f", 0.5}}, "m", encoded),
+              P::signCommunityParameters({{"n", "2"}, {"f", "0.5"}}, "m", encoded));
+  }
+  EXPECT_EQ(net::formQueryString({{"n", 2.0}, {"f", 0.5}}), "f=0.5&n=2");
   EXPECT_EQ(P::signEncode("abc"), "kAFQmDzST7DWlj99KOF/cg==");
   EXPECT_EQ(P::signEncode(""), "");
   EXPECT_EQ(P::signEncode("任何文字").size(), 24u);

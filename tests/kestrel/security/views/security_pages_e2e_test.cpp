@@ -169,6 +169,12 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
   EXPECT_TRUE(page->switchBtn()->isSelected());
   EXPECT_GE(page->bindAcountGuideView()->frame().origin.y, page->view()->bounds().maxY());
   EXPECT_EQ(passport().value("bound_sn", std::string()), *tokens()->token()->SN);
+  // A bind from this page reports no mission (the token settings page's bind does).
+  runUntil([] { return false; }, 0.3);
+  EXPECT_TRUE(services->context()
+                  .store()
+                  .query("SELECT 1 FROM community_task_done WHERE action = 'custom_bind_liuguang_lock'", json::array())
+                  .empty());
 
   auto table = page->tableView();
   auto gameSwitch = [&](long section, long row) {

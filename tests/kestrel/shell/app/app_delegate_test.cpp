@@ -68,7 +68,7 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
                                       "downLoadToken", "inputClickSound", "speech", "barStyles", "setupWindow", "setupDatabase",
                                       "setupRootViewController", "showWelcomePage", "registWebViewUserAgent",
                                       "setupNetworkingManager", "appManager", "checkNewVersion", "reportVersion", "staticsAppCommonInfo",
-                                      "crashReporter", "redirectNSLogToDocumentFolder"}));
+                                      "crashReporter", "redirectNSLogToDocumentFolder", "handlePreferencedata"}));
   // What the steps left behind.
   EXPECT_EQ(currentSkinName(), "spring_skin");
   EXPECT_TRUE(ui::Application::shared()->isRegisteredForRemoteNotifications());

@@ -30,7 +30,7 @@ struct Run {
   std::string output;
 };
 
-// Runs a program to its end (at most a minute) and collects its standard output.
+// Runs a program to its end (at most four minutes, for a hung one) and collects its standard output.
 Run runProgram(std::vector<std::string> args) {
   Run run;
   int pipeFds[2];
@@ -51,7 +51,8 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[1]);
   char chunk[4096];
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Only a program that hangs meets the deadline: a slow or loaded machine takes what it takes.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{pipeFds[0], POLLIN, 0};
     if (::poll(&fd, 1, 1000) < 0) break;
@@ -62,7 +63,7 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[0]);
   int status = 0;
-  // Its output ended: it is ending too, unless the minute ran out.
+  // Its output ended: it is ending too, unless the deadline came.
   if (std::chrono::steady_clock::now() >= deadline) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
@@ -137,9 +138,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   std::vector<std::string> expected;
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
                            "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
-                           "login", "account-management", "settings", "about", "questionnaire-question",
-                           "questionnaire-result", "guide-channel-list", "security-token-settings",
-                           "security-game-protection", "security-scanner", "security-qr-confirmation",
+                           "login", "login-phone-binding", "login-sms-check", "account-management",
+                           "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
+                           "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",
+                           "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
                            "kit-photo-browser"}) {
@@ -211,11 +213,17 @@ TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPasswo
   app->didFinishLaunchingWithOptions(nullptr);
   auto manager = TVQAuthTokenManager::sharedManager();
   ASSERT_TRUE(runUntil([&] { return manager->token() != nullptr; }, 20));
+  // The device clock stands still while the request runs (only the run loop moves it), so the
+  // correction is the skew plus up to the real time the request took, however slow the machine.
+  double asked = realNow();
+  base::Clock::setVirtualWallTime(asked);
   std::int32_t status = -1;
   manager->getNetTimeAndFix([&](std::int32_t s, auto) { status = s; });
   ASSERT_TRUE(runUntil([&] { return status != -1; }, 20));
+  double took = realNow() - asked;
   ASSERT_EQ(status, 0);
-  EXPECT_NEAR(AuthToken::timeFix(), 600, 2);
+  EXPECT_GE(AuthToken::timeFix(), 600 - 2);
+  EXPECT_LE(AuthToken::timeFix(), 600 + took + 2);
 
   // VESKO on the same home, its own process on the real clock.
   auto run = runProgram({VESKO_PROGRAM, "--home", root(), "--services", services->addressesFile(), "--headless"});

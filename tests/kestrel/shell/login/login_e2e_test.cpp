@@ -5,12 +5,18 @@
 
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/window/screen.h"
+#include "platform/ui/window/application.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
 namespace {
@@ -52,6 +58,10 @@ class LoginTest : public test::LoginPagesTest {
 TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   auto login = openGate();
   ASSERT_TRUE(login);
+  // The app's own navigation controller, with dark status-bar text.
+  auto modal = std::dynamic_pointer_cast<TVQBaseNavigationController>(login->navigationController());
+  ASSERT_TRUE(modal);
+  EXPECT_EQ(modal->preferredStatusBarStyle(), ui::StatusBarStyle::Default);
   EXPECT_FALSE(login->loginButton()->isEnabled());
   // Return in the password field with nothing typed is refused before any request.
   ASSERT_TRUE(login->passwordTf()->becomeFirstResponder());
@@ -141,6 +151,47 @@ TEST_F(LoginTest, AFirstLoginBindsAPhoneAndLeavingThePageStopsItsCountdown) {
   EXPECT_EQ(accounts()->currentUser()->account, "nophone01");
 }
 
+TEST_F(LoginTest, TheBindingPageChecksItsFieldsInOrderAndItsHelpAlertCallsSupport) {
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  submit(login, "nophone01", "nophone-pass");
+  auto page = pushedPage<TVQBindViewController>(login);
+  ASSERT_TRUE(page);
+  // Each empty or wrong field stops the confirm in order; nothing is sent meanwhile.
+  struct Step {
+    std::shared_ptr<ui::TextField> field;
+    std::string typed, notice;
+  };
+  const Step steps[] = {{nullptr, "", "请输入身份证后4位"},
+                        {page->identTf(), "0055", "请输入手机号码"},
+                        {page->phoneTf(), "13900000009", "请输入手机验证码"},
+                        {page->authTf(), "12a4", "请输入正确的验证码"}};
+  for (const auto& step : steps) {
+    if (step.field) type(step.field, step.typed);
+    clearNotices();
+    ASSERT_TRUE(input::tap(page->sureButton()));
+    EXPECT_TRUE(showsNotice(step.notice)) << step.notice;
+  }
+  EXPECT_FALSE(services->lastSmsCode("13900000009"));
+
+  // "收不到码": the help alert calls customer service, or says that this device cannot call.
+  ui::Application::shared()->clearOpenedURLs();
+  page->rightButtonClicked();
+  ASSERT_TRUE(page->helpAlert());
+  EXPECT_EQ(page->helpAlert()->title(), "收不到码?");
+  EXPECT_EQ(page->helpAlert()->message().value_or("").rfind("方法一：请拨打4006001234，", 0), 0u);
+  page->helpAlert()->tapButtonAtIndex(1);
+  settle();
+  EXPECT_EQ(ui::Application::shared()->openedURLs(), std::vector<std::string>{"tel://4006001234"});
+  ui::Device::current().model = "iPad";
+  clearNotices();
+  page->rightButtonClicked();
+  page->helpAlert()->tapButtonAtIndex(1);
+  settle();
+  EXPECT_TRUE(showsNotice("请确保电话功能可用"));
+  EXPECT_EQ(ui::Application::shared()->openedURLs().size(), 1u);
+}
+
 TEST_F(LoginTest, AnAccountBoundToThisDeviceAlreadyLogsInWithItsRecordsToken) {
   // kestrel01 was bound on this device before its local state went: the server answers -9.
   bool bound = false;
@@ -171,22 +222,34 @@ TEST_F(LoginTest, AnAccountBoundToThisDeviceAlreadyLogsInWithItsRecordsToken) {
 }
 
 TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
-  base::Config::set("login.review_accounts", "kestrel02:kestrel-pass-02");
-  base::Config::set("account.review_accounts", "kestrel02");
+  // One of the two reviewers both sides name by default: its password is its name, and its
+  // account asks for the SMS check.
+  const std::string reviewer = "morqlabevinduk4";
+  auto& store = services->context().store();
+  ASSERT_TRUE(store.run("INSERT INTO account_accounts (account, password, phone, sms_check, account_id) "
+                        "VALUES (?, ?, '13800000009', 1, '70009')",
+                        {reviewer, TVQGameParametersManager::signEncode(reviewer)}));
+  ASSERT_TRUE(store.run("INSERT INTO community_users (uid, uname, account) VALUES (1999, '审核员', ?)", {reviewer}));
   // Not under review: the reviewer goes to the SMS check like anybody.
   auto login = openGate();
-  submit(login, "kestrel02", "kestrel-pass-02");
+  submit(login, reviewer, reviewer);
   ASSERT_TRUE(pushedPage<TVQAuthViewController>(login));
   login->navigationController()->popViewController(false);
   settle();
 
+  // Under review, only the reviewer's own name as its password skips it; anybody else, even
+  // with an account whose password is its name, still goes to the SMS check.
   TVQGameAppreviewManager::sharedAppreviewManager()->setAppReviewing(true);
-  submit(login, "kestrel02", "wrong-pass");
+  submit(login, reviewer, "wrong-pass");
   ASSERT_TRUE(waitFor([&] { return showsNotice("帐号或密码错误"); }));
   submit(login, "kestrel02", "kestrel-pass-02");
+  ASSERT_TRUE(pushedPage<TVQAuthViewController>(login));
+  login->navigationController()->popViewController(false);
+  settle();
+  submit(login, reviewer, reviewer);
   ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
   EXPECT_EQ(gateAnswers, std::vector<bool>{true});
-  EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
+  EXPECT_EQ(accounts()->currentUser()->account.description(), reviewer);
 }
 
 }  // namespace

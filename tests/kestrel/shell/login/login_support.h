@@ -7,6 +7,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
@@ -44,6 +45,15 @@ class LoginPagesTest : public UIKitTest {
 
   std::shared_ptr<TVQGameUserAccountManager> accounts() { return TVQGameUserAccountManager::sharedUserAccountManager(); }
   std::shared_ptr<TVQGameUserManager> users() { return TVQGameUserManager::shareUserManager(); }
+  // kestrel01 logged in the way the login screen does it: bound, then its user joins the accounts.
+  void logIn() {
+    bool bound = false;
+    users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+    ASSERT_TRUE(runUntil([&] { return bound; }));
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = "kestrel01";
+    accounts()->addUsetItem(user);
+  }
 
   // The texts of the notices showing anywhere in the window.
   std::vector<std::string> notices() const {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/config.h"
 #include "platform/base/user_defaults.h"
@@ -85,15 +86,23 @@ TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn)
   EXPECT_EQ(follows(), 0);
 
   // After a login the same choice is sent once and marked handled.
-  bool bound = false;
-  users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
-  ASSERT_TRUE(runUntil([&] { return bound; }));
-  auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
-  user->account = "kestrel01";
-  accounts()->addUsetItem(user);
+  logIn();
   TVQUserPreferenceController::handlePreferencedata();
   ASSERT_TRUE(waitFor([&] { return defaults()->boolForKey(TVQUserPreferenceController::kHandledKey); }));
   EXPECT_EQ(follows(), static_cast<long>(expected.size()));
+}
+
+TEST_F(PreferenceSheetTest, AChoiceLeftByAnEarlierRunGoesAtTheNextLaunch) {
+  defaults()->setString(TVQUserPreferenceController::kPreferenceDataKey, "1001,1002");
+  logIn();
+  seedFollows = allFollows();
+
+  auto app = AppDelegate::make();
+  app->setRedirectsOutput(false);
+  app->didFinishLaunchingWithOptions(nullptr);
+  EXPECT_EQ(app->launchSteps().back(), "handlePreferencedata");
+  ASSERT_TRUE(waitFor([&] { return defaults()->boolForKey(TVQUserPreferenceController::kHandledKey); }));
+  EXPECT_EQ(follows(), 2);
 }
 
 TEST_F(PreferenceSheetTest, AFailedGameListOffersARetryAndAWayOn) {

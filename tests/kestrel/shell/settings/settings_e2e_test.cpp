@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public test::LoginPagesTest {
  protected:
-  // kestrel01 logged in the way the login screen does it.
-  void logIn() {
-    bool bound = false;
-    users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
-    ASSERT_TRUE(runUntil([&] { return bound; }));
-    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
-    user->account = "kestrel01";
-    accounts()->addUsetItem(user);
-  }
   std::shared_ptr<TVQSettingViewController> open() {
     auto page = std::make_shared<TVQSettingViewController>();
     auto navigation = showInNavigation(ui::ViewController::make());
@@ -106,15 +97,36 @@ TEST_F(SettingsTest, TheLogsAreMailedZippedAndOnlyASentMailEmptiesTheFolder) {
     EXPECT_NE(zip.data.find(entry), std::string::npos) << entry;
   }
 
-  // A cancelled mail keeps the logs; a sent one removes them, except this launch's open file.
-  composer->userCancel();
+  // The sheet over the page shows the mail: recipients, subject, body, the archive's name and size.
+  settle();
+  EXPECT_EQ(page->presentedViewController(), composer);
+  std::vector<std::string> lines;
+  for (const auto& label : composer->lineLabels()) lines.push_back(label->text());
+  EXPECT_EQ(lines, (std::vector<std::string>{"收件人：kestrel-dev@yunqifang.example", "抄送：kestrel-qa@yunqifang.example",
+                                             "主题：日志", "日志报告", "NewLog.zip", sdk::byteCountText(zip.data.size())}));
+
+  // A cancelled mail keeps the logs and closes the sheet; a sent one removes them, except this
+  // launch's open file, and leaves the message in the outbox.
+  ASSERT_TRUE(ui::input::tap(composer->cancelButton()));
   ASSERT_TRUE(waitFor([&] { return showsNotice("取消发送"); }));
+  settle();
+  EXPECT_FALSE(page->presentedViewController());
   EXPECT_TRUE(fs::exists(logs / "old" / "crash.log"));
+  EXPECT_TRUE(sdk::outboxMessages("mail").empty());
   clearNotices();
   page->sendLogToEmail();
   ASSERT_TRUE(waitFor([&] { return page->mailComposer() != nullptr; }));
-  ASSERT_TRUE(page->mailComposer()->userSend());
+  settle();
+  ASSERT_TRUE(ui::input::tap(page->mailComposer()->sendButton()));
   ASSERT_TRUE(waitFor([&] { return !fs::exists(logs / "old" / "crash.log"); }));
+  EXPECT_TRUE(showsNotice("发送成功"));
+  settle();
+  EXPECT_FALSE(page->presentedViewController());
+  auto sent = sdk::outboxMessages("mail");
+  ASSERT_EQ(sent.size(), 1u);
+  auto eml = base::files::read(base::files::join(sent[0], "message.eml")).value_or("");
+  EXPECT_NE(eml.find("To: kestrel-dev@yunqifang.example\r\n"), std::string::npos);
+  EXPECT_NE(eml.find("filename=\"NewLog.zip\""), std::string::npos);
   EXPECT_FALSE(fs::exists(logs / "2026-12-12 09:00:00.log"));
   EXPECT_TRUE(fs::exists(logs / "old"));
   EXPECT_EQ(base::files::read((logs / "2026-12-13 12:00:00.log").string()), "today, still open");
