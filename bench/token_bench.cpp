@@ -1,5 +1,5 @@
 // The password against its floor: genOTP (corrected clock, counter text, key, MD5, digits)
-// beside a bare MD5 of the same bytes, in one run.
+// beside a bare MD5 of the same bytes (checked: its digits are the password), in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/goals.h"
 #include "kestrel/core/codec/data_additions.h"
 #include "kestrel/security/token/auth_token.h"
 #include "platform/base/clock.h"
@@ -34,9 +35,17 @@ BENCHMARK(BM_genOTP);
 
 // The floor: MD5 of the counter text and the key, nothing else.
 void BM_md5_floor(benchmark::State& state) {
+  auto token = makeToken();
+  token.saveTimeFix(12.5);
   std::string counter = std::to_string(static_cast<long>(base::Clock::now() + 12.5) / 30);
   NSDataAdditions::Data message(counter.begin(), counter.end());
   message.insert(message.end(), kKey.begin(), kKey.end());
+  auto digest = NSDataAdditions::MD5Digest(message);
+  if (AuthToken::digest_to_otp(digest.data(), static_cast<std::uint32_t>(digest.size()), 6) != token.genOTP() &&
+      std::to_string(static_cast<long>(base::Clock::now() + 12.5) / 30) == counter) {
+    state.SkipWithError("the floor's bytes are not the password's");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(NSDataAdditions::MD5Digest(message));
 }
 BENCHMARK(BM_md5_floor);
@@ -52,9 +61,7 @@ int main(int argc, char** argv) {
   config.appGroupsRoot = root + "/groups";
   base::Sandbox::configure(config);
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  int status = bench::runWithGoals(argc, argv, {{"password (genOTP)", "BM_genOTP", "BM_md5_floor", 1.3}});
   base::files::remove(root);
-  return 0;
+  return status;
 }

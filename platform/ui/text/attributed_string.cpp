@@ -105,6 +105,14 @@ TextAttributes AttributedString::attributesAt(size_t index, Range* effective) co
   return {};
 }
 
+void AttributedString::forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const {
+  size_t start = 0;
+  for (const Run& run : runs_) {
+    body(run.attributes, {start, run.length});
+    start += run.length;
+  }
+}
+
 Range AttributedString::effectiveRange(TextAttribute key, size_t index) const {
   Range found{index, 0};
   enumerate(key, range(), [&](const TextAttributes&, Range r, bool& stop) {

@@ -133,6 +133,9 @@ class AttributedString {
                  const std::function<void(const TextAttributes&, Range, bool& stop)>& body) const;
   // True when any part of the range has the key.
   bool hasAttribute(TextAttribute key, Range range) const;
+  // Calls `body` for each run of the text in order, with the run's attributes (valid while
+  // the text is unchanged) and range: one pass, no copies.
+  void forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const;
 
   // ---- Changing attributes ----------------------------------------------------------------
   void modify(Range range, const std::function<void(TextAttributes&)>& change);

@@ -66,6 +66,11 @@ class FontBackend {
   // Horizontal advance of a code point in points. Zero for code points that take no room
   // (line breaks, combining marks, joiners, variation selectors).
   virtual double advance(const Font& font, char32_t codePoint) const = 0;
+  // The advances of `count` code points in one font, as advance() gives each: one call for
+  // a run of text.
+  virtual void advances(const Font& font, const char32_t* codePoints, size_t count, double* out) const {
+    for (size_t i = 0; i < count; ++i) out[i] = advance(font, codePoints[i]);
+  }
   virtual FontMetrics metrics(const Font& font) const = 0;
 };
 

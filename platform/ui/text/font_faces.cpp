@@ -92,9 +92,10 @@ bool takesNoRoom(char32_t c) {
 
 bool available() { return faces().regular != nullptr; }
 
-Glyph glyphFor(char32_t c, bool bold) {
-  Faces& f = faces();
-  std::lock_guard lock(f.mutex);
+namespace {
+
+// glyphFor with the faces' lock held.
+Glyph glyphLocked(Faces& f, char32_t c, bool bold) {
   auto& cache = f.glyphs[bold ? 1 : 0];
   if (auto it = cache.find(c); it != cache.end()) return it->second;
   Glyph g;
@@ -120,6 +121,20 @@ Glyph glyphFor(char32_t c, bool bold) {
   }
   cache.emplace(c, g);
   return g;
+}
+
+}  // namespace
+
+Glyph glyphFor(char32_t c, bool bold) {
+  Faces& f = faces();
+  std::lock_guard lock(f.mutex);
+  return glyphLocked(f, c, bold);
+}
+
+void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out) {
+  Faces& f = faces();
+  std::lock_guard lock(f.mutex);
+  for (size_t i = 0; i < count; ++i) out[i] = glyphLocked(f, codePoints[i], bold).advanceEm;
 }
 
 EmMetrics lineMetrics(bool bold) {

@@ -22,6 +22,8 @@ struct Glyph {
 bool available();
 // Which face draws the code point, its glyph and advance.
 Glyph glyphFor(char32_t codePoint, bool bold);
+// The advances in ems of `count` code points, as glyphFor gives each (one lock for all).
+void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out);
 // Line metrics of the CJK face in ems (ascender > 0, descender < 0, line gap >= 0).
 struct EmMetrics {
   double ascender = 0, descender = 0, lineGap = 0;

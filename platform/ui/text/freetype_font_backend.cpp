@@ -13,6 +13,11 @@ double FreeTypeFontBackend::advance(const Font& font, char32_t codePoint) const 
   return fonts::glyphFor(codePoint, font.isBold()).advanceEm * font.pointSize();
 }
 
+void FreeTypeFontBackend::advances(const Font& font, const char32_t* codePoints, size_t count, double* out) const {
+  fonts::advancesEm(codePoints, count, font.isBold(), out);
+  for (size_t i = 0; i < count; ++i) out[i] *= font.pointSize();
+}
+
 FontMetrics FreeTypeFontBackend::metrics(const Font& font) const {
   fonts::EmMetrics em = fonts::lineMetrics(font.isBold());
   double s = font.pointSize();

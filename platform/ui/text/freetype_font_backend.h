@@ -17,6 +17,7 @@ class FreeTypeFontBackend : public FontBackend {
   static std::shared_ptr<FreeTypeFontBackend> create();
 
   double advance(const Font& font, char32_t codePoint) const override;
+  void advances(const Font& font, const char32_t* codePoints, size_t count, double* out) const override;
   FontMetrics metrics(const Font& font) const override;
 };
 

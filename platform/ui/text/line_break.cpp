@@ -5,6 +5,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 namespace ui {
@@ -58,10 +59,29 @@ std::vector<bool> boundaries(std::u16string_view text, Kind kind) {
   return out;
 }
 
+// Whether every code unit is a grapheme of its own, so that every position is a boundary (as
+// the character iterator would find): no surrogates, no CR LF pair, and every character one
+// that the grapheme rules never join to a neighbour (Other, or a control that breaks on both
+// sides). Most texts pass, and this is several times cheaper than iterating.
+bool everyUnitIsAGrapheme(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t u = text[i];
+    if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return false;
+    if (u < 0x0300) continue;  // no extending, joining or prepended character below U+0300
+    if (u >= 0xD800 && u <= 0xDFFF) return false;
+    auto kind = u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<bool> lineBreakOpportunities(std::u16string_view text) { return boundaries(text, Kind::Line); }
 
-std::vector<bool> graphemeBoundaries(std::u16string_view text) { return boundaries(text, Kind::Character); }
+std::vector<bool> graphemeBoundaries(std::u16string_view text) {
+  if (everyUnitIsAGrapheme(text)) return std::vector<bool>(text.size() + 1, true);
+  return boundaries(text, Kind::Character);
+}
 
 }  // namespace ui

@@ -46,14 +46,18 @@ Measured measure(const AttributedString& text, const FontBackend& backend) {
   Measured m;
   m.advance.assign(t.size(), 0);
   m.metrics.assign(t.size(), {});
-  size_t i = 0;
   char32_t previous = 0;
-  while (i < t.size()) {
-    Range run;
-    TextAttributes a = text.attributesAt(i, &run);
-    Font font = a.font.value_or(defaultTextFont());
+  const Font fallback = defaultTextFont();
+  // The run's code points that take an advance, and where each goes: measured in one call.
+  std::vector<char32_t> codePoints;
+  std::vector<size_t> at;
+  std::vector<double> advances;
+  text.forEachRun([&](const TextAttributes& a, Range run) {
+    const Font& font = a.font ? *a.font : fallback;
     Metrics fm = fontMetrics(backend, font);
-    for (; i < run.end(); ++i) {
+    codePoints.clear();
+    at.clear();
+    for (size_t i = run.location; i < run.end() && i < t.size(); ++i) {
       if (a.attachment) {
         m.advance[i] = std::max(0.0, a.attachment->width);
         m.metrics[i] = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
@@ -64,12 +68,48 @@ Measured measure(const AttributedString& text, const FontBackend& backend) {
       if (isLowSurrogate(t[i]) && i > 0 && isHighSurrogate(t[i - 1])) continue;
       char32_t c = codePointAt(t, i);
       // A joined emoji sequence shows as its first part.
-      m.advance[i] = previous == 0x200D ? 0 : backend.advance(font, c);
+      if (previous != 0x200D) {
+        codePoints.push_back(c);
+        at.push_back(i);
+      }
       previous = c;
     }
-  }
+    advances.resize(codePoints.size());
+    backend.advances(font, codePoints.data(), codePoints.size(), advances.data());
+    for (size_t k = 0; k < at.size(); ++k) m.advance[at[k]] = advances[k];
+  });
   return m;
 }
+
+// The text's runs by where they start, for reading the attributes at an index without
+// copying them or walking the runs from the start each time.
+class RunIndex {
+ public:
+  explicit RunIndex(const AttributedString& text) : length_(text.length()) {
+    text.forEachRun([&](const TextAttributes& a, Range run) {
+      if (run.length == 0) return;
+      starts_.push_back(run.location);
+      attributes_.push_back(&a);
+    });
+  }
+  // The run holding `index` (the run count past the end).
+  size_t runAt(size_t index) const {
+    if (index >= length_) return starts_.size();
+    return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin()) - 1;
+  }
+  // The attributes at `index` (none past the end).
+  const TextAttributes& at(size_t index) const {
+    static const TextAttributes kNone;
+    size_t r = runAt(index);
+    return r < starts_.size() ? *attributes_[r] : kNone;
+  }
+  size_t runEnd(size_t run) const { return run + 1 < starts_.size() ? starts_[run + 1] : length_; }
+
+ private:
+  size_t length_;
+  std::vector<size_t> starts_;
+  std::vector<const TextAttributes*> attributes_;
+};
 
 TextAlignment alignmentOf(const ParagraphStyle* style) { return style ? style->alignment : TextAlignment::Natural; }
 
@@ -90,11 +130,12 @@ struct LayoutBuilder {
   const AttributedString& text;
   const std::u16string& t;
   const FontBackend& backend;
+  const RunIndex runs;
   Measured m;
   std::vector<bool> breaks, graphemes;
 
   LayoutBuilder(RichTextLayout& layout, const FontBackend& backend)
-      : out(layout), text(layout.text_), t(layout.text_.utf16()), backend(backend) {
+      : out(layout), text(layout.text_), t(layout.text_.utf16()), backend(backend), runs(layout.text_) {
     m = measure(text, backend);
     graphemes = graphemeBoundaries(t);
     if (out.container_.lineBreakMode != LineBreakMode::CharWrap) breaks = lineBreakOpportunities(t);
@@ -156,7 +197,7 @@ struct LayoutBuilder {
     }
     if (!any) {
       // An empty line (an empty last paragraph) takes the font of the character before it.
-      TextAttributes a = start > 0 ? text.attributesAt(start - 1) : TextAttributes();
+      const TextAttributes& a = runs.at(start > 0 ? start - 1 : t.size());
       lm = fontMetrics(backend, a.font.value_or(defaultTextFont()));
     }
     line.ascent = lm.ascent;
@@ -298,7 +339,7 @@ struct LayoutBuilder {
     for (size_t i = 0; i < lines.size(); ++i) {
       RichTextLine& line = lines[i];
       line.row = i;
-      TextAttributes a = text.attributesAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      const TextAttributes& a = runs.at(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
       const ParagraphStyle* style = a.paragraphStyle ? &*a.paragraphStyle : nullptr;
       double natural = line.ascent + line.descent + line.leading;
       double height = natural;
@@ -332,7 +373,7 @@ struct LayoutBuilder {
       for (auto& line : lines) alignWidth = std::max(alignWidth, line.width);
     }
     for (auto& line : lines) {
-      TextAttributes a = text.attributesAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      const TextAttributes& a = runs.at(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
       TextAlignment align = alignmentOf(a.paragraphStyle ? &*a.paragraphStyle : nullptr);
       if (align == TextAlignment::Center) line.position.x += (alignWidth - line.width) / 2;
       if (align == TextAlignment::Right) line.position.x += alignWidth - line.width;
@@ -354,13 +395,14 @@ struct LayoutBuilder {
     }
     for (auto& line : lines) {
       if (line.truncated) continue;
-      for (size_t i = line.range.location; i < line.range.end(); ++i) {
-        TextAttributes a = text.attributesAt(i);
-        if (!a.attachment) continue;
-        double x = line.position.x + line.carets[i - line.range.location];
-        Rect frame(x, line.position.y - a.attachment->ascent, a.attachment->width,
-                   a.attachment->ascent + a.attachment->descent);
-        out.attachments_.push_back({a.attachment, i, frame.inset(a.attachment->contentInsets)});
+      for (size_t i = line.range.location, run = runs.runAt(i); i < line.range.end(); i = runs.runEnd(run++)) {
+        const TextAttributes& a = runs.at(i);
+        for (size_t k = i; a.attachment && k < std::min(runs.runEnd(run), line.range.end()); ++k) {
+          double x = line.position.x + line.carets[k - line.range.location];
+          Rect frame(x, line.position.y - a.attachment->ascent, a.attachment->width,
+                     a.attachment->ascent + a.attachment->descent);
+          out.attachments_.push_back({a.attachment, k, frame.inset(a.attachment->contentInsets)});
+        }
       }
     }
     out.lines_ = std::move(lines);

@@ -39,6 +39,16 @@ TEST_F(FreeTypeFontBackendTest, AdvancesAndMetricsFollowTheFont) {
   EXPECT_DOUBLE_EQ(m.lineHeight, m.ascender - m.descender + m.leading);
 }
 
+// A run measured in one call gives what each code point gives alone, in either weight.
+TEST_F(FreeTypeFontBackendTest, ARunMeasuresAsItsCodePoints) {
+  const std::u32string run = U"中a W😀\u200D\uFE0F\n。i";
+  for (const Font& font : {Font::system(16), Font::boldSystem(21)}) {
+    std::vector<double> advances(run.size(), -1);
+    backend->advances(font, run.data(), run.size(), advances.data());
+    for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(advances[i], backend->advance(font, run[i])) << i;
+  }
+}
+
 TEST_F(FreeTypeFontBackendTest, IsTheDefaultBackendAndDrawsInk) {
   EXPECT_NE(std::dynamic_pointer_cast<ui::FreeTypeFontBackend>(ui::fontBackend()), nullptr);
   ui::GraphicsContext context(ui::Size(120, 30), 2);

@@ -1,0 +1,31 @@
+#pragma once
+// Runs a benchmark program and then prints each figure beside its floor: the ratio of their
+// medians (over --benchmark_repetitions, or of the one run) and the goal the ratio must stay
+// within. Figure and floor run in the same program, so that the load of the machine weighs
+// on both alike.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct Goal {
+  Goal(std::string what, std::string figure, std::string floor, double goal, std::string figureCounter = {},
+       std::string floorCounter = {})
+      : what(std::move(what)), figure(std::move(figure)), floor(std::move(floor)), goal(goal),
+        figureCounter(std::move(figureCounter)), floorCounter(std::move(floorCounter)) {}
+
+  std::string what;    // what the figure is, as the reader knows it
+  std::string figure;  // the figure's benchmark, by its printed name ("BM_Name/200")
+  std::string floor;   // the floor's benchmark
+  double goal = 0;     // the largest ratio allowed; 0: shown without a goal
+  // Empty: CPU time per iteration (real time for benchmarks that use it); otherwise this
+  // counter of each (for a figure that is one part of what its benchmark times).
+  std::string figureCounter, floorCounter;
+};
+
+// Initialises Google Benchmark with the arguments, runs the benchmarks, prints the goals.
+// Returns 1 when a benchmark failed, 0 otherwise (a goal not met is reported, not failed).
+int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals);
+
+}  // namespace bench
