@@ -156,6 +156,11 @@ Reply createComment(Context& context, const Parameters& parameters, const json& 
   auto& store = context.store();
   auto feeds = store.query("SELECT * FROM community_feeds WHERE feed_id = ?", {*feedID});
   if (feeds.empty() || (feeds[0].contains("is_del") && feeds[0]["is_del"] == 1)) return Reply::codeMsg(0, "帖子不存在");
+  if (toComment && store.query("SELECT 1 FROM community_comments WHERE comment_id = ? AND feed_id = ? AND is_del = 0",
+                               {*toComment, *feedID})
+                       .empty()) {
+    return Reply::codeMsg(0, "评论不存在");
+  }
   std::int64_t commentID = 0;
   bool stored = store.transaction([&] {
     auto floors = store.query("SELECT COALESCE(MAX(floor), 0) + 1 AS n FROM community_comments WHERE feed_id = ?", {*feedID});

@@ -2,6 +2,7 @@
 // the upload notice; the draft box (browsing and editing); the comment bar collapsed and writing
 // with its tool home.
 #include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
@@ -13,7 +14,6 @@
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "platform/base/files.h"
-#include "platform/media/audio/wav.h"
 #include "platform/ui/components/status_bar_notice.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "services/kestrel_services.h"
@@ -21,14 +21,6 @@
 namespace kestrel_program {
 
 namespace {
-
-std::string tourClip(double seconds) {
-  media::PCMBuffer buffer;
-  buffer.format.sampleRate = 8000;
-  buffer.format.channels = 1;
-  buffer.samples.assign(static_cast<size_t>(seconds * 8000), 0.05f);
-  return media::encodeWAV(buffer);
-}
 
 std::shared_ptr<TVQGameTweetItem> tourDraft(const std::string& id, const std::string& text, const std::string& picture,
                                             bool clip) {
@@ -41,7 +33,7 @@ std::shared_ptr<TVQGameTweetItem> tourDraft(const std::string& id, const std::st
     if (bytes) item->images = std::vector<std::shared_ptr<TDUploadServiceItem>>{TDUploadServiceItem::uploadServiceItemWithData({bytes->begin(), bytes->end()}, picture)};
   }
   if (clip) {
-    auto wav = tourClip(3);
+    auto wav = kit_samples::voiceClip(3);
     item->audioItem = std::make_shared<TDUploadServiceItem>();
     item->audioItem->data.assign(wav.begin(), wav.end());
   }
@@ -67,7 +59,7 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   composer->keyboardPanel()->setSelectedAssets(
       {"Camera/kit-picture-1.jpg", "Camera/kit-cover-1.png", "Camera/kit-picture-2.png"});
   composer->didSelectedImageCountChanged(3);
-  composer->keyboardPanel()->setRecordedAudioData(tourClip(4));
+  composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(4));
   composer->didRecordAudioData(true);
   composer->textView()->resignFirstResponder();
   settle(1.0);

@@ -24,6 +24,7 @@
 #include "platform/base/user_defaults.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/text/attributed_string.h"
 
 namespace {
 
@@ -250,17 +251,18 @@ std::optional<std::vector<std::uint8_t>> TVQGamePostTweetViewController::clipByt
   if (!path.empty()) {
     if (auto data = base::files::read(path); data && !data->empty()) return byteVector(*data);
   }
+  if (const auto& recorded = panel->recordedAudioData(); recorded && !recorded->empty()) return byteVector(*recorded);
   if (audioData_) return byteVector(*audioData_);
   return std::nullopt;
 }
 
 bool TVQGamePostTweetViewController::isTweetAvaliable() {
-  return hasVisibleText(textView()->text()) || !keyboardPanel()->selectedImages().empty() || clipBytes().has_value();
+  return hasVisibleText(textView()->attributedText().plainText()) || !keyboardPanel()->selectedImages().empty() || clipBytes().has_value();
 }
 
 TVQGamePostTweetViewController::Snapshot TVQGamePostTweetViewController::snapshot() {
   Snapshot snap;
-  snap.text = textView()->text();
+  snap.text = textView()->attributedText().plainText();  // emoticons as their codes
   snap.clip = clipBytes();  // the clip file belongs to the panel: its bytes are taken now
   snap.pictures = keyboardPanel()->selectedImages();
   return snap;

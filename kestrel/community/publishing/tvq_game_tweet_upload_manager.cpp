@@ -51,7 +51,8 @@ void TVQGameTweetUploadManager::uploadTweetItemDirectly(const Item& item) {
 void TVQGameTweetUploadManager::uploadNextItem() {
   if (currentPost_ || operationQueue_.empty()) return;
   currentPost_ = operationQueue_.front();
-  uploadTweetItem(currentPost_);
+  auto next = currentPost_;  // a copy: its end resets currentPost_
+  uploadTweetItem(next);
 }
 
 void TVQGameTweetUploadManager::clearOperationQueue() {
@@ -59,7 +60,7 @@ void TVQGameTweetUploadManager::clearOperationQueue() {
   std::erase_if(operationQueue_, [this](const Item& item) { return item != currentPost_; });
 }
 
-void TVQGameTweetUploadManager::finish(const Item& item) {
+void TVQGameTweetUploadManager::finish(Item item) {
   if (item == currentPost_) {
     currentPost_.reset();
     if (auto it = std::find(operationQueue_.begin(), operationQueue_.end(), item); it != operationQueue_.end()) {
@@ -183,7 +184,7 @@ void TVQGameTweetUploadManager::commentFailed(const Item& item, const std::optio
   finish(item);
 }
 
-void TVQGameTweetUploadManager::failureOperation(const Item& item) {
+void TVQGameTweetUploadManager::failureOperation(Item item) {
   TVQUploadNotificationManager::manager()->showPostTweetFailureNotification();
   if (!item->isInDraftBox) TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
   if (item->tweetType == 1) postPublishing(kCommentFailureNotification, nullptr);

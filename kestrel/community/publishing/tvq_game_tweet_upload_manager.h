@@ -47,9 +47,9 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
   void commentSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
   void commentFailed(const Item& item, const std::optional<base::Error>& error);
   // The failure road: the item to the draft box, the notice and the notifications.
-  void failureOperation(const Item& item);
+  void failureOperation(Item item);
   // The item's end: it leaves the list (or the comments) and the head of the list starts.
-  void finish(const Item& item);
+  void finish(Item item);
   void showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
 
   std::vector<Item> operationQueue_;

@@ -3,8 +3,10 @@
 // pictures and a clip read back from its channel and the image host.
 #include <nlohmann/json.hpp>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
@@ -13,7 +15,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/notification_center.h"
-#include "platform/media/audio/wav.h"
+#include "platform/net/http_manager.h"
 #include "platform/net/http_operation.h"
 #include "platform/ui/components/status_bar_notice.h"
 #include "services/community_publish.h"
@@ -36,11 +38,7 @@ std::shared_ptr<TDUploadServiceItem> picture(std::uint32_t width, std::uint32_t 
 }
 
 std::shared_ptr<TDUploadServiceItem> clip(double seconds) {
-  media::PCMBuffer buffer;
-  buffer.format.sampleRate = 8000;
-  buffer.format.channels = 1;
-  buffer.samples.assign(static_cast<size_t>(seconds * 8000), 0.1f);
-  std::string wav = media::encodeWAV(buffer);
+  std::string wav = kit_samples::voiceClip(seconds);
   auto item = std::make_shared<TDUploadServiceItem>();
   item->data.assign(wav.begin(), wav.end());
   item->name = "audio_1.wav";
@@ -129,6 +127,8 @@ class PublishingTest : public test::KestrelTest {
     return out;
   }
 
+
+ public:
   std::unique_ptr<services::KestrelServices> services;
   std::vector<std::string> successes, failures;
   std::vector<std::shared_ptr<TVQGameFeedItem>> commented;
@@ -287,7 +287,8 @@ TEST_F(PublishingTest, CommentsAreTrackedApartAndAFailedOneKeepsItsPost) {
   uploads()->uploadTweetItemDirectly(kept);
   settle();
   ASSERT_EQ(commented.size(), 2u);
-  EXPECT_EQ(commented[1]->commentCount.description(), "11");  // the kept copy of the post, raised again
+  // The kept comment raises its own copy of the post, taken when it failed (9).
+  EXPECT_EQ(commented[1]->commentCount.description(), "10");
   EXPECT_TRUE(draftIDs().empty());
   auto rows = services->context().store().query("SELECT content FROM community_comments WHERE feed_id = 1 AND uid = 1001 "
                                                 "ORDER BY comment_id", json::array());
@@ -296,23 +297,40 @@ TEST_F(PublishingTest, CommentsAreTrackedApartAndAFailedOneKeepsItsPost) {
   EXPECT_EQ(rows[1]["content"], "refused");
 }
 
-// One post with two pictures and a clip: its attachments name the host's files, which the
-// host serves back.
-TEST_F(PublishingTest, APostWithTwoPicturesAndAClipIsStoredWithItsFiles) {
-  uploads()->addTweetItemToQueue(post("401", "两张图和一段语音", {picture(64, 48, "one"), picture(48, 64, "two")}, clip(0.4)));
+// One post with two pictures and a clip appears first in its channel's latest posts, with its
+// pictures and clip at the image host, which serves them back.
+TEST_F(PublishingTest, APostWithTwoPicturesAndAClipAppearsInItsChannelsLatestPosts) {
+  uploads()->addTweetItemToQueue(post("401", "两张图和一段语音", {picture(64, 48, "one"), picture(48, 64, "two")}, clip(0.4), "2"));
   settle();
   ASSERT_EQ(successes, std::vector<std::string>{"401"});
-  auto rows = newestFeeds(1);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0]["feed_content"], "两张图和一段语音");
-  EXPECT_EQ(rows[0]["channel_id"], 1);
-  if (rows[0].contains("attachments")) {
-    auto attachments = json::parse(rows[0]["attachments"].get<std::string>());
-    ASSERT_EQ(attachments["image"].size(), 2u);
-    EXPECT_EQ(attachments["image"][0]["width"], 64);
-    EXPECT_EQ(attachments["image"][1]["width"], 48);
-    ASSERT_EQ(attachments["sound"].size(), 1u);
-    EXPECT_EQ(attachments["sound"][0]["sound_time"], "1");
-  }
   EXPECT_EQ(ui::StatusBarNotice::shared().text(), "(^_^)发送成功");
+
+  std::shared_ptr<TVQGameListHttpResponseResult> channel;
+  TVQGameCommunityDataSourceManager::requestChannelDetailWithChannelID(
+      "2", 0, ModelValue(), [&](const auto& result, const auto&) { channel = result; });
+  ASSERT_TRUE(runUntil([&] { return channel != nullptr; }));
+  auto* one = std::any_cast<std::shared_ptr<JSONModel>>(&channel->parseResponseObject);
+  auto detail = one ? std::dynamic_pointer_cast<TVQGameChannelDetailItem>(*one) : nullptr;
+  ASSERT_TRUE(detail && detail->feedItems && !detail->feedItems->empty());
+  auto newest = detail->feedItems->front();
+  EXPECT_EQ(newest->feedContent.description(), "两张图和一段语音");
+  ASSERT_TRUE(newest->attachResourceItem && newest->attachResourceItem->imageItems);
+  const auto& images = *newest->attachResourceItem->imageItems;
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0]->width.description(), "64");
+  EXPECT_EQ(images[1]->width.description(), "48");
+  ASSERT_TRUE(newest->attachResourceItem->soundItem);
+
+  // The host serves the first picture back, byte for byte.
+  std::string address = images[0]->url.description();
+  ASSERT_EQ(address.rfind(services->baseAddress("imagehost"), 0), 0u) << address;
+  std::optional<std::string> served;
+  net::HTTPManager::create()->GET(
+      address, nullptr, [&](const auto& operation, const json&) { served = operation->responseData(); },
+      [&](const auto& operation, const base::Error&) { served = operation->responseData(); });
+  ASSERT_TRUE(runUntil([&] { return served.has_value(); }));
+  auto sent = picture(64, 48, "one")->data;
+  EXPECT_EQ(*served, std::string(sent.begin(), sent.end()));
 }
+
+}  // namespace

@@ -18,7 +18,6 @@
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
-#include "platform/media/audio/wav.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/image/image_codec.h"
 #include "services/kestrel_services.h"
@@ -28,14 +27,6 @@
 namespace {
 
 using nlohmann::json;
-
-std::string wavBytes(double seconds) {
-  media::PCMBuffer buffer;
-  buffer.format.sampleRate = 8000;
-  buffer.format.channels = 1;
-  buffer.samples.assign(static_cast<size_t>(seconds * 8000), 0.1f);
-  return media::encodeWAV(buffer);
-}
 
 class PublishingScreensTest : public test::UIKitTest {
  protected:
@@ -102,7 +93,7 @@ TEST_F(PublishingScreensTest, TheComposersPostWithTwoPhotosAndAClipReachesItsCha
   showInNavigation(composer);
   composer->textView()->setText("两张截图[哈哈]");
   composer->keyboardPanel()->setSelectedAssets({"Camera/a.png", "Camera/b.png"});
-  composer->keyboardPanel()->setRecordedAudioData(wavBytes(2.5));
+  composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(2.5));
   runUntilIdle();
   ASSERT_TRUE(composer->isTweetAvaliable());
   composer->postTweet();
@@ -134,7 +125,7 @@ TEST_F(PublishingScreensTest, APhotoThatCannotBeReadKeepsTheWholePostAsADraft) {
   showInNavigation(composer);
   composer->textView()->setText("保存我");
   composer->keyboardPanel()->setSelectedAssets({"Camera/a.png", "Camera/gone.png"});
-  composer->keyboardPanel()->setRecordedAudioData(wavBytes(1));
+  composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(1));
   runUntilIdle();
   base::files::remove(base::files::join(media::PhotoLibrary::rootFolder(), "Camera/gone.png"));
   composer->postTweet();
