@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/community_feeds.h"
+#include "services/community_publish.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
 #include "services/core/names.h"
@@ -205,6 +206,10 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored, Signing::Plain}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
+      {"TvqApp/create_feed", {[](Call& c) { return createFeed(c.context, c.parameters, c.user); }, Login::Required,
+                              Signing::Encoded}},
+      {"TvqApp/create_comment", {[](Call& c) { return createComment(c.context, c.parameters, c.user); },
+                                 Login::Required, Signing::Encoded}},
   };
   return table;
 }
@@ -264,6 +269,7 @@ ServiceDefinition communityService() {
       "CREATE TABLE IF NOT EXISTS community_task_done (uid TEXT, action TEXT, PRIMARY KEY (uid, action))",
   };
   for (const char* const* table = kCommunityFeedTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityPublishTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

@@ -3,6 +3,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/text/wb_status_compose_text_parser.h"
 #include "platform/base/files.h"
+#include "platform/media/audio/wav.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/text/rich_text_view.h"
 
@@ -72,6 +73,14 @@ std::shared_ptr<TVQGameFeedItem> postWithPictures(const std::string& mediaAddres
     item->attachResourceItem->imageItems->push_back(image);
   }
   return item;
+}
+
+std::string voiceClip(double seconds) {
+  media::PCMBuffer buffer;
+  buffer.format.sampleRate = 8000;
+  buffer.format.channels = 1;
+  buffer.samples.assign(static_cast<size_t>(seconds * 8000), 0.05f);
+  return media::encodeWAV(buffer);
 }
 
 }  // namespace kit_samples

@@ -45,4 +45,7 @@ bool addLibraryPicture(const std::string& relative, const std::string& bytes, do
 // media service at `mediaAddress` ("<address>media/<name>").
 std::shared_ptr<TVQGameFeedItem> postWithPictures(const std::string& mediaAddress, long long author);
 
+// A WAV voice clip of `seconds` (8 kHz mono, a quiet constant level), as the voice panel records.
+std::string voiceClip(double seconds);
+
 }  // namespace kit_samples

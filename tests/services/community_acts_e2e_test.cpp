@@ -3,7 +3,6 @@
 // hostile parameters, and the seed's pictures and clips on the media host.
 #include <nlohmann/json.hpp>
 
-#include "platform/base/codec.h"
 #include "services/core/community_sign.h"
 #include "services/core/store.h"
 #include "tests/services/services_fixture.h"
@@ -21,13 +20,7 @@ class CommunityActsTest : public test::KestrelServicesTest {
   json act(const std::string& name, Form form, Signed how, const std::string& token = "") {
     if (!token.empty()) form["_token"] = token;
     if (how != Signed::None) form["_sign"] = services::communitySignature(form, name, how == Signed::Encoded);
-    std::string body;
-    for (const auto& [key, value] : form) {
-      body += (body.empty() ? "" : "&") + base::codec::percentEncode(key, "-._") + "=" +
-              base::codec::percentEncode(value, "-._");
-    }
-    auto reply = post("community", "?app=api&mod=TvqApp&act=" + name, body,
-                      {{"Content-Type", "application/x-www-form-urlencoded"}});
+    auto reply = postForm("community", "?app=api&mod=TvqApp&act=" + name, form);
     EXPECT_EQ(reply.status, 200) << name << ": " << reply.body;
     return json::parse(reply.body, nullptr, false);
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "services/core/context.h"
 #include "services/kestrel_services.h"
@@ -37,6 +38,16 @@ class KestrelServicesTest : public KestrelTest {
   rawclient::Response post(const std::string& service, const std::string& path, const std::string& body = "",
                            const std::map<std::string, std::string>& headers = {}) const {
     return rawclient::request("POST", url(service, path), body, headers, services->caCertificatePath());
+  }
+  // A form POST: the fields percent-encoded as "application/x-www-form-urlencoded".
+  rawclient::Response postForm(const std::string& service, const std::string& path,
+                               const std::map<std::string, std::string>& form) const {
+    std::string body;
+    for (const auto& [key, value] : form) {
+      body += (body.empty() ? "" : "&") + base::codec::percentEncode(key, "-._") + "=" +
+              base::codec::percentEncode(value, "-._");
+    }
+    return post(service, path, body, {{"Content-Type", "application/x-www-form-urlencoded"}});
   }
   // The same with the admin token.
   std::map<std::string, std::string> admin(std::map<std::string, std::string> headers = {}) const {

@@ -1,5 +1,6 @@
 #include "kestrel/shell/app/app_classes.h"
 
+#include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
@@ -15,5 +16,6 @@ void registerKestrelClasses() {
   registerUIKitNibs();
   registerSkinController();
   registerSecurityControllers();
+  TVQGameDraftBoxTableViewCell::registerNib();
   installShellAccountSession();
 }

@@ -26,10 +26,8 @@ namespace {
 
 constexpr long kPageSize = 9;
 long gPage = 1;
-
 using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
 
-std::string text(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& colour) {
   auto button = ui::Button::make(ui::ButtonType::Custom);
@@ -283,12 +281,12 @@ ui::CollectionViewCellPtr TVQUserPreferenceController::cellForItemAtIndexPath(ui
   if (!cell) return nullptr;
   long item = indexPath.item();
   if (currentCellType_ != 0 && item < static_cast<long>(users_.size())) {
-    cell->setIconImageURLString(text(users_[item]->avatar_middle));
-    cell->setTitle(text(users_[item]->uname));
+    cell->setIconImageURLString(users_[item]->avatar_middle.description());
+    cell->setTitle(users_[item]->uname.description());
     cell->setChecked(std::find(unselected_.begin(), unselected_.end(), item) == unselected_.end());
   } else if (currentCellType_ == 0 && item < static_cast<long>(games_.size())) {
-    cell->setIconImageURLString(text(games_[item]->gameIcon));
-    cell->setTitle(text(games_[item]->gameName));
+    cell->setIconImageURLString(games_[item]->gameIcon.description());
+    cell->setTitle(games_[item]->gameName.description());
   }
   cell->setCellType(currentCellType_);
   return cell;
@@ -299,7 +297,7 @@ void TVQUserPreferenceController::didSelectItemAtIndexPath(ui::CollectionView& v
   if (currentCellType_ == 0) {
     if (item >= static_cast<long>(games_.size())) return;
     auto defaults = base::UserDefaults::standard();
-    defaults->setString(kGameCodeKey, text(games_[item]->gameId()));
+    defaults->setString(kGameCodeKey, games_[item]->gameId().description());
     defaults->synchronize();
     jumpToUserList();
     return;
@@ -344,7 +342,7 @@ void TVQUserPreferenceController::saveData() {
   unselected_.clear();
   std::string ids;
   for (size_t i = 0; i < users_.size(); ++i) {
-    ids += text(users_[i]->uid);
+    ids += users_[i]->uid.description();
     if (i + 1 < users_.size()) ids += ",";
   }
   auto defaults = base::UserDefaults::standard();

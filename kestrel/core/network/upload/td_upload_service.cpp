@@ -10,6 +10,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/errors.h"
 
 namespace td_upload {
 
@@ -46,23 +47,33 @@ nlohmann::json tokenRequestParameters(const std::string& action, bool withPersis
   return parameters;
 }
 
-void requestUploadToken(const std::string& action, const nlohmann::json& parameters, TokenCompletion completion) {
+std::pair<net::HTTPOperation::Success, net::HTTPOperation::Failure> publishingReplyHandlers(TokenCompletion completion) {
   auto shared = std::make_shared<TokenCompletion>(std::move(completion));
-  TVQGameCommunityAPI::manager()->POST(
-      "/index.php?app=api&mod=TvqApp&act=" + action, parameters,
-      [shared](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
-        auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
-        if (!*shared) return;
-        if (result->succeed) {
-          (*shared)(result, std::nullopt);
-        } else {
-          (*shared)(nullptr, base::Error(kTVQPostErrorDomain, static_cast<long>(result->errorcode.longLongValue()),
-                                         result->message.description()));
-        }
-      },
-      [shared](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
-        if (*shared) (*shared)(nullptr, error);
-      });
+  net::HTTPOperation::Success success = [shared](const std::shared_ptr<net::HTTPOperation>&,
+                                                 const nlohmann::json& reply) {
+    if (!*shared) return;
+    if (reply.is_null()) {
+      (*shared)(nullptr, net::makeError(net::kErrorCannotParseResponse));
+      return;
+    }
+    auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
+    if (result->succeed) {
+      (*shared)(result, std::nullopt);
+    } else {
+      (*shared)(nullptr, base::Error(kTVQPostErrorDomain, static_cast<long>(result->errorcode.longLongValue()),
+                                     result->message.isNil() ? std::string() : result->message.description()));
+    }
+  };
+  net::HTTPOperation::Failure failure = [shared](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
+    if (*shared) (*shared)(nullptr, error);
+  };
+  return {std::move(success), std::move(failure)};
+}
+
+void requestUploadToken(const std::string& action, const nlohmann::json& parameters, TokenCompletion completion) {
+  auto handlers = publishingReplyHandlers(std::move(completion));
+  TVQGameCommunityAPI::manager()->POST("/index.php?app=api&mod=TvqApp&act=" + action, parameters,
+                                       std::move(handlers.first), std::move(handlers.second));
 }
 
 std::string tokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +19,7 @@
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/upload/image_host_client.h"
 #include "platform/base/error.h"
+#include "platform/net/http_operation.h"
 
 // The error domain of the community's publishing requests (the upload-token requests here).
 inline constexpr const char* kTVQPostErrorDomain = "do.zod.erezavi";
@@ -84,6 +86,10 @@ nlohmann::json tokenRequestParameters(const std::string& action, bool withPersis
 using TokenCompletion =
     std::function<void(const std::shared_ptr<TVQGameNormalHttpResponseResult>&, const std::optional<base::Error>&)>;
 void requestUploadToken(const std::string& action, const nlohmann::json& parameters, TokenCompletion completion);
+// The reply handling of every publishing request (tokens, create_feed, create_comment): a
+// reply with code 1 gives the result, any other code a kTVQPostErrorDomain error with the
+// reply's code and message, a transport failure (or a reply that is no JSON) its error.
+std::pair<net::HTTPOperation::Success, net::HTTPOperation::Failure> publishingReplyHandlers(TokenCompletion completion);
 std::string bucketName();
 std::string downloadAddress();
 }  // namespace td_upload

@@ -144,7 +144,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
-                           "kit-photo-browser"}) {
+                           "kit-photo-browser", "publish-composer", "publish-upload-notice", "publish-draft-box",
+                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-writing"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

@@ -1,0 +1,256 @@
+#include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
+
+#include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+using Model = std::shared_ptr<TVQGameDraftBoxCellModel>;
+
+std::string draftRowID(const std::shared_ptr<TVQGameTweetItem>& item) { return item ? item->tweetID.description() : std::string(); }
+
+std::shared_ptr<TVQGameTweetItem> draftRowCopy(const std::shared_ptr<TVQGameTweetItem>& item) {
+  return item ? JSONModel::unarchiveAs<TVQGameTweetItem>(item->archive()) : nullptr;
+}
+
+void recordEvent(const char* name) { TVQGameStaticsManager::sharedManager()->event(name); }
+
+}  // namespace
+
+TVQGameDraftBoxTableViewController::TVQGameDraftBoxTableViewController() { pullDownRefreshed = false; }
+
+TVQGameDraftBoxTableViewController::~TVQGameDraftBoxTableViewController() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
+  if (removeDraftButton_) removeDraftButton_->removeFromSuperview();
+}
+
+std::vector<Model> TVQGameDraftBoxTableViewController::rows() const {
+  std::vector<Model> out;
+  for (const auto& any : dataSource_) out.push_back(std::any_cast<Model>(any));
+  return out;
+}
+
+Model TVQGameDraftBoxTableViewController::modelAt(long row) const {
+  if (row < 0 || static_cast<size_t>(row) >= dataSource_.size()) return nullptr;
+  return std::any_cast<Model>(dataSource_[static_cast<size_t>(row)]);
+}
+
+const std::shared_ptr<ui::Button>& TVQGameDraftBoxTableViewController::removeDraftButton() {
+  if (!removeDraftButton_) {
+    auto window = ui::Application::shared()->keyWindow();
+    double width = window ? window->bounds().width() : 320, height = window ? window->bounds().height() : 568;
+    removeDraftButton_ = ui::Button::make(ui::ButtonType::Custom);
+    removeDraftButton_->setFrame(ui::Rect(0, height - kDeleteBarHeight, width, kDeleteBarHeight));
+    removeDraftButton_->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
+    removeDraftButton_->setImage(ui::Image::named("icon_trash"), ui::ControlState::Normal);
+    removeDraftButton_->setTitle("删除草稿", ui::ControlState::Normal);
+    removeDraftButton_->titleLabel()->setFont(ui::Font::system(14));
+    removeDraftButton_->setTitleColor(ui::Color::rgb255(148, 148, 148), ui::ControlState::Normal);
+    removeDraftButton_->setHidden(true);
+    std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
+    removeDraftButton_->addTarget(
+        [weak](ui::Control&, const ui::Event*) {
+          if (auto s = weak.lock()) s->removeSelectedTweetItems();
+        },
+        ui::ControlEvent::TouchUpInside);
+  }
+  return removeDraftButton_;
+}
+
+void TVQGameDraftBoxTableViewController::viewDidLoad() {
+  TVQBasePullDownRefreshTableViewController::viewDidLoad();
+  setTitle("草稿箱");
+  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
+  navigationItem()->setRightBarButtonItem(
+      ui::BarButtonItem::withTitle("编辑", ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+        if (auto s = weak.lock()) s->editingAction();
+      }));
+  auto table = tableView();
+  table->setRowHeight(kRowHeight);
+  auto inset = table->contentInset();
+  inset.bottom = kDeleteBarHeight;
+  table->setContentInset(inset);
+  table->setBackgroundColor(ui::Color::white());
+  table->setTableFooterView(std::make_shared<ui::View>());
+  table->registerNib(TVQGameDraftBoxTableViewCell::kNibName, TVQGameDraftBoxTableViewCell::kReuseIdentifier);
+  loadDataSource();
+}
+
+void TVQGameDraftBoxTableViewController::viewWillAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+  if (auto window = ui::Application::shared()->keyWindow()) {
+    window->addSubview(removeDraftButton());
+    removeDraftButton()->setHidden(!editing_);
+  }
+  auto& center = base::NotificationCenter::defaultCenter();
+  center.removeObserver(this);
+  auto self = sharedAs<TVQGameDraftBoxTableViewController>();
+  center.addObserver(self, &TVQGameDraftBoxTableViewController::didUploadItemSuccess, kUploadTweetSuccessNotification);
+  center.addObserver(self, &TVQGameDraftBoxTableViewController::didUploadItemFailure, kUploadTweetFailureNotification);
+  center.addObserver(self, &TVQGameDraftBoxTableViewController::updateEditTweet, "notification_update_tweet");
+}
+
+void TVQGameDraftBoxTableViewController::viewWillDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
+  if (removeDraftButton_) removeDraftButton_->removeFromSuperview();
+}
+
+void TVQGameDraftBoxTableViewController::showBlankIfEmpty() {
+  if (dataSource_.empty()) UIViewControllerAdditions::showBlankView(*this);
+}
+
+void TVQGameDraftBoxTableViewController::loadDataSource() {
+  UIViewControllerAdditions::hideBlankView(*this);
+  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
+  auto apply = [weak](std::optional<TVQGameDraftBoxManager::Items> items) {
+    base::RunLoop::main().async([weak, items] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (!items || items->empty()) {
+        self->dataSource_.clear();
+        self->tableView()->reloadData();
+        UIViewControllerAdditions::showBlankView(*self);
+        return;
+      }
+      std::vector<std::any> models;
+      for (auto it = items->rbegin(); it != items->rend(); ++it) {
+        auto model = std::make_shared<TVQGameDraftBoxCellModel>();
+        model->tweetItem = draftRowCopy(*it);
+        model->editing = self->editing_;
+        models.emplace_back(model);
+      }
+      self->dataSource_ = std::move(models);
+      self->tableView()->reloadData();
+      self->endPullDownRefreshing();
+    });
+  };
+  TVQGameDraftBoxManager::manager()->getTweetCached([apply](const TVQGameDraftBoxManager::Items& items) { apply(items); },
+                                                    [apply] { apply(std::nullopt); });
+}
+
+ui::TableViewCellPtr TVQGameDraftBoxTableViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                              const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TVQGameDraftBoxTableViewCell>(
+      table.dequeueReusableCell(TVQGameDraftBoxTableViewCell::kReuseIdentifier, indexPath));
+  if (!cell) return nullptr;
+  cell->delegate = std::static_pointer_cast<TVQGameDraftBoxTableViewCellDelegate>(sharedAs<TVQGameDraftBoxTableViewController>());
+  cell->setCellModel(modelAt(indexPath.row));
+  return cell;
+}
+
+void TVQGameDraftBoxTableViewController::setEditingDrafts(bool editing) {
+  editing_ = editing;
+  removeDraftButton()->setHidden(!editing);
+  if (auto item = navigationItem()->rightBarButtonItem()) item->setTitle(editing ? "完成" : "编辑");
+  for (const auto& model : rows()) model->editing = editing;
+  tableView()->reloadData();
+}
+
+void TVQGameDraftBoxTableViewController::editingAction() {
+  recordEvent("Drafts_EDIT");
+  if (dataSource_.empty()) return;
+  setEditingDrafts(!editing_);
+}
+
+void TVQGameDraftBoxTableViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  auto model = modelAt(indexPath.row);
+  if (!model) return;
+  selectedTweetItem_ = model->tweetItem;
+  if (editing_) {
+    model->selected = !model->selected;
+    table.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    return;
+  }
+  table.deselectRowAtIndexPath(indexPath, true);
+  model->tweetItem->isInDraftBox = true;
+  auto composer = TVQGamePostTweetViewController::PostTweetViewControllerWithTweetItem(model->tweetItem);
+  presentViewController(std::make_shared<TVQBaseNavigationController>(composer), true);
+}
+
+void TVQGameDraftBoxTableViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
+                                                            const ui::IndexPath& indexPath) {
+  if (style != ui::TableViewCellEditingStyle::Delete) return;
+  auto model = modelAt(indexPath.row);
+  if (!model) return;
+  dataSource_.erase(dataSource_.begin() + indexPath.row);
+  // By id: the rows are the reverse of the stored order.
+  TVQGameDraftBoxManager::manager()->deleteFailTweetItem(model->tweetItem, nullptr);
+  table.deleteRows({indexPath}, ui::TableViewRowAnimation::Left);
+  recordEvent("Drafts_DEL");
+  showBlankIfEmpty();
+}
+
+void TVQGameDraftBoxTableViewController::removeSelectedTweetItems() {
+  TVQGameDraftBoxManager::Items chosen;
+  std::vector<std::any> kept;
+  for (const auto& model : rows()) {
+    if (model->selected) {
+      chosen.push_back(model->tweetItem);
+    } else {
+      kept.emplace_back(model);
+    }
+  }
+  dataSource_ = std::move(kept);
+  if (dataSource_.empty()) {
+    setEditingDrafts(false);
+    UIViewControllerAdditions::showBlankView(*this);
+  }
+  tableView()->reloadData();
+  TVQGameDraftBoxManager::manager()->deleteFailTweetItems(chosen, nullptr, nullptr);
+  recordEvent("Drafts_EDITDEL");
+}
+
+void TVQGameDraftBoxTableViewController::didReuploadClicked(TVQGameDraftBoxTableViewCell& cell) {
+  recordEvent("Drafts_Resend");
+  auto model = cell.cellModel();
+  if (!model || model->isUploading) return;
+  model->isUploading = true;
+  model->tweetItem->isInDraftBox = true;
+  TVQGameTweetUploadManager::manager()->addTweetItemToQueue(model->tweetItem);
+}
+
+void TVQGameDraftBoxTableViewController::didUploadItemSuccess(const base::Notification& notification) {
+  auto id = std::static_pointer_cast<std::string>(notification.object);
+  if (!id) return;
+  for (long row = static_cast<long>(dataSource_.size()) - 1; row >= 0; --row) {
+    if (draftRowID(modelAt(row)->tweetItem) != *id) continue;
+    dataSource_.erase(dataSource_.begin() + row);
+    tableView()->deleteRows({ui::IndexPath::forRow(row, 0)}, ui::TableViewRowAnimation::Left);
+    showBlankIfEmpty();
+    return;
+  }
+}
+
+void TVQGameDraftBoxTableViewController::didUploadItemFailure(const base::Notification& notification) {
+  auto item = std::static_pointer_cast<TVQGameTweetItem>(notification.object);
+  if (!item) return;
+  for (const auto& model : rows()) {
+    if (draftRowID(model->tweetItem) == draftRowID(item)) model->isUploading = false;
+  }
+  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
+  TVQGameDraftBoxManager::manager()->updateTweetItem(draftRowID(item), item, [weak] {
+    if (auto s = weak.lock()) s->loadDataSource();
+  }, nullptr);
+}
+
+void TVQGameDraftBoxTableViewController::updateEditTweet(const base::Notification& notification) {
+  auto item = std::static_pointer_cast<TVQGameTweetItem>(notification.object);
+  if (!item || !selectedTweetItem_) return;
+  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
+  TVQGameDraftBoxManager::manager()->updateTweetItem(draftRowID(selectedTweetItem_), item, [weak] {
+    if (auto s = weak.lock()) s->loadDataSource();
+  }, nullptr);
+}

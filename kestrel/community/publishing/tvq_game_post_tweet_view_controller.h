@@ -1,0 +1,113 @@
+#pragma once
+// The composer of posts and comments: text with emoticons, up to nine pictures and one voice
+// clip through the input panel. "发布" builds a tweet item — the clip's bytes are taken at
+// once, before the panel (and the clip file it owns) can go; the pictures are read through
+// the panel and compressed on a background queue — and hands it to the upload queue on the
+// main queue. A picture that cannot be read keeps the whole post as a draft instead. It also
+// edits a draft from the draft box, and its class method is the comment rate limit.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "kestrel/uikit/keyboard/bh_key_board.h"
+#include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
+#include "kestrel/uikit/pictures/bh_image_select_panel.h"
+#include "kestrel/uikit/voice/bh_recorder_panel.h"
+
+class PlaceHolderTextView;
+class TVQGameTweetItem;
+class TVQGameFeedItem;
+namespace ui {
+class ScrollView;
+}
+
+class TVQGamePostTweetViewController : public TVQBaseViewController,
+                                       public BHKeyBoardDelegate,
+                                       public BHKeyBoardToolbarDelegate,
+                                       public BHImageSelectViewDelegate,
+                                       public BHRecorderPanelDelegate {
+ public:
+  using ItemCompletion = std::function<void(std::shared_ptr<TVQGameTweetItem>)>;
+
+  static constexpr const char* kPostTimeKey = "com.posttime";
+  static constexpr double kCommentInterval = 5;
+
+  // NO with the HUD "评论过快" within 5 s of the last comment success a composer recorded.
+  static bool isTimeIntervalAvaliable();
+  static std::shared_ptr<TVQGamePostTweetViewController> PostTweetViewControllerWithTweetItem(
+      const std::shared_ptr<TVQGameTweetItem>& item);
+  // A new id for a tweet item: the creation time in whole seconds, one more than the last
+  // one given when two are made in the same second (the draft box tells drafts apart by it).
+  static std::string newTweetID();
+
+  TVQGamePostTweetViewController();
+  ~TVQGamePostTweetViewController() override;
+
+  std::uint64_t tweetType = 0;  // 0 post, 1 comment
+  std::string targetID;
+  std::string to_comment_ID;
+  std::shared_ptr<TVQGameFeedItem> feedItem;
+  bool isInDraftBox = false;
+  std::string tweetID;
+
+  void setPlaceHolderString(const std::string& text);
+  const std::shared_ptr<TVQGameTweetItem>& tweetItem() const { return tweetItem_; }
+  void setTweetItem(const std::shared_ptr<TVQGameTweetItem>& item);
+
+  void viewDidLoad() override;
+  void viewWillDisappear(bool animated) override;
+
+  // "发布".
+  void postTweet();
+  // The back button.
+  void backAction();
+  // Whether the composer holds text (beyond spaces and line breaks), a picture or a clip.
+  bool isTweetAvaliable();
+
+  const std::shared_ptr<PlaceHolderTextView>& textView();
+  const std::shared_ptr<BHKeyBoard>& keyboardPanel();
+  // The comment bar hands its own panel over before it publishes.
+  void setKeyboardPanel(std::shared_ptr<BHKeyBoard> panel);
+  const std::shared_ptr<BHKeyBoardToolbar>& keyBoardToolBar() const { return toolbar_; }
+  bool isTweetImageEdited() const { return imageEdited_; }
+  bool isTweetAudioEdited() const { return audioEdited_; }
+
+  // BHKeyBoardToolbarDelegate
+  void toolbarItem(BHToolbarButton& button, long index) override;
+  void toolbarDidTouch() override;
+  // BHKeyBoardDelegate
+  void didSendEmojiString(const std::string& text) override;
+  void didDeleteEmojiString() override;
+  // BHImageSelectViewDelegate
+  void didSelectedImageCountChanged(long count) override;
+  void didLoadImages(long count) override;
+  // BHRecorderPanelDelegate
+  void didRecordAudioData(bool recorded) override;
+  void didRecorderBeginPlay() override;
+  void didClickedDeleteRecordDataButton() override;
+
+  // Builds a new item (or updates the draft's) from what the composer holds; nothing (and
+  // the notice) when a picture could not be read and nothing was kept.
+  void generateTweetItem(ItemCompletion completion);
+  void updateTweetItem(ItemCompletion completion);
+
+ private:
+  struct Snapshot;
+  Snapshot snapshot();
+  std::optional<std::vector<std::uint8_t>> clipBytes();
+  void readPictures(const std::shared_ptr<Snapshot>& snap, std::function<void(bool complete)> done);
+  void handOver(const std::shared_ptr<TVQGameTweetItem>& item);
+  void close();
+  void setBadge(long index, const std::optional<std::string>& text);
+
+  std::shared_ptr<PlaceHolderTextView> textView_;
+  std::shared_ptr<BHKeyBoardToolbar> toolbar_;
+  std::shared_ptr<BHKeyBoard> panel_;
+  std::shared_ptr<TVQGameTweetItem> tweetItem_;
+  std::optional<std::string> placeHolder_;
+  std::optional<std::string> audioData_;  // a draft's clip
+  bool imageEdited_ = false;
+  bool audioEdited_ = false;
+};

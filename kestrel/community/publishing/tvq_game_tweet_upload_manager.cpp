@@ -1,0 +1,193 @@
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/community/data/tvq_post_tweet_data_source.h"
+#include "kestrel/community/publishing/tvq_upload_notification_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/clock.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/user_defaults.h"
+#include "platform/media/audio/audio_player.h"
+#include "platform/net/http_operation.h"
+
+namespace {
+
+bool hasPictureItems(const TVQGameTweetItem& item) { return item.images && !item.images->empty(); }
+
+std::string uploadTweetIDOf(const TVQGameTweetItem& item) {
+  return item.tweetID.isNil() ? std::string() : item.tweetID.description();
+}
+
+void postPublishing(const char* name, std::shared_ptr<void> object) {
+  base::NotificationCenter::defaultCenter().post(name, std::move(object));
+}
+
+}  // namespace
+
+std::shared_ptr<TVQGameTweetUploadManager> TVQGameTweetUploadManager::manager() {
+  static base::SingletonSlot<TVQGameTweetUploadManager> slot;
+  return slot.get();
+}
+
+void TVQGameTweetUploadManager::addTweetItemToQueue(const Item& item) {
+  if (!item) return;
+  operationQueue_.push_back(item);
+  uploadNextItem();
+}
+
+void TVQGameTweetUploadManager::uploadTweetItemDirectly(const Item& item) {
+  if (!item) return;
+  comments_.push_back(item);
+  uploadTweetItem(item);
+}
+
+void TVQGameTweetUploadManager::uploadNextItem() {
+  if (currentPost_ || operationQueue_.empty()) return;
+  currentPost_ = operationQueue_.front();
+  auto next = currentPost_;  // a copy: its end resets currentPost_
+  uploadTweetItem(next);
+}
+
+void TVQGameTweetUploadManager::clearOperationQueue() {
+  // The post in flight stays listed until it ends.
+  std::erase_if(operationQueue_, [this](const Item& item) { return item != currentPost_; });
+}
+
+void TVQGameTweetUploadManager::finish(Item item) {
+  if (item == currentPost_) {
+    currentPost_.reset();
+    if (auto it = std::find(operationQueue_.begin(), operationQueue_.end(), item); it != operationQueue_.end()) {
+      operationQueue_.erase(it);
+    }
+  } else if (auto it = std::find(comments_.begin(), comments_.end(), item); it != comments_.end()) {
+    comments_.erase(it);
+  }
+  uploadNextItem();
+}
+
+void TVQGameTweetUploadManager::uploadTweetItem(const Item& item) {
+  auto self = shared_from_this();
+  if (!hasPictureItems(*item) && !item->audioItem) {
+    createItem(item, std::string());
+    return;
+  }
+  TDUploadItems files;
+  std::string soundTime;
+  if (item->audioItem) {
+    const auto& data = item->audioItem->data;
+    auto player = media::AudioPlayer::createWithData(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!player) {
+      failureOperation(item);
+      return;
+    }
+    soundTime = TVQPostTweetDataSource::soundTimeText((*player.value)->duration());
+    files.push_back(item->audioItem);
+  }
+  if (item->images) {
+    for (const auto& image : *item->images) files.push_back(image);
+  }
+  bool hasClip = static_cast<bool>(item->audioItem);
+  auto notices = TVQUploadNotificationManager::manager();
+  notices->showPostTweetProgressNotification(0);
+  TDUploadMultiService::uploadDatas(
+      files, [notices](double progress) { notices->showPostTweetProgressNotification(static_cast<float>(progress)); },
+      [self, item, hasClip, soundTime](const std::vector<TDAttachment>& records) {
+        self->createItem(item, TVQPostTweetDataSource::attachmentJSON(records, hasClip, soundTime));
+      },
+      [self, item] { self->failureOperation(item); });
+}
+
+void TVQGameTweetUploadManager::createItem(const Item& item, const std::string& attachments) {
+  auto self = shared_from_this();
+  auto parameters = TVQPostTweetDataSource::createParameters(*item, attachments);
+  if (item->tweetType == 1) {
+    TVQPostTweetDataSource::commentWithParam(
+        parameters, [self, item](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                 const std::optional<base::Error>& error) {
+          if (result && !error) {
+            self->commentSucceeded(item, result);
+          } else {
+            self->commentFailed(item, error);
+          }
+        });
+    return;
+  }
+  auto operation = TVQPostTweetDataSource::postTweetWithParam(
+      parameters, [self, item](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                               const std::optional<base::Error>& error) {
+        if (result && !error) {
+          self->postSucceeded(item, result);
+        } else {
+          UIViewControllerAdditions::showHUDInWindow("创建帖子失败");
+          self->failureOperation(item);
+        }
+      });
+  operation->start();
+}
+
+void TVQGameTweetUploadManager::showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  if (result && result->hasTaskString()) result->showTaskHUD();
+}
+
+void TVQGameTweetUploadManager::postSucceeded(const Item& item,
+                                              const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  showTweetTaskFormatString(result);
+  TVQUploadNotificationManager::manager()->showPostTweetSuccessNotification();
+  auto self = shared_from_this();
+  // The next post starts only once the draft box has let go of this one.
+  TVQGameDraftBoxManager::manager()->deleteFailTweetItem(item, [self, item] {
+    base::RunLoop::main().async([self, item] {
+      postPublishing(kUploadTweetSuccessNotification, std::make_shared<std::string>(uploadTweetIDOf(*item)));
+      self->finish(item);
+    });
+  });
+}
+
+void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
+                                                 const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
+  if (result && result->hasTaskString()) {
+    result->showTaskHUD();
+  } else {
+    UIViewControllerAdditions::showHUDInWindow("评论成功");
+  }
+  if (item->isInDraftBox) {
+    TVQGameDraftBoxManager::manager()->deleteFailTweetItem(item, [item] {
+      base::RunLoop::main().async(
+          [item] { postPublishing(kUploadTweetSuccessNotification, std::make_shared<std::string>(uploadTweetIDOf(*item))); });
+    });
+  }
+  if (item->feedItem) {
+    long long count = item->feedItem->commentCount.isNil() ? 0 : item->feedItem->commentCount.longLongValue();
+    item->feedItem->commentCount = ModelValue(std::to_string(count + 1));
+  }
+  // The comment rate limit counts from here.
+  base::UserDefaults::standard()->setDouble("com.posttime", base::Clock::now());
+  postPublishing(kCommentSuccessNotification, item->feedItem);
+  finish(item);
+}
+
+void TVQGameTweetUploadManager::commentFailed(const Item& item, const std::optional<base::Error>& error) {
+  TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
+  std::string text = error ? error->localizedDescription : std::string("评论失败");
+  if (!text.empty()) UIViewControllerAdditions::showHUDInWindow(text);
+  postPublishing(kCommentFailureNotification, nullptr);
+  // Kept with its post id and feed item, so that a resend raises the post's count.
+  if (!item->isInDraftBox) TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+  finish(item);
+}
+
+void TVQGameTweetUploadManager::failureOperation(Item item) {
+  TVQUploadNotificationManager::manager()->showPostTweetFailureNotification();
+  if (!item->isInDraftBox) TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+  if (item->tweetType == 1) postPublishing(kCommentFailureNotification, nullptr);
+  if (item->isInDraftBox) postPublishing(kUploadTweetFailureNotification, item);
+  finish(item);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The one publisher of posts and comments. Posts wait in a first-in-first-out list and go
+// one at a time; comments go at once, beside a running post, and are tracked apart, so a
+// comment's end never touches the running post. For each item: the clip and the pictures
+// go to the image host (one token request for all files, then the files in order), then
+// "create_feed" or "create_comment". A post or comment that fails is kept in the draft box
+// (with its post id and feed item, so that a resend raises the right count) and the others
+// keep their place in the list. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/core/network/upload/td_upload_service.h"
+
+class TVQGameTweetItem;
+class TVQGameNormalHttpResponseResult;
+
+inline constexpr const char* kUploadTweetSuccessNotification = "notification_upload_tweet_success";
+inline constexpr const char* kUploadTweetFailureNotification = "notification_upload_tweet_failure";
+inline constexpr const char* kCommentSuccessNotification = "notification_comment_success";
+inline constexpr const char* kCommentFailureNotification = "notification_comment_failure";
+
+class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTweetUploadManager> {
+ public:
+  using Item = std::shared_ptr<TVQGameTweetItem>;
+
+  static std::shared_ptr<TVQGameTweetUploadManager> manager();
+
+  // A post (or a resend from the draft box): queued; it starts when nothing is in flight.
+  void addTweetItemToQueue(const Item& item);
+  // A comment: starts at once, outside the list.
+  void uploadTweetItemDirectly(const Item& item);
+  // Starts the head of the list when no post is in flight.
+  void uploadNextItem();
+  void clearOperationQueue();
+
+  const std::vector<Item>& operationQueue() const { return operationQueue_; }
+  // A post is in flight.
+  bool isUploading() const { return static_cast<bool>(currentPost_); }
+  size_t commentsInFlight() const { return comments_.size(); }
+
+ private:
+  void uploadTweetItem(const Item& item);
+  void createItem(const Item& item, const std::string& attachments);
+  void postSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+  void commentSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+  void commentFailed(const Item& item, const std::optional<base::Error>& error);
+  // The failure road: the item to the draft box, the notice and the notifications.
+  void failureOperation(Item item);
+  // The item's end: it leaves the list (or the comments) and the head of the list starts.
+  void finish(Item item);
+  void showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+
+  std::vector<Item> operationQueue_;
+  Item currentPost_;
+  std::vector<Item> comments_;
+};
