@@ -29,7 +29,7 @@ long gPage = 1;
 
 using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
 
-std::string text(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
+std::string preferenceText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& colour) {
   auto button = ui::Button::make(ui::ButtonType::Custom);
@@ -283,12 +283,12 @@ ui::CollectionViewCellPtr TVQUserPreferenceController::cellForItemAtIndexPath(ui
   if (!cell) return nullptr;
   long item = indexPath.item();
   if (currentCellType_ != 0 && item < static_cast<long>(users_.size())) {
-    cell->setIconImageURLString(text(users_[item]->avatar_middle));
-    cell->setTitle(text(users_[item]->uname));
+    cell->setIconImageURLString(preferenceText(users_[item]->avatar_middle));
+    cell->setTitle(preferenceText(users_[item]->uname));
     cell->setChecked(std::find(unselected_.begin(), unselected_.end(), item) == unselected_.end());
   } else if (currentCellType_ == 0 && item < static_cast<long>(games_.size())) {
-    cell->setIconImageURLString(text(games_[item]->gameIcon));
-    cell->setTitle(text(games_[item]->gameName));
+    cell->setIconImageURLString(preferenceText(games_[item]->gameIcon));
+    cell->setTitle(preferenceText(games_[item]->gameName));
   }
   cell->setCellType(currentCellType_);
   return cell;
@@ -299,7 +299,7 @@ void TVQUserPreferenceController::didSelectItemAtIndexPath(ui::CollectionView& v
   if (currentCellType_ == 0) {
     if (item >= static_cast<long>(games_.size())) return;
     auto defaults = base::UserDefaults::standard();
-    defaults->setString(kGameCodeKey, text(games_[item]->gameId()));
+    defaults->setString(kGameCodeKey, preferenceText(games_[item]->gameId()));
     defaults->synchronize();
     jumpToUserList();
     return;
@@ -344,7 +344,7 @@ void TVQUserPreferenceController::saveData() {
   unselected_.clear();
   std::string ids;
   for (size_t i = 0; i < users_.size(); ++i) {
-    ids += text(users_[i]->uid);
+    ids += preferenceText(users_[i]->uid);
     if (i + 1 < users_.size()) ids += ",";
   }
   auto defaults = base::UserDefaults::standard();
