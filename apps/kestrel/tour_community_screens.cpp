@@ -139,7 +139,7 @@ class CommunitySamples : public ui::TableViewController {
       label->setFrame(ui::Rect(8, 10, width - 32, label->textHeight()));
       card->addSubview(label);
     } else {
-      auto stack = CommentStackView::make(ui::Rect(44, 10, width - 60, 0));
+      auto stack = CommentStackView::make(ui::Rect(36, 10, width - 60, 0));
       stack->setBackgroundColor(ui::Color::rgb255(247, 247, 247));
       stack->setDataSource(sampleReplies());
       card->addSubview(stack);
@@ -171,8 +171,11 @@ bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::fu
     settle(1.5);
     const std::string width = std::to_string(static_cast<int>(phone.width));
     ok = shoot("community-posts-" + width) && ok;
-    // The rest of the list: the link chips and the stack of replies.
+    // The nine pictures and the clip, then the end of the list: the link chips and the replies.
     auto table = samples->tableView();
+    table->setContentOffset(ui::Point(0, table->rectForRowAtIndexPath(ui::IndexPath(0, 2)).y()));
+    settle(1.0);
+    ok = shoot("community-posts-" + width + "-middle") && ok;
     table->setContentOffset(ui::Point(0, std::max(0.0, table->contentSize().height - table->bounds().height())));
     settle(1.0);
     ok = shoot("community-posts-" + width + "-end") && ok;

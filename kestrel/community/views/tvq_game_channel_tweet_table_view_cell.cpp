@@ -220,11 +220,14 @@ void TVQGameChannelTweetTableViewCell::fillAuthor(const TVQGameFeedItem& post) {
 
   nickName_->setText(post.userItem ? post.userItem->uname.description() : std::string());
   UILabelAdditions::resizablesWithDefaultMaxWidth(*nickName_, 200);
-  ui::Rect name = nickName_->frame();
-  double nameHeight = std::min(name.height(), 16.0);
+  // The name's box is at most 16 high (a height of 0 counts as 16); the text itself is drawn
+  // at its own height, centred on that box, so that no glyph is cut.
+  const double fitted = nickName_->frame().height();
+  double nameHeight = std::min(fitted, 16.0);
   if (nameHeight <= 0) nameHeight = 16;
-  nickName_->setFrame(ui::Rect(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, name.width(), nameHeight));
-  name = nickName_->frame();
+  const ui::Rect name(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, nickName_->frame().width(), nameHeight);
+  const double drawn = std::max(fitted, nameHeight);
+  nickName_->setFrame(ui::Rect(name.x(), name.midY() - drawn / 2, name.width(), drawn));
 
   auto group = post.userItem ? post.userItem->loadFirstUserGrop() : nullptr;
   auto groupName = group ? group->user_group_name.text() : std::nullopt;
@@ -240,8 +243,7 @@ void TVQGameChannelTweetTableViewCell::fillAuthor(const TVQGameFeedItem& post) {
   }
 
   time_->setText(TVQGameDateFormaterManager::sharedDateFormaterManager()->timeAgoStringWithCTime(post.publishTime));
-  ui::Rect time = time_->frame();
-  UILabelAdditions::resizablesWithDefaultMaxHeight(*time_, time.height() > 0 ? time.height() : 12);
+  UILabelAdditions::resizablesWithDefaultMaxWidth(*time_, 200);
   time_->setFrame(ui::Rect(name.x(), name.maxY() + 5, time_->frame().width(), time_->frame().height()));
 }
 
