@@ -168,19 +168,19 @@ bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::fu
     auto samples = std::make_shared<CommunitySamples>();
     samples->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(samples, false);
-    settle(1.5);
+    settle(0.6);
     const std::string width = std::to_string(static_cast<int>(phone.width));
     ok = shoot("community-posts-" + width) && ok;
     // The nine pictures and the clip, then the end of the list: the link chips and the replies.
     auto table = samples->tableView();
     table->setContentOffset(ui::Point(0, table->rectForRowAtIndexPath(ui::IndexPath(0, 2)).y()));
-    settle(1.0);
+    settle(0.4);
     ok = shoot("community-posts-" + width + "-middle") && ok;
     table->setContentOffset(ui::Point(0, std::max(0.0, table->contentSize().height - table->bounds().height())));
-    settle(1.0);
+    settle(0.4);
     ok = shoot("community-posts-" + width + "-end") && ok;
     navigation->popToRootViewController(false);
-    settle(0.3);
+    settle(0.2);
   }
   ui::Screen::setMain(original.bounds().size, original.scale());
   window->setFrame(originalFrame);

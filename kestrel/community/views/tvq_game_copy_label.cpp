@@ -15,7 +15,7 @@
 
 namespace action_link {
 
-std::string prefix() { return base::Config::get("community.action_link_prefix", "http://link.tvqgame.com/action?action="); }
+std::string prefix() { return base::Config::get("community.action_link_prefix", "https://bbs.kestrel.example/action?action="); }
 
 bool isActionLink(const std::string& link) {
   const std::string start = prefix();

@@ -30,7 +30,7 @@ class TVQGameCopyLabelDelegate {
 // An action link: the community's fixed link prefix followed by a percent-encoded JSON
 // message ("+" for a space) with "messageType" 1 to 7 and "description".
 namespace action_link {
-// "http://link.tvqgame.com/action?action=", or the setting "community.action_link_prefix".
+// "https://bbs.kestrel.example/action?action=", or the setting "community.action_link_prefix".
 std::string prefix();
 bool isActionLink(const std::string& link);
 // The message an action link carries: nothing when the link is not one, or its payload is

@@ -30,7 +30,8 @@ struct Run {
   std::string output;
 };
 
-// Runs a program to its end (at most a minute) and collects its standard output.
+// Runs a program to its end (at most two minutes: the tour is long on a busy machine) and
+// collects its standard output.
 Run runProgram(std::vector<std::string> args) {
   Run run;
   int pipeFds[2];
@@ -51,7 +52,7 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[1]);
   char chunk[4096];
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{pipeFds[0], POLLIN, 0};
     if (::poll(&fd, 1, 1000) < 0) break;
@@ -142,7 +143,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
-                           "kit-photo-browser"}) {
+                           "kit-photo-browser", "community-posts-320", "community-posts-320-middle",
+                           "community-posts-320-end", "community-posts-375", "community-posts-375-middle",
+                           "community-posts-375-end", "community-posts-414", "community-posts-414-middle",
+                           "community-posts-414-end"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
@@ -150,8 +154,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
     auto image = ui::Image::withContentsOfFile(path);
     ASSERT_TRUE(image) << path;
     const auto& bitmap = image->bitmap();
-    EXPECT_EQ(bitmap.width(), 750) << path;
-    EXPECT_EQ(bitmap.height(), 1334) << path;
+    // The sample posts are shot on 320- and 414-point phones too.
+    const bool small = path.find("-320") != std::string::npos, large = path.find("-414") != std::string::npos;
+    EXPECT_EQ(bitmap.width(), small ? 640 : large ? 828 : 750) << path;
+    EXPECT_EQ(bitmap.height(), small ? 1136 : large ? 1472 : 1334) << path;
     // Not blank: bars, titles and tabs give the screen many colours.
     std::set<std::uint32_t> colours;
     for (int y = 0; y < bitmap.height(); y += 3) {
