@@ -45,6 +45,8 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stop for the post display pieces: sample posts of every kind at each phone width.
+bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for publishing: composer, upload notice, draft box, comment bar.
 bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 

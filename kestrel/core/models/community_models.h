@@ -3,6 +3,7 @@
 // search results, like and reply notices, attachments, danmaku records, and the post being
 // sent.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,16 @@ class TVQGameFeedItem : public JSONModel {
   bool isMark = false;
   // Comments: "comments" of a feed or a comment, "comment_data" of the post detail.
   ModelList<TVQGameCommentItem> comments;
+
+  // What the post views measured of this post, per whole-point width: the height of its text
+  // and of its list row (nothing until a list asked). Kept with the post so that a list lays
+  // each post out once; an entry holds only while the post's text is still `content`.
+  struct Measure {
+    std::string content;
+    double textHeight = 0;
+    std::optional<double> rowHeight;
+  };
+  mutable std::map<int, Measure> measures;
 
   // feed_type is the text "0".
   bool isFriendsFeedItem() const;

@@ -28,6 +28,7 @@ constexpr long kPageSize = 9;
 long gPage = 1;
 using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
 
+std::string preferenceText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& colour) {
   auto button = ui::Button::make(ui::ButtonType::Custom);
@@ -281,12 +282,12 @@ ui::CollectionViewCellPtr TVQUserPreferenceController::cellForItemAtIndexPath(ui
   if (!cell) return nullptr;
   long item = indexPath.item();
   if (currentCellType_ != 0 && item < static_cast<long>(users_.size())) {
-    cell->setIconImageURLString(users_[item]->avatar_middle.description());
-    cell->setTitle(users_[item]->uname.description());
+    cell->setIconImageURLString(preferenceText(users_[item]->avatar_middle));
+    cell->setTitle(preferenceText(users_[item]->uname));
     cell->setChecked(std::find(unselected_.begin(), unselected_.end(), item) == unselected_.end());
   } else if (currentCellType_ == 0 && item < static_cast<long>(games_.size())) {
-    cell->setIconImageURLString(games_[item]->gameIcon.description());
-    cell->setTitle(games_[item]->gameName.description());
+    cell->setIconImageURLString(preferenceText(games_[item]->gameIcon));
+    cell->setTitle(preferenceText(games_[item]->gameName));
   }
   cell->setCellType(currentCellType_);
   return cell;
@@ -297,7 +298,7 @@ void TVQUserPreferenceController::didSelectItemAtIndexPath(ui::CollectionView& v
   if (currentCellType_ == 0) {
     if (item >= static_cast<long>(games_.size())) return;
     auto defaults = base::UserDefaults::standard();
-    defaults->setString(kGameCodeKey, games_[item]->gameId().description());
+    defaults->setString(kGameCodeKey, preferenceText(games_[item]->gameId()));
     defaults->synchronize();
     jumpToUserList();
     return;
@@ -342,7 +343,7 @@ void TVQUserPreferenceController::saveData() {
   unselected_.clear();
   std::string ids;
   for (size_t i = 0; i < users_.size(); ++i) {
-    ids += users_[i]->uid.description();
+    ids += preferenceText(users_[i]->uid);
     if (i + 1 < users_.size()) ids += ",";
   }
   auto defaults = base::UserDefaults::standard();

@@ -39,7 +39,7 @@ constexpr const char* kAbout = "关于我们";
 constexpr const char* kSendLog = "发送日志";
 constexpr const char* kLogout = "退出帐号";
 
-void notice(ui::ViewController& page, const std::string& text) { UIViewControllerAdditions::showHUD(page, text, true); }
+void settingsNotice(ui::ViewController& page, const std::string& text) { UIViewControllerAdditions::showHUD(page, text, true); }
 
 std::string downloadPageURL() { return base::Config::get("content.web_host", "https://www.yunqifang.example") + "/m/"; }
 
@@ -141,7 +141,7 @@ void TVQSettingViewController::clickedButtonAtIndex(ui::AlertView&, long index) 
     auto self = weak.lock();
     if (!self) return;
     UIViewControllerAdditions::stopLoadingHUD(*self);
-    notice(*self, "清除成功");
+    settingsNotice(*self, "清除成功");
     self->tableView_->reloadData();
   });
 }
@@ -175,7 +175,7 @@ void TVQSettingViewController::shareApp() {
 }
 
 void TVQSettingViewController::sendLogToEmail() {
-  if (!sdk::MailComposer::canSendMail()) return notice(*this, "请先配置系统邮箱");
+  if (!sdk::MailComposer::canSendMail()) return settingsNotice(*this, "请先配置系统邮箱");
   UIViewControllerAdditions::showHUD(*this, "日志准备中...", false);
   std::weak_ptr<TVQSettingViewController> weak = std::static_pointer_cast<TVQSettingViewController>(shared_from_this());
   std::string logPath = TVQLogArchive::logFolder();
@@ -185,7 +185,7 @@ void TVQSettingViewController::sendLogToEmail() {
     base::RunLoop::main().async([weak, written, zipPath] {
       auto self = weak.lock();
       if (!self) return;
-      if (!written) return notice(*self, "操作失败");
+      if (!written) return settingsNotice(*self, "操作失败");
       auto composer = sdk::MailComposer::create();
       composer->setSubject("日志");
       composer->setToRecipients({base::Config::get("developer.log_mail", "kestrel-dev@yunqifang.example")});
@@ -202,13 +202,13 @@ void TVQSettingViewController::sendLogToEmail() {
 void TVQSettingViewController::mailComposeDidFinish(sdk::MailComposer&, sdk::MailComposeResult result,
                                                     const std::optional<base::Error>& error) {
   switch (result) {
-    case sdk::MailComposeResult::Cancelled: notice(*this, "取消发送"); break;
-    case sdk::MailComposeResult::Saved: notice(*this, "保存邮件"); break;
+    case sdk::MailComposeResult::Cancelled: settingsNotice(*this, "取消发送"); break;
+    case sdk::MailComposeResult::Saved: settingsNotice(*this, "保存邮件"); break;
     case sdk::MailComposeResult::Sent:
-      notice(*this, "发送成功");
+      settingsNotice(*this, "发送成功");
       deleteLogFiles();
       break;
-    case sdk::MailComposeResult::Failed: notice(*this, error ? error->localizedDescription : std::string()); break;
+    case sdk::MailComposeResult::Failed: settingsNotice(*this, error ? error->localizedDescription : std::string()); break;
   }
   if (mailComposer_ && mailComposer_->presentingViewController()) mailComposer_->dismissViewController(true);
   mailComposer_ = nullptr;

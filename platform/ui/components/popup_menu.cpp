@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/text_measure.h"
@@ -76,7 +77,9 @@ std::vector<std::shared_ptr<Button>> PopupMenu::itemButtons() { return state().b
 
 void PopupMenu::dismissMenu(bool) {
   auto& s = state();
-  if (s.overlay) s.overlay->removeFromSuperview();
+  if (!s.overlay) return;
+  base::NotificationCenter::defaultCenter().post(kPopupMenuWillHideNotification);
+  s.overlay->removeFromSuperview();
   s.overlay.reset();
   s.box.reset();
   s.buttons.clear();

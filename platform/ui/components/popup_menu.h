@@ -16,6 +16,9 @@
 
 namespace ui {
 
+// Posted (no object) when a shown menu goes away, chosen from or not.
+inline constexpr const char* kPopupMenuWillHideNotification = "PopupMenuWillHideNotification";
+
 struct PopupMenuItem {
   std::string title;
   ImagePtr image;

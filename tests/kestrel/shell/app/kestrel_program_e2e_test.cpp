@@ -144,7 +144,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
-                           "kit-photo-browser", "publish-composer", "publish-upload-notice", "publish-draft-box",
+                           "kit-photo-browser", "community-posts-320", "community-posts-320-middle",
+                           "community-posts-320-end", "community-posts-375", "community-posts-375-middle",
+                           "community-posts-375-end", "community-posts-414", "community-posts-414-middle",
+                           "community-posts-414-end", "publish-composer", "publish-upload-notice", "publish-draft-box",
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-writing"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
@@ -153,8 +156,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
     auto image = ui::Image::withContentsOfFile(path);
     ASSERT_TRUE(image) << path;
     const auto& bitmap = image->bitmap();
-    EXPECT_EQ(bitmap.width(), 750) << path;
-    EXPECT_EQ(bitmap.height(), 1334) << path;
+    // The sample posts are shot on 320- and 414-point phones too.
+    const bool small = path.find("-320") != std::string::npos, large = path.find("-414") != std::string::npos;
+    EXPECT_EQ(bitmap.width(), small ? 640 : large ? 828 : 750) << path;
+    EXPECT_EQ(bitmap.height(), small ? 1136 : large ? 1472 : 1334) << path;
     // Not blank: bars, titles and tabs give the screen many colours.
     std::set<std::uint32_t> colours;
     for (int y = 0; y < bitmap.height(); y += 3) {
