@@ -2,6 +2,7 @@
 
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/games/games_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -15,5 +16,6 @@ void registerKestrelClasses() {
   registerUIKitNibs();
   registerSkinController();
   registerSecurityControllers();
+  registerGames();
   installShellAccountSession();
 }

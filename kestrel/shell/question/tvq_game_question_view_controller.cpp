@@ -39,16 +39,16 @@ const ModelSchema& TVQGameQuestionItem::modelSchema() {
 
 namespace {
 
-enum class ScreenClass { Plus, Zoomed, Standard, Small, Other };
+enum class QuestionScreenClass { Plus, Zoomed, Standard, Small, Other };
 
-ScreenClass screenClass() {
+QuestionScreenClass questionScreenClass() {
   auto pixels = ui::Screen::main().pixelSize();
   auto is = [&](double w, double h) { return pixels.width == w && pixels.height == h; };
-  if (is(1242, 2208)) return ScreenClass::Plus;
-  if (is(1125, 2001)) return ScreenClass::Zoomed;
-  if (is(750, 1334)) return ScreenClass::Standard;
-  if (is(640, 960)) return ScreenClass::Small;
-  return ScreenClass::Other;
+  if (is(1242, 2208)) return QuestionScreenClass::Plus;
+  if (is(1125, 2001)) return QuestionScreenClass::Zoomed;
+  if (is(750, 1334)) return QuestionScreenClass::Standard;
+  if (is(640, 960)) return QuestionScreenClass::Small;
+  return QuestionScreenClass::Other;
 }
 
 ui::Rect keyWindowBounds() {
@@ -144,12 +144,12 @@ std::shared_ptr<QuesttionView> QuesttionView::defaultQuestView() {
 
 void QuesttionView::build() {
   auto bounds = this->bounds();
-  auto screen = screenClass();
-  double shift = screen == ScreenClass::Plus || screen == ScreenClass::Zoomed ? 15 : 0;
+  auto screen = questionScreenClass();
+  double shift = screen == QuestionScreenClass::Plus || screen == QuestionScreenClass::Zoomed ? 15 : 0;
   std::weak_ptr<QuesttionView> weak = std::static_pointer_cast<QuesttionView>(shared_from_this());
   // The option rows first: they are subviews 0 to 3.
   for (long n = 0; n < 4; ++n) {
-    double y = screen == ScreenClass::Small ? 140 + 70 * n : 165 + 70 * n;
+    double y = screen == QuestionScreenClass::Small ? 140 + 70 * n : 165 + 70 * n;
     auto row = QuestionItemView::make(ui::Rect(29 + 44 * (n % 2) + shift, y, 252, 55));
     row->setTag(n);
     row->addGestureRecognizer(ui::TapGestureRecognizer::make([weak, n](ui::GestureRecognizer&) {
@@ -165,7 +165,7 @@ void QuesttionView::build() {
   beginTestLabel->setFrame(ui::Rect((bounds.width() - screenWidth) / 2, 80, screenWidth, kLineHeight));
   titleLabel = label("", 16, ui::Color::rgb255(51, 51, 51));
   titleLabel->setTextAlignment(ui::TextAlignment::Center);
-  double titleTop = screen == ScreenClass::Standard || screen == ScreenClass::Plus || screen == ScreenClass::Zoomed ? 120 : 110;
+  double titleTop = screen == QuestionScreenClass::Standard || screen == QuestionScreenClass::Plus || screen == QuestionScreenClass::Zoomed ? 120 : 110;
   titleLabel->setFrame(ui::Rect(0, titleTop, bounds.width(), kLineHeight));
   indexView = button("", 15, ui::Color::white());
   indexView->setBackgroundColor(Configuration::mainTintColor());
