@@ -43,6 +43,8 @@ void setTourAddressesFile(const std::string& addressesFile);
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the games list and the tools tab's pieces.
+bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
