@@ -140,6 +140,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "login", "account-management", "settings", "about", "questionnaire-question",
                            "questionnaire-result", "guide-channel-list", "security-token-settings",
                            "security-game-protection", "security-scanner", "security-qr-confirmation",
+                           "games-list", "games-tool-grid-and-cards", "games-switch-list",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
                            "kit-photo-browser"}) {
