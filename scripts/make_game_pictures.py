@@ -9,6 +9,7 @@ tools-tab banner, and the pictures of the configured tools (recharge, shake, for
 import math
 import os
 
+from make_security_icons import capsule, circle, ring, rounded
 from png_file import encode
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -65,32 +66,6 @@ class Canvas:
     def save(self, path):
         with open(path, "wb") as out:
             out.write(encode(self.w, self.h, [[v for p in row for v in p] for row in self.px]))
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r, width):
-    return lambda x, y: (r - width) ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-
-
-def rounded(x0, y0, x1, y1, r):
-    def inside(x, y):
-        if x < x0 or x > x1 or y < y0 or y > y1:
-            return False
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-    return inside
-
-
-def capsule(ax, ay, bx, by, width):
-    def inside(x, y):
-        dx, dy = bx - ax, by - ay
-        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
-        return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= (width / 2) ** 2
-    return inside
 
 
 def star(cx, cy, r):

@@ -27,6 +27,14 @@ void settle(double realSeconds) {
   loop.runUntilIdle();
 }
 
+std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<AppDelegate>& app, long* previous) {
+  auto tabs = app->tabBarController();
+  if (!tabs) return nullptr;
+  if (previous) *previous = tabs->selectedIndex();
+  tabs->setSelectedIndex(2);
+  return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+}
+
 std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::string& addressesFile,
                                               double realSeconds) {
   auto adminToken = services::readAdminToken(addressesFile);

@@ -65,11 +65,8 @@ class GamesToolPiecesPage : public ui::ViewController {
 
 bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   registerGames();
-  auto tabs = app->tabBarController();
-  if (!tabs) return false;
-  long start = tabs->selectedIndex();
-  tabs->setSelectedIndex(2);
-  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+  long start = 0;
+  auto navigation = showToolsTab(app, &start);
   if (!navigation) return false;
   bool ok = true;
 
@@ -106,7 +103,7 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   if (!gamesTourWait([&] { return switchList && menuCame && games; }) || switchList->empty() || !menu ||
       !menu->toolList || games->empty()) {
     std::fprintf(stderr, "kestrel: the tour's games pieces did not load\n");
-    tabs->setSelectedIndex(start);
+    app->tabBarController()->setSelectedIndex(start);
     return false;
   }
   auto pieces = std::make_shared<GamesToolPiecesPage>();
@@ -126,7 +123,7 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   switcher->removeFromSuperview();
   navigation->popToRootViewController(false);
   settle(0.3);
-  tabs->setSelectedIndex(start);
+  app->tabBarController()->setSelectedIndex(start);
   return ok;
 }
 

@@ -19,54 +19,87 @@ const ui::Color& switchRowTextColour() {
   return colour;
 }
 
-const ui::Color& switchSeparatorColour() {
-  static const ui::Color colour = UIColorTVQUtilities::colorFromHexRGB("EEEEEE");
-  return colour;
-}
-
-// In a later turn of the main loop: keeps a copy of the games, marks the one at `index` and
-// lets the list reload.
-template <class ListView>
-void setGamesLater(const std::shared_ptr<ListView>& list, const GameListView::Games& games,
-                   void (*reload)(ListView&, GameListView::Games)) {
-  std::weak_ptr<ListView> weak = list;
-  base::RunLoop::main().async([weak, games, reload] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (self->selectedIndex() >= 0 && self->selectedIndex() < static_cast<long>(games.size())) {
-      if (auto& game = games[static_cast<size_t>(self->selectedIndex())]) game->selected = true;
-    }
-    reload(*self, games);
-  });
-}
-
-std::shared_ptr<TVQGameToolGameInfoItem> switchGameAt(const GameListView::Games& games, const ui::IndexPath& path) {
-  if (path.row < 0 || path.row >= static_cast<long>(games.size())) return nullptr;
-  return games[static_cast<size_t>(path.row)];
-}
-
 }  // namespace
 
-// ---- The pop-up ----
+// ---- Rows ----
 
-GameListViewCell::GameListViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  iconView_ = std::make_shared<ui::ImageView>(ui::Rect(15, GameListView::kRowHeight / 2 - 25, 100, 50));
+void GameSwitchListCell::addParts(const ui::Rect& icon, const ui::Rect& name, double fontSize) {
+  iconView_ = std::make_shared<ui::ImageView>(icon);
   iconView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   iconView_->setClipsToBounds(true);
-  nameLabel_ = ui::Label::make(ui::Rect(120, 0, 200, 20));
-  nameLabel_->setFont(ui::Font::system(15));
-  nameLabel_->setTextColor(switchRowTextColour());
-  nameLabel_->setText("我的");
+  label_ = ui::Label::make(name);
+  label_->setFont(ui::Font::system(fontSize));
+  label_->setTextColor(switchRowTextColour());
   contentView()->addSubview(iconView_);
-  contentView()->addSubview(nameLabel_);
+  contentView()->addSubview(label_);
+}
+
+void GameSwitchListCell::setGame(const std::shared_ptr<TVQGameToolGameInfoItem>& game) {
+  if (!game) return;
+  UIImageViewAdditions::setImageWithURLString(iconView_, game->gameIcon, nullptr, false);
+  label_->setText(game->gameName.description());
+}
+
+GameListViewCell::GameListViewCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : GameSwitchListCell(style, std::move(reuseIdentifier)) {
+  addParts(ui::Rect(15, GameListView::kRowHeight / 2 - 25, 100, 50), ui::Rect(120, 0, 200, 20), 15);
+  label_->setText("我的");
 }
 
 void GameListViewCell::layoutSubviews() {
-  ui::TableViewCell::layoutSubviews();
-  auto frame = nameLabel_->frame();
-  nameLabel_->setCenter(ui::Point(frame.midX(), iconView_->center().y));
+  GameSwitchListCell::layoutSubviews();
+  label_->setCenter(ui::Point(label_->frame().midX(), iconView_->center().y));
 }
+
+TVQGameToolGameListCell::TVQGameToolGameListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : GameSwitchListCell(style, std::move(reuseIdentifier)) {
+  contentView()->setBackgroundColor(ui::Color::white());
+  addParts(ui::Rect(15, 6, 100, 50), ui::Rect(15 + 100 + 12, 22, 300, 20), 16);
+}
+
+void TVQGameToolGameListCell::setGame(const std::shared_ptr<TVQGameToolGameInfoItem>& game) {
+  GameSwitchListCell::setGame(game);
+  if (game) label_->setTextColor(game->selected ? Configuration::mainTintColor() : switchRowTextColour());
+}
+
+// ---- What both lists share ----
+
+const std::shared_ptr<ui::TableView>& GameSwitchList::tableView() {
+  if (tableView_) return tableView_;
+  tableView_ = makeTable();
+  tableView_->setSeparatorColor(UIColorTVQUtilities::colorFromHexRGB("EEEEEE"));
+  tableView_->setTableFooterView(ui::View::make());
+  auto self = std::static_pointer_cast<GameSwitchList>(shared_from_this());
+  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  return tableView_;
+}
+
+void GameSwitchList::setDataSource(const Games& games) {
+  std::weak_ptr<GameSwitchList> weak = std::static_pointer_cast<GameSwitchList>(shared_from_this());
+  base::RunLoop::main().async([weak, games] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->dataSource_ = games;
+    long index = self->selectedIndex_;
+    if (index >= 0 && index < static_cast<long>(games.size()) && games[static_cast<size_t>(index)]) {
+      games[static_cast<size_t>(index)]->selected = true;
+    }
+    self->gamesDidChange();
+  });
+}
+
+std::shared_ptr<TVQGameToolGameInfoItem> GameSwitchList::gameAt(const ui::IndexPath& path) const {
+  if (path.row < 0 || path.row >= static_cast<long>(dataSource_.size())) return nullptr;
+  return dataSource_[static_cast<size_t>(path.row)];
+}
+
+void GameSwitchList::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, false);
+  if (DidSelectGameBlock) DidSelectGameBlock(indexPath.row);
+}
+
+// ---- The pop-up ----
 
 std::shared_ptr<GameListView> GameListView::make(const ui::Rect& frame) {
   auto view = std::make_shared<GameListView>(frame);
@@ -75,27 +108,13 @@ std::shared_ptr<GameListView> GameListView::make(const ui::Rect& frame) {
   return view;
 }
 
-const std::shared_ptr<ui::TableView>& GameListView::tableView() {
-  if (tableView_) return tableView_;
-  tableView_ = ui::TableView::make(ui::Rect(0, 0, kListWidth, ui::Screen::main().bounds().height() * 0.6),
+std::shared_ptr<ui::TableView> GameListView::makeTable() {
+  auto table = ui::TableView::make(ui::Rect(0, 0, kListWidth, ui::Screen::main().bounds().height() * 0.6),
                                    ui::TableViewStyle::Grouped);
-  tableView_->layer()->setCornerRadius(5);
-  tableView_->setClipsToBounds(true);
-  tableView_->setSeparatorColor(switchSeparatorColour());
-  tableView_->setTableFooterView(ui::View::make());
-  tableView_->registerClass<GameListViewCell>(kCellIdentifier);
-  auto self = std::static_pointer_cast<GameListView>(shared_from_this());
-  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  return tableView_;
-}
-
-void GameListView::setDataSource(const Games& games) {
-  setGamesLater<GameListView>(std::static_pointer_cast<GameListView>(shared_from_this()), games,
-                              [](GameListView& self, Games kept) {
-                                self.dataSource_ = std::move(kept);
-                                self.reloadData();
-                              });
+  table->layer()->setCornerRadius(5);
+  table->setClipsToBounds(true);
+  table->registerClass<GameListViewCell>(kCellIdentifier);
+  return table;
 }
 
 void GameListView::showGameListView() {
@@ -109,13 +128,12 @@ void GameListView::showGameListView() {
 void GameListView::reloadData() { tableView()->reloadData(); }
 
 void GameListView::layoutSubviews() {
-  ui::View::layoutSubviews();
-  auto list = tableView();
-  list->setCenter(ui::Point(bounds().width() / 2, bounds().height() / 2));
+  GameSwitchList::layoutSubviews();
+  tableView()->setCenter(ui::Point(bounds().width() / 2, bounds().height() / 2));
 }
 
 void GameListView::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
-  ui::View::touchesEnded(touches, event);
+  GameSwitchList::touchesEnded(touches, event);
   for (const auto& touch : touches) {
     if (touch && touch->view().get() == this) {
       removeFromSuperview();
@@ -126,11 +144,7 @@ void GameListView::touchesEnded(const ui::TouchSet& touches, const ui::Event& ev
 
 ui::TableViewCellPtr GameListView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<GameListViewCell>(table.dequeueReusableCell(kCellIdentifier, indexPath));
-  auto game = switchGameAt(dataSource_, indexPath);
-  if (cell && game) {
-    cell->nameLabel()->setText(game->gameName.description());
-    UIImageViewAdditions::setImageWithURLString(cell->iconView(), game->gameIcon, nullptr, false);
-  }
+  if (cell) cell->setGame(gameAt(indexPath));
   return cell;
 }
 
@@ -146,34 +160,13 @@ ui::ViewPtr GameListView::viewForHeaderInSection(ui::TableView&, long) {
 }
 
 void GameListView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-  table.deselectRowAtIndexPath(indexPath, false);
   // The overlay goes even when the block drops the last other reference to it.
   auto keep = shared_from_this();
-  if (DidSelectGameBlock) DidSelectGameBlock(indexPath.row);
+  GameSwitchList::didSelectRowAtIndexPath(table, indexPath);
   removeFromSuperview();
 }
 
 // ---- The second list ----
-
-TVQGameToolGameListCell::TVQGameToolGameListCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
-    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-  contentView()->setBackgroundColor(ui::Color::white());
-  iconView_ = std::make_shared<ui::ImageView>(ui::Rect(15, 6, 100, 50));
-  iconView_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  iconView_->setClipsToBounds(true);
-  titleLabel_ = ui::Label::make(ui::Rect(iconView_->frame().maxX() + 12, 22, 300, 20));
-  titleLabel_->setFont(ui::Font::system(16));
-  titleLabel_->setTextColor(switchRowTextColour());
-  contentView()->addSubview(iconView_);
-  contentView()->addSubview(titleLabel_);
-}
-
-void TVQGameToolGameListCell::setGame(const std::shared_ptr<TVQGameToolGameInfoItem>& game) {
-  if (!game) return;
-  UIImageViewAdditions::setImageWithURLString(iconView_, game->gameIcon, nullptr, false);
-  titleLabel_->setText(game->gameName.description());
-  titleLabel_->setTextColor(game->selected ? Configuration::mainTintColor() : switchRowTextColour());
-}
 
 std::shared_ptr<TVQGameToolGameListView> TVQGameToolGameListView::gameListViewWithDataSouce(const Games& games) {
   auto window = ui::Application::shared()->keyWindow();
@@ -183,32 +176,21 @@ std::shared_ptr<TVQGameToolGameListView> TVQGameToolGameListView::gameListViewWi
   return view;
 }
 
-const std::shared_ptr<ui::TableView>& TVQGameToolGameListView::tableView() {
-  if (tableView_) return tableView_;
-  tableView_ = ui::TableView::make(bounds(), ui::TableViewStyle::Plain);
-  tableView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-  tableView_->setSeparatorColor(switchSeparatorColour());
-  tableView_->setSeparatorInset(ui::EdgeInsets());
-  tableView_->setLayoutMargins(ui::EdgeInsets());
-  tableView_->setTableFooterView(ui::View::make());
-  tableView_->registerClass<TVQGameToolGameListCell>(kCellIdentifier);
-  auto self = std::static_pointer_cast<TVQGameToolGameListView>(shared_from_this());
-  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  return tableView_;
+std::shared_ptr<ui::TableView> TVQGameToolGameListView::makeTable() {
+  auto table = ui::TableView::make(bounds(), ui::TableViewStyle::Plain);
+  table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  table->setSeparatorInset(ui::EdgeInsets());
+  table->setLayoutMargins(ui::EdgeInsets());
+  table->registerClass<TVQGameToolGameListCell>(kCellIdentifier);
+  return table;
 }
 
-void TVQGameToolGameListView::setDataSource(const Games& games) {
-  setGamesLater<TVQGameToolGameListView>(
-      std::static_pointer_cast<TVQGameToolGameListView>(shared_from_this()), games,
-      [](TVQGameToolGameListView& self, Games kept) {
-        self.dataSource_ = std::move(kept);
-        auto list = self.tableView();
-        auto frame = list->frame();
-        frame.size.height = std::max(kMinimumHeight, static_cast<double>(self.dataSource_.size()) * kRowHeight);
-        list->setFrame(frame);
-        list->reloadData();
-      });
+void TVQGameToolGameListView::gamesDidChange() {
+  auto list = tableView();
+  auto frame = list->frame();
+  frame.size.height = std::max(kMinimumHeight, static_cast<double>(dataSource_.size()) * kRowHeight);
+  list->setFrame(frame);
+  list->reloadData();
 }
 
 ui::TableViewCellPtr TVQGameToolGameListView::cellForRowAtIndexPath(ui::TableView& table,
@@ -217,12 +199,7 @@ ui::TableViewCellPtr TVQGameToolGameListView::cellForRowAtIndexPath(ui::TableVie
   if (cell) {
     cell->setSeparatorInset(ui::EdgeInsets());
     cell->setLayoutMargins(ui::EdgeInsets());
-    cell->setGame(switchGameAt(dataSource_, indexPath));
+    cell->setGame(gameAt(indexPath));
   }
   return cell;
-}
-
-void TVQGameToolGameListView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-  table.deselectRowAtIndexPath(indexPath, false);
-  if (DidSelectGameBlock) DidSelectGameBlock(indexPath.row);
 }
