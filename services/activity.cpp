@@ -11,6 +11,9 @@
 // ("device/api/qrlogin": account, uuid, cid → data {"confirm_id", "serial"}), then confirms
 // or refuses it ("device/api/qrlogin_confirm": uuid, confirm "1"/"0", confirm_id). Only the
 // player whose login token started a login may answer it; a session lives 5 minutes.
+//
+// Game service (services/game_service.h): a game account's state and the freeze, unfreeze and
+// kick actions, each for the login token's own account only.
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -25,6 +28,7 @@
 #include "platform/base/text.h"
 #include "services/core/login_tokens.h"
 #include "services/core/service.h"
+#include "services/game_service.h"
 
 namespace services {
 namespace {
@@ -140,6 +144,8 @@ Reply handle(Request& request, Context& context) {
   std::string call = request.params["*"];
   if (call == "api/qrlogin") return qrLogin(context, parameters);
   if (call == "api/qrlogin_confirm") return qrConfirm(context, parameters);
+  if (call == "gameservice/info") return gameServiceInfo(context, parameters);
+  if (call == "gameservice/handle") return gameServiceHandle(context, parameters);
   // The calls' own work comes with their features; every call answers what it understood.
   return Reply::codeMsg(1, "", {{"call", request.params["*"]}, {"parameters", parameters}});
 }
@@ -152,7 +158,8 @@ ServiceDefinition activityService() {
   definition.tls = true;
   definition.schema = {
       "CREATE TABLE IF NOT EXISTS qr_sessions (cid TEXT PRIMARY KEY, game TEXT, state TEXT, account TEXT, "
-      "confirm_id TEXT, serial INTEGER, created REAL)"};
+      "confirm_id TEXT, serial INTEGER, created REAL)",
+      kGameServiceSchema};
   definition.routes = [](Router& router, Context& context) {
     // Make the key pair at start, so the app can be configured before its first request.
     privateKeyText(context);

@@ -17,6 +17,7 @@ ServiceDefinition pushService();
 ServiceDefinition mediaFilesService();
 ServiceDefinition webPagesService();
 ServiceDefinition miscService();
+ServiceDefinition gamecfgService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -34,6 +35,7 @@ std::vector<ServiceDefinition> catalog() {
       mediaFilesService(),
       webPagesService(),
       miscService(),
+      gamecfgService(),
   };
 }
 

@@ -9,9 +9,14 @@
 //   (cms_event_articles, or the items whose "gameSrc" is the game);
 // "isPage" is 1 while more follows. Item pictures ("litPic") stored as "/media/<name>" are
 // answered as addresses on the media service.
+//
+// Games: "getTvqAppGameList" pages the games (cms_games) by "start" and "count" with "page"
+// (start / count) and "isPage"; "getTvqAppGameDetail" answers the detail of "gameSrc" as the
+// one element of "data" (cms_game_details), an empty "data" for a game it does not know.
 #include <nlohmann/json.hpp>
 
 #include "services/core/service.h"
+#include "services/media_pictures.h"
 
 namespace services {
 
@@ -73,6 +78,32 @@ Reply listReply(const nlohmann::json& data, bool more, int status) {
   return Reply::json({{"code", 1}, {"msg", ""}, {"data", data}, {"isPage", more ? 1 : 0}, {"status", status}});
 }
 
+nlohmann::json cmsGameEntries(Context& context, const nlohmann::json& rows) {
+  auto out = nlohmann::json::array();
+  for (const auto& row : rows) {
+    nlohmann::json entry;
+    if (!parseJson(row.value("entry", std::string()), entry) || !entry.is_object()) continue;
+    resolveMediaPictures(context, entry, {"gameIcon", "gameBanner"});
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Reply cmsGameList(Context& context, const Page& page) {
+  bool more = false;
+  auto games = cmsGameEntries(context, context.store().query("SELECT entry FROM cms_games ORDER BY position, rowid",
+                                                            nlohmann::json::array()));
+  auto data = slice(games, page, more);
+  long long number = page.count > 0 ? page.start / page.count : 0;
+  return Reply::json({{"code", 1}, {"msg", ""}, {"data", data}, {"page", number}, {"isPage", more ? 1 : 0}});
+}
+
+Reply cmsGameDetail(Context& context, const std::string& gameSrc) {
+  auto rows = gameSrc.empty() ? nlohmann::json::array()
+                              : context.store().query("SELECT entry FROM cms_game_details WHERE game_src = ?", {gameSrc});
+  return Reply::codeMsg(1, "", cmsGameEntries(context, rows));
+}
+
 }  // namespace
 
 ServiceDefinition cmsService() {
@@ -82,7 +113,9 @@ ServiceDefinition cmsService() {
   definition.schema = {
       "CREATE TABLE IF NOT EXISTS cms_event_articles (event_id TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)",
       "CREATE TABLE IF NOT EXISTS cms_columns (event_id TEXT NOT NULL, cid TEXT NOT NULL, name TEXT, position INTEGER)",
-      "CREATE TABLE IF NOT EXISTS cms_game_articles (game_src TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)"};
+      "CREATE TABLE IF NOT EXISTS cms_game_articles (game_src TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS cms_games (position INTEGER, entry TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS cms_game_details (game_src TEXT PRIMARY KEY, entry TEXT NOT NULL)"};
   definition.routes = [](Router& router, Context& context) {
     router.get("/api.php", [&context](Request& request) {
       if (request.query["op"] != "tvq_app_api") return Reply::codeMsg(0, "未知接口");
@@ -113,8 +146,9 @@ ServiceDefinition cmsService() {
         auto data = slice(items, page, more);
         return listReply(data, more, 1);
       }
-      if (callback == "getTvqAppGameList") return Reply::codeMsg(1, "", {{"gameInfoList", nlohmann::json::array()}});
-      if (callback == "getTvqAppGameDetail" || callback == "getTvqAppActivityDetail") {
+      if (callback == "getTvqAppGameList") return cmsGameList(context, page);
+      if (callback == "getTvqAppGameDetail") return cmsGameDetail(context, request.query["gameSrc"]);
+      if (callback == "getTvqAppActivityDetail") {
         return Reply::codeMsg(1, "", nlohmann::json::object());
       }
       return Reply::codeMsg(0, "未知接口");

@@ -161,17 +161,6 @@ ServiceDefinition miscService() {
     };
     router.get("/appversion.php", version);
     router.get("/lookup", version);
-    // The games the tools switch between (and the first-run sheet offers), from "games".
-    // Addresses in answers are built from the service's own address, never the client's Host.
-    router.get("/gamecfg/gamelist.php", [&context](Request&) {
-      auto games = answers(context).value("games", nlohmann::json::array());
-      for (auto& game : games) {
-        auto icon = game.find("gameIcon");
-        if (icon != game.end() && icon->is_string() && icon->get<std::string>().find("://") == std::string::npos)
-          *icon = context.address("misc") + icon->get<std::string>();
-      }
-      return Reply::codeMsg(1, "", games);
-    });
     router.get("/appapi.php",
                [&context](Request&) { return Reply::json(answers(context).value("review", nlohmann::json::object())); });
     router.get("/bannerapi.php", [&context](Request&) {

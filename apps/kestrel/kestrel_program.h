@@ -7,6 +7,9 @@
 #include <string>
 
 class AppDelegate;
+namespace ui {
+class NavigationController;
+}  // namespace ui
 
 namespace net {
 struct Request;
@@ -17,6 +20,10 @@ namespace kestrel_program {
 
 // Lets the app settle: the launch's requests answered and the main queue empty.
 void settle(double realSeconds = 0.5);
+
+// Selects the tools tab (keeping the tab shown before in `previous`) and answers its
+// navigation controller, or null.
+std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<AppDelegate>& app, long* previous);
 
 // Sends an admin call to the kestrel-services whose addresses file is given (with the admin
 // token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is
@@ -43,6 +50,8 @@ void setTourAddressesFile(const std::string& addressesFile);
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the games list and the tools tab's pieces.
+bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stop for the post display pieces: sample posts of every kind at each phone width.

@@ -28,6 +28,14 @@ void settle(double realSeconds) {
   loop.runUntilIdle();
 }
 
+std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<AppDelegate>& app, long* previous) {
+  auto tabs = app->tabBarController();
+  if (!tabs) return nullptr;
+  if (previous) *previous = tabs->selectedIndex();
+  tabs->setSelectedIndex(2);
+  return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+}
+
 std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::string& addressesFile,
                                               double realSeconds) {
   auto adminToken = services::readAdminToken(addressesFile);
@@ -113,6 +121,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   // The login screen, then logged in: the account pages and the security pages.
   ok = tourAccountScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourGamesScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;

@@ -83,11 +83,8 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   registerSecurityControllers();
   bool bound = bindTourToken();
   if (!bound) std::fprintf(stderr, "kestrel: the tour could not bind the token to its passport\n");
-  auto tabs = app->tabBarController();
-  if (!tabs) return false;
-  long start = tabs->selectedIndex();
-  tabs->setSelectedIndex(2);
-  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+  long start = 0;
+  auto navigation = showToolsTab(app, &start);
   if (!navigation) return false;
   bool ok = true;
   auto visit = [&](const ui::ViewControllerPtr& page, const std::string& name) {
@@ -114,7 +111,7 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   visit(confirm, "security-qr-confirmation");
   navigation->popToRootViewController(false);
   settle(0.3);
-  tabs->setSelectedIndex(start);
+  app->tabBarController()->setSelectedIndex(start);
   return ok && bound;
 }
 

@@ -28,7 +28,7 @@ void registerCoreModels() {
         TDUploadServiceItem>();
     add<TVQGameVideoItem, TVQGameMorvaneActivityItem, TVQGameMorvaneActivityThumb, TVQGameMorvaneActivityArticleItem,
         TVQGameGameInfoItem, TVQGameGameInfoItemList, TVQGameGameDetailItem, TVQGameGameTabItem, TVQGameGameAdItem,
-        TVQGameRecommendActivityItem, TVQGameGameArticleItem>();
+        TVQGameRecommendActivityItem, TVQGameGameArticleItem, TVQGameGameArticlePlayerMakeItem>();
     add<TVQGameToolItem, TVQGameMenuItem, TVQGameToolGameInfoItem, TVQGameGameGiftBagItem, TVQGameGameGiftBagDetailItem,
         TVQGameGiftBagUserInfoItem, TVQGameShakeLotteryInfoItem, TVQGameServerItem, TVQGameZoneServerItem,
         TVQGameNoticeStatus, TVQGameRoleItem, TVQGameServerListItem, TVQGameFriendItem>();

@@ -18,3 +18,14 @@ const ModelSchema& TVQGameGameArticleItem::modelSchema() {
                                         .build();
   return schema;
 }
+
+const ModelSchema& TVQGameGameArticlePlayerMakeItem::modelSchema() {
+  using T = TVQGameGameArticlePlayerMakeItem;
+  static const ModelSchema schema =
+      SchemaBuilder<T>("TVQGameGameArticlePlayerMakeItem")
+          .value("cid", &T::cid)
+          .value("name", &T::name)
+          .modelList("articleList", &T::articleList, "data", "TVQGameGameArticleItem", ListTransformer::ByClass)
+          .build();
+  return schema;
+}

@@ -18,3 +18,12 @@ class TVQGameGameArticleItem : public JSONModel {
   ModelValue attribute;
   ModelValue urlType;
 };
+
+// A group of articles under one column.
+class TVQGameGameArticlePlayerMakeItem : public JSONModel {
+  KESTREL_MODEL(TVQGameGameArticlePlayerMakeItem)
+ public:
+  ModelValue cid;
+  ModelValue name;
+  ModelList<TVQGameGameArticleItem> articleList;
+};

@@ -3,6 +3,7 @@
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/games/games_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -17,5 +18,6 @@ void registerKestrelClasses() {
   registerSkinController();
   registerSecurityControllers();
   TVQGameDraftBoxTableViewCell::registerNib();
+  registerGames();
   installShellAccountSession();
 }

@@ -11,7 +11,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
-#include "kestrel/tools/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/views/alert_views.h"
 #include "platform/base/run_loop.h"

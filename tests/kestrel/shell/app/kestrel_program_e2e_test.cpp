@@ -142,6 +142,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
                            "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",
                            "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
+                           "games-list", "games-tool-grid-and-cards", "games-switch-list",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-voice-panel", "kit-emoji-panel",
                            "kit-photo-browser", "community-posts-320", "community-posts-320-middle",

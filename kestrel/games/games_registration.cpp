@@ -1,0 +1,18 @@
+#include "kestrel/games/games_registration.h"
+
+#include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
+#include "kestrel/games/data/tvq_app_game_data_source.h"
+#include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/views/game_rows.h"
+#include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "platform/base/class_registry.h"
+
+void registerGames() {
+  base::runRegistrationOnce("kestrel.games", [] {
+    base::ClassRegistry::add<void, TVQGameToolDataSource>("TVQGameToolDataSource");
+    base::ClassRegistry::add<void, TVQAppGameDataSource>("TVQAppGameDataSource");
+    base::ClassRegistry::add<ui::ViewController, TVQGameGamesTableViewController>("TVQGameGamesTableViewController");
+    registerToolItemCellNib();
+    registerGameRowNibs();
+  });
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Seed pictures kept as "/media/<name>" are answered as addresses on the media service.
+#include <initializer_list>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace services {
+
+class Context;
+
+// Rewrites the named string fields of `object` that begin with "/media/" (an object only).
+void resolveMediaPictures(Context& context, nlohmann::json& object, std::initializer_list<const char*> keys);
+
+}  // namespace services

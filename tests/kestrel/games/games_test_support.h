@@ -1,0 +1,68 @@
+#pragma once
+// Shared by the games tests: an account session the test sets (whose token kestrel-services
+// knows once `logIn` put it there), and kestrel-services started with the activity cipher's key.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kestrel/core/common/account_session.h"
+#include "platform/base/config.h"
+#include "platform/base/files.h"
+#include "services/core/context.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
+#include "tests/support/services.h"
+
+namespace test {
+
+class GamesSession : public AccountSession {
+ public:
+  bool isLogin() const override { return account.has_value(); }
+  std::optional<std::string> currentAccount() const override { return account; }
+  std::optional<std::string> loginToken() const override { return token; }
+  void showLogin(const std::shared_ptr<ui::ViewController>&, std::function<void(bool)> done) override {
+    if (done) done(false);
+  }
+  std::optional<std::string> account, token;
+};
+
+struct GamesServices {
+  std::unique_ptr<services::KestrelServices> running;
+  std::shared_ptr<GamesSession> session = std::make_shared<GamesSession>();
+  std::shared_ptr<AccountSession> previous;
+
+  void start(const std::string& root) {
+    running = startServices(root);
+    base::Config::set("activity.public_key", base::files::join(root, "services/activity-public.pem"));
+    previous = AccountSession::installed();
+    AccountSession::install(session);
+  }
+  void stop() {
+    AccountSession::install(previous);
+    running.reset();
+  }
+  // A live login token of the account, known to the account service.
+  std::string tokenOf(const std::string& account) {
+    std::string token = "games-token-" + account;
+    running->context().store().run(
+        "INSERT OR REPLACE INTO account_tokens (token, account, uuid, expires) VALUES (?, ?, ?, ?)",
+        {token, account, "device", 4102444800.0});
+    return token;
+  }
+  // The session speaks for `account` with `token` (by default the account's own).
+  void logIn(const std::string& account, std::optional<std::string> token = std::nullopt) {
+    session->account = account;
+    session->token = token ? *token : tokenOf(account);
+  }
+  void logOut() {
+    session->account.reset();
+    session->token.reset();
+  }
+  long missionReports(const std::string& action) {
+    auto rows = running->context().store().query("SELECT COUNT(*) AS n FROM community_task_done WHERE action = ?",
+                                                  {action});
+    return rows.empty() ? 0 : rows[0].value("n", 0L);
+  }
+};
+
+}  // namespace test
