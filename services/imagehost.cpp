@@ -15,6 +15,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "services/core/digest.h"
 #include "services/core/community_sign.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
@@ -29,13 +30,6 @@ constexpr size_t kLongestKey = 200;
 // grow to once its placeholders are filled.
 constexpr size_t kLongestFileName = 255;
 constexpr size_t kLongestAnswer = 64 * 1024;
-
-std::string sha1Hex(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned size = 0;
-  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
-  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
-}
 
 std::uint32_t bigEndian(std::string_view d, size_t at, int bytes) {
   std::uint32_t v = 0;

@@ -9,18 +9,12 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "services/core/digest.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
 
 namespace services {
 namespace {
-
-std::string sha1Hex(std::string_view data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
-  return base::codec::hexEncode(std::string_view(reinterpret_cast<const char*>(digest), size));
-}
 
 bool isToken(const std::string& name) {
   if (name.empty()) return false;

@@ -108,11 +108,17 @@ TEST_F(KestrelServicesTest, MalformedValuesAreRefusedWithTheirStatus) {
     EXPECT_EQ(response.status, c.status) << response.error << response.body;
   }
   // Addresses in answers come from the service's own address, whatever Host the client names.
-  for (const char* path : {"bannerapi.php", "gamecfg/gamelist.php"}) {
-    auto reply = get("misc", path, {{"Host", "evil.example"}});
-    ASSERT_EQ(reply.status, 200) << path;
-    EXPECT_EQ(reply.body.find("evil.example"), std::string::npos) << path;
-    EXPECT_NE(reply.body.find(services->baseAddress("misc")), std::string::npos) << path;
+  struct SelfAddressed {
+    const char* service;
+    const char* path;
+    const char* addressOf;  // the service whose configured address the answer's links carry
+  };
+  for (const auto& c : {SelfAddressed{"misc", "bannerapi.php", "misc"},
+                        SelfAddressed{"gamecfg", "gamecfg/gamelist.php", "media"}}) {
+    auto reply = get(c.service, c.path, {{"Host", "evil.example"}});
+    ASSERT_EQ(reply.status, 200) << c.path;
+    EXPECT_EQ(reply.body.find("evil.example"), std::string::npos) << c.path;
+    EXPECT_NE(reply.body.find(services->baseAddress(c.addressOf)), std::string::npos) << c.path;
   }
   // A range that parses is still served.
   auto part = get("misc", "activity/package.zip", {{"Range", "bytes=0-3"}});
