@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
@@ -13,6 +12,7 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/class_registry.h"
+#include "platform/net/network_activity.h"
 #include "platform/sdk/analytics.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -98,9 +98,10 @@ TEST_F(GamesListTest, TheRowsButtonOpensOrDownloadsAndOnlyAnOpenedStorePageCount
     ASSERT_FALSE(sdk::Analytics::records().empty());
     EXPECT_EQ(sdk::Analytics::records().back().name, c.event);
     EXPECT_EQ(sdk::Analytics::records().back().label, "rk7");
-    // A later report shows when the server has heard what the click sent.
-    TVQTaskManager::doTaskWithActionName("custom_share");
-    ASSERT_TRUE(runUntil([&] { return games.missionReports("custom_share") > 0; }));
+    // Whatever the click sent has been answered once no request is in flight.
+    runUntilIdle();
+    if (c.missionReported) runUntil([&] { return games.missionReports("custom_download_game") > 0; });
+    ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
     EXPECT_EQ(games.missionReports("custom_download_game"), c.missionReported ? 1 : 0);
   }
   // On a game's page the events carry a "2".
