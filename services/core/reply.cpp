@@ -89,12 +89,12 @@ namespace services {
 ByteRange parseByteRange(const std::string& header, std::uint64_t total) {
   ByteRange range;
   if (header.rfind("bytes=", 0) != 0) return range;
-  std::string_view spec = std::string_view(header).substr(6);
-  if (spec.find(',') != std::string_view::npos) return range;
+  std::string_view byteRange = std::string_view(header).substr(6);
+  if (byteRange.find(',') != std::string_view::npos) return range;
   range.kind = ByteRange::Unsatisfiable;
-  auto dash = spec.find('-');
+  auto dash = byteRange.find('-');
   if (dash == std::string_view::npos) return range;
-  std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+  std::string_view from = byteRange.substr(0, dash), to = byteRange.substr(dash + 1);
   auto number = [](std::string_view text) -> std::optional<std::uint64_t> {
     auto value = parseInteger(text);
     if (!value || *value < 0) return std::nullopt;
