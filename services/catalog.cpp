@@ -18,6 +18,7 @@ ServiceDefinition mediaFilesService();
 ServiceDefinition webPagesService();
 ServiceDefinition miscService();
 ServiceDefinition gamecfgService();
+ServiceDefinition danmakuService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -36,6 +37,7 @@ std::vector<ServiceDefinition> catalog() {
       webPagesService(),
       miscService(),
       gamecfgService(),
+      danmakuService(),
   };
 }
 

@@ -101,8 +101,8 @@ Reply followUsers(Call& call) {
   return Reply::codeMsg(1, "关注成功");
 }
 
-// The user a "_token" names: a seed user's token, else a login token of the account API while
-// it has not expired.
+}  // namespace
+
 std::optional<nlohmann::json> userForToken(Context& context, const std::string& token) {
   if (token.empty()) return std::nullopt;
   auto rows = context.store().query("SELECT * FROM community_users WHERE token = ?", {token});
@@ -113,6 +113,8 @@ std::optional<nlohmann::json> userForToken(Context& context, const std::string& 
   if (rows.empty()) return std::nullopt;
   return rows[0];
 }
+
+namespace {
 
 // A finished custom action, recorded by user and action. The first report of an action by a
 // logged-in user earns one toast reward; later reports of that user, by any of their tokens, and

@@ -4,6 +4,7 @@
 // service's dispatch (services/community.cpp), which has checked the signature and, where the
 // act needs one, the login.
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,10 @@ struct CommunityCall {
   }
   bool has(const std::string& name) const { return parameters.count(name) != 0; }
 };
+
+// The user a "_token" names: a seed user's token, else a login token of the account API while
+// it has not expired (the danmaku service asks it too).
+std::optional<nlohmann::json> userForToken(Context& context, const std::string& token);
 
 // A user as the replies show one: the seed row, the edited profile, addresses on the media host.
 nlohmann::json communityUserJSON(Context& context, const nlohmann::json& row);

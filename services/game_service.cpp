@@ -9,6 +9,7 @@
 #include "platform/base/text.h"
 #include "services/core/context.h"
 #include "services/core/login_tokens.h"
+#include "services/core/request.h"
 #include "services/core/store.h"
 
 namespace services {

@@ -1,7 +1,8 @@
 // kestrel-seed-pictures FOLDER
 //
 // Draws the large seed pictures that kestrel-services' media host serves (news covers and post
-// pictures, each at least 1280 pixels wide) into FOLDER. The build runs it, so the
+// pictures, each at least 1280 pixels wide) and the sample videos (short clips of the same
+// landscapes with the sun and the clouds moving) into FOLDER. The build runs it, so the
 // repository keeps no large picture files; a file of the same name in services/seed/media or a
 // data folder's media wins over these.
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/media/video/video_decoder.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/image/image.h"
 
@@ -44,12 +46,13 @@ void ridge(ui::GraphicsContext& c, double w, double h, double base, double heigh
   c.fillPath();
 }
 
-ui::ImagePtr draw(const Scene& s) {
+// `t` from 0 to 1 moves the sun and the clouds across (0 for the still pictures).
+ui::ImagePtr draw(const Scene& s, double t = 0) {
   const double w = s.width, h = s.height;
   ui::GraphicsContext c(ui::Size(w, h), 1, true);
   c.drawLinearGradient({s.skyTop, s.skyBottom}, {}, Point(0, 0), Point(0, h * 0.75));
   // The sun (or moon) with a soft halo.
-  Point centre(w * 0.7, h * 0.3);
+  Point centre(w * (0.7 - 0.5 * t), h * (0.3 + 0.12 * std::sin(t * 3.1416)));
   for (int i = 6; i >= 1; --i) {
     Color halo = s.sun;
     halo.a = 0.05;
@@ -67,7 +70,7 @@ ui::ImagePtr draw(const Scene& s) {
   // Clouds: rows of overlapping ellipses.
   c.setFillColor(Color(1, 1, 1, 0.35));
   for (int k = 0; k < 3; ++k) {
-    double cx = w * (0.15 + 0.3 * k), cy = h * (0.16 + 0.07 * k);
+    double cx = w * (0.15 + 0.3 * k + 0.25 * t * (k + 1)), cy = h * (0.16 + 0.07 * k);
     for (int j = 0; j < 5; ++j) {
       double rw = w * 0.05 * (1 + (j % 3) * 0.4), rh = h * 0.035;
       c.fillEllipse(Rect(cx + j * w * 0.035 - rw, cy - rh * (1 + (j % 2) * 0.5), 2 * rw, 2 * rh));
@@ -115,6 +118,26 @@ int main(int argc, char** argv) {
     std::string path = base::files::join(folder, name);
     if (data.empty() || !base::files::writeAtomic(path, data, 0644)) {
       std::fprintf(stderr, "kestrel-seed-pictures: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  // The sample videos: 12 seconds at 15 frames a second.
+  const std::vector<std::pair<const char*, Scene>> videos = {
+      {"video-1.mp4", {"", 640, 360, rgb(40, 70, 130), rgb(240, 170, 120), rgb(255, 236, 200),
+                       {rgb(110, 100, 140), rgb(70, 70, 110), rgb(35, 40, 70)}, false}},
+      {"video-2.mp4", {"", 640, 360, rgb(120, 200, 230), rgb(230, 245, 250), rgb(255, 250, 220),
+                       {rgb(120, 170, 150), rgb(70, 140, 110), rgb(40, 100, 80)}, false}},
+  };
+  constexpr double kVideoSeconds = 12;
+  constexpr int kVideoRate = 15;
+  for (const auto& [name, scene] : videos) {
+    std::string path = base::files::join(folder, name);
+    const Scene& s = scene;
+    auto error = media::writeClip(path, kVideoSeconds, s.width, s.height, kVideoRate, [&s](int frame) {
+      return draw(s, frame / (kVideoSeconds * kVideoRate))->bitmap();
+    });
+    if (error) {
+      std::fprintf(stderr, "kestrel-seed-pictures: cannot write %s: %s\n", path.c_str(), error->debugDescription().c_str());
       return 1;
     }
   }

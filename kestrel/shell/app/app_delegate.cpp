@@ -51,6 +51,8 @@
 #include "platform/sdk/speech_recognizer.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bars.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/web/web_view.h"
 #include "platform/ui/window/screen.h"
 
@@ -305,9 +307,33 @@ void AppDelegate::didSelectViewController(ui::TabBarController&, ui::ViewControl
   }
 }
 
-std::optional<unsigned> AppDelegate::supportedInterfaceOrientations(ui::Application&, ui::Window*) {
+std::optional<unsigned> AppDelegate::supportedInterfaceOrientations(ui::Application&, ui::Window* window) {
   if (allowAllOrientations()) return ui::OrientationMask::All;
+  repairLayoutAfterLandscapePlayer(window);
   return ui::OrientationMask::Portrait;
+}
+
+void AppDelegate::repairLayoutAfterLandscapePlayer(ui::Window* window) {
+  // A web page under the selected tab may keep the bars a landscape player left behind.
+  constexpr double kBarsBottom = 64;
+  auto tabs = window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
+  auto navigation = tabs ? std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()) : nullptr;
+  if (!navigation || navigation->viewControllers().empty()) return;
+  auto page = std::dynamic_pointer_cast<ActivityWebViewController>(navigation->viewControllers().back());
+  if (!page) return;
+  auto bar = navigation->navigationBar();
+  auto barFrame = bar->frame();
+  if (barFrame.maxY() != kBarsBottom) {
+    bar->setFrame(ui::Rect(barFrame.origin.x, barFrame.origin.y, barFrame.size.width, kBarsBottom - barFrame.origin.y));
+  }
+  if (!page->isViewLoaded()) return;
+  auto web = page->webView();
+  double pageTop = page->view()->frame().origin.y;
+  if (web->frame().origin.y + pageTop < kBarsBottom) {
+    auto scroll = web->scrollView();
+    auto f = scroll->frame();
+    scroll->setFrame(ui::Rect(f.origin.x, kBarsBottom - pageTop, f.size.width, f.size.height));
+  }
 }
 
 // ---- Remote notifications --------------------------------------------------------------------

@@ -105,6 +105,9 @@ class AppDelegate : public ui::ApplicationDelegate,
   // The older entry: any "vesko" URL opens the scanner.
   bool handleOpenURL(const std::string& url);
   std::optional<unsigned> supportedInterfaceOrientations(ui::Application&, ui::Window*) override;
+  // Back in portrait after the movie player: when the selected tab shows an in-app web page,
+  // its navigation bar ends at 64 points again and the page's content starts below it.
+  void repairLayoutAfterLandscapePlayer(ui::Window* window);
 
   void navigationToScanning();
   void showMessage();

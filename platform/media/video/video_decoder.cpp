@@ -1,5 +1,7 @@
 #include "platform/media/video/video_decoder.h"
 
+#include <functional>
+
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 
@@ -224,8 +226,12 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string
   return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
 }
 
-std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width, int height,
-                                                int frameRate) {
+namespace {
+
+// Encodes `seconds` of frames at the rate into an MPEG-4 clip; `fill` paints frame i's Y, U
+// and V planes.
+std::optional<base::Error> encodeClip(const std::string& path, double seconds, int width, int height, int frameRate,
+                                      const std::function<void(int, AVFrame*)>& fill) {
   quietLogging();
   base::files::createDirectories(base::files::deletingLastComponent(path));
   AVFormatContext* format = nullptr;
@@ -282,15 +288,7 @@ std::optional<base::Error> writeTestPatternClip(const std::string& path, double 
     int frames = static_cast<int>(std::lround(seconds * frameRate));
     for (int i = 0; i < frames; ++i) {
       av_frame_make_writable(frame);
-      int grey = 16 + (i * 4) % 220;
-      for (int y = 0; y < height; ++y) {
-        uint8_t* row = frame->data[0] + y * frame->linesize[0];
-        std::memset(row, grey, static_cast<size_t>(width));
-        row[i % width] = 235;
-      }
-      for (int p = 1; p < 3; ++p) {
-        for (int y = 0; y < height / 2; ++y) std::memset(frame->data[p] + y * frame->linesize[p], 128, static_cast<size_t>(width / 2));
-      }
+      fill(i, frame);
       frame->pts = i;
       avcodec_send_frame(encoder, frame);
       drain(false);
@@ -304,6 +302,54 @@ std::optional<base::Error> writeTestPatternClip(const std::string& path, double 
   avcodec_free_context(&encoder);
   avformat_free_context(format);
   return error;
+}
+
+}  // namespace
+
+std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width, int height,
+                                                int frameRate) {
+  return encodeClip(path, seconds, width, height, frameRate, [width, height](int i, AVFrame* frame) {
+    int grey = 16 + (i * 4) % 220;
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = frame->data[0] + y * frame->linesize[0];
+      std::memset(row, grey, static_cast<size_t>(width));
+      row[i % width] = 235;
+    }
+    for (int p = 1; p < 3; ++p) {
+      for (int y = 0; y < height / 2; ++y) std::memset(frame->data[p] + y * frame->linesize[p], 128, static_cast<size_t>(width / 2));
+    }
+  });
+}
+
+std::optional<base::Error> writeClip(const std::string& path, double seconds, int width, int height, int frameRate,
+                                     const std::function<ui::Bitmap(int frame)>& paint) {
+  if (width <= 0 || height <= 0 || width % 2 || height % 2 || frameRate <= 0) {
+    return videoError(kVideoErrorEncode, "a clip needs an even size and a frame rate");
+  }
+  return encodeClip(path, seconds, width, height, frameRate, [&](int i, AVFrame* frame) {
+    ui::Bitmap picture = paint(i);
+    auto at = [&](int x, int y) {
+      if (x >= picture.width() || y >= picture.height()) return ui::RGBA{0, 0, 0, 255};
+      return ui::Bitmap::unpremultiply(picture.row(y)[x]);
+    };
+    // BT.601 studio range; chroma from the top-left pixel of each 2 x 2 block.
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = frame->data[0] + y * frame->linesize[0];
+      for (int x = 0; x < width; ++x) {
+        auto c = at(x, y);
+        row[x] = static_cast<uint8_t>(16 + (65.738 * c.r + 129.057 * c.g + 25.064 * c.b) / 256);
+      }
+    }
+    for (int y = 0; y < height / 2; ++y) {
+      uint8_t* u = frame->data[1] + y * frame->linesize[1];
+      uint8_t* v = frame->data[2] + y * frame->linesize[2];
+      for (int x = 0; x < width / 2; ++x) {
+        auto c = at(2 * x, 2 * y);
+        u[x] = static_cast<uint8_t>(128 + (-37.945 * c.r - 74.494 * c.g + 112.439 * c.b) / 256);
+        v[x] = static_cast<uint8_t>(128 + (112.439 * c.r - 94.154 * c.g - 18.285 * c.b) / 256);
+      }
+    }
+  });
 }
 
 }  // namespace media

@@ -2,6 +2,8 @@
 // Demuxing and decoding of a video file or stream with FFmpeg, behind a plain interface.
 // One decoder is used from one thread at a time (the player's queue).
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -48,5 +50,10 @@ class VideoDecoder {
 // chosen by the file's extension.
 std::optional<base::Error> writeTestPatternClip(const std::string& path, double seconds, int width = 64,
                                                 int height = 48, int frameRate = 25);
+
+// Encodes a clip of pictures: frame i is paint(i) (a bitmap of the clip's size; a smaller one
+// leaves the rest black). The size must be even. MPEG-4 video as above.
+std::optional<base::Error> writeClip(const std::string& path, double seconds, int width, int height, int frameRate,
+                                     const std::function<ui::Bitmap(int frame)>& paint);
 
 }  // namespace media
