@@ -5,6 +5,7 @@
 
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
@@ -86,7 +87,7 @@ void TVQGameNavigationManager::navigationToMoviceContainerWithItem(const std::sh
     player->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     player->autoHideHUDTimeInterval = kPlayerHUDHideInterval;
     player->setTitle(item->title.description());
-    player->delegate = container;
+    player->setDelegate(std::dynamic_pointer_cast<MovieContainerViewerDelegate>(container));
     setAllowAllOrientations(true);
     container->presentViewController(player, true);
   }
@@ -108,8 +109,8 @@ void TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(const 
   player->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
   player->autoHideHUDTimeInterval = kPlayerHUDHideInterval;
   player->setTitle(item->title.description());
-  player->delegate = container;
-  player->dataSource = container;
+  player->setDelegate(std::dynamic_pointer_cast<MovieContainerViewerDelegate>(container));
+  player->dataSource = std::dynamic_pointer_cast<MovieContainerViewerDataSource>(container);
   container->presentViewController(player, true);
 }
 

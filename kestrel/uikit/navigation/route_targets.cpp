@@ -16,16 +16,6 @@ std::shared_ptr<Page> makePage(const std::string& className) {
 
 ui::ViewControllerPtr makeRoutedPage(const std::string& className) { return makePage<ui::ViewController>(className); }
 
-std::shared_ptr<MovieContainerViewer> MovieContainerViewer::movieViewControllerWithContentPath(
-    const std::string& contentPath, const std::map<std::string, std::string>& parameters) {
-  auto player = makePage<MovieContainerViewer>("MovieContainerViewer");
-  if (player) {
-    player->contentPath = contentPath;
-    player->parameters = parameters;
-  }
-  return player;
-}
-
 std::shared_ptr<TVQGameTweetDetailTableViewController> TVQGameTweetDetailTableViewController::initWithFeedItem(
     std::shared_ptr<TVQGameFeedItem> item) {
   auto page = makePage<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");

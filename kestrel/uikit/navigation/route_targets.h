@@ -1,6 +1,7 @@
 #pragma once
 // The pages of other subsystems that the router and the message routing open, with only what
-// they are handed. Each subsystem registers its page class with the class registry under the
+// they are handed (the movie player is the real MovieContainerViewer, which the router
+// includes). Each subsystem registers its page class with the class registry under the
 // class's own name, as a kind of the class declared here (the classes that take nothing, such
 // as "TVQShakeItOffViewController", as a kind of ui::ViewController). Until a page class is
 // registered, asking for it logs the missing class and gives null.
@@ -17,20 +18,6 @@ class TVQGameGameInfoItem;
 
 // A page created by class name as a ui::ViewController, or null (logged).
 ui::ViewControllerPtr makeRoutedPage(const std::string& className);
-
-// The movie player.
-class MovieContainerViewer : public ui::ViewController {
- public:
-  static std::shared_ptr<MovieContainerViewer> movieViewControllerWithContentPath(
-      const std::string& contentPath, const std::map<std::string, std::string>& parameters);
-
-  std::string contentPath;
-  std::map<std::string, std::string> parameters;
-  std::string sourceId;
-  double autoHideHUDTimeInterval = 0;
-  std::weak_ptr<ui::ViewController> delegate;
-  std::weak_ptr<ui::ViewController> dataSource;
-};
 
 // A post with its comments.
 class TVQGameTweetDetailTableViewController : public ui::ViewController {

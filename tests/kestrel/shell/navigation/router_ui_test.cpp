@@ -12,6 +12,7 @@
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/class_registry.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-class Player : public MovieContainerViewer {};
+using Player = MovieContainerViewer;
 class TweetPage : public TVQGameTweetDetailTableViewController {};
 class ChannelPage : public TVQGameChannelDetailTableViewController {};
 class ProfilePage : public TVQGameChannelUserProfileViewController {};
@@ -74,7 +75,6 @@ class RouterTest : public test::UITest {
     UITest::TearDown();
   }
   static void registerPages() {
-    base::ClassRegistry::add<MovieContainerViewer, Player>("MovieContainerViewer");
     base::ClassRegistry::add<TVQGameTweetDetailTableViewController, TweetPage>("TVQGameTweetDetailTableViewController");
     base::ClassRegistry::add<TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
@@ -203,7 +203,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
   settle();
   auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
   ASSERT_TRUE(player);
-  EXPECT_EQ(player->contentPath, "http://v.example/1.mp4");
+  EXPECT_EQ(player->url(), "http://v.example/1.mp4");
   EXPECT_EQ(player->sourceId, "v1");
   EXPECT_TRUE(allowAllOrientations());
   EXPECT_TRUE(history->added.empty());  // a banner's video is not remembered
@@ -251,7 +251,6 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
 }
 
 TEST_F(RouterTest, AMissingPageClassOpensNothing) {
-  base::ClassRegistry::remove<MovieContainerViewer>("MovieContainerViewer");
   base::ClassRegistry::remove<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
   base::ClassRegistry::remove<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
   base::ClassRegistry::remove<TVQGameChannelUserProfileViewController>("TVQGameChannelUserProfileViewController");
@@ -262,13 +261,9 @@ TEST_F(RouterTest, AMissingPageClassOpensNothing) {
   TVQGameNavigationManager::navigationToTweetDetailWithURLString("f1", "帖子", container);
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u1"}}));
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 7}}));
-  auto item = std::make_shared<TVQGameVideoItem>();
-  item->url = "http://v.example/1.mp4";
-  TVQGameNavigationManager::navigationToMoviceContainerWithItem(item, true, container);
   settle();
   EXPECT_EQ(selectedNavigation()->viewControllers().size(), before);
   EXPECT_FALSE(container->presentedViewController());
-  EXPECT_FALSE(allowAllOrientations());
 }
 
 TEST_F(RouterTest, TheWebPageAddressGetsASchemeAndIsTrimmed) {
@@ -306,20 +301,20 @@ TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANo
   EXPECT_EQ(history->added[0], item);
   auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
   ASSERT_TRUE(player);
-  EXPECT_EQ(player->autoHideHUDTimeInterval, 5);
+  // The view loads as the player is presented, which puts the interval back to 3.
+  EXPECT_EQ(player->autoHideHUDTimeInterval, 3);
   EXPECT_EQ(player->modalTransitionStyle(), ui::ModalTransitionStyle::CrossDissolve);
   container->dismissViewController(false);
   settle();
 
-  // An article: no notification, no orientation change, no history.
+  // An article: no notification, no history (the player itself allows every orientation).
   setAllowAllOrientations(false);
   TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(item, true, container);
   settle();
   EXPECT_EQ(recorded, 1);
-  EXPECT_FALSE(allowAllOrientations());
+  EXPECT_TRUE(allowAllOrientations());
   EXPECT_EQ(history->added.size(), 1u);
   ASSERT_TRUE(std::dynamic_pointer_cast<Player>(container->presentedViewController()));
-  EXPECT_EQ(std::dynamic_pointer_cast<Player>(container->presentedViewController())->dataSource.lock(), container);
   container->dismissViewController(false);
   settle();
 

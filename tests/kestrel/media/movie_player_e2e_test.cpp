@@ -1,0 +1,116 @@
+// The video player over a sample video of kestrel-services: it plays, shows the listed danmaku
+// against the play position, sends one that shows at once with the own-item border and whose
+// echo is skipped once, reopens the live channel the server closed, and reports the position
+// when it closes.
+#include <gtest/gtest.h>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/common/orientations.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/media/data/tvq_danmaku_manager.h"
+#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/shell/login/shell_account_session.h"
+#include "platform/base/config.h"
+#include "platform/media/video/video_player.h"
+#include "platform/ui/views/layer.h"
+#include "services/kestrel_services.h"
+#include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+class Opener : public ui::ViewController, public MovieContainerViewerDelegate {
+ public:
+  void didDismissMovieContainerViewerReadDuration(MovieContainerViewer&, double seconds) override { read = seconds; }
+  std::optional<double> read;
+};
+
+class MoviePlayerTest : public test::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    registerCoreModels();
+    installShellAccountSession();
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = "player1";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+    opener = std::make_shared<Opener>();
+    window->setRootViewController(opener);
+    player = MovieContainerViewer::movieViewControllerWithContentPath(
+        base::Config::serviceAddress("media") + "media/video-1.mp4", {});
+    player->sourceId = "20038";
+    player->setDelegate(opener);
+    opener->presentViewController(player, false);
+    runUntilIdle();
+  }
+  std::unique_ptr<services::KestrelServices> services;
+  std::shared_ptr<Opener> opener;
+  std::shared_ptr<MovieContainerViewer> player;
+};
+
+TEST_F(MoviePlayerTest, PlaysShowsSendsAndReopens) {
+  EXPECT_TRUE(allowAllOrientations());
+  ASSERT_TRUE(runUntil([&] { return player->player()->isPlaying() && !player->danmakuDataArray().empty(); }));
+  auto socket = TVQDanmakuManager::sharedManager()->danmakuSocket();
+  ASSERT_TRUE(runUntil([&] { return socket->readyState() == net::WebSocket::Open; }));
+  EXPECT_DOUBLE_EQ(player->player()->duration(), 12);
+  auto overlay = player->moviePlayerBarrageView();
+  for (int i = 0; i < 4; ++i) advance(0.5);
+  EXPECT_FALSE(overlay->subviews().empty());  // the items of the first two seconds
+  EXPECT_GT(player->lastTimePoint(), 1.5);
+
+  // Send: shown at once with the border; the echo comes back marked to be skipped once.
+  size_t listed = player->danmakuDataArray().size();
+  advance(0.25);  // between two samples, past the last one
+  player->didSendBarrage("我来了");
+  ASSERT_TRUE(runUntil([&] { return player->danmakuDataArray().size() == listed + 1; }));
+  runUntilIdle();
+  auto own = overlay->subviews().back();
+  EXPECT_DOUBLE_EQ(own->layer()->borderWidth(), 1);
+  auto echo = player->danmakuDataArray().front();
+  EXPECT_EQ(echo->content, "我来了");
+  EXPECT_TRUE(echo->hasShowed);
+  for (int i = 0; i < 3; ++i) advance(0.5);
+  EXPECT_FALSE(echo->hasShowed);  // passed once without being placed
+
+  // The server closes the live channel: it is opened again 3 seconds later.
+  services->injectFault("danmaku", {services::Fault::Kind::CloseWebSocket, 1, "1011"});
+  TVQDanmakuManager::sendDanmakuWithParameters(
+      {{"_token", "seed-token-player1"}, {"content", "x"}, {"res_id", "20038"}, {"t", 1}}, nullptr, nullptr);
+  ASSERT_TRUE(runUntil([&] { return socket->readyState() == net::WebSocket::Closed; }));
+  advance(3);
+  auto reopened = TVQDanmakuManager::sharedManager()->danmakuSocket();
+  ASSERT_NE(reopened, socket);
+  ASSERT_TRUE(runUntil([&] { return reopened->readyState() == net::WebSocket::Open; }));
+
+  // Closing reports where the video was.
+  double position = player->player()->currentPlaybackTime();
+  player->doneDidTouch();
+  advance(1);
+  runUntilIdle();
+  ASSERT_TRUE(opener->read.has_value());
+  EXPECT_NEAR(*opener->read, position, 0.01);
+  EXPECT_GT(*opener->read, 1);
+  EXPECT_EQ(player->supportedInterfaceOrientations(), ui::OrientationMask::Portrait);
+}
+
+TEST_F(MoviePlayerTest, ASeekShowsNothingAndTheWindowStartsAgain) {
+  auto item = std::make_shared<BarrageItemModel>();
+  item->time = 5;
+  item->content = "跳过";
+  player->receiveLiveItems({item});
+  player->movieDidPlayToTimePoint(0.5);
+  player->movieDidPlayToTimePoint(6);  // a jump: nothing shown
+  EXPECT_DOUBLE_EQ(player->lastTimePoint(), 6);
+  size_t shown = player->moviePlayerBarrageView()->subviews().size();
+  player->movieDidPlayToTimePoint(4.5);  // back again: nothing
+  player->movieDidPlayToTimePoint(5);    // the window (4.5, 5] holds the item
+  EXPECT_EQ(player->moviePlayerBarrageView()->subviews().size(), shown + 1);
+}
+
+}  // namespace
