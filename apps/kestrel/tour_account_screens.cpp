@@ -22,6 +22,7 @@
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/controls/image_view.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -131,7 +132,16 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
     ok = shootLoggedIn(app, shoot, name) && ok;
   };
   push(std::make_shared<TVQAccountManagerTableViewController>(), "account-management");
-  push(std::make_shared<TVQGamePersonalInfomationTableViewController>(), "personal-information");
+  {
+    // The avatar comes from the media service: the picture waits for it.
+    auto personal = std::make_shared<TVQGamePersonalInfomationTableViewController>();
+    personal->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(personal, false);
+    settle(0.4);
+    base::RunLoop::main().runUntil([personal] { return personal->avatarImageView()->image() != nullptr; }, 10);
+    settle(0.2);
+    ok = shootLoggedIn(app, shoot, "personal-information") && ok;
+  }
   auto settings = std::make_shared<TVQSettingViewController>();
   push(settings, "settings");
   // "发送日志": the mail composer's sheet with the zipped logs, then cancelled.

@@ -1,7 +1,8 @@
 // The tour's stops for the UI kit's panels and the picture browser, over a composer pushed on
 // the selected tab: the input panel with its emoticon keyboard, picture panel (three of the
 // photos the tour puts in the photo library) and voice panel, the album grid, the pager and
-// the keep-or-drop preview of the picked photos, the emoji panel, and the picture browser over
+// the keep-or-drop preview of the picked photos, the asset-library album and pager of systems
+// before version 8, the emoji panel, and the picture browser over
 // a post whose pictures the media service serves.
 #include "apps/kestrel/kestrel_program.h"
 #include "apps/kestrel/kit_samples.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/rich_text_view.h"
+#include "platform/ui/window/screen.h"
 #include "services/kestrel_services.h"
 
 namespace kestrel_program {
@@ -105,6 +107,31 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   ok = shoot("kit-photo-preview") && ok;
   navigation->popToViewController(composer, false);
   settle(0.3);
+
+  // On a system before version 8 the same panel picks from the asset library with the
+  // platform's own grid, and a tap on a card opens the older pager.
+  ui::Device::current().systemVersion = "7.1";
+  pictures->addImageClicked();
+  if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
+    sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
+    settle(1.0);
+    if (auto picker = pictures->albumPicker()) {
+      for (size_t i : {1, 3, 4}) picker->userTapAsset(i);
+      settle(0.3);
+      ok = shoot("kit-older-album") && ok;
+      picker->userFinish();
+      settle(1.0);
+    }
+  }
+  pictures->assetItemClickedAtindex(0);
+  settle(1.0);
+  ok = shoot("kit-older-photo-pager") && ok;
+  navigation->popToViewController(composer, false);
+  settle(0.3);
+  ui::Device::current().systemVersion = "9.0";
+  pictures->clearAllImageAssets();
+  pictures->setSelectedAssets({"Camera/kit-picture-1.jpg", "Camera/kit-cover-1.png", "Camera/kit-picture-2.png"});
+  settle(0.5);
 
   // The voice panel, waiting for a recording.
   tapToolbar(2);

@@ -13,6 +13,7 @@
 #include "kestrel/core/views/bar_button_items.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "kestrel/uikit/text/wb_status_compose_text_parser.h"
@@ -296,6 +297,28 @@ void TVQGamePostTweetViewController::readPictures(const std::shared_ptr<Snapshot
     const auto& entry = snap->pictures[i];
     if (auto plain = std::get_if<ui::ImagePtr>(&entry)) {
       answered(i, *plain, !*plain, std::nullopt);
+      continue;
+    }
+    if (auto alAsset = std::get_if<media::ALAssetPtr>(&entry)) {
+      // An asset-library picture at full size; the draft keeps its address.
+      media::ALAssetPtr asset = *alAsset;
+      if (!asset) {
+        answered(i, nullptr, true, std::nullopt);
+        continue;
+      }
+      snap->identifiers.push_back(asset->url());
+      base::Queue::global()->async([answered, i, asset, notices] {
+        auto image = BHImagePanelCell::fullResolutionImageFromALAsset(*asset);
+        base::RunLoop::main().async([answered, i, image, notices] {
+          if (!image) notices->showRequestImageFailureNotification();
+          BHImageRequestInfo info;
+          if (image) {
+            info.width = image->size().width * image->scale();
+            info.height = image->size().height * image->scale();
+          }
+          answered(i, image, !image, info);
+        });
+      });
       continue;
     }
     auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(entry);

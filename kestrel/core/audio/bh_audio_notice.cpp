@@ -5,11 +5,12 @@
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 
-void showAudioTextNotice(const std::string& text) {
-  auto window = ui::Application::shared()->keyWindow();
-  if (!window) return;
-  auto hud = std::make_shared<ui::ProgressHUD>(window);
-  window->addSubview(hud);
+void showAudioTextNotice(const std::string& text) { showTextNotice(ui::Application::shared()->keyWindow(), text); }
+
+void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& text) {
+  if (!view) return;
+  auto hud = std::make_shared<ui::ProgressHUD>(view);
+  view->addSubview(hud);
   hud->setUserInteractionEnabled(false);
   hud->setRemoveFromSuperViewOnHide(true);
   hud->setMode(ui::ProgressHUDMode::Text);

@@ -1,5 +1,6 @@
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -90,6 +91,16 @@ void VRPhotoBrowserController::viewDidLoad() {
   if (!navigationItem()->leftBarButtonItems().empty())
     navigationItem()->leftBarButtonItems().back()->setTintColor(ui::Color::white());
 
+  if (dataSource_) {
+    // The data source's answers name the pictures (a missing one leaves its page empty).
+    imageURLStringsArray.clear();
+    thumbImageURLStringsArray.clear();
+    const long answers = std::max(0L, dataSource_->numberOfPhotosInPhotoBrowser());
+    for (long i = 0; i < answers; ++i) {
+      imageURLStringsArray.push_back(dataSource_->photoAtIndex(i).value_or(""));
+      thumbImageURLStringsArray.push_back(dataSource_->thumbPhotoAtIndex(i).value_or(""));
+    }
+  }
   // A picture index outside the pictures starts at the nearest picture.
   const long count = static_cast<long>(imageURLStringsArray.size());
   if (currentImageIndex >= count) currentImageIndex = count - 1;
@@ -119,10 +130,14 @@ void VRPhotoBrowserController::viewDidLoad() {
     if (auto c = weak.lock(); c && c->commentButtonClickedOperation) c->commentButtonClickedOperation(*c);
   };
   photoBrowser_->didScrollToIndex = [weak](long index) {
-    if (auto c = weak.lock()) c->updateTitle(index);
+    auto c = weak.lock();
+    if (!c) return;
+    c->updateTitle(index);
+    if (c->dataSource_) c->dataSource_->didDisplayPhotoAtIndex(index);
   };
   view()->addSubview(photoBrowser_);
   updateTitle(currentImageIndex);
+  if (dataSource_ && count > 0) dataSource_->didDisplayPhotoAtIndex(currentImageIndex);
 }
 
 void VRPhotoBrowserController::updateTitle(long index) {

@@ -61,6 +61,9 @@ class VRPhotoBrowserController : public TVQBaseViewController, public PhotoBrows
 
   void setPhotoBrowserContent(std::vector<std::string> imageURLs, std::vector<std::string> thumbnailURLs,
                               long currentIndex, std::shared_ptr<TVQGameFeedItem> feedItem) override;
+  void setPhotoBrowserDataSource(std::shared_ptr<PhotoBrowserDataSource> dataSource) override {
+    dataSource_ = std::move(dataSource);
+  }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -100,6 +103,7 @@ class VRPhotoBrowserController : public TVQBaseViewController, public PhotoBrows
   void updateTitle(long index);
 
   std::shared_ptr<TVQGameFeedItem> feedItem_;
+  std::shared_ptr<PhotoBrowserDataSource> dataSource_;
   std::shared_ptr<VRPhotoBrowser> photoBrowser_;
   std::optional<SavedNavigationState> saved_;
   bool lightStatusBar_ = false;

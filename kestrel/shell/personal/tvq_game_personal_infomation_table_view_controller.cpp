@@ -155,14 +155,20 @@ const std::shared_ptr<ui::ImageView>& TVQGamePersonalInfomationTableViewControll
     avatarImageView_->setClipsToBounds(true);
     avatarImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
   }
-  auto placeholder = UIImageViewAdditions::placeholderImageView(avatarImageView_);
-  UIViewAdditions::changeSkinIfNeededWithImageName(placeholder, "avatar_placeholder");
   auto user = targetUser();
-  if (!user || user->avatar_middle.isNil()) {
-    avatarImageView_->setImage(UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
-  } else {
-    UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, user->avatar_middle,
-                                                                   ui::Image::named("avatar_placeholder"));
+  const std::string address = user && !user->avatar_middle.isNil() ? user->avatar_middle.description() : std::string();
+  // Every reload of the table asks for the view: the picture is asked for again only when the
+  // address changed, so that a reload neither restarts its download nor puts back an older one.
+  if (address.empty() || address != avatarAddress_) {
+    avatarAddress_ = address;
+    auto placeholder = UIImageViewAdditions::placeholderImageView(avatarImageView_);
+    UIViewAdditions::changeSkinIfNeededWithImageName(placeholder, "avatar_placeholder");
+    if (address.empty()) {
+      avatarImageView_->setImage(UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
+    } else {
+      UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, user->avatar_middle,
+                                                                     ui::Image::named("avatar_placeholder"));
+    }
   }
   return avatarImageView_;
 }

@@ -5,6 +5,8 @@
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/image_view.h"
@@ -219,6 +221,63 @@ void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::ve
 void setFullScreenMode(ui::ViewController& controller) { controller.setEdgesForExtendedLayout(ui::RectEdge::None); }
 
 void restoreFullScreenMode(ui::ViewController&) {}
+
+void setPhotos(ui::ViewController& controller, std::vector<std::string> photos) {
+  controller.setAssociatedValue("photos", std::move(photos));
+}
+
+std::vector<std::string> photos(const ui::ViewController& controller) {
+  auto value = controller.associated<std::vector<std::string>>("photos");
+  return value ? *value : std::vector<std::string>();
+}
+
+void setThumbnails(ui::ViewController& controller, std::vector<std::string> thumbnails) {
+  controller.setAssociatedValue("thumbnails", std::move(thumbnails));
+}
+
+std::vector<std::string> thumbnails(const ui::ViewController& controller) {
+  auto value = controller.associated<std::vector<std::string>>("thumbnails");
+  return value ? *value : std::vector<std::string>();
+}
+
+namespace {
+
+class ControllerPhotoAnswers : public PhotoBrowserDataSource {
+ public:
+  explicit ControllerPhotoAnswers(std::weak_ptr<ui::ViewController> controller) : controller_(std::move(controller)) {}
+
+  long numberOfPhotosInPhotoBrowser() override {
+    auto controller = controller_.lock();
+    return controller ? static_cast<long>(photos(*controller).size()) : 0;
+  }
+  std::optional<std::string> photoAtIndex(long index) override {
+    auto controller = controller_.lock();
+    return controller ? element(photos(*controller), index) : std::nullopt;
+  }
+  std::optional<std::string> thumbPhotoAtIndex(long index) override {
+    auto controller = controller_.lock();
+    return controller ? element(thumbnails(*controller), index) : std::nullopt;
+  }
+  void didDisplayPhotoAtIndex(long) override {
+    auto& bar = ui::NavigationBar::appearance();
+    bar.titleTextAttributes.color = Configuration::mainTitleTintColor();
+    bar.titleTextAttributes.font = ui::Font::system(18);
+    ui::BarButtonItem::appearance().tintColor = ui::Color::black();
+  }
+
+ private:
+  static std::optional<std::string> element(const std::vector<std::string>& list, long index) {
+    if (index < 0 || index >= static_cast<long>(list.size())) return std::nullopt;
+    return list[static_cast<size_t>(index)];
+  }
+  std::weak_ptr<ui::ViewController> controller_;
+};
+
+}  // namespace
+
+std::shared_ptr<PhotoBrowserDataSource> photoBrowserDataSource(ui::ViewController& controller) {
+  return std::make_shared<ControllerPhotoAnswers>(controller.sharedAs<ui::ViewController>());
+}
 
 bool wasStatusBarHidden(const ui::ViewController& controller) {
   auto value = controller.associated<bool>("wasStatusBarHidden");

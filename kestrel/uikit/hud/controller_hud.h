@@ -22,6 +22,7 @@ class View;
 
 class TVQRefreshView;
 class TVQGameFeedItem;
+class PhotoBrowserDataSource;
 
 namespace UIViewControllerAdditions {
 
@@ -82,6 +83,17 @@ void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::ve
 void showPhotoBrowserWithPhotoURLs(ui::ViewController& controller, const std::vector<std::string>& photoURLs,
                                    const std::vector<std::string>& thumbnailURLs,
                                    const std::vector<std::string>& captions);
+
+// Two lists of picture and thumbnail addresses kept on the controller, and the controller's
+// answers to a picture browser over them: the number of photos is the photos' count, the
+// photo (thumbnail) at an index that element or nothing past the end; once a photo has been
+// shown, navigation bars title in the theme's title colour at 18 points and bar buttons
+// tint black, app-wide. The answers hold the controller weakly.
+void setPhotos(ui::ViewController& controller, std::vector<std::string> photos);
+std::vector<std::string> photos(const ui::ViewController& controller);
+void setThumbnails(ui::ViewController& controller, std::vector<std::string> thumbnails);
+std::vector<std::string> thumbnails(const ui::ViewController& controller);
+std::shared_ptr<PhotoBrowserDataSource> photoBrowserDataSource(ui::ViewController& controller);
 
 void setFullScreenMode(ui::ViewController& controller);
 void restoreFullScreenMode(ui::ViewController& controller);

@@ -1,8 +1,12 @@
 #include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
+#include "platform/base/queue.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/progress_views.h"
@@ -13,6 +17,8 @@ namespace {
 constexpr ui::Color kOverlay = ui::Color::white(0, 0.3);
 constexpr double kCloseSide = 21;
 constexpr double kSlideDuration = 0.2;
+// Asset-library files up to this size are decoded at full resolution.
+constexpr long long kFullResolutionLimit = 2 * 1024 * 1024;
 }  // namespace
 
 // ---- BHImagePanelCell -------------------------------------------------------------------------
@@ -56,6 +62,7 @@ BHImagePanelCell::BHImagePanelCell(const ui::Rect& frame) : ui::CollectionViewCe
 void BHImagePanelCell::setLastCell(bool lastCell) {
   lastCell_ = lastCell;
   model_.reset();
+  alAsset_.reset();
   if (lastCell) {
     contentView()->setBackgroundColor(ui::Color::white());
     placeHolderImageView_->setHidden(false);
@@ -75,6 +82,36 @@ void BHImagePanelCell::setCellWithImage(const ui::ImagePtr& image, bool lastCell
   progressView_->setHidden(true);
   contentView()->setBackgroundColor(ui::Color::clear());
   imageView_->setImage(image);
+}
+
+ui::ImagePtr BHImagePanelCell::fullResolutionImageFromALAsset(const media::ALAsset& asset) {
+  auto representation = asset.defaultRepresentation();
+  if (representation.size() >= kFullResolutionLimit) return representation.fullScreenImage();
+  auto stored = representation.fullResolutionImage();
+  if (!stored) return nullptr;
+  int orientation = 0;
+  if (auto value = asset.valueForProperty(media::kALAssetPropertyOrientation)) orientation = std::atoi(value->c_str());
+  if (orientation < 0 || orientation > 7) orientation = 0;
+  return UIImageAdditions::fixOrientation(
+      ui::Image::withBitmap(stored->bitmap(), 1, static_cast<ui::ImageOrientation>(orientation)));
+}
+
+void BHImagePanelCell::setCellWithImage(const media::ALAssetPtr& asset, bool lastCell) {
+  setLastCell(lastCell);
+  if (lastCell || !asset) return;
+  alAsset_ = asset;
+  progressView_->setHidden(true);
+  std::weak_ptr<BHImagePanelCell> weak = std::static_pointer_cast<BHImagePanelCell>(shared_from_this());
+  base::Queue::global()->async([weak, asset] {
+    auto image = fullResolutionImageFromALAsset(*asset);
+    if (!image) return;
+    base::RunLoop::main().async([weak, asset, image] {
+      auto self = weak.lock();
+      if (!self || self->alAsset_ != asset) return;  // the card shows something else now
+      self->contentView()->setBackgroundColor(ui::Color::clear());
+      self->imageView_->setImage(image);
+    });
+  });
 }
 
 void BHImagePanelCell::applyProgress(double progress) {

@@ -4,6 +4,7 @@
 // slides the ones after it into place without rebuilding the strip.
 #include <memory>
 
+#include "platform/media/photos/assets_library.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/views/view.h"
 
@@ -43,6 +44,13 @@ class BHImagePanelCell : public ui::CollectionViewCell {
   void bindPhasset(const std::shared_ptr<BHImagePancelCellModel>& model, bool lastCell);
   // A picture card for a plain picture.
   void setCellWithImage(const ui::ImagePtr& image, bool lastCell);
+  // A picture card for an asset-library picture, decoded off the main thread (dimmed until
+  // then; an asset without a picture stays dimmed).
+  void setCellWithImage(const media::ALAssetPtr& asset, bool lastCell);
+  // An asset-library picture at full size, upright: the stored pixels turned by the asset's
+  // orientation when the file is under 2 MiB, else the already upright full-screen picture.
+  // Null when the asset holds no picture.
+  static ui::ImagePtr fullResolutionImageFromALAsset(const media::ALAsset& asset);
 
   bool isLastCell() const { return lastCell_; }
   const std::shared_ptr<ui::ImageView>& placeHolderImageView() const { return placeHolderImageView_; }
@@ -59,6 +67,7 @@ class BHImagePanelCell : public ui::CollectionViewCell {
   bool lastCell_ = false;
   std::weak_ptr<BHImagePanelCellDelegate> delegate_;
   std::shared_ptr<BHImagePancelCellModel> model_;
+  media::ALAssetPtr alAsset_;
   std::shared_ptr<ui::ImageView> placeHolderImageView_, imageView_, closeBtn_;
   std::shared_ptr<ui::RingView> progressView_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/bh_picture_controls.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -200,6 +201,10 @@ void BHImagePhotoViewController::loadPicture(long index) {
   const auto& picture = pictures_[i];
   if (const auto* image = std::get_if<ui::ImagePtr>(&picture)) {
     imageViews_[i]->setImage(*image);
+    return;
+  }
+  if (const auto* asset = std::get_if<media::ALAssetPtr>(&picture)) {
+    if (*asset) imageViews_[i]->setImage(BHImagePanelCell::fullResolutionImageFromALAsset(**asset));
     return;
   }
   auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(picture);

@@ -1,7 +1,9 @@
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 
+#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/uikit/pictures/bh_image_page_view_controller.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/tvq_assets_grid_view_controller.h"
 #include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
@@ -15,6 +17,13 @@
 
 namespace {
 constexpr double kChoiceDelay = 0.1;
+}
+
+bool BHImageSelectPanel::usesPhotoFramework() { return ui::Device::current().systemVersionNumber() >= 8.0; }
+
+const media::ALAssetsLibrary& BHImageSelectPanel::defaultAssetsLibrary() {
+  static const media::ALAssetsLibrary library;
+  return library;
 }
 
 std::shared_ptr<BHImageSelectPanel> BHImageSelectPanel::imageSelectPancelWithContainer(
@@ -56,8 +65,18 @@ void BHImageSelectPanel::clearAllImageAssets() {
   assetScrollView_->reloadData();
 }
 
+void BHImageSelectPanel::appendAndReload(Picture picture) {
+  dataSource_.push_back(std::move(picture));
+  countChanged();
+  reloadData();
+}
+
 void BHImageSelectPanel::setSelectedAssets(std::vector<std::string> assets) {
   if (assets.empty()) return;
+  if (!usesPhotoFramework()) {
+    restoreFromAssetsLibrary(assets);
+    return;
+  }
   auto library = media::PhotoLibrary::sharedPhotoLibrary();
   for (const auto& identifier : assets) {
     if (dataSource_.size() >= static_cast<size_t>(kMaxImageCount)) break;
@@ -93,6 +112,41 @@ void BHImageSelectPanel::addSelectImagesToPanel(const std::vector<ui::ImagePtr>&
   reloadData();
 }
 
+void BHImageSelectPanel::addSelectImagesToPanel(const std::vector<media::ALAssetPtr>& assets) {
+  dataSource_.clear();
+  for (const auto& asset : assets)
+    if (asset && dataSource_.size() < static_cast<size_t>(kMaxImageCount)) dataSource_.emplace_back(asset);
+  countChanged();
+  reloadData();
+}
+
+void BHImageSelectPanel::restoreFromAssetsLibrary(const std::vector<std::string>& urls) {
+  dataSource_.clear();
+  // Answers come one by one; the panel reports once all are in, in the draft's order.
+  struct Restore {
+    std::vector<media::ALAssetPtr> found;
+    size_t answers = 0;
+  };
+  auto restore = std::make_shared<Restore>();
+  restore->found.resize(urls.size());
+  std::weak_ptr<BHImageSelectPanel> weak = std::static_pointer_cast<BHImageSelectPanel>(shared_from_this());
+  auto answered = [weak, restore, total = urls.size()](size_t index, media::ALAssetPtr asset) {
+    restore->found[index] = std::move(asset);
+    if (++restore->answers < total) return;
+    auto self = weak.lock();
+    if (!self) return;
+    for (const auto& asset : restore->found)
+      if (asset && self->dataSource_.size() < static_cast<size_t>(kMaxImageCount)) self->dataSource_.emplace_back(asset);
+    if (auto delegate = self->delegate_.lock()) delegate->didLoadImages(static_cast<long>(self->dataSource_.size()));
+    self->reloadData();
+  };
+  for (size_t i = 0; i < urls.size(); ++i) {
+    defaultAssetsLibrary().assetForURL(
+        urls[i], [answered, i](media::ALAssetPtr asset) { answered(i, std::move(asset)); },
+        [answered, i](const base::Error&) { answered(i, nullptr); });
+  }
+}
+
 void BHImageSelectPanel::addSelectImageToPancel(const ui::ImagePtr& image) {
   if (!image || dataSource_.size() >= static_cast<size_t>(kMaxImageCount)) return;
   dataSource_.emplace_back(image);
@@ -125,6 +179,8 @@ std::shared_ptr<BHImagePanelCell> BHImageSelectPanel::cellForAssetItemAtIndex(lo
     const Picture& picture = dataSource_[static_cast<size_t>(index)];
     if (auto* model = std::get_if<std::shared_ptr<BHImagePancelCellModel>>(&picture)) {
       cell->bindPhasset(*model, false);
+    } else if (auto* asset = std::get_if<media::ALAssetPtr>(&picture)) {
+      cell->setCellWithImage(*asset, false);
     } else {
       cell->setCellWithImage(std::get<ui::ImagePtr>(picture), false);
     }
@@ -162,8 +218,36 @@ void BHImageSelectPanel::addImageClicked() {
       nullptr, nullptr, nullptr);
 }
 
+void BHImageSelectPanel::presentAlbumPicker(const std::shared_ptr<media::AlbumPicker>& picker) {
+  auto container = container_.lock();
+  if (!container) return;
+  albumPicker_ = picker;
+  container->presentViewController(picker, true);
+}
+
+void BHImageSelectPanel::openAssetsLibraryPicker() {
+  auto picker = media::AlbumPicker::create();
+  picker->setDelegate(std::static_pointer_cast<media::AlbumPickerDelegate>(
+      std::static_pointer_cast<BHImageSelectPanel>(shared_from_this())));
+  picker->setMaximumNumberOfSelection(static_cast<size_t>(kMaxImageCount));
+  media::FetchOptions options;
+  options.mediaType = media::AssetMediaType::Image;  // all photos, empty albums shown
+  picker->setAssetsFetchOptions(options);
+  // This picker goes away by itself when done.
+  picker->setDismissesOnFinish(true);
+  std::vector<media::AssetPtr> selected;
+  for (const auto& picture : dataSource_)
+    if (auto* asset = std::get_if<media::ALAssetPtr>(&picture); asset && *asset) selected.push_back((*asset)->asset());
+  picker->setSelectedAssets(selected);
+  presentAlbumPicker(picker);
+}
+
 void BHImageSelectPanel::openAlbum() {
   if (!media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::PhotoLibrary)) return;
+  if (!usesPhotoFramework()) {
+    openAssetsLibraryPicker();
+    return;
+  }
   std::weak_ptr<BHImageSelectPanel> weak = std::static_pointer_cast<BHImageSelectPanel>(shared_from_this());
   media::PhotoLibrary::requestAuthorization([weak](media::PhotoAuthorizationStatus status) {
     base::RunLoop::main().async([weak, status] {
@@ -174,8 +258,6 @@ void BHImageSelectPanel::openAlbum() {
                                                      nullptr, nullptr, nullptr, nullptr);
         return;
       }
-      auto container = self->container_.lock();
-      if (!container) return;
       auto picker = media::AlbumPicker::create();
       picker->setDelegate(std::static_pointer_cast<media::AlbumPickerDelegate>(self));
       media::FetchOptions options;
@@ -190,8 +272,7 @@ void BHImageSelectPanel::openAlbum() {
       });
       if (ui::Device::current().idiom == ui::UserInterfaceIdiom::Pad)
         picker->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
-      self->albumPicker_ = picker;
-      container->presentViewController(picker, true);
+      self->presentAlbumPicker(picker);
     });
   });
 }
@@ -210,11 +291,28 @@ void BHImageSelectPanel::openCamera() {
   container->presentViewController(picker, true);
 }
 
-bool BHImageSelectPanel::albumPickerShouldSelectAsset(media::AlbumPicker& picker, const media::Asset&) {
+bool BHImageSelectPanel::albumPickerShouldSelectAsset(media::AlbumPicker& picker, const media::Asset& asset) {
+  if (picker.dismissesOnFinish()) {
+    // The asset library's picker: its limit counts; videos are never picked.
+    return media::ALAsset(std::make_shared<media::Asset>(asset)).valueForProperty(media::kALAssetPropertyType) !=
+           std::string(media::kALAssetTypeVideo);
+  }
   return picker.selectedAssets().size() < static_cast<size_t>(kMaxImageCount);
 }
 
+void BHImageSelectPanel::albumPickerDidReachMaximum(media::AlbumPicker& picker) {
+  if (picker.dismissesOnFinish()) showTextNotice(picker.view(), kMaximumNotice);
+}
+
 void BHImageSelectPanel::albumPickerDidFinishPicking(media::AlbumPicker& picker, const std::vector<media::AssetPtr>& assets) {
+  if (picker.dismissesOnFinish()) {
+    std::vector<media::ALAssetPtr> picked;
+    for (const auto& asset : assets)
+      if (asset) picked.push_back(std::make_shared<const media::ALAsset>(asset));
+    addSelectImagesToPanel(picked);
+    albumPicker_.reset();
+    return;
+  }
   addSelectImagesToPanel(assets);
   albumPicker_.reset();
   picker.dismissViewController(true);
@@ -230,6 +328,10 @@ void BHImageSelectPanel::imagePickerDidFinishPicking(media::CameraPicker& picker
   picker.dismissViewController(true);
   ui::ImagePtr photo = picked.originalImage;
   if (!photo) return;
+  if (!usesPhotoFramework()) {
+    saveCameraPhotoToAssetsLibrary(photo);
+    return;
+  }
   std::weak_ptr<BHImageSelectPanel> weak = std::static_pointer_cast<BHImageSelectPanel>(shared_from_this());
   auto identifier = std::make_shared<std::string>();
   media::PhotoLibrary::sharedPhotoLibrary()->performChanges(
@@ -244,11 +346,23 @@ void BHImageSelectPanel::imagePickerDidFinishPicking(media::CameraPicker& picker
           if (found.count() == 0) return;
           auto model = BHImagePancelCellModel::cellModelWithPhasset(found.firstObject());
           model->setImage(photo);  // shown at once, without asking the library
-          self->dataSource_.emplace_back(model);
-          self->countChanged();
-          self->reloadData();
+          self->appendAndReload(model);
         });
       });
+}
+
+void BHImageSelectPanel::saveCameraPhotoToAssetsLibrary(const ui::ImagePtr& photo) {
+  std::weak_ptr<BHImageSelectPanel> weak = std::static_pointer_cast<BHImageSelectPanel>(shared_from_this());
+  defaultAssetsLibrary().writeImageToSavedPhotosAlbum(photo, [weak](const std::string& url, std::optional<base::Error> error) {
+    if (error || url.empty()) return;
+    defaultAssetsLibrary().assetForURL(
+        url,
+        [weak](media::ALAssetPtr asset) {
+          auto self = weak.lock();
+          if (self && asset) self->appendAndReload(asset);
+        },
+        nullptr);
+  });
 }
 
 void BHImageSelectPanel::imagePickerDidCancel(media::CameraPicker& picker) {
@@ -257,6 +371,20 @@ void BHImageSelectPanel::imagePickerDidCancel(media::CameraPicker& picker) {
 }
 
 void BHImageSelectPanel::assetItemClickedAtindex(long index) {
+  if (!usesPhotoFramework()) {
+    auto container = container_.lock();
+    auto navigation = container ? container->navigationController() : nullptr;
+    if (!navigation) return;
+    std::vector<BHImagePageAsset> pages;
+    for (const auto& picture : dataSource_) {
+      if (auto* asset = std::get_if<media::ALAssetPtr>(&picture)) pages.emplace_back(*asset);
+      if (auto* image = std::get_if<ui::ImagePtr>(&picture)) pages.emplace_back(*image);
+    }
+    auto pager = BHImagePageViewController::initWithAssets(std::move(pages));
+    pager->setPageIndex(index);
+    navigation->pushViewController(pager, true);
+    return;
+  }
   if (dataSource_.empty()) return;
   if (!std::holds_alternative<std::shared_ptr<BHImagePancelCellModel>>(dataSource_.front())) return;
   auto container = container_.lock();

@@ -27,4 +27,9 @@ std::string pageText(long number, std::size_t count) {
   return media::formattedCount(number) + "/" + std::to_string(count);
 }
 
+long neighbourPage(long index, std::size_t count, long step) {
+  const long next = index + step;
+  return index >= 0 && next >= 0 && next < static_cast<long>(count) ? next : -1;
+}
+
 }  // namespace BHPictureControls

@@ -25,4 +25,8 @@ std::shared_ptr<ui::Label> pageLabel();
 // "n/count", n with its thousands grouped.
 std::string pageText(long number, std::size_t count);
 
+// The index of the page before (step -1) or after (step 1) page `index` of `count`, or -1 at
+// either end: the pagers do not wrap.
+long neighbourPage(long index, std::size_t count, long step);
+
 }  // namespace BHPictureControls

@@ -225,14 +225,12 @@ void TVQAssetsPageViewController::viewWillDisappear(bool animated) {
 
 ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerBeforeViewController(ui::PageViewController&,
                                                                                       ui::ViewController& page) {
-  const long index = indexOfPage(page);
-  return index > 0 ? pageAt(index - 1) : nullptr;
+  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), -1));
 }
 
 ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerAfterViewController(ui::PageViewController&,
                                                                                      ui::ViewController& page) {
-  const long index = indexOfPage(page);
-  return index >= 0 && index + 1 < static_cast<long>(assets_.size()) ? pageAt(index + 1) : nullptr;
+  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), 1));
 }
 
 void TVQAssetsPageViewController::willTransitionToViewControllers(ui::PageViewController&,

@@ -5,7 +5,7 @@
 #include "platform/ui/window/screen.h"
 
 WBTextLinePositionModifier::WBTextLinePositionModifier() {
-  double version = std::atof(ui::Device::current().systemVersion.c_str());
+  double version = ui::Device::current().systemVersionNumber();
   lineHeightMultiple = version >= 9 ? 1.34 : 1.3125;
 }
 

@@ -579,8 +579,11 @@ bool AlbumPicker::isEnabled(const Asset& asset) {
 
 bool AlbumPicker::canSelect(const Asset& asset) {
   if (isSelected(asset) || !isEnabled(asset)) return false;
-  if (maximum_ > 0 && selected_.size() >= maximum_) return false;
   auto d = delegate();
+  if (maximum_ > 0 && selected_.size() >= maximum_) {
+    if (d) d->albumPickerDidReachMaximum(*this);
+    return false;
+  }
   return !d || d->albumPickerShouldSelectAsset(*this, asset);
 }
 
@@ -591,6 +594,7 @@ void AlbumPicker::finishPickingAssets() {
   std::vector<AssetPtr> picked = selected_;
   base::RunLoop::main().async([self, picked] {
     if (auto d = self->delegate()) d->albumPickerDidFinishPicking(*self, picked);
+    if (self->dismissesOnFinish_) self->dismissViewController(true);
   });
 }
 

@@ -8,7 +8,8 @@
 //
 // The picker keeps the selection: an ordered list of assets, in the order they were picked.
 // A pick is refused when the asset is disabled, when the limit (maximumNumberOfSelection,
-// 0 for none) is reached, or when the delegate says no; refusals are silent. Each change
+// 0 for none) is reached, or when the delegate says no; the picker shows nothing for a
+// refusal (the delegate hears when the limit refused one). Each change
 // posts kAlbumPickerDidSelectAssetNotification / kAlbumPickerDidDeselectAssetNotification
 // (object: the asset) and then kAlbumPickerSelectedAssetsDidChangeNotification (object: a
 // std::vector<AssetPtr>, the selection) on the default centre.
@@ -58,6 +59,8 @@ class AlbumPickerDelegate {
   virtual bool albumPickerShouldScrollToBottomForAlbum(AlbumPicker&, const AssetCollection&) { return true; }
   virtual bool albumPickerShouldEnableAsset(AlbumPicker&, const Asset&) { return true; }
   virtual bool albumPickerShouldSelectAsset(AlbumPicker&, const Asset&) { return true; }
+  // A tap tried to pick one more than the limit allows.
+  virtual void albumPickerDidReachMaximum(AlbumPicker&) {}
   virtual void albumPickerDidSelectAsset(AlbumPicker&, const Asset&) {}
   virtual bool albumPickerShouldDeselectAsset(AlbumPicker&, const Asset&) { return true; }
   virtual void albumPickerDidDeselectAsset(AlbumPicker&, const Asset&) {}
@@ -171,6 +174,10 @@ class AlbumPicker : public ui::ViewController {
   bool showsNumberOfSelectedAssets() const { return showsNumbers_; }
   void setShowsNumberOfSelectedAssets(bool shows) { showsNumbers_ = shows; }
   void setGridFactory(GridFactory factory) { gridFactory_ = std::move(factory); }
+  // Whether the picker dismisses itself (animated) once the delegate has heard the
+  // selection, as the asset library's picker does; otherwise the delegate dismisses it.
+  bool dismissesOnFinish() const { return dismissesOnFinish_; }
+  void setDismissesOnFinish(bool dismisses) { dismissesOnFinish_ = dismisses; }
 
   // ---- Selection ---------------------------------------------------------------------------
   const std::vector<AssetPtr>& selectedAssets() const { return selected_; }
@@ -233,7 +240,7 @@ class AlbumPicker : public ui::ViewController {
   ImageRequestOptions thumbnailOptions_;
   size_t maximum_ = 0;
   std::optional<std::string> doneTitle_;
-  bool alwaysEnableDone_ = false, showsNumbers_ = false;
+  bool alwaysEnableDone_ = false, showsNumbers_ = false, dismissesOnFinish_ = false;
   GridFactory gridFactory_;
   std::vector<AssetPtr> selected_;
   bool finished_ = false;

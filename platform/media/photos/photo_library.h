@@ -3,7 +3,7 @@
 // mov, m4v) below the root folder is an asset; each folder directly under the root is an
 // album holding the assets below it. An asset's local identifier is its path relative to
 // the root. A sidecar "<file>.json" may give {"creationDate": seconds since 1970,
-// "inCloud": true, "downloadFails": true}; without one the creation date is the file's
+// "inCloud": true, "downloadFails": true, "orientation": n}; without one the creation date is the file's
 // modification date.
 //
 // Fetches are snapshots: a change (saving an image, or rescan() after a test changed the
@@ -44,6 +44,8 @@ struct Asset {
   double duration = 0;      // videos
   bool inCloud = false;     // the full picture must be downloaded first
   bool downloadFails = false;
+  // How the stored pixels are turned (a ui::ImageOrientation value), when the sidecar says.
+  std::optional<int> orientation;
   std::string path;         // the file
   std::string stamp;        // size and modification date: changes when the file does
 };

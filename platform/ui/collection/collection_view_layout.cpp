@@ -1,6 +1,7 @@
 #include "platform/ui/collection/collection_view_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/ui/collection/collection_view.h"
 
@@ -91,6 +92,7 @@ void CollectionViewFlowLayout::prepareLayout() {
 
     size_t i = 0;
     bool anyLine = false;
+    std::optional<double> previousGap;  // the spacing of the line before, when it had one
     while (i < sizes.size()) {
       // Gather a line.
       Line line;
@@ -111,7 +113,14 @@ void CollectionViewFlowLayout::prepareLayout() {
         line.length = std::max(line.length, mainLen(sizes[k]));
       }
       double gap = interSpacing;
-      if (line.count > 1 && !last) gap = (available - sum) / static_cast<double>(line.count - 1);
+      if (line.count > 1 && !last) {
+        gap = (available - sum) / static_cast<double>(line.count - 1);
+      } else if (line.count > 1 && previousGap &&
+                 sum + *previousGap * static_cast<double>(line.count - 1) <= available + 1e-9) {
+        // The last line keeps the columns of the line above.
+        gap = *previousGap;
+      }
+      if (line.count > 1) previousGap = gap;
       if (anyLine) pos += lineSpacing;
       line.start = pos;
       double cross = crossStart;

@@ -1,7 +1,9 @@
 #include "platform/ui/window/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/base/config.h"
 #include "platform/base/process_state.h"
 
 namespace ui {
@@ -30,6 +32,10 @@ Device& Device::current() {
   static base::SingletonSlot<Device> slot;
   return *slot.get();
 }
+
+Device::Device() : systemVersion(base::Config::get("device.system_version", "9.0")) {}
+
+double Device::systemVersionNumber() const { return std::strtod(systemVersion.c_str(), nullptr); }
 
 DeviceResolution Device::resolution() const {
   const Screen& s = Screen::main();

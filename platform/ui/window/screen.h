@@ -38,14 +38,20 @@ enum class DeviceResolution { PhoneStandard = 1, PhoneHigh = 2, PhoneTallHigh = 
 class Device {
  public:
   static Device& current();
+  // The system version comes from the setting "device.system_version" ("9.0" when unset),
+  // read when the device is first asked for; a test may lower it.
+  Device();
 
   std::string model = "iPhone";
   std::string localizedModel = "iPhone";
   std::string name = "Kestrel Test Phone";
   std::string systemName = "iOS";
-  std::string systemVersion = "9.0";
+  std::string systemVersion;
   UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
   // Battery, orientation and proximity are not reported by this device.
+
+  // The system version as a number ("7.1" → 7.1; 0 when it does not start with one).
+  double systemVersionNumber() const;
 
   // The resolution class of the main screen for this device's idiom.
   DeviceResolution resolution() const;

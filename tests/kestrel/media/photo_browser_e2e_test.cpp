@@ -13,12 +13,16 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/popup_menu.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/testing/input.h"
@@ -135,6 +139,45 @@ TEST_F(PhotoBrowserTest, OpensOnTheAskedPictureAndLoadsTheOthersWhenScrolledTo) 
   EXPECT_FALSE(pages[4]->progressView());
   EXPECT_TRUE(loaded(*pages[3]));
   EXPECT_FALSE(pages[0]->hasLoadedImage);
+}
+
+TEST_F(PhotoBrowserTest, TheBrowserAsksAControllersListsForItsPicturesAndAShownPictureSetsTheBarsLook) {
+  UIViewControllerAdditions::setPhotos(*list, {media("picture-1.jpg"), media("cover-1.png"), media("picture-2.png")});
+  UIViewControllerAdditions::setThumbnails(*list, {media("cover-2.png")});
+  auto answers = UIViewControllerAdditions::photoBrowserDataSource(*list);
+  EXPECT_EQ(answers->numberOfPhotosInPhotoBrowser(), 3);
+  EXPECT_EQ(answers->photoAtIndex(2), media("picture-2.png"));
+  EXPECT_EQ(answers->photoAtIndex(3), std::nullopt);
+  EXPECT_EQ(answers->photoAtIndex(-1), std::nullopt);
+  EXPECT_EQ(answers->thumbPhotoAtIndex(0), media("cover-2.png"));
+  EXPECT_EQ(answers->thumbPhotoAtIndex(1), std::nullopt) << "past the thumbnails' end";
+  EXPECT_FALSE(ui::NavigationBar::appearance().titleTextAttributes.color) << "nothing shown yet";
+
+  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(ui::ViewController::create(kPhotoBrowserClassName));
+  ASSERT_TRUE(browser);
+  browser->setPhotoBrowserDataSource(answers);
+  navigation->pushViewController(browser, false);
+  settle();
+  EXPECT_EQ(browser->title(), "1/3");
+  ASSERT_EQ(browser->photoBrowser()->imageViews().size(), 3u);
+  ASSERT_TRUE(runUntil([&] { return loaded(*browser->photoBrowser()->imageViews()[0]); }));
+  EXPECT_EQ(ui::NavigationBar::appearance().titleTextAttributes.color, Configuration::mainTitleTintColor());
+  EXPECT_EQ(ui::NavigationBar::appearance().titleTextAttributes.font, ui::Font::system(18));
+  EXPECT_EQ(ui::BarButtonItem::appearance().tintColor, ui::Color::black());
+  scrollTo(*browser->photoBrowser(), 2);
+  EXPECT_EQ(browser->title(), "3/3");
+  ASSERT_TRUE(runUntil([&] { return loaded(*browser->photoBrowser()->imageViews()[2]); }));
+
+  // The answers do not keep the controller.
+  std::weak_ptr<ui::ViewController> gone;
+  {
+    auto other = ui::ViewController::make();
+    UIViewControllerAdditions::setPhotos(*other, {media("picture-1.jpg")});
+    answers = UIViewControllerAdditions::photoBrowserDataSource(*other);
+    gone = other;
+  }
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(answers->numberOfPhotosInPhotoBrowser(), 0);
 }
 
 TEST_F(PhotoBrowserTest, APostShowsItsBarsOnATapAndItsButtonsRunTheOpenersBlocks) {

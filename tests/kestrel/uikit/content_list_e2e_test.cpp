@@ -1,11 +1,14 @@
 // The content-list base against kestrel-services: stored rows show before the network
 // answers and are replaced by its page; pages follow to the server's end; a failed page
-// shows "网络不给力", keeps paging open and is asked again; a refused one shows nothing.
+// shows "网络不给力", keeps paging open and is asked again; a refused one shows nothing; an
+// article opens at its address, a relative one at the content host.
 #include <gtest/gtest.h>
 
 #include "kestrel/core/database/content_database.h"
 #include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/network/http_clients.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -166,6 +169,34 @@ TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen
   scrollPastEnd(*list);
   EXPECT_EQ(list->requestCurrentPage, 1);  // asked again
   ASSERT_TRUE(runUntil([&] { return list->rows() == 20; }));
+}
+
+TEST_F(ContentListTest, AnArticleOpensAtItsAddressOrAtTheContentHostWhenItsAddressIsRelative) {
+  auto list = open(false);
+  auto navigation = list->navigationController();
+  ASSERT_TRUE(navigation);
+  std::string host = TVQGameCMSAPI::manager()->baseURL();
+  ASSERT_FALSE(host.empty());
+  if (host.back() == '/') host.pop_back();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://news.example/a.html", "http://news.example/a.html"},
+      {"https://news.example/b?id=2", "https://news.example/b?id=2"},
+      {"/news/7.html", host + "/news/7.html"},
+  };
+  for (const auto& [address, opened] : cases) {
+    auto item = std::make_shared<TVQGameVideoItem>();
+    item->url = address;
+    item->title = "新闻";
+    list->navigationToNewsDetailViewControllerWithItem(item);
+    settle();
+    auto web = std::dynamic_pointer_cast<ActivityWebViewController>(navigation->topViewController());
+    ASSERT_TRUE(web) << address;
+    EXPECT_EQ(web->title(), "新闻");
+    ASSERT_TRUE(web->currentRequest());
+    EXPECT_EQ(web->currentRequest()->url, opened) << address;
+    navigation->popViewController(false);
+    settle();
+  }
 }
 
 class VideoGrid : public TVQBaseCMSDataSourceCollectionViewController {

@@ -1,13 +1,15 @@
 // The input panel's picture panel over the photo library: picking from the album up to nine,
 // replacing and deleting, camera photos, restoring a draft, the preview pager and its video
 // items, the keep-or-drop preview, and the picked-image model's sizes and its request
-// completion (once, on the main queue).
+// completion (once, on the main queue); before system version 8 the same over the asset
+// library, with its own picker and pager.
 #include <map>
 #include <thread>
 
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/uikit/pictures/bh_image_manager.h"
 #include "kestrel/uikit/pictures/bh_image_photo_view_controller.h"
+#include "kestrel/uikit/pictures/bh_image_page_view_controller.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "kestrel/uikit/pictures/tvq_assets_page_view_controller.h"
@@ -18,6 +20,8 @@
 #include "platform/media/capture/camera_picker.h"
 #include "platform/media/capture/capture.h"
 #include "platform/media/photos/asset_page.h"
+#include "platform/media/photos/assets_library.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -105,6 +109,21 @@ class PicturePanelTest : public test::UIKitTest {
     runUntilIdle();
     return picker.selectedAssets().size() != before ||
            wasSelected != picker.isSelected(*grid->fetchResult().objectAtIndex(static_cast<size_t>(item)));
+  }
+
+  // A photo taken with the camera; null unless the panel then holds one picture.
+  ui::ImagePtr takeCameraPhoto() {
+    ui::Bitmap bitmap(90, 120);
+    bitmap.fill({220, 80, 60, 255});
+    auto photo = ui::Image::withBitmap(bitmap);
+    media::Camera::install(media::FrameSource::image(photo));
+    media::CameraPicker::setNextPhoto(photo);
+    panel->openCamera();
+    settle();
+    auto camera = panel->cameraPicker();
+    if (!camera || !camera->userTakePhoto()) return nullptr;
+    camera.reset();
+    return pump([&] { return panel->dataSource().size() == 1; }) ? photo : nullptr;
   }
 
   std::vector<std::string> pickedIdentifiers() const {
@@ -268,18 +287,8 @@ TEST_F(PicturePanelTest, RefusedPhotosShowTheAlertAndCancelChangesNothing) {
 }
 
 TEST_F(PicturePanelTest, ACameraPhotoIsSavedToTheLibraryAndShownAtOnce) {
-  ui::Bitmap bitmap(90, 120);
-  bitmap.fill({220, 80, 60, 255});
-  auto photo = ui::Image::withBitmap(bitmap);
-  media::Camera::install(media::FrameSource::image(photo));
-  media::CameraPicker::setNextPhoto(photo);
-  panel->openCamera();
-  settle();
-  auto camera = panel->cameraPicker();
-  ASSERT_TRUE(camera);
-  ASSERT_TRUE(camera->userTakePhoto());
-  camera.reset();
-  ASSERT_TRUE(pump([&] { return panel->dataSource().size() == 1; }));
+  auto photo = takeCameraPhoto();
+  ASSERT_TRUE(photo);
   settle();
   auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(panel->dataSource()[0]);
   EXPECT_EQ(model->image(), photo);
@@ -598,6 +607,170 @@ TEST_F(PicturePanelTest, ThePhotoPreviewFinishesOnlyWithAPictureKeptAndItsBackBu
   settle();
   EXPECT_FALSE(finished);
   EXPECT_FALSE(host->presentedViewController());
+}
+
+}  // namespace
+
+// ---- Systems before version 8: the asset library ------------------------------------------
+
+namespace {
+
+class OlderSystemPicturePanelTest : public PicturePanelTest {
+ protected:
+  void SetUp() override {
+    PicturePanelTest::SetUp();
+    ui::Device::current().systemVersion = "7.1";
+  }
+
+  std::vector<std::string> pickedURLs() const {
+    std::vector<std::string> urls;
+    for (const auto& picture : panel->dataSource())
+      if (auto* asset = std::get_if<media::ALAssetPtr>(&picture)) urls.push_back((*asset)->url());
+    return urls;
+  }
+
+  static std::string url(const std::string& identifier) {
+    return media::ALAssetsLibrary::urlForAsset(*PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(identifier));
+  }
+
+  std::vector<std::string> noticesOver(const ui::ViewPtr& view) const {
+    std::vector<std::string> texts;
+    for (const auto& sub : view->subviews())
+      if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(sub); hud && !hud->isHidden())
+        texts.push_back(hud->labelText().value_or(""));
+    return texts;
+  }
+};
+
+TEST_F(OlderSystemPicturePanelTest, TheAssetLibraryPickerTakesNineSaysWhenFullAndHandsOverItsPictures) {
+  EXPECT_FALSE(BHImageSelectPanel::usesPhotoFramework());
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  EXPECT_FALSE(std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker->navigation()->topViewController()))
+      << "the platform's own grid, not the photo framework's";
+  EXPECT_EQ(picker->maximumNumberOfSelection(), 9u);
+  // A video is never picked.
+  media::Asset video;
+  video.localIdentifier = "Camera/clip.mp4";
+  video.mediaType = media::AssetMediaType::Video;
+  EXPECT_FALSE(panel->albumPickerShouldSelectAsset(*picker, video));
+
+  for (size_t i = 0; i < 9; ++i) ASSERT_TRUE(picker->userTapAsset(i)) << i;
+  EXPECT_TRUE(noticesOver(picker->view()).empty());
+  EXPECT_FALSE(picker->userTapAsset(9));
+  EXPECT_EQ(noticesOver(picker->view()), std::vector<std::string>{"选择图片已达上限"});
+  settle(2.5);
+  EXPECT_TRUE(noticesOver(picker->view()).empty()) << "gone after 2 seconds";
+
+  ASSERT_TRUE(picker->userFinish());
+  settle();
+  EXPECT_FALSE(host->presentedViewController()) << "the picker goes by itself";
+  ASSERT_EQ(pickedURLs().size(), 9u);
+  EXPECT_EQ(pickedURLs()[0], url("Camera/c0.png"));
+  EXPECT_EQ(host->counts, std::vector<long>{9});
+  auto cards = panel->assetScrollView()->cells();
+  ASSERT_EQ(cards.size(), 10u);
+  EXPECT_TRUE(cards[9]->isHidden()) << "nine fill the panel";
+  ASSERT_TRUE(pump([&] { return cards[0]->imageView()->image() != nullptr; }));
+  EXPECT_EQ(cards[0]->imageView()->image()->size(), ui::Size(120, 160));
+
+  // Opened again, the picker starts from the pictures held.
+  picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->selectedAssets().size(), 9u);
+}
+
+TEST_F(OlderSystemPicturePanelTest, ACameraPhotoIsSavedToTheSavedPhotosAlbumAndAddedByItsAddress) {
+  auto photo = takeCameraPhoto();
+  ASSERT_TRUE(photo);
+  ASSERT_EQ(pickedURLs().size(), 1u);
+  auto identifier = media::ALAssetsLibrary::identifierForURL(pickedURLs()[0]);
+  ASSERT_TRUE(identifier);
+  EXPECT_EQ(identifier->find('/'), std::string::npos) << "saved in the album at the library's root: " << *identifier;
+  EXPECT_TRUE(PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(*identifier));
+  EXPECT_EQ(host->counts, std::vector<long>{1});
+}
+
+TEST_F(OlderSystemPicturePanelTest, ADraftRestoresByAddressAndATapOpensThePagerThatNeitherWrapsNorKeepsASmallPinch) {
+  panel->setSelectedAssets({url("Camera/c3.png"), "assets-library://asset/asset.PNG?id=Camera%2Fgone.png&ext=PNG",
+                            "not an address", url("Camera/c6.png")});
+  EXPECT_TRUE(host->loaded.empty()) << "the library answers later";
+  ASSERT_TRUE(pump([&] { return !host->loaded.empty(); }));
+  EXPECT_EQ(host->loaded, std::vector<long>{2});
+  EXPECT_EQ(pickedURLs(), (std::vector<std::string>{url("Camera/c3.png"), url("Camera/c6.png")}));
+
+  ASSERT_TRUE(ui::input::tap(panel->assetScrollView()->cells()[1]));
+  settle();
+  auto pager = std::dynamic_pointer_cast<BHImagePageViewController>(navigation->topViewController());
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->pageLabel()->text(), "2/2");
+  EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 0.2);
+  pager->setPageIndex(2);
+  pager->setPageIndex(-1);
+  EXPECT_EQ(pager->pageLabel()->text(), "2/2") << "outside the list";
+  auto page = std::dynamic_pointer_cast<BHImagePageItemViewController>(pager->viewControllers().front());
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(pager->viewControllerAfterViewController(*pager, *page)) << "the last page has no next";
+  auto first = pager->viewControllerBeforeViewController(*pager, *page);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(pager->viewControllerBeforeViewController(*pager, *first)) << "nor the first a previous";
+
+  // The picture fills the page's width, at least the page's height.
+  ASSERT_TRUE(pump([&] { return page->imageView()->image() != nullptr; }));
+  const ui::Size pageSize = page->assetScrollView()->bounds().size;
+  EXPECT_EQ(pageSize.width, 375);
+  const double height = std::max(pageSize.width * 160 / 120, pageSize.height);
+  EXPECT_EQ(page->imageView()->frame(), ui::Rect(0, 0, pageSize.width, height));
+  EXPECT_EQ(page->assetScrollView()->contentSize(), ui::Size(pageSize.width, height));
+
+  // A pinch that ends smaller springs back in 0.3 s; one that ends larger stays.
+  auto imageView = page->imageView();
+  ui::input::pinch(imageView, 0.5);
+  settle(0.4);
+  EXPECT_DOUBLE_EQ(imageView->transform().a, 1.0);
+  ui::input::pinch(imageView, 2.0);
+  settle(0.4);
+  EXPECT_NEAR(imageView->transform().a, 2.0, 0.05);
+  ui::input::tap(imageView, 2);
+  settle(0.4);
+  EXPECT_DOUBLE_EQ(imageView->transform().a, 1.0) << "a double tap resets";
+
+  navigation->popViewController(false);
+  settle();
+  EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 1.0);
+}
+
+TEST_F(OlderSystemPicturePanelTest, AFullSizePictureIsTurnedUprightOrTakenAtScreenSizeFromTwoMebibytesOn) {
+  // 120 × 160 stored, turned a quarter clockwise by the file's orientation.
+  picture("Camera/turned.png", 5000, 3, R"({"orientation": 3})");
+  // Noise does not compress: a 1600 × 1200 picture is well over 2 MiB.
+  ui::Bitmap noise(1600, 1200);
+  uint32_t seed = 12345;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setRGBA(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 8), 255});
+    }
+  ASSERT_TRUE(kit_samples::addLibraryPicture("Camera/large.png", *ui::encodePNG(noise).value, 5001));
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  settle();
+
+  auto asset = [](const std::string& id) {
+    return media::ALAsset(PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(id));
+  };
+  auto turned = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/turned.png"));
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->orientation(), ui::ImageOrientation::Up);
+  EXPECT_EQ(turned->size(), ui::Size(160, 120));
+  auto plain = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/c0.png"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->size(), ui::Size(120, 160));
+
+  EXPECT_GE(asset("Camera/large.png").defaultRepresentation().size(), 2 * 1024 * 1024);
+  auto large = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/large.png"));
+  ASSERT_TRUE(large);
+  EXPECT_NEAR(large->size().width, 750, 0.5) << "fits the 750 × 1334 screen";
+  EXPECT_NEAR(large->size().height, 562.5, 0.5);
 }
 
 }  // namespace

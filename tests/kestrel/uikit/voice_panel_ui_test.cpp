@@ -16,6 +16,7 @@
 #include "platform/media/audio/wav.h"
 #include "platform/media/device/proximity_sensor.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
@@ -174,9 +175,24 @@ TEST_F(VoicePanelTest, AStartTheSessionRefusesShowsTheSessionNoticeAndRecordsNot
   media::AudioSession::sharedInstance()->failNextCategoryChange(base::Error("AVAudioSessionErrorDomain", 560557684));
   EXPECT_FALSE(recorder->startRecordWithPath(recorder->recordPath()));
   EXPECT_FALSE(recorder->isRecording());
-  // Nor does it record into a file that is not its own.
+  // The session's refusal is told in a text notice over the window: too long for the label,
+  // it is the detail.
+  auto notices = [&] {
+    std::vector<std::string> texts;
+    for (const auto& view : window->subviews()) {
+      auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
+      if (!hud || hud->isHidden()) continue;
+      texts.push_back(hud->labelText().value_or("") + "|" + hud->detailsLabelText().value_or(""));
+    }
+    return texts;
+  };
+  EXPECT_EQ(notices(), std::vector<std::string>{"|audioSession: AVAudioSessionErrorDomain 560557684 {}"});
+  advance(1.0);
+  EXPECT_FALSE(recorder->isRecording());
+  // Nor does it record into a file that is not its own (and says nothing more).
   EXPECT_FALSE(recorder->startRecordWithPath(root() + "/elsewhere.wav"));
   EXPECT_FALSE(base::files::exists(root() + "/elsewhere.wav"));
+  EXPECT_LE(notices().size(), 1u);
 }
 
 TEST_F(VoicePanelTest, HoldingTheButtonKeepsTheClipAndPlayPauseResumeReportEachStart) {

@@ -4,6 +4,7 @@
 // password and the account lock switched, and a failed change putting its switch back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/config.h"
 #include "platform/base/text.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/rich_text_layout.h"
@@ -85,6 +87,10 @@ class SecurityPagesTest : public test::UIKitTest {
                                                   json::array());
     return rows.empty() ? json() : rows[0];
   }
+  std::string boundSN() {
+    auto row = passport();
+    return row.contains("bound_sn") && row["bound_sn"].is_string() ? row["bound_sn"].get<std::string>() : std::string();
+  }
   std::vector<std::string> protectedGames() {
     std::vector<std::string> codes;
     for (auto& row : services->context().store().query(
@@ -94,18 +100,89 @@ class SecurityPagesTest : public test::UIKitTest {
     return codes;
   }
   // The SMS dialog gets the code the service sent to the passport's phone.
+  // The SMS dialog anywhere on screen (over the window, or in a page's view).
+  static std::shared_ptr<TVQLoginVerifyAlertView> smsDialogIn(const ui::ViewPtr& view) {
+    if (!view || view->isHidden()) return nullptr;
+    if (auto dialog = std::dynamic_pointer_cast<TVQLoginVerifyAlertView>(view)) return dialog;
+    for (const auto& sub : view->subviews())
+      if (auto dialog = smsDialogIn(sub)) return dialog;
+    return nullptr;
+  }
   void answerSmsDialog() {
-    ASSERT_TRUE(waitFor([this] {
-      for (auto& view : window->subviews()) {
-        if (std::dynamic_pointer_cast<TVQLoginVerifyAlertView>(view)) return true;
-      }
-      return false;
-    }));
+    ASSERT_TRUE(waitFor([this] { return smsDialogIn(window) != nullptr; }));
     ASSERT_TRUE(ui::input::typeText(services->lastSmsCode("13800000001").value_or("")));
+  }
+
+  // The texts of the notices shown over a view.
+  static std::vector<std::string> notices(const ui::ViewPtr& view) {
+    std::vector<std::string> texts;
+    for (const auto& sub : view->subviews())
+      if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(sub); hud && !hud->isHidden())
+        texts.push_back(hud->labelText().value_or(hud->detailsLabelText().value_or("")));
+    return texts;
+  }
+  static bool hasNotice(const ui::ViewPtr& view, const std::string& text) {
+    auto shown = notices(view);
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  }
+  static std::shared_ptr<ui::AlertPanel> alertTitled(const std::string& title) {
+    for (const auto& panel : ui::AlertPanel::visiblePanels())
+      if (panel->title() == title) return panel;
+    return nullptr;
+  }
+  bool missionReported(const std::string& action) {
+    return !services->context()
+                .store()
+                .query("SELECT 1 FROM community_task_done WHERE action = ?", json::array({action}))
+                .empty();
   }
 
   std::unique_ptr<services::KestrelServices> services;
 };
+
+TEST_F(SecurityPagesTest, TheSettingsPageBindsBehindTheSmsCheckWarnsOfTheRestartThenLocksTrading) {
+  auto page = std::make_shared<TVQSecretViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return !page->isBinding() && !page->isTrading(); }));
+  auto switchAt = [&](long row) {
+    auto cell = std::dynamic_pointer_cast<TVQBindCell>(
+        page->tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kSwitchSection, row}));
+    return cell ? cell->mySwitch() : nullptr;
+  };
+
+  // Trading cannot be locked before the token is bound: the page says so and asks nothing.
+  ASSERT_TRUE(ui::input::tap(switchAt(1)));
+  EXPECT_TRUE(hasNotice(page->view(), "请先绑定琉光密保"));
+  EXPECT_FALSE(page->isTrading());
+  EXPECT_EQ(passport().value("trade", 0), 0);
+  advance(3);
+
+  // The bind goes through the SMS check (no passport session yet), then warns that the game
+  // takes the new token after a restart, and reports the mission.
+  EXPECT_TRUE(tokens()->shouldDownloadSessionIDed());
+  ASSERT_TRUE(ui::input::tap(switchAt(0)));
+  EXPECT_TRUE(page->isBinding());
+  answerSmsDialog();
+  ASSERT_TRUE(waitFor([&] { return alertTitled("注意") != nullptr; }));
+  auto warning = alertTitled("注意");
+  EXPECT_EQ(warning->message(), "大侠，您绑定的新的琉光密保锁要在重启游戏后才能生效喔");
+  ASSERT_EQ(warning->numberOfButtons(), 1);
+  EXPECT_EQ(warning->buttonTitleAtIndex(0), "朕知道了");
+  warning->tapButtonAtIndex(0);
+  EXPECT_TRUE(page->bindStatus());
+  EXPECT_FALSE(page->isBinding());
+  EXPECT_EQ(passport().value("bound_sn", std::string()), *tokens()->token()->SN);
+  ASSERT_TRUE(waitFor([&] { return missionReported("custom_bind_liuguang_lock"); }));
+  EXPECT_TRUE(switchAt(0)->isOn());
+
+  // The session is held now: the trade lock asks no second SMS code.
+  nextPeriod();
+  ASSERT_TRUE(ui::input::tap(switchAt(1)));
+  ASSERT_TRUE(waitFor([&] { return page->tradeStatus() && !page->isTrading(); }));
+  EXPECT_FALSE(smsDialogIn(window));
+  EXPECT_EQ(passport().value("trade", 0), 1);
+  EXPECT_TRUE(switchAt(1)->isOn());
+}
 
 TEST_F(SecurityPagesTest, TheSettingsPageCorrectsTheClockAgainstTheService) {
   // Two minutes off: the passport service still accepts it, the time row corrects it.
@@ -216,6 +293,63 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
   EXPECT_FALSE(page->dataSource()[1]->binded);
   advance(3);  // the notice goes
   EXPECT_TRUE(test::shootWindow(*window, "game_protection_bound"));
+}
+
+TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGameAndUnbindsFromTheHeader) {
+  auto page = std::make_shared<TVQGameProtectViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return page->dataSource().size() == 3; }));
+  auto dialog = [&] { return smsDialogIn(window); };
+
+  // A wrong code is refused: the dialog stays for another try and the token stays unbound.
+  ASSERT_TRUE(ui::input::tap(page->switchBtn()));
+  ASSERT_TRUE(waitFor([&] { return dialog() != nullptr; }));
+  const std::string right = services->lastSmsCode("13800000001").value_or("");
+  ASSERT_EQ(right.size(), 6u);
+  const std::string wrong = right.substr(0, 5) + (right[5] == '0' ? "1" : "0");
+  ASSERT_TRUE(ui::input::typeText(wrong));
+  auto reason = [&] {
+    for (const auto& text : notices(page->view()))
+      if (!text.empty() && text != "验证中...") return text;
+    return std::string();
+  };
+  ASSERT_TRUE(waitFor([&] { return !reason().empty(); })) << "the service's reason is shown";
+  EXPECT_TRUE(dialog());
+  EXPECT_FALSE(page->bindStatus());
+  EXPECT_TRUE(boundSN().empty());
+  // The player corrects the last digit: the right code binds.
+  dialog()->numberView()->beginEditing();
+  ASSERT_TRUE(ui::input::deleteBackward());
+  ASSERT_TRUE(ui::input::typeText(right.substr(5)));
+  ASSERT_TRUE(waitFor([&] { return page->bindStatus(); }));
+  EXPECT_FALSE(dialog());
+
+  auto gameSwitch = [&] {
+    auto cell = std::dynamic_pointer_cast<GameProtectTitleCell>(page->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 0}));
+    return cell ? cell->switchView() : nullptr;
+  };
+  // A game protected, then released again.
+  nextPeriod();
+  ASSERT_TRUE(ui::input::tap(gameSwitch()));
+  ASSERT_TRUE(waitFor([&] { return protectedGames() == std::vector<std::string>{"rk7gc"}; }));
+  ASSERT_TRUE(waitFor([&] { return gameSwitch()->isOn(); }));
+  nextPeriod();
+  ASSERT_TRUE(ui::input::tap(gameSwitch()));
+  ASSERT_TRUE(waitFor([&] { return protectedGames().empty(); }));
+  ASSERT_TRUE(waitFor([&] { return !gameSwitch()->isOn() && !page->dataSource()[0]->binded; }));
+
+  // The header switch of a bound token asks first; "马上解绑" unbinds.
+  nextPeriod();
+  ASSERT_TRUE(ui::input::tap(page->switchBtn()));
+  auto sheets = ui::AlertPanel::visiblePanels();
+  ASSERT_FALSE(sheets.empty());
+  auto sheet = sheets.back();
+  EXPECT_EQ(sheet->title(), "大侠是否确认要解绑密保？");
+  EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), "马上解绑");
+  sheet->tapButtonAtIndex(sheet->destructiveButtonIndex());
+  ASSERT_TRUE(waitFor([&] { return !page->bindStatus(); }));
+  EXPECT_TRUE(boundSN().empty());
+  EXPECT_FALSE(page->switchBtn()->isSelected());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The personal information pages against kestrel-services: the rows of the current user, the
 // nickname editor's limits and update, the gender chooser, and the birthday confirmed with or
-// without turning the picker.
+// without turning the picker, and a new avatar uploaded (or refused by the image host).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +12,9 @@
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/uikit/cells/static_cells.h"
 #include "platform/base/clock.h"
+#include "platform/media/capture/camera_picker.h"
+#include "platform/media/capture/capture.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/date_picker.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/table/table_view.h"
@@ -136,6 +139,49 @@ TEST_F(PersonalInfoTest, TheBirthdaySendsThePickersDateWhenNoneWasChosenAndTheGe
   EXPECT_EQ(accounts()->currentUser()->sex.longLongValue(), 2);
   EXPECT_EQ(subtitle(3), "女");
   EXPECT_EQ(serverUser()->sex.longLongValue(), 2);
+}
+
+TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKeepsTheOldOne) {
+  ui::Bitmap bitmap(200, 200);
+  bitmap.fill({30, 140, 220, 255});
+  auto photo = ui::Image::withBitmap(bitmap);
+  media::Camera::install(media::FrameSource::image(photo));
+  auto takePhoto = [&] {
+    media::CameraPicker::setNextPhoto(photo);
+    page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 0));
+    auto sheet = page->avatarSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->title(), "更换头像");
+    long camera = -1;
+    for (long i = 0; i < sheet->numberOfButtons(); ++i)
+      if (sheet->buttonTitleAtIndex(i) == "拍照") camera = i;
+    ASSERT_GE(camera, 0);
+    sheet->tapButtonAtIndex(camera);
+    settle();
+    auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->allowsEditing());
+    ASSERT_TRUE(picker->userTakePhoto());
+  };
+  const std::string before = serverUser()->avatar.description();
+  ASSERT_TRUE(waitFor([&] { return page->avatarImageView()->image() != nullptr; }));
+  const auto oldPicture = page->avatarImageView()->image();
+
+  // The image host refuses: "图片上传失败", and the account keeps its avatar.
+  services->injectFault("imagehost", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  takePhoto();
+  ASSERT_TRUE(waitFor([&] { return showsNotice("图片上传失败"); }));
+  EXPECT_EQ(serverUser()->avatar.description(), before);
+  EXPECT_EQ(page->avatarImageView()->image(), oldPicture);
+  clearNotices();
+
+  // Uploaded, saved on the account and shown at once.
+  takePhoto();
+  ASSERT_TRUE(waitFor([&] { return serverUser()->avatar.description() != before; }));
+  const std::string saved = serverUser()->avatar.description();
+  EXPECT_FALSE(saved.empty());
+  // The player's record takes the new address, which the page's avatar is asked from.
+  EXPECT_EQ(accounts()->currentUser()->avatar_middle.description(), saved);
 }
 
 }  // namespace

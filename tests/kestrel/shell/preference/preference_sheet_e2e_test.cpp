@@ -68,6 +68,17 @@ TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn)
   ASSERT_TRUE(waitFor([&] { return !sheet->users().empty(); }));
   EXPECT_LE(sheet->users().size(), 9u);
   picture("preference_people");
+  // Three to a row, every row in the same columns, each name as wide as its cell.
+  grid.layoutIfNeeded();
+  ASSERT_GE(sheet->users().size(), 4u);
+  for (long i = 0; i < static_cast<long>(sheet->users().size()); ++i) {
+    auto cell = std::dynamic_pointer_cast<TVQUserPreferenceCell>(grid.cellForItemAtIndexPath(ui::IndexPath(0, i)));
+    ASSERT_TRUE(cell) << i;
+    auto column = grid.cellForItemAtIndexPath(ui::IndexPath(0, i % 3));
+    EXPECT_DOUBLE_EQ(cell->frame().minX(), column->frame().minX()) << i;
+    cell->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(cell->titleLabel()->frame().width(), cell->bounds().width()) << i;
+  }
 
   // Untick the first person, then follow: the others are stored and the alert asks to log in.
   sheet->didSelectItemAtIndexPath(grid, ui::IndexPath(0, 0));

@@ -100,7 +100,7 @@ TEST_F(CollectionViewTest, FlowLayoutPlacesLinesSectionsAndHeaders) {
   flow->setItemSize(Size(90, 50));
   flow->setSectionInset(EdgeInsets(5, 10, 15, 10));
   flow->setHeaderReferenceSize(Size(0, 30));
-  items->counts = {7, 2};
+  items->counts = {8, 2};
   items->sectionItemSize[1] = Size(300, 40);  // the delegate's answer for section 1
   auto view = make(flow);
   auto frameOf = [&](long s, long i) { return view->layoutAttributesForItemAtIndexPath(IndexPath(s, i))->frame; };
@@ -109,8 +109,9 @@ TEST_F(CollectionViewTest, FlowLayoutPlacesLinesSectionsAndHeaders) {
   EXPECT_EQ(frameOf(0, 1), Rect(115, 35, 90, 50));
   EXPECT_EQ(frameOf(0, 2), Rect(220, 35, 90, 50));
   EXPECT_EQ(frameOf(0, 3), Rect(10, 95, 90, 50));
-  // The last line keeps the minimum spacing.
+  // The last line keeps the columns of the line above.
   EXPECT_EQ(frameOf(0, 6), Rect(10, 155, 90, 50));
+  EXPECT_EQ(frameOf(0, 7), Rect(115, 155, 90, 50));
   // Section 1 starts after the bottom inset, with its header.
   auto header = view->supplementaryViewForElementKind(kCollectionElementKindSectionHeader, IndexPath(1, 0));
   ASSERT_TRUE(header);

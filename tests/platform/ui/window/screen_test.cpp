@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/config.h"
 #include "platform/base/process_state.h"
 #include "tests/support/fixture.h"
 
@@ -18,6 +19,11 @@ TEST_F(ScreenTest, ResolutionClassFollowsTheScreenHeightInPixels) {
   EXPECT_EQ(Screen::main().pixelSize(), ui::Size(750, 1334));
   EXPECT_EQ(Screen::main().preferredScales(), (std::vector<double>{2, 3, 1}));
   EXPECT_EQ(Device::current().systemVersion, "9.0");
+  EXPECT_DOUBLE_EQ(Device::current().systemVersionNumber(), 9.0);
+  // The version is a setting a test (or a configuration) can lower.
+  base::Config::set("device.system_version", "7.1.2");
+  EXPECT_EQ(Device().systemVersion, "7.1.2");
+  EXPECT_DOUBLE_EQ(Device().systemVersionNumber(), 7.1);
   struct Case {
     ui::Size size;
     double scale;
