@@ -77,8 +77,9 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   bool ok = true;
   auto tabs = app->tabBarController();
   if (!tabs) return false;
-  // A first launch finds a newer version: its alert comes over the welcome page.
-  base::RunLoop::main().runUntil([] { return !ui::AlertPanel::visiblePanels().empty(); }, 5);
+  // A first launch finds a newer version: its alert comes over the welcome page. A loaded
+  // machine may take a while to answer; an alert arriving later would cover the later stops.
+  base::RunLoop::main().runUntil([] { return !ui::AlertPanel::visiblePanels().empty(); }, 30);
   if (!ui::AlertPanel::visiblePanels().empty()) {
     ok = shoot(folder, "launch-update-alert", out) && ok;
     for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(panel->cancelButtonIndex());
