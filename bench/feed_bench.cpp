@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
@@ -126,4 +127,11 @@ BENCHMARK(BM_IcuLineBreaksAloneFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::runWithGoals(
+      argc, argv,
+      {{"200-post home page row heights", "BM_HomePageRowHeights", "BM_ParseReplyAloneFloor+BM_IcuLineBreaksAloneFloor",
+        5.0},
+       {"  beside the reply's translation alone", "BM_HomePageRowHeights", "BM_ParseReplyAloneFloor", 0},
+       {"  beside ICU line breaking alone", "BM_HomePageRowHeights", "BM_IcuLineBreaksAloneFloor", 0}});
+}

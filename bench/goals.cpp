@@ -91,7 +91,14 @@ int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals) {
   std::printf("\nFigures beside their floors (medians; ratio = figure / floor, the same run):\n");
   for (const auto& goal : goals) {
     auto figure = reporter.value(goal.figure, goal.figureCounter);
-    auto floor = reporter.value(goal.floor, goal.floorCounter);
+    // A floor of several parts ("A+B") is the sum of their medians.
+    std::optional<double> floor = 0.0;
+    for (size_t start = 0; floor && start <= goal.floor.size();) {
+      size_t plus = std::min(goal.floor.find('+', start), goal.floor.size());
+      auto part = reporter.value(goal.floor.substr(start, plus - start), goal.floorCounter);
+      floor = part ? std::optional<double>(*floor + *part) : std::nullopt;
+      start = plus + 1;
+    }
     if (!figure && !floor) continue;  // filtered out of this run
     std::printf("  %-44s ", goal.what.c_str());
     if (!figure || !floor || *floor <= 0) {

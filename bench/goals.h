@@ -17,7 +17,7 @@ struct Goal {
 
   std::string what;    // what the figure is, as the reader knows it
   std::string figure;  // the figure's benchmark, by its printed name ("BM_Name/200")
-  std::string floor;   // the floor's benchmark
+  std::string floor;   // the floor's benchmark; "A+B": the sum of several floors
   double goal = 0;     // the largest ratio allowed; 0: shown without a goal
   // Empty: CPU time per iteration (real time for benchmarks that use it); otherwise this
   // counter of each (for a figure that is one part of what its benchmark times).

@@ -40,13 +40,13 @@ void BM_md5_floor(benchmark::State& state) {
   std::string counter = std::to_string(static_cast<long>(base::Clock::now() + 12.5) / 30);
   NSDataAdditions::Data message(counter.begin(), counter.end());
   message.insert(message.end(), kKey.begin(), kKey.end());
-  auto digest = NSDataAdditions::MD5Digest(message);
+  auto digest = NSDataAdditions::MD5Bytes(message.data(), message.size());
   if (AuthToken::digest_to_otp(digest.data(), static_cast<std::uint32_t>(digest.size()), 6) != token.genOTP() &&
       std::to_string(static_cast<long>(base::Clock::now() + 12.5) / 30) == counter) {
     state.SkipWithError("the floor's bytes are not the password's");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(NSDataAdditions::MD5Digest(message));
+  for (auto _ : state) benchmark::DoNotOptimize(NSDataAdditions::MD5Bytes(message.data(), message.size()));
 }
 BENCHMARK(BM_md5_floor);
 

@@ -132,18 +132,32 @@ std::optional<std::string> hexDecode(std::string_view text) {
   return out;
 }
 
-std::string percentEncode(std::string_view text, std::string_view unreserved) {
-  std::string out;
-  out.reserve(text.size());
+void appendPercentEncoded(std::string& out, std::string_view text, std::string_view unreserved, bool spaceAsPlus) {
+  bool kept[128] = {};
+  for (char u : unreserved) {
+    if (static_cast<unsigned char>(u) < 0x80) kept[static_cast<unsigned char>(u)] = true;
+  }
+  // Written in place into room for the worst case, then cut to what was written.
+  size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* p = out.data() + start;
   for (unsigned char c : text) {
-    if (isAsciiAlnum(c) || (c < 0x80 && unreserved.find(static_cast<char>(c)) != std::string_view::npos)) {
-      out += static_cast<char>(c);
+    if (isAsciiAlnum(c) || (c < 0x80 && kept[c])) {
+      *p++ = static_cast<char>(c);
+    } else if (c == ' ' && spaceAsPlus) {
+      *p++ = '+';
     } else {
-      out += '%';
-      out += kHexUpper[c >> 4];
-      out += kHexUpper[c & 0x0F];
+      *p++ = '%';
+      *p++ = kHexUpper[c >> 4];
+      *p++ = kHexUpper[c & 0x0F];
     }
   }
+  out.resize(static_cast<size_t>(p - out.data()));
+}
+
+std::string percentEncode(std::string_view text, std::string_view unreserved) {
+  std::string out;
+  appendPercentEncoded(out, text, unreserved);
   return out;
 }
 

@@ -32,6 +32,9 @@ inline constexpr std::string_view kURLUnreserved = "-._~";
 // characters listed in `unreserved` stay, every other byte becomes "%" and two
 // upper-case hexadecimal digits (so all non-ASCII text is escaped).
 std::string percentEncode(std::string_view text, std::string_view unreserved = kURLUnreserved);
+// The same, appended to `out`; with `spaceAsPlus` a space is written "+" (as forms write it).
+void appendPercentEncoded(std::string& out, std::string_view text, std::string_view unreserved = kURLUnreserved,
+                          bool spaceAsPlus = false);
 // Replaces every "%" followed by two hexadecimal digits (either case) with that byte;
 // a "%" not followed by two digits stays as it is. With `plusAsSpace` (form bodies) a "+"
 // becomes a space, otherwise it stays "+". std::nullopt when the result is not UTF-8.

@@ -1,5 +1,7 @@
 #pragma once
 // Digests and the app's Base64 codec on byte buffers.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@ using Data = std::vector<std::uint8_t>;
 
 // The 16 raw MD5 bytes.
 Data MD5Digest(const Data& data);
+// The same without a buffer of its own (for the callers that digest many short texts).
+std::array<std::uint8_t, 16> MD5Bytes(const void* bytes, std::size_t length);
 Data MD5Digest(const std::string& bytes);
 // MD5 as 32 lower-case hexadecimal digits.
 std::string MD5HexDigest(const Data& data);

@@ -10,10 +10,17 @@
 
 namespace {
 
+// The MD5 implementation, looked up once: a digest named by EVP_md5() is looked up again
+// in the provider tables on every call, which costs as much as digesting a short text.
+const EVP_MD* md5Algorithm() {
+  static const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  return fetched ? fetched : EVP_md5();
+}
+
 std::array<std::uint8_t, 16> md5(const void* bytes, size_t length) {
   std::array<std::uint8_t, 16> digest{};
   unsigned size = 0;
-  EVP_Digest(bytes, length, digest.data(), &size, EVP_md5(), nullptr);
+  EVP_Digest(bytes, length, digest.data(), &size, md5Algorithm(), nullptr);
   return digest;
 }
 
@@ -33,6 +40,8 @@ std::string md5Encrypt(const std::string& text) {
 }  // namespace NSStringMD5
 
 namespace NSDataAdditions {
+
+std::array<std::uint8_t, 16> MD5Bytes(const void* bytes, std::size_t length) { return md5(bytes, length); }
 
 Data MD5Digest(const Data& data) {
   auto digest = md5(data.data(), data.size());

@@ -10,20 +10,8 @@
 
 namespace {
 
-// "%20" written as "+", as a form encodes spaces.
-std::string spacesAsPlus(const std::string& encoded) {
-  std::string out;
-  out.reserve(encoded.size());
-  for (std::size_t i = 0; i < encoded.size();) {
-    if (encoded.compare(i, 3, "%20") == 0) {
-      out += '+';
-      i += 3;
-    } else {
-      out += encoded[i++];
-    }
-  }
-  return out;
-}
+// What the signature's percent encoding keeps as it is, beside ASCII letters and digits.
+constexpr std::string_view kSignUnreserved = "-._";
 
 constexpr const char* kDefaultCommunitySignKey = "kEstr3lC0mmun1ty";
 constexpr const char* kDefaultAccountSignKey = "kEstr3lAcc0unt5k";
@@ -101,24 +89,31 @@ std::string TVQGameParametersManager::parameterText(const nlohmann::json& value)
 
 std::string TVQGameParametersManager::signParameters(const nlohmann::json& parameters, const std::string& method,
                                                      bool urlEncoded, const std::string& appKey) {
+  // The signed text is written once into one buffer: the encoded form percent-encodes keys
+  // and text values straight into it (a space as "+", as a form writes it).
   std::string text;
+  text.reserve(256);
   if (parameters.is_object()) {
-    bool first = true;
     // nlohmann keeps object keys in ascending byte order: the order the signature needs.
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-      std::string key = it.key();
-      std::string value = parameterText(it.value());
+      if (it != parameters.begin()) text += '&';
+      const nlohmann::json& value = it.value();
       if (urlEncoded) {
-        key = urlEncodedString(key);
-        if (it.value().is_string()) {
-          value = spacesAsPlus(urlEncodedString(value));
-        }
+        base::codec::appendPercentEncoded(text, it.key(), kSignUnreserved);
+      } else {
+        text += it.key();
       }
-      if (!first) text += '&';
-      text += key;
       text += '=';
-      text += value;
-      first = false;
+      if (value.is_string()) {
+        const auto& string = value.get_ref<const std::string&>();
+        if (urlEncoded) {
+          base::codec::appendPercentEncoded(text, string, kSignUnreserved, true);
+        } else {
+          text += string;
+        }
+      } else {
+        text += parameterText(value);
+      }
     }
   }
   text += ':';
@@ -139,7 +134,7 @@ std::string TVQGameParametersManager::signDunMarshParameters(const nlohmann::jso
 }
 
 std::string TVQGameParametersManager::urlEncodedString(const std::string& text) {
-  return base::codec::percentEncode(text, "-._");
+  return base::codec::percentEncode(text, kSignUnreserved);
 }
 
 std::string TVQGameParametersManager::signEncode(const std::string& text) {

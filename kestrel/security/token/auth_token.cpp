@@ -1,11 +1,15 @@
 #include "kestrel/security/token/auth_token.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/codec/data_additions.h"
 #include "kestrel/security/token/digest.h"
 #include "platform/base/clock.h"
 #include "platform/base/user_defaults.h"
@@ -70,11 +74,21 @@ std::string AuthToken::genOTPWithLeftSeconds(std::int32_t* leftSeconds) const {
   std::int64_t counter = t / slice;
   if (leftSeconds) *leftSeconds = static_cast<std::int32_t>(slice - (t - counter * slice));
 
-  // The counter as a signed 32-bit decimal, then the key bytes.
-  std::string text = std::to_string(static_cast<std::int32_t>(counter));
-  NSDataDigest::Data message(text.begin(), text.end());
-  message.insert(message.end(), Key.begin(), Key.end());
-  auto digest = NSDataDigest::md5(message);
+  // The counter as a signed 32-bit decimal, then the key bytes; a key of the usual size is
+  // digested from the stack (the password is asked for every second while it is shown).
+  char number[16];
+  auto written = std::to_chars(number, number + sizeof number, static_cast<std::int32_t>(counter)).ptr;
+  std::size_t numberLength = static_cast<std::size_t>(written - number);
+  std::array<std::uint8_t, 128> stack;
+  Bytes heap;
+  std::uint8_t* message = stack.data();
+  if (numberLength + Key.size() > stack.size()) {
+    heap.resize(numberLength + Key.size());
+    message = heap.data();
+  }
+  std::memcpy(message, number, numberLength);
+  if (!Key.empty()) std::memcpy(message + numberLength, Key.data(), Key.size());
+  auto digest = NSDataAdditions::MD5Bytes(message, numberLength + Key.size());
   return digest_to_otp(digest.data(), static_cast<std::uint32_t>(digest.size()), kOTPLength);
 }
 

@@ -464,7 +464,8 @@ void TableView::tile() {
   double w = bounds().width();
 
   // Measure the rows coming into view that have only an estimate (they may move others).
-  for (int round = 0; round < 4; ++round) {
+  bool estimates = std::any_of(sections_.begin(), sections_.end(), [](const Section& s) { return !s.measured.empty(); });
+  for (int round = 0; estimates && round < 4; ++round) {
     bool changed = false;
     for (const auto& p : indexPathsForRowsInRect(bounds())) {
       Section& sec = sections_[static_cast<size_t>(p.section)];
@@ -482,10 +483,9 @@ void TableView::tile() {
   setContentSize(Size(w, contentHeight()));
 
   Rect visible = bounds();
-  auto wanted = indexPathsForRowsInRect(visible);
-  std::set<IndexPath> wantedSet(wanted.begin(), wanted.end());
+  auto wanted = indexPathsForRowsInRect(visible);  // in order
   for (auto it = visible_.begin(); it != visible_.end();) {
-    if (wantedSet.count(it->first)) {
+    if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
       ++it;
       continue;
     }
@@ -497,12 +497,9 @@ void TableView::tile() {
     enqueueCell(cell);
   }
 
-  // Cells go below the headers and footers.
+  // Cells go below the headers and footers (gathered when a cell first needs placing).
   std::set<const View*> overlays;
-  for (auto& [s, sup] : headerViews_) overlays.insert(sup.view.get());
-  for (auto& [s, sup] : footerViews_) overlays.insert(sup.view.get());
-  if (tableHeaderView_) overlays.insert(tableHeaderView_.get());
-  if (tableFooterView_) overlays.insert(tableFooterView_.get());
+  bool overlaysGathered = false;
   for (const auto& p : wanted) {
     auto found = visible_.find(p);
     if (found != visible_.end()) {
@@ -511,6 +508,13 @@ void TableView::tile() {
     }
     TableViewCellPtr cell = obtainCell(p);
     configureCell(*cell, p);
+    if (!overlaysGathered) {
+      for (auto& [s, sup] : headerViews_) overlays.insert(sup.view.get());
+      for (auto& [s, sup] : footerViews_) overlays.insert(sup.view.get());
+      if (tableHeaderView_) overlays.insert(tableHeaderView_.get());
+      if (tableFooterView_) overlays.insert(tableFooterView_.get());
+      overlaysGathered = true;
+    }
     const auto& subs = subviews();
     auto firstOverlay = std::find_if(subs.begin(), subs.end(), [&](const ViewPtr& v) { return overlays.count(v.get()); });
     if (cell->superview().get() != this) {

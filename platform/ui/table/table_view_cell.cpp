@@ -247,11 +247,16 @@ void TableViewCell::prepareForReuse() {
 
 void TableViewCell::placeSeparator(bool visible, const Color& color, const EdgeInsets& inset) {
   bool wasVisible = !separator_->isHidden();
-  separator_->setHidden(!visible);
-  separator_->setBackgroundColor(color);
   double h = visible ? 1 / Screen::main().scale() : 0;
   Rect b = bounds();
-  separator_->setFrame(Rect(inset.left, b.height() - h, std::max(0.0, b.width() - inset.left - inset.right), h));
+  Rect frame(inset.left, b.height() - h, std::max(0.0, b.width() - inset.left - inset.right), h);
+  // A table places every visible cell's separator at each layout pass: most find it in place.
+  if (wasVisible == visible && separator_->backgroundColor() == color && separator_->frame() == frame &&
+      separator_->superview().get() == this)
+    return;
+  separator_->setHidden(!visible);
+  separator_->setBackgroundColor(color);
+  separator_->setFrame(frame);
   ensureSubview(*this, separator_, subviews().size());
   if (wasVisible != visible) setNeedsLayout();
 }
