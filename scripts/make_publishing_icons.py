@@ -19,7 +19,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_media_icons import TEAL, WHITE, microphone, png, render, segment_distance, in_triangle  # noqa: E402
+from make_media_icons import TEAL, WHITE, microphone, png, render, in_triangle  # noqa: E402
 
 GREY = (150, 150, 150)
 BIN = (148, 148, 148)
