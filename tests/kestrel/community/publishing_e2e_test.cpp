@@ -336,23 +336,35 @@ TEST_F(PublishingTest, APostWithTwoPicturesAndAClipAppearsInItsChannelsLatestPos
 // The pictures and the clip of a comment come back with it in its post's comments, at the
 // image host, as a post's do.
 TEST_F(PublishingTest, ACommentsPicturesAndClipComeBackWithItInItsPostsComments) {
+  // A new post, so that its first page of comments holds them all.
+  uploads()->addTweetItemToQueue(post("500", "求截图"));
+  settle();
+  const std::string feedID = std::to_string(newestFeeds(1)[0]["feed_id"].get<long long>());
   auto comment = post("501", "", {picture(64, 48, "c-one"), picture(48, 64, "c-two")}, clip(2.5));
   comment->tweetType = 1;
+  comment->targetID = feedID;
   comment->feedItem = std::make_shared<TVQGameFeedItem>();
-  comment->feedItem->feedID = "1";
+  comment->feedItem->feedID = feedID;
   uploads()->uploadTweetItemDirectly(comment);
+  uploads()->uploadTweetItemDirectly([&] {
+    auto plain = post("502", "好图");
+    plain->tweetType = 1;
+    plain->targetID = feedID;
+    return plain;
+  }());
   settle();
-  ASSERT_EQ(commented.size(), 1u);
+  ASSERT_EQ(commented.size(), 2u);
 
   std::shared_ptr<TVQGameListHttpResponseResult> reply;
-  TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID("1", 0, [&](const auto& result, const auto&) { reply = result; });
+  TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(feedID, 0, [&](const auto& result, const auto&) { reply = result; });
   ASSERT_TRUE(runUntil([&] { return reply != nullptr; }));
   auto* one = std::any_cast<std::shared_ptr<JSONModel>>(&reply->parseResponseObject);
   auto detail = one ? std::dynamic_pointer_cast<TVQGameFeedDetailItem>(*one) : nullptr;
   ASSERT_TRUE(detail && detail->comments);
+  ASSERT_EQ(detail->comments->size(), 2u);
   std::shared_ptr<TVQGameCommentItem> mine;
   for (const auto& item : *detail->comments) {
-    if (item->userID.description() == "1001") mine = item;
+    if (item->feedContent.description().empty()) mine = item;  // the one of files only
   }
   ASSERT_TRUE(mine);
   EXPECT_TRUE(mine->hasAttach);
