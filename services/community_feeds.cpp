@@ -114,16 +114,17 @@ json channelById(Context& context, const json& id, const json& viewer) {
   return rows.empty() ? json() : channelJSON(context, rows[0], viewer);
 }
 
-// The stored attachments ({"image": [...], "sound": [...]}) with their addresses on the media
-// host and the fields the host gives every file.
-json attachmentsOf(Context& context, const json& row) {
+// The stored attachments ({"image": [...], "sound": [...]}) of a post's or a comment's row with
+// their addresses on the media host and the fields the host gives every file. The files are
+// numbered from `firstID` on.
+json attachmentsOf(Context& context, const json& row, long long firstID) {
   json stored;
   if (!row["attachments"].is_string() || !parseJson(row["attachments"].get<std::string>(), stored) ||
       !stored.is_object()) {
     return json::object();
   }
   json out = json::object();
-  long long id = row.value("feed_id", 0LL) * 100;
+  long long id = firstID;
   for (const char* kind : {"image", "sound"}) {
     if (!stored.contains(kind) || !stored[kind].is_array()) continue;
     json files = json::array();
@@ -145,7 +146,7 @@ json attachmentsOf(Context& context, const json& row) {
 }
 
 json feedJSON(Context& context, const json& row, const json& viewer) {
-  json attachments = attachmentsOf(context, row);
+  json attachments = attachmentsOf(context, row, row.value("feed_id", 0LL) * 100);
   bool images = attachments.contains("image"), sound = attachments.contains("sound");
   json feed = {{"feed_id", row["feed_id"]},
                {"feed_type", row["feed_type"].is_null() ? json("0") : row["feed_type"]},
@@ -183,6 +184,9 @@ std::optional<json> livePost(Context& context, long long feedID) {
   return rows[0];
 }
 
+// Comments' files are numbered apart from posts' files.
+constexpr long long kCommentFileIDs = 1000000000000LL;
+
 json commentJSON(Context& context, const json& row, const json& viewer) {
   json comment = {{"comment_id", row["comment_id"]},
                   {"feed_id", row["feed_id"]},
@@ -196,8 +200,18 @@ json commentJSON(Context& context, const json& row, const json& viewer) {
                                   ? 1
                                   : 0},
                   {"is_del", 0},
-                  {"is_reply", row["to_comment_id"].is_null() ? 0 : 1},
-                  {"has_attach", 0}};
+                  {"is_reply", row["to_comment_id"].is_null() ? 0 : 1}};
+  // The pictures and the clip posted with the comment, as a post carries its own.
+  auto stored = context.store().query("SELECT attachments FROM community_comment_attachments WHERE comment_id = ?",
+                                      json::array({row["comment_id"]}));
+  json attachments = stored.empty() ? json::object()
+                                    : attachmentsOf(context, {{"attachments", stored[0]["attachments"]}, {"uid", row["uid"]}},
+                                                    kCommentFileIDs + row.value("comment_id", 0LL) * 100);
+  bool images = attachments.contains("image"), sound = attachments.contains("sound");
+  comment["has_attach"] = images || sound ? 1 : 0;
+  comment["has_image_attach"] = images ? 1 : 0;
+  comment["has_sound_attach"] = sound ? 1 : 0;
+  if (images || sound) comment["attach_resources"] = attachments;
   if (auto user = userById(context, row["uid"]); !user.is_null()) comment["user_info"] = user;
   if (!row["to_comment_id"].is_null()) {
     auto sources = context.store().query("SELECT * FROM community_comments WHERE comment_id = ?",
@@ -373,7 +387,7 @@ Reply categoryChannels(CommunityCall& call, bool newest) {
           "SELECT * FROM community_feeds WHERE channel_id = ? AND is_del = 0 ORDER BY feed_id DESC LIMIT 1",
           json::array({row["channel_id"]}));
       if (!latest.empty()) {
-        json attachments = attachmentsOf(call.context, latest[0]);
+        json attachments = attachmentsOf(call.context, latest[0], latest[0].value("feed_id", 0LL) * 100);
         channel["feed_content"] = latest[0]["feed_content"].is_string() ? latest[0]["feed_content"] : json("");
         channel["feed_sound"] = attachments.contains("sound") ? "[语音]" : "";
         channel["feed_image"] = attachments.contains("image") ? "[图片]" : "";

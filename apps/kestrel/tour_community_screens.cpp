@@ -83,7 +83,7 @@ std::string sampleLinkText() {
 
 std::vector<std::shared_ptr<TVQGameCommentItem>> sampleReplies() {
   static const char* const kLines[][2] = {{"小鹿同学", "同求带！"}, {"玩家2048", "周末晚上八点开组[哈哈]"},
-                                          {"青鸟", "算我一个"},   {"霜庭旧梦", "记得带药"},
+                                          {"青鸟", "算我一个"},   {"霜庭旧梦", ""},
                                           {"攻略组", "推荐先看新手村的攻略帖"}, {"路人甲", "来了来了"}};
   std::vector<std::shared_ptr<TVQGameCommentItem>> out;
   for (const auto& line : kLines) {
@@ -91,6 +91,7 @@ std::vector<std::shared_ptr<TVQGameCommentItem>> sampleReplies() {
     reply->sourceUName = line[0];
     reply->feedContent = line[1];
     reply->publishTime = "1700000000";
+    reply->hasAttach = reply->hasImageAttach = reply->feedContent.description().empty();  // a picture only
     out.push_back(reply);
   }
   return out;

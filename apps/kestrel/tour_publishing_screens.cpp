@@ -1,6 +1,7 @@
-// The tour's stops for publishing: the composer with text, emoticons, three pictures and a clip;
-// the upload notice; the draft box (browsing and editing); the comment bar collapsed and writing
-// with its tool home.
+// The tour's stops for publishing: the composer with text, emoticons, three pictures and a clip
+// (over the emoticon keyboard, the picture panel and the voice panel); the upload notice; the
+// draft box (browsing and editing); the comment bar collapsed, on the keyboard and with its
+// tool home.
 #include "apps/kestrel/kestrel_program.h"
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
@@ -16,6 +17,7 @@
 #include "platform/base/files.h"
 #include "platform/ui/components/status_bar_notice.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/kestrel_services.h"
 
 namespace kestrel_program {
@@ -49,7 +51,8 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   if (!navigation) return false;
   bool ok = true;
 
-  // The composer of a post in channel 1: text with emoticons, three photos, a clip.
+  // The composer of a post in channel 1 as its writer sees it: text with emoticons over the
+  // emoticon keyboard, then the three photos picked, then the clip recorded.
   auto composer = std::make_shared<TVQGamePostTweetViewController>();
   composer->targetID = "1";
   auto sheet = std::make_shared<TVQBaseNavigationController>(composer);
@@ -61,9 +64,18 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   composer->didSelectedImageCountChanged(3);
   composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(4));
   composer->didRecordAudioData(true);
-  composer->textView()->resignFirstResponder();
-  settle(1.0);
+  settle(0.5);
+  auto openPanel = [&](long index) {
+    auto buttons = composer->keyBoardToolBar()->buttons();
+    if (static_cast<size_t>(index) < buttons.size()) ui::input::tap(buttons[static_cast<size_t>(index)]);
+    settle(1.0);
+  };
+  openPanel(BHKeyBoard::kEmoticonPanel);
   ok = shoot("publish-composer") && ok;
+  openPanel(BHKeyBoard::kPicturePanel);
+  ok = shoot("publish-composer-pictures") && ok;
+  openPanel(BHKeyBoard::kVoicePanel);
+  ok = shoot("publish-composer-clip") && ok;
   sheet->dismissViewController(false);
   settle(0.3);
 
@@ -75,7 +87,7 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
 
   // The draft box with a post with a picture and a clip, one with a clip only and a text.
   auto drafts = TVQGameDraftBoxManager::manager();
-  drafts->saveFailTweetItem(tourDraft("1700000101", "新手村的日落，截图留念", "picture-1.jpg", true), nullptr);
+  drafts->saveFailTweetItem(tourDraft("1700000101", "新手村的日落，截图留念", "picture-2.png", true), nullptr);
   drafts->saveFailTweetItem(tourDraft("1700000102", "语音：今晚八点集合", "", true), nullptr);
   drafts->saveFailTweetItem(tourDraft("1700000103", "求组队刷副本，等级 30 以上，私信我", "", false), nullptr);
   drafts->queue()->waitIdle();
@@ -109,9 +121,14 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   host->view()->addSubview(bar);
   settle(0.3);
   ok = shoot("publish-comment-bar") && ok;
+  // Writing on the system keyboard, then with the tool home and a picture picked.
   bar->textViewDidTaped();
-  bar->textView()->setText("同去同去[哈哈]");
+  bar->textView()->setText("同去同去，周六晚上八点");
   bar->didChange(*bar->textView());
+  settle(0.6);
+  ok = shoot("publish-comment-bar-keyboard") && ok;
+  bar->inputView()->keyboard()->setSelectedAssets({"Camera/kit-picture-1.jpg"});
+  bar->didSelectedImageCountChanged(1);
   bar->moreButtonClicked();
   settle(0.6);
   ok = shoot("publish-comment-bar-writing") && ok;

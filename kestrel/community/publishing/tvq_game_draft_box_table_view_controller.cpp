@@ -56,6 +56,7 @@ const std::shared_ptr<ui::Button>& TVQGameDraftBoxTableViewController::removeDra
     removeDraftButton_->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
     removeDraftButton_->setImage(ui::Image::named("icon_trash"), ui::ControlState::Normal);
     removeDraftButton_->setTitle("删除草稿", ui::ControlState::Normal);
+    removeDraftButton_->setTitleEdgeInsets(ui::EdgeInsets(0, 6, 0, 0));
     removeDraftButton_->titleLabel()->setFont(ui::Font::system(14));
     removeDraftButton_->setTitleColor(ui::Color::rgb255(148, 148, 148), ui::ControlState::Normal);
     removeDraftButton_->setHidden(true);

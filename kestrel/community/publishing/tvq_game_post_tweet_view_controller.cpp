@@ -1,29 +1,28 @@
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <mutex>
 
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/community/publishing/tweet_utils.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
-#include "kestrel/core/additions/uiimage_additions.h"
+#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bar_button_items.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/uikit/hud/controller_hud.h"
-#include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "kestrel/uikit/text/wb_status_compose_text_parser.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
-#include "platform/base/queue.h"
-#include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
+#include "platform/ui/components/keyboard_tracker.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/window/screen.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/text/attributed_string.h"
 
@@ -42,11 +41,12 @@ std::shared_ptr<TDUploadServiceItem> newClipItem(std::vector<std::uint8_t> data)
   return item;
 }
 
-// The JPEG of a picture under its size limit: 0.2 MB, or height × 0.2 / 1136 MB when larger.
-std::string compressForUpload(const ui::ImagePtr& image) {
-  if (!image) return {};
-  double limit = std::max(0.2, image->size().height * 0.2 / 1136);
-  return UIImageAdditions::compressImageWithMaxFileSizeInMegas(image, limit);
+// The text view's height over a keyboard of that height (0: none): from below the bars to
+// 20 points above the toolbar on the keyboard, or 40 above the toolbar at the bottom.
+double textHeightAboveKeyboard(double keyboardHeight) {
+  const double free = ui::Screen::main().bounds().height() - TVQGamePostTweetViewController::kTopBarHeight -
+                      BHKeyBoardToolbar::kHeight;
+  return keyboardHeight > 0 ? free - keyboardHeight - 20 : free - 40;
 }
 
 bool hasVisibleText(const std::string& text) { return text.find_first_not_of(" \t\r\n") != std::string::npos; }
@@ -58,13 +58,6 @@ struct TVQGamePostTweetViewController::Snapshot {
   std::string text;
   std::optional<std::vector<std::uint8_t>> clip;
   BHImageSelectPanel::DataSource pictures;
-  // Filled as the pictures are read (main thread only), in the entries' order.
-  std::vector<ui::ImagePtr> images;
-  std::vector<std::optional<BHImageRequestInfo>> infos;
-  std::vector<long> finishedAs;
-  std::vector<std::string> identifiers;
-  long finished = 0;
-  bool failed = false;
 };
 
 bool TVQGamePostTweetViewController::isTimeIntervalAvaliable() {
@@ -101,6 +94,10 @@ TVQGamePostTweetViewController::TVQGamePostTweetViewController() = default;
 
 TVQGamePostTweetViewController::~TVQGamePostTweetViewController() {
   base::NotificationCenter::defaultCenter().removeObserver(this);
+  keyboardTracker_.reset();
+  panel_.reset();
+  // The keyboard's window may have been key: the app's plain window takes the key back.
+  UIApplicationVRKeyWindow::keyWindow();
 }
 
 const std::shared_ptr<PlaceHolderTextView>& TVQGamePostTweetViewController::textView() {
@@ -175,12 +172,17 @@ void TVQGamePostTweetViewController::viewDidLoad() {
   }));
 
   const double width = root->bounds().width(), height = root->bounds().height();
-  auto editor = textView();
-  editor->setFrame(ui::Rect(8, 8, width - 16, height - BHKeyBoardToolbar::kHeight - 16));
-  editor->setTextParser(std::make_shared<WBStatusComposeTextParser>());
-  root->addSubview(editor);
-
   auto self = sharedAs<TVQGamePostTweetViewController>();
+  scrollView_ = std::make_shared<ui::ScrollView>(root->bounds());
+  scrollView_->setAlwaysBounceVertical(true);
+  scrollView_->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self));
+  root->addSubview(scrollView_);
+  auto editor = textView();
+  editor->setFrame(ui::Rect(8, 8, width - 16, textHeightAboveKeyboard(0)));
+  editor->setTextParser(std::make_shared<WBStatusComposeTextParser>());
+  editor->setDelegate(std::static_pointer_cast<ui::RichTextViewDelegate>(self));
+  scrollView_->addSubview(editor);
+
   toolbar_ = BHKeyBoardToolbar::keyBoardToolBarWithMenuItems(
       {{"icon_pic_normal", "icon_pic_select"}, {"icon_emoj_normal", "icon_emoj_select"},
        {"icon_record_normal", "icon_record_select"}},
@@ -198,12 +200,54 @@ void TVQGamePostTweetViewController::viewDidLoad() {
     if (audioData_) setBadge(kVoiceButton, "");
   }
 
-  editor->becomeFirstResponder();
+  followKeyboard();
+}
+
+void TVQGamePostTweetViewController::viewDidAppear(bool animated) {
+  TVQBaseViewController::viewDidAppear(animated);
+  // The text view takes the keyboard once the screen is on (it needs a window).
+  if (!openedKeyboard_) {
+    openedKeyboard_ = true;
+    textView()->becomeFirstResponder();
+  }
+}
+
+void TVQGamePostTweetViewController::followKeyboard() {
+  if (keyboardTracker_) return;
+  std::weak_ptr<TVQGamePostTweetViewController> weak = sharedAs<TVQGamePostTweetViewController>();
+  keyboardTracker_ = std::make_unique<ui::KeyboardTracker>(view(), [weak](const ui::KeyboardChange& change) {
+    auto self = weak.lock();
+    if (!self || !self->textView_) return;
+    // The text ends above the toolbar, which rides on the keyboard.
+    const double height = textHeightAboveKeyboard(change.showing ? change.endFrame.height() : 0);
+    change.animate([self, height] {
+      ui::Rect frame = self->textView_->frame();
+      frame.size.height = height;
+      self->textView_->setFrame(frame);
+    });
+  });
+}
+
+void TVQGamePostTweetViewController::viewWillAppear(bool animated) {
+  TVQBaseViewController::viewWillAppear(animated);
+  followKeyboard();
 }
 
 void TVQGamePostTweetViewController::viewWillDisappear(bool animated) {
   TVQBaseViewController::viewWillDisappear(animated);
+  keyboardTracker_.reset();
   if (textView_) textView_->resignFirstResponder();
+}
+
+bool TVQGamePostTweetViewController::textViewShouldBeginEditing(ui::RichTextView&) {
+  if (toolbar_) toolbar_->registerKeyboardNotification(true);
+  return true;
+}
+
+void TVQGamePostTweetViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+  if (toolbar_) toolbar_->registerKeyboardNotification(false);
+  keyboardPanel()->hide();
+  textView()->resignFirstResponder();
 }
 
 void TVQGamePostTweetViewController::toolbarItem(BHToolbarButton& button, long index) {
@@ -269,133 +313,30 @@ TVQGamePostTweetViewController::Snapshot TVQGamePostTweetViewController::snapsho
   return snap;
 }
 
-void TVQGamePostTweetViewController::readPictures(const std::shared_ptr<Snapshot>& snap,
-                                                  std::function<void(bool complete)> done) {
-  size_t count = snap->pictures.size();
-  snap->images.assign(count, nullptr);
-  snap->infos.assign(count, std::nullopt);
-  snap->finishedAs.assign(count, 0);
-  if (count == 0) {
-    done(true);
-    return;
-  }
-  auto notices = TVQUploadNotificationManager::manager();
-  // Every answer arrives on the main queue: the count and the progress live there.
-  auto progress = std::make_shared<std::vector<double>>(count, 0.0);
-  auto answered = [snap, done, count, notices](size_t index, ui::ImagePtr image, bool failed,
-                                               std::optional<BHImageRequestInfo> info) {
-    snap->finishedAs[index] = ++snap->finished;
-    snap->images[index] = image;
-    snap->infos[index] = info;
-    if (failed || !image) snap->failed = true;
-    if (snap->finished == static_cast<long>(count)) {
-      if (!snap->failed) notices->showPostTweetWithFetchCloudImage(1);
-      done(!snap->failed);
-    }
-  };
-  for (size_t i = 0; i < count; ++i) {
-    const auto& entry = snap->pictures[i];
-    if (auto plain = std::get_if<ui::ImagePtr>(&entry)) {
-      answered(i, *plain, !*plain, std::nullopt);
-      continue;
-    }
-    if (auto alAsset = std::get_if<media::ALAssetPtr>(&entry)) {
-      // An asset-library picture at full size; the draft keeps its address.
-      media::ALAssetPtr asset = *alAsset;
-      if (!asset) {
-        answered(i, nullptr, true, std::nullopt);
-        continue;
-      }
-      snap->identifiers.push_back(asset->url());
-      base::Queue::global()->async([answered, i, asset, notices] {
-        auto image = BHImagePanelCell::fullResolutionImageFromALAsset(*asset);
-        base::RunLoop::main().async([answered, i, image, notices] {
-          if (!image) notices->showRequestImageFailureNotification();
-          BHImageRequestInfo info;
-          if (image) {
-            info.width = image->size().width * image->scale();
-            info.height = image->size().height * image->scale();
-          }
-          answered(i, image, !image, info);
-        });
-      });
-      continue;
-    }
-    auto model = std::get<std::shared_ptr<BHImagePancelCellModel>>(entry);
-    if (!model) {
-      answered(i, nullptr, true, std::nullopt);
-      continue;
-    }
-    if (model->asset()) snap->identifiers.push_back(model->asset()->localIdentifier);
-    model->requetAssetImageSizeMode(
-        BHImagePancelCellModel::kUploadMode,
-        [answered, i, notices](ui::ImagePtr image, std::optional<base::Error> error, std::optional<BHImageRequestInfo> info) {
-          if (error || !image) notices->showRequestImageFailureNotification();
-          answered(i, image, error.has_value() || !image, info);
-        },
-        [progress, i, notices, count](double fraction) {
-          (*progress)[i] = fraction;
-          double sum = 0;
-          for (double p : *progress) sum += p;
-          notices->showPostTweetWithFetchCloudImage(static_cast<float>(sum / static_cast<double>(count)));
-        });
-  }
-}
-
-namespace {
-
-// The picture items of the pictures read, compressed, in the entries' order (a picture that
-// does not compress is left out).
-TDUploadItems compressedPictureItems(const std::vector<ui::ImagePtr>& images, const std::vector<std::optional<BHImageRequestInfo>>& infos,
-                         const std::vector<long>& finishedAs, const std::vector<std::string>& identifiers,
-                         long long seconds) {
-  TDUploadItems items;
-  size_t identifier = 0;
-  for (size_t i = 0; i < images.size(); ++i) {
-    bool fromLibrary = infos[i].has_value();
-    std::string id = fromLibrary && identifier < identifiers.size() ? identifiers[identifier++] : std::string();
-    std::string jpeg = compressForUpload(images[i]);
-    if (jpeg.empty()) continue;
-    auto item = TDUploadServiceItem::uploadServiceItemWithData(
-        byteVector(jpeg), "image_" + std::to_string(seconds) + "_" + std::to_string(finishedAs[i]) + ".jpeg");
-    if (!id.empty()) item->identifier = id;
-    if (fromLibrary) item->info = ModelValue::fromJSON(nlohmann::json{{"width", infos[i]->width}, {"height", infos[i]->height}});
-    items.push_back(item);
-  }
-  return items;
-}
-
-}  // namespace
-
 void TVQGamePostTweetViewController::generateTweetItem(ItemCompletion completion) {
-  auto snap = std::make_shared<Snapshot>(snapshot());
+  auto snap = snapshot();
   auto item = std::make_shared<TVQGameTweetItem>();
   item->targetID = targetID;
   item->tweetType = tweetType;
   item->toCommentID = to_comment_ID;
   item->tweetID = newTweetID();
-  item->text = snap->text;
-  if (snap->clip) item->audioItem = newClipItem(*snap->clip);
-  auto self = sharedAs<TVQGamePostTweetViewController>();
-  readPictures(snap, [self, snap, item, completion](bool complete) {
-    long long seconds = static_cast<long long>(base::Clock::now());
-    base::Queue::global()->async([self, snap, item, completion, complete, seconds] {
-      auto images = compressedPictureItems(snap->images, snap->infos, snap->finishedAs, snap->identifiers, seconds);
-      if (!images.empty()) item->images = images;
-      if (!snap->identifiers.empty()) item->assets = TextList{snap->identifiers};
-      base::RunLoop::main().async([item, completion, complete] {
-        if (complete) {
-          completion(item);
-          return;
-        }
-        // A picture could not be read: the whole post (text, clip, the other pictures) is
-        // kept as a draft rather than lost.
-        item->isInDraftBox = true;
-        TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
-        UIViewControllerAdditions::showHUDInWindow("图片获取失败,已存入草稿箱");
-        completion(nullptr);
-      });
-    });
+  item->text = snap.text;
+  if (snap.clip) item->audioItem = newClipItem(*snap.clip);
+  auto self = sharedAs<TVQGamePostTweetViewController>();  // kept alive until the pictures are read
+  TweetUtils::getImagesFromEntries(std::move(snap.pictures), [self, item, completion](TweetUtils::Pictures pictures,
+                                                                                       bool complete) {
+    if (!pictures.items.empty()) item->images = pictures.items;
+    if (!pictures.identifiers.empty()) item->assets = TextList{pictures.identifiers};
+    if (complete) {
+      completion(item);
+      return;
+    }
+    // A picture could not be read: the whole post (text, clip, the other pictures) is kept as
+    // a draft rather than lost.
+    item->isInDraftBox = true;
+    TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+    UIViewControllerAdditions::showHUDInWindow("图片获取失败,已存入草稿箱");
+    completion(nullptr);
   });
 }
 
@@ -405,31 +346,26 @@ void TVQGamePostTweetViewController::updateTweetItem(ItemCompletion completion) 
     completion(nullptr);
     return;
   }
-  auto snap = std::make_shared<Snapshot>(snapshot());
-  if (audioEdited_) item->audioItem = snap->clip ? newClipItem(*snap->clip) : nullptr;
-  if (textView()->textHasChanged()) item->text = snap->text;
+  auto snap = snapshot();
+  if (audioEdited_) item->audioItem = snap.clip ? newClipItem(*snap.clip) : nullptr;
+  if (textView()->textHasChanged()) item->text = snap.text;
   if (!imageEdited_) {
     completion(item);
     return;
   }
   auto self = sharedAs<TVQGamePostTweetViewController>();
-  readPictures(snap, [self, snap, item, completion](bool complete) {
+  TweetUtils::getImagesFromEntries(std::move(snap.pictures), [self, item, completion](TweetUtils::Pictures pictures,
+                                                                                       bool complete) {
     if (!complete) {
       // The draft stays in the box as it was.
       completion(nullptr);
       return;
     }
-    long long seconds = static_cast<long long>(base::Clock::now());
-    base::Queue::global()->async([snap, item, completion, seconds] {
-      auto images = compressedPictureItems(snap->images, snap->infos, snap->finishedAs, snap->identifiers, seconds);
-      base::RunLoop::main().async([snap, item, completion, images] {
-        // Pictures all deleted in the draft leave it without pictures.
-        item->images.reset();
-        if (!images.empty()) item->images = images;
-        item->assets = TextList{snap->identifiers};
-        completion(item);
-      });
-    });
+    // Pictures all deleted in the draft leave it without pictures.
+    item->images.reset();
+    if (!pictures.items.empty()) item->images = pictures.items;
+    item->assets = TextList{pictures.identifiers};
+    completion(item);
   });
 }
 
@@ -478,12 +414,16 @@ void TVQGamePostTweetViewController::backAction() {
     UIAlertViewAdditions::showAlertViewWithTitle(
         "", "是否保存帖子到草稿箱", "取消", {"确定"},
         [self](long) {
+          // Touches pass the spinner while the draft is built; the screen closes when it is.
+          UIViewControllerAdditions::startLoadingHUD(*self, true);
           self->generateTweetItem([self](std::shared_ptr<TVQGameTweetItem> item) {
+            UIViewControllerAdditions::stopLoadingHUD(*self);
+            self->close();
+            // No item: a picture could not be read, and the post was kept as a draft already.
             if (!item) return;
             item->isInDraftBox = true;
             TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
           });
-          self->close();
         },
         nullptr, [self] { self->close(); }, nullptr);
     return;
@@ -492,8 +432,11 @@ void TVQGamePostTweetViewController::backAction() {
     UIActionSheetAdditions::actionSheetWithTitle(
         "是否保存草稿", std::vector<std::string>{"保存"}, view(),
         [self](long) {
+          self->textView()->resignFirstResponder();
+          UIViewControllerAdditions::startLoadingHUD(*self, false);
           self->updateTweetItem([self](std::shared_ptr<TVQGameTweetItem> item) {
             if (item) base::NotificationCenter::defaultCenter().post("notification_update_tweet", item);
+            UIViewControllerAdditions::stopLoadingHUD(*self);
             self->close();
           });
         },

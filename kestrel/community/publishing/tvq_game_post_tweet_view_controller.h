@@ -15,24 +15,30 @@
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "kestrel/uikit/voice/bh_recorder_panel.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/text/rich_text_view.h"
 
 class PlaceHolderTextView;
 class TVQGameTweetItem;
 class TVQGameFeedItem;
 namespace ui {
-class ScrollView;
+class KeyboardTracker;
 }
 
 class TVQGamePostTweetViewController : public TVQBaseViewController,
                                        public BHKeyBoardDelegate,
                                        public BHKeyBoardToolbarDelegate,
                                        public BHImageSelectViewDelegate,
-                                       public BHRecorderPanelDelegate {
+                                       public BHRecorderPanelDelegate,
+                                       public ui::RichTextViewDelegate,
+                                       public ui::ScrollViewDelegate {
  public:
   using ItemCompletion = std::function<void(std::shared_ptr<TVQGameTweetItem>)>;
 
   static constexpr const char* kPostTimeKey = "com.posttime";
   static constexpr double kCommentInterval = 5;
+  // The status bar and the navigation bar above the composer.
+  static constexpr double kTopBarHeight = 64;
 
   // NO with the HUD "评论过快" within 5 s of the last comment success a composer recorded.
   static bool isTimeIntervalAvaliable();
@@ -57,7 +63,10 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   void setTweetItem(const std::shared_ptr<TVQGameTweetItem>& item);
 
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  bool shouldAutorotate() const override { return false; }
 
   // "发布".
   void postTweet();
@@ -67,6 +76,8 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   bool isTweetAvaliable();
 
   const std::shared_ptr<PlaceHolderTextView>& textView();
+  // The vertically bouncing scroll view the text view lies in.
+  const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   const std::shared_ptr<BHKeyBoard>& keyboardPanel();
   // The comment bar hands its own panel over before it publishes.
   void setKeyboardPanel(std::shared_ptr<BHKeyBoard> panel);
@@ -87,6 +98,10 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   void didRecordAudioData(bool recorded) override;
   void didRecorderBeginPlay() override;
   void didClickedDeleteRecordDataButton() override;
+  // ui::RichTextViewDelegate: the toolbar rides on the keyboard again once the text is edited.
+  bool textViewShouldBeginEditing(ui::RichTextView& view) override;
+  // ui::ScrollViewDelegate: dragging puts the keyboard and the panel away.
+  void scrollViewWillBeginDragging(ui::ScrollView& view) override;
 
   // Builds a new item (or updates the draft's) from what the composer holds; nothing (and
   // the notice) when a picture could not be read and nothing was kept.
@@ -97,17 +112,20 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   struct Snapshot;
   Snapshot snapshot();
   std::optional<std::vector<std::uint8_t>> clipBytes();
-  void readPictures(const std::shared_ptr<Snapshot>& snap, std::function<void(bool complete)> done);
   void handOver(const std::shared_ptr<TVQGameTweetItem>& item);
   void close();
   void setBadge(long index, const std::optional<std::string>& text);
+  void followKeyboard();
 
   std::shared_ptr<PlaceHolderTextView> textView_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
+  std::unique_ptr<ui::KeyboardTracker> keyboardTracker_;
   std::shared_ptr<BHKeyBoardToolbar> toolbar_;
   std::shared_ptr<BHKeyBoard> panel_;
   std::shared_ptr<TVQGameTweetItem> tweetItem_;
   std::optional<std::string> placeHolder_;
   std::optional<std::string> audioData_;  // a draft's clip
+  bool openedKeyboard_ = false;
   bool imageEdited_ = false;
   bool audioEdited_ = false;
 };

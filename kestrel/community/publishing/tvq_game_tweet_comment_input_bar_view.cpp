@@ -1,18 +1,23 @@
 #include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
 
+#include <algorithm>
+
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
+#include "platform/base/notification_center.h"
 #include "platform/ui/animation/view_animation.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/keyboard.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
 
@@ -21,6 +26,13 @@ namespace {
 const ui::Color kBorderGrey = ui::Color::rgb255(221, 221, 221);
 
 ui::Rect screenBounds() { return ui::Screen::main().bounds(); }
+
+// A rectangle of the screen in the coordinates of the view the bar sits in (the screen's own
+// while the bar is in no window).
+ui::Rect screenRectIn(const ui::ViewPtr& host, const ui::Rect& rect) {
+  if (!host || !host->window()) return rect;
+  return host->convertRectFrom(rect, nullptr);
+}
 
 std::shared_ptr<ui::Button> barButton(const std::optional<std::string>& title, const std::string& image,
                                       const std::string& selImage, std::function<void()> action) {
@@ -131,6 +143,10 @@ std::shared_ptr<TVQGameTweetCommentInputBarView> TVQGameTweetCommentInputBarView
   auto bar = std::make_shared<TVQGameTweetCommentInputBarView>(
       ui::Rect(0, screen.height() - kHeight, screen.width(), kHeight));
   bar->initialTopValue_ = screen.height() - kHeight;
+  // The subviews join once the bar is owned, so that they know their superview.
+  bar->addSubview(bar->topLine_);
+  bar->addSubview(bar->likeButton());
+  bar->addSubview(bar->textView());
   auto self = std::static_pointer_cast<TVQGameTweetCommentInputBarView>(bar);
   bar->textView()->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
   bar->textView()->setAutoHeightDelegate(std::static_pointer_cast<VRAutoHeightTextViewDelegate>(self));
@@ -163,13 +179,34 @@ TVQGameTweetCommentInputBarView::TVQGameTweetCommentInputBarView(const ui::Rect&
   setBackgroundColor(ui::Color::rgb255(245, 245, 245));
   topLine_ = std::make_shared<ui::View>(ui::Rect(0, 0, frame.width(), 1));
   topLine_->setBackgroundColor(ui::Color::rgb255(204, 204, 204));
-  addSubview(topLine_);
-  addSubview(likeButton());
-  addSubview(textView());
+  base::NotificationCenter::defaultCenter().addObserver(
+      this, ui::kKeyboardWillChangeFrameNotification, nullptr,
+      [this](const base::Notification& notification) { keyboardNotification(notification); });
 }
 
 TVQGameTweetCommentInputBarView::~TVQGameTweetCommentInputBarView() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
   if (inputView_) inputView_->removeFromSuperview();
+}
+
+void TVQGameTweetCommentInputBarView::keyboardNotification(const base::Notification& notification) {
+  const ui::Rect keyboard = notification.value<ui::Rect>(ui::kKeyboardFrameEndUserInfoKey);
+  const double screenHeight = screenBounds().height();
+  const auto host = superview();
+  const double height = frame().height();
+  const double keyboardTop = screenRectIn(host, keyboard).minY();
+  const double screenBottom = screenRectIn(host, ui::Rect(0, screenHeight, 0, 0)).minY();
+  double top = std::min(keyboardTop - height, screenBottom - height);
+  if (editing_ && keyboard.minY() >= screenHeight - 1) {
+    // The system keyboard left while writing: a panel takes its place.
+    showMyInputView();
+    return;
+  }
+  if (!editing_ && !textView()->isFirstResponder()) top = initialTopValue_;
+  auto self = sharedAs<TVQGameTweetCommentInputBarView>();
+  if (!self) return;
+  const ui::Rect target(0, top, keyboard.width(), height);
+  ui::ViewAnimation::animate(0.25, 0, {}, [self, target] { self->setFrame(target); });
 }
 
 const std::shared_ptr<VRAutoHeightTextView>& TVQGameTweetCommentInputBarView::textView() {
@@ -315,7 +352,7 @@ const std::shared_ptr<VRAutoHeightTextViewInputView>& TVQGameTweetCommentInputBa
     auto self = sharedAs<TVQGameTweetCommentInputBarView>();
     inputView_->setImageSelectorAndvoiceRecorderDelegate(std::static_pointer_cast<BHImageSelectViewDelegate>(self),
                                                         std::static_pointer_cast<BHRecorderPanelDelegate>(self));
-    if (auto window = ui::Application::shared()->keyWindow()) window->addSubview(inputView_);
+    if (auto window = UIApplicationVRKeyWindow::keyWindow()) window->addSubview(inputView_);
     inputView_->setHidden(true);
   }
   return inputView_;
@@ -324,29 +361,34 @@ const std::shared_ptr<VRAutoHeightTextViewInputView>& TVQGameTweetCommentInputBa
 void TVQGameTweetCommentInputBarView::showMyInputView() {
   auto panel = inputView();
   panel->setHidden(false);
-  auto screen = screenBounds();
-  ui::ViewAnimation::animate(0.25, 0, {}, [this, panel, screen] {
-    ui::Rect p = panel->frame();
-    p.origin.y = screen.height() - p.height();
+  auto self = sharedAs<TVQGameTweetCommentInputBarView>();
+  ui::Rect p = panel->frame();
+  p.origin.y = screenBounds().height() - p.height();
+  // The panel lies on the screen (in the key window); the bar in its host's view.
+  const double panelTop = screenRectIn(superview(), p).minY();
+  ui::ViewAnimation::animate(0.25, 0, {}, [self, panel, p, panelTop] {
     panel->setFrame(p);
-    ui::Rect f = frame();
-    f.origin.y = p.minY() - f.height();
-    setFrame(f);
+    if (!self) return;
+    ui::Rect f = self->frame();
+    f.origin.y = panelTop - f.height();
+    self->setFrame(f);
   });
 }
 
 void TVQGameTweetCommentInputBarView::hideMyInputView() {
   auto screen = screenBounds();
   auto panel = inputView_;
-  ui::ViewAnimation::animate(0.25, 0, {}, [this, panel, screen] {
+  auto self = sharedAs<TVQGameTweetCommentInputBarView>();
+  ui::ViewAnimation::animate(0.25, 0, {}, [self, panel, screen] {
     if (panel) {
       ui::Rect p = panel->frame();
       p.origin.y = screen.height();
       panel->setFrame(p);
     }
-    ui::Rect f = frame();
-    f.origin.y = initialTopValue_;
-    setFrame(f);
+    if (!self) return;
+    ui::Rect f = self->frame();
+    f.origin.y = self->initialTopValue_;
+    self->setFrame(f);
   });
 }
 
@@ -387,7 +429,11 @@ void TVQGameTweetCommentInputBarView::textViewDidTaped() {
       [weak](bool ok) {
         auto s = weak.lock();
         if (!ok || !s) return;
-        if (s->textView()->inputView()) s->textView()->setInputView(nullptr);
+        if (s->textView()->inputView()) {
+          // The system keyboard comes back in place of the emoticon keyboard's stand-in.
+          s->textView()->setInputView(nullptr);
+          if (s->textView()->isFirstResponder()) ui::Keyboard::shared().reloadInputViews();
+        }
         s->textView()->becomeFirstResponder();
       },
       currentController.lock());
@@ -415,8 +461,9 @@ void TVQGameTweetCommentInputBarView::emojiButtonClicked() {
   emojiButton_->setSelected(true);
   moreButton_->setSelected(false);
   inputView()->showEmojiPanel();
+  // An empty input view sends the system keyboard away and keeps the cursor in the field.
   textView()->setInputView(std::make_shared<ui::View>(ui::Rect(0, 0, 375, 1)));
-  textView()->resignFirstResponder();
+  if (textView()->isFirstResponder()) ui::Keyboard::shared().reloadInputViews();
   showMyInputView();
 }
 

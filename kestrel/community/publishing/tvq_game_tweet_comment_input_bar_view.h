@@ -17,6 +17,9 @@
 
 class TVQGameFeedItem;
 class TVQGamePostTweetViewController;
+namespace base {
+struct Notification;
+}
 namespace ui {
 class Button;
 class ParticleBurstButton;
@@ -112,6 +115,9 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   void hideMyInputView();
   void invalidateInputView();
   void showOrHideMoreButtonAlertDotIfNeeded();
+  // The keyboard will change its frame: the bar rides on it (or on the panel when a panel took
+  // the system keyboard's place), and rests at initialTopValue while nobody writes.
+  void keyboardNotification(const base::Notification& notification);
 
   void layoutSubviews() override;
   // VRAutoHeightTextViewDelegate, ui::TextViewDelegate

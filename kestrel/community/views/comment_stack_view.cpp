@@ -57,7 +57,7 @@ void CommentStackViewCell::setupCellWithCommentItem(const TVQGameCommentItem& re
   label->tagName = kTag;
   label->time = stackLineTime(reply);
   label->setFrame(ui::Rect(0, 0, stackLineWidth(), bounds().height()));
-  label->layoutText(reply.feedContent.description());
+  label->layoutText(reply.summaryText());
 }
 
 void CommentStackViewCell::commentLabelDidTap() {

@@ -30,7 +30,8 @@ class CommentStackViewCell : public ui::View {
   // One line's height: the reply laid out with its author, the badge word and its time, at
   // the screen's width less 60 (the width given is not used).
   static double heightForCellWith(const TVQGameCommentItem& reply, double width);
-  // Fills the line: its author, badge and time, and the reply's text at the cell's height.
+  // Fills the line: its author, badge and time, and the reply's text at the cell's height
+  // ("[图片]" or "[语音]" for a reply of pictures or a clip only).
   void setupCellWithCommentItem(const TVQGameCommentItem& reply);
 
   std::shared_ptr<CommentLabel> contentLabl();

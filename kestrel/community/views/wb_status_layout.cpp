@@ -122,7 +122,7 @@ void WBStatusLayout::layoutTextWithMaxWidth(int maxWidth) {
 CommentStackLayout::CommentStackLayout(const TVQGameCommentItem& reply, int maxWidth, const std::string& tag,
                                        const std::string& time)
     : WBStatusLayout(Deferred{}), hostName(reply.sourceUName.description()), tagName(tag), time(time) {
-  content = reply.feedContent.description();
+  content = reply.summaryText();  // a reply of pictures or a clip only says so
   layoutTextWithMaxWidth(maxWidth);
 }
 

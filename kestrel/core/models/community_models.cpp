@@ -37,6 +37,15 @@ const ModelSchema& TVQGameFeedItem::modelSchema() {
 
 bool TVQGameFeedItem::isFriendsFeedItem() const { return feed_type == "0"; }
 
+std::string TVQGameFeedItem::summaryText() const {
+  std::string text = feedContent.isNil() ? std::string() : feedContent.description();
+  if (!text.empty()) return text;
+  const auto& files = attachResourceItem;
+  if (hasImageAttach || (files && files->imageItems && !files->imageItems->empty())) return "[图片]";
+  if (hasSoundAttach || (files && files->soundItem)) return "[语音]";
+  return {};
+}
+
 std::optional<std::string> TVQGameFeedItem::getFeedTypeDescriptString() const {
   switch (textIntegerValue(feed_type.description())) {
     case 0: return "好友";

@@ -54,6 +54,9 @@ class TVQGameFeedItem : public JSONModel {
 
   // feed_type is the text "0".
   bool isFriendsFeedItem() const;
+  // The one-line stand-in of a post or comment where only a line of text fits: its text when
+  // it has any, else "[图片]" when it has pictures, else "[语音]" when it has a clip, else "".
+  std::string summaryText() const;
   // "好友", "活动", "推荐", "广告" by the integer value of feed_type (a missing one counts as 0).
   std::optional<std::string> getFeedTypeDescriptString() const;
   // The badge image name for feed types 1 to 3.

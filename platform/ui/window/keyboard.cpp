@@ -110,6 +110,7 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
   visible_ = true;
   frame_ = end;
   unsigned generation = ++generation_;
+  post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillShowNotification, begin, end);
   base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
     auto& k = Keyboard::shared();
@@ -128,6 +129,7 @@ void Keyboard::hide() {
   shownInput_.reset();
   shownAccessory_.reset();
   unsigned generation = ++generation_;
+  post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillHideNotification, begin, end);
   base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
     auto& k = Keyboard::shared();

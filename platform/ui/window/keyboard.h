@@ -2,6 +2,7 @@
 // The keyboard. It shows while the first responder wants it (a text input, or a responder
 // with an input view) and goes when nothing does. Each change posts notifications on the
 // default centre with the keyboard's frames in screen coordinates:
+//   will-change-frame  first, whenever it appears, moves or goes,
 //   will-show  when it appears or the first responder changes while it shows,
 //   did-show   after the animation duration,
 //   will-hide  when it goes, did-hide after the animation duration.
@@ -24,6 +25,7 @@ class Responder;
 class View;
 class Window;
 
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "KeyboardWillChangeFrameNotification";
 inline constexpr const char* kKeyboardWillShowNotification = "KeyboardWillShowNotification";
 inline constexpr const char* kKeyboardDidShowNotification = "KeyboardDidShowNotification";
 inline constexpr const char* kKeyboardWillHideNotification = "KeyboardWillHideNotification";

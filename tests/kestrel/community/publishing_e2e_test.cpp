@@ -333,4 +333,55 @@ TEST_F(PublishingTest, APostWithTwoPicturesAndAClipAppearsInItsChannelsLatestPos
   EXPECT_EQ(*served, std::string(sent.begin(), sent.end()));
 }
 
+// The pictures and the clip of a comment come back with it in its post's comments, at the
+// image host, as a post's do.
+TEST_F(PublishingTest, ACommentsPicturesAndClipComeBackWithItInItsPostsComments) {
+  // A new post, so that its first page of comments holds them all.
+  uploads()->addTweetItemToQueue(post("500", "求截图"));
+  settle();
+  const std::string feedID = std::to_string(newestFeeds(1)[0]["feed_id"].get<long long>());
+  auto comment = post("501", "", {picture(64, 48, "c-one"), picture(48, 64, "c-two")}, clip(2.5));
+  comment->tweetType = 1;
+  comment->targetID = feedID;
+  comment->feedItem = std::make_shared<TVQGameFeedItem>();
+  comment->feedItem->feedID = feedID;
+  uploads()->uploadTweetItemDirectly(comment);
+  uploads()->uploadTweetItemDirectly([&] {
+    auto plain = post("502", "好图");
+    plain->tweetType = 1;
+    plain->targetID = feedID;
+    return plain;
+  }());
+  settle();
+  ASSERT_EQ(commented.size(), 2u);
+
+  std::shared_ptr<TVQGameListHttpResponseResult> reply;
+  TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(feedID, 0, [&](const auto& result, const auto&) { reply = result; });
+  ASSERT_TRUE(runUntil([&] { return reply != nullptr; }));
+  auto* one = std::any_cast<std::shared_ptr<JSONModel>>(&reply->parseResponseObject);
+  auto detail = one ? std::dynamic_pointer_cast<TVQGameFeedDetailItem>(*one) : nullptr;
+  ASSERT_TRUE(detail && detail->comments);
+  ASSERT_EQ(detail->comments->size(), 2u);
+  std::shared_ptr<TVQGameCommentItem> mine;
+  for (const auto& item : *detail->comments) {
+    if (item->feedContent.description().empty()) mine = item;  // the one of files only
+  }
+  ASSERT_TRUE(mine);
+  EXPECT_TRUE(mine->hasAttach);
+  EXPECT_TRUE(mine->hasImageAttach);
+  EXPECT_TRUE(mine->hasSoundAttach);
+  ASSERT_TRUE(mine->attachResourceItem && mine->attachResourceItem->imageItems);
+  const auto& images = *mine->attachResourceItem->imageItems;
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0]->width.description(), "64");
+  EXPECT_EQ(images[1]->height.description(), "64");
+  EXPECT_EQ(images[0]->url.description().rfind(services->baseAddress("imagehost"), 0), 0u);
+  ASSERT_TRUE(mine->attachResourceItem->soundItem);
+  EXPECT_EQ(mine->attachResourceItem->soundItem->soundTime.description(), "2");
+  // Comments without files say so.
+  for (const auto& item : *detail->comments) {
+    if (item != mine) EXPECT_FALSE(item->hasAttach) << item->commentID.description();
+  }
+}
+
 }  // namespace

@@ -149,8 +149,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "kit-photo-browser", "community-posts-320", "community-posts-320-middle",
                            "community-posts-320-end", "community-posts-375", "community-posts-375-middle",
                            "community-posts-375-end", "community-posts-414", "community-posts-414-middle",
-                           "community-posts-414-end", "publish-composer", "publish-upload-notice", "publish-draft-box",
-                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-writing"}) {
+                           "community-posts-414-end", "publish-composer", "publish-composer-pictures",
+                           "publish-composer-clip", "publish-upload-notice", "publish-draft-box",
+                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
+                           "publish-comment-bar-writing"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

@@ -26,8 +26,8 @@ struct KeyboardNote {
 
 TEST_F(WindowTest, KeyboardNotificationsCarryFramesWithTheAccessoryAndInputViews) {
   std::vector<KeyboardNote> notes;
-  for (const char* name : {kKeyboardWillShowNotification, kKeyboardDidShowNotification, kKeyboardWillHideNotification,
-                           kKeyboardDidHideNotification}) {
+  for (const char* name : {kKeyboardWillChangeFrameNotification, kKeyboardWillShowNotification, kKeyboardDidShowNotification,
+                           kKeyboardWillHideNotification, kKeyboardDidHideNotification}) {
     base::NotificationCenter::defaultCenter().addObserver(name, nullptr, [&notes](const base::Notification& n) {
       notes.push_back({n.name, n.value<Rect>(kKeyboardFrameBeginUserInfoKey), n.value<Rect>(kKeyboardFrameEndUserInfoKey),
                        n.value<double>(kKeyboardAnimationDurationUserInfoKey),
@@ -45,15 +45,18 @@ TEST_F(WindowTest, KeyboardNotificationsCarryFramesWithTheAccessoryAndInputViews
   window->addSubview(other);
 
   ASSERT_TRUE(field->becomeFirstResponder());
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].name, kKeyboardWillShowNotification);
-  EXPECT_EQ(notes[0].begin, Rect(0, 667, 375, 260));  // 216 + 44, from below the screen
-  EXPECT_EQ(notes[0].end, Rect(0, 407, 375, 260));
-  EXPECT_EQ(notes[0].duration, 0.25);
-  EXPECT_EQ(notes[0].curve, 7);
+  ASSERT_EQ(notes.size(), 2u);  // will-change-frame comes first, with the same frames
+  EXPECT_EQ(notes[0].name, kKeyboardWillChangeFrameNotification);
+  EXPECT_EQ(notes[1].name, kKeyboardWillShowNotification);
+  for (const auto& note : notes) {
+    EXPECT_EQ(note.begin, Rect(0, 667, 375, 260));  // 216 + 44, from below the screen
+    EXPECT_EQ(note.end, Rect(0, 407, 375, 260));
+    EXPECT_EQ(note.duration, 0.25);
+    EXPECT_EQ(note.curve, 7);
+  }
   advance(0.25);
-  ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[1].name, kKeyboardDidShowNotification);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[2].name, kKeyboardDidShowNotification);
   EXPECT_EQ(Keyboard::shared().frame(), Rect(0, 407, 375, 260));
 
   // The accessory view sits on the keyboard and takes taps.
@@ -67,19 +70,21 @@ TEST_F(WindowTest, KeyboardNotificationsCarryFramesWithTheAccessoryAndInputViews
   notes.clear();
   ASSERT_TRUE(other->becomeFirstResponder());
   EXPECT_FALSE(field->isEditing());
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].begin, Rect(0, 407, 375, 260));
-  EXPECT_EQ(notes[0].end, Rect(0, 367, 375, 300));
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].name, kKeyboardWillShowNotification);
+  EXPECT_EQ(notes[1].begin, Rect(0, 407, 375, 260));
+  EXPECT_EQ(notes[1].end, Rect(0, 367, 375, 300));
 
   notes.clear();
   window->endEditing(true);
   advance(0.1);
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].name, kKeyboardWillHideNotification);
-  EXPECT_EQ(notes[0].end, Rect(0, 667, 375, 300));
-  advance(0.15);
   ASSERT_EQ(notes.size(), 2u);
-  EXPECT_EQ(notes[1].name, kKeyboardDidHideNotification);
+  EXPECT_EQ(notes[0].name, kKeyboardWillChangeFrameNotification);
+  EXPECT_EQ(notes[1].name, kKeyboardWillHideNotification);
+  EXPECT_EQ(notes[1].end, Rect(0, 667, 375, 300));
+  advance(0.15);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[2].name, kKeyboardDidHideNotification);
   EXPECT_FALSE(Keyboard::shared().isVisible());
 }
 
