@@ -2,7 +2,9 @@
 """Draws the games and tools pictures (Python's standard library only).
 
 Into resources/: the tool grid's built-in icons (icon_tool_lock, icon_tool_unlock, icon_tool_kick,
-icon_tool_server, icon_tool_scan), the game placeholder and the banner placeholder.
+icon_tool_server, icon_tool_scan), the game placeholder and the banner placeholder, the tools
+tab's game-switch button (icon_switch_game) and the server reminder's bells (serverReminder_bell,
+serverReminder_unbell).
 Into services/seed/media/: each seed game's icon (square), its switch-list picture (wide) and its
 tools-tab banner, and the pictures of the configured tools (recharge, shake, forum).
 """
@@ -193,6 +195,31 @@ def forum(c):
         c.fill(circle(16 + 9 * i, 24, 3), WHITE)
 
 
+def switch_game(c):
+    # Two arrows passing each other, white for the transparent bar over the game picture.
+    c.fill(capsule(8, 16, 34, 16, 2.5), WHITE)
+    c.fill(polygon([(30, 9), (40, 16), (30, 23)]), WHITE)
+    c.fill(capsule(10, 28, 36, 28, 2.5), WHITE)
+    c.fill(polygon([(14, 21), (4, 28), (14, 35)]), WHITE)
+
+
+def bell(c, colour, crossed):
+    c.fill(circle(22, 8, 3), colour)
+    c.fill(lambda x, y: 9 <= y <= 31 and abs(x - 22) <= 7 + (y - 9) * 0.35, colour)
+    c.fill(rounded(8, 29, 36, 34, 2.5), colour)
+    c.fill(circle(22, 37, 3.5), colour)
+    if crossed:
+        c.fill(capsule(8, 6, 37, 38, 2), WHITE)
+        c.fill(capsule(6, 9, 35, 40, 2), colour)
+
+
+def reminder_icons():
+    for name, colour, crossed in (("serverReminder_bell", TEAL, False), ("serverReminder_unbell", GREY, True)):
+        c = Canvas(44, 44)
+        bell(c, colour, crossed)
+        c.save(os.path.join(RESOURCES, name + "@2x.png"))
+
+
 def placeholders():
     c = Canvas(120, 120, (238, 238, 238, 255))
     emblem(c, "star", 60, 60, 26, (210, 210, 210))
@@ -213,6 +240,10 @@ def main():
     tool_icon("tool-recharge", recharge, MEDIA, ".png")
     tool_icon("tool-shake", shake, MEDIA, ".png")
     tool_icon("tool-forum", forum, MEDIA, ".png")
+    c = Canvas(44, 44)
+    switch_game(c)
+    c.save(os.path.join(RESOURCES, "icon_switch_game@2x.png"))
+    reminder_icons()
     placeholders()
     game_pictures()
 

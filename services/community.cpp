@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/community_feeds.h"
+#include "services/community_game_server.h"
 #include "services/community_publish.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
@@ -173,7 +174,7 @@ Reply multiUploadToken(Call& call) {
 // How an act's "_sign" is checked: over the plain or the URL-encoded pairs (as the app signs that
 // act: URL-encoded for create_report, create_feed, create_comment, show_square_index_by_follow,
 // update_user_info, my_create_channel_list, my_join_channel_list, user_bookmark, follow_users and
-// set_user_server), not at all (the act is sent unsigned), or with the upload-token requests' own
+// GameServer's set_user_server), not at all (the act is sent unsigned), or with the upload-token requests' own
 // recipe.
 enum class Signing { Plain, Encoded, None, UploadToken };
 // Whether an act needs a login, or reads one when "_token" is sent (a token that names nobody
@@ -210,6 +211,12 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/create_feed", {[](Call& c) { return createFeed(c.context, c.parameters, c.user); }, Login::Required,
                               Signing::Encoded}},
+      {"GameServer/get_zone_list", {gameServerZoneList, Login::Optional, Signing::Plain}},
+      {"GameServer/get_server_list", {gameServerServerList, Login::Optional, Signing::Plain}},
+      {"GameServer/set_user_server", {gameServerSetUserServer, Login::Required, Signing::Encoded}},
+      {"GameServer/get_user_server", {gameServerUserServer, Login::Required, Signing::Plain}},
+      {"GameServer/set_notice_status", {gameServerSetNoticeStatus, Login::Required, Signing::Plain}},
+      {"GameServer/get_notice_status", {gameServerNoticeStatus, Login::Required, Signing::Plain}},
       {"TvqApp/create_comment", {[](Call& c) { return createComment(c.context, c.parameters, c.user); },
                                  Login::Required, Signing::Encoded}},
   };
@@ -272,6 +279,7 @@ ServiceDefinition communityService() {
   };
   for (const char* const* table = kCommunityFeedTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityPublishTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityGameServerTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

@@ -7,6 +7,7 @@
 #include <string>
 
 class AppDelegate;
+class TVQGameToolHomeViewController;
 namespace ui {
 class NavigationController;
 }  // namespace ui
@@ -24,6 +25,11 @@ void settle(double realSeconds = 0.5);
 // Selects the tools tab (keeping the tab shown before in `previous`) and answers its
 // navigation controller, or null.
 std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<AppDelegate>& app, long* previous);
+
+// The tools tab's home at the root of that navigation controller, or null; whether it shows
+// its game, its password, its tools and its game cards.
+std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation);
+bool toolsHomeFilled(TVQGameToolHomeViewController& home);
 
 // Sends an admin call to the kestrel-services whose addresses file is given (with the admin
 // token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is
@@ -50,7 +56,7 @@ void setTourAddressesFile(const std::string& addressesFile);
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
-// The stops for the games list and the tools tab's pieces.
+// The stops for the games list, the tools tab and the server reminder.
 bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);

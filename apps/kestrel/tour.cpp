@@ -4,12 +4,14 @@
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
+#include "platform/base/user_defaults.h"
 #include "platform/net/transport.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/render/renderer.h"
@@ -95,10 +97,25 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
         },
         10);
   }
+  // A first launch's tools tab offers the preference sheet (its pages are drawn with the account
+  // stops); the tour closes it as a player who skips it, so that the tabs show.
+  base::RunLoop::main().runUntil(
+      [tabs] { return std::dynamic_pointer_cast<TVQUserPreferenceController>(tabs->presentedViewController()) != nullptr; },
+      5);
+  if (auto sheet = std::dynamic_pointer_cast<TVQUserPreferenceController>(tabs->presentedViewController())) {
+    base::UserDefaults::standard()->setString(TVQUserPreferenceController::kPreferenceDataKey, "0");
+    sheet->dismissViewController(false);
+    settle(0.3);
+  }
   static const char* const kTabNames[] = {"community", "discover", "tools", "personal"};
   long start = tabs->selectedIndex();
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
+    // The start tab of a first launch shows the seeded game once its requests are answered.
+    if (auto home = toolsHome(std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))) {
+      base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
+      settle(1.0);
+    }
     ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
   }
   tabs->setSelectedIndex(start);

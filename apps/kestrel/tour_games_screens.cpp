@@ -1,26 +1,25 @@
-// The tour's games stops: the games list with its banner, then the tools tab's pieces laid out
-// as the tab lays them out (the chosen game's picture, its tool grid and the game cards), and
-// the game switch pop-up over them. The pieces come from kestrel-services like the app's.
+// The tour's games stops: the games list with its banner, the tools tab (the chosen game's
+// picture, the password strip, the tool grid and the game cards) with its game switch pop-up,
+// and the server reminder. Everything comes from kestrel-services like the app's.
 #include <cstdio>
 
 #include "apps/kestrel/kestrel_program.h"
-#include "kestrel/core/models/content_models.h"
+#include <algorithm>
+
 #include "kestrel/core/models/tool_models.h"
-#include "kestrel/core/network/request_serializers.h"
-#include "kestrel/core/skin/web_images.h"
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
-#include "kestrel/games/data/tvq_app_game_data_source.h"
-#include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/views/game_list_view.h"
-#include "kestrel/games/views/game_scroll_view.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "platform/ui/controls/image_view.h"
-#include "platform/ui/window/screen.h"
+#include "platform/ui/controls/progress_views.h"
 
 namespace kestrel_program {
 
@@ -31,37 +30,17 @@ bool gamesTourWait(const std::function<bool()>& done, double seconds = 20) {
   return done();
 }
 
-// The tools tab's pieces on one page, in the tab's order.
-class GamesToolPiecesPage : public ui::ViewController {
- public:
-  void viewDidLoad() override {
-    ui::ViewController::viewDidLoad();
-    setTitle("游戏工具");
-    setEdgesForExtendedLayout(0);
-    view()->setBackgroundColor(ui::Color::rgb255(238, 238, 238));
-    const double width = ui::Screen::main().bounds().width();
-    banner = std::make_shared<ui::ImageView>(ui::Rect(0, 0, width, width * 0.4));
-    banner->setContentMode(ui::ContentMode::ScaleAspectFill);
-    banner->setClipsToBounds(true);
-    grid = TVQGameToolMenuView::defaultToolMenuView();
-    cards = GameScrollView::defaultGameScrollView();
-    for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{banner, grid, cards}) view()->addSubview(part);
-  }
-  void show(const std::shared_ptr<TVQGameToolGameInfoItem>& game, const std::vector<std::shared_ptr<TVQGameToolItem>>& tools,
-            const TVQAppGameDataSource::Games& games) {
-    UIImageViewAdditions::setImageWithURLString(banner, game->gameBanner, nullptr, false);
-    grid->setDataSource(tools);
-    double height = grid->collectionView()->frame().height();
-    grid->setFrame(ui::Rect(0, banner->frame().maxY(), banner->frame().width(), height));
-    cards->setFrame(ui::Rect(0, grid->frame().maxY() + 8, cards->frame().width(), cards->frame().height()));
-    cards->setDataSource(games);
-  }
-  std::shared_ptr<ui::ImageView> banner;
-  std::shared_ptr<TVQGameToolMenuView> grid;
-  std::shared_ptr<GameScrollView> cards;
-};
-
 }  // namespace
+
+std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation) {
+  if (!navigation || navigation->viewControllers().empty()) return nullptr;
+  return std::dynamic_pointer_cast<TVQGameToolHomeViewController>(navigation->viewControllers().front());
+}
+
+bool toolsHomeFilled(TVQGameToolHomeViewController& home) {
+  return home.shownGame() && !home.menuView()->dataSource().empty() && !home.dataSource().empty() &&
+         TVQAuthTokenManager::sharedManager()->token() != nullptr;
+}
 
 bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   registerGames();
@@ -82,45 +61,47 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   ok = shootLoggedIn(app, shoot, "games-list") && ok;
   navigation->popToRootViewController(false);
 
-  // What the tools tab asks for: the switch list, the first game's tools and the game cards.
-  auto source = TVQGameToolDataSource::shared();
-  std::optional<TVQGameToolDataSource::GameList> switchList;
-  source->requestGameToolSwitchGameListCompletion([&](const auto& games, const auto&) {
-    switchList = games.value_or(TVQGameToolDataSource::GameList{});
-  });
-  std::shared_ptr<TVQGameMenuItem> menu;
-  bool menuCame = false;
-  source->requestGameToolWithGameID(TVQGameToolDataSource::kFlagshipGame, [&](const auto& holder, const auto&) {
-    if (holder) menu = std::any_cast<std::shared_ptr<TVQGameMenuItem>>(holder->dataSource);
-    menuCame = true;
-  });
-  std::optional<TVQAppGameDataSource::Games> games;
-  TVQAppGameDataSource::shared()->getTvqAppGameListDataSourcesWithRequestSerializer(
-      TVQAppGameDataSource::gameListRequestForPage(0), [&](const auto& result, const auto&) {
-        const auto* found = result ? std::any_cast<TVQAppGameDataSource::Games>(&result->dataSource) : nullptr;
-        games = found ? *found : TVQAppGameDataSource::Games{};
-      });
-  if (!gamesTourWait([&] { return switchList && menuCame && games; }) || switchList->empty() || !menu ||
-      !menu->toolList || games->empty()) {
-    std::fprintf(stderr, "kestrel: the tour's games pieces did not load\n");
+  // The tools tab itself, with the seeded game, the password strip, the tool grid and the cards.
+  auto home = toolsHome(navigation);
+  if (!home || !gamesTourWait([&] { return toolsHomeFilled(*home); })) {
+    std::fprintf(stderr, "kestrel: the tour's tools tab stayed empty\n");
     app->tabBarController()->setSelectedIndex(start);
     return false;
   }
-  auto pieces = std::make_shared<GamesToolPiecesPage>();
-  pieces->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(pieces, false);
-  settle(0.3);
-  pieces->show(switchList->front(), *menu->toolList, *games);
   settle(1.5);
-  ok = shootLoggedIn(app, shoot, "games-tool-grid-and-cards") && ok;
+  ok = shootLoggedIn(app, shoot, "games-tools-tab") && ok;
+  auto table = home->tableView();
+  table->setContentOffset(ui::Point(0, std::max(0.0, table->contentSize().height - table->bounds().height() +
+                                                        table->contentInset().bottom)));
+  settle(0.5);
+  ok = shootLoggedIn(app, shoot, "games-tools-tab-cards") && ok;
+  table->setContentOffset(ui::Point());
 
-  auto switcher = GameListView::make(ui::Rect(0, 0, GameListView::kListWidth, ui::Screen::main().bounds().height() - 200));
-  switcher->setSelectedIndex(0);
-  switcher->setDataSource(*switchList);
-  switcher->showGameListView();
+  home->showGameListView();
   settle(1.5);
   ok = shootLoggedIn(app, shoot, "games-switch-list") && ok;
-  switcher->removeFromSuperview();
+  home->gameListView()->removeFromSuperview();
+  settle(0.3);
+
+  // The server reminder: the zones and servers, then a server chosen and the notice on.
+  home->navigationWithTargetIndex(TVQGameToolHomeViewController::ServerReminder);
+  auto reminder = std::dynamic_pointer_cast<TVQSeverReminderViewController>(navigation->topViewController());
+  if (!reminder || !gamesTourWait([&] { return !reminder->gameServerArray().empty() && !reminder->userGameServerLoading->isAnimating(); })) {
+    std::fprintf(stderr, "kestrel: the tour's server reminder stayed empty\n");
+    ok = false;
+  } else {
+    settle(1.0);
+    ok = shootLoggedIn(app, shoot, "games-server-reminder") && ok;
+    reminder->didSelectRowAtIndexPath(*reminder->serverTableView, ui::IndexPath::forRow(2, 0));
+    gamesTourWait([&] { return reminder->userServerItem() && reminder->noticeStatus(); });
+    reminder->rightButtonClick();
+    settle(0.5);
+    ok = shoot("games-server-reminder-bell") && ok;
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(1);
+    gamesTourWait([&] { return reminder->noticeStatus() && reminder->noticeStatus()->status == "1"; });
+    settle(2.5);
+    ok = shootLoggedIn(app, shoot, "games-server-reminder-chosen") && ok;
+  }
   navigation->popToRootViewController(false);
   settle(0.3);
   app->tabBarController()->setSelectedIndex(start);

@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_game_secret_tool_view.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -94,7 +96,21 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
     settle(1.0);
     ok = shootLoggedIn(app, shoot, name) && ok;
   };
-  visit(ui::ViewController::create("TVQSecretViewController"), "security-token-settings");
+  // The token settings and the game protection open from the tools tab's password strip, through
+  // the login gate, as the player opens them.
+  auto home = toolsHome(navigation);
+  auto open = [&](const std::function<void()>& tap, const std::string& name) {
+    if (!home) return;
+    tap();
+    settle(1.0);
+    if (navigation->topViewController() == home) {
+      std::fprintf(stderr, "kestrel: the tools tab opened no page for %s\n", name.c_str());
+      ok = false;
+      return;
+    }
+    ok = shootLoggedIn(app, shoot, name) && ok;
+  };
+  open([&] { home->secretToolView()->secretDidSelected(); }, "security-token-settings");
   // The SMS dialog the token pages open before a passport session, with a code typed.
   if (auto dialog = TVQLoginVerifyAlertView::showAlertViewInView(nullptr, nullptr)) {
     settle(0.5);
@@ -103,9 +119,9 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
     settle(0.3);
   }
   navigation->popToRootViewController(false);
-  visit(ui::ViewController::create("TVQGameProtectViewController"), "security-game-protection");
+  open([&] { home->secretToolView()->scanButtonClicked(); }, "security-game-protection");
   navigation->popToRootViewController(false);
-  visit(ui::ViewController::create("TVQZbarIos7ViewController"), "security-scanner");
+  open([&] { home->navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); }, "security-scanner");
   auto confirm = std::make_shared<TVQZbarLoginViewController>();
   confirm->setSerial(482913);
   visit(confirm, "security-qr-confirmation");

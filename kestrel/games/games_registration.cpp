@@ -1,7 +1,10 @@
 #include "kestrel/games/games_registration.h"
 
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
+#include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
@@ -11,8 +14,12 @@ void registerGames() {
   base::runRegistrationOnce("kestrel.games", [] {
     base::ClassRegistry::add<void, TVQGameToolDataSource>("TVQGameToolDataSource");
     base::ClassRegistry::add<void, TVQAppGameDataSource>("TVQAppGameDataSource");
+    base::ClassRegistry::add<void, TVQGameServerReminderDataSource>("TVQGameServerReminderDataSource");
     base::ClassRegistry::add<ui::ViewController, TVQGameGamesTableViewController>("TVQGameGamesTableViewController");
+    // The tools tab's root, which the tab bar creates by this name.
+    ui::ViewController::registerClass<TVQGameToolHomeViewController>("TVQGameToolHomeViewController");
     registerToolItemCellNib();
     registerGameRowNibs();
+    registerServerReminderNibs();
   });
 }

@@ -31,7 +31,7 @@ void registerCoreModels() {
         TVQGameRecommendActivityItem, TVQGameGameArticleItem, TVQGameGameArticlePlayerMakeItem>();
     add<TVQGameToolItem, TVQGameMenuItem, TVQGameToolGameInfoItem, TVQGameGameGiftBagItem, TVQGameGameGiftBagDetailItem,
         TVQGameGiftBagUserInfoItem, TVQGameShakeLotteryInfoItem, TVQGameServerItem, TVQGameZoneServerItem,
-        TVQGameNoticeStatus, TVQGameRoleItem, TVQGameServerListItem, TVQGameFriendItem>();
+        TVQGameNoticeStatus, TVQGameUserServerItem, TVQGameRoleItem, TVQGameServerListItem, TVQGameFriendItem>();
     add<TVQGameMessageItem, TVQTaskItem, TVQTaskListItem, TVQHistoryInfoItem, TVQGamePersonalInfoItem,
         TVQHistoryRecordItem, TVQToolItem, TVQGamePersonalItem>();
   });

@@ -151,6 +151,22 @@ const ModelSchema& TVQGameNoticeStatus::modelSchema() {
   return schema;
 }
 
+const ModelSchema& TVQGameUserServerItem::modelSchema() {
+  using T = TVQGameUserServerItem;
+  static const ModelSchema schema = SchemaBuilder<T>("TVQGameUserServerItem")
+                                        .value("created", &T::created)
+                                        .value("game", &T::game)
+                                        .value("game_id", &T::game_id)
+                                        .value("userServerItemID", &T::userServerItemID, "id")
+                                        .value("modified", &T::modified)
+                                        .value("server", &T::server)
+                                        .value("status", &T::status)
+                                        .value("zone", &T::zone)
+                                        .value("zone_id", &T::zone_id)
+                                        .build();
+  return schema;
+}
+
 const ModelSchema& TVQGameRoleItem::modelSchema() {
   using T = TVQGameRoleItem;
   static const ModelSchema schema = SchemaBuilder<T>("TVQGameRoleItem")

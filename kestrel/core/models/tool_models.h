@@ -103,6 +103,13 @@ class TVQGameNoticeStatus : public JSONModel {
   ModelValue status;
 };
 
+// The game server the player chose for the server-opening reminders.
+class TVQGameUserServerItem : public JSONModel {
+  KESTREL_MODEL(TVQGameUserServerItem)
+ public:
+  ModelValue created, game, game_id, userServerItemID, modified, server, status, zone, zone_id;
+};
+
 // A game role of the player.
 class TVQGameRoleItem : public JSONModel {
   KESTREL_MODEL(TVQGameRoleItem)

@@ -22,6 +22,7 @@
 #include "kestrel/core/skin/current_skin.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/statistics/tvq_share_manager.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/shared_token_store.h"
@@ -289,7 +290,12 @@ void AppDelegate::redirectNSLogToDocumentFolder() {
 // ---- Life cycle ------------------------------------------------------------------------------
 
 void AppDelegate::applicationDidBecomeActive() {
-  // The tools home refreshes its password strip here once it exists.
+  // The tools tab's password strip renews a password that went stale while the app was away.
+  if (auto tabs = tabBarController(); tabs && tabs->viewControllers().size() > 2) {
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[2]);
+    auto root = navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front() : nullptr;
+    if (auto home = std::dynamic_pointer_cast<TVQGameToolHomeViewController>(root)) home->refreshPasswordIfShown();
+  }
   ui::Application::shared()->setApplicationIconBadgeNumber(0);
   sdk::ShareSDK::applicationDidBecomeActive();
 }

@@ -1,0 +1,277 @@
+// The tools home's tools, password strip and game-account actions.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/views/block_alerts.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+#include "kestrel/games/data/game_web_address.h"
+#include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+using Home = TVQGameToolHomeViewController;
+
+void toolEvent(const std::string& name) { TVQGameStaticsManager::sharedManager()->event(name); }
+
+// A page of another subsystem, by its class name (logged and nothing opens when none is registered).
+void pushPage(Home& home, const char* className) {
+  if (auto page = makeRoutedPage(className)) home.pushNewController(page);
+}
+
+}  // namespace
+
+// ---- Parts ---------------------------------------------------------------------------------
+
+const std::shared_ptr<TVQGameToolMenuView>& TVQGameToolHomeViewController::menuView() {
+  if (!menuView_) {
+    menuView_ = TVQGameToolMenuView::defaultToolMenuView();
+    std::weak_ptr<Home> weak = self();
+    menuView_->setMenuIndexDidClicked([weak](const std::shared_ptr<TVQGameToolItem>& tool) {
+      if (auto me = weak.lock()) me->didSelectTool(tool);
+    });
+  }
+  return menuView_;
+}
+
+const std::shared_ptr<TVQGameSecretToolView>& TVQGameToolHomeViewController::secretToolView() {
+  if (!secretToolView_) {
+    secretToolView_ = TVQGameSecretToolView::make(
+        ui::Rect(0, 0, ui::Screen::main().bounds().width(), TVQGameSecretToolView::kHeight));
+    secretToolView_->setBackgroundColor(ui::Color::white(1, 0.8));
+    std::weak_ptr<Home> weak = self();
+    secretToolView_->setDidClickedGameLockBlock([weak] {
+      if (auto me = weak.lock()) me->navigateToGameProtect();
+    });
+    secretToolView_->setDidSelectedSecretCompletion([weak] {
+      auto me = weak.lock();
+      if (!me) return;
+      TVQGameCommon::checkLoginStatusCompletion(
+          [weak](bool logined) {
+            auto home = weak.lock();
+            if (home && logined) home->navigationToSecretViewController();
+          },
+          me);
+    });
+  }
+  return secretToolView_;
+}
+
+// ---- Tools ---------------------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::didSelectTool(const std::shared_ptr<TVQGameToolItem>& tool) {
+  if (!tool) return;
+  const long long targetIndex = tool->targetIndex.longLongValue();
+  switch (tool->type.longLongValue()) {
+    case 2: {
+      // Only a web address opens the web page; a script or app address the host sent opens nothing.
+      const std::string address = tool->targetUrl.description();
+      if (!GameWebAddress::isWebPageAddress(address)) return;
+      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(address, tool->name.description(), self());
+      return;
+    }
+    case 1: {
+      if (AccountSession::currentIsLogin()) return navigationWithTargetIndex(targetIndex);
+      staticsLoginInfo(targetIndex);
+      std::weak_ptr<Home> weak = self();
+      TVQGameCommon::checkLoginStatusCompletion(
+          [weak, targetIndex](bool logined) {
+            auto me = weak.lock();
+            if (me && logined) me->navigationWithTargetIndex(targetIndex);
+          },
+          self());
+      return;
+    }
+    default: return;
+  }
+}
+
+void TVQGameToolHomeViewController::navigationWithTargetIndex(long long targetIndex) {
+  switch (targetIndex) {
+    case Lock: return lockClient();
+    case Kick: return exitClient();
+    case ServerReminder: return navigationToServerReminder();
+    case Scan: return navigationToScanning();
+    case Recharge: return UIViewControllerAdditions::showHUD(*this, kRechargeClosedNotice, true);
+    case ShakeLottery: return pushPage(*this, "TVQShakeItOffViewController");
+    default: return;
+  }
+}
+
+void TVQGameToolHomeViewController::staticsLoginInfo(long long targetIndex) {
+  switch (targetIndex) {
+    case Lock: return toolEvent("LOGIN_FROM_LOCK_PV");
+    case ServerReminder: return toolEvent("LOGIN_FROM_GAMEPUSH_PV");
+    case Scan: return toolEvent("LOGIN_FROM_QR_PV");
+    default: return;
+  }
+}
+
+void TVQGameToolHomeViewController::navigationToServerReminder() {
+  toolEvent("GAMEPUSH_CLICK_COUNT");
+  pushNewController(std::make_shared<TVQSeverReminderViewController>());
+}
+
+void TVQGameToolHomeViewController::navigationToScanning() {
+  toolEvent("QR_LOGIN_COUNT");
+  // The scanner offers the bound accounts.
+  pushPage(*this, "TVQZbarIos7ViewController");
+}
+
+void TVQGameToolHomeViewController::didSelectGameCard(const std::shared_ptr<TVQGameGameInfoItem>& game) {
+  if (!game) return;
+  TVQGameStaticsManager::sharedManager()->event("GAME", game->game_src.description());
+  if (auto page = TVQGameGameDetailViewController::initWithGameInfoItem(game)) pushNewController(page);
+}
+
+// ---- The game account's state and actions -------------------------------------------------
+
+void TVQGameToolHomeViewController::forgetStatusOfOtherAccount() {
+  if (!statusAccount_ || statusAccount_ == AccountSession::currentAccountName()) return;
+  statusAccount_.reset();
+  toolGameStatus_ = 0;
+  applyGameStatus(0, std::nullopt);
+}
+
+void TVQGameToolHomeViewController::loadNetworkGameStatus() {
+  forgetStatusOfOtherAccount();
+  if (!AccountSession::currentIsLogin()) return;
+  auto me = self();
+  auto account = AccountSession::currentAccountName();
+  TVQGameToolDataSource::shared()->requestGetToolInfoCompletion(
+      [me, account](long long status, const std::optional<std::string>& message) {
+        // A state of the account that was logged in when it was asked.
+        if (AccountSession::currentAccountName() != account) return;
+        me->statusAccount_ = account;
+        me->applyGameStatus(status, message);
+      });
+}
+
+void TVQGameToolHomeViewController::applyGameStatus(long long status, const std::optional<std::string>& message) {
+  toolGameStatus_ = status;
+  if (status != TVQGameToolDataSource::kMessageStatus && message) {
+    UIViewControllerAdditions::showHUD(*this, *message, true);
+  }
+  if (status == TVQGameToolDataSource::kLoginExpiredStatus) loginOutAccount();
+  if (showLockState(currentMenuItem_)) setupMenuViewWithMenuItem(currentMenuItem_);
+}
+
+bool TVQGameToolHomeViewController::showLockState(const std::shared_ptr<TVQGameMenuItem>& menu) {
+  if (!menu || !menu->toolList) return false;
+  bool changed = false;
+  for (const auto& tool : *menu->toolList) {
+    if (!tool || tool->targetIndex.longLongValue() != Lock) continue;
+    // A frozen account shows the lock tool's normal (locked) icon, any other its disabled one.
+    tool->state = ModelValue(std::string(toolGameStatus_ == TVQGameToolDataSource::kFrozenStatus ? "1" : "0"));
+    changed = true;
+  }
+  return changed;
+}
+
+void TVQGameToolHomeViewController::requestGameStatus(std::function<void(long long)> then) {
+  forgetStatusOfOtherAccount();
+  if (!AccountSession::currentIsLogin()) return;
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
+  auto me = self();
+  auto account = AccountSession::currentAccountName();
+  TVQGameToolDataSource::shared()->requestGetToolInfoCompletion(
+      [me, account, then](long long status, const std::optional<std::string>& message) {
+        UIViewControllerAdditions::stopLoadingHUD(*me);
+        if (AccountSession::currentAccountName() != account) return;
+        me->statusAccount_ = account;
+        me->applyGameStatus(status, message);
+        // Without a state (a failure or an expired login) nothing is offered.
+        if (status == TVQGameToolDataSource::kFailedStatus || status == TVQGameToolDataSource::kLoginExpiredStatus) {
+          return;
+        }
+        then(status);
+      });
+}
+
+void TVQGameToolHomeViewController::lockClient() {
+  toolEvent("LOCK_CLICK_COUNT");
+  std::weak_ptr<Home> weak = self();
+  requestGameStatus([weak](long long status) {
+    auto me = weak.lock();
+    if (!me) return;
+    if (status == TVQGameToolDataSource::kFrozenStatus) {
+      me->confirmAction(1, kUnlockQuestion);
+    } else {
+      me->confirmAction(0, kLockQuestion);
+    }
+  });
+}
+
+void TVQGameToolHomeViewController::exitClient() {
+  toolEvent("LETTER_ID_CLICK_COUNT");
+  confirmAction(2, kKickQuestion);
+}
+
+void TVQGameToolHomeViewController::confirmAction(long type, const std::string& question) {
+  std::weak_ptr<Home> weak = self();
+  UIAlertViewAdditions::showAlertViewWithTitle(
+      std::string("提示"), question, std::string("取消"), {"确定"}, nullptr,
+      [weak, type](long) {
+        if (auto me = weak.lock()) me->runAction(type);
+      },
+      nullptr, nullptr);
+}
+
+void TVQGameToolHomeViewController::runAction(long type) {
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
+  auto me = self();
+  TVQGameToolDataSource::shared()->requestFunctionWithToolServicesType(
+      type, [me](const std::optional<std::string>& message) {
+        UIViewControllerAdditions::stopLoadingHUD(*me);
+        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+        me->loadNetworkGameStatus();
+      });
+}
+
+void TVQGameToolHomeViewController::loginOutAccount() {
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  auto user = accounts->currentUser();
+  if (user && !user->account.isNil()) accounts->logoutCurrentUser();
+}
+
+// ---- The password strip ----------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::refreshSecretStatus() {
+  std::weak_ptr<Home> weak = self();
+  TVQAuthTokenManager::sharedManager()->checkAccountStatus(
+      [weak](bool bound, bool, bool, bool, std::int32_t, const TVQAuthTokenManager::Message&) {
+        auto me = weak.lock();
+        if (!me) return;
+        me->secretToolView()->updateSerialNumber(std::string(bound ? kBoundText : kUnboundText));
+        me->secretToolView()->updateSecretView();
+      });
+}
+
+void TVQGameToolHomeViewController::refreshPasswordIfShown() {
+  if (secretToolView_ && secretToolView_->window()) secretToolView_->refreshPwd();
+}
+
+void TVQGameToolHomeViewController::navigateToGameProtect() {
+  std::weak_ptr<Home> weak = self();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool logined) {
+        auto me = weak.lock();
+        if (me && logined) pushPage(*me, "TVQGameProtectViewController");
+      },
+      self());
+}
+
+void TVQGameToolHomeViewController::navigationToSecretViewController() { pushPage(*this, "TVQSecretViewController"); }

@@ -1,0 +1,386 @@
+// The tools home: its layout, its loading and the game switching. The tools, the strip and
+// the account actions are in tvq_game_tool_home_tools.cpp.
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+
+#include "kestrel/core/common/account_session.h"
+#include "kestrel/core/device/uidevice_additions.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/network/request_serializers.h"
+#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/web_images.h"
+#include "kestrel/games/data/tvq_app_game_data_source.h"
+#include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/views/game_list_view.h"
+#include "kestrel/games/views/game_scroll_view.h"
+#include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/user_defaults.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/bars.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+using Home = TVQGameToolHomeViewController;
+
+const ui::Color& homeGrey() {
+  static const ui::Color grey = ui::Color::rgb255(238, 238, 238);
+  return grey;
+}
+
+ui::Size homeScreen() { return ui::Screen::main().bounds().size; }
+
+ui::ImagePtr tabPicture(const std::string& name) {
+  auto image = UIViewAdditions::skinImageWithImageName(name);
+  return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
+}
+
+std::shared_ptr<ui::Label> whiteTitleLabel(double width, double fontSize) {
+  auto label = ui::Label::make(ui::Rect(0, 0, width, 20));
+  label->setFont(ui::Font::system(fontSize));
+  label->setTextColor(ui::Color::white());
+  label->setTextAlignment(ui::TextAlignment::Center);
+  return label;
+}
+
+void setBarBackgroundAlpha(ui::ViewController& controller, double alpha) {
+  if (auto navigation = controller.navigationController()) navigation->navigationBar()->setBackgroundAlpha(alpha);
+}
+
+}  // namespace
+
+TVQGameToolHomeViewController::TVQGameToolHomeViewController() {
+  setTitle(std::string(kTitle));
+  setTabBarItem(ui::TabBarItem::make(std::string(kTitle), tabPicture("tabbar_game_nor"), tabPicture("tabbar_game_selected")));
+}
+
+std::shared_ptr<TVQGameToolHomeViewController> TVQGameToolHomeViewController::self() {
+  return std::static_pointer_cast<TVQGameToolHomeViewController>(shared_from_this());
+}
+
+// ---- Parts ---------------------------------------------------------------------------------
+
+const std::shared_ptr<ui::TableView>& TVQGameToolHomeViewController::tableView() {
+  if (!tableView_) {
+    auto screen = homeScreen();
+    // It runs up under the transparent navigation bar.
+    tableView_ = ui::TableView::make(ui::Rect(0, -64, screen.width, screen.height + 64), ui::TableViewStyle::Plain);
+    tableView_->setContentInset(ui::EdgeInsets{0, 0, 128, 0});
+    tableView_->setBackgroundColor(homeGrey());
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setRowHeight(80);
+    auto me = self();
+    tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+  }
+  return tableView_;
+}
+
+const std::shared_ptr<ui::ImageView>& TVQGameToolHomeViewController::gameBackGrouImageView() {
+  if (!gameBackGrouImageView_) {
+    const double width = homeScreen().width;
+    gameBackGrouImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, width, width * kPictureRatio));
+    gameBackGrouImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+    gameBackGrouImageView_->setClipsToBounds(true);
+  }
+  return gameBackGrouImageView_;
+}
+
+const std::shared_ptr<GameScrollView>& TVQGameToolHomeViewController::gameScrollView() {
+  if (!gameScrollView_) {
+    gameScrollView_ = GameScrollView::defaultGameScrollView();
+    std::weak_ptr<Home> weak = self();
+    gameScrollView_->setDidSelectGameBlock([weak](const std::shared_ptr<TVQGameGameInfoItem>& game) {
+      if (auto me = weak.lock()) me->didSelectGameCard(game);
+    });
+  }
+  return gameScrollView_;
+}
+
+const std::shared_ptr<GameListView>& TVQGameToolHomeViewController::gameListView() {
+  if (!gameListView_) {
+    gameListView_ = GameListView::make(ui::Rect(0, 0, GameListView::kListWidth, homeScreen().height - kSwitchListInset));
+    std::weak_ptr<Home> weak = self();
+    gameListView_->setDidSelectGameBlock([weak](long row) {
+      if (auto me = weak.lock()) me->didSelectGameAtIndex(row);
+    });
+  }
+  return gameListView_;
+}
+
+// ---- Life cycle ----------------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::viewDidLoad() {
+  TVQBaseViewController::viewDidLoad();
+  setEdgesForExtendedLayout(0);
+  deviceResolution_ = UIDeviceResolutions::currentResolution();
+  view()->addSubview(tableView());
+  configNavigationBar();
+  configTableHeaderView();
+  TVQGameSecretToolViews::connectTokenRenewal(secretToolView());
+  loadDataSource();
+  std::weak_ptr<Home> weak = self();
+  base::RunLoop::main().after(kPreferenceSheetDelay, [weak] {
+    if (auto me = weak.lock()) me->showPreferenceControllerIfNeeded();
+  });
+}
+
+void TVQGameToolHomeViewController::viewWillAppear(bool animated) {
+  TVQBaseViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+  refreshSecretStatus();
+  setBarBackgroundAlpha(*this, 0);
+}
+
+void TVQGameToolHomeViewController::viewDidAppear(bool animated) {
+  TVQBaseViewController::viewDidAppear(animated);
+  loadNetworkGameStatus();
+  setBarBackgroundAlpha(*this, 0);
+}
+
+void TVQGameToolHomeViewController::viewWillDisappear(bool animated) {
+  TVQBaseViewController::viewWillDisappear(animated);
+  setBarBackgroundAlpha(*this, 1);
+}
+
+// ---- Layout --------------------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::configNavigationBar() {
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
+  switchGameButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 30, 64));
+  switchGameButton_->setImage(ui::Image::named("icon_switch_game"), ui::ControlState::Normal);
+  std::weak_ptr<Home> weak = self();
+  switchGameButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto me = weak.lock()) me->showGameListView();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem()->setLeftBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-12), ui::BarButtonItem::withCustomView(switchGameButton_)});
+  auto empty = whiteTitleLabel(100, 14);
+  navigationItem()->setTitleView(empty);
+}
+
+void TVQGameToolHomeViewController::configTableHeaderView() {
+  auto table = tableView();
+  auto header = ui::View::make(ui::Rect(0, 0, table->frame().width(), 0));
+  header->setBackgroundColor(homeGrey());
+  auto picture = gameBackGrouImageView();
+  header->addSubview(picture);
+  auto strip = secretToolView();
+  strip->setFrame(ui::Rect(0, picture->frame().maxY() - TVQGameSecretToolView::kHeight, picture->frame().width(),
+                           TVQGameSecretToolView::kHeight));
+  header->addSubview(strip);
+  auto grid = menuView();
+  grid->setFrame(ui::Rect(0, strip->frame().maxY(), grid->frame().width(), grid->frame().height()));
+  header->addSubview(grid);
+  auto cards = gameScrollView();
+  // In store review the cards take no room.
+  bool reviewing = TVQGameAppreviewManager::sharedAppreviewManager()->appReviewing();
+  double cardsHeight = reviewing ? 0 : GameScrollView::defaultGameScrollView()->frame().height();
+  cards->setFrame(ui::Rect(0, grid->frame().maxY(), cards->frame().width(), cardsHeight));
+  cards->setHidden(reviewing);
+  header->addSubview(cards);
+  header->setFrame(ui::Rect(0, 0, table->frame().width(), cards->frame().maxY()));
+  table->setTableHeaderView(header);
+}
+
+std::optional<double> TVQGameToolHomeViewController::heightForFooterInSection(ui::TableView&, long) {
+  return deviceResolution_ == ui::DeviceResolution::PhoneHigh ? 3 : 20;
+}
+
+ui::ViewPtr TVQGameToolHomeViewController::viewForFooterInSection(ui::TableView&, long) {
+  auto footer = ui::View::make(ui::Rect());
+  footer->setBackgroundColor(ui::Color::clear());
+  return footer;
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::loadDataSource() {
+  std::weak_ptr<Home> weak = self();
+  TVQAppGameDataSource::shared()->getTvqAppGameListDataSourcesWithRequestSerializer(
+      TVQAppGameDataSource::gameListRequestForPage(requestCurrentPage_),
+      [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>&) {
+        auto me = weak.lock();
+        if (!me) return;
+        me->dataSource_.clear();
+        const auto* games = result ? std::any_cast<TVQAppGameDataSource::Games>(&result->dataSource) : nullptr;
+        if (games) {
+          for (const auto& game : *games) {
+            if (game) me->dataSource_.push_back(game);
+          }
+        }
+        me->tableView()->reloadData();
+        me->gameScrollView()->setDataSource(me->dataSource_);
+      });
+  loadGameListDataSource();
+}
+
+void TVQGameToolHomeViewController::loadGameListDataSource() {
+  std::weak_ptr<Home> weak = self();
+  TVQGameToolDataSource::shared()->requestGameToolSwitchGameListCompletion(
+      [weak](const std::optional<TVQGameToolDataSource::GameList>& list, const std::optional<base::Error>& error) {
+        auto me = weak.lock();
+        if (!me || error || !list || list->empty()) return;
+        me->gameList_ = *list;
+        auto defaults = base::UserDefaults::standard();
+        long long stored = defaults->integerForKey(kGameToolIndexKey);
+        me->selectedGameToolIndex_ =
+            stored > 0 && stored < static_cast<long long>(list->size()) ? static_cast<long>(stored) : 0;
+        auto switcher = me->gameListView();
+        switcher->setSelectedIndex(me->selectedGameToolIndex_);
+        switcher->setDataSource(*list);
+        auto storedCode = defaults->stringForKey(kGameCodeKey);
+        auto game = me->itemForGameCode(storedCode);
+        me->setupGameWithItem(game ? game : list->front());
+        me->tabBarItem()->setTitle(std::string(kTitle));
+        if (defaults->boolForKey(kFirstTimeShowKey)) {
+          if (storedCode) me->loadGameToolMenuViewWithGameCode(*storedCode, false);
+          return;
+        }
+        // The first run: the first game.
+        const auto& first = list->front()->gameId();
+        if (!first.isNil()) {
+          me->loadGameToolMenuViewWithGameCode(first.description(), true);
+          defaults->setString(kGameCodeKey, first.description());
+        }
+        me->showGameSwithListView();
+        defaults->setBool(kFirstTimeShowKey, true);
+        defaults->synchronize();
+      });
+}
+
+void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::string& gameCode, bool isFirstIndex) {
+  requestedMenuCode_ = gameCode;
+  std::weak_ptr<Home> weak = self();
+  TVQGameToolDataSource::shared()->requestGameToolWithGameID(
+      gameCode, [weak, gameCode, isFirstIndex](const std::shared_ptr<BaseResponseSerialization>& holder,
+                                               const std::optional<base::Error>& error) {
+        auto me = weak.lock();
+        // Another game was asked for since: its menu is the one to show.
+        if (!me || me->requestedMenuCode_ != gameCode) return;
+        if (error) UIViewControllerAdditions::showHUDInWindow(error->debugDescription());
+        std::shared_ptr<TVQGameMenuItem> menu;
+        if (holder) {
+          if (const auto* found = std::any_cast<std::shared_ptr<TVQGameMenuItem>>(&holder->dataSource)) menu = *found;
+        }
+        me->currentMenuItem_ = menu;
+        if (menu && menu->gameId == -1) {
+          me->fallBackToFirstGameMenu(isFirstIndex);
+          return;
+        }
+        // A state already heard for this account shows on the new menu's lock tool at once.
+        if (me->statusAccount_ && me->statusAccount_ == AccountSession::currentAccountName()) {
+          me->showLockState(menu);
+        }
+        me->setupMenuViewWithMenuItem(menu);
+      });
+}
+
+void TVQGameToolHomeViewController::fallBackToFirstGameMenu(bool askedAsFirst) {
+  selectedGameToolIndex_ = 0;
+  const auto& games = gameListView()->dataSource();
+  // At most one fallback: a first-game request that finds nothing ends here.
+  if (!games.empty() && !askedAsFirst && games.front() && !games.front()->gameId().isNil()) {
+    loadGameToolMenuViewWithGameCode(games.front()->gameId().description(), true);
+  }
+  showGameSwithListView();
+}
+
+void TVQGameToolHomeViewController::setupMenuViewWithMenuItem(const std::shared_ptr<TVQGameMenuItem>& menu) {
+  auto grid = menuView();
+  grid->setDataSource(menu && menu->toolList ? *menu->toolList : TVQGameToolMenuView::Tools{});
+  const long side = static_cast<long>(homeScreen().width / 4);
+  grid->setFrame(ui::Rect(grid->frame().x(), grid->frame().y(), grid->frame().width(),
+                          static_cast<double>(grid->rows() * side)));
+  configTableHeaderView();
+}
+
+void TVQGameToolHomeViewController::setupGameWithItem(const std::shared_ptr<TVQGameToolGameInfoItem>& game) {
+  if (!game) return;
+  shownGame_ = game;
+  setGameName(game->gameName.description());
+  UIImageViewAdditions::setImageWithURLString(gameBackGrouImageView(), game->gameBanner,
+                                              UIViewAdditions::skinImageWithImageName("photo_placeholder"));
+}
+
+void TVQGameToolHomeViewController::setGameName(const std::string& name) {
+  gameNameLabel_ = whiteTitleLabel(200, 17);
+  gameNameLabel_->setText(name);
+  navigationItem()->setTitleView(gameNameLabel_);
+}
+
+std::shared_ptr<TVQGameToolGameInfoItem> TVQGameToolHomeViewController::itemForGameCode(
+    const std::optional<std::string>& code) const {
+  if (!code) return nullptr;
+  for (const auto& game : gameList_) {
+    if (game && game->gamecode() == std::string_view(*code)) return game;
+  }
+  return nullptr;
+}
+
+// ---- Switching -----------------------------------------------------------------------------
+
+void TVQGameToolHomeViewController::showGameListView() { gameListView()->showGameListView(); }
+
+void TVQGameToolHomeViewController::didSelectGameAtIndex(long row) {
+  auto switcher = gameListView();
+  const auto& games = switcher->dataSource();
+  if (row < 0 || row >= static_cast<long>(games.size()) || !games[static_cast<size_t>(row)]) return;
+  auto defaults = base::UserDefaults::standard();
+  defaults->setInteger(kGameToolIndexKey, row);
+  if (row != selectedGameToolIndex_) {
+    if (selectedGameToolIndex_ >= 0 && selectedGameToolIndex_ < static_cast<long>(games.size()) &&
+        games[static_cast<size_t>(selectedGameToolIndex_)]) {
+      games[static_cast<size_t>(selectedGameToolIndex_)]->selected = false;
+    }
+    selectedGameToolIndex_ = row;
+  }
+  auto game = games[static_cast<size_t>(row)];
+  game->selected = true;
+  setTitle(game->gameName.description());
+  tabBarItem()->setTitle(std::string(kTitle));
+  switcher->reloadData();
+  const std::string code = game->gameId().description();
+  defaults->setString(kGameCodeKey, code);
+  defaults->synchronize();
+  loadGameToolMenuViewWithGameCode(code, false);
+  setupGameWithItem(game);
+}
+
+void TVQGameToolHomeViewController::showPreferenceControllerIfNeeded() {
+  if (base::UserDefaults::standard()->contains(kPreferenceDataKey)) return;
+  auto sheet = std::make_shared<TVQUserPreferenceController>();
+  std::weak_ptr<Home> weak = self();
+  sheet->willDismissBlock = [weak] {
+    auto me = weak.lock();
+    if (!me) return;
+    // The game chosen on the sheet counts as a pick in the switch list: its name, picture
+    // and tools all follow.
+    auto game = me->itemForGameCode(base::UserDefaults::standard()->stringForKey(kGameCodeKey));
+    const auto& games = me->gameListView()->dataSource();
+    auto row = std::find(games.begin(), games.end(), game);
+    if (game && row != games.end()) {
+      me->didSelectGameAtIndex(static_cast<long>(row - games.begin()));
+    } else {
+      me->setupGameWithItem(game);
+    }
+    TVQGameGuidePageManager::manager()->showAllToolGuide();
+  };
+  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+  sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+  ui::ViewControllerPtr presenter = tabBarController();
+  if (!presenter) presenter = self();
+  presenter->presentViewController(sheet, true);
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The games-and-tools tab's home, created by the tab bar under its class name: one table
+// whose header stacks the chosen game's picture, the password strip over the picture's lower
+// edge, the game's tool grid and the game cards, under a transparent navigation bar with the
+// game-switch button and the game's name.
+//
+// Game switching: the switch list of the game configuration host; the picked row and game
+// code are kept in the user defaults ("com.tvqgame.gametoolIndex", "com.tvqgame.gamecodekey")
+// and the game comes back on the next launch. Only the menu of the game asked for last is
+// shown: a reply for an earlier choice is dropped.
+//
+// Tools: a web tool opens its http(s) page; a native tool passes the login first and then
+// runs by its target (lock or unlock, kick, server reminder, QR-code login, recharge notice,
+// shake lottery). The game account's state is asked on every appearance and again before the
+// lock tool offers to lock or unlock; a state heard for another account is forgotten.
+//
+// The strip shows the token's password (renewed when its countdown ends) and whether the
+// passport is bound to this phone's token; its label area and game-lock button open the
+// token settings and the game protection pages behind the login gate. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/window/screen.h"
+
+class GameListView;
+class GameScrollView;
+class TVQGameGameInfoItem;
+class TVQGameMenuItem;
+class TVQGameSecretToolView;
+class TVQGameToolGameInfoItem;
+class TVQGameToolItem;
+class TVQGameToolMenuView;
+
+class TVQGameToolHomeViewController : public TVQBaseViewController,
+                                      public ui::TableViewDataSource,
+                                      public ui::TableViewDelegate {
+ public:
+  static constexpr const char* kGameToolIndexKey = "com.tvqgame.gametoolIndex";
+  static constexpr const char* kGameCodeKey = "com.tvqgame.gamecodekey";
+  static constexpr const char* kFirstTimeShowKey = "com.tvqgame.firstTimeshowGameToolKey";
+  static constexpr const char* kPreferenceDataKey = "PreferenceDataKey";
+  static constexpr const char* kTitle = "游戏";
+  static constexpr const char* kRechargeClosedNotice = "充值系统已打烊，开放时间待定";
+  static constexpr const char* kLockQuestion = "确定要踢号并且冻结帐号吗？";
+  static constexpr const char* kUnlockQuestion = "确定要解锁该帐号吗？";
+  static constexpr const char* kKickQuestion = "确定要强制该帐号下线吗？";
+  static constexpr const char* kBoundText = "密保已开启";
+  static constexpr const char* kUnboundText = "密保未开启";
+  // The game picture's height over the screen's width.
+  static constexpr double kPictureRatio = 0.7733333;
+  static constexpr double kPreferenceSheetDelay = 0.5;
+  static constexpr double kSwitchListInset = 200;
+
+  // The targets of the native tools.
+  enum Target : long long { Lock = 1, Kick = 2, ServerReminder = 3, Scan = 4, Recharge = 5, ShakeLottery = 6 };
+
+  TVQGameToolHomeViewController();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // ---- Parts, made on first use --------------------------------------------------------
+  const std::shared_ptr<ui::TableView>& tableView();
+  const std::shared_ptr<ui::ImageView>& gameBackGrouImageView();
+  const std::shared_ptr<TVQGameSecretToolView>& secretToolView();
+  const std::shared_ptr<TVQGameToolMenuView>& menuView();
+  const std::shared_ptr<GameScrollView>& gameScrollView();
+  const std::shared_ptr<GameListView>& gameListView();
+  // The navigation bar's title label, once a game is shown.
+  const std::shared_ptr<ui::Label>& gameNameLabel() const { return gameNameLabel_; }
+  const std::shared_ptr<ui::Button>& switchGameButton() const { return switchGameButton_; }
+
+  // ---- State ---------------------------------------------------------------------------
+  const std::vector<std::shared_ptr<TVQGameGameInfoItem>>& dataSource() const { return dataSource_; }
+  const std::vector<std::shared_ptr<TVQGameToolGameInfoItem>>& gameList() const { return gameList_; }
+  long selectedGameToolIndex() const { return selectedGameToolIndex_; }
+  const std::shared_ptr<TVQGameMenuItem>& currentMenuItem() const { return currentMenuItem_; }
+  long long toolGameStatus() const { return toolGameStatus_; }
+  // The game shown in the header, or null.
+  const std::shared_ptr<TVQGameToolGameInfoItem>& shownGame() const { return shownGame_; }
+
+  // ---- Loading and switching -----------------------------------------------------------
+  // The game cards' list, then the switch list.
+  void loadDataSource();
+  void loadGameListDataSource();
+  void loadGameToolMenuViewWithGameCode(const std::string& gameCode, bool isFirstIndex);
+  void setupMenuViewWithMenuItem(const std::shared_ptr<TVQGameMenuItem>& menu);
+  void setupGameWithItem(const std::shared_ptr<TVQGameToolGameInfoItem>& game);
+  void setGameName(const std::string& name);
+  std::shared_ptr<TVQGameToolGameInfoItem> itemForGameCode(const std::optional<std::string>& code) const;
+  void configNavigationBar();
+  void configTableHeaderView();
+  void showGameListView();
+  void showGameSwithListView() {}
+  // The switch list's choice of a row.
+  void didSelectGameAtIndex(long row);
+  void showPreferenceControllerIfNeeded();
+
+  // ---- Tools and account actions -------------------------------------------------------
+  // The grid's tap.
+  void didSelectTool(const std::shared_ptr<TVQGameToolItem>& tool);
+  void navigationWithTargetIndex(long long targetIndex);
+  void staticsLoginInfo(long long targetIndex);
+  void lockClient();
+  void exitClient();
+  void navigationToServerReminder();
+  void navigationToScanning();
+  // Asks the game account's state when somebody is logged in.
+  void loadNetworkGameStatus();
+  void loginOutAccount();
+  void navigateToGameProtect();
+  void navigationToSecretViewController();
+  // The cards' tap: the game's page.
+  void didSelectGameCard(const std::shared_ptr<TVQGameGameInfoItem>& game);
+  // The strip's refresh when the application becomes active: only while it is on screen.
+  void refreshPasswordIfShown();
+
+  // ---- Table: one section without rows ---------------------------------------------------
+  long numberOfRowsInSection(ui::TableView&, long) override { return 0; }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
+  std::optional<double> heightForFooterInSection(ui::TableView&, long) override;
+  ui::ViewPtr viewForFooterInSection(ui::TableView&, long) override;
+
+ private:
+  std::shared_ptr<TVQGameToolHomeViewController> self();
+  // Applies a state reply: HUD, logout on -5, the lock tool's icon.
+  void applyGameStatus(long long status, const std::optional<std::string>& message);
+  // Sets the menu's lock tools to the state toolGameStatus holds; whether it has any.
+  bool showLockState(const std::shared_ptr<TVQGameMenuItem>& menu);
+  // Asks the state, then runs `then` with it unless the reply was a failure or a logout.
+  void requestGameStatus(std::function<void(long long status)> then);
+  // Forgets a state heard for another account than the current one.
+  void forgetStatusOfOtherAccount();
+  // The strip's label: whether the passport is bound to this phone's token.
+  void refreshSecretStatus();
+  // Confirms the action of the type with the question, then runs it.
+  void confirmAction(long type, const std::string& question);
+  void runAction(long type);
+  // The fallback request when the host has no menu for the asked game.
+  void fallBackToFirstGameMenu(bool askedAsFirst);
+
+  std::shared_ptr<ui::TableView> tableView_;
+  std::vector<std::shared_ptr<TVQGameGameInfoItem>> dataSource_;
+  long long requestCurrentPage_ = 0;
+  std::vector<std::shared_ptr<TVQGameToolGameInfoItem>> gameList_;
+  long selectedGameToolIndex_ = 0;
+  std::shared_ptr<TVQGameMenuItem> currentMenuItem_;
+  long long toolGameStatus_ = 0;
+  // The account whose state toolGameStatus holds (nothing: no state heard yet).
+  std::optional<std::string> statusAccount_;
+  // The game code of the latest menu request; replies for another are dropped.
+  std::optional<std::string> requestedMenuCode_;
+  std::shared_ptr<ui::ImageView> gameBackGrouImageView_;
+  std::shared_ptr<TVQGameSecretToolView> secretToolView_;
+  std::shared_ptr<TVQGameToolMenuView> menuView_;
+  std::shared_ptr<GameScrollView> gameScrollView_;
+  std::shared_ptr<GameListView> gameListView_;
+  std::shared_ptr<ui::Label> gameNameLabel_;
+  std::shared_ptr<ui::Button> switchGameButton_;
+  std::shared_ptr<TVQGameToolGameInfoItem> shownGame_;
+  ui::DeviceResolution deviceResolution_ = ui::DeviceResolution::PhoneTallHigh;
+};

@@ -1,0 +1,460 @@
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/push/tvq_push_manager.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/theme_colors.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/views/bar_button_items.h"
+#include "kestrel/core/views/block_alerts.h"
+#include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
+#include "kestrel/uikit/cells/base_cells.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/nib.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/progress_views.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+using Reminder = TVQSeverReminderViewController;
+
+constexpr double kZoneShare = 0.36;
+
+ui::Color reminderGrey() { return ui::Color::rgb255(240, 240, 240); }
+
+std::shared_ptr<ui::Label> reminderLabel(const ui::Rect& frame, double size, const char* colour) {
+  auto label = ui::Label::make(frame);
+  label->setFont(ui::Font::system(size));
+  label->setTextColor(UIColorTVQUtilities::colorFromHexRGB(std::string(colour)));
+  return label;
+}
+
+std::string text(const ModelValue& value) { return value.description(); }
+
+void applyLook(ui::Label& label, const Reminder::StateLook& look) {
+  label.setText(look.text);
+  label.setTextColor(UIColorTVQUtilities::colorFromHexRGB(look.colour.empty() ? std::nullopt
+                                                                                : std::optional<std::string>(look.colour)));
+}
+
+// The screen's layout: the header (added by the screen when its view loads), the zone list on
+// the left and the server list on the right.
+std::vector<ui::ViewPtr> buildReminderScreen(const std::shared_ptr<ui::Responder>& owner) {
+  auto screen = ui::Screen::main().bounds().size;
+  const double width = screen.width;
+  const double height = screen.height - 64;
+  auto root = ui::View::make(ui::Rect(0, 0, width, height));
+  root->setBackgroundColor(reminderGrey());
+  auto header = ui::View::make(ui::Rect(0, 0, width, Reminder::kHeaderHeight));
+  header->setBackgroundColor(ui::Color::white());
+  header->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+  header->addSubview(reminderLabel(ui::Rect(15, 8, 120, 18), 13, "999999"));
+  std::dynamic_pointer_cast<ui::Label>(header->subviews().back())->setText("我的区服");
+  auto selected = ui::View::make(ui::Rect(15, 30, width - 60, 24));
+  auto name = reminderLabel(ui::Rect(0, 0, width - 140, 24), 16, "333333");
+  auto status = reminderLabel(ui::Rect(width - 135, 0, 60, 24), 14, "999999");
+  status->setTextAlignment(ui::TextAlignment::Right);
+  selected->addSubview(name);
+  selected->addSubview(status);
+  selected->setHidden(true);
+  header->addSubview(selected);
+  auto none = reminderLabel(ui::Rect(15, 30, width - 60, 24), 14, "999999");
+  none->setText("还没有选择区服，请在下方选择");
+  header->addSubview(none);
+  auto indicator = ui::ActivityIndicatorView::make(ui::ActivityIndicatorStyle::Gray);
+  indicator->setCenter(ui::Point(width - 25, Reminder::kHeaderHeight / 2));
+  indicator->setHidesWhenStopped(true);
+  header->addSubview(indicator);
+  auto line = ui::View::make(ui::Rect(0, Reminder::kHeaderHeight - 0.5, width, 0.5));
+  line->setBackgroundColor(UIColorTVQUtilities::colorFromHexRGB(std::string("c0c0c0")));
+  header->addSubview(line);
+
+  const double top = Reminder::kHeaderHeight + 8;
+  const double zoneWidth = std::floor(width * kZoneShare);
+  auto zones = ui::TableView::make(ui::Rect(0, top, zoneWidth, height - top));
+  zones->setBackgroundColor(reminderGrey());
+  zones->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  auto servers = ui::TableView::make(ui::Rect(zoneWidth, top, width - zoneWidth, height - top));
+  servers->setBackgroundColor(ui::Color::white());
+  for (const auto& table : {zones, servers}) {
+    table->setAutoresizingMask(ui::Autoresizing::FlexibleHeight);
+    root->addSubview(table);
+  }
+  auto zoneLoading = ui::ActivityIndicatorView::make(ui::ActivityIndicatorStyle::Gray);
+  auto serverLoading = ui::ActivityIndicatorView::make(ui::ActivityIndicatorStyle::Gray);
+  zoneLoading->setCenter(zones->center());
+  serverLoading->setCenter(servers->center());
+  for (const auto& spinner : {zoneLoading, serverLoading}) {
+    spinner->setHidesWhenStopped(true);
+    root->addSubview(spinner);
+  }
+
+  if (auto page = std::dynamic_pointer_cast<Reminder>(owner)) {
+    page->headerView = header;
+    page->selectedView = selected;
+    page->noSelectedLabel = none;
+    page->name = name;
+    page->status = status;
+    page->zoneTableView = zones;
+    page->serverTableView = servers;
+    page->userGameServerLoading = indicator;
+    page->zoneListLoading = zoneLoading;
+    page->serverListLoading = serverLoading;
+    page->setView(root);
+  }
+  return {root};
+}
+
+template <class Cell>
+ui::Nib::Builder rowBuilder(double width, std::function<void(Cell&, double)> fill) {
+  return [width, fill](const std::shared_ptr<ui::Responder>&) {
+    auto cell = std::make_shared<Cell>(ui::TableViewCellStyle::Default,
+                                       UITableViewCellTVQUtilities::getReuseIdentifier<Cell>());
+    cell->setFrame(ui::Rect(0, 0, width, Cell::cellHeight()));
+    cell->contentView()->setFrame(cell->bounds());
+    fill(*cell, width);
+    return std::vector<ui::ViewPtr>{cell};
+  };
+}
+
+}  // namespace
+
+void registerServerReminderNibs() {
+  const double width = ui::Screen::main().bounds().width();
+  const double zoneWidth = std::floor(width * kZoneShare);
+  ui::Nib::registerBuilder(Reminder::kNibName, buildReminderScreen);
+  ui::Nib::registerBuilder("TVQGameZoneCellTableViewCell",
+                           rowBuilder<TVQGameZoneCellTableViewCell>(zoneWidth, [](auto& cell, double w) {
+                             cell.name = reminderLabel(ui::Rect(15, 0, w - 20, 45), 15, "666666");
+                             cell.redLine = ui::View::make(ui::Rect(0, 12, 3, 21));
+                             cell.redLine->setBackgroundColor(UIColorTVQUtilities::colorFromHexRGB(std::string("d52114")));
+                             cell.contentView()->addSubview(cell.name);
+                             cell.contentView()->addSubview(cell.redLine);
+                           }));
+  ui::Nib::registerBuilder("TVQGameServerTableViewCell",
+                           rowBuilder<TVQGameServerTableViewCell>(width - zoneWidth, [](auto& cell, double w) {
+                             cell.name = reminderLabel(ui::Rect(15, 0, w - 95, 45), 15, "333333");
+                             cell.status = reminderLabel(ui::Rect(w - 75, 0, 60, 45), 14, "999999");
+                             cell.status->setTextAlignment(ui::TextAlignment::Right);
+                             cell.contentView()->addSubview(cell.name);
+                             cell.contentView()->addSubview(cell.status);
+                           }));
+}
+
+// ---- Rows ----------------------------------------------------------------------------------
+
+void TVQGameZoneCellTableViewCell::awakeFromNib() {
+  setExclusiveTouch(true);
+  const double width = ui::Screen::main().bounds().width();
+  const ui::Rect line(0, 45.5, width, 0.5);
+  separatorLine = ui::View::make(line);
+  separatorLine->setBackgroundColor(UIColorTVQUtilities::colorFromHexRGB(std::string("c0c0c0")));
+  separatorLine->setHidden(true);
+  contentView()->addSubview(separatorLine);
+  UITableViewCellTVQUtilities::setSelectedBackGround(*this, ui::Color::white(), line);
+}
+
+void TVQGameZoneCellTableViewCell::setGameZone(const std::shared_ptr<TVQGameZoneServerItem>& zone, bool selected) {
+  if (name) name->setText(zone ? text(zone->zone) : "");
+  if (redLine) redLine->setHidden(!selected);
+  if (name) name->setTextColor(selected ? Configuration::mainTintColor() : UIColorTVQUtilities::colorFromHexRGB(std::string("666666")));
+  contentView()->setBackgroundColor(selected ? ui::Color::white() : ui::Color::rgb255(240, 240, 240));
+  if (separatorLine) separatorLine->setHidden(!selected);
+}
+
+void TVQGameServerTableViewCell::awakeFromNib() { UITableViewCellTVQUtilities::setSelectedBackGround(*this); }
+
+void TVQGameServerTableViewCell::setGameServer(const std::shared_ptr<TVQGameServerItem>& server) {
+  if (name) name->setText(server ? text(server->server) : "");
+  if (status) applyLook(*status, Reminder::stateLookOf(server ? text(server->status) : "", false));
+}
+
+// ---- The screen ------------------------------------------------------------------------------
+
+TVQSeverReminderViewController::StateLook TVQSeverReminderViewController::stateLook(long long code, bool header) {
+  switch (code) {
+    case 0: return {"推荐", "2dc71c"};
+    case 1: return {"畅通", "2dc71c"};
+    case 2: return header ? StateLook{"繁忙", "999999"} : StateLook{"爆满", "d52114"};
+    case 3: return {"维护", "999999"};
+    default: return {"", ""};
+  }
+}
+
+TVQSeverReminderViewController::StateLook TVQSeverReminderViewController::stateLookOf(const std::string& status,
+                                                                                      bool header) {
+  // A state that is no number has no text.
+  size_t at = status.find_first_not_of(" \t");
+  if (at < status.size() && (status[at] == '-' || status[at] == '+')) ++at;
+  if (at >= status.size() || !std::isdigit(static_cast<unsigned char>(status[at]))) return {"", ""};
+  return stateLook(ModelValue(status).longLongValue(), header);
+}
+
+TVQSeverReminderViewController::TVQSeverReminderViewController() : TVQBaseViewController(std::string(kNibName)) {}
+
+TVQSeverReminderViewController::~TVQSeverReminderViewController() { stopTimer(); }
+
+std::shared_ptr<TVQSeverReminderViewController> TVQSeverReminderViewController::self() {
+  return std::static_pointer_cast<TVQSeverReminderViewController>(shared_from_this());
+}
+
+void TVQSeverReminderViewController::viewDidLoad() {
+  TVQBaseViewController::viewDidLoad();
+  setEdgesForExtendedLayout(0);
+  setTitle(std::string(kTitle));
+  selectedIndex_ = 0;
+  auto me = self();
+  for (const auto& table : {zoneTableView, serverTableView}) {
+    if (!table) continue;
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
+  }
+  if (zoneTableView) UITableViewCellTVQUtilities::registCell<TVQGameZoneCellTableViewCell>(*zoneTableView);
+  if (serverTableView) UITableViewCellTVQUtilities::registCell<TVQGameServerTableViewCell>(*serverTableView);
+  if (headerView) view()->addSubview(headerView);
+  startLoading();
+  requestZoneList();
+  requestUserGameServer();
+  startTimer();
+}
+
+void TVQSeverReminderViewController::viewWillAppear(bool animated) {
+  TVQBaseViewController::viewWillAppear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void TVQSeverReminderViewController::viewDidAppear(bool animated) {
+  TVQBaseViewController::viewDidAppear(animated);
+  // The refresh comes back with the screen.
+  startTimer();
+}
+
+void TVQSeverReminderViewController::viewWillDisappear(bool animated) {
+  TVQBaseViewController::viewWillDisappear(animated);
+  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+}
+
+void TVQSeverReminderViewController::viewDidDisappear(bool animated) {
+  TVQBaseViewController::viewDidDisappear(animated);
+  // Nothing is asked for a screen that is not shown.
+  stopTimer();
+}
+
+void TVQSeverReminderViewController::startTimer() {
+  if (timer_ && timer_->isValid()) return;
+  std::weak_ptr<Reminder> weak = self();
+  timer_ = base::Timer::scheduled(kRefreshInterval, true, [weak](base::Timer& timer) {
+    auto me = weak.lock();
+    if (!me) return timer.invalidate();
+    me->refresh();
+  });
+}
+
+void TVQSeverReminderViewController::stopTimer() {
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+}
+
+// ---- Requests --------------------------------------------------------------------------------
+
+void TVQSeverReminderViewController::requestZoneList() {
+  std::weak_ptr<Reminder> weak = self();
+  TVQGameServerReminderDataSource::shared()->requestGetZoneListCompletion(
+      [weak](const std::optional<TVQGameServerReminderDataSource::Zones>& zones,
+             const TVQGameServerReminderDataSource::Message& message, bool networkFailed) {
+        auto me = weak.lock();
+        if (!me) return;
+        UIViewControllerAdditions::hideNetFailedView(*me);
+        me->stopLoading();
+        if (zones && !zones->empty()) {
+          me->gameZoneArray_ = *zones;
+          me->selectedIndex_ = 0;
+          me->zoneTableView->reloadData();
+          me->requestServerList(me->gameZoneArray_.front());
+          return;
+        }
+        if (networkFailed) {
+          UIViewControllerAdditions::showNetFailedView(*me, [weak] {
+            if (auto again = weak.lock()) again->requestZoneList();
+          });
+          return;
+        }
+        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+      });
+}
+
+void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone) {
+  if (!zone) return;
+  UIViewControllerAdditions::startLoadingHUD(*this, false);
+  std::weak_ptr<Reminder> weak = self();
+  const std::string zoneID = text(zone->zone_id);
+  TVQGameServerReminderDataSource::shared()->requestGetServerListWithZoneID(
+      zoneID, [weak, zoneID](const std::optional<TVQGameServerReminderDataSource::Servers>& servers,
+                             const TVQGameServerReminderDataSource::Message& message, bool) {
+        auto me = weak.lock();
+        if (!me) return;
+        UIViewControllerAdditions::stopLoadingHUD(*me);
+        // The servers of a zone the player has left meanwhile are not shown.
+        const auto& zones = me->gameZoneArray_;
+        if (me->selectedIndex_ < 0 || me->selectedIndex_ >= static_cast<long>(zones.size()) ||
+            !zones[static_cast<size_t>(me->selectedIndex_)] ||
+            text(zones[static_cast<size_t>(me->selectedIndex_)]->zone_id) != zoneID) {
+          return;
+        }
+        if (servers) {
+          me->gameServerArray_ = *servers;
+          me->serverTableView->reloadData();
+          return;
+        }
+        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+      });
+}
+
+void TVQSeverReminderViewController::startLoadUserGameServer() {
+  if (userGameServerLoading) userGameServerLoading->startAnimating();
+}
+
+void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
+  if (showIndicator) startLoadUserGameServer();
+  std::weak_ptr<Reminder> weak = self();
+  auto source = TVQGameServerReminderDataSource::shared();
+  source->requestGetUserServerCompletion(
+      [weak, source](const std::shared_ptr<TVQGameUserServerItem>& server, const TVQGameServerReminderDataSource::Message&) {
+        auto me = weak.lock();
+        if (!me) return;
+        me->setUserServerItem(server);
+        source->requestGetNoticeStatusCompletion(
+            [weak](const std::shared_ptr<TVQGameNoticeStatus>& status, const TVQGameServerReminderDataSource::Message&) {
+              if (auto again = weak.lock()) again->setUserNoticeStatus(status);
+            });
+      });
+}
+
+void TVQSeverReminderViewController::setUserServerItem(const std::shared_ptr<TVQGameUserServerItem>& item) {
+  userServerItem_ = item;
+  if (userGameServerLoading) userGameServerLoading->stopAnimating();
+  if (selectedView) selectedView->setHidden(!item);
+  if (noSelectedLabel) noSelectedLabel->setHidden(item != nullptr);
+  if (!item) return;
+  if (name) name->setText(text(item->zone) + "-" + text(item->server));
+  if (status) applyLook(*status, stateLookOf(text(item->status), true));
+}
+
+void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& noticeStatus) {
+  if (!noticeStatus) {
+    noticeStatus_.reset();
+    navigationItem()->setRightBarButtonItem(nullptr);
+    return;
+  }
+  const bool on = noticeStatus->status.longLongValue() != 0;
+  if (!on) {
+    TVQPushManager::unsubscribeServerRemind();
+  } else if (userServerItem_) {
+    // The topic names the chosen server's zone and game; without a choice there is none.
+    TVQPushManager::subscribeServerRemind(text(userServerItem_->zone_id), text(userServerItem_->game_id));
+  }
+  noticeStatus_ = noticeStatus;
+  std::weak_ptr<Reminder> weak = self();
+  navigationItem()->setRightBarButtonItem(UIBarButtonItemTVQUtilities::imageButtonItem(
+      on ? "serverReminder_bell.png" : "serverReminder_unbell.png", [weak] {
+        if (auto me = weak.lock()) me->rightButtonClick();
+      }));
+}
+
+void TVQSeverReminderViewController::rightButtonClick() {
+  TVQGameStaticsManager::sharedManager()->event("SERVER_PUSH");
+  const bool on = noticeStatus_ && noticeStatus_->status.longLongValue() != 0;
+  std::weak_ptr<Reminder> weak = self();
+  UIAlertViewAdditions::showAlertViewWithTitle(
+      std::string("提示"), std::string(on ? "确定关闭开服提醒？" : "确定开启开服提醒？"), std::string("取消"),
+      {on ? "关闭" : "开启"}, nullptr,
+      [weak, on](long) {
+        auto me = weak.lock();
+        if (!me) return;
+        UIViewControllerAdditions::startLoadingHUD(*me, true);
+        TVQGameServerReminderDataSource::shared()->requestSetNoticeStatus(
+            !on, [weak](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                        const TVQGameServerReminderDataSource::Message& message) {
+              auto again = weak.lock();
+              if (!again) return;
+              UIViewControllerAdditions::stopLoadingHUD(*again);
+              if (status) again->setUserNoticeStatus(status);
+              if (message) UIViewControllerAdditions::showHUD(*again, *message, true);
+            });
+      },
+      nullptr, nullptr);
+}
+
+void TVQSeverReminderViewController::refresh() {
+  if (userServerItem_ && userServerItem_->status == "0") requestUserGameServer(false);
+  for (const auto& server : gameServerArray_) {
+    if (!server || !(server->status == "0")) continue;
+    if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<long>(gameZoneArray_.size())) {
+      requestServerList(gameZoneArray_[static_cast<size_t>(selectedIndex_)]);
+    }
+    return;
+  }
+}
+
+// ---- Tables ----------------------------------------------------------------------------------
+
+long TVQSeverReminderViewController::numberOfRowsInSection(ui::TableView& table, long) {
+  if (&table == zoneTableView.get()) return static_cast<long>(gameZoneArray_.size());
+  if (&table == serverTableView.get()) return static_cast<long>(gameServerArray_.size());
+  return 0;
+}
+
+std::optional<double> TVQSeverReminderViewController::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) {
+  if (&table == zoneTableView.get()) return TVQGameZoneCellTableViewCell::cellHeight();
+  if (&table == serverTableView.get()) return TVQGameServerTableViewCell::cellHeight();
+  return 0;
+}
+
+ui::TableViewCellPtr TVQSeverReminderViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                          const ui::IndexPath& indexPath) {
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (&table == zoneTableView.get()) {
+    auto cell = table.dequeueReusableCell(UITableViewCellTVQUtilities::getReuseIdentifier<TVQGameZoneCellTableViewCell>(),
+                                          indexPath);
+    auto zoneCell = std::dynamic_pointer_cast<TVQGameZoneCellTableViewCell>(cell);
+    if (zoneCell && row < gameZoneArray_.size()) zoneCell->setGameZone(gameZoneArray_[row], indexPath.row == selectedIndex_);
+    return cell;
+  }
+  auto cell =
+      table.dequeueReusableCell(UITableViewCellTVQUtilities::getReuseIdentifier<TVQGameServerTableViewCell>(), indexPath);
+  auto serverCell = std::dynamic_pointer_cast<TVQGameServerTableViewCell>(cell);
+  if (serverCell && row < gameServerArray_.size()) serverCell->setGameServer(gameServerArray_[row]);
+  return cell;
+}
+
+void TVQSeverReminderViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  TVQGameStaticsManager::sharedManager()->event("CHOOSE_SERVER");
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (&table == zoneTableView.get()) {
+    if (row >= gameZoneArray_.size()) return;
+    selectedIndex_ = indexPath.row;
+    zoneTableView->reloadData();
+    requestServerList(gameZoneArray_[row]);
+    return;
+  }
+  if (&table != serverTableView.get()) return;
+  table.deselectRowAtIndexPath(indexPath, true);
+  if (row >= gameServerArray_.size() || !gameServerArray_[row]) return;
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
+  std::weak_ptr<Reminder> weak = self();
+  TVQGameServerReminderDataSource::shared()->requestSetUserServerWithName(
+      text(gameServerArray_[row]->server), [weak](bool succeed, const TVQGameServerReminderDataSource::Message& message) {
+        auto me = weak.lock();
+        if (!me) return;
+        UIViewControllerAdditions::stopLoadingHUD(*me);
+        if (succeed) me->requestUserGameServer();
+        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+      });
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The server-opening reminder's settings "开服提醒设置": the flagship game's zones on the left,
+// the servers of the selected zone on the right, and a header with the player's chosen server
+// and its state. A tap on a server chooses it; the bell in the navigation bar switches the
+// opening notice, and the app's push subscription follows the switch (only with a chosen
+// server, whose zone and game make the topic). While a state reads "0" the screen asks again
+// every 5 seconds, and only while it is shown. A server list of a zone that is no longer
+// selected is dropped. Main thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/table/table_view_cell.h"
+
+class TVQGameNoticeStatus;
+class TVQGameServerItem;
+class TVQGameUserServerItem;
+class TVQGameZoneServerItem;
+namespace base {
+class Timer;
+}
+namespace ui {
+class ActivityIndicatorView;
+class Label;
+}  // namespace ui
+
+// A zone row: its name, a mark while selected.
+class TVQGameZoneCellTableViewCell : public ui::TableViewCell {
+ public:
+  using ui::TableViewCell::TableViewCell;
+  static double cellHeight() { return 45; }
+  void awakeFromNib() override;
+  void setGameZone(const std::shared_ptr<TVQGameZoneServerItem>& zone, bool selected);
+  std::shared_ptr<ui::Label> name;
+  ui::ViewPtr redLine;
+  ui::ViewPtr separatorLine;
+};
+
+// A server row: its name and its state.
+class TVQGameServerTableViewCell : public ui::TableViewCell {
+ public:
+  using ui::TableViewCell::TableViewCell;
+  static double cellHeight() { return 45; }
+  void awakeFromNib() override;
+  void setGameServer(const std::shared_ptr<TVQGameServerItem>& server);
+  std::shared_ptr<ui::Label> name;
+  std::shared_ptr<ui::Label> status;
+};
+
+class TVQSeverReminderViewController : public TVQBaseViewController,
+                                       public ui::TableViewDataSource,
+                                       public ui::TableViewDelegate {
+ public:
+  static constexpr const char* kNibName = "TVQSeverReminderViewController";
+  static constexpr const char* kTitle = "开服提醒设置";
+  static constexpr double kRefreshInterval = 5;
+  static constexpr double kHeaderHeight = 64;
+
+  // A state's text and colour ("RRGGBB", empty for black) in the list, or in the header.
+  struct StateLook {
+    std::string text;
+    std::string colour;
+  };
+  static StateLook stateLook(long long code, bool header);
+  static StateLook stateLookOf(const std::string& status, bool header);
+
+  TVQSeverReminderViewController();
+  ~TVQSeverReminderViewController() override;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+
+  void requestZoneList();
+  void requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone);
+  void requestUserGameServer() { requestUserGameServer(true); }
+  void requestUserGameServer(bool showIndicator);
+  void startLoadUserGameServer();
+  void setUserServerItem(const std::shared_ptr<TVQGameUserServerItem>& item);
+  void setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& status);
+  void refresh();
+  void rightButtonClick();
+
+  const std::vector<std::shared_ptr<TVQGameZoneServerItem>>& gameZoneArray() const { return gameZoneArray_; }
+  const std::vector<std::shared_ptr<TVQGameServerItem>>& gameServerArray() const { return gameServerArray_; }
+  long selectedIndex() const { return selectedIndex_; }
+  const std::shared_ptr<TVQGameUserServerItem>& userServerItem() const { return userServerItem_; }
+  const std::shared_ptr<TVQGameNoticeStatus>& noticeStatus() const { return noticeStatus_; }
+  // The refresh timer while it runs.
+  const std::shared_ptr<base::Timer>& timer() const { return timer_; }
+
+  // The parts of the layout.
+  ui::ViewPtr headerView, selectedView;
+  std::shared_ptr<ui::Label> noSelectedLabel, name, status;
+  std::shared_ptr<ui::TableView> zoneTableView, serverTableView;
+  std::shared_ptr<ui::ActivityIndicatorView> userGameServerLoading, zoneListLoading, serverListLoading;
+
+  long numberOfRowsInSection(ui::TableView& table, long section) override;
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+ private:
+  std::shared_ptr<TVQSeverReminderViewController> self();
+  void startTimer();
+  void stopTimer();
+
+  std::vector<std::shared_ptr<TVQGameZoneServerItem>> gameZoneArray_;
+  std::vector<std::shared_ptr<TVQGameServerItem>> gameServerArray_;
+  long selectedIndex_ = 0;
+  std::shared_ptr<TVQGameUserServerItem> userServerItem_;
+  std::shared_ptr<TVQGameNoticeStatus> noticeStatus_;
+  std::shared_ptr<base::Timer> timer_;
+};
+
+// The layouts of the screen and its two rows.
+void registerServerReminderNibs();

@@ -1,0 +1,247 @@
+// The server-opening reminder against kestrel-services: the GameServer acts through the data
+// source (lists open to anybody, a choice and a notice only for the logged-in user, the server
+// name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
+// the chosen server, a late server list of a zone left behind, and the 5-second refresh that
+// asks again while a state reads "0" and ends with the screen.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/push/tvq_push_manager.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+#include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
+#include "kestrel/games/games_registration.h"
+#include "platform/base/config.h"
+#include "kestrel/core/cache/tvq_keychain.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controls/label.h"
+#include "services/core/faults.h"
+#include "tests/kestrel/games/games_test_support.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+
+namespace {
+
+using Source = TVQGameServerReminderDataSource;
+using Reminder = TVQSeverReminderViewController;
+
+class ServerReminderTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    registerGames();
+    games.start(root());
+    ASSERT_TRUE(games.running);
+  }
+  void TearDown() override {
+    games.stop();
+    UIKitTest::TearDown();
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (runUntil(done, 0.05)) return true;
+      advance(0.05);
+    }
+    return done();
+  }
+  std::optional<Source::Zones> zones(Source::Message* message = nullptr, bool* failed = nullptr) {
+    bool came = false;
+    std::optional<Source::Zones> out;
+    Source::shared()->requestGetZoneListCompletion([&](const auto& z, const auto& m, bool f) {
+      came = true;
+      out = z;
+      if (message) *message = m;
+      if (failed) *failed = f;
+    });
+    EXPECT_TRUE(runUntil([&] { return came; }));
+    return out;
+  }
+  std::pair<bool, Source::Message> choose(const std::optional<std::string>& server) {
+    std::optional<std::pair<bool, Source::Message>> got;
+    Source::shared()->requestSetUserServerWithName(server, [&](bool ok, const auto& m) { got = {{ok, m}}; });
+    EXPECT_TRUE(runUntil([&] { return got.has_value(); }));
+    return got.value_or(std::pair<bool, Source::Message>{false, "none"});
+  }
+  std::pair<std::shared_ptr<TVQGameUserServerItem>, Source::Message> chosen() {
+    bool came = false;
+    std::pair<std::shared_ptr<TVQGameUserServerItem>, Source::Message> out;
+    Source::shared()->requestGetUserServerCompletion([&](const auto& s, const auto& m) {
+      came = true;
+      out = {s, m};
+    });
+    EXPECT_TRUE(runUntil([&] { return came; }));
+    return out;
+  }
+  std::pair<std::shared_ptr<TVQGameNoticeStatus>, Source::Message> notice(std::optional<bool> set) {
+    bool came = false;
+    std::pair<std::shared_ptr<TVQGameNoticeStatus>, Source::Message> out;
+    auto done = [&](const std::shared_ptr<TVQGameNoticeStatus>& s, const Source::Message& m) {
+      came = true;
+      out = {s, m};
+    };
+    if (set) {
+      Source::shared()->requestSetNoticeStatus(*set, done);
+    } else {
+      Source::shared()->requestGetNoticeStatusCompletion(done);
+    }
+    EXPECT_TRUE(runUntil([&] { return came; }));
+    return out;
+  }
+  static std::string subscribedTopic() {
+    auto saved = TVQKeychain::load(TVQPushManager::kServerTopicItem);
+    return saved && saved->is_string() ? saved->get<std::string>() : "";
+  }
+
+  test::GamesServices games;
+};
+
+TEST_F(ServerReminderTest, TheListsAreOpenAndAChoiceAndANoticeBelongToTheLoggedInUser) {
+  // Logged out: the zones and servers, but no choice.
+  auto list = zones();
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 4u);
+  EXPECT_EQ((*list)[0]->zone, "电信一区");
+  std::optional<Source::Servers> servers;
+  Source::shared()->requestGetServerListWithZoneID(std::string("201"), [&](const auto& s, const auto&, bool) {
+    servers = s.value_or(Source::Servers{});
+  });
+  ASSERT_TRUE(runUntil([&] { return servers.has_value(); }));
+  ASSERT_EQ(servers->size(), 3u);
+  EXPECT_EQ((*servers)[2]->server, "塞北");
+  EXPECT_EQ((*servers)[2]->status, "0");
+  auto refused = choose(std::string("燕云"));
+  EXPECT_FALSE(refused.first);
+  EXPECT_EQ(refused.second, "登录已过期，请重新登录");
+
+  // Logged in: nothing chosen yet, then a server with a Chinese name.
+  games.logIn("kestrel01");
+  auto none = chosen();
+  EXPECT_FALSE(none.first);
+  EXPECT_FALSE(none.second);
+  EXPECT_EQ(choose(std::string("燕云")), std::make_pair(true, Source::Message("设置区服成功")));
+  auto mine = chosen().first;
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(mine->server, "燕云");
+  EXPECT_EQ(mine->zone, "网通一区");
+  EXPECT_EQ(mine->zone_id, "201");
+  EXPECT_EQ(mine->game_id, "1");
+  EXPECT_FALSE(mine->userServerItemID.isNil());
+  // Another user has chosen nothing.
+  games.logIn("kestrel02");
+  EXPECT_FALSE(chosen().first);
+
+  // The notice: off until switched on, each answer with its text.
+  auto off = notice(std::nullopt);
+  ASSERT_TRUE(off.first);
+  EXPECT_EQ(off.first->status, "0");
+  auto on = notice(true);
+  ASSERT_TRUE(on.first);
+  EXPECT_EQ(on.first->status, "1");
+  EXPECT_EQ(on.second, "开启通知成功");
+  EXPECT_EQ(notice(std::nullopt).first->status, "1");
+  EXPECT_EQ(notice(false).second, "关闭通知成功");
+
+  // Refusals reach the caller with the server's text; a failed transfer with "网络不给力".
+  EXPECT_EQ(choose(std::string("不存在的服")), std::make_pair(false, Source::Message("服务器不存在")));
+  EXPECT_EQ(choose(std::nullopt), std::make_pair(false, Source::Message("参数错误")));
+  services::Fault down;
+  down.kind = services::Fault::Kind::Status;
+  down.value = "503";
+  games.running->injectFault("community", down);
+  Source::Message message;
+  bool failed = false;
+  EXPECT_FALSE(zones(&message, &failed));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(message, "网络不给力");
+}
+
+TEST_F(ServerReminderTest, TheScreenChoosesAServerAndTheBellFollowsTheChosenServersTopic) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  auto navigation = showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  EXPECT_EQ(screen->title(), "开服提醒设置");
+  EXPECT_FALSE(screen->noSelectedLabel->isHidden());
+  EXPECT_TRUE(screen->selectedView->isHidden());
+
+  // The rows: a full server reads "爆满" in red in the list.
+  auto row = std::dynamic_pointer_cast<TVQGameServerTableViewCell>(
+      screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name->text(), "寒江");
+  EXPECT_EQ(row->status->text(), "爆满");
+  EXPECT_EQ(row->status->textColor(), ui::Color::rgb255(0xd5, 0x21, 0x14));
+
+  // Switching the notice on before a server is chosen subscribes to nothing.
+  screen->rightButtonClick();
+  ASSERT_TRUE(ui::AlertPanel::visiblePanels().size() == 1);
+  EXPECT_EQ(ui::AlertPanel::visiblePanels().back()->message(), "确定开启开服提醒？");
+  ui::AlertPanel::visiblePanels().back()->tapButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] { return screen->noticeStatus()->status == "1"; }));
+  EXPECT_EQ(subscribedTopic(), "");
+
+  // The full server chosen: the header says "繁忙" in grey, and the topic is its zone's.
+  screen->didSelectRowAtIndexPath(*screen->serverTableView, ui::IndexPath::forRow(2, 0));
+  ASSERT_TRUE(waitFor([&] { return screen->userServerItem() && !screen->userGameServerLoading->isAnimating(); }));
+  EXPECT_EQ(screen->name->text(), "电信一区-寒江");
+  EXPECT_EQ(screen->status->text(), "繁忙");
+  EXPECT_EQ(screen->status->textColor(), ui::Color::rgb255(0x99, 0x99, 0x99));
+  ASSERT_TRUE(waitFor([&] { return screen->noticeStatus() && subscribedTopic() == "gameserver_101_1"; }));
+
+  // Off again: the subscription goes.
+  screen->rightButtonClick();
+  EXPECT_EQ(ui::AlertPanel::visiblePanels().back()->message(), "确定关闭开服提醒？");
+  ui::AlertPanel::visiblePanels().back()->tapButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] { return screen->noticeStatus()->status == "0"; }));
+  EXPECT_EQ(subscribedTopic(), "");
+}
+
+TEST_F(ServerReminderTest, ALateServerListOfAZoneLeftBehindIsNotShown) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4; }));
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.value = "0.4";
+  games.running->injectFault("community", slow);
+  screen->didSelectRowAtIndexPath(*screen->zoneTableView, ui::IndexPath::forRow(1, 0));
+  screen->didSelectRowAtIndexPath(*screen->zoneTableView, ui::IndexPath::forRow(3, 0));
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 1; }));
+  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  runUntilIdle();
+  ASSERT_EQ(screen->gameServerArray().size(), 1u);
+  EXPECT_EQ(screen->gameServerArray()[0]->server, "天涯");
+  EXPECT_EQ(screen->selectedIndex(), 3);
+}
+
+TEST_F(ServerReminderTest, TheRefreshAsksAgainWhileAStateReadsZeroAndEndsWithTheScreen) {
+  games.logIn("kestrel01");
+  // The chosen server and one of the first zone's read "0".
+  ASSERT_TRUE(choose(std::string("雪原")).first);
+  auto screen = std::make_shared<Reminder>();
+  auto navigation = showInNavigation(std::make_shared<ui::ViewController>());
+  navigation->pushViewController(screen, false);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->userServerItem(); }));
+  EXPECT_EQ(screen->userServerItem()->status, "0");
+  games.running->context().store().run("UPDATE game_server_servers SET status = '1' WHERE server = '雪原'",
+                                       nlohmann::json::array());
+  advance(Reminder::kRefreshInterval);
+  ASSERT_TRUE(waitFor([&] { return screen->userServerItem()->status == "1" && screen->gameServerArray()[1]->status == "1"; }));
+  EXPECT_EQ(screen->status->text(), "畅通");
+
+  // Gone from the navigation stack: the timer ends and the screen is let go.
+  std::weak_ptr<Reminder> weak = screen;
+  navigation->popViewController(false);
+  runUntilIdle();
+  EXPECT_FALSE(screen->timer());
+  screen.reset();
+  for (int i = 0; i < 3; ++i) advance(Reminder::kRefreshInterval);
+  runUntilIdle();
+  EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The tools tab's home against kestrel-services: the chosen game and its tools kept across a
+// reopening, a late menu of an earlier choice dropped, each tool's dispatch with and without a
+// login, the lock tool asking the account's state before it offers to lock or unlock (and
+// forgetting a state of another account), an expired login, and the password strip agreeing
+// with the token page.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+#include "kestrel/games/games_registration.h"
+#include "kestrel/games/views/game_list_view.h"
+#include "kestrel/games/views/game_scroll_view.h"
+#include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/security/controllers/security_controllers.h"
+#include "kestrel/security/controllers/tvq_secret_view_controller.h"
+#include "kestrel/security/controllers/tvq_zbar_controllers.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/base/clock.h"
+#include "platform/base/user_defaults.h"
+#include "platform/sdk/analytics.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controls/label.h"
+#include "services/core/faults.h"
+#include "tests/kestrel/games/games_test_support.h"
+#include "tests/kestrel/security/views/security_test_support.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+
+namespace {
+
+using Home = TVQGameToolHomeViewController;
+
+// The accounts as the shell keeps them; the login screen logs in `nextLogin` (or is closed).
+class HomeSession : public AccountSession {
+ public:
+  bool isLogin() const override { return TVQGameUserAccountManager::sharedUserAccountManager()->isLogin(); }
+  std::optional<std::string> currentAccount() const override {
+    auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+    if (!user) return std::nullopt;
+    return user->account.description();
+  }
+  std::optional<std::string> loginToken() const override { return TVQGameUserManager::shareUserManager()->loadToekn(); }
+  void showLogin(const std::shared_ptr<ui::ViewController>&, std::function<void(bool)> done) override {
+    ++loginScreens;
+    bool ok = static_cast<bool>(logIn) && logIn();
+    if (done) done(ok);
+  }
+  std::function<bool()> logIn;
+  int loginScreens = 0;
+};
+
+class ShakePageStandIn : public ui::ViewController {};
+
+class ToolHomeTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    registerGames();
+    registerSecurityControllers();
+    ui::ViewController::registerClass<ShakePageStandIn>("TVQShakeItOffViewController");
+    games.start(root());
+    ASSERT_TRUE(games.running);
+    AccountSession::install(session);
+    // The device's clock stands where the services' does: the token's passwords are good.
+    base::Clock::setVirtualWallTime(games.running->context().now());
+    // The first-run sheet has its own test.
+    base::UserDefaults::standard()->setString(Home::kPreferenceDataKey, "");
+  }
+  void TearDown() override {
+    games.stop();
+    UIKitTest::TearDown();
+  }
+  void logIn(const std::string& account) {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = account;
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken(games.tokenOf(account), account);
+  }
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (runUntil(done, 0.05)) return true;
+      advance(0.05);
+    }
+    return done();
+  }
+  std::shared_ptr<Home> openHome(size_t tools) {
+    auto home = std::make_shared<Home>();
+    navigation = showInNavigation(home);
+    EXPECT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == tools; }))
+        << home->menuView()->dataSource().size();
+    return home;
+  }
+  static std::string shownName(Home& home) { return home.gameNameLabel() ? home.gameNameLabel()->text() : ""; }
+  std::shared_ptr<TVQGameToolItem> toolAt(Home& home, long targetIndex) {
+    for (const auto& tool : home.menuView()->dataSource()) {
+      if (tool->targetIndex.longLongValue() == targetIndex && tool->type == "1") return tool;
+    }
+    return nullptr;
+  }
+  static std::shared_ptr<ui::AlertPanel> shownAlert() {
+    auto panels = ui::AlertPanel::visiblePanels();
+    return panels.empty() ? nullptr : panels.back();
+  }
+  static std::string hudText(const ui::ViewPtr& view) {
+    auto hud = ui::ProgressHUD::HUDForView(view);
+    if (!hud) return "";
+    if (hud->labelText()) return *hud->labelText();
+    return hud->detailsLabelText().value_or("");
+  }
+  bool frozen(const std::string& account) {
+    auto rows = games.running->context().store().query(
+        "SELECT frozen FROM game_service_accounts WHERE account = ? AND game = 'rk7'", {account});
+    return !rows.empty() && rows[0].value("frozen", 0L) == 1;
+  }
+
+  test::GamesServices games;
+  std::shared_ptr<HomeSession> session = std::make_shared<HomeSession>();
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(ToolHomeTest, TheChosenGameAndItsToolsComeBackAfterAReopening) {
+  auto defaults = base::UserDefaults::standard();
+  auto home = openHome(7);
+  // The first run shows the first game and keeps it.
+  EXPECT_EQ(shownName(*home), "霜庭旧梦");
+  EXPECT_EQ(defaults->stringForKey(Home::kGameCodeKey), "rk7");
+  EXPECT_TRUE(defaults->boolForKey(Home::kFirstTimeShowKey));
+  EXPECT_EQ(home->menuView()->frame().height(), 2 * 93);
+  EXPECT_EQ(home->tableView()->tableHeaderView()->frame().height(), home->gameScrollView()->frame().maxY());
+
+  // The third game, picked in the switch list.
+  home->showGameListView();
+  auto list = home->gameListView();
+  ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 4; }));
+  list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(2, 0));
+  ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 5; }));
+  EXPECT_FALSE(list->superview());
+  EXPECT_EQ(shownName(*home), "青岚画会");
+  EXPECT_EQ(home->tabBarItem()->title(), "游戏");
+  EXPECT_EQ(defaults->integerForKey(Home::kGameToolIndexKey), 2);
+  EXPECT_EQ(defaults->stringForKey(Home::kGameCodeKey), "ql2");
+
+  // Opened again, as on the next launch.
+  window->setRootViewController(nullptr);
+  auto again = openHome(5);
+  EXPECT_EQ(shownName(*again), "青岚画会");
+  EXPECT_EQ(again->selectedGameToolIndex(), 2);
+  EXPECT_EQ(again->currentMenuItem()->gameId, 3);
+}
+
+TEST_F(ToolHomeTest, AMenuOfAnEarlierChoiceArrivingLateIsDropped) {
+  auto home = openHome(7);
+  home->showGameListView();
+  auto list = home->gameListView();
+  ASSERT_TRUE(waitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 4; }));
+  // The second game's menu comes late, after the third game's.
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.value = "0.4";
+  games.running->injectFault("gamecfg", slow);
+  home->didSelectGameAtIndex(1);
+  home->didSelectGameAtIndex(2);
+  ASSERT_TRUE(waitFor([&] { return home->currentMenuItem() && home->currentMenuItem()->gameId == 3; }));
+  // Long enough for the late one to have come.
+  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  runUntilIdle();
+  EXPECT_EQ(home->currentMenuItem()->gameId, 3);
+  EXPECT_EQ(home->menuView()->dataSource().size(), 5u);
+  EXPECT_EQ(shownName(*home), "青岚画会");
+}
+
+TEST_F(ToolHomeTest, AStoredGameTheHostNoLongerKnowsFallsBackToTheFirstGame) {
+  auto defaults = base::UserDefaults::standard();
+  defaults->setBool(Home::kFirstTimeShowKey, true);
+  defaults->setString(Home::kGameCodeKey, "zz9");
+  defaults->setInteger(Home::kGameToolIndexKey, 7);
+  auto home = openHome(7);
+  EXPECT_EQ(shownName(*home), "霜庭旧梦");
+  EXPECT_EQ(home->selectedGameToolIndex(), 0);
+  EXPECT_EQ(home->currentMenuItem()->gameId, 1);
+}
+
+TEST_F(ToolHomeTest, EachToolOpensItsFeature) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  auto tool = [](const char* type, const char* target, const char* url = "") {
+    auto item = std::make_shared<TVQGameToolItem>();
+    item->type = type;
+    item->targetIndex = target;
+    item->targetUrl = url;
+    item->name = "工具";
+    return item;
+  };
+  struct Case {
+    std::shared_ptr<TVQGameToolItem> tool;
+    std::function<bool(const ui::ViewControllerPtr&)> opened;  // null: nothing is pushed
+    const char* hud;
+  } cases[] = {
+      {tool("1", "3"), [](const auto& top) { return std::dynamic_pointer_cast<TVQSeverReminderViewController>(top) != nullptr; }, ""},
+      {tool("1", "4"), [](const auto& top) { return std::dynamic_pointer_cast<TVQZbarIos7ViewController>(top) != nullptr; },
+       ""},
+      {tool("1", "5"), nullptr, Home::kRechargeClosedNotice},
+      {tool("1", "6"), [](const auto& top) { return std::dynamic_pointer_cast<ShakePageStandIn>(top) != nullptr; }, ""},
+      {tool("1", "7"), nullptr, ""},
+      {tool("2", "0", "https://bbs.kestrel.example/rk7"),
+       [](const auto& top) {
+         auto page = std::dynamic_pointer_cast<ActivityWebViewController>(top);
+         return page && page->title() == "工具";
+       },
+       ""},
+      {tool("2", "0", "javascript:alert(1)"), nullptr, ""},
+      {tool("3", "4"), nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool->type.description() + "/" + c.tool->targetIndex.description() + " " +
+                 c.tool->targetUrl.description());
+    navigation->popToRootViewController(false);
+    runUntilIdle();
+    home->didSelectTool(c.tool);
+    runUntilIdle();
+    auto top = navigation->topViewController();
+    if (c.opened) {
+      EXPECT_TRUE(c.opened(top));
+      EXPECT_TRUE(top->hidesBottomBarWhenPushed());
+    } else {
+      EXPECT_EQ(top, home);
+    }
+    EXPECT_EQ(hudText(home->view()), c.hud);
+    if (auto hud = ui::ProgressHUD::HUDForView(home->view())) hud->removeFromSuperview();
+  }
+  EXPECT_EQ(session->loginScreens, 0);
+
+  // Logged out, a native tool asks for the login first and opens after one.
+  TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(nullptr);
+  navigation->popToRootViewController(false);
+  sdk::Analytics::clearRecords();
+  home->didSelectTool(tool("1", "4"));
+  runUntilIdle();
+  EXPECT_EQ(session->loginScreens, 1);
+  EXPECT_EQ(navigation->topViewController(), home);
+  EXPECT_EQ(sdk::Analytics::eventNames(), std::vector<std::string>{"LOGIN_FROM_QR_PV"});
+  session->logIn = [this] {
+    logIn("kestrel01");
+    return true;
+  };
+  home->didSelectTool(tool("1", "4"));
+  runUntilIdle();
+  EXPECT_EQ(session->loginScreens, 2);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TVQZbarIos7ViewController>(navigation->topViewController()));
+}
+
+TEST_F(ToolHomeTest, TheLockToolAsksTheStateFirstAndForgetsTheStateOfAnotherAccount) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  auto lock = toolAt(*home, Home::Lock);
+  ASSERT_TRUE(lock);
+  ASSERT_TRUE(waitFor([&] { return lock->state == "0"; }));
+
+  // Frozen behind the tab's back: the tool asks before it offers.
+  games.running->context().store().run(
+      "INSERT INTO game_service_accounts (account, game, frozen, kicked) VALUES ('kestrel01', 'rk7', 1, 0)",
+      nlohmann::json::array());
+  home->didSelectTool(lock);
+  ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), Home::kUnlockQuestion);
+  EXPECT_EQ(lock->state, "1");
+  shownAlert()->tapButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] { return !frozen("kestrel01") && lock->state == "0"; }));
+  EXPECT_EQ(hudText(home->view()), "解冻成功");
+
+  // Locked again through the tool: the lock icon shows.
+  home->didSelectTool(lock);
+  ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), Home::kLockQuestion);
+  shownAlert()->tapButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] { return frozen("kestrel01") && lock->state == "1"; }));
+  EXPECT_EQ(home->toolGameStatus(), -1);
+
+  // Another account: the frozen state of the first is forgotten when the tab shows again.
+  logIn("kestrel02");
+  home->viewDidAppear(false);
+  EXPECT_EQ(home->toolGameStatus(), 0);
+  EXPECT_EQ(lock->state, "0");
+  home->didSelectTool(lock);
+  ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), Home::kLockQuestion);
+  shownAlert()->tapButtonAtIndex(0);
+  runUntilIdle();
+  EXPECT_FALSE(frozen("kestrel02"));
+}
+
+TEST_F(ToolHomeTest, AnExpiredLoginIsToldAndLoggedOut) {
+  logIn("kestrel01");
+  // A token the account service does not know.
+  TVQGameUserManager::shareUserManager()->setupToken("expired-token", "kestrel01");
+  auto home = openHome(7);
+  ASSERT_TRUE(waitFor([&] { return home->toolGameStatus() == -5; }));
+  EXPECT_EQ(hudText(home->view()), "登录已失效，请重新登录");
+  EXPECT_FALSE(TVQGameUserAccountManager::sharedUserAccountManager()->isLogin());
+}
+
+TEST_F(ToolHomeTest, TheStripShowsTheTokensPasswordAndTheBindingOfTheTokenPage) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  auto tokens = TVQAuthTokenManager::sharedManager();
+  auto strip = home->secretToolView();
+  ASSERT_TRUE(waitFor([&] {
+    return tokens->token() && test::stripDigits(*strip->numberPropgressView()) == tokens->token()->genOTPWithLeftSeconds(nullptr);
+  }));
+  EXPECT_EQ(test::stripDigits(*strip->numberPropgressView()), tokens->token()->genOTPWithLeftSeconds(nullptr));
+  ASSERT_TRUE(waitFor([&] { return strip->serialNumberLabel()->text() == Home::kUnboundText; }));
+
+  // Bound to this token: the strip and the token page say so alike.
+  games.running->context().store().run("UPDATE token_passports SET bound_sn = ? WHERE passport = 'kestrel01'",
+                                       {*tokens->token()->SN});
+  home->viewWillAppear(false);
+  ASSERT_TRUE(waitFor([&] { return strip->serialNumberLabel()->text() == Home::kBoundText; }));
+  strip->secretDidSelected();
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController()) != nullptr; }));
+  auto page = std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController());
+  ASSERT_TRUE(waitFor([&] { return !page->isBinding(); }));
+  EXPECT_TRUE(page->bindStatus());
+
+  // A new period: the strip follows the token.
+  navigation->popToRootViewController(false);
+  advance(31);
+  runUntilIdle();
+  EXPECT_EQ(test::stripDigits(*strip->numberPropgressView()), tokens->token()->genOTPWithLeftSeconds(nullptr));
+}
+
+TEST_F(ToolHomeTest, TheFirstRunSheetComesAfterLoadingOnlyOnceAndItsGameIsFollowed) {
+  base::UserDefaults::standard()->remove(Home::kPreferenceDataKey);
+  auto home = openHome(7);
+  ASSERT_TRUE(waitFor([&] { return home->presentedViewController() != nullptr; }));
+  auto sheet = std::dynamic_pointer_cast<TVQUserPreferenceController>(home->presentedViewController());
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(waitFor([&] { return sheet->itemCount() == 4; }));
+  // The second game, then no people.
+  sheet->didSelectItemAtIndexPath(*sheet->collectionView(), ui::IndexPath::forItem(1, 0));
+  sheet->skipButtonClicked();
+  ASSERT_TRUE(waitFor([&] { return !home->presentedViewController() && home->menuView()->dataSource().size() == 4; }));
+  EXPECT_EQ(shownName(*home), "星野奇谈");
+  EXPECT_EQ(home->selectedGameToolIndex(), 1);
+
+  // With the choice kept, a new load presents nothing.
+  window->setRootViewController(nullptr);
+  auto again = openHome(4);
+  advance(1);
+  runUntilIdle();
+  EXPECT_FALSE(again->presentedViewController());
+}
+
+}  // namespace
