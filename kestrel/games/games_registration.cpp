@@ -3,6 +3,8 @@
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "platform/base/class_registry.h"
@@ -14,5 +16,7 @@ void registerGames() {
     base::ClassRegistry::add<ui::ViewController, TVQGameGamesTableViewController>("TVQGameGamesTableViewController");
     registerToolItemCellNib();
     registerGameRowNibs();
+    ui::ViewController::registerClass<TVQShakeItOffViewController>("TVQShakeItOffViewController");
+    registerLotteryAlertNibs();
   });
 }
