@@ -144,7 +144,7 @@ def main():
     save(phone_half(False), "down")
     for kind in ("close", "begin", "end", "win", "unwin"):
         save(overlay_picture(kind), "icon_player_shake_" + kind)
-    save(cross(40, WHITE, 5, background=(255, 255, 255, 0)), "icon_player_shake_closeBtn")
+    save(cross(40, WHITE, 5, background=(110, 110, 110)), "icon_player_shake_closeBtn")
     for i in range(1, 7):
         save(winning_frame(i), "tvq_anim_winning_%d" % i)
     bak = Canvas(440, 440)

@@ -54,9 +54,11 @@ void addToKeyWindow(const ui::ViewPtr& view) {
 
 }  // namespace
 
-ui::AttributedString lotteryAwardCountText(long count) {
+ui::AttributedString lotteryAwardCountText(long count, const ui::Font& font, const ui::Color& colour) {
   std::string number = std::to_string(count);
   ui::AttributedString text("您今天还有 " + number + " 次抽奖机会");
+  text.setFont(font);
+  text.setColor(colour);
   text.setColor(ui::Color::orange(), ui::Range{6, number.size()});
   return text;
 }
@@ -117,7 +119,7 @@ void VRAlertView::setTitle(const std::string& title) {
 
 void VRAlertView::setAwardCount(long count) {
   awardCount_ = count;
-  if (bottomLabel) bottomLabel->setAttributedText(lotteryAwardCountText(count));
+  if (bottomLabel) bottomLabel->setAttributedText(lotteryAwardCountText(count, ui::Font::system(13), ui::Color::gray()));
 }
 
 void VRAlertView::setState(unsigned long state) {
@@ -380,6 +382,7 @@ void registerLotteryAlertNibs() {
   });
   ui::Nib::registerBuilder(RewardListView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
     auto list = std::make_shared<RewardListView>(ui::Rect(0, 0, 280, 120));
+    list->setBackgroundColor(ui::Color::white());
     list->rewardListView = ui::TableView::make(list->bounds());
     list->rewardListView->setBackgroundColor(ui::Color::clear());
     list->addSubview(list->rewardListView);
@@ -436,7 +439,7 @@ void DailyActivityNoAwardAlertView::build() {
 
 void DailyActivityNoAwardAlertView::setAwardCount(long count) {
   awardCount_ = count;
-  detailLabel->setAttributedText(lotteryAwardCountText(count));
+  detailLabel->setAttributedText(lotteryAwardCountText(count, ui::Font::system(14), ui::Color::gray()));
 }
 
 void DailyActivityNoAwardAlertView::layoutSubviews() {

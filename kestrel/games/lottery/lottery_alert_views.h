@@ -30,8 +30,8 @@ class Timer;
 
 void registerLotteryAlertNibs();
 
-// "您今天还有 %@ 次抽奖机会" with the number in orange.
-ui::AttributedString lotteryAwardCountText(long count);
+// "您今天还有 %@ 次抽奖机会" in the font and colour, with the number in orange.
+ui::AttributedString lotteryAwardCountText(long count, const ui::Font& font, const ui::Color& colour);
 
 class VRAlertView : public ui::View {
  public:

@@ -28,7 +28,8 @@ void TVQShakeItOffViewController::viewDidLoad() {
   auto root = view();
   root->setBackgroundColor(ui::Color::rgb255(230, 233, 238));
 
-  titleLabel = ui::Label::make(ui::Rect(0, 40, w, 16));
+  // Tall enough for its 17-point font (16 points clip it).
+  titleLabel = ui::Label::make(ui::Rect(0, 40, w, 21));
   titleLabel->setText(kTitleText);
   titleLabel->setFont(ui::Font::system(17));
   titleLabel->setTextAlignment(ui::TextAlignment::Center);
