@@ -27,6 +27,7 @@
 #include "platform/base/files.h"
 #include "platform/base/text.h"
 #include "services/core/login_tokens.h"
+#include "services/activity_cipher.h"
 #include "services/core/service.h"
 #include "services/game_service.h"
 
@@ -132,15 +133,12 @@ Reply qrConfirm(Context& context, const nlohmann::json& parameters) {
 }
 
 Reply handle(Request& request, Context& context) {
-  auto data = request.parameter("data");
-  auto pem = privateKeyText(context);
-  RsaKeyPair key;
-  if (!pem || !key.LoadPrivateKey(*pem)) return Reply::error(500, "no private key");
-  auto cipher = data ? base::codec::base64DecodeBytes(*data) : std::nullopt;
-  auto plain = cipher ? PrivateDecrypt(cipher->data(), cipher->size(), key) : std::nullopt;
   nlohmann::json parameters;
-  if (!plain || !parseJson(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), parameters) ||
-      !parameters.is_object()) return Reply::codeMsg(0, "参数错误");
+  switch (decipherActivityParameters(context, request.parameter("data"), parameters)) {
+    case CipherOutcome::NoKey: return Reply::error(500, "no private key");
+    case CipherOutcome::Unreadable: return Reply::codeMsg(0, "参数错误");
+    case CipherOutcome::Ok: break;
+  }
   std::string call = request.params["*"];
   if (call == "api/qrlogin") return qrLogin(context, parameters);
   if (call == "api/qrlogin_confirm") return qrConfirm(context, parameters);
@@ -151,6 +149,20 @@ Reply handle(Request& request, Context& context) {
 }
 
 }  // namespace
+
+CipherOutcome decipherActivityParameters(Context& context, const std::optional<std::string>& data,
+                                         nlohmann::json& parameters) {
+  auto pem = privateKeyText(context);
+  RsaKeyPair key;
+  if (!pem || !key.LoadPrivateKey(*pem)) return CipherOutcome::NoKey;
+  auto cipher = data ? base::codec::base64DecodeBytes(*data) : std::nullopt;
+  auto plain = cipher ? PrivateDecrypt(cipher->data(), cipher->size(), key) : std::nullopt;
+  if (!plain || !parseJson(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()), parameters) ||
+      !parameters.is_object()) {
+    return CipherOutcome::Unreadable;
+  }
+  return CipherOutcome::Ok;
+}
 
 ServiceDefinition activityService() {
   ServiceDefinition definition;

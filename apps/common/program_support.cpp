@@ -51,11 +51,20 @@ bool isListening(const std::string& address) {
   return listening;
 }
 
+// The activity server's public key that kestrel-services keeps in its data folder, unless the
+// configuration names one: the activity and lottery calls encipher their parameters with it.
+void useActivityKeyIn(const std::string& dataDir) {
+  auto key = base::files::join(dataDir, "activity-public.pem");
+  if (!base::Config::get("activity.public_key") && base::files::exists(key)) base::Config::set("activity.public_key", key);
+}
+
 // Reads an addresses file and trusts the CA that kestrel-services keeps beside it.
 bool useAddressesFile(const std::string& path) {
   if (!base::Config::loadServicesFile(path)) return false;
-  auto ca = base::files::join(base::files::join(base::files::deletingLastComponent(path), "tls"), "ca.pem");
+  auto folder = base::files::deletingLastComponent(path);
+  auto ca = base::files::join(base::files::join(folder, "tls"), "ca.pem");
   if (base::Config::caFile().empty() && base::files::exists(ca)) base::Config::set("tls.ca_file", ca);
+  useActivityKeyIn(folder);
   return true;
 }
 
@@ -153,6 +162,7 @@ bool connectServices(const ServicesLookup& lookup, std::unique_ptr<services::Kes
   }
   base::Config::loadServicesFile(embedded->addressesFile());
   base::Config::set("tls.ca_file", embedded->caCertificatePath());
+  useActivityKeyIn(dataDir);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "platform/base/class_registry.h"
@@ -21,5 +23,7 @@ void registerGames() {
     registerToolItemCellNib();
     registerGameRowNibs();
     registerServerReminderNibs();
+    ui::ViewController::registerClass<TVQShakeItOffViewController>("TVQShakeItOffViewController");
+    registerLotteryAlertNibs();
   });
 }

@@ -3,8 +3,9 @@
 // they are handed (the movie player is the real MovieContainerViewer, which the router
 // includes). Each subsystem registers its page class with the class registry under the
 // class's own name, as a kind of the class declared here (the classes that take nothing, such
-// as "TVQShakeItOffViewController", as a kind of ui::ViewController). Until a page class is
-// registered, asking for it logs the missing class and gives null.
+// as the shake lottery page "TVQShakeItOffViewController" of kestrel/games/lottery, which
+// registerGames registers, as a kind of ui::ViewController). Until a page class is registered,
+// asking for it logs the missing class and gives null.
 #include <map>
 #include <memory>
 #include <string>

@@ -1,0 +1,51 @@
+#pragma once
+// What the two lottery screens share: the state request with at most one in flight (a tick
+// while one is unanswered sends nothing, so replies cannot overtake each other and the shown
+// state never moves backwards), the one-second poll timer, the draw with its loading
+// indicator and the text notice. Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kestrel/games/data/tvq_shake_it_off_data_source.h"
+
+namespace base {
+class Timer;
+}
+namespace ui {
+class ViewController;
+}
+
+namespace LotteryScreens {
+
+inline constexpr double kPollInterval = 1.0;
+inline constexpr const char* kDrawFailed = "抽奖失败";
+
+class StatePoll {
+ public:
+  // Sends the current player's state request unless one is unanswered or nobody is logged
+  // in; false when nothing went out.
+  bool request(TVQShakeItOffDataSource::InfoCompletion reply);
+  bool inFlight() const { return *inFlight_; }
+
+  // The one-second poll timer (repeating, main run loop, common modes); starting a running one
+  // does nothing.
+  void startTimer(std::function<void()> tick);
+  void stopTimer();
+  const std::shared_ptr<base::Timer>& timer() const { return timer_; }
+
+ private:
+  std::shared_ptr<bool> inFlight_ = std::make_shared<bool>(false);
+  std::shared_ptr<base::Timer> timer_;
+};
+
+// The current player's draw over the screen: "抽奖失败" without account or token; else the
+// loading indicator (the screen stays operable) until the reply, then `recorded` for a draw
+// on record, or the server's message as the text notice. A transport failure shows nothing.
+void submitDraw(const std::shared_ptr<ui::ViewController>& screen, std::function<void()> recorded);
+
+// The text notice over the screen's view: under 16 characters its label for 2 seconds, else
+// its detail for 3 seconds; an empty text shows nothing.
+void showNotice(ui::ViewController& screen, const std::string& text);
+
+}  // namespace LotteryScreens

@@ -1,0 +1,147 @@
+// The shake lottery page against kestrel-services: the state label and shaking follow the
+// replies, a shake in an open round draws after the phone halves met again, the result alerts
+// pause the poll while shown, and leaving the page closes them.
+#include <gtest/gtest.h>
+
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/games/games_registration.h"
+#include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
+#include "platform/media/audio/sound_output.h"
+#include "platform/ui/testing/input.h"
+#include "tests/kestrel/games/lottery_test_support.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+
+namespace {
+
+using ShakePage = TVQShakeItOffViewController;
+using Round = test::LotteryServices::Round;
+
+class ShakeLotteryPageTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    registerGames();
+    lottery.start(root());
+    ASSERT_TRUE(lottery.running);
+    lottery.logIn("kestrel01");
+  }
+  void TearDown() override {
+    lottery.stop();
+    UIKitTest::TearDown();
+  }
+  std::shared_ptr<ui::NavigationController> open() {
+    auto navigation = showInNavigation(page);
+    EXPECT_TRUE(runUntil([&] { return page->requstStatus == 0 && lottery.stateRequests() >= 1; }));
+    return navigation;
+  }
+  // Ticks until the page acted on a reply with the state.
+  void pollUntil(std::uint64_t state) {
+    ASSERT_TRUE(runUntil([&] {
+      advance(1);
+      return page->lotteryStatus() == state;
+    }));
+  }
+  test::LotteryServices lottery;
+  std::shared_ptr<ShakePage> page = std::make_shared<ShakePage>();
+};
+
+TEST_F(ShakeLotteryPageTest, AShakeInAnOpenRoundDrawsWhenTheHalvesMeetAndTheRecordedCardEnablesShakingAgain) {
+  lottery.setRound(Round::Open);
+  open();
+  EXPECT_EQ(page->subLabel->text(), ShakePage::kStateTexts[1]);
+  EXPECT_TRUE(page->subLabelBackGroundView->isHidden());
+  ASSERT_TRUE(page->isShakeEnabled());
+
+  media::SoundOutput::clear();
+  ui::input::shake();
+  EXPECT_EQ(media::SoundOutput::played().size(), 1u);
+  EXPECT_FALSE(page->isShakeEnabled());
+  EXPECT_TRUE(page->upImageView->layer()->animationForKey("up_animation"));
+  advance(0.5);
+  runUntilIdle();
+  EXPECT_EQ(lottery.entries(), 0);  // the halves are still apart
+  advance(0.5);
+  ASSERT_TRUE(runUntil([&] { return page->signUpAlertView() && page->signUpAlertView()->viewShowed(); }));
+  EXPECT_EQ(lottery.entries(), 1);
+  EXPECT_EQ(page->currentShowingAlertView(), page->signUpAlertView());
+
+  page->signUpAlertView()->tryAgainClicked();
+  EXPECT_TRUE(page->isShakeEnabled());
+  EXPECT_FALSE(page->signUpAlertView()->superview());
+
+  // The same round again: the server has the draw already (-4), which counts as recorded.
+  ui::input::shake();
+  advance(1);
+  ASSERT_TRUE(runUntil([&] { return page->signUpAlertView()->viewShowed(); }));
+  EXPECT_EQ(lottery.entries(), 1);
+}
+
+TEST_F(ShakeLotteryPageTest, AnEndWithoutAWinShowsTheNoWinCardAndPausesThePollUntilItCloses) {
+  lottery.setRound(Round::Open, 0);
+  auto navigation = open();
+  lottery.setRound(Round::Ended, 0);
+  pollUntil(2);
+  EXPECT_EQ(page->subLabel->text(), ShakePage::kNotWonText);
+  EXPECT_FALSE(page->subLabelBackGroundView->isHidden());
+  EXPECT_FALSE(page->isShakeEnabled());
+  ASSERT_TRUE(page->winFailAlertView()->failShowed());
+  EXPECT_TRUE(page->shouldCancelRunLoop);
+
+  long paused = lottery.stateRequests();
+  advance(3);
+  runUntilIdle();
+  EXPECT_EQ(lottery.stateRequests(), paused);
+  page->winFailAlertView()->operationBtnClicked();
+  EXPECT_FALSE(page->shouldCancelRunLoop);
+  advance(1);
+  ASSERT_TRUE(runUntil([&] { return lottery.stateRequests() > paused; }));
+
+  // Leaving with the card up closes it; the poll stops, and starts again on the way back.
+  lottery.setRound(Round::Open, 0);
+  pollUntil(1);
+  lottery.setRound(Round::Ended, 0);
+  pollUntil(2);
+  ASSERT_TRUE(page->winFailAlertView()->failShowed());
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  settle(0.1);
+  EXPECT_FALSE(page->winFailAlertView()->failShowed());
+  EXPECT_FALSE(page->lotteryTimer());
+  long away = lottery.stateRequests();
+  advance(3);
+  runUntilIdle();
+  EXPECT_EQ(lottery.stateRequests(), away);
+  navigation->popViewController(false);
+  settle(0.1);
+  advance(1);
+  ASSERT_TRUE(runUntil([&] { return lottery.stateRequests() > away; }));
+}
+
+TEST_F(ShakeLotteryPageTest, TheFirstReplyOfAWonRoundShowsTheResultWithoutAnAlert) {
+  lottery.setRound(Round::Open);
+  lottery.running->context().store().run("INSERT INTO lottery_entries (round, account, created) VALUES (1, 'kestrel01', 0)",
+                                         nlohmann::json::array());
+  lottery.setRound(Round::Ended);
+  open();
+  EXPECT_EQ(page->lotteryStatus(), 2u);
+  EXPECT_EQ(page->subLabel->text(), ShakePage::kWonText);
+  EXPECT_FALSE(page->subLabelBackGroundView->isHidden());
+  EXPECT_FALSE(page->isShakeEnabled());
+  EXPECT_FALSE(page->currentShowingAlertView());
+}
+
+TEST_F(ShakeLotteryPageTest, AShakeBeforeTheRoundOpensShowsTheNotOpenCardWhoseCloseEnablesShaking) {
+  lottery.setRound(Round::NotOpen);
+  open();
+  EXPECT_EQ(page->subLabel->text(), ShakePage::kStateTexts[0]);
+  ui::input::shake();
+  ASSERT_TRUE(page->lotteryCloseAlertView()->viewShowed());
+  EXPECT_FALSE(page->isShakeEnabled());
+  page->lotteryCloseAlertView()->closeBtnClicked();
+  EXPECT_TRUE(page->isShakeEnabled());
+  advance(1);
+  runUntilIdle();
+  EXPECT_EQ(lottery.entries(), 0);
+}
+
+}  // namespace
