@@ -98,6 +98,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   long start = tabs->selectedIndex();
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
+    if (i == 0) waitForCommunityHome(app);
     ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
   }
   tabs->setSelectedIndex(start);
@@ -125,6 +126,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 
