@@ -100,6 +100,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
     tabs->setSelectedIndex(static_cast<long>(i));
     if (i == 0) waitForCommunityHome(app);
     ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
+    if (i == 0) dismissCommunityGuide(app);
   }
   tabs->setSelectedIndex(start);
 

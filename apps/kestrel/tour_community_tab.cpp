@@ -21,6 +21,18 @@ std::shared_ptr<ui::NavigationController> communityNavigation(const std::shared_
 
 }  // namespace
 
+void dismissCommunityGuide(const std::shared_ptr<AppDelegate>& app) {
+  auto window = app->window();
+  if (!window) return;
+  // The guides the community shows on a first launch: a half-black mask over the window.
+  auto subviews = window->subviews();
+  for (const auto& view : subviews) {
+    if (view->frame() == window->bounds() && view->backgroundColor() == ui::Color(0, 0, 0, 0.5)) {
+      view->removeFromSuperview();
+    }
+  }
+}
+
 void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app) {
   auto navigation = communityNavigation(app);
   if (!navigation) return;
@@ -39,6 +51,7 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
   tabs->setSelectedIndex(0);
   navigation->popToRootViewController(false);
   waitForCommunityHome(app);
+  dismissCommunityGuide(app);
   bool ok = true;
   auto home = std::dynamic_pointer_cast<TVQGameCommunityTableViewController>(navigation->viewControllers().front());
   if (home) {
@@ -56,6 +69,7 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
     navigation->pushViewController(page, false);
     base::RunLoop::main().runUntil([page] { return !page->normalDataSource().empty(); }, 10);
     settle(1.0);
+    dismissCommunityGuide(app);  // the post button's guide of a first launch
     ok = shoot("community-channel") && ok;
     page->menu()->hotClicked();
     base::RunLoop::main().runUntil([page] { return !page->hotDataSource().empty(); }, 10);

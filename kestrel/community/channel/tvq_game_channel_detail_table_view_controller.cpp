@@ -416,7 +416,7 @@ double Page::announcementRowHeight() const {
 double Page::topRowHeight() const {
   auto detail = shownDetail();
   const double b = detail ? static_cast<double>(detail->topItems ? detail->topItems->size() : 0) : 0;
-  return b > 0 ? 31 * b + 10 : 0;
+  return b > 0 ? 32 * b + 10 : 0;
 }
 
 ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

@@ -100,8 +100,10 @@ TEST_F(ChannelDetailTest, AnnouncementAndPinnedRowsAndTheEndOfAShortChannel) {
   auto page = openChannel("6");
   ASSERT_TRUE(page);
   ASSERT_EQ(page->normalChannelDetailItem()->announcementItems.value_or(TVQGameFeedItems{}).size(), 2u);
-  EXPECT_EQ(page->announcementRowHeight(), 74);
-  EXPECT_EQ(page->topRowHeight(), 0);
+  // Channel 6 has one pinned post: the announcements' row loses its gap to the pinned row.
+  ASSERT_EQ(page->normalChannelDetailItem()->topItems.value_or(TVQGameFeedItems{}).size(), 1u);
+  EXPECT_EQ(page->announcementRowHeight(), 64);
+  EXPECT_EQ(page->topRowHeight(), 42);
   // Channel 6 has fewer than two pages: after the second the list ends.
   while (!page->loadMoreControl()->noMoreDataForLoaded()) {
     const size_t before = page->normalDataSource().size();

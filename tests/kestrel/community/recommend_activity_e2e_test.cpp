@@ -11,16 +11,16 @@
 
 namespace {
 
-using Manager = TVQGameRecommendActivityManager;
+using ActivityManager = TVQGameRecommendActivityManager;
 
 class RecommendActivityTest : public test::CommunityScreensTest {
  protected:
   void SetUp() override {
     CommunityScreensTest::SetUp();
-    Manager::resetShared();
+    ActivityManager::resetShared();
   }
   void TearDown() override {
-    Manager::resetShared();
+    ActivityManager::resetShared();
     CommunityScreensTest::TearDown();
   }
   // The activity requests the services have answered.
@@ -37,7 +37,7 @@ class RecommendActivityTest : public test::CommunityScreensTest {
 };
 
 TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
-  auto manager = Manager::sharedRecommnedActivityManager();
+  auto manager = ActivityManager::sharedRecommnedActivityManager();
   manager->startRunloop();
   manager->startRunloop();  // a second start joins the running chain
   ASSERT_TRUE(pump([&] {
@@ -57,7 +57,7 @@ TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
   // Each hour one more request; the activity is not shown again.
   view->dismiss();
   for (long hour = 1; hour <= 2; ++hour) {
-    advance(Manager::kInterval);
+    advance(ActivityManager::kInterval);
     ASSERT_TRUE(pump([&] { return requests() == hour + 1; }));
   }
   linger();
@@ -69,20 +69,20 @@ TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
 TEST_F(RecommendActivityTest, APictureThatNeverArrivesLeavesTheActivityToComeAgain) {
   services->context().store().run("UPDATE community_recommend_activities SET animation_pic = '/media/missing.png'",
                                   nlohmann::json::array());
-  Manager::sharedRecommnedActivityManager()->startRunloop();
+  ActivityManager::sharedRecommnedActivityManager()->startRunloop();
   ASSERT_TRUE(pump([&] { return requests() == 1; }));
   linger();
   EXPECT_FALSE(shown());
-  auto view = Manager::sharedRecommnedActivityManager()->activityNotificationAnimationView();
+  auto view = ActivityManager::sharedRecommnedActivityManager()->activityNotificationAnimationView();
   EXPECT_TRUE(!view || !view->superview());
 }
 
 TEST_F(RecommendActivityTest, AFlagStoredUnderTheBareIdIsHonoured) {
   base::UserDefaults::standard()->setBool("spring-2027", true);
-  Manager::sharedRecommnedActivityManager()->startRunloop();
+  ActivityManager::sharedRecommnedActivityManager()->startRunloop();
   ASSERT_TRUE(pump([&] { return requests() == 1; }));
   linger();
-  EXPECT_FALSE(Manager::sharedRecommnedActivityManager()->activityNotificationAnimationView());
+  EXPECT_FALSE(ActivityManager::sharedRecommnedActivityManager()->activityNotificationAnimationView());
 }
 
 }  // namespace
