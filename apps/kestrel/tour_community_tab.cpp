@@ -74,6 +74,7 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
     page->menu()->hotClicked();
     base::RunLoop::main().runUntil([page] { return !page->hotDataSource().empty(); }, 10);
     settle(1.0);
+    dismissCommunityGuide(app);
     ok = shoot("community-channel-hot") && ok;
   }
   navigation->popToRootViewController(false);
