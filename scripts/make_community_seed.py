@@ -50,6 +50,18 @@ PROFILES = [
     (1010, 2, "820454400", 3), (1013, 2, "725846400", 0), (1015, 2, "852076800", 1),
 ]
 
+# Channels without posts of their own, so that the ranking has two pages of every list:
+# (title, category), created by 1016, less clicked than the channels above.
+MORE_CHANNELS = [
+    ("寒川副本开荒", 1), ("PVP竞技场", 1), ("装备打造研究所", 1), ("宠物图鉴", 1), ("剧情考据党", 1),
+    ("公会招募", 1), ("家园设计", 1), ("萌新答疑", 1), ("日常任务速通", 1), ("新服晨星", 1), ("时装搭配", 1),
+    ("战场指挥部", 1), ("钓鱼与烹饪", 1), ("副本数据统计", 1), ("职业平衡讨论", 1), ("怀旧服", 1),
+    ("截图大赛", 2), ("手办开箱", 2), ("同人小说", 2), ("版本前瞻", 3), ("客服答疑", 3),
+    ("午夜闲聊", 4), ("上班摸鱼", 4), ("城市玩家会", 4),
+]
+
+CATEGORIES = [(1, "游戏讨论", 3), (2, "同人创作", 5), (3, "官方", 8), (4, "生活闲聊", 6)]
+
 CHANNELS = [
     # id, title, description, category, creator, allow posting, clicks
     (1, "新手村", "新玩家的交流频道", 1, 1014, 1, 12345),
@@ -125,6 +137,17 @@ def main():
         channels.append({"channel_id": cid, "title": title, "description": description, "clicks": clicks,
                          "feed_num": 0, "thumb": media_url(media.cover_name(cid - 1)), "category_id": category,
                          "uid": creator, "allow_create_feed": allow, "ctime": str(NOW - 86400 * (400 - cid * 37))})
+    for i, (title, category) in enumerate(MORE_CHANNELS):
+        cid = len(CHANNELS) + 1 + i
+        channels.append({"channel_id": cid, "title": title, "description": title + "的交流频道",
+                         "clicks": 900 - i * 31, "feed_num": 0, "thumb": media_url(media.cover_name(i % 8)),
+                         "category_id": category, "uid": 1016, "allow_create_feed": 1,
+                         "ctime": str(NOW - 86400 * (60 - i))})
+    categories = [{"category_id": cid, "title": title, "thumb": media_url(media.cover_name(cover - 1))}
+                  for cid, title, cover in CATEGORIES]
+    # The recommended activity the community home offers, its picture on the media host.
+    activities = [{"activity_id": "spring-2027", "title": "霜庭旧梦新春活动", "url": "/pages/activity.html",
+                   "animation_pic": media_url(media.cover_name(2)), "show_position": 2, "is_active": 1}]
     uids = [u[0] for u in USERS]
     members = []
     for uid in uids:
@@ -266,6 +289,8 @@ def main():
         "community_users": users,
         "community_profiles": profiles,
         "community_channels": channels,
+        "community_categories": categories,
+        "community_recommend_activities": activities,
         "community_channel_members": members,
         "community_follows": follows,
         "community_feeds": feeds,

@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "services/community_channels.h"
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
 #include "services/community_publish.h"
@@ -175,8 +176,8 @@ Reply multiUploadToken(Call& call) {
 // act: URL-encoded for create_report, create_feed, create_comment, show_square_index_by_follow,
 // update_user_info, my_create_channel_list, my_join_channel_list, user_bookmark, follow_users and
 // GameServer's set_user_server), not at all (the act is sent unsigned), or with the upload-token requests' own
-// recipe.
-enum class Signing { Plain, Encoded, None, UploadToken };
+// recipe, or with the push-message service's recipe and the account key (create_channel).
+enum class Signing { Plain, Encoded, None, UploadToken, AccountMessage };
 // Whether an act needs a login, or reads one when "_token" is sent (a token that names nobody
 // is refused then too), or ignores "_token".
 enum class Login { Required, Optional, Ignored };
@@ -206,6 +207,11 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/my_create_channel_list", {myCreateChannelList, Login::Required, Signing::Encoded}},
       {"TvqApp/show_category_hot_channel_list", {showCategoryHotChannelList, Login::Ignored, Signing::Plain}},
       {"TvqApp/show_category_new_channel_list", {showCategoryNewChannelList, Login::Ignored, Signing::Plain}},
+      {"TvqApp/search_channel", {searchChannel, Login::Optional, Signing::None}},
+      {"TvqApp/search_recommend_channel", {searchRecommendChannel, Login::Ignored, Signing::None}},
+      {"TvqApp/show_category_channel_list", {showCategoryChannelList, Login::Ignored, Signing::Plain}},
+      {"TvqApp/create_channel", {createChannel, Login::Required, Signing::AccountMessage}},
+      {"TvqApp/get_recommend_activity", {getRecommendActivity, Login::Ignored, Signing::Plain}},
       {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored, Signing::Plain}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
@@ -227,6 +233,7 @@ bool signedWell(Signing signing, const std::map<std::string, std::string>& param
   switch (signing) {
     case Signing::None: return true;
     case Signing::UploadToken: return verifyUploadTokenRequestSignature(parameters, act);
+    case Signing::AccountMessage: return verifyAccountMessageSignature(parameters, act);
     case Signing::Plain:
     case Signing::Encoded: return verifyCommunitySignature(parameters, act, signing == Signing::Encoded);
   }
@@ -278,6 +285,7 @@ ServiceDefinition communityService() {
       "CREATE TABLE IF NOT EXISTS community_task_done (uid TEXT, action TEXT, PRIMARY KEY (uid, action))",
   };
   for (const char* const* table = kCommunityFeedTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityChannelTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityPublishTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityGameServerTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {

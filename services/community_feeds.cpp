@@ -374,13 +374,17 @@ Reply channelsOf(CommunityCall& call, bool joined) {
 // A category's channels, by clicks (hot) or newest first, each new one with its latest post.
 Reply categoryChannels(CommunityCall& call, bool newest) {
   auto page = pageNumberOf(call);
-  auto category = idOf(call.parameter("category_id"));
-  if (!page || !category) return badParameter();
+  // Without "category_id" the list ranks the channels of every category.
+  std::optional<long long> category;
+  if (call.has("category_id") && !(category = idOf(call.parameter("category_id")))) return badParameter();
+  if (!page) return badParameter();
   std::string order = newest ? " ORDER BY ctime DESC, channel_id DESC" : " ORDER BY clicks DESC, channel_id";
+  const std::string where = " FROM community_channels WHERE (? IS NULL OR category_id = ?)";
+  json categoryParam = category ? json(*category) : json();
   json list = json::array();
-  for (const auto& row : call.context.store().query(
-           "SELECT * FROM community_channels WHERE category_id = ?" + order + " LIMIT ? OFFSET ?",
-           {*category, kChannelPage, (*page - 1) * kChannelPage})) {
+  for (const auto& row : call.context.store().query("SELECT *" + where + order + " LIMIT ? OFFSET ?",
+                                                    {categoryParam, categoryParam, kChannelPage,
+                                                     (*page - 1) * kChannelPage})) {
     json channel = channelJSON(call.context, row, call.user);
     if (newest) {
       auto latest = call.context.store().query(
@@ -398,10 +402,16 @@ Reply categoryChannels(CommunityCall& call, bool newest) {
   return Reply::codeMsg(
       1, "",
       {{"list", list},
-       {"total", rowCount(call.context, "SELECT COUNT(*) AS n FROM community_channels WHERE category_id = ?", {*category})}});
+       {"total", rowCount(call.context, "SELECT COUNT(*) AS n" + where, {categoryParam, categoryParam})}});
 }
 
 }  // namespace
+
+json communityChannelJSON(Context& context, const json& row, const json& viewer) {
+  return channelJSON(context, row, viewer);
+}
+
+json communityMediaAddress(Context& context, const json& value) { return mediaAddress(context, value); }
 
 json communityUserJSON(Context& context, const json& row) {
   json user = {{"uid", row.value("uid", json())},

@@ -35,6 +35,11 @@ std::optional<nlohmann::json> userForToken(Context& context, const std::string& 
 // A user as the replies show one: the seed row, the edited profile, addresses on the media host.
 nlohmann::json communityUserJSON(Context& context, const nlohmann::json& row);
 
+// A channel as the replies show one, with whether the caller bookmarked it.
+nlohmann::json communityChannelJSON(Context& context, const nlohmann::json& row, const nlohmann::json& viewer);
+// "/media/<name>" as an address on the media host; anything else as it is.
+nlohmann::json communityMediaAddress(Context& context, const nlohmann::json& value);
+
 // Each act answers the code/msg envelope; a parameter it cannot read gets code 0 "参数错误".
 Reply showSquareIndexByFollow(CommunityCall& call);
 Reply showChannel(CommunityCall& call);

@@ -64,6 +64,12 @@ bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::func
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stop for the post display pieces: sample posts of every kind at each phone width.
 bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// Takes away the guides the community shows on a first launch (left unseen).
+void dismissCommunityGuide(const std::shared_ptr<AppDelegate>& app);
+// Waits (10 s at most) until the community tab shows its seeded home.
+void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app);
+// The stops for the community tab: its home scrolled to the posts, a channel's two feeds.
+bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for publishing: composer, upload notice, draft box, comment bar.
 bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 

@@ -111,12 +111,14 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   long start = tabs->selectedIndex();
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
+    if (i == 0) waitForCommunityHome(app);
     // The start tab of a first launch shows the seeded game once its requests are answered.
     if (auto home = toolsHome(std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))) {
       base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
       settle(1.0);
     }
     ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
+    if (i == 0) dismissCommunityGuide(app);
   }
   tabs->setSelectedIndex(start);
 
@@ -144,6 +146,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

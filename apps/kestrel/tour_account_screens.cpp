@@ -200,7 +200,7 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
     TVQGameGuidePageManager::manager()->showChannelListGuide();
     settle(0.3);
     ok = shoot("guide-channel-list") && ok;
-    if (auto window = app->window(); window && !window->subviews().empty()) window->subviews().back()->removeFromSuperview();
+    dismissCommunityGuide(app);  // the tab's home may have shown it too
     tabs->setSelectedIndex(start);
     settle(0.2);
   }

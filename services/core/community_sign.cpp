@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@ namespace services {
 namespace {
 
 std::string communityKey() { return base::Config::get("community.sign_key", "kEstr3lC0mmun1ty"); }
+std::string accountSigningKey() { return base::Config::get("account.sign_key", "kEstr3lAcc0unt5k"); }
 
 // The secret that signs upload tokens: random per process (tokens live an hour at most).
 const std::string& uploadSecret() {
@@ -92,6 +94,27 @@ bool verifyCommunitySignature(const std::map<std::string, std::string>& paramete
   auto rest = parameters;
   rest.erase("_sign");
   return signatureMatches(communitySignature(rest, method, urlEncoded), given->second);
+}
+
+std::string messageServiceSignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                                    const std::string& key) {
+  std::string text;
+  for (const auto& [name, value] : parameters) {
+    std::string v = value;
+    bool keepPlus = v.find(' ') != std::string::npos && v.find('+') == std::string::npos;
+    if (keepPlus) std::replace(v.begin(), v.end(), ' ', '+');
+    text += (text.empty() ? "" : "&") + name + "=" + base::codec::percentEncode(v, keepPlus ? "_.!+" : "_.!");
+  }
+  text += ":" + method + ":" + key;
+  return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
+}
+
+bool verifyAccountMessageSignature(const std::map<std::string, std::string>& parameters, const std::string& method) {
+  auto given = parameters.find("_sign");
+  if (given == parameters.end()) return false;
+  auto rest = parameters;
+  rest.erase("_sign");
+  return signatureMatches(messageServiceSignature(rest, method, accountSigningKey()), given->second);
 }
 
 std::string uploadTokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,

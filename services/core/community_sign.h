@@ -24,6 +24,15 @@ std::string communitySignature(const std::map<std::string, std::string>& paramet
 bool verifyCommunitySignature(const std::map<std::string, std::string>& parameters, const std::string& method,
                               bool urlEncoded);
 
+// The push-message service's signature, which "create_channel" carries with the account key:
+// Base64 of the MD5 of the sorted pairs "key=value" joined by "&" (each value percent-escaped
+// keeping only ASCII letters, digits, "_", "." and "!"; a value with a space and no "+" has its
+// spaces written as "+", kept), then ":method:key".
+std::string messageServiceSignature(const std::map<std::string, std::string>& parameters, const std::string& method,
+                                    const std::string& key);
+// Whether "_sign" is that signature of the other parameters with the account key.
+bool verifyAccountMessageSignature(const std::map<std::string, std::string>& parameters, const std::string& method);
+
 // The upload-token requests' own signature: Base64 of the MD5 of
 // "_token=<token>&bucket=<bucket>&policy=<policy>:<method>:<community key>", the token and
 // bucket as sent and the policy percent-encoded keeping only ASCII letters, digits, "." and

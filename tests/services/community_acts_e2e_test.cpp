@@ -12,14 +12,18 @@ namespace {
 using nlohmann::json;
 using Form = std::map<std::string, std::string>;
 
-enum class Signed { None, Plain, Encoded };
+enum class Signed { None, Plain, Encoded, Message };  // Message: create_channel's account-key recipe
 
 class CommunityActsTest : public test::KestrelServicesTest {
  protected:
   // Posts an act on the community host's root, signed as the act signs, and reads the envelope.
   json act(const std::string& name, Form form, Signed how, const std::string& token = "") {
     if (!token.empty()) form["_token"] = token;
-    if (how != Signed::None) form["_sign"] = services::communitySignature(form, name, how == Signed::Encoded);
+    if (how == Signed::Message) {
+      form["_sign"] = services::messageServiceSignature(form, name, "kEstr3lAcc0unt5k");
+    } else if (how != Signed::None) {
+      form["_sign"] = services::communitySignature(form, name, how == Signed::Encoded);
+    }
     auto reply = postForm("community", "?app=api&mod=TvqApp&act=" + name, form);
     EXPECT_EQ(reply.status, 200) << name << ": " << reply.body;
     return json::parse(reply.body, nullptr, false);
@@ -60,6 +64,12 @@ const std::vector<ActCase>& actCases() {
       {"my_create_channel_list", Signed::Encoded, true, {{"page", "1"}, {"uid", "1007"}}},
       {"show_category_hot_channel_list", Signed::Plain, false, {{"category_id", "1"}, {"page", "1"}}},
       {"show_category_new_channel_list", Signed::Plain, false, {{"category_id", "1"}, {"page", "1"}}},
+      {"search_channel", Signed::None, false, {{"title", "频道"}, {"page", "1"}, {"count", "20"}}},
+      {"search_recommend_channel", Signed::None, false, {}},
+      {"show_category_channel_list", Signed::Plain, false, {{"count", "100"}}},
+      {"get_recommend_activity", Signed::Plain, false, {{"env", "prod"}}},
+      {"create_channel", Signed::Message, true,
+       {{"title", "测试频道"}, {"description", "描述"}, {"thumb_url", "https://img.example/a.png"}, {"category_id", "2"}}},
   };
   return cases;
 }
@@ -76,7 +86,9 @@ TEST_F(CommunityActsTest, EachActChecksItsSignatureAndTheTokensUser) {
       EXPECT_EQ(act(c.act, c.form, Signed::None, kPlayer1).value("msg", ""), "签名错误");
     }
     // A token that names nobody is an expired login wherever a token is read.
-    bool readsToken = std::string(c.act).rfind("show_category", 0) != 0;
+    const std::string name = c.act;
+    bool readsToken = name.rfind("show_category", 0) != 0 && name != "search_recommend_channel" &&
+                      name != "get_recommend_activity";
     EXPECT_EQ(code(act(c.act, c.form, c.how, "no-such-token")), readsToken ? -90001 : 1);
     EXPECT_EQ(code(act(c.act, c.form, c.how)), c.needsLogin ? -90001 : 1);
   }
@@ -317,6 +329,68 @@ TEST_F(CommunityActsTest, AProfileUpdateWithOneBadFieldSavesNothing) {
   EXPECT_EQ(rows("SELECT * FROM community_profiles WHERE uid = 1001"), profile);
   EXPECT_EQ(code(act("update_user_info", {{"uname", "新名字"}, {"sex", "1"}}, Signed::Encoded, kPlayer1)), 1);
   EXPECT_EQ(rows("SELECT uname FROM community_users WHERE uid = 1001")[0]["uname"], "新名字");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommunityActsTest, ChannelsAreRankedInTwoPagesSearchedLiterallyAndCreatedOnce) {
+  // Every category together fills two pages of the ranking; one category too.
+  for (const char* act_name : {"show_category_hot_channel_list", "show_category_new_channel_list"}) {
+    SCOPED_TRACE(act_name);
+    auto all = act(act_name, {{"page", "1"}}, Signed::Plain)["data"];
+    EXPECT_EQ(all["list"].size(), 20u);
+    EXPECT_EQ(all.value("total", 0), 32);
+    EXPECT_EQ(act(act_name, {{"page", "2"}}, Signed::Plain)["data"]["list"].size(), 12u);
+    EXPECT_GT(act(act_name, {{"page", "2"}, {"category_id", "1"}}, Signed::Plain)["data"]["list"].size(), 0u);
+  }
+  auto hot = act("show_category_hot_channel_list", {{"page", "1"}}, Signed::Plain)["data"]["list"];
+  EXPECT_EQ(hot[0].value("title", ""), "官方公告");
+
+  auto search = [&](const std::string& title) { return act("search_channel", {{"title", title}}, Signed::None)["data"]; };
+  EXPECT_EQ(search("霜庭").value("list_total", 0), 1);
+  EXPECT_EQ(search("%").value("list_total", -1), 0);  // a wildcard is a character like any other
+  EXPECT_EQ(search("_").value("list_total", -1), 0);
+  EXPECT_EQ(search("").value("list_total", -1), 0);
+
+  auto recommended = act("search_recommend_channel", {}, Signed::None)["data"]["list"];
+  ASSERT_EQ(recommended.size(), 10u);
+  EXPECT_EQ(recommended[0].value("title_color", 0), 1);
+  EXPECT_EQ(recommended[9].value("title_color", 1), 0);
+  EXPECT_EQ(act("show_category_channel_list", {{"count", "100"}}, Signed::Plain)["data"]["list"].size(), 4u);
+
+  Form channel = {{"title", "深夜食堂😀"}, {"description", "一起聊 吃的+喝的"},
+                  {"thumb_url", "https://img.example/cover.jpg"}, {"category_id", "4"}};
+  auto created = act("create_channel", channel, Signed::Message, kPlayer1);
+  ASSERT_EQ(code(created), 1) << created.dump();
+  EXPECT_EQ(created["data"].value("title", ""), "深夜食堂😀");
+  EXPECT_EQ(search("深夜食堂").value("list_total", 0), 1);
+  EXPECT_EQ(number("SELECT uid FROM community_channels WHERE title = ?", {"深夜食堂😀"}), 1001);
+  // Signed with the community key instead, the same title again, a title too long.
+  Form community = channel;
+  community["title"] = "另一个";
+  community["_token"] = kPlayer1;
+  community["_sign"] = services::communitySignature(community, "create_channel", false);
+  EXPECT_EQ(postForm("community", "?app=api&mod=TvqApp&act=create_channel", community).body.find("签名错误") !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(code(act("create_channel", channel, Signed::Message, kPlayer2)), -10);
+  channel["title"] = "一二三四五六七八九十一二三四五六";
+  EXPECT_EQ(code(act("create_channel", channel, Signed::Message, kPlayer2)), -11);
+  channel["title"] = "好";
+  channel["thumb_url"] = "file:///etc/passwd";
+  EXPECT_EQ(code(act("create_channel", channel, Signed::Message, kPlayer2)), 0);
+}
+
+TEST_F(CommunityActsTest, TheRecommendedActivityIsAnsweredWithItsPictureOnTheMediaHost) {
+  auto data = act("get_recommend_activity", {{"env", "prod"}}, Signed::Plain)["data"];
+  EXPECT_EQ(data.value("is_active", 0), 1);
+  EXPECT_EQ(data["activity"].value("id", ""), "spring-2027");
+  EXPECT_EQ(data["activity"].value("animation_pic", "").rfind("http", 0), 0u);
+  EXPECT_NE(data["activity"].value("url", "").find("/pages/activity.html"), std::string::npos);
+  services->context().store().run("UPDATE community_recommend_activities SET is_active = 0", json::array());
+  EXPECT_EQ(act("get_recommend_activity", {{"env", "prod"}}, Signed::Plain)["data"].value("is_active", 1), 0);
 }
 
 }  // namespace

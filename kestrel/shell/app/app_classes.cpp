@@ -1,5 +1,6 @@
 #include "kestrel/shell/app/app_classes.h"
 
+#include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
@@ -18,6 +19,7 @@ void registerKestrelClasses() {
   registerSkinController();
   registerSecurityControllers();
   TVQGameDraftBoxTableViewCell::registerNib();
+  registerCommunity();
   registerGames();
   installShellAccountSession();
 }

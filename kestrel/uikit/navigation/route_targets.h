@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kestrel/core/database/base_data_source.h"
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 
 class TVQGameChannelItem;
@@ -27,8 +28,9 @@ class TVQGameTweetDetailTableViewController : public ui::ViewController {
   std::shared_ptr<TVQGameFeedItem> feedItem;
 };
 
-// A channel's page.
-class TVQGameChannelDetailTableViewController : public ui::ViewController {
+// A channel's page: what the router hands it. The page itself is community::
+// TVQGameChannelDetailTableViewController (kestrel/community/channel/).
+class TVQGameChannelDetailTableViewController : public TVQBaseViewController {
  public:
   static std::shared_ptr<TVQGameChannelDetailTableViewController> initWithChannelItem(
       std::shared_ptr<TVQGameChannelItem> item);

@@ -156,7 +156,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "community-posts-414-end", "publish-composer", "publish-composer-pictures",
                            "publish-composer-clip", "publish-upload-notice", "publish-draft-box",
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
-                           "publish-comment-bar-writing"}) {
+                           "publish-comment-bar-writing",
+                           "community-home-posts", "community-channel", "community-channel-hot"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

@@ -1,0 +1,307 @@
+#include "kestrel/community/channel/channel_detail_pieces.h"
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/views/table_additions.h"
+#include "platform/ui/animation/view_animation.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+double channelScreenWidth() { return ui::Screen::main().bounds().width(); }
+
+std::shared_ptr<ui::Label> channelLabel(const ui::Rect& frame, double size, const ui::Color& color) {
+  auto label = std::make_shared<ui::Label>(frame);
+  label->setFont(ui::Font::system(size));
+  label->setTextColor(color);
+  return label;
+}
+
+std::shared_ptr<ui::View> channelLine(const ui::Rect& frame, const ui::Color& color) {
+  auto view = ui::View::make(frame);
+  view->setBackgroundColor(color);
+  return view;
+}
+
+std::string channelCountText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
+
+const ui::Color kChannelLineTop = ui::Color::rgb255(238, 238, 238);
+const ui::Color kChannelLineBottom = ui::Color::rgb255(204, 204, 204);
+
+}  // namespace
+
+// ---- ChannelHeaderView ----------------------------------------------------------------------
+
+std::shared_ptr<ChannelHeaderView> ChannelHeaderView::loadChannelHeaderView() {
+  auto header = std::make_shared<ChannelHeaderView>(ui::Rect(0, 0, channelScreenWidth(), kHeight));
+  std::weak_ptr<ChannelHeaderView> weak = header;
+  header->favoriteButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->favoriteButtonClicked();
+      },
+      ui::ControlEvent::TouchUpInside);
+  return header;
+}
+
+ChannelHeaderView::ChannelHeaderView(const ui::Rect& frame) : ui::View(frame) {
+  const double width = frame.width();
+  setBackgroundColor(ui::Color::white());
+  avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(15, 15, 60, 60));
+  avatarImageView_->layer()->setCornerRadius(30);
+  avatarImageView_->setClipsToBounds(true);
+  avatarImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  addSubview(avatarImageView_);
+  nameLabel_ = channelLabel(ui::Rect(88, 14, width - 88 - 80, 20), 16, ui::Color::rgb255(51, 51, 51));
+  addSubview(nameLabel_);
+  desLabel_ = channelLabel(ui::Rect(88, 38, width - 88 - 15, 18), 13, ui::Color::rgb255(136, 136, 136));
+  addSubview(desLabel_);
+  auto hot = ui::ImageView::make(ui::Rect(88, 63, 14, 14));
+  hot->setImage(ui::Image::named("icon_channel_hot"));
+  addSubview(hot);
+  hotCountLabel_ = channelLabel(ui::Rect(106, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  addSubview(hotCountLabel_);
+  auto posts = ui::ImageView::make(ui::Rect(180, 63, 14, 14));
+  posts->setImage(ui::Image::named("icon_reply_tweet"));
+  addSubview(posts);
+  tweetCountLabel_ = channelLabel(ui::Rect(198, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  addSubview(tweetCountLabel_);
+  favoriteButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 75, 14, 60, 26));
+  favoriteButton_->titleLabel()->setFont(ui::Font::system(13));
+  favoriteButton_->setTitle("+ 收藏", ui::ControlState::Normal);
+  favoriteButton_->setTitle("已收藏", ui::ControlState::Selected);
+  favoriteButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+  favoriteButton_->layer()->setCornerRadius(4);
+  favoriteButton_->setBackgroundColor(kChannelLineBottom);
+  addSubview(favoriteButton_);
+}
+
+void ChannelHeaderView::setupItem(const std::any& item, const ui::IndexPath&) {
+  const auto* holder = std::any_cast<std::shared_ptr<TVQGameChannelItem>>(&item);
+  if (!holder || !*holder) return;
+  const auto& channel = **holder;
+  UIImageViewAdditions::setImageWithURLString(avatarImageView_, channel.thumb,
+                                              UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"));
+  nameLabel_->setText(channel.title.description());
+  desLabel_->setText(channel.summary.description());
+  hotCountLabel_->setText(channelCountText(channel.clicks));
+  tweetCountLabel_->setText(channelCountText(channel.feed_num));
+  setIsFavorite(channel.isMark);
+}
+
+void ChannelHeaderView::setIsFavorite(bool favorite) {
+  isFavorite_ = favorite;
+  favoriteButton_->setSelected(favorite);
+  favoriteButton_->setBackgroundColor(favorite ? kChannelLineBottom : Configuration::mainTintColor());
+}
+
+void ChannelHeaderView::favoriteButtonClicked() {
+  if (auto d = delegate.lock()) d->didFavoriteClicked(favoriteButton_->isSelected());
+}
+
+// ---- TVQGameChannelMenuView -----------------------------------------------------------------
+
+std::shared_ptr<TVQGameChannelMenuView> TVQGameChannelMenuView::channelMenuView() {
+  auto menu = std::make_shared<TVQGameChannelMenuView>(ui::Rect(0, 0, channelScreenWidth(), kHeight));
+  std::weak_ptr<TVQGameChannelMenuView> weak = menu;
+  menu->normalButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->normalClicked();
+      },
+      ui::ControlEvent::TouchUpInside);
+  menu->hotButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto self = weak.lock()) self->hotClicked();
+      },
+      ui::ControlEvent::TouchUpInside);
+  return menu;
+}
+
+TVQGameChannelMenuView::TVQGameChannelMenuView(const ui::Rect& frame) : ui::View(frame) {
+  setBackgroundColor(ui::Color::clear());
+  const double half = frame.width() / 2;
+  auto button = [&](const char* title, double x) {
+    auto b = ui::Button::make(ui::ButtonType::Custom, ui::Rect(x, 0, half, kHeight));
+    b->setTitle(std::string(title), ui::ControlState::Normal);
+    b->titleLabel()->setFont(ui::Font::system(15));
+    b->setTitleColor(ui::Color::rgb255(170, 170, 170), ui::ControlState::Normal);
+    b->setTitleColor(Configuration::mainTintColor(), ui::ControlState::Selected);
+    addSubview(b);
+    return b;
+  };
+  normalButton_ = button("看帖", 0);
+  hotButton_ = button("热帖", half);
+  addSubview(channelLine(ui::Rect(0, 0, frame.width(), 1), kChannelLineTop));
+  addSubview(channelLine(ui::Rect(0, kHeight - 1, frame.width(), 1), kChannelLineBottom));
+  addSubview(channelLine(ui::Rect(half, 5, 1, kHeight - 10), kChannelLineTop));
+  animationView_ = channelLine(ui::Rect(0, 0, 36, 3), ui::Color::rgb255(0, 192, 184));
+  addSubview(animationView_);
+  selectItemAtIndex(0);
+  animationView_->setCenter(ui::Point(normalButton_->center().x, 42));
+}
+
+void TVQGameChannelMenuView::selectItemAtIndex(long index) {
+  normalButton_->setSelected(index == 0);
+  hotButton_->setSelected(index == 1);
+}
+
+void TVQGameChannelMenuView::animationToView(const ui::View& button) {
+  const double x = button.center().x;
+  std::weak_ptr<ui::View> weak = animationView_;
+  ui::ViewAnimation::animate(0.2, 0, 0, [weak, x] {
+    if (auto view = weak.lock()) view->setCenter(ui::Point(x, 42));
+  });
+}
+
+void TVQGameChannelMenuView::choose(long index) {
+  if (index == currentIndex_) return;
+  currentIndex_ = index;
+  selectItemAtIndex(index);
+  animationToView(index == 0 ? *normalButton_ : *hotButton_);
+  if (menuSelectBlock) menuSelectBlock(index);
+}
+
+void TVQGameChannelMenuView::normalClicked() { choose(0); }
+void TVQGameChannelMenuView::hotClicked() { choose(1); }
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+TVQGameAnnouncementTableViewCell::TVQGameAnnouncementTableViewCell(std::string reuseIdentifier)
+    : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+  contentView()->setBackgroundColor(ui::Color::white());
+  icon_ = std::make_shared<ui::ImageView>(ui::Rect(11, 8, 36, 14));
+  icon_->setImage(ui::Image::named("icon_announce"));
+  contentView()->addSubview(icon_);
+  title_ = channelLabel(ui::Rect(52, 6, channelScreenWidth() - 52 - 5 - 16, 16), 13, ui::Color::rgb255(102, 102, 102));
+  title_->setText("主公的新玩法，你敢看？");
+  contentView()->addSubview(title_);
+}
+
+void TVQGameAnnouncementTableViewCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
+  BaseTableViewCell::setupItem(item, indexPath);
+  const auto* holder = std::any_cast<std::shared_ptr<TVQGameFeedItem>>(&item);
+  if (!holder || !*holder) return;
+  const auto& post = **holder;
+  const std::string text = post.feedContent.description();
+  if (!text.empty()) {
+    title_->setText(text);
+  } else if (post.hasImageAttach) {
+    title_->setText("[图片]");
+  } else if (post.hasSoundAttach) {
+    title_->setText("[语音]");
+  }
+}
+
+TVQGameChannelTopViewCell::TVQGameChannelTopViewCell(std::string reuseIdentifier)
+    : TVQGameAnnouncementTableViewCell(std::move(reuseIdentifier)) {
+  icon_->setImage(ui::Image::named("icon_top"));
+  title_->setFrame(ui::Rect(52, 8, channelScreenWidth() - 16 - 52 - 55, 15));
+  title_->setText("");
+}
+
+void TVQGameChannelTopViewCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
+  BaseTableViewCell::setupItem(item, indexPath);
+  const auto* holder = std::any_cast<std::shared_ptr<TVQGameFeedItem>>(&item);
+  if (holder && *holder) title_->setText((*holder)->feedContent.description());
+}
+
+TVQGameFeedLinesView::TVQGameFeedLinesView(const ui::Rect& frame, double lineHeight, bool announcements)
+    : ui::View(frame), lineHeight_(lineHeight), announcements_(announcements) {}
+
+void TVQGameFeedLinesView::build() {
+  table_ = ui::TableView::make(bounds(), ui::TableViewStyle::Plain);
+  table_->setBackgroundColor(ui::Color::clear());
+  table_->setSeparatorColor(ui::Color::white(0.917));
+  UITableViewAdditions::configuraTableViewNormalSeparatorInset(*table_);
+  table_->setScrollEnabled(false);
+  table_->setScrollsToTop(false);
+  table_->setRowHeight(lineHeight_);
+  auto self = std::static_pointer_cast<TVQGameFeedLinesView>(shared_from_this());
+  table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  addSubview(table_);
+}
+
+void TVQGameFeedLinesView::setItems(TVQGameFeedItems items) {
+  items_ = std::move(items);
+  reloadData();
+}
+
+void TVQGameFeedLinesView::reloadData() {
+  ui::Rect frame = this->frame();
+  frame.size.height = lineHeight_ * static_cast<double>(items_.size());
+  setFrame(frame);
+  if (!table_) return;
+  table_->setFrame(bounds());
+  table_->reloadData();
+}
+
+ui::TableViewCellPtr TVQGameFeedLinesView::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  const char* identifier = announcements_ ? "TVQGameAnnouncementTableViewCellIdentifer" : "cell";
+  auto cell = std::dynamic_pointer_cast<TVQGameAnnouncementTableViewCell>(table.dequeueReusableCell(identifier));
+  if (!cell) {
+    cell = announcements_ ? std::make_shared<TVQGameAnnouncementTableViewCell>(identifier)
+                          : std::make_shared<TVQGameChannelTopViewCell>(identifier);
+  }
+  if (indexPath.row >= 0 && indexPath.row < static_cast<long>(items_.size())) {
+    cell->setupItem(items_[static_cast<size_t>(indexPath.row)], indexPath);
+  }
+  return cell;
+}
+
+void TVQGameFeedLinesView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, true);
+  if (indexPath.row < 0 || indexPath.row >= static_cast<long>(items_.size())) return;
+  if (didSelect) didSelect(items_[static_cast<size_t>(indexPath.row)]);
+}
+
+// ---- Rows 0 and 1 ---------------------------------------------------------------------------
+
+TVQGameAnnounceCell::TVQGameAnnounceCell(std::string reuseIdentifier)
+    : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+  contentView()->setBackgroundColor(ui::Color::clear());
+  lines_ = TVQGameFeedLinesView::make<TVQGameAnnouncementView>(ui::Rect(8, 10, channelScreenWidth() - 16, 0));
+  lines_->setBackgroundColor(ui::Color::white());
+  contentView()->addSubview(lines_);
+}
+
+void TVQGameAnnounceCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
+  BaseTableViewCell::setupItem(item, indexPath);
+  const auto* holder = std::any_cast<std::shared_ptr<TVQGameChannelDetailItem>>(&item);
+  TVQGameFeedItems items;
+  if (holder && *holder) {
+    for (const auto& post : (*holder)->announcementItems.value_or(TVQGameFeedItems{})) {
+      if (post) items.push_back(post);
+    }
+  }
+  // The owner's block may change while the cell is reused: read it at tap time.
+  lines_->didSelect = [this](const std::shared_ptr<TVQGameFeedItem>& post) {
+    if (announceCellDidClicked) announceCellDidClicked(post);
+  };
+  lines_->setItems(std::move(items));
+}
+
+TVQGameTopCell::TVQGameTopCell(std::string reuseIdentifier)
+    : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+  contentView()->setBackgroundColor(ui::Color::clear());
+  lines_ = TVQGameFeedLinesView::make<TVQGameChannelTopView>(ui::Rect(8, 0, channelScreenWidth() - 16, 0));
+  lines_->setBackgroundColor(ui::Color::white());
+  contentView()->addSubview(lines_);
+}
+
+void TVQGameTopCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
+  BaseTableViewCell::setupItem(item, indexPath);
+  const auto* holder = std::any_cast<std::shared_ptr<TVQGameChannelDetailItem>>(&item);
+  TVQGameFeedItems items;
+  if (holder && *holder) {
+    for (const auto& post : (*holder)->topItems.value_or(TVQGameFeedItems{})) {
+      if (post) items.push_back(post);
+    }
+  }
+  lines_->didSelect = [this](const std::shared_ptr<TVQGameFeedItem>& post) {
+    if (topCellDidClicked) topCellDidClicked(post);
+  };
+  lines_->setItems(std::move(items));
+}

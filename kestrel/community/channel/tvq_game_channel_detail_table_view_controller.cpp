@@ -1,0 +1,501 @@
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
+
+#include <algorithm>
+
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/network/response_results.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/window/screen.h"
+
+namespace community {
+
+namespace {
+
+using FeedPtr = std::shared_ptr<TVQGameFeedItem>;
+using Page = TVQGameChannelDetailTableViewController;
+
+constexpr double kHeaderHeight = ChannelHeaderView::kHeight;
+
+}  // namespace
+
+Page::TVQGameChannelDetailTableViewController() = default;
+
+Page::~TVQGameChannelDetailTableViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+
+void Page::viewDidLoad() {
+  auto self = std::static_pointer_cast<Page>(shared_from_this());
+  std::weak_ptr<Page> weak = self;
+  const double top = embedded() ? kMenuTopEmbedded : 0;
+  tableView_ = ui::TableView::make(ui::Rect(0, top, view()->bounds().width(), view()->bounds().height() - top),
+                                   ui::TableViewStyle::Plain);
+  tableView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  tableView_->setBackgroundColor(ui::Color::clear());
+  header_ = ChannelHeaderView::loadChannelHeaderView();
+  header_->delegate = std::static_pointer_cast<ChannelHeaderViewCellDelegate>(self);
+  if (!embedded()) tableView_->setTableHeaderView(header_);
+  auto inset = tableView_->contentInset();
+  inset.bottom = 90;
+  tableView_->setContentInset(inset);
+  ::TVQGameChannelDetailTableViewController::viewDidLoad();
+  if (navigationController() && navigationController()->viewControllers().size() > 1) {
+    auto back = ui::BarButtonItem::withImage(ui::Image::named("icon_back"), ui::BarButtonItemStyle::Plain,
+                                             [weak](ui::BarButtonItem&) {
+                                               if (auto page = weak.lock()) page->backClicked();
+                                             });
+    navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8), back});
+  }
+  tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  view()->addSubview(tableView_);
+
+  refreshHeader_ = VRRefreshHeaderView::make();
+  refreshHeader_->attachToScrollView(tableView_);
+  refreshHeader_->setBackgroundColor(ui::Color::clear());
+  refreshHeader_->setRestingInsets(tableView_->contentInset());
+  refreshHeader_->setAction([weak] {
+    if (auto page = weak.lock()) page->startPullDownRefreshing();
+  });
+  loadMoreControl_ = RefreshControl::make(tableView_, [weak] {
+    if (auto page = weak.lock()) page->loadMore();
+  });
+  loadMoreControl_->setLoadMoreRefreshed(true);
+  loadMoreControl_->setLoadMoreButtonClickedOperationBlock([weak] {
+    auto page = weak.lock();
+    if (!page) return;
+    page->refreshHeader_->beginRefreshing();
+    page->tableView_->setContentOffset(
+        ui::Point(0, -(page->tableView_->contentInset().top + page->refreshHeader_->frame().height())), true);
+  });
+  if (channelItem && !channelItem->title.description().empty()) setTitle(channelItem->title.description());
+
+  tableView_->registerCellBuilder(TVQGameAnnounceCell::kIdentifier, [] { return std::make_shared<TVQGameAnnounceCell>(); });
+  tableView_->registerCellBuilder(TVQGameTopCell::kIdentifier, [] { return std::make_shared<TVQGameTopCell>(); });
+  tableView_->registerCellBuilder(kFeedCellIdentifier,
+                                  [] { return TVQGameChannelTweetTableViewCell::create(kFeedCellIdentifier); });
+  base::NotificationCenter::defaultCenter().addObserver(self, &Page::didUpdateTweetSuccess,
+                                                        kUploadTweetSuccessNotification, nullptr);
+
+  menuView_ = ui::View::make(ui::Rect(0, embedded() ? kMenuTopEmbedded : kHeaderHeight, view()->bounds().width(),
+                                      TVQGameChannelMenuView::kHeight));
+  menuView_->setBackgroundColor(ui::Color::clear());
+  menu_ = TVQGameChannelMenuView::channelMenuView();
+  menu_->menuSelectBlock = [weak](long index) {
+    if (auto page = weak.lock()) page->switchToFeed(index);
+  };
+  menuView_->addSubview(menu_);
+  view()->addSubview(menuView_);
+  if (channelItem) header_->setupItem(channelItem);
+  startPullDownRefreshing();
+}
+
+void Page::viewWillAppear(bool animated) {
+  ::TVQGameChannelDetailTableViewController::viewWillAppear(animated);
+  placeMenu(tableView_->contentOffset().y);
+}
+
+void Page::viewDidAppear(bool animated) {
+  ::TVQGameChannelDetailTableViewController::viewDidAppear(animated);
+  if (shouldCutBottom && gameDetailItem) {
+    TVQGameStaticsManager::sharedManager()->event("GAME_CHN", gameDetailItem->game_src.description());
+  }
+}
+
+void Page::viewWillDisappear(bool animated) {
+  ::TVQGameChannelDetailTableViewController::viewWillDisappear(animated);
+  BHAudioPlayerManager::sharedAudioPlayerManager()->stop();
+}
+
+void Page::viewDidLayoutSubviews() {
+  ::TVQGameChannelDetailTableViewController::viewDidLayoutSubviews();
+  if (!shouldCutBottom || !tableView_) return;
+  const double height = ui::Screen::main().bounds().height() - kHeaderHeight - 64;
+  if (tableView_->frame().height() == height) return;
+  ui::Rect frame = tableView_->frame();
+  frame.size.height = height;
+  tableView_->setFrame(frame);
+  tableView_->setScrollIndicatorInsets(ui::EdgeInsets(0, 0, 10, 0));
+}
+
+// ---- Loading ---------------------------------------------------------------------------------
+
+void Page::startPullDownRefreshing() {
+  shown().page = 0;
+  if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
+  loadDataSource();
+}
+
+void Page::loadMore() {
+  shown().page += 1;
+  loadDataSource();
+}
+
+void Page::loadDataSource() { loadFeed(isHot_); }
+
+void Page::loadFeed(bool hot) {
+  if (!channelItem) return;
+  Feed& feed = hot ? hot_ : normal_;
+  const long page = feed.page;
+  const long long stamp = feed.stamp = ++requests_;
+  ModelValue maxID = feed.detail ? feed.detail->max_id : ModelValue();
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  auto completion = [weak, hot, page, stamp](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                            const std::optional<base::Error>&) {
+    if (auto self = weak.lock()) self->handleReply(hot, page, stamp, result);
+  };
+  if (hot) {
+    TVQGameCommunityDataSourceManager::requestRecommendChannelWithChannelID(channelItem->channelID, page, maxID,
+                                                                           completion);
+  } else {
+    TVQGameCommunityDataSourceManager::requestChannelDetailWithChannelID(channelItem->channelID, page, maxID,
+                                                                        completion);
+  }
+}
+
+void Page::handleReply(bool hot, long page, long long stamp, const std::shared_ptr<TVQGameListHttpResponseResult>& result) {
+  Feed& feed = hot ? hot_ : normal_;
+  // A refresh or a later page asked since: this answer belongs to a list no longer wanted.
+  if (stamp != feed.stamp) return;
+  const auto* model = result && result->succeed ? std::any_cast<std::shared_ptr<JSONModel>>(&result->parseResponseObject)
+                                                : nullptr;
+  auto detail = model ? std::dynamic_pointer_cast<TVQGameChannelDetailItem>(*model) : nullptr;
+  if (detail) {
+    if (page == 0) {
+      feed.detail = detail;
+      if (!hot) {
+        configNavigationBarWithChnanel(detail);
+        if (detail->channelItem) {
+          header_->setupItem(detail->channelItem);
+          if (channelItem) channelItem->isMark = detail->channelItem->isMark;
+        }
+      }
+      if (detail->channelItem && !detail->channelItem->title.description().empty()) {
+        setTitle(detail->channelItem->title.description());
+      }
+      feed.items.clear();
+    }
+    for (const auto& post : detail->feedItems.value_or(TVQGameFeedItems{})) {
+      if (post) feed.items.push_back(post);
+    }
+    if (hot == isHot_) tableView_->reloadData();
+    if (!embedded() && detail->allow_create_feed != 0) TVQGameGuidePageManager::manager()->showPostTweetGuide();
+  } else {
+    UIViewControllerAdditions::showHUD(*this, result ? result->message.description() : std::string("网络不给力"), true);
+    // A failed later page is asked again by the next load-more.
+    if (page > 0) feed.page = page - 1;
+  }
+  if (hot == isHot_) {
+    if (feed.items.empty()) {
+      showEmptyNoticeView();
+    } else {
+      hideEmptyNoticeView();
+    }
+  }
+  const bool failed = !detail;
+  const long long total = detail ? result->totalCount : 0;
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  base::RunLoop::main().async([weak, hot, page, failed, total] {
+    auto self = weak.lock();
+    if (!self || hot != self->isHot_) return;
+    const long long n = static_cast<long long>(self->dataSource().size());
+    if (page == 0) self->refreshHeader_->endRefreshing();
+    // A failure is never the end of the list.
+    if (failed || n < total) {
+      if (page != 0) self->loadMoreControl_->endLoadMoreRefresing();
+    } else {
+      self->loadMoreControl_->endMoreOverWithMessage(kNoMoreMessage);
+    }
+  });
+}
+
+void Page::didUpdateTweetSuccess(const base::Notification&) {
+  shown().page = 0;
+  loadDataSource();
+}
+
+void Page::switchToFeed(long index) {
+  const bool hot = index == 1;
+  if (hot == isHot_) return;
+  shown().offset = tableView_->contentOffset();
+  isHot_ = hot;
+  tableView_->setContentOffset(shown().offset, false);
+  if (!hot) {
+    if (normal_.items.empty()) {
+      showEmptyNoticeView();
+    } else {
+      hideEmptyNoticeView();
+    }
+    tableView_->reloadData();
+    return;
+  }
+  tableView_->reloadData();
+  if (hot_.items.empty()) startPullDownRefreshing();
+}
+
+void Page::placeMenu(double y) {
+  if (!menuView_) return;
+  ui::Rect frame = menuView_->frame();
+  if (embedded()) {
+    frame.origin.y = y >= 0 ? kMenuTopEmbedded : kMenuTopEmbedded - y;
+  } else {
+    frame.origin.y = y >= kHeaderHeight ? 0 : kHeaderHeight - y;
+  }
+  menuView_->setFrame(frame);
+}
+
+void Page::scrollViewDidScroll(ui::ScrollView& scrollView) { placeMenu(scrollView.contentOffset().y); }
+
+void Page::showEmptyNoticeView() {
+  if (!emptyNotice_) {
+    const double top = menuView_->frame().maxY();
+    emptyNotice_ = ui::View::make(ui::Rect(0, top, view()->bounds().width(), view()->bounds().height() - top));
+    emptyNotice_->setBackgroundColor(ui::Color::white());
+    auto picture = ui::ImageView::make();
+    picture->setImage(ui::Image::named("blank_view"));
+    picture->sizeToFit();
+    const double h = emptyNotice_->bounds().height();
+    picture->setCenter(ui::Point(emptyNotice_->bounds().width() / 2, std::max(h / 2 + 35 - top, picture->frame().height() / 2 + 20)));
+    emptyNotice_->addSubview(picture);
+    auto label = std::make_shared<ui::Label>(ui::Rect(0, picture->frame().maxY() + 5, emptyNotice_->bounds().width(), 35));
+    label->setText("这里什么都没有呢~");
+    label->setTextColor(ui::Color::gray());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    emptyNotice_->addSubview(label);
+    view()->insertSubview(emptyNotice_, 0);
+  }
+  menuView_->setBackgroundColor(ui::Color::white());
+}
+
+void Page::hideEmptyNoticeView() {
+  if (emptyNotice_) emptyNotice_->removeFromSuperview();
+  emptyNotice_.reset();
+  if (menuView_) menuView_->setBackgroundColor(ui::Color::clear());
+}
+
+// ---- Bar, posting, bookmarks, sharing ---------------------------------------------------------
+
+void Page::configNavigationBarWithChnanel(const std::shared_ptr<TVQGameChannelDetailItem>& item) {
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  std::vector<ui::BarButtonItemPtr> items = {ui::BarButtonItem::withImage(
+      ui::Image::named("icon_navigation_bar_more"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+        if (auto page = weak.lock()) page->shareAction();
+      })};
+  if (item && item->allow_create_feed != 0) {
+    items.push_back(ui::BarButtonItem::withImage(ui::Image::named("icon_publish_tweet"), ui::BarButtonItemStyle::Plain,
+                                                 [weak](ui::BarButtonItem&) {
+                                                   if (auto page = weak.lock()) page->postMessageClicked();
+                                                 }));
+  }
+  navigationItem()->setRightBarButtonItems(items);
+}
+
+void Page::postMessageClicked() {
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        TVQGameStaticsManager::sharedManager()->event("LOGIN_FROM_SENDTOPIC");
+        auto page = weak.lock();
+        if (!page || !loggedIn || !page->channelItem) return;
+        auto composer = std::make_shared<TVQGamePostTweetViewController>();
+        composer->targetID = page->channelItem->channelID.description();
+        composer->tweetType = 0;
+        page->presentViewController(std::make_shared<TVQBaseNavigationController>(composer), true);
+      },
+      std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+  TVQGameStaticsManager::sharedManager()->event("Post_TopicBTN");
+}
+
+void Page::didFavoriteClicked(bool) {
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        TVQGameStaticsManager::sharedManager()->event("LOGIN_FROM_CHNBookmark");
+        auto page = weak.lock();
+        if (!page || !loggedIn || !page->channelItem) return;
+        TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
+            std::string("1"), page->channelItem->channelID,
+            [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+              auto self = weak.lock();
+              if (!self || !result) return;
+              if (!result->succeed) {
+                UIViewControllerAdditions::showHUD(*self, result->message.description(), true);
+                return;
+              }
+              const long long code = result->errorcode.longLongValue();
+              if (code != 13 && code != 14) return;
+              const bool marked = code == 13;
+              if (result->hasTaskString()) {
+                result->showTaskHUD();
+              } else {
+                UIViewControllerHUD::showHint(marked ? "收藏成功" : "取消收藏");
+              }
+              self->header_->setIsFavorite(marked);
+              self->channelItem->isMark = marked;
+              if (marked) {
+                TVQGameStaticsManager::sharedManager()->event("CHN_BookmarkBTN");
+              } else {
+                if (auto d = self->delegate.lock()) d->didUnmarkChannelItem(self->channelItem);
+                TVQGameStaticsManager::sharedManager()->event("CHN_BookmarkCancelBTN");
+              }
+            });
+      },
+      std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}
+
+void Page::shareAction() {
+  auto share = std::make_shared<TVQGameCommunityShareViewController>();
+  share->objectType = "channel";
+  share->objectId = channelItem ? channelItem->channelID.description() : std::string();
+  const std::string title = normal_.detail && normal_.detail->channelItem ? normal_.detail->channelItem->title.description()
+                                                                          : std::string();
+  share->setShareTitle(title);
+  share->contentToShare = "我发现“" + title + "”这个频道特别有趣哦，你也一起来high吧";
+  share->imageToShare = header_->avatarImageView()->image();
+  share->isMarked = channelItem && channelItem->isMark;
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  share->favoriteButtonClickedOperationBlock = [weak] {
+    if (auto page = weak.lock()) page->didFavoriteClicked(page->header_->isFavorite());
+  };
+  share->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+  share->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+  presentViewController(share, true);
+}
+
+void Page::backClicked() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  const auto& stack = navigation->viewControllers();
+  auto it = std::find(stack.begin(), stack.end(), std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+  if (it != stack.end() && it != stack.begin()) {
+    const auto& below = *(it - 1);
+    const std::string name = below->className();
+    if (name == "TVQGameSearchViewController" || name == "TVQGameCreateChannelViewController") {
+      navigation->popToRootViewController(true);
+      return;
+    }
+  }
+  navigation->popViewController(true);
+}
+
+// ---- Rows ------------------------------------------------------------------------------------
+
+FeedPtr Page::postAtRow(long row) const {
+  const auto& list = dataSource();
+  if (row < 2 || row - 2 >= static_cast<long>(list.size())) return nullptr;
+  return list[static_cast<size_t>(row - 2)];
+}
+
+double Page::announcementRowHeight() const {
+  auto detail = shownDetail();
+  if (dataSource().empty()) return 0;
+  const double a = detail ? static_cast<double>(detail->announcementItems ? detail->announcementItems->size() : 0) : 0;
+  const double b = detail ? static_cast<double>(detail->topItems ? detail->topItems->size() : 0) : 0;
+  if (a == 0 && b == 0) return 10;
+  if (a > 0 && b > 0) return 32 * a;
+  if (a > 0) return 32 * a + 10;
+  return 0;
+}
+
+double Page::topRowHeight() const {
+  auto detail = shownDetail();
+  const double b = detail ? static_cast<double>(detail->topItems ? detail->topItems->size() : 0) : 0;
+  return b > 0 ? 32 * b + 10 : 0;
+}
+
+ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+  auto open = [weak](const FeedPtr& post) {
+    if (auto page = weak.lock(); page && post) page->navigationToTweetDetailWithFeedItem(post);
+  };
+  if (indexPath.row == 0) {
+    auto cell = std::dynamic_pointer_cast<TVQGameAnnounceCell>(table.dequeueReusableCell(TVQGameAnnounceCell::kIdentifier, indexPath));
+    cell->announceCellDidClicked = open;
+    cell->setupItem(shownDetail(), indexPath);
+    return cell;
+  }
+  if (indexPath.row == 1) {
+    auto cell = std::dynamic_pointer_cast<TVQGameTopCell>(table.dequeueReusableCell(TVQGameTopCell::kIdentifier, indexPath));
+    cell->topCellDidClicked = open;
+    cell->setupItem(shownDetail(), indexPath);
+    return cell;
+  }
+  auto cell = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(table.dequeueReusableCell(kFeedCellIdentifier, indexPath));
+  cell->delegate = std::static_pointer_cast<TVQGameChannelTweetTableViewCellDelegate>(weak.lock());
+  cell->setupItem(postAtRow(indexPath.row), indexPath);
+  return cell;
+}
+
+std::optional<double> Page::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+  if (indexPath.row == 0) return announcementRowHeight();
+  if (indexPath.row == 1) return topRowHeight();
+  auto post = postAtRow(indexPath.row);
+  return post ? TVQGameChannelTweetTableViewCell::calculatorCellHeightWithItem(post) : 0.0;
+}
+
+ui::ViewPtr Page::viewForHeaderInSection(ui::TableView&, long) {
+  auto band = ui::View::make(ui::Rect(0, 0, view()->bounds().width(), 45));
+  band->setBackgroundColor(ui::Color::white());
+  auto top = ui::View::make(ui::Rect(0, 0, band->bounds().width(), 1));
+  top->setBackgroundColor(ui::Color::rgb255(238, 238, 238));
+  band->addSubview(top);
+  auto bottom = ui::View::make(ui::Rect(0, 44, band->bounds().width(), 1));
+  bottom->setBackgroundColor(ui::Color::rgb255(204, 204, 204));
+  band->addSubview(bottom);
+  return band;
+}
+
+void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, true);
+  if (auto post = postAtRow(indexPath.row)) navigationToTweetDetailWithFeedItem(post);
+}
+
+void Page::navigationToTweetDetailWithFeedItem(const FeedPtr& item) {
+  if (auto detail = ::TVQGameTweetDetailTableViewController::initWithFeedItem(item)) pushNewController(detail);
+}
+
+void Page::didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) {
+  auto post = cell.feedItem();
+  if (!post) return;
+  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(post->userID.description())) {
+    pushNewController(page);
+  }
+}
+
+void Page::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
+  if (auto post = cell.feedItem()) VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex, std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}
+
+void Page::didDeleteFeedItem(const FeedPtr& item) {
+  auto& list = shown().items;
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return;
+  list.erase(it);
+  tableView_->reloadData();
+}
+
+void Page::didReloadFeedItem(const FeedPtr& item) {
+  const auto& list = dataSource();
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return;
+  tableView_->reloadRows({ui::IndexPath::forRow(static_cast<long>(it - list.begin()) + 2, 0)},
+                         ui::TableViewRowAnimation::None);
+}
+
+}  // namespace community

@@ -1,0 +1,150 @@
+// A channel's page against kestrel-services: the latest feed paged under the anchor of its
+// first page while posts arrive, the hot feed beside it with its own list and scroll position,
+// a failed page that leaves paging open, the announcement and pinned rows, and the page opened
+// by a pushed message and by the widget's banner.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <set>
+
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/personal/messages/tvq_game_notification_manager.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "services/core/faults.h"
+#include "services/core/store.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using Page = community::TVQGameChannelDetailTableViewController;
+
+class ChannelDetailTest : public test::CommunityScreensTest {
+ protected:
+  std::shared_ptr<Page> openChannel(const std::string& id) {
+    auto channel = std::make_shared<TVQGameChannelItem>();
+    channel->channelID = ModelValue(id);
+    auto page = std::dynamic_pointer_cast<Page>(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+    EXPECT_TRUE(page);
+    if (!page) return nullptr;
+    showInNavigation(page);
+    EXPECT_TRUE(pump([&] { return page->normalChannelDetailItem() != nullptr; }));
+    return page;
+  }
+  static std::vector<std::string> ids(const TVQGameFeedItems& posts) {
+    std::vector<std::string> out;
+    for (const auto& post : posts) out.push_back(post->feedID.description());
+    return out;
+  }
+  long long newPost(long long channel) {
+    auto& store = services->context().store();
+    store.run("INSERT INTO community_feeds (channel_id, uid, feed_content, publish_time) VALUES (?, 1001, '新帖', '1')",
+              {channel});
+    return store.query("SELECT MAX(feed_id) AS n FROM community_feeds", nlohmann::json::array())[0]["n"].get<long long>();
+  }
+};
+
+TEST_F(ChannelDetailTest, TheLatestFeedPagesUnderItsAnchorAndTheHotFeedKeepsItsOwnList) {
+  auto page = openChannel("3");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->title(), "霜庭旧梦");
+  EXPECT_EQ(page->channelHeaderView()->nameLabel()->text(), "霜庭旧梦");
+  ASSERT_EQ(page->normalDataSource().size(), 10u);
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 12);
+  const auto anchor = page->normalChannelDetailItem()->max_id;
+
+  // A post that arrives after the first page does not shift the second one.
+  const long long arrived = newPost(3);
+  page->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return page->normalDataSource().size() == 20; }));
+  auto seen = ids(page->normalDataSource());
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), 20u);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), std::to_string(arrived)), 0);
+  EXPECT_EQ(page->normalChannelDetailItem()->max_id, anchor);
+
+  // A failed page keeps the list and leaves paging open; the next try brings that page.
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  page->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return !page->loadMoreControl()->isLoading(); }));
+  EXPECT_EQ(page->normalDataSource().size(), 20u);
+  EXPECT_FALSE(page->loadMoreControl()->noMoreDataForLoaded());
+  page->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return page->normalDataSource().size() == 30; }));
+
+  // The hot feed: its own first page, its own list; the latest list and offset come back.
+  page->tableView()->setContentOffset(ui::Point(0, 300), false);
+  page->menu()->hotClicked();
+  ASSERT_TRUE(pump([&] { return page->hotDataSource().size() == 10; }));
+  EXPECT_TRUE(page->isHotFeedChannel());
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 12);
+  EXPECT_EQ(page->normalDataSource().size(), 30u);
+  page->menu()->normalClicked();
+  EXPECT_EQ(page->tableView()->contentOffset().y, 300);
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 32);
+
+  // A pull-down starts the latest feed again with a new anchor.
+  page->startPullDownRefreshing();
+  ASSERT_TRUE(pump([&] { return page->normalDataSource().size() == 10; }));
+  EXPECT_EQ(page->normalDataSource().front()->feedID.description(), std::to_string(arrived));
+}
+
+TEST_F(ChannelDetailTest, AnnouncementAndPinnedRowsAndTheEndOfAShortChannel) {
+  auto& store = services->context().store();
+  store.run("UPDATE community_feeds SET is_announcement = 1 WHERE feed_id IN "
+            "(SELECT feed_id FROM community_feeds WHERE channel_id = 6 ORDER BY feed_id LIMIT 2)",
+            nlohmann::json::array());
+  auto page = openChannel("6");
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->normalChannelDetailItem()->announcementItems.value_or(TVQGameFeedItems{}).size(), 2u);
+  // Channel 6 has one pinned post: the announcements' row loses its gap to the pinned row.
+  ASSERT_EQ(page->normalChannelDetailItem()->topItems.value_or(TVQGameFeedItems{}).size(), 1u);
+  EXPECT_EQ(page->announcementRowHeight(), 64);
+  EXPECT_EQ(page->topRowHeight(), 42);
+  // Channel 6 has fewer than two pages: after the second the list ends.
+  while (!page->loadMoreControl()->noMoreDataForLoaded()) {
+    const size_t before = page->normalDataSource().size();
+    page->loadMoreControl()->startLoadMoreRefreshing();
+    ASSERT_TRUE(pump([&] { return page->normalDataSource().size() > before || page->loadMoreControl()->noMoreDataForLoaded(); }));
+  }
+  EXPECT_FALSE(page->emptyNoticeView());
+
+  auto empty = openChannel("20");  // a seeded channel without posts
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->emptyNoticeView());
+  EXPECT_EQ(empty->announcementRowHeight(), 0);
+  EXPECT_TRUE(empty->loadMoreControl()->noMoreDataForLoaded());
+}
+
+TEST_F(ChannelDetailTest, APushedMessageAndTheWidgetsBannerOpenTheChannel) {
+  auto tabs = ui::TabBarController::make();
+  std::vector<ui::ViewControllerPtr> roots;
+  for (int i = 0; i < 4; ++i) roots.push_back(std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()));
+  tabs->setViewControllers(roots);
+  tabs->setSelectedIndex(0);
+  window->setRootViewController(tabs);
+  runUntilIdle();
+  auto top = [&] {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController())->topViewController();
+  };
+
+  TVQGameNavigationManager::navigationWithMessageItem(
+      TVQGameNotificationManager::addMessageWithUserInfo({{"messageType", 3}, {"objectId", "4"}}));
+  auto fromPush = std::dynamic_pointer_cast<Page>(top());
+  ASSERT_TRUE(fromPush);
+  ASSERT_TRUE(pump([&] { return fromPush->normalDataSource().size() == 10; }));
+  EXPECT_EQ(fromPush->title(), "星野奇谈");
+
+  auto banner = std::make_shared<TVQGameVideoItem>();
+  ASSERT_TRUE(banner->fill({{"urlType", 5}, {"channelId", "18"}, {"title", "新服"}}));
+  TVQGameNavigationManager::navigationWithBannerItem(banner);
+  auto fromBanner = std::dynamic_pointer_cast<Page>(top());
+  ASSERT_TRUE(fromBanner);
+  ASSERT_TRUE(pump([&] { return fromBanner->normalChannelDetailItem() != nullptr; }));
+  EXPECT_EQ(fromBanner->title(), "新服晨星");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The community tab against kestrel-services: the seeded home (hot channels, the first 20 hot
+// posts and the ids of the rest), paging over those ids, a failed page that leaves paging open,
+// the footers for a player logged out and in, and the id blocks of each page.
+#include <gtest/gtest.h>
+
+#include "kestrel/uikit/refresh/refresh_control.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/components/popup_menu.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "services/core/faults.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using Home = TVQGameCommunityTableViewController;
+
+class CommunityHomeTest : public test::CommunityScreensTest {
+ protected:
+  std::shared_ptr<Home> openHome() {
+    auto home = std::make_shared<Home>();
+    showInNavigation(home);
+    EXPECT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+    return home;
+  }
+  static std::vector<std::string> ids(const std::shared_ptr<Home>& home, size_t from, size_t to) {
+    std::vector<std::string> out;
+    for (size_t i = from; i < to && i < home->tweetDataSources().size(); ++i) {
+      out.push_back(home->tweetDataSources()[i]->feedID.description());
+    }
+    return out;
+  }
+  void loadMore(const std::shared_ptr<Home>& home, size_t expected) {
+    home->loadMoreControl()->startLoadMoreRefreshing();
+    ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == expected; }));
+  }
+};
+
+TEST(CommunityHomeIdBlocks, EachPageSendsItsBlockOfTwentyIdsAndTheEndOfTheListEndsPaging) {
+  auto list = [](int n) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) out.push_back(std::to_string(i));
+    return out;
+  };
+  auto joined = [](int from, int to) {
+    std::string out;
+    for (int i = from; i <= to; ++i) out += (out.empty() ? "" : ",") + std::to_string(i);
+    return out;
+  };
+  const struct {
+    int ids;
+    long long page;
+    std::optional<std::string> sent;
+  } cases[] = {
+      {45, 0, ""}, {45, 1, joined(1, 20)}, {45, 2, joined(21, 40)}, {45, 3, joined(41, 45)},
+      {45, 4, ""},  // past the end: the server answers no posts
+      {40, 3, std::nullopt}, {0, 1, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ids) + " ids, page " + std::to_string(c.page));
+    EXPECT_EQ(Home::feedIdListTextForPage(list(c.ids), c.page), c.sent);
+  }
+}
+
+TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheIdList) {
+  auto home = openHome();
+  EXPECT_EQ(home->recomentView()->dataSource().size(), 8u);
+  EXPECT_EQ(home->recomentView()->itemStrip()->numberOfItems(), 8);
+  ASSERT_EQ(home->feedIdList().size(), 180u);  // a batch of 200, the first 20 shown
+  // Logged out: the login footer follows the posts.
+  ASSERT_TRUE(home->alertFooter());
+  EXPECT_EQ(home->alertFooter()->type(), 1);
+
+  // Each later page brings the posts of its block of ids, in the list's order.
+  loadMore(home, 40);
+  EXPECT_EQ(ids(home, 20, 40), std::vector<std::string>(home->feedIdList().begin(), home->feedIdList().begin() + 20));
+  EXPECT_FALSE(home->loadMoreControl()->noMoreDataForLoaded());
+
+  // A failed page keeps the posts and leaves paging open: the same block comes next time.
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  home->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return !home->loadMoreControl()->isLoading(); }));
+  EXPECT_EQ(home->tweetDataSources().size(), 40u);
+  EXPECT_FALSE(home->loadMoreControl()->noMoreDataForLoaded());
+  loadMore(home, 60);
+  EXPECT_EQ(ids(home, 40, 60),
+            std::vector<std::string>(home->feedIdList().begin() + 20, home->feedIdList().begin() + 40));
+
+  // A refresh starts again from a new batch.
+  home->startPullDownRefreshing();
+  ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+}
+
+TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersANewBatch) {
+  logIn();
+  auto home = openHome();
+  EXPECT_FALSE(home->alertFooter());
+  auto first = ids(home, 0, 20);
+  home->showMenu();
+  auto buttons = ui::PopupMenu::itemButtons();
+  ASSERT_EQ(buttons.size(), 2u);
+  buttons[0]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20 && ids(home, 0, 20) != first; }));
+}
+
+}  // namespace

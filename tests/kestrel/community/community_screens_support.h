@@ -1,0 +1,59 @@
+#pragma once
+// Shared by the community screen tests: kestrel-services started for the test, the community's
+// classes registered, and a login as a seed player.
+#include <memory>
+#include <string>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/community/home/tvq_game_community_table_view_controller.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/shell/login/shell_account_session.h"
+#include "services/kestrel_services.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/services.h"
+
+namespace test {
+
+class CommunityScreensTest : public UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    registerCommunity();
+    installShellAccountSession();
+    services = startServices(root());
+    ASSERT_TRUE(services);
+  }
+  void TearDown() override {
+    services.reset();
+    UIKitTest::TearDown();
+  }
+  // A seed player: "player1" is uid 1001, "player2" uid 1002.
+  void logIn(const std::string& account = "player1") {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = account;
+    user->uid = ModelValue(account == "player1" ? "1001" : "1002");
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-" + account, account);
+  }
+  // Lets virtual and real time pass until done() holds.
+  bool pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      advance(0.05);
+      runUntil(done, 0.05);
+    }
+    return done();
+  }
+  // Lets a second of virtual and real time pass (replies that should not come have had their chance).
+  void linger() {
+    for (int i = 0; i < 20; ++i) {
+      advance(0.05);
+      runUntil([] { return false; }, 0.05);
+    }
+  }
+  std::unique_ptr<services::KestrelServices> services;
+};
+
+}  // namespace test

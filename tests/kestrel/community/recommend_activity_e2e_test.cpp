@@ -1,0 +1,88 @@
+// The recommended activity against kestrel-services on the virtual clock: one hourly chain
+// however often it is started, the picture floating in at its corner, the activity marked as
+// shown only once its picture was on screen, and the flag of an earlier build still honoured.
+#include <gtest/gtest.h>
+
+#include "kestrel/games/activity/tvq_game_recommend_activity_manager.h"
+#include "platform/base/files.h"
+#include "platform/base/user_defaults.h"
+#include "services/core/store.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using ActivityManager = TVQGameRecommendActivityManager;
+
+class RecommendActivityTest : public test::CommunityScreensTest {
+ protected:
+  void SetUp() override {
+    CommunityScreensTest::SetUp();
+    ActivityManager::resetShared();
+  }
+  void TearDown() override {
+    ActivityManager::resetShared();
+    CommunityScreensTest::TearDown();
+  }
+  // The activity requests the services have answered.
+  long requests() {
+    auto text = base::files::read(services->context().requestLog().path()).value_or("");
+    long count = 0;
+    for (size_t at = text.find("get_recommend_activity"); at != std::string::npos;
+         at = text.find("get_recommend_activity", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+  static bool shown() { return base::UserDefaults::standard()->boolForKey("recommend_activity_shown.spring-2027"); }
+};
+
+TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
+  auto manager = ActivityManager::sharedRecommnedActivityManager();
+  manager->startRunloop();
+  manager->startRunloop();  // a second start joins the running chain
+  ASSERT_TRUE(pump([&] {
+    auto view = manager->activityNotificationAnimationView();
+    return view && view->superview();
+  }));
+  auto view = manager->activityNotificationAnimationView();
+  EXPECT_EQ(view->superview(), window);
+  // Placement 2: bottom right, 120 wide.
+  const ui::Rect frame = view->frame();
+  EXPECT_EQ(frame.width(), 120);
+  EXPECT_EQ(frame.maxX(), window->bounds().width());
+  EXPECT_EQ(frame.maxY(), window->bounds().height() - 50);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(requests(), 1);
+
+  // Each hour one more request; the activity is not shown again.
+  view->dismiss();
+  for (long hour = 1; hour <= 2; ++hour) {
+    advance(ActivityManager::kInterval);
+    ASSERT_TRUE(pump([&] { return requests() == hour + 1; }));
+  }
+  linger();
+  EXPECT_EQ(requests(), 3);
+  EXPECT_EQ(manager->activityNotificationAnimationView(), view);
+  EXPECT_FALSE(view->superview());
+}
+
+TEST_F(RecommendActivityTest, APictureThatNeverArrivesLeavesTheActivityToComeAgain) {
+  services->context().store().run("UPDATE community_recommend_activities SET animation_pic = '/media/missing.png'",
+                                  nlohmann::json::array());
+  ActivityManager::sharedRecommnedActivityManager()->startRunloop();
+  ASSERT_TRUE(pump([&] { return requests() == 1; }));
+  linger();
+  EXPECT_FALSE(shown());
+  auto view = ActivityManager::sharedRecommnedActivityManager()->activityNotificationAnimationView();
+  EXPECT_TRUE(!view || !view->superview());
+}
+
+TEST_F(RecommendActivityTest, AFlagStoredUnderTheBareIdIsHonoured) {
+  base::UserDefaults::standard()->setBool("spring-2027", true);
+  ActivityManager::sharedRecommnedActivityManager()->startRunloop();
+  ASSERT_TRUE(pump([&] { return requests() == 1; }));
+  linger();
+  EXPECT_FALSE(ActivityManager::sharedRecommnedActivityManager()->activityNotificationAnimationView());
+}
+
+}  // namespace
