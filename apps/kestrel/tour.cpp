@@ -125,6 +125,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

@@ -149,7 +149,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "community-posts-320-end", "community-posts-375", "community-posts-375-middle",
                            "community-posts-375-end", "community-posts-414", "community-posts-414-middle",
                            "community-posts-414-end", "publish-composer", "publish-upload-notice", "publish-draft-box",
-                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-writing"}) {
+                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-writing", "post-detail",
+                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
