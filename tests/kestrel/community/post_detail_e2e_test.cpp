@@ -273,7 +273,7 @@ TEST_F(PostDetailTest, TheShareSheetSharesThePostAndAnswersEachCode) {
     ASSERT_TRUE(runUntil([&] { return !windowText().empty(); }));
     EXPECT_EQ(windowText(), c.message);
     ASSERT_EQ(sdk::ShareSDK::shares().size(), before + 1);
-    const auto& shared = sdk::ShareSDK::shares().back();
+    const auto shared = sdk::ShareSDK::shares().back();
     EXPECT_EQ(shared.service, "sina");
     EXPECT_NE(shared.content.text->find(*sheet->urlString), std::string::npos);  // the microblog gets the link
     EXPECT_NE(shared.content.text->find("很精彩，快来看看吧"), std::string::npos);
