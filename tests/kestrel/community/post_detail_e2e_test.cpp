@@ -278,7 +278,7 @@ TEST_F(PostDetailTest, TheShareSheetSharesThePostAndAnswersEachCode) {
     EXPECT_NE(shared.content.text->find(*sheet->urlString), std::string::npos);  // the microblog gets the link
     EXPECT_NE(shared.content.text->find("很精彩，快来看看吧"), std::string::npos);
     settle(1.5);
-    EXPECT_EQ(page->shareViewController() != nullptr, c.stays);
+    EXPECT_EQ(page->presentedViewController() == sheet, c.stays);
     EXPECT_EQ(page->tweetCommentInputBarView()->isHidden(), c.stays);
     if (c.stays) sheet->cancelButtonClicked();
     settle(1.0);
