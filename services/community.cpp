@@ -12,6 +12,7 @@
 #include "services/community_channels.h"
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
+#include "services/community_profiles.h"
 #include "services/community_publish.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
@@ -26,10 +27,6 @@ constexpr int kMultiUploadTokens = 10;  // nine pictures and a voice clip at mos
 
 using Call = CommunityCall;
 using Action = std::function<Reply(Call&)>;
-
-Reply userInfo(Call& call) {
-  return Reply::codeMsg(1, "", communityUserJSON(call.context, call.user));
-}
 
 // The given fields of the caller's profile; a nickname of 2 to 10 characters. Every field is
 // checked before any is saved: one bad field changes nothing.
@@ -190,7 +187,17 @@ struct ActionEntry {
 
 const std::map<std::string, ActionEntry>& actions() {
   static const std::map<std::string, ActionEntry> table = {
-      {"TvqApp/user_info", {userInfo, Login::Required, Signing::Plain}},
+      {"TvqApp/user_info", {userProfile, Login::Optional, Signing::Plain}},
+      {"TvqAppFollow/follow_user", {followUser, Login::Required, Signing::Plain}},
+      {"TvqAppFollow/un_follow_user", {unfollowUser, Login::Required, Signing::Plain}},
+      {"TvqAppFollow/user_follow_list", {userFollowList, Login::Optional, Signing::Plain}},
+      {"TvqAppFollow/user_fans_list", {userFansList, Login::Optional, Signing::Plain}},
+      {"TvqApp/collections_feed_list", {collectionsFeedList, Login::Ignored, Signing::Plain}},
+      {"TvqApp/user_feed_list", {userFeedList, Login::Optional, Signing::Plain}},
+      {"TvqApp/send_digg_list", {sendDiggList, Login::Required, Signing::Plain}},
+      {"TvqApp/receive_digg_list", {receiveDiggList, Login::Required, Signing::Plain}},
+      {"TvqApp/create_report", {createReport, Login::Ignored, Signing::Encoded}},
+      {"TvqApp/share", {shareAddress, Login::Optional, Signing::Plain}},
       {"TvqApp/update_user_info", {updateUserInfo, Login::Required, Signing::Encoded}},
       {"TvqApp/hot_user_list", {hotUserList, Login::Ignored, Signing::Plain}},
       {"TvqAppFollow/follow_users", {followUsers, Login::Required, Signing::Encoded}},
@@ -288,6 +295,7 @@ ServiceDefinition communityService() {
   for (const char* const* table = kCommunityChannelTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityPublishTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityGameServerTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityProfileTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

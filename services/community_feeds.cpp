@@ -20,8 +20,8 @@ const char* const kCommunityFeedTables[] = {
     "CREATE TABLE IF NOT EXISTS community_comments (comment_id INTEGER PRIMARY KEY, feed_id INTEGER, uid INTEGER, "
     "content TEXT, ctime TEXT, floor INTEGER, to_comment_id INTEGER, digg_count INTEGER DEFAULT 0, "
     "is_del INTEGER DEFAULT 0)",
-    "CREATE TABLE IF NOT EXISTS community_feed_diggs (uid INTEGER, feed_id INTEGER, PRIMARY KEY (uid, feed_id))",
-    "CREATE TABLE IF NOT EXISTS community_comment_diggs (uid INTEGER, comment_id INTEGER, "
+    "CREATE TABLE IF NOT EXISTS community_feed_diggs (uid INTEGER, feed_id INTEGER, ctime TEXT, PRIMARY KEY (uid, feed_id))",
+    "CREATE TABLE IF NOT EXISTS community_comment_diggs (uid INTEGER, comment_id INTEGER, ctime TEXT, "
     "PRIMARY KEY (uid, comment_id))",
     "CREATE TABLE IF NOT EXISTS community_bookmarks (uid INTEGER, type INTEGER, mark_id TEXT, "
     "PRIMARY KEY (uid, type, mark_id))",
@@ -40,6 +40,7 @@ constexpr long long kFeedPage = 10;      // posts a page of a channel feed
 constexpr long long kSquarePage = 20;    // posts a page of the home square
 constexpr long long kSquareBatch = 200;  // post ids of one batch of the home square, at most
 constexpr long long kCommentPage = 20;
+constexpr int kPostDeleted = -7;  // what the post page reads as "deleted": it closes
 constexpr long long kChannelPage = 20;
 constexpr long long kHotChannels = 8;
 constexpr size_t kMostBookmarks = 50;
@@ -331,7 +332,8 @@ Reply toggleLike(CommunityCall& call, const char* likes, const char* table, cons
       store.run(std::string("UPDATE ") + table + " SET digg_count = MAX(digg_count - 1, 0) WHERE " + key + " = ?", {id});
       return true;
     }
-    store.run(std::string("INSERT INTO ") + likes + " (uid, " + key + ") VALUES (?, ?)", {uid, id});
+    store.run(std::string("INSERT INTO ") + likes + " (uid, " + key + ", ctime) VALUES (?, ?, ?)",
+              {uid, id, std::to_string(static_cast<long long>(call.context.now()))});
     store.run(std::string("UPDATE ") + table + " SET digg_count = digg_count + 1 WHERE " + key + " = ?", {id});
     rewarded = std::string(table) == "community_feeds" &&
                !rowExists(call.context, "SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?",
@@ -489,7 +491,7 @@ Reply showFeed(CommunityCall& call) {
   auto feedID = idOf(call.parameter("feed_id"));
   if (!page || !feedID) return badParameter();
   auto post = livePost(call.context, *feedID);
-  if (!post) return Reply::codeMsg(0, "帖子不存在或已被删除");
+  if (!post) return Reply::codeMsg(kPostDeleted, "帖子不存在或已被删除");
   json data = feedJSON(call.context, *post, call.user);
   json comments = json::array();
   for (const auto& row : call.context.store().query(
@@ -612,6 +614,24 @@ Reply userBookmark(CommunityCall& call) {
   });
   return all ? Reply::codeMsg(14, "已取消收藏") : Reply::codeMsg(13, "收藏成功");
 }
+
+namespace community {
+json feedList(Context& context, const json& rows, const json& viewer) { return services::feedList(context, rows, viewer); }
+json channelList(Context& context, const json& rows, const json& viewer) {
+  json out = json::array();
+  for (const auto& row : rows) out.push_back(channelJSON(context, row, viewer));
+  return out;
+}
+int followState(Context& context, const json& viewer, const json& other) {
+  return services::followState(context, viewer, other);
+}
+std::optional<long long> pageNumberOf(const CommunityCall& call) { return services::pageNumberOf(call); }
+std::optional<long long> idOf(const std::string& text) { return services::idOf(text); }
+long long rowCount(Context& context, const std::string& sql, const json& params) {
+  return services::rowCount(context, sql, params);
+}
+json mediaAddress(Context& context, const json& value) { return services::mediaAddress(context, value); }
+}  // namespace community
 
 Reply myJoinChannelList(CommunityCall& call) { return channelsOf(call, true); }
 Reply myCreateChannelList(CommunityCall& call) { return channelsOf(call, false); }

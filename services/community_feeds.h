@@ -55,6 +55,20 @@ Reply myCreateChannelList(CommunityCall& call);
 Reply showCategoryHotChannelList(CommunityCall& call);
 Reply showCategoryNewChannelList(CommunityCall& call);
 
+// What the profile, follow, like-notice, report and share acts (services/community_profiles.cpp)
+// share with these acts.
+namespace community {
+nlohmann::json feedList(Context& context, const nlohmann::json& rows, const nlohmann::json& viewer);
+nlohmann::json channelList(Context& context, const nlohmann::json& rows, const nlohmann::json& viewer);
+// 0 not followed, 1 followed, 2 followed both ways, as `viewer` sees `other`.
+int followState(Context& context, const nlohmann::json& viewer, const nlohmann::json& other);
+// A page number from "page" (missing or below 1 is 1); nullopt when it is no whole number.
+std::optional<long long> pageNumberOf(const CommunityCall& call);
+std::optional<long long> idOf(const std::string& text);
+long long rowCount(Context& context, const std::string& sql, const nlohmann::json& params);
+nlohmann::json mediaAddress(Context& context, const nlohmann::json& value);
+}  // namespace community
+
 // The tables these acts keep (beside community_users, community_channels, community_feeds and
 // community_follows of the community service).
 extern const char* const kCommunityFeedTables[];

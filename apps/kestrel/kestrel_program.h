@@ -72,5 +72,7 @@ void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app);
 bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for publishing: composer, upload notice, draft box, comment bar.
 bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for a post's page: the post with its comments, the share sheet, the report page.
+bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

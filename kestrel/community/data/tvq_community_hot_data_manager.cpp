@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -14,22 +13,6 @@
 namespace {
 
 constexpr const char* kHotUserListPath = "/index.php?app=api&mod=TvqApp&act=hot_user_list";
-constexpr const char* kFollowUsersPath = "/index.php?app=api&mod=TvqAppFollow&act=follow_users";
-
-nlohmann::json signedParameters(const nlohmann::json& given, const std::string& method, bool urlEncoded) {
-  nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
-  if (auto token = TVQGameUserManager::shareUserManager()->loadToekn(); token && !token->empty()) {
-    parameters["_token"] = *token;
-  }
-  if (given.is_object()) {
-    for (auto it = given.begin(); it != given.end(); ++it) {
-      parameters[it.key()] = *it;
-    }
-  }
-  auto sign = TVQGameParametersManager::signCommunityParameters(parameters, method, urlEncoded);
-  if (!sign.empty()) parameters["_sign"] = sign;
-  return parameters;
-}
 
 }  // namespace
 
@@ -45,7 +28,7 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
     then();
   };
   TVQGameCommunityAPI::manager()->POST(
-      kHotUserListPath, signedParameters(parameters, "hot_user_list", false),
+      kHotUserListPath, TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(parameters, "hot_user_list", true, false),
       [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         finish([&] {
           auto result = std::make_shared<TVQGameListHttpResponseResult>();
@@ -84,20 +67,5 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
         finish([&] {
           if (completion) completion(nullptr, error);
         });
-      });
-}
-
-void TVQGameChannelUserProfileViewDataSource::postPreferenceDataWithParameters(
-    const nlohmann::json& parameters, std::function<void(bool, const std::optional<base::Error>&)> completion) {
-  TVQGameCommunityAPI::manager()->POST(
-      kFollowUsersPath, signedParameters(parameters, "follow_users", true),
-      [completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
-        auto code = reply.is_object() ? reply.find("code") : reply.end();
-        bool ok = code != reply.end() &&
-                  ((code->is_number() && code->get<double>() == 1) || (code->is_string() && *code == "1"));
-        if (completion) completion(ok, std::nullopt);
-      },
-      [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
-        if (completion) completion(false, error);
       });
 }

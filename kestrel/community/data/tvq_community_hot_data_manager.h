@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 
 class TVQCommunityHotDataManager {
@@ -18,12 +19,4 @@ class TVQCommunityHotDataManager {
   // the request runs.
   static void requestDataListWithParameters(const nlohmann::json& parameters,
                                             TVQGameResponseHandleManager::ListCompletion completion);
-};
-
-class TVQGameChannelUserProfileViewDataSource {
- public:
-  // Posts "follow_users" with the parameters and the current account's token, signed. The block
-  // gets true only for a reply whose "code" is 1; a transport failure gives false and the error.
-  static void postPreferenceDataWithParameters(const nlohmann::json& parameters,
-                                               std::function<void(bool, const std::optional<base::Error>&)> completion);
 };

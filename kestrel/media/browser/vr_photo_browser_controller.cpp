@@ -42,9 +42,10 @@ std::shared_ptr<VRPhotoBrowserController> VRPhotoBrowserController::showPhotoBro
   }
   if (urls.empty()) return nullptr;
 
-  auto operationPage = TVQGameTweetDetailTableViewController::initWithFeedItem(item);
+  auto operationPage = makeRoutedPage("TVQGameTweetDetailTableViewController");
   auto* operations = dynamic_cast<VRPhotoBrowserOperationPage*>(operationPage.get());
   if (operations) {
+    operations->setFeedItem(item);
     operations->setOperationDelegate(container);
     operations->setFeedDetailItem(item);
     operations->hideCommentInputBar();
@@ -119,8 +120,10 @@ void VRPhotoBrowserController::viewDidLoad() {
     photoBrowser_->detailButtonClickedOperation = [weak] {
       auto c = weak.lock();
       if (!c || !c->feedItem_) return;
-      auto detail = TVQGameTweetDetailTableViewController::initWithFeedItem(c->feedItem_);
-      if (auto navigation = c->navigationController(); detail && navigation) navigation->pushViewController(detail, true);
+      auto detail = makeRoutedPage("TVQGameTweetDetailTableViewController");
+      auto* page = dynamic_cast<VRPhotoBrowserOperationPage*>(detail.get());
+      if (page) page->setFeedItem(c->feedItem_);
+      if (auto navigation = c->navigationController(); page && navigation) navigation->pushViewController(detail, true);
     };
   }
   bar->likeButtonClickedOperation = [weak] {

@@ -24,6 +24,8 @@ class VRPhotoBrowserController;
 class VRPhotoBrowserOperationPage {
  public:
   virtual ~VRPhotoBrowserOperationPage() = default;
+  // The post the page is about (every request uses its id).
+  virtual void setFeedItem(std::shared_ptr<TVQGameFeedItem> item) = 0;
   virtual std::shared_ptr<TVQGameFeedItem> feedDetailItem() const = 0;
   virtual void setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) = 0;
   // The list the browser was opened from, told of what the page changes.

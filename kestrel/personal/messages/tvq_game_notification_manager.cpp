@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"

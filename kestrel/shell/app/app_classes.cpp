@@ -1,6 +1,8 @@
 #include "kestrel/shell/app/app_classes.h"
 
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
@@ -15,6 +17,8 @@ void registerKestrelClasses() {
   registerCoreModels();
   registerMediaModels();
   registerPhotoBrowser();
+  registerTweetDetailPage();
+  registerUserProfilePage();
   registerUIKitNibs();
   registerSkinController();
   registerSecurityControllers();

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/media/player/movie_container_viewer.h"

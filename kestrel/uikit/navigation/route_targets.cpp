@@ -16,24 +16,10 @@ std::shared_ptr<Page> makePage(const std::string& className) {
 
 ui::ViewControllerPtr makeRoutedPage(const std::string& className) { return makePage<ui::ViewController>(className); }
 
-std::shared_ptr<TVQGameTweetDetailTableViewController> TVQGameTweetDetailTableViewController::initWithFeedItem(
-    std::shared_ptr<TVQGameFeedItem> item) {
-  auto page = makePage<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
-  if (page) page->feedItem = std::move(item);
-  return page;
-}
-
 std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTableViewController::initWithChannelItem(
     std::shared_ptr<TVQGameChannelItem> item) {
   auto page = makePage<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
   if (page) page->channelItem = std::move(item);
-  return page;
-}
-
-std::shared_ptr<TVQGameChannelUserProfileViewController> TVQGameChannelUserProfileViewController::initWithUidString(
-    const std::string& uid) {
-  auto page = makePage<TVQGameChannelUserProfileViewController>("TVQGameChannelUserProfileViewController");
-  if (page) page->uidString = uid;
   return page;
 }
 

@@ -21,13 +21,6 @@ class TVQGameGameInfoItem;
 // A page created by class name as a ui::ViewController, or null (logged).
 ui::ViewControllerPtr makeRoutedPage(const std::string& className);
 
-// A post with its comments.
-class TVQGameTweetDetailTableViewController : public ui::ViewController {
- public:
-  static std::shared_ptr<TVQGameTweetDetailTableViewController> initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item);
-  std::shared_ptr<TVQGameFeedItem> feedItem;
-};
-
 // A channel's page: what the router hands it. The page itself is community::
 // TVQGameChannelDetailTableViewController (kestrel/community/channel/).
 class TVQGameChannelDetailTableViewController : public TVQBaseViewController {
@@ -35,13 +28,6 @@ class TVQGameChannelDetailTableViewController : public TVQBaseViewController {
   static std::shared_ptr<TVQGameChannelDetailTableViewController> initWithChannelItem(
       std::shared_ptr<TVQGameChannelItem> item);
   std::shared_ptr<TVQGameChannelItem> channelItem;
-};
-
-// A user's profile.
-class TVQGameChannelUserProfileViewController : public ui::ViewController {
- public:
-  static std::shared_ptr<TVQGameChannelUserProfileViewController> initWithUidString(const std::string& uid);
-  std::string uidString;
 };
 
 // A message's text with its code rows.

@@ -32,8 +32,9 @@
 namespace {
 
 // The post page as the browser's opener uses it: it fills the blocks with recorders.
-class PostPage : public TVQGameTweetDetailTableViewController, public VRPhotoBrowserOperationPage {
+class PostPage : public ui::ViewController, public VRPhotoBrowserOperationPage {
  public:
+  void setFeedItem(std::shared_ptr<TVQGameFeedItem> item) override { feedItem = std::move(item); }
   std::shared_ptr<TVQGameFeedItem> feedDetailItem() const override { return detail; }
   void setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) override { detail = std::move(item); }
   void setOperationDelegate(std::weak_ptr<ui::ViewController> container) override { delegate = std::move(container); }
@@ -48,7 +49,7 @@ class PostPage : public TVQGameTweetDetailTableViewController, public VRPhotoBro
     browser->collectButtonClickedOperation = [self] { self->done.push_back("collect"); };
     browser->deleteButtonClickedOperation = [self] { self->done.push_back("delete"); };
   }
-  std::shared_ptr<TVQGameFeedItem> detail;
+  std::shared_ptr<TVQGameFeedItem> feedItem, detail;
   std::weak_ptr<ui::ViewController> delegate;
   bool inputBarHidden = false;
   std::vector<std::string> done;
@@ -60,14 +61,14 @@ class PhotoBrowserTest : public test::UIKitTest {
     UIKitTest::SetUp();
     installShellAccountSession();
     registerPhotoBrowser();
-    base::ClassRegistry::add<TVQGameTweetDetailTableViewController, PostPage>("TVQGameTweetDetailTableViewController");
+    base::ClassRegistry::add<ui::ViewController, PostPage>("TVQGameTweetDetailTableViewController");
     services = test::startServices(root());
     ASSERT_TRUE(services);
     list = ui::ViewController::make();
     navigation = showInNavigation(list);
   }
   void TearDown() override {
-    base::ClassRegistry::remove<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
+    base::ClassRegistry::remove<ui::ViewController>("TVQGameTweetDetailTableViewController");
     UIKitTest::TearDown();
   }
 

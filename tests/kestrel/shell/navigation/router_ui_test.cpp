@@ -2,6 +2,8 @@
 // on which tab, with what it is handed; a page class that is missing opens nothing.
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
@@ -25,9 +27,7 @@
 namespace {
 
 using Player = MovieContainerViewer;
-class TweetPage : public TVQGameTweetDetailTableViewController {};
 class ChannelPage : public TVQGameChannelDetailTableViewController {};
-class ProfilePage : public TVQGameChannelUserProfileViewController {};
 class MessagePage : public TVQMessageInfoController {};
 class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
@@ -75,11 +75,8 @@ class RouterTest : public test::UITest {
     UITest::TearDown();
   }
   static void registerPages() {
-    base::ClassRegistry::add<TVQGameTweetDetailTableViewController, TweetPage>("TVQGameTweetDetailTableViewController");
     base::ClassRegistry::add<TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
-    base::ClassRegistry::add<TVQGameChannelUserProfileViewController, ProfilePage>(
-        "TVQGameChannelUserProfileViewController");
     base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
     base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
     ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
@@ -126,7 +123,7 @@ TEST_F(RouterTest, EveryMessageTypeOpensItsPageOnTheSelectedTab) {
 
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 4}, {"objectId", 42}}));
   settle();
-  auto tweet = std::dynamic_pointer_cast<TweetPage>(top());
+  auto tweet = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(top());
   ASSERT_TRUE(tweet);
   EXPECT_EQ(tweet->feedItem->feedID.description(), "42");
 
@@ -144,9 +141,9 @@ TEST_F(RouterTest, EveryMessageTypeOpensItsPageOnTheSelectedTab) {
 
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u9"}}));
   settle();
-  auto profile = std::dynamic_pointer_cast<ProfilePage>(top());
+  auto profile = std::dynamic_pointer_cast<TVQGameChannelUserProfileViewController>(top());
   ASSERT_TRUE(profile);
-  EXPECT_EQ(profile->uidString, "u9");
+  EXPECT_EQ(profile->uid, "u9");
 
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 7}, {"title", "摇一摇"}}));
   settle();
@@ -229,7 +226,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
 
   TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 6}, {"feedId", "f1"}}));
   settle();
-  auto tweet = std::dynamic_pointer_cast<TweetPage>(top());
+  auto tweet = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(top());
   ASSERT_TRUE(tweet);
   EXPECT_EQ(tweet->feedItem->feedID, "f1");
 
@@ -251,15 +248,11 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
 }
 
 TEST_F(RouterTest, AMissingPageClassOpensNothing) {
-  base::ClassRegistry::remove<TVQGameTweetDetailTableViewController>("TVQGameTweetDetailTableViewController");
   base::ClassRegistry::remove<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
-  base::ClassRegistry::remove<TVQGameChannelUserProfileViewController>("TVQGameChannelUserProfileViewController");
   base::ClassRegistry::remove<ui::ViewController>("TVQShakeItOffViewController");
   auto before = selectedNavigation()->viewControllers().size();
   auto container = top();
   TVQGameNavigationManager::navigationToChannelWithURLString("c1", "频道", container);
-  TVQGameNavigationManager::navigationToTweetDetailWithURLString("f1", "帖子", container);
-  TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u1"}}));
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 7}}));
   settle();
   EXPECT_EQ(selectedNavigation()->viewControllers().size(), before);

@@ -1,0 +1,202 @@
+#include "kestrel/community/detail/tvq_fans_list_controller.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/web_images.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+bool isCurrentUid(const std::string& uid) {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return me && !me->uid.isNil() && me->uid.description() == uid;
+}
+
+}  // namespace
+
+// The row.
+
+TVQFansListControllerCell::TVQFansListControllerCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  icon_ = ui::ImageView::make(ui::Rect(10, 10, 52, 52));
+  icon_->layer()->setCornerRadius(5);
+  icon_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  icon_->setClipsToBounds(true);
+  contentView()->addSubview(icon_);
+  name_ = ui::Label::make(ui::Rect(icon_->frame().maxX() + 10, icon_->frame().midY() - 9, 200, 18));
+  name_->setFont(ui::Font::system(16));
+  name_->setTextColor(ui::Color(0.2, 0.2, 0.2));
+  contentView()->addSubview(name_);
+  like_ = ui::Button::make(ui::ButtonType::Custom);
+  like_->titleLabel()->setFont(ui::Font::system(13));
+  like_->layer()->setCornerRadius(5);
+  like_->layer()->setBorderWidth(1);
+  like_->layer()->setBorderColor(Configuration::mainTintColor());
+  like_->setTitleColor(Configuration::mainTintColor(), ui::ControlState::Normal);
+  like_->setTitle("+关注", ui::ControlState::Normal);
+  like_->addTarget([this](ui::Control&, const ui::Event*) { likeButtonClicked(); }, ui::ControlEvent::TouchUpInside);
+  contentView()->addSubview(like_);
+}
+
+void TVQFansListControllerCell::setModel(std::shared_ptr<TVQFansModel> model) {
+  model_ = std::move(model);
+  if (!model_) return;
+  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, ui::Image::named("avatar_placeholder"), false);
+  name_->setText(model_->uname.description());
+  auto fitted = name_->sizeThatFits(ui::Size(200, 18));
+  name_->setFrame(ui::Rect(icon_->frame().maxX() + 10, icon_->frame().midY() - 9, std::min(200.0, fitted.width), 18));
+  setLikeButtonSelectedWithFollowNum(model_->is_follow.longLongValue());
+  like_->setHidden(isCurrentUid(model_->uid.description()));
+  const double width = contentView()->bounds().width() > 0 ? contentView()->bounds().width() : ui::Screen::main().bounds().width();
+  like_->setFrame(ui::Rect(width - 90, icon_->frame().midY() - 14.5, 80, 29));
+}
+
+void TVQFansListControllerCell::setLikeButtonSelectedWithFollowNum(long long follow) {
+  like_->setTitle(follow <= 0 ? "+关注" : follow == 1 ? "√已关注" : "√已互相关注", ui::ControlState::Normal);
+}
+
+void TVQFansListControllerCell::likeButtonClicked() {
+  if (followButtonClicked) followButtonClicked(indexPath);
+}
+
+// The list.
+
+std::shared_ptr<TVQFansListController> TVQFansListController::initWithUid(const std::string& uid, unsigned contentToShow) {
+  auto list = std::make_shared<TVQFansListController>();
+  list->uid = uid;
+  list->contentToShow = contentToShow;
+  return list;
+}
+
+TVQFansListController::TVQFansListController() { loadMoreRefreshed = true; }
+
+void TVQFansListController::viewDidLoad() {
+  TVQBasePullDownRefreshTableViewController::viewDidLoad();
+  auto table = tableView();
+  table->setRowHeight(TVQFansListControllerCell::kRowHeight);
+  table->setTableFooterView(ui::View::make());
+  table->registerClass<TVQFansListControllerCell>(TVQFansListControllerCell::kReuseIdentifier);
+}
+
+void TVQFansListController::loadDataSource() {
+  const long long page = requestCurrentPage;
+  nlohmann::json parameters = {{"page", page + 1}, {"count", 20}};
+  if (!uid.empty()) parameters["uid"] = uid;
+  std::weak_ptr<TVQFansListController> weak = sharedAs<TVQFansListController>();
+  TVQGameChannelUserProfileViewDataSource::fansOrFollowedUsersListWithParameters(
+      parameters, contentToShow,
+      [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool succeeded = result && result->succeed;
+        if (succeeded) {
+          if (auto* rows = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) {
+            if (page == 0) self->datas_.clear();
+            for (const auto& row : *rows) {
+              if (auto fan = std::dynamic_pointer_cast<TVQFansModel>(row)) self->datas_.push_back(fan);
+            }
+            self->tableView()->reloadData();
+          }
+        } else if (error) {
+          UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+        }
+        if (page != 0) {
+          // A failed page is asked again by the next load-more.
+          if (!succeeded) self->requestCurrentPage = std::max(0LL, self->requestCurrentPage - 1);
+          self->endLoadMoreRefreshing();
+        } else {
+          self->endPullDownRefreshing();
+        }
+        if (succeeded && static_cast<long long>(self->datas_.size()) >= result->totalCount) {
+          self->endMoreOverWithMessage("没有更多数据");
+        }
+      });
+}
+
+ui::TableViewCellPtr TVQFansListController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TVQFansListControllerCell>(
+      table.dequeueReusableCell(TVQFansListControllerCell::kReuseIdentifier, indexPath));
+  if (!cell) cell = std::make_shared<TVQFansListControllerCell>();
+  if (!cell->followButtonClicked) {
+    std::weak_ptr<TVQFansListController> weak = sharedAs<TVQFansListController>();
+    cell->followButtonClicked = [weak](const ui::IndexPath& path) {
+      if (auto self = weak.lock()) self->clickFollowButtonOfCellAtIndexPath(path);
+    };
+  }
+  cell->indexPath = indexPath;
+  if (indexPath.row >= 0 && indexPath.row < static_cast<long>(datas_.size())) cell->setModel(datas_[static_cast<size_t>(indexPath.row)]);
+  return cell;
+}
+
+void TVQFansListController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, false);
+  if (indexPath.row < 0 || indexPath.row >= static_cast<long>(datas_.size())) return;
+  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(datas_[static_cast<size_t>(indexPath.row)]->uid.description())) {
+    pushNewController(page);
+  }
+}
+
+void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPath& indexPath) {
+  std::weak_ptr<TVQFansListController> weak = sharedAs<TVQFansListController>();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak, indexPath](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn || indexPath.row < 0 || indexPath.row >= static_cast<long>(self->datas_.size())) return;
+        auto row = self->datas_[static_cast<size_t>(indexPath.row)];
+        nlohmann::json parameters = nlohmann::json::object();
+        if (!row->uid.isNil()) parameters["follow_uid"] = row->uid.description();
+        const bool follow = row->is_follow.longLongValue() == 0;
+        TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
+            parameters, follow,
+            [weak, row, indexPath](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                   const std::optional<base::Error>& error) {
+              auto self = weak.lock();
+              if (!self) return;
+              auto reload = [weak, indexPath] {
+                if (auto s = weak.lock(); s && indexPath.row < static_cast<long>(s->datas_.size())) {
+                  s->tableView()->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+                }
+              };
+              if (result && result->succeed) {
+                const auto& reply = result->originResponseObject ? *result->originResponseObject : nlohmann::json();
+                if (reply.is_object() && reply.contains("data") && reply["data"].is_object()) {
+                  const long long now = ModelValue::fromJSON(reply["data"].value("is_follow", nlohmann::json(0))).longLongValue();
+                  row->is_follow = ModelValue::integer(now);
+                  base::RunLoop::main().async([reload, now] {
+                    UIViewControllerAdditions::showHUDInWindow(now != 0 ? "关注成功" : "取消关注");
+                    reload();
+                  });
+                }
+                if (self->contentToShow == 0 && isCurrentUid(self->uid)) {
+                  auto object = std::make_shared<std::map<std::string, std::any>>();
+                  (*object)["uid"] = self->uid;
+                  (*object)["res"] = result;
+                  base::NotificationCenter::defaultCenter().post(kFollowOrUnfollowUserNotification, object);
+                }
+                return;
+              }
+              if (result && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode) {
+                row->is_follow = ModelValue::integer(1);
+                base::RunLoop::main().async(reload);
+                return;
+              }
+              if (result && !result->message.isNil() && !result->message.description().empty()) {
+                UIViewControllerAdditions::showHUDInWindow(result->message.description());
+              } else if (error) {
+                UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+              }
+            });
+      },
+      sharedAs<ui::ViewController>());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The users one user follows, or that user's fans, 20 to a page, each row with a follow button
+// (hidden on the current user's own row). A tap on a row opens that user's profile. The fans
+// list of the current user tells the profile page of a follow through
+// "kFollowOrUnfollowUserNotyfication". Main thread.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/label.h"
+
+class TVQFansModel;
+
+inline constexpr const char* kFollowOrUnfollowUserNotification = "kFollowOrUnfollowUserNotyfication";
+// A follow reply's code for a user followed already: the row shows the followed state.
+inline constexpr int kTVQAlreadyFollowedCode = -30;
+
+class TVQFansListControllerCell : public ui::TableViewCell {
+ public:
+  static constexpr double kRowHeight = 72;
+  static constexpr const char* kReuseIdentifier = "TVQFansListControllerCell";
+
+  explicit TVQFansListControllerCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                                     std::string reuseIdentifier = kReuseIdentifier);
+  static double rowHeight() { return kRowHeight; }
+
+  std::shared_ptr<TVQFansModel> model() const { return model_; }
+  void setModel(std::shared_ptr<TVQFansModel> model);
+  // "+关注" for 0 or less, "√已关注" for 1, "√已互相关注" for 2 or more.
+  void setLikeButtonSelectedWithFollowNum(long long follow);
+  void likeButtonClicked();
+
+  ui::IndexPath indexPath;
+  std::function<void(const ui::IndexPath&)> followButtonClicked;
+  const std::shared_ptr<ui::ImageView>& iconView() const { return icon_; }
+  const std::shared_ptr<ui::Label>& nameLabel() const { return name_; }
+  const std::shared_ptr<ui::Button>& likeButton() const { return like_; }
+
+ private:
+  std::shared_ptr<TVQFansModel> model_;
+  std::shared_ptr<ui::ImageView> icon_;
+  std::shared_ptr<ui::Label> name_;
+  std::shared_ptr<ui::Button> like_;
+};
+
+class TVQFansListController : public TVQBasePullDownRefreshTableViewController {
+ public:
+  // contentToShow 1: the users `uid` follows; 0: the users who follow `uid`.
+  static std::shared_ptr<TVQFansListController> initWithUid(const std::string& uid, unsigned contentToShow);
+  TVQFansListController();
+
+  std::string uid;
+  unsigned contentToShow = 0;
+  const std::vector<std::shared_ptr<TVQFansModel>>& datas() const { return datas_; }
+
+  void viewDidLoad() override;
+  void loadDataSource() override;
+  void clickFollowButtonOfCellAtIndexPath(const ui::IndexPath& indexPath);
+
+  long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(datas_.size()); }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+ private:
+  std::vector<std::shared_ptr<TVQFansModel>> datas_;
+};

@@ -1,0 +1,339 @@
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
+#include "kestrel/community/detail/tvq_fans_list_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "platform/base/class_registry.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/text.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/text/attributed_string.h"
+
+namespace {
+
+using Page = TVQGameChannelUserProfileViewController;
+using nlohmann::json;
+
+constexpr const char* kLoadFailed = "加载数据失败\n请检查网络情况或者稍后再试";
+
+template <class T>
+std::vector<std::shared_ptr<T>> modelsOf(const json& data, const char* key, const char* className) {
+  std::vector<std::shared_ptr<T>> out;
+  auto list = data.find(key);
+  if (list == data.end()) return out;
+  for (const auto& model : TranslatorHelper::translateCollectionFromJSON(*list, className).value_or(
+           std::vector<std::shared_ptr<JSONModel>>{})) {
+    if (auto typed = std::dynamic_pointer_cast<T>(model)) out.push_back(typed);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<Page> Page::initWithUidString(const std::string& uid) {
+  auto page = std::make_shared<Page>();
+  page->uid = uid;
+  return page;
+}
+
+Page::TVQGameChannelUserProfileViewController() = default;
+
+Page::~TVQGameChannelUserProfileViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+
+bool Page::isOwnProfile() const {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return me && !me->uid.isNil() && me->uid.description() == uid;
+}
+
+void Page::viewDidLoad() {
+  TVQBasePullDownRefreshTableViewController::viewDidLoad();
+  TVQGameStaticsManager::sharedManager()->event("Read_PSNINF");
+  auto table = tableView();
+  table->setSeparatorColor(ui::Color::rgb255(238, 238, 238));
+  table->setShowsVerticalScrollIndicator(false);
+  header_ = TVQGameChannelUserProfileHeaderView::headerView();
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  header_->didClickFollowButton = [weak] {
+    if (auto self = weak.lock()) self->openFollowList(1, "关注");
+  };
+  header_->didClickFansButton = [weak] {
+    if (auto self = weak.lock()) self->openFollowList(0, "粉丝");
+  };
+  header_->didClickTweetButton = [weak] {
+    if (auto self = weak.lock()) self->openPosts();
+  };
+  header_->iconImageViewClickedOperationBlock = [weak](ui::View&) {
+    auto self = weak.lock();
+    if (!self || !self->user_) return;
+    auto browser = std::make_shared<VRPhotoBrowserController>();
+    browser->imageURLStringsArray = {self->user_->avatar.description()};
+    browser->thumbImageURLStringsArray = {self->user_->avatar_middle.description()};
+    self->pushNewController(browser);
+  };
+  table->setTableHeaderView(header_);
+  if (!isOwnProfile()) {
+    follow_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 50, 30));
+    follow_->layer()->setCornerRadius(5);
+    follow_->titleLabel()->setFont(ui::Font::system(14));
+    follow_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+    follow_->setTitle("+关注", ui::ControlState::Normal);
+    follow_->setTitle("已关注", ui::ControlState::Selected);
+    follow_->addTarget([weak](ui::Control&, const ui::Event*) {
+      if (auto self = weak.lock()) self->followButtonCliked();
+    }, ui::ControlEvent::TouchUpInside);
+    setRightNavItemButtonSelected(false);
+    navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(follow_));
+  }
+  base::NotificationCenter::defaultCenter().addObserver(
+      this, kFollowOrUnfollowUserNotification, nullptr, [weak](const base::Notification& n) {
+        if (auto self = weak.lock()) self->receiveFollowOrUnfollowUserNotification(n);
+      });
+}
+
+void Page::setRightNavItemButtonSelected(bool selected) {
+  if (!follow_) return;
+  follow_->setSelected(selected);
+  follow_->setBackgroundColor(selected ? ui::Color::white(0.6, 0.5) : Configuration::mainTintColor());
+}
+
+void Page::loadDataSource() {
+  json parameters = json::object();
+  if (!uid.empty()) parameters["uid"] = uid;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
+      parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        const json* reply = result ? result->originResponseObject.get() : nullptr;
+        const bool ok = reply && reply->is_object() && ModelValue::fromJSON(reply->value("code", json())).longLongValue() == 1;
+        if (ok) {
+          const json data = reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
+          self->user_ = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
+              data, "TVQGameChannelUserProfileChannelUserInfoModel");
+          self->channels_ = modelsOf<TVQGameChannelItem>(data, "join_channels", "TVQGameChannelItem");
+          self->posts_ = modelsOf<TVQGameFeedItem>(data, "feed_list", "TVQGameFeedItem");
+          self->works_ = modelsOf<TVQGameFeedItem>(data, "collections_list", "TVQGameFeedItem");
+          self->totalPosts_ = ModelValue::fromJSON(data.value("feed_list_total", json(0))).longLongValue();
+          self->totalWorks_ = ModelValue::fromJSON(data.value("collections_list_total", json(0))).longLongValue();
+          if (self->user_) self->user_->collections_list_total = static_cast<std::int32_t>(self->totalWorks_);
+          self->header_->setModel(self->user_);
+          self->tableView()->reloadData();
+          self->setRightNavItemButtonSelected(self->user_ && self->user_->is_follow.longLongValue() > 0);
+        } else {
+          UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty() ? error->localizedDescription
+                                                                                                  : kLoadFailed);
+        }
+        self->endPullDownRefreshing();
+      });
+}
+
+void Page::followButtonCliked() {
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn || !self->follow_) return;
+        const bool follow = !self->follow_->isSelected();
+        TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
+            {{"follow_uid", self->uid}}, follow,
+            [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+              auto self = weak.lock();
+              if (!self) return;
+              const json* reply = result ? result->originResponseObject.get() : nullptr;
+              if (result && result->succeed && reply && reply->is_object() && reply->contains("data") &&
+                  (*reply)["data"].is_object()) {
+                const bool now = ModelValue::fromJSON((*reply)["data"].value("is_follow", json(0))).longLongValue() != 0;
+                self->setRightNavItemButtonSelected(now);
+                if (self->user_) {
+                  self->user_->is_follow = ModelValue::integer(now ? 1 : 0);
+                  self->user_->fans_num = ModelValue::integer(std::max(0LL, self->user_->fans_num.longLongValue() + (now ? 1 : -1)));
+                }
+                base::RunLoop::main().async([weak, now] {
+                  auto self = weak.lock();
+                  if (!self) return;
+                  UIViewControllerAdditions::showHUDInWindow(now ? "关注成功" : "取消关注");
+                  self->header_->setModel(self->user_);
+                });
+              } else if (result && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode) {
+                self->setRightNavItemButtonSelected(true);
+              } else if (result && !result->message.isNil() && !result->message.description().empty()) {
+                UIViewControllerAdditions::showHUDInWindow(result->message.description());
+              } else if (error) {
+                UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+              }
+            });
+      },
+      sharedAs<ui::ViewController>());
+}
+
+void Page::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
+  if (!notification.object || !user_) return;
+  const auto& info = *std::static_pointer_cast<std::map<std::string, std::any>>(notification.object);
+  auto uidIt = info.find("uid");
+  auto resIt = info.find("res");
+  if (uidIt == info.end() || resIt == info.end()) return;
+  const auto* listUid = std::any_cast<std::string>(&uidIt->second);
+  const auto* res = std::any_cast<std::shared_ptr<TVQGameNormalHttpResponseResult>>(&resIt->second);
+  if (!listUid || *listUid != uid || !res || !*res || !(*res)->succeed || !(*res)->originResponseObject) return;
+  const json& reply = *(*res)->originResponseObject;
+  if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
+  const bool now = ModelValue::fromJSON(reply["data"].value("is_follow", json(0))).longLongValue() != 0;
+  user_->follow_num = ModelValue::integer(std::max(0LL, user_->follow_num.longLongValue() + (now ? 1 : -1)));
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  base::RunLoop::main().async([weak] {
+    if (auto self = weak.lock()) self->header_->setModel(self->user_);
+  });
+}
+
+std::string Page::controllerTitleWithText(const std::string& text) const {
+  if (isOwnProfile() || (user_ && !uid.empty() && user_->uid.description() == uid && isOwnProfile())) return "我的" + text;
+  const long long sex = user_ ? user_->sex.longLongValue() : 0;
+  return (sex == 1 ? "他的" : sex == 2 ? "她的" : "Ta的") + text;
+}
+
+std::string Page::titleOfPost(const TVQGameFeedItem& post) {
+  const std::string text = post.feedContent.isNil() ? std::string() : post.feedContent.description();
+  if (!text.empty()) return text;
+  if (post.hasImageAttach) return "[图片]";
+  if (post.hasSoundAttach) return "[语音]";
+  return "";
+}
+
+void Page::openFollowList(unsigned contentToShow, const std::string& word) {
+  if (!user_) return;
+  auto list = TVQFansListController::initWithUid(user_->uid.description(), contentToShow);
+  list->setTitle(controllerTitleWithText(word));
+  pushNewController(list);
+}
+
+void Page::openPosts() {
+  TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
+  // The user's posts list of the personal centre, by its class name.
+  auto list = makeRoutedPage("TVQGameChannelMyDisscussionTableViewController");
+  if (!list) return;
+  list->setAssociatedValue("uid", user_ ? user_->uid.description() : uid);
+  list->setTitle(controllerTitleWithText("帖子"));
+  pushNewController(list);
+}
+
+long Page::numberOfSections(ui::TableView&) { return hasWorks() ? 3 : 2; }
+
+long Page::numberOfRowsInSection(ui::TableView&, long section) {
+  if (section == numberOfSections(*tableView()) - 1) return static_cast<long>(std::min<size_t>(posts_.size(), 3));
+  return 1;
+}
+
+std::optional<double> Page::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  if (indexPath.section == 0) return TVQGameChannelUserProfileChannelListCell::kRowHeight;
+  if (indexPath.section == 1 && numberOfSections(table) == 3) return TVQPhotosDisplayCell::rowHeightForImagesCount(works_.size());
+  return 44;
+}
+
+ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  if (indexPath.section == 0) {
+    if (!channelListCell_) {
+      channelListCell_ = std::make_shared<TVQGameChannelUserProfileChannelListCell>();
+      channelListCell_->itemClickedOperationBlock = [weak](long index) {
+        auto self = weak.lock();
+        if (!self || index < 0 || index >= static_cast<long>(self->channels_.size())) return;
+        TVQGameStaticsManager::sharedManager()->event("PSNINF_CHN");
+        if (auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(self->channels_[static_cast<size_t>(index)])) {
+          self->pushNewController(page);
+        }
+      };
+    }
+    if (channelListCell_->listItemModelsArray() != channels_) channelListCell_->setListItemModelsArray(channels_);
+    return channelListCell_;
+  }
+  if (indexPath.section == 1 && numberOfSections(table) == 3) {
+    if (!photosDisplayCell_) {
+      photosDisplayCell_ = TVQPhotosDisplayCell::create("photos");
+      photosDisplayCell_->didClickItemAtIndex = [weak](long index) {
+        auto self = weak.lock();
+        if (!self || index < 0 || index >= static_cast<long>(self->works_.size())) return;
+        VRPhotoBrowserController::showPhotoBrowserWithFeedItem(self->works_[static_cast<size_t>(index)], 0, self);
+      };
+    }
+    photosDisplayCell_->setPhotoItemsArray(works_);
+    return photosDisplayCell_;
+  }
+  auto cell = std::dynamic_pointer_cast<TVQUserProfileTweetListCell>(table.dequeueReusableCell("disscussionTitle"));
+  if (!cell) cell = std::make_shared<TVQUserProfileTweetListCell>(ui::TableViewCellStyle::Default, "disscussionTitle");
+  const auto row = static_cast<size_t>(indexPath.row);
+  cell->textLabel()->setText(row < posts_.size() && posts_[row] ? titleOfPost(*posts_[row]) : std::string());
+  cell->textLabel()->setTextColor(ui::Color::darkGray());
+  cell->textLabel()->setFont(ui::Font::system(15));
+  return cell;
+}
+
+ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
+  auto header = TVQGameChannelUserProfileSectionHeaderView::sectionHeader();
+  header->section = static_cast<unsigned long>(section);
+  const bool last = section == numberOfSections(table) - 1;
+  std::string prefix;
+  long long number = 0;
+  if (section == 0) {
+    prefix = "参与的频道 ";
+    number = static_cast<long long>(channels_.size());
+    header->rightButton()->setHidden(true);
+  } else if (!last) {
+    prefix = "作品 ";
+    number = totalWorks_;
+    header->rightButton()->setHidden(true);  // the photo works' waterfall is not built yet
+  } else {
+    prefix = "发表的帖子 ";
+    number = totalPosts_;
+  }
+  ui::AttributedString title(prefix + std::to_string(number));
+  title.setFont(ui::Font::system(15));
+  title.setColor(ui::Color::rgb255(51, 51, 51));
+  title.setColor(ui::Color::rgb255(191, 82, 85),
+                 ui::Range{base::text::utf16Length(prefix), std::to_string(number).size()});
+  header->leftLabel()->setAttributedText(title);
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  header->rightButtonClickedOperationBlock = [weak, section, last](ui::Button&) {
+    auto self = weak.lock();
+    if (!self || section == 0) return;
+    if (last) {
+      self->openPosts();
+    }
+  };
+  return header;
+}
+
+std::optional<double> Page::heightForHeaderInSection(ui::TableView&, long) {
+  return TVQGameChannelUserProfileSectionHeaderView::kHeight;
+}
+
+void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  if (indexPath.section != numberOfSections(table) - 1) return;
+  table.deselectRowAtIndexPath(indexPath, true);
+  const auto row = static_cast<size_t>(indexPath.row);
+  if (row >= posts_.size()) return;
+  TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
+  pushNewController(TVQGameTweetDetailTableViewController::initWithFeedItem(posts_[row]));
+}
+
+void registerUserProfilePage() {
+  static const bool registered = [] {
+    base::ClassRegistry::add<ui::ViewController, Page>("TVQGameChannelUserProfileViewController");
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// A community user's profile by uid: the header (background, avatar, level, name, gender,
+// certification, followings, fans and posts), the channels the user joined, the user's photo
+// works and the titles of the latest posts. Another user's profile has a follow button; the
+// counts open the followings and fans lists and the posts list. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+
+class TVQGameChannelItem;
+class TVQGameFeedItem;
+class TVQGameChannelUserProfileChannelUserInfoModel;
+class TVQPhotosDisplayCell;
+namespace base {
+struct Notification;
+}
+
+class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTableViewController {
+ public:
+  static std::shared_ptr<TVQGameChannelUserProfileViewController> initWithUidString(const std::string& uid);
+  TVQGameChannelUserProfileViewController();
+  ~TVQGameChannelUserProfileViewController() override;
+
+  std::string uid;
+  const std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>& userInfoModel() const { return user_; }
+  const std::vector<std::shared_ptr<TVQGameChannelItem>>& channelListArray() const { return channels_; }
+  const std::vector<std::shared_ptr<TVQGameFeedItem>>& discussionTitlesArray() const { return posts_; }
+  const std::vector<std::shared_ptr<TVQGameFeedItem>>& collections() const { return works_; }
+  long long totalDiscussionsCount() const { return totalPosts_; }
+  std::shared_ptr<TVQGameChannelUserProfileHeaderView> header() const { return header_; }
+  const std::shared_ptr<ui::Button>& rightNavItemButton() const { return follow_; }
+
+  void viewDidLoad() override;
+  void loadDataSource() override;
+  void followButtonCliked();
+  void setRightNavItemButtonSelected(bool selected);
+  void receiveFollowOrUnfollowUserNotification(const base::Notification& notification);
+  // The owner prefix ("我的", "他的", "她的" or "Ta的") followed by the text.
+  std::string controllerTitleWithText(const std::string& text) const;
+  // The text of a post title row: the text, else "[图片]", else "[语音]".
+  static std::string titleOfPost(const TVQGameFeedItem& post);
+
+  long numberOfSections(ui::TableView&) override;
+  long numberOfRowsInSection(ui::TableView&, long section) override;
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  ui::ViewPtr viewForHeaderInSection(ui::TableView& table, long section) override;
+  std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+ private:
+  bool isOwnProfile() const;
+  bool hasWorks() const { return !works_.empty(); }
+  void openPosts();
+  void openFollowList(unsigned contentToShow, const std::string& word);
+
+  std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
+  std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
+  std::vector<std::shared_ptr<TVQGameFeedItem>> posts_, works_;
+  long long totalPosts_ = 0, totalWorks_ = 0;
+  std::shared_ptr<TVQGameChannelUserProfileHeaderView> header_;
+  std::shared_ptr<TVQGameChannelUserProfileChannelListCell> channelListCell_;
+  std::shared_ptr<TVQPhotosDisplayCell> photosDisplayCell_;
+  std::shared_ptr<ui::Button> follow_;
+};
+
+// Registers the profile page by its class name (once per process).
+void registerUserProfilePage();

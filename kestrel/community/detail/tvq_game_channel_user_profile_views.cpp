@@ -1,0 +1,298 @@
+#include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+
+#include <algorithm>
+
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/views/uiview_additions.h"
+#include "platform/base/text.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+constexpr double kInset = 8;
+constexpr double kChannelItemWidth = 65;
+
+ui::Rect inset(const ui::Rect& frame) { return ui::Rect(kInset, frame.y(), frame.width() - 2 * kInset, frame.height()); }
+
+std::shared_ptr<ui::Label> profileLabel(double size, const ui::Color& color, ui::TextAlignment alignment) {
+  auto label = ui::Label::make();
+  label->setFont(ui::Font::system(size));
+  label->setTextColor(color);
+  label->setTextAlignment(alignment);
+  return label;
+}
+
+class StripScrollDelegate : public ui::ScrollViewDelegate {
+ public:
+  explicit StripScrollDelegate(TVQGameChannelUserProfileChannelListCell* cell) : cell_(cell) {}
+  void scrollViewDidScroll(ui::ScrollView&) override { cell_->scrolled(); }
+
+ private:
+  TVQGameChannelUserProfileChannelListCell* cell_;
+};
+
+}  // namespace
+
+// The count button.
+
+TVQGameChannelUserProfileHeaderButton::TVQGameChannelUserProfileHeaderButton(const ui::Rect& frame) : ui::View(frame) {}
+
+std::shared_ptr<TVQGameChannelUserProfileHeaderButton> TVQGameChannelUserProfileHeaderButton::create(const ui::Rect& frame) {
+  auto button = std::make_shared<TVQGameChannelUserProfileHeaderButton>(frame);
+  button->setBackgroundColor(ui::Color::white());
+  const double w = frame.width(), h = frame.height();
+  button->count_ = profileLabel(17, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Center);
+  button->count_->setFrame(ui::Rect(0, 0, w, h * 0.6));
+  button->count_->setText("0");
+  button->addSubview(button->count_);
+  button->title_ = profileLabel(12, ui::Color::rgb255(85, 85, 85), ui::TextAlignment::Center);
+  button->title_->setFrame(ui::Rect(0, h * 0.6, w, h * 0.3));
+  button->addSubview(button->title_);
+  std::weak_ptr<TVQGameChannelUserProfileHeaderButton> weak = button;
+  UIImageViewAdditions::addTarget(*button, [weak] {
+    if (auto self = weak.lock(); self && self->didClickBlock) self->didClickBlock();
+  });
+  return button;
+}
+
+// The header.
+
+TVQGameChannelUserProfileHeaderView::TVQGameChannelUserProfileHeaderView(const ui::Rect& frame) : ui::View(frame) {}
+
+std::shared_ptr<TVQGameChannelUserProfileHeaderView> TVQGameChannelUserProfileHeaderView::headerView() {
+  auto header = std::make_shared<TVQGameChannelUserProfileHeaderView>(
+      ui::Rect(0, 0, ui::Screen::main().bounds().width(), kHeight));
+  header->build();
+  return header;
+}
+
+void TVQGameChannelUserProfileHeaderView::build() {
+  setClipsToBounds(true);
+  const double width = bounds().width();
+  std::weak_ptr<TVQGameChannelUserProfileHeaderView> weak = sharedAs<TVQGameChannelUserProfileHeaderView>();
+  container_ = ui::View::make(ui::Rect(0, 0, width, kHeight - 50));
+  container_->setBackgroundColor(ui::Color::white());
+  container_->setClipsToBounds(true);
+  addSubview(container_);
+  top_ = ui::ImageView::make(container_->bounds());
+  top_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  top_->setImage(ui::Image::named("user_profile_top_bg.jpg"));
+  top_->setHidden(true);
+  container_->addSubview(top_);
+  mask_ = ui::View::make(container_->bounds());
+  mask_->setBackgroundColor(ui::Color(0, 0, 0, 0.4));
+  UIImageViewAdditions::addTarget(*mask_, [weak] {
+    if (auto self = weak.lock(); self && self->didClickBackgroundImage) self->didClickBackgroundImage();
+  });
+  container_->addSubview(mask_);
+
+  icon_ = ui::ImageView::make(ui::Rect((width - 60) / 2, 50, 60, 60));
+  icon_->layer()->setCornerRadius(30);
+  icon_->layer()->setBorderWidth(2);
+  icon_->layer()->setBorderColor(ui::Color::white());
+  icon_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  icon_->setClipsToBounds(true);
+  UIImageViewAdditions::addTarget(*icon_, [weak] {
+    if (auto self = weak.lock(); self && self->iconImageViewClickedOperationBlock) self->iconImageViewClickedOperationBlock(*self->icon_);
+  });
+  container_->addSubview(icon_);
+
+  level_ = profileLabel(11, ui::Color::white(), ui::TextAlignment::Center);
+  level_->setBackgroundColor(Configuration::mainTintColor());
+  level_->layer()->setCornerRadius(5);
+  level_->setClipsToBounds(true);
+  container_->addSubview(level_);
+  name_ = profileLabel(17, ui::Color::white(), ui::TextAlignment::Center);
+  container_->addSubview(name_);
+  gender_ = ui::ImageView::make(ui::Rect(0, 0, 18, 18));
+  container_->addSubview(gender_);
+  profession_ = profileLabel(12, ui::Color::white(), ui::TextAlignment::Center);
+  profession_->setFrame(ui::Rect((width - 300) / 2, icon_->frame().maxY() + 9 + 18 + 9, 300, 17));
+  container_->addSubview(profession_);
+  layoutNameLine();
+
+  const double third = width / 3;
+  const char* titles[] = {"关注", "粉丝", "帖子"};
+  std::shared_ptr<TVQGameChannelUserProfileHeaderButton>* buttons[] = {&follows_, &fans_, &tweets_};
+  for (int i = 0; i < 3; ++i) {
+    auto button = TVQGameChannelUserProfileHeaderButton::create(ui::Rect(i * third, kHeight - 50, third, 50));
+    button->setTitle(titles[i]);
+    addSubview(button);
+    *buttons[i] = button;
+  }
+  follows_->didClickBlock = [weak] {
+    if (auto self = weak.lock(); self && self->didClickFollowButton) self->didClickFollowButton();
+  };
+  fans_->didClickBlock = [weak] {
+    if (auto self = weak.lock(); self && self->didClickFansButton) self->didClickFansButton();
+  };
+  tweets_->didClickBlock = [weak] {
+    if (auto self = weak.lock(); self && self->didClickTweetButton) self->didClickTweetButton();
+  };
+}
+
+void TVQGameChannelUserProfileHeaderView::layoutNameLine() {
+  const double width = bounds().width();
+  ui::Size level = level_->sizeThatFits(ui::Size(200, 14));
+  level_->setFrame(ui::Rect(icon_->frame().maxX() + 4, icon_->frame().maxY() - 14, std::min(200.0, level.width), 14));
+  ui::Size name = name_->sizeThatFits(ui::Size(300, 18));
+  const double nameWidth = std::min(300.0, name.width);
+  name_->setFrame(ui::Rect((width - nameWidth) / 2, icon_->frame().maxY() + 9, nameWidth, 18));
+  gender_->setFrame(ui::Rect(name_->frame().maxX() + 5, name_->frame().midY() - 9, 18, 18));
+}
+
+void TVQGameChannelUserProfileHeaderView::setModel(std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> model) {
+  model_ = std::move(model);
+  if (!model_) return;
+  top_->setHidden(false);
+  const std::string background = model_->background_url.isNil() ? std::string() : model_->background_url.description();
+  if (!background.empty()) {
+    UIImageViewAdditions::setImageWithURLString(top_, model_->background_url, ui::Image::named("user_profile_top_bg.jpg"), false);
+  }
+  name_->setText(model_->uname.description());
+  UIViewAdditions::changeSkinIfNeededWithImageName(UIImageViewAdditions::placeholderImageView(icon_), "avatar_placeholder");
+  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, ui::Image::named("avatar_placeholder"), true);
+  gender_->setImage(ui::Image::named(model_->sex.longLongValue() == 2 ? "girl" : "boy"));
+  follows_->setCount(std::to_string(model_->follow_num.longLongValue()));
+  fans_->setCount(std::to_string(model_->fans_num.longLongValue()));
+  tweets_->setCount(std::to_string(model_->feed_list_total.longLongValue()));
+  level_->setText("  LV" + model_->current_level.description() + "  ");
+  auto group = model_->loadFirstUserGrop();
+  if (auto name = group ? group->user_group_name.text() : std::nullopt; name && !name->empty()) {
+    profession_->setText("认证：" + *name);
+  }
+  layoutNameLine();
+}
+
+// The section header.
+
+TVQGameChannelUserProfileSectionHeaderView::TVQGameChannelUserProfileSectionHeaderView(const ui::Rect& frame)
+    : ui::View(frame) {}
+
+std::shared_ptr<TVQGameChannelUserProfileSectionHeaderView> TVQGameChannelUserProfileSectionHeaderView::sectionHeader() {
+  const double width = ui::Screen::main().bounds().width();
+  auto header = std::make_shared<TVQGameChannelUserProfileSectionHeaderView>(ui::Rect(0, 0, width, kHeight));
+  header->setBackgroundColor(ui::Color::white());
+  header->left_ = profileLabel(15, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Left);
+  header->left_->setFrame(ui::Rect(10, 15, width - 100, 20));
+  header->addSubview(header->left_);
+  header->right_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 16 - 60, 10, 50, 30));
+  header->right_->setTitle("更多", ui::ControlState::Normal);
+  header->right_->titleLabel()->setFont(ui::Font::system(14));
+  header->right_->setTitleColor(Configuration::mainTintColor(), ui::ControlState::Normal);
+  std::weak_ptr<TVQGameChannelUserProfileSectionHeaderView> weak = header;
+  header->right_->addTarget([weak](ui::Control& button, const ui::Event*) {
+    if (auto self = weak.lock(); self && self->rightButtonClickedOperationBlock) {
+      self->rightButtonClickedOperationBlock(static_cast<ui::Button&>(button));
+    }
+  }, ui::ControlEvent::TouchUpInside);
+  header->addSubview(header->right_);
+  return header;
+}
+
+void TVQGameChannelUserProfileSectionHeaderView::setFrame(const ui::Rect& frame) { ui::View::setFrame(inset(frame)); }
+
+void TVQUserProfileTweetListCell::setFrame(const ui::Rect& frame) { ui::TableViewCell::setFrame(inset(frame)); }
+
+// The channel strip.
+
+TVQGameChannelUserProfileChannelListCell::TVQGameChannelUserProfileChannelListCell(ui::TableViewCellStyle style,
+                                                                                   std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+  setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+  list_ = std::make_shared<ui::ScrollView>(ui::Rect());
+  list_->setBackgroundColor(ui::Color::white());
+  list_->setShowsHorizontalScrollIndicator(false);
+  scrollDelegate_ = std::make_shared<StripScrollDelegate>(this);
+  list_->setDelegate(scrollDelegate_);
+  contentView()->addSubview(list_);
+  leftArrow_ = ui::Button::make(ui::ButtonType::Custom);
+  leftArrow_->setImage(ui::Image::named("switch"), ui::ControlState::Normal);
+  rightArrow_ = ui::Button::make(ui::ButtonType::Custom);
+  rightArrow_->setImage(ui::Image::named("switch2"), ui::ControlState::Normal);
+  for (const auto& arrow : {leftArrow_, rightArrow_}) {
+    arrow->setImageEdgeInsets(ui::EdgeInsets{0, -15, 0, 0});
+    arrow->setTitleColor(ui::Color::gray(), ui::ControlState::Normal);
+    contentView()->addSubview(arrow);
+  }
+  leftArrow_->addTarget([this](ui::Control&, const ui::Event*) {
+    auto offset = list_->contentOffset();
+    list_->setContentOffset(ui::Point(std::max(0.0, offset.x - list_->bounds().width()), offset.y), true);
+  }, ui::ControlEvent::TouchUpInside);
+  rightArrow_->addTarget([this](ui::Control&, const ui::Event*) {
+    auto offset = list_->contentOffset();
+    const double end = std::max(0.0, list_->contentSize().width - list_->bounds().width());
+    list_->setContentOffset(ui::Point(std::min(end, offset.x + list_->bounds().width()), offset.y), true);
+  }, ui::ControlEvent::TouchUpInside);
+}
+
+void TVQGameChannelUserProfileChannelListCell::setFrame(const ui::Rect& frame) { ui::TableViewCell::setFrame(inset(frame)); }
+
+std::string TVQGameChannelUserProfileChannelListCell::shortTitle(const std::string& title) {
+  auto bounds = base::text::composedCharacterBoundaries(title);
+  if (bounds.size() <= 6) return title;
+  return base::text::substring(title, base::Range{0, bounds[5]});
+}
+
+void TVQGameChannelUserProfileChannelListCell::setListItemModelsArray(std::vector<std::shared_ptr<TVQGameChannelItem>> channels) {
+  channels_ = std::move(channels);
+  rebuild();
+}
+
+void TVQGameChannelUserProfileChannelListCell::rebuild() {
+  for (const auto& old : std::vector<ui::ViewPtr>(list_->subviews())) old->removeFromSuperview();
+  const double height = kRowHeight;
+  for (size_t i = 0; i < channels_.size(); ++i) {
+    const auto& channel = channels_[i];
+    auto item = ui::View::make(ui::Rect(0, 0, kChannelItemWidth, height));
+    const double side = std::min(kChannelItemWidth, 55.0);
+    auto picture = ui::ImageView::make(ui::Rect((kChannelItemWidth - side) / 2, 8, side, side));
+    picture->layer()->setCornerRadius(side / 2);
+    picture->setClipsToBounds(true);
+    picture->setContentMode(ui::ContentMode::ScaleAspectFill);
+    UIImageViewAdditions::setImageWithURLString(picture, channel ? channel->thumb : ModelValue(),
+                                                UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"), true);
+    item->addSubview(picture);
+    auto title = profileLabel(13, ui::Color::darkGray(), ui::TextAlignment::Center);
+    title->setFrame(ui::Rect(0, height * 0.7, kChannelItemWidth, height * 0.3));
+    title->setText(shortTitle(channel ? channel->title.description() : std::string()));
+    item->addSubview(title);
+    item->setTag(static_cast<long>(i));
+    UIImageViewAdditions::addTarget(*item, [this, i] {
+      if (itemClickedOperationBlock) itemClickedOperationBlock(static_cast<long>(i));
+    });
+    list_->addSubview(item);
+  }
+  setNeedsLayout();
+}
+
+void TVQGameChannelUserProfileChannelListCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const ui::Rect bounds = contentView()->bounds();
+  list_->setFrame(ui::Rect(20, 0, std::max(0.0, bounds.width() - 40), bounds.height()));
+  leftArrow_->setFrame(ui::Rect(0, 0, 20, bounds.height()));
+  rightArrow_->setFrame(ui::Rect(list_->frame().maxX(), 0, 20, bounds.height()));
+  // Four items fill the view's width.
+  const double spacing = (list_->bounds().width() - 4 * kChannelItemWidth) / 3;
+  double x = 0;
+  for (const auto& item : list_->subviews()) {
+    item->setFrame(ui::Rect(x, 0, kChannelItemWidth, bounds.height()));
+    x += kChannelItemWidth + spacing;
+  }
+  list_->setContentSize(ui::Size(std::max(0.0, x - spacing), bounds.height()));
+  const bool arrows = channels_.size() > 4;
+  leftArrow_->setHidden(!arrows);
+  rightArrow_->setHidden(!arrows);
+  if (arrows) scrolled();
+}
+
+void TVQGameChannelUserProfileChannelListCell::scrolled() {
+  if (channels_.size() <= 4) return;
+  const double offset = list_->contentOffset().x;
+  const double end = list_->contentSize().width - list_->bounds().width();
+  leftArrow_->setAlpha(offset <= 0 ? 0 : 1);
+  rightArrow_->setAlpha(offset >= end ? 0 : 1);
+}

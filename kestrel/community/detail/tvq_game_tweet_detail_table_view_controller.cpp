@@ -1,0 +1,860 @@
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+
+#include <algorithm>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/additions/tvq_game_date_formater_manager.h"
+#include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/views/block_alerts.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "platform/base/class_registry.h"
+#include "platform/base/notification_center.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/text.h"
+#include "platform/ui/components/particle_burst_button.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
+
+namespace {
+
+using Page = TVQGameTweetDetailTableViewController;
+using ListResult = std::shared_ptr<TVQGameListHttpResponseResult>;
+using SingleResult = std::shared_ptr<TVQGameNormalHttpResponseResult>;
+
+constexpr long long kDeletedCode = -7;
+constexpr long long kLiked = 11, kUnliked = 12, kMarked = 13, kUnmarked = 14;
+constexpr const char* kNoMoreComments = "没有数据了";
+constexpr double kDeletedExitDelay = 0.3;
+
+void event(const std::string& name) { TVQGameStaticsManager::sharedManager()->event(name); }
+
+// A text on the key window that lets touches pass: under 16 characters as the label for 2 s,
+// longer as the detail for 3 s.
+void windowText(const std::string& text) {
+  auto window = ui::Application::shared()->keyWindow();
+  if (!window || text.empty()) return;
+  auto hud = ui::ProgressHUD::showHUDAddedTo(window, true);
+  hud->setMode(ui::ProgressHUDMode::Text);
+  hud->setUserInteractionEnabled(false);
+  const bool shortText = base::text::utf16Length(text) < UIViewControllerAdditions::kHUDLabelMaxLength;
+  if (shortText) {
+    hud->setLabelText(text);
+  } else {
+    hud->setDetailsLabelText(text);
+  }
+  hud->hide(true, shortText ? 2 : 3);
+}
+
+std::string messageOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
+  return result && !result->message.isNil() ? result->message.description() : std::string();
+}
+
+long long codeOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
+  return result ? result->errorcode.longLongValue() : 0;
+}
+
+// A delete the server did not do: its message (or the no-network text) in the window.
+bool deleteRefused(const SingleResult& result) {
+  if (result && result->succeed) return false;
+  UIViewControllerAdditions::showHUDInWindow(messageOf(result).empty() ? kTVQNoNetworkMessage : messageOf(result));
+  return true;
+}
+
+// "确定要删除吗？" with "取消" and "确定"; the block runs on "确定".
+void confirmDelete(std::function<void()> confirmed) {
+  UIAlertViewAdditions::showAlertViewWithTitle("提示", "确定要删除吗？", "取消", {"确定"}, nullptr,
+                                               [confirmed](long) { confirmed(); }, nullptr, nullptr);
+}
+
+std::string idText(const std::shared_ptr<TVQGameFeedItem>& item) { return item ? item->feedID.description() : ""; }
+
+std::shared_ptr<TVQGameCommentItem> commentAt(const std::vector<std::any>& rows, long row) {
+  if (row < 0 || row >= static_cast<long>(rows.size())) return nullptr;
+  const auto* comment = std::any_cast<std::shared_ptr<TVQGameCommentItem>>(&rows[static_cast<size_t>(row)]);
+  return comment ? *comment : nullptr;
+}
+
+bool isCurrentUser(const ModelValue& uid) {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return me && !me->uid.isNil() && !uid.isNil() && me->uid.longLongValue() == uid.longLongValue();
+}
+
+// The first 25 composed characters of a text longer than 24 UTF-16 units, else the whole text.
+std::string shareTitleOf(const std::string& text) {
+  if (base::text::utf16Length(text) <= 24) return text;
+  auto bounds = base::text::composedCharacterBoundaries(text);
+  if (bounds.size() <= 26) return text;  // 25 composed characters or fewer
+  return base::text::substring(text, base::Range{0, bounds[25]});
+}
+
+}  // namespace
+
+std::shared_ptr<Page> Page::initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
+  auto page = std::make_shared<Page>();
+  page->feedItem = std::move(item);
+  page->startObserving();
+  return page;
+}
+
+void Page::startObserving() {
+  if (observing_) return;
+  observing_ = true;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  auto& center = base::NotificationCenter::defaultCenter();
+  center.addObserver(this, kCommentSuccessNotification, nullptr, [weak](const base::Notification& n) {
+    if (auto self = weak.lock()) self->didCommentSuccess(n);
+  });
+  center.addObserver(this, kTweetDetailDigSuccessNotification, nullptr, [weak](const base::Notification& n) {
+    if (auto self = weak.lock()) self->didDigSuccess(n);
+  });
+}
+
+Page::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
+
+Page::~TVQGameTweetDetailTableViewController() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
+  if (bar_) bar_->removeFromSuperview();
+}
+
+std::vector<std::shared_ptr<TVQGameCommentItem>> Page::comments() const {
+  std::vector<std::shared_ptr<TVQGameCommentItem>> out;
+  for (size_t i = 0; i < dataSource_.size(); ++i) out.push_back(commentAt(dataSource_, static_cast<long>(i)));
+  return out;
+}
+
+template <class F>
+void Page::tellDelegate(F&& call) {
+  if (auto target = delegate.lock()) call(*target);
+}
+
+const std::shared_ptr<TVQGameTweetCommentInputBarView>& Page::tweetCommentInputBarView() {
+  if (!bar_) {
+    bar_ = TVQGameTweetCommentInputBarView::loadTweetCommentInputBarView();
+    bar_->currentController = sharedAs<ui::ViewController>();
+    bar_->feedItem = feedItem;
+    const auto screen = ui::Screen::main().bounds();
+    bar_->setFrame(ui::Rect(0, screen.height() - TVQGameTweetCommentInputBarView::kHeight, screen.width(),
+                            TVQGameTweetCommentInputBarView::kHeight));
+    std::weak_ptr<Page> weak = sharedAs<Page>();
+    bar_->likeButton()->addTarget(
+        [weak](ui::Control& control, const ui::Event*) {
+          auto self = weak.lock();
+          if (self && self->bar_) self->likeAction(self->bar_->likeButton());
+          (void)control;
+        },
+        ui::ControlEvent::TouchUpInside);
+  }
+  return bar_;
+}
+
+const std::shared_ptr<TVQGameTweetDetailMultipleView>& Page::tweetDetailMultipleView() {
+  if (header_) return header_;
+  header_ = TVQGameTweetDetailMultipleView::create(ui::Rect(0, 0, ui::Screen::main().bounds().width(), 200));
+  header_->setBackgroundColor(ui::Color::white());
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  header_->avatarImageViewClickedOperationBlock = [weak](TVQGameTweetUserInfoView&) {
+    if (auto self = weak.lock(); self && self->feedDetailItem_) self->openProfile(self->feedDetailItem_->userID.description());
+  };
+  header_->deleteClickedOperationCompletion = [weak] {
+    if (auto self = weak.lock()) self->deleteFeedAction();
+  };
+  header_->didSelectedPhotoAtIndexCompletion = [weak](long index) {
+    if (auto self = weak.lock()) self->showPhotoBrowserWithIndex(index);
+  };
+  header_->didLongTagCompletion = [weak] {
+    if (auto self = weak.lock()) self->displayText();
+  };
+  header_->didClickedLinkCompletion = [weak](const std::string& link) {
+    if (auto self = weak.lock()) self->didClickLink(link);
+  };
+  header_->didFavoriteCompletion = [weak](bool) {
+    if (auto self = weak.lock()) self->favoriteTweet();
+  };
+  header_->didClickedTagsCompletion = [weak] {
+    if (auto self = weak.lock()) {
+      self->navigationToChannelDetail();
+      event("Topic2CHN");
+    }
+  };
+  return header_;
+}
+
+void Page::viewDidLoad() {
+  startObserving();
+  TVQBasePullDownRefreshTableViewController::viewDidLoad();
+  if (feedItem && feedItem->channelItem && !feedItem->channelItem->title.isNil()) {
+    setTitle(feedItem->channelItem->title.description());
+  }
+  auto table = tableView();
+  table->setTableFooterView(ui::View::make());
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withImage(
+      ui::Image::named("icon_navigation_bar_more"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
+        if (auto self = weak.lock()) self->moreAction();
+      }));
+  table->registerCellBuilder(TVQGameTweetCommentTableViewCell::kReuseIdentifier,
+                             [] { return TVQGameTweetCommentTableViewCell::create(); });
+  if (!barHidden_) {
+    if (auto window = ui::Application::shared()->keyWindow()) window->addSubview(tweetCommentInputBarView());
+  }
+}
+
+void Page::viewWillAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
+  if (navigationController()) navigationController()->setNavigationBarHidden(false, animated);
+  auto insets = tableView()->contentInset();
+  insets.bottom = 2 * TVQGameTweetCommentInputBarView::kHeight;
+  tableView()->setContentInset(insets);
+  if (barHidden_ || !bar_) return;
+  if (!shareViewController()) bar_->setHidden(false);
+  bar_->showKeyBoardIfNeeded();
+}
+
+void Page::viewWillDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
+  if (header_) header_->stopAutoScrollText();
+  if (!bar_) return;
+  bar_->setHidden(true);
+  bar_->hideKeyBoardIfNeeded();
+}
+
+// Loading.
+
+void Page::loadDataSource() {
+  if (!feedItem) return;
+  const long long page = requestCurrentPage;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(
+      feedItem->feedID, static_cast<long>(page),
+      [weak, page](const ListResult& result, const std::optional<base::Error>&) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool succeeded = result && result->succeed;
+        std::shared_ptr<TVQGameFeedDetailItem> detail;
+        if (succeeded) {
+          if (auto* one = std::any_cast<std::shared_ptr<JSONModel>>(&result->parseResponseObject)) {
+            detail = std::dynamic_pointer_cast<TVQGameFeedDetailItem>(*one);
+          }
+        }
+        if (detail) {
+          if ((!self->title() || self->title()->empty()) && detail->channelItem) self->setTitle(detail->channelItem->title.description());
+          if (page == 0) {
+            if (!detail->feedID.isNil()) {
+              self->feedDetailItem_ = detail;
+              self->reloadFeedInfo();
+            }
+            self->dataSource_.clear();
+          }
+          for (const auto& comment : detail->comments.value_or(std::vector<std::shared_ptr<TVQGameCommentItem>>{})) {
+            if (comment) self->dataSource_.push_back(comment);
+          }
+          self->tableView()->reloadData();
+        } else if (codeOf(result) == kDeletedCode) {
+          // The post is gone: leave, saying so.
+          self->view()->setUserInteractionEnabled(false);
+          base::RunLoop::main().after(kDeletedExitDelay, [weak] {
+            auto page = weak.lock();
+            if (!page) return;
+            page->view()->setUserInteractionEnabled(true);
+            auto navigation = page->navigationController();
+            if (!navigation) return;
+            navigation->popViewController(true);
+            UIViewControllerAdditions::showHUD(*navigation, kDeletedMessage, true);
+          });
+        } else {
+          UIViewControllerAdditions::showHUD(*self, messageOf(result).empty() ? kTVQNoNetworkMessage : messageOf(result),
+                                             true);
+        }
+        const long long total = result ? result->totalCount : 0;
+        base::RunLoop::main().async([weak, page, total, ok = static_cast<bool>(detail)] {
+          if (auto self = weak.lock()) self->endRefreshing(page, total, ok);
+        });
+      });
+}
+
+void Page::endRefreshing(long long page, long long total, bool succeeded) {
+  const auto held = static_cast<long long>(dataSource_.size());
+  if (page > 0) {
+    if (!succeeded) {
+      // The same page is asked again by the next load-more.
+      requestCurrentPage = std::max(0LL, requestCurrentPage - 1);
+      endLoadMoreRefreshing();
+    } else if (held < total) {
+      endLoadMoreRefreshing();
+    } else {
+      endMoreOverWithMessage(kNoMoreComments);
+    }
+    return;
+  }
+  endPullDownRefreshing();
+  if (succeeded && held >= total) endMoreOverWithMessage(kNoMoreComments);
+}
+
+void Page::reloadFeedInfo() {
+  auto detail = feedDetailItem_;
+  if (!detail) return;
+  auto header = tweetDetailMultipleView();
+  header->feedDetailItem = detail;
+  auto info = header->tweetUserInfoView();
+  const auto& author = detail->userItem;
+  UIViewAdditions::changeSkinIfNeededWithImageName(UIImageViewAdditions::placeholderImageView(info->avatarImageView()),
+                                                   "small_avatar_placeholder");
+  UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(
+      info->avatarImageView(), author ? author->avatar_middle : ModelValue(),
+      UIViewAdditions::skinImageWithImageName("small_avatar_placeholder"));
+  info->nickNameLabel()->setText(author ? author->uname.description() : std::string());
+  info->timeLabel()->setText(TVQGameDateFormaterManager::sharedDateFormaterManager()->timeAgoStringWithCTime(detail->publishTime));
+  auto group = author ? author->loadFirstUserGrop() : nullptr;
+  auto groupName = group ? group->user_group_name.text() : std::nullopt;
+  info->userGropButton()->setHidden(!groupName || groupName->empty());
+  info->userGropButton()->setTitle(groupName && !groupName->empty() ? groupName : std::nullopt, ui::ControlState::Normal);
+
+  if (!barHidden_) {
+    auto bar = tweetCommentInputBarView();
+    bar->feedItem = feedItem;
+    bar->likeButton()->setSelected(detail->isDigg);
+    bar->setDiggCount(static_cast<long>(detail->diggCount.longLongValue()));
+  }
+  header->hasAttach = detail->hasAttach;
+  header->hasImageAttach = detail->hasImageAttach;
+  header->hasSoundAttach = detail->hasSoundAttach;
+  header->setIsFavorite(detail->isMark);
+  header->contentLabel()->setText(detail->feedContent.description());
+  header->commentCountButton()->setTitle(std::to_string(detail->commentCount.longLongValue()), ui::ControlState::Normal);
+  header->voiceView()->setSoundItem(detail->attachResourceItem ? detail->attachResourceItem->soundItem : nullptr);
+  header->photos = detail->attachResourceItem && detail->attachResourceItem->imageItems
+                       ? *detail->attachResourceItem->imageItems
+                       : std::vector<std::shared_ptr<TVQGameImageItem>>{};
+  const std::string channel = detail->channelItem ? detail->channelItem->title.description() : std::string();
+  header->tagsButton()->setTitle("  " + channel + "  ", ui::ControlState::Normal);
+  header->tagsButton()->setHidden(channel.empty());
+  header->reloadData();
+  header->contentLabel()->layoutText(detail->feedContent.description());
+  tableView()->setTableHeaderView(header);
+}
+
+void Page::writeCommentCount(long long count) {
+  count = std::max(0LL, count);
+  if (feedDetailItem_) feedDetailItem_->commentCount = std::to_string(count);
+  if (feedItem) feedItem->commentCount = std::to_string(count);
+  if (header_) header_->commentCountButton()->setTitle(std::to_string(count), ui::ControlState::Normal);
+  tellDelegate([&](auto& d) { d.didReloadFeedItem(feedItem); });
+}
+
+// Likes and bookmarks.
+
+void Page::likeAction(const std::shared_ptr<ui::Button>& button) {
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak, button](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn || !self->feedDetailItem_ || self->liking_) return;
+        const bool wasLiked = self->feedDetailItem_->isDigg;
+        self->liking_ = true;
+        if (button) button->setEnabled(false);
+        TVQGameCommunityDataSourceManager::requestLiekWithFeedID(
+            self->feedItem->feedID, [weak, button, wasLiked](const SingleResult& result, const std::optional<base::Error>&) {
+              auto self = weak.lock();
+              if (button) button->setEnabled(true);
+              if (!self) return;
+              self->liking_ = false;
+              auto detail = self->feedDetailItem_;
+              if (!result || !result->succeed || !detail) {
+                windowText(messageOf(result));
+                return;
+              }
+              detail->isDigg = !wasLiked;
+              if (button) button->setSelected(!wasLiked);
+              long long count = detail->diggCount.longLongValue();
+              if (wasLiked) {
+                self->tellDelegate([&](auto& d) { d.didCancelDiggingATweetWithFeedItem(self->feedItem); });
+                --count;
+                if (self->bar_) self->bar_->disLikeAnimation();
+              } else {
+                result->showTaskHUD();
+                ++count;
+                if (self->bar_) self->bar_->likeAnimation();
+              }
+              count = std::max(0LL, count);
+              detail->diggCount = std::to_string(count);
+              self->feedItem->diggCount = detail->diggCount;
+              self->feedItem->isDigg = detail->isDigg;
+              if (self->bar_) self->bar_->setDiggCount(static_cast<long>(count));
+              self->tellDelegate([&](auto& d) { d.didReloadFeedItem(self->feedItem); });
+              event(wasLiked ? "Unliked_CHN" : "Liked_CHN");
+              event(wasLiked ? "UnlikedBTN" : "LikedBTN");
+              if (auto browser = self->photoBrowserController()) browser->setFeedItem(detail);
+              base::NotificationCenter::defaultCenter().post(kTweetDetailDigSuccessNotification,
+                                                             std::static_pointer_cast<TVQGameFeedItem>(detail));
+            });
+      },
+      photoBrowserController() ? std::static_pointer_cast<ui::ViewController>(photoBrowserController())
+                               : sharedAs<ui::ViewController>());
+}
+
+void Page::didDigSuccess(const base::Notification& notification) {
+  if (!notification.object) return;
+  auto other = std::dynamic_pointer_cast<TVQGameFeedDetailItem>(std::static_pointer_cast<TVQGameFeedItem>(notification.object));
+  if (!other || other == feedDetailItem_ || idText(other) != idText(feedItem)) return;
+  feedDetailItem_ = other;
+  if (auto browser = photoBrowserController()) browser->setFeedItem(feedDetailItem_);
+}
+
+void Page::favoriteTweet() {
+  auto container = photoBrowserController() ? std::static_pointer_cast<ui::ViewController>(photoBrowserController())
+                                            : sharedAs<ui::ViewController>();
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn || !self->feedItem) return;
+        auto header = self->tweetDetailMultipleView();
+        const bool before = header->isFavorite();
+        header->setIsFavorite(!before);
+        TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
+            std::string("2"), self->feedItem->feedID,
+            [weak, before](const SingleResult& result, const std::optional<base::Error>& error) {
+              auto self = weak.lock();
+              if (!self) return;
+              auto header = self->tweetDetailMultipleView();
+              const long long code = codeOf(result);
+              if (error || !result || !result->succeed) {
+                // Not confirmed: the bookmark is as it was.
+                header->setIsFavorite(before);
+                if (error) {
+                  windowText(error->localizedDescription);
+                } else {
+                  UIViewControllerAdditions::showHUD(*self, messageOf(result), true);
+                }
+                return;
+              }
+              if (code == kMarked || code == kUnmarked) {
+                const bool marked = code == kMarked;
+                if (result->hasTaskString()) {
+                  result->showTaskHUD();
+                } else {
+                  windowText(marked ? "收藏成功" : "取消收藏");
+                }
+                header->setIsFavorite(marked);
+                if (self->feedDetailItem_) self->feedDetailItem_->isMark = marked;
+                self->feedItem->isMark = marked;
+                if (!marked) self->tellDelegate([&](auto& d) { d.didUnmarkFeedItem(self->feedItem); });
+                event(marked ? "Topic_BookmarkBTN" : "Topic_BookmarkCancelBTN");
+              }
+            });
+      },
+      container);
+}
+
+// Deleting, reporting, sharing.
+
+void Page::deleteFeedAction() {
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  confirmDelete([weak] {
+        auto self = weak.lock();
+        if (!self || !self->feedItem) return;
+        TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(
+            self->feedItem->feedID, [weak](const SingleResult& result, const std::optional<base::Error>&) {
+              auto self = weak.lock();
+              if (!self) return;
+              if (deleteRefused(result)) return;
+              self->tellDelegate([&](auto& d) { d.didDeleteFeedItem(self->feedItem); });
+              event("DEL_Topic");
+              auto browser = self->photoBrowserController();
+              auto navigation = browser ? browser->navigationController() : self->navigationController();
+              if (!navigation) return;
+              if (!browser) {
+                navigation->popViewController(true);
+                return;
+              }
+              // The browser and the post page under it leave together.
+              const auto& stack = navigation->viewControllers();
+              auto at = std::find(stack.begin(), stack.end(), std::static_pointer_cast<ui::ViewController>(browser));
+              if (at != stack.end() && at - stack.begin() >= 2 &&
+                  std::dynamic_pointer_cast<Page>(*(at - 1))) {
+                navigation->popToViewController(*(at - 2), true);
+              } else {
+                navigation->popViewController(true);
+              }
+            });
+      });
+}
+
+void Page::reportAction() {
+  if (!feedItem) return;
+  pushNewController(TVQGameCommunityComplainViewController::initWithType(1, feedItem->feedID.description()));
+  event("ReportBTN");
+}
+
+void Page::moreAction() {
+  shareAction();
+  event("3dotBTN");
+}
+
+void Page::shareAction() { shareActionInContainerController(sharedAs<ui::ViewController>()); }
+
+void Page::shareActionInContainerController(const ui::ViewControllerPtr& container) {
+  auto detail = feedDetailItem_;
+  if (!detail || !container) return;
+  if (bar_) bar_->setHidden(true);
+  auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
+  sheet->objectType = "feed";
+  sheet->objectId = detail->feedID.description();
+  const std::string text = detail->feedContent.description();
+  if (text.empty()) {
+    sheet->setShareTitle(detail->userItem ? detail->userItem->uname.description() : std::string());
+    sheet->contentToShare = "这条帖子很精彩，快来看看吧";
+  } else {
+    sheet->setShareTitle(shareTitleOf(text));
+    sheet->contentToShare = "“" + shareTitleOf(text) + "”很精彩，快来看看吧";
+  }
+  sheet->isMarked = detail->isMark;
+  if (detail->attachResourceItem && detail->attachResourceItem->imageItems &&
+      !detail->attachResourceItem->imageItems->empty() && detail->attachResourceItem->imageItems->front()) {
+    sheet->iconImageUrlString = detail->attachResourceItem->imageItems->front()->url.description();
+    if (auto browser = photoBrowserController()) sheet->imageToShare = browser->currentImage();
+  }
+  if (!sheet->imageToShare) sheet->setScreenShootImageSourceView(view());
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  sheet->onDismissOperationBlock = [weak] {
+    auto self = weak.lock();
+    if (!self || !self->bar_ || self->barHidden_) return;
+    self->bar_->setHidden(false);
+    if (auto window = self->bar_->superview()) window->bringSubviewToFront(self->bar_);
+  };
+  sheet->favoriteButtonClickedOperationBlock = [weak] {
+    if (auto self = weak.lock()) self->favoriteTweet();
+  };
+  sheet->reportButtonClickedOperationBlock = [weak] {
+    if (auto self = weak.lock()) self->reportAction();
+  };
+  if (detail->userItem && isCurrentUser(detail->userItem->uid)) {
+    sheet->shouldShowDeleteButton = true;
+    sheet->deleteButtonClickedOperationBlock = [weak] {
+      if (auto self = weak.lock()) self->deleteFeedAction();
+    };
+  }
+  share_ = sheet;
+  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+  sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+  container->presentViewController(sheet, true);
+}
+
+// Writing comments.
+
+void Page::commentAction() {
+  createPostTweetWithCommentID(std::nullopt, "", sharedAs<ui::ViewController>());
+  event("CommentBTN");
+}
+
+void Page::createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,
+                                        const ui::ViewControllerPtr& container) {
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ui::ViewController> weakContainer = container;
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak, weakContainer, commentID, placeHolder](bool loggedIn) {
+        auto self = weak.lock();
+        auto container = weakContainer.lock();
+        if (!self || !container || !loggedIn || !self->feedDetailItem_) return;
+        if (!TVQGamePostTweetViewController::isTimeIntervalAvaliable()) return;
+        auto composer = std::make_shared<TVQGamePostTweetViewController>();
+        composer->tweetType = 1;
+        composer->targetID = self->feedDetailItem_->feedID.description();
+        composer->to_comment_ID = commentID.value_or("");
+        composer->setPlaceHolderString(placeHolder);
+        composer->feedItem = self->feedDetailItem_;
+        container->presentViewController(std::make_shared<TVQBaseNavigationController>(composer), true);
+      },
+      container);
+}
+
+void Page::startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const std::optional<ui::IndexPath>& indexPath) {
+  if (!comment || !comment->userItem) {
+    UIViewControllerAdditions::showHUDInWindow("不能回复已删除的评论");
+    return;
+  }
+  if (indexPath) currentIndexPath = indexPath;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  const std::string id = comment->commentID.description();
+  const std::string prompt =
+      "回复" + comment->floorNumber.description() + "楼:" + comment->userItem->uname.description();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak, id, prompt](bool loggedIn) {
+        auto self = weak.lock();
+        if (self && loggedIn && !self->barHidden_) self->tweetCommentInputBarView()->showWithCommentId(id, prompt);
+      },
+      sharedAs<ui::ViewController>());
+}
+
+void Page::didCommentSuccess(const base::Notification& notification) {
+  if (!notification.object) return;
+  auto post = std::static_pointer_cast<TVQGameFeedItem>(notification.object);
+  if (idText(post) != idText(feedItem)) return;
+  writeCommentCount(post->commentCount.longLongValue());
+
+  // Load the end of the list again: a partial last page is dropped and asked again, a full one
+  // asks for the next page. What lies before the page asked is never dropped.
+  const auto held = static_cast<long long>(dataSource_.size());
+  if (held % kCommentsPerPage != 0) {
+    const auto from = std::min(held, requestCurrentPage * kCommentsPerPage);
+    dataSource_.erase(dataSource_.begin() + from, dataSource_.end());
+    tableView()->reloadData();
+  } else if (held != 0) {
+    ++requestCurrentPage;
+  }
+  loadDataSource();
+  if (auto browser = photoBrowserController()) browser->setFeedItem(feedDetailItem_);
+}
+
+// Comment rows.
+
+ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(
+      table.dequeueReusableCell(TVQGameTweetCommentTableViewCell::kReuseIdentifier, indexPath));
+  if (!cell) cell = TVQGameTweetCommentTableViewCell::create();
+  cell->delegate = std::static_pointer_cast<TVQGameTweetCommentTableViewCellDelegate>(sharedAs<Page>());
+  if (auto comment = commentAt(dataSource_, indexPath.row)) cell->setupItem(comment, indexPath);
+  return cell;
+}
+
+std::optional<double> Page::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+  auto comment = commentAt(dataSource_, indexPath.row);
+  return comment ? TVQGameTweetCommentTableViewCell::calculatorCellHeightWithItem(comment) : 0;
+}
+
+void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, true);
+  event("ReplyCMT");
+  startReply(commentAt(dataSource_, indexPath.row), indexPath);
+}
+
+void Page::openProfile(const std::string& uid) {
+  if (uid.empty()) return;
+  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(uid)) pushNewController(page);
+}
+
+void Page::didClickAvatarImageViewInCell(TVQGameTweetCommentTableViewCell& cell) {
+  auto comment = cell.commentItem();
+  if (comment && !comment->isDelete) openProfile(comment->userID.description());
+}
+
+void Page::didClickReplyButton(ui::Button&, const ui::IndexPath&, const std::shared_ptr<TVQGameCommentItem>& comment) {
+  if (comment) openProfile(comment->sourceUid.description());
+}
+
+void Page::didClickPhotos(const std::vector<std::shared_ptr<TVQGameImageItem>>& photos, long selectedIndex) {
+  showPhotoBrowserWithImageItems(photos, selectedIndex);
+}
+
+void Page::didLoadMoreClicked() {
+  event("ReplyCMT");
+  startReply(commentAt(dataSource_, 0), std::nullopt);
+}
+
+void Page::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
+  if (!cell.indexPath()) return;
+  auto comment = commentAt(dataSource_, cell.indexPath()->row);
+  if (!comment || comment->isDiggCommenting) return;
+  comment->isDiggCommenting = true;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<TVQGameTweetCommentTableViewCell> weakCell =
+      std::static_pointer_cast<TVQGameTweetCommentTableViewCell>(cell.sharedAs<ui::TableViewCell>());
+  TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(
+      comment->commentID, [weak, weakCell, comment](const SingleResult& result, const std::optional<base::Error>& error) {
+        comment->isDiggCommenting = false;
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+          windowText(error->localizedDescription);
+          return;
+        }
+        if (!result || !result->succeed) {
+          windowText(messageOf(result));
+          return;
+        }
+        auto cell = weakCell.lock();
+        if (cell && cell->commentItem() != comment) cell = nullptr;  // reused for another comment
+        const long long count = comment->diggCount.longLongValue();
+        if (codeOf(result) == kLiked) {
+          comment->isDigg = true;
+          comment->diggCount = std::to_string(count + 1);
+          if (cell) cell->likeAnimation();
+          result->showTaskHUD();
+          event("Liked_CMT");
+          event("LikedBTN");
+        } else if (codeOf(result) == kUnliked) {
+          comment->isDigg = false;
+          comment->diggCount = std::to_string(std::max(0LL, count - 1));
+          if (cell) cell->disLikeAnimaiton();
+          self->tellDelegate([&](auto& d) { d.didCancelDiggingACommentInTweetWithFeedItem(self->feedItem); });
+          event("Unliked_CMT");
+          event("UnlikedBTN");
+        }
+      });
+}
+
+void Page::didDeleteCommentiAtItem(const std::shared_ptr<TVQGameCommentItem>& item, const ui::IndexPath&) {
+  deleteCommentActionWithCommentItem(item);
+}
+
+void Page::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item) {
+  if (!item) return;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  confirmDelete([weak, item] {
+        TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
+            item->commentID, [weak, item](const SingleResult& result, const std::optional<base::Error>&) {
+              auto self = weak.lock();
+              if (!self) return;
+              if (deleteRefused(result)) return;
+              auto& rows = self->dataSource_;
+              long found = -1;
+              for (size_t i = 0; i < rows.size(); ++i) {
+                if (commentAt(rows, static_cast<long>(i)) == item) found = static_cast<long>(i);
+              }
+              if (found >= 0) rows.erase(rows.begin() + found);
+              const long long count = self->feedDetailItem_ ? self->feedDetailItem_->commentCount.longLongValue() : 0;
+              self->writeCommentCount(count - 1);
+              if (found >= 0) {
+                self->tableView()->deleteRows({ui::IndexPath(0, found)}, ui::TableViewRowAnimation::Automatic);
+              }
+              self->tellDelegate([](auto& d) { d.didDeleteSomeComment(); });
+              event("DEL_Comment");
+            });
+      });
+}
+
+// Links, pictures, the channel.
+
+void Page::didClickLink(const std::string& link) {
+  if (!action_link::isActionLink(link)) {
+    navigateToWebViewWithLink(link);
+    return;
+  }
+  // An action link is routed only when it makes a message the router knows.
+  if (auto message = action_link::messageItem(link)) TVQGameNavigationManager::navigationWithMessageItem(message);
+}
+
+void Page::navigateToWebViewWithLink(const std::string& link) {
+  TVQGameNavigationManager::navigationToWebViewControllerWithURLString(link, "", sharedAs<ui::ViewController>());
+}
+
+void Page::navigationToChannelDetail() {
+  if (!feedDetailItem_ || !feedDetailItem_->channelItem) return;
+  TVQGameNavigationManager::navigationToChannelWithChannelItem(feedDetailItem_->channelItem, sharedAs<ui::ViewController>());
+}
+
+void Page::showPhotoBrowserWithIndex(long index) {
+  if (!feedDetailItem_ || !feedDetailItem_->attachResourceItem || !feedDetailItem_->attachResourceItem->imageItems) return;
+  showPhotoBrowserWithImageItems(*feedDetailItem_->attachResourceItem->imageItems, index);
+}
+
+void Page::showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQGameImageItem>>& items, long index) {
+  std::vector<std::string> urls, thumbs, captions;
+  for (const auto& item : items) {
+    if (!item) continue;
+    urls.push_back(item->url.description());
+    thumbs.push_back(item->thubUrl().value_or(""));
+    captions.emplace_back();
+  }
+  if (urls.empty()) return;
+  auto shown = UIViewControllerAdditions::showAndReturnPhotoBrowserWithPhotoURLs(*this, urls, thumbs, captions,
+                                                                                feedDetailItem_, index);
+  if (auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(shown)) setupPhotoBrowser(browser);
+}
+
+void Page::displayText() {
+  auto detail = feedDetailItem_;
+  auto sound = detail && detail->attachResourceItem ? detail->attachResourceItem->soundItem : nullptr;
+  auto page = std::make_shared<TVQGameTextDisplayViewController>();
+  page->displayText = sound ? sound->soundContent.description() : std::string();
+  page->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+  presentViewController(page, true);
+}
+
+// Serving a picture browser.
+
+std::shared_ptr<TVQGameFeedItem> Page::feedDetailItem() const { return feedDetailItem_; }
+
+void Page::setFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
+  feedItem = std::move(item);
+  startObserving();
+}
+
+void Page::setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) {
+  if (!feedItem) setFeedItem(item);
+  if (auto detail = std::dynamic_pointer_cast<TVQGameFeedDetailItem>(item)) {
+    feedDetailItem_ = detail;
+    return;
+  }
+  if (!item) {
+    feedDetailItem_ = nullptr;
+    return;
+  }
+  // A list's post serves as the detail: the same fields under the detail's type.
+  auto detail = std::make_shared<TVQGameFeedDetailItem>();
+  static_cast<TVQGameFeedItem&>(*detail) = *item;
+  feedDetailItem_ = detail;
+}
+
+void Page::setOperationDelegate(std::weak_ptr<ui::ViewController> container) {
+  operationDelegate_ = container;
+  if (auto list = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(container.lock())) {
+    delegate = list;
+  }
+}
+
+void Page::hideCommentInputBar() {
+  barHidden_ = true;
+  if (bar_) {
+    bar_->setFrame(ui::Rect());
+    bar_->setHidden(true);
+    bar_->setAlpha(0);
+    bar_->setUserInteractionEnabled(false);
+  }
+}
+
+void Page::setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& browser) {
+  if (!browser) return;
+  browser_ = browser;
+  std::weak_ptr<Page> weak = sharedAs<Page>();
+  browser->likeButtonClickedOperation = [weak] {
+    if (auto self = weak.lock()) self->likeAction(self->barHidden_ ? nullptr : self->tweetCommentInputBarView()->likeButton());
+  };
+  browser->commentButtonClickedOperation = [weak](VRPhotoBrowserController& from) {
+    if (auto self = weak.lock()) self->createPostTweetWithCommentID(std::nullopt, "", from.sharedAs<ui::ViewController>());
+  };
+  browser->collectButtonClickedOperation = [weak] {
+    if (auto self = weak.lock()) self->favoriteTweet();
+  };
+  browser->shareButtonClickedOperation = [weak](VRPhotoBrowserController& from) {
+    if (auto self = weak.lock()) self->shareActionInContainerController(from.sharedAs<ui::ViewController>());
+  };
+  browser->deleteButtonClickedOperation = [weak] {
+    if (auto self = weak.lock()) self->deleteFeedAction();
+  };
+}
+
+void registerTweetDetailPage() {
+  static const bool registered = [] {
+    base::ClassRegistry::add<ui::ViewController, Page>("TVQGameTweetDetailTableViewController");
+    return true;
+  }();
+  (void)registered;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The page of one post: the post as the table's header, its comments 20 to a page, and the
+// comment bar fixed to the bottom of the window. From here the player likes the post and its
+// comments, bookmarks, shares, reports and deletes the post (delete only for its author),
+// deletes their own comments, answers the post or a comment, and opens profiles, the channel,
+// the pictures and the links of the text. A place that knows only a post's id opens the page
+// with a record that has only `feedID`. A list that opened the page may listen as its delegate.
+// Main thread.
+#include <any>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_multiple_view.h"
+#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+
+class TVQGameFeedItem;
+class TVQGameFeedDetailItem;
+class TVQGameCommentItem;
+class TVQGameTweetCommentInputBarView;
+class TVQGameCommunityShareViewController;
+namespace base {
+struct Notification;
+}
+
+// What a list that opened the page hears; every argument is the page's `feedItem`.
+class TVQGameTweetDetailTableViewControllerDelegate {
+ public:
+  virtual ~TVQGameTweetDetailTableViewControllerDelegate() = default;
+  virtual void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
+  virtual void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
+  virtual void didUnmarkFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
+  virtual void didCancelDiggingATweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
+  virtual void didCancelDiggingACommentInTweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
+  virtual void didDeleteSomeComment() {}
+};
+
+inline constexpr const char* kTweetDetailDigSuccessNotification = "notification_tweet_detail_dig_success";
+inline constexpr const char* kVoiceClipPlayedNotification = "com.dodaved.fanyi";
+
+class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTableViewController,
+                                              public TVQGameTweetCommentTableViewCellDelegate,
+                                              public VRPhotoBrowserOperationPage {
+ public:
+  static constexpr long kCommentsPerPage = 20;
+  static constexpr const char* kDeletedMessage = "该帖子已被删除";
+
+  static std::shared_ptr<TVQGameTweetDetailTableViewController> initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item);
+  TVQGameTweetDetailTableViewController();
+  ~TVQGameTweetDetailTableViewController() override;
+
+  std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> delegate;
+  std::shared_ptr<TVQGameFeedItem> feedItem;
+  std::optional<ui::IndexPath> currentIndexPath;
+
+  std::shared_ptr<TVQGameFeedDetailItem> detailItem() const { return feedDetailItem_; }
+  const std::shared_ptr<TVQGameTweetCommentInputBarView>& tweetCommentInputBarView();
+  const std::shared_ptr<TVQGameTweetDetailMultipleView>& tweetDetailMultipleView();
+  std::shared_ptr<TVQGameCommunityShareViewController> shareViewController() const { return share_.lock(); }
+  std::shared_ptr<VRPhotoBrowserController> photoBrowserController() const { return browser_.lock(); }
+  // The comments shown, in the server's order.
+  std::vector<std::shared_ptr<TVQGameCommentItem>> comments() const;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void loadDataSource() override;
+
+  void reloadFeedInfo();
+  void moreAction();
+  void shareAction();
+  void shareActionInContainerController(const ui::ViewControllerPtr& container);
+  void likeAction(const std::shared_ptr<ui::Button>& button);
+  void favoriteTweet();
+  void deleteFeedAction();
+  void reportAction();
+  void commentAction();
+  void createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,
+                                    const ui::ViewControllerPtr& container);
+  void deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item);
+  void displayText();
+  void showPhotoBrowserWithIndex(long index);
+  void showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQGameImageItem>>& items, long index);
+  void navigateToWebViewWithLink(const std::string& link);
+  void navigationToChannelDetail();
+  void didCommentSuccess(const base::Notification& notification);
+  void didDigSuccess(const base::Notification& notification);
+
+  // Table.
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+  // Comment rows.
+  void didClickAvatarImageViewInCell(TVQGameTweetCommentTableViewCell& cell) override;
+  void didDeleteCommentiAtItem(const std::shared_ptr<TVQGameCommentItem>& item, const ui::IndexPath& indexPath) override;
+  void didClickLink(const std::string& link) override;
+  void didClickPhotos(const std::vector<std::shared_ptr<TVQGameImageItem>>& photos, long selectedIndex) override;
+  void didClickLike(bool flag, TVQGameTweetCommentTableViewCell& cell) override;
+  void didClickReplyButton(ui::Button& button, const ui::IndexPath& indexPath,
+                           const std::shared_ptr<TVQGameCommentItem>& commentItem) override;
+  void didLoadMoreClicked() override;
+
+  // Serving a picture browser.
+  std::shared_ptr<TVQGameFeedItem> feedDetailItem() const override;
+  void setFeedItem(std::shared_ptr<TVQGameFeedItem> item) override;
+  void setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) override;
+  void setOperationDelegate(std::weak_ptr<ui::ViewController> container) override;
+  void hideCommentInputBar() override;
+  void setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& browser) override;
+
+ private:
+  template <class F>
+  void tellDelegate(F&& call);
+  void startObserving();
+  void endRefreshing(long long page, long long total, bool succeeded);
+  void openProfile(const std::string& uid);
+  void writeCommentCount(long long count);
+  void startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const std::optional<ui::IndexPath>& indexPath);
+
+  std::shared_ptr<TVQGameFeedDetailItem> feedDetailItem_;
+  std::shared_ptr<TVQGameTweetCommentInputBarView> bar_;
+  std::shared_ptr<TVQGameTweetDetailMultipleView> header_;
+  std::weak_ptr<TVQGameCommunityShareViewController> share_;
+  std::weak_ptr<VRPhotoBrowserController> browser_;
+  std::weak_ptr<ui::ViewController> operationDelegate_;
+  bool barHidden_ = false;  // serving a picture browser: the bar never shows
+  bool liking_ = false;
+  bool observing_ = false;
+};
+
+// Registers the page by its class name for the pages that open it by name (once per process).
+void registerTweetDetailPage();

@@ -1,0 +1,315 @@
+// The post page against kestrel-services: a post with 45 comments paged by 20, likes of the
+// post and of a comment, deleting a comment, a bookmark the server refuses, a delete of
+// somebody else's post, a post that is gone, and the header's sizes.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "platform/net/network_activity.h"
+#include "platform/sdk/share.h"
+#include "platform/ui/image/bitmap.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/particle_burst_button.h"
+#include "platform/ui/components/progress_hud.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+using nlohmann::json;
+using Page = TVQGameTweetDetailTableViewController;
+
+class PostDetailTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    installShellAccountSession();
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+  }
+  void logIn(const std::string& account, const std::string& token) {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = account;
+    user->uid = account == "player1" ? "1001" : "1002";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken(token, account);
+  }
+  long long number(const std::string& sql) {
+    auto rows = services->context().store().query(sql, json::array());
+    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
+  }
+  // Opens the page for a bare record of the post and waits for its first page.
+  std::shared_ptr<Page> open(const std::string& feedID, bool waitForPost = true) {
+    auto record = std::make_shared<TVQGameFeedItem>();
+    record->feedID = feedID;
+    page = Page::initWithFeedItem(record);
+    navigation = showInNavigation(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(page, false);
+    if (waitForPost) {
+      EXPECT_TRUE(runUntil([&] { return page->detailItem() != nullptr; }));
+    }
+    runUntilIdle();
+    return page;
+  }
+  void waitForRequests() {
+    for (int round = 0; round < 3; ++round) {  // a reply may start the next request
+      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+      runUntilIdle();
+    }
+    settle(0.1);
+  }
+  void confirmAlert() {
+    auto panels = ui::AlertPanel::visiblePanels();
+    ASSERT_FALSE(panels.empty());
+    auto alert = panels.back();
+    EXPECT_EQ(alert->message(), "确定要删除吗？");
+    for (long i = 0; i < alert->numberOfButtons(); ++i) {
+      if (alert->buttonTitleAtIndex(i) == "确定") alert->tapButtonAtIndex(i);
+    }
+    settle(0.5);
+  }
+  // The text HUD on the window, or the short notice the share sheet puts there.
+  std::string windowText() {
+    for (const auto& view : window->subviews()) {
+      auto notice = std::dynamic_pointer_cast<ui::Button>(view);
+      if (notice && notice->frame().width() == 150 && notice->frame().height() == 50) return notice->currentTitle().value_or("");
+    }
+    for (const auto& view : window->subviews()) {
+      auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
+      if (!hud) continue;
+      auto text = hud->labelText().value_or(hud->detailsLabelText().value_or(""));
+      if (!text.empty()) return text;
+    }
+    return "";
+  }
+
+  std::unique_ptr<services::KestrelServices> services;
+  std::shared_ptr<Page> page;
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(PostDetailTest, CommentsComeTwentyToAPageUntilTheTotal) {
+  open("3");
+  ASSERT_TRUE(page->detailItem());
+  EXPECT_EQ(page->title(), page->detailItem()->channelItem->title.description());  // a bare record takes the channel's
+  EXPECT_EQ(page->comments().size(), 20u);
+  EXPECT_EQ(page->comments().front()->floorNumber.longLongValue(), 1);
+  for (size_t expected : {40u, 45u}) {
+    page->loadMoreControl()->startLoadMoreRefreshing();
+    ASSERT_TRUE(runUntil([&] { return page->comments().size() == expected; }));
+    settle(0.1);
+  }
+  EXPECT_EQ(page->requestCurrentPage, 2);
+  EXPECT_TRUE(page->loadMoreControl()->noMoreDataForLoaded());
+  EXPECT_EQ(page->comments().back()->floorNumber.longLongValue(), 45);
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 45);
+  // The header shows the whole post above the comments.
+  EXPECT_EQ(page->tableView()->tableHeaderView(), page->tweetDetailMultipleView());
+  EXPECT_EQ(page->tweetDetailMultipleView()->commentCountButton()->currentTitle(), "45");
+}
+
+TEST_F(PostDetailTest, LikingThePostAndACommentTogglesOnTheServer) {
+  logIn("player2", "seed-token-player2");
+  services->context().store().run("DELETE FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3", json::array());
+  services->context().store().run("UPDATE community_feeds SET digg_count = 4 WHERE feed_id = 3", json::array());
+  open("3");
+  auto like = page->tweetCommentInputBarView()->likeButton();
+  for (bool liked : {true, false}) {
+    SCOPED_TRACE(liked);
+    page->likeAction(like);
+    waitForRequests();
+    EXPECT_EQ(page->detailItem()->isDigg, liked);
+    EXPECT_EQ(like->isSelected(), liked);
+    EXPECT_TRUE(like->isEnabled());
+    EXPECT_EQ(page->detailItem()->diggCount.longLongValue(), liked ? 5 : 4);
+    EXPECT_EQ(page->feedItem->diggCount.longLongValue(), liked ? 5 : 4);  // the opener's record follows
+    EXPECT_EQ(number("SELECT COUNT(*) FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3"), liked ? 1 : 0);
+  }
+
+  auto comment = page->comments()[2];
+  const bool before = comment->isDigg;
+  const long long count = comment->diggCount.longLongValue();
+  auto cell = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(
+      page->cellForRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 2)));
+  ASSERT_TRUE(cell);
+  cell->operationClicked();
+  cell->operationClicked();  // while the first is out: nothing more is sent
+  waitForRequests();
+  EXPECT_EQ(comment->isDigg, !before);
+  EXPECT_EQ(comment->diggCount.longLongValue(), before ? count - 1 : count + 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_comment_diggs WHERE uid = 1002 AND comment_id = " +
+                   comment->commentID.description()),
+            before ? 0 : 1);
+}
+
+TEST_F(PostDetailTest, OnlyTheAuthorDeletesAndTheServerRefusesAnyoneElse) {
+  // Post 3 and its comments are somebody else's but for the 20th comment, player1's: only that row
+  // offers delete.
+  auto& store = services->context().store();
+  store.run("UPDATE community_feeds SET uid = 1003 WHERE feed_id = 3", json::array());
+  store.run("UPDATE community_channels SET uid = 1014 WHERE channel_id = (SELECT channel_id FROM community_feeds "
+            "WHERE feed_id = 3)",
+            json::array());
+  store.run("UPDATE community_comments SET uid = 1003 WHERE feed_id = 3 AND uid = 1001", json::array());
+  const std::string twentieth = "(SELECT comment_id FROM community_comments WHERE feed_id = 3 AND is_del = 0 ORDER BY floor "
+                               "LIMIT 1 OFFSET 19)";
+  store.run("UPDATE community_comments SET uid = 1001 WHERE comment_id = " + twentieth, json::array());
+  const long long nextFloor = number("SELECT floor FROM community_comments WHERE feed_id = 3 AND is_del = 0 ORDER BY floor "
+                                     "LIMIT 1 OFFSET 20");
+  logIn("player1", "seed-token-player1");
+  open("3");
+  for (long row = 0; row < 20; ++row) {
+    auto cell = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(
+        page->cellForRowAtIndexPath(*page->tableView(), ui::IndexPath(0, row)));
+    EXPECT_EQ(cell->deleteButton()->isHidden(), row != 19) << row;
+  }
+  auto mine = page->comments()[19];
+  page->deleteCommentActionWithCommentItem(mine);
+  confirmAlert();
+  waitForRequests();
+  EXPECT_EQ(page->comments().size(), 19u);
+  EXPECT_EQ(page->detailItem()->commentCount.longLongValue(), 44);
+  EXPECT_EQ(number("SELECT is_del FROM community_comments WHERE comment_id = " + mine->commentID.description()), 1);
+  // A pull-down shows what the server keeps: the next comment moved up.
+  page->startPullDownRefreshing();
+  waitForRequests();
+  EXPECT_EQ(page->comments().size(), 20u);
+  EXPECT_EQ(page->comments()[19]->floorNumber.longLongValue(), nextFloor);
+
+  // Somebody else's comment and post: the server says no and nothing changes.
+  auto other = page->comments()[0];
+  page->deleteCommentActionWithCommentItem(other);
+  confirmAlert();
+  waitForRequests();
+  EXPECT_EQ(page->comments().size(), 20u);
+  EXPECT_EQ(number("SELECT is_del FROM community_comments WHERE comment_id = " + other->commentID.description()), 0);
+  page->deleteFeedAction();
+  confirmAlert();
+  waitForRequests();
+  EXPECT_EQ(navigation->topViewController(), page);
+  EXPECT_EQ(number("SELECT is_del FROM community_feeds WHERE feed_id = 3"), 0);
+}
+
+TEST_F(PostDetailTest, ABookmarkTheServerRefusesIsUndone) {
+  logIn("player2", "seed-token-player2");
+  open("3");
+  auto header = page->tweetDetailMultipleView();
+  const bool before = header->isFavorite();
+  page->favoriteTweet();
+  waitForRequests();
+  EXPECT_EQ(header->isFavorite(), !before);
+  EXPECT_EQ(page->detailItem()->isMark, !before);
+
+  // The login has expired now: the server refuses, and the star goes back.
+  TVQGameUserManager::shareUserManager()->setupToken("expired-token", "player2");
+  page->favoriteTweet();
+  EXPECT_EQ(header->isFavorite(), before);  // flipped at once
+  waitForRequests();
+  EXPECT_EQ(header->isFavorite(), !before);
+}
+
+TEST_F(PostDetailTest, APostThatIsGoneClosesItsPage) {
+  services->context().store().run("UPDATE community_feeds SET is_del = 1 WHERE feed_id = 4", json::array());
+  open("4", false);
+  waitForRequests();
+  EXPECT_EQ(navigation->topViewController(), page);  // it waits a moment, touches blocked
+  EXPECT_FALSE(page->view()->isUserInteractionEnabled());
+  settle(0.5);
+  EXPECT_NE(navigation->topViewController(), page);
+  EXPECT_FALSE(page->detailItem());
+}
+
+TEST_F(PostDetailTest, PicturesKeepTheirProportionsAndAPictureWithoutSizeIsSquare) {
+  struct Case {
+    const char* width;
+    const char* height;
+    double shown;
+  } cases[] = {{"800", "600", 225}, {"600", "900", 450}, {"0", "600", 300}, {"", "", 300}, {"abc", "5", 300}};
+  for (const auto& c : cases) {
+    TVQGameImageItem photo;
+    if (*c.width) photo.width = c.width;
+    if (*c.height) photo.height = c.height;
+    EXPECT_DOUBLE_EQ(TVQGameTweetDetailMultipleView::photoHeightForWidth(photo, 300), c.shown) << c.width << "x" << c.height;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PostDetailTest, TheShareSheetSharesThePostAndAnswersEachCode) {
+  sdk::ShareSDK::setInstalled(sdk::SocialApp::WeChat, true);
+  sdk::ShareSDK::setInstalled(sdk::SocialApp::QQ, false);
+  logIn("player2", "seed-token-player2");
+  open("3");
+  struct Case {
+    int code;
+    const char* message;
+    bool stays;
+  } cases[] = {{200, "分享成功", false}, {5016, "请不要重复分享相同内容", true}, {5050, "分享失败", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    page->shareAction();
+    auto sheet = page->shareViewController();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(runUntil([&] { return sheet->urlString.has_value(); }));  // the server's address
+    settle(0.5);
+    // Player2 is not the author: no delete; the messenger is installed, QQ is not.
+    EXPECT_EQ(sheet->imageNamesArray(), (std::vector<std::string>{"wechat", "pengyouquan", "sina", "favorite_normal",
+                                                                  "copy", "sms", "report"}));
+    EXPECT_TRUE(page->tweetCommentInputBarView()->isHidden());
+    sdk::ShareSDK::setResponseCode(sdk::kShareToSina, c.code);
+    const auto before = sdk::ShareSDK::shares().size();
+    sheet->buttonClicked(*sheet->buttonNamed("sina"));
+    ASSERT_TRUE(runUntil([&] { return !windowText().empty(); }));
+    EXPECT_EQ(windowText(), c.message);
+    ASSERT_EQ(sdk::ShareSDK::shares().size(), before + 1);
+    const auto shared = sdk::ShareSDK::shares().back();
+    EXPECT_EQ(shared.service, "sina");
+    EXPECT_NE(shared.content.text->find(*sheet->urlString), std::string::npos);  // the microblog gets the link
+    EXPECT_NE(shared.content.text->find("很精彩，快来看看吧"), std::string::npos);
+    settle(1.5);
+    EXPECT_EQ(page->presentedViewController() == sheet, c.stays);
+    EXPECT_EQ(page->tweetCommentInputBarView()->isHidden(), c.stays);
+    if (c.stays) sheet->cancelButtonClicked();
+    settle(1.0);
+  }
+}
+
+TEST_F(PostDetailTest, OnlyTheAuthorIsOfferedDeleteInTheSheetAndLargePicturesShrink) {
+  logIn("player1", "seed-token-player1");
+  open("1");  // player1's post
+  page->shareAction();
+  auto sheet = page->shareViewController();
+  ASSERT_TRUE(sheet);
+  settle(0.5);
+  EXPECT_TRUE(sheet->buttonNamed("delete"));
+  sheet->cancelButtonClicked();
+  settle(1.0);
+
+  ui::Bitmap noise(600, 600);
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 600; ++x) {
+      const std::uint32_t r = (x * 7 ^ y * 13) & 0xFF, g = (x * y) & 0xFF;
+      noise.setPixel(x, y, 0xFF000000u | (r << 16) | (g << 8) | 90u);
+    }
+  }
+  auto big = ui::Image::withBitmap(noise);
+  ASSERT_GT(big->jpegData(1.0).size(), TVQGameCommunityShareViewController::kLargestSharedJPEG);
+  auto small = TVQGameCommunityShareViewController::compressedImage(big);
+  EXPECT_LE(small->jpegData(1.0).size(), TVQGameCommunityShareViewController::kLargestSharedJPEG);
+  EXPECT_LT(small->size().width, 600);
+  auto tiny = ui::Image::withColor(ui::Color::white(), ui::Size(10, 10), 1);
+  EXPECT_EQ(TVQGameCommunityShareViewController::compressedImage(tiny), tiny);
+}
+
+}  // namespace
