@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/skin_tint.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
