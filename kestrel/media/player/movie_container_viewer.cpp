@@ -9,6 +9,7 @@
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
@@ -104,7 +105,7 @@ const std::shared_ptr<MoviePlayerBarrageView>& MovieContainerViewer::moviePlayer
 // ---- Loading -------------------------------------------------------------------------------
 
 void MovieContainerViewer::viewDidLoad() {
-  BaseViewController::viewDidLoad();
+  TVQLotteryViewController::viewDidLoad();
   auto root = view();
   root->setBackgroundColor(ui::Color(0, 0, 0, 1));
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
@@ -150,14 +151,22 @@ void MovieContainerViewer::viewDidLoad() {
   root->addSubview(moviePlaerTopBarView());
   root->addSubview(moviePlayerBottomBarView());
   root->addSubview(moviePlayerBarrageInputView());
+  root->addSubview(shakeLogoImageView());
 
   openLiveChannel();
   requestDanmakuList();
   playerEvent("VIDEOWIN");
+
+  didLotteryCloseBlock = [weak] {
+    if (auto self = weak.lock()) self->didLotteryClose();
+  };
+  didLotteryStatusChangedBlock = [weak](const std::shared_ptr<TVQGameShakeLotteryInfoItem>& item, long flag) {
+    if (auto self = weak.lock()) self->didLotteryStatusChanged(item, flag);
+  };
 }
 
 void MovieContainerViewer::viewDidAppear(bool animated) {
-  BaseViewController::viewDidAppear(animated);
+  TVQLotteryViewController::viewDidAppear(animated);
   liveRetries_ = 0;
   checkLiveChannel();
 }
@@ -249,6 +258,7 @@ void MovieContainerViewer::showHUD(bool show) {
         auto self = weak.lock();
         if (!self || self->hiddenHUD_) return;
         self->showHUD(false);
+        self->setPlayerLotteryViewVisible();
       });
     }
   } else {
@@ -279,6 +289,7 @@ void MovieContainerViewer::handleTap(ui::GestureRecognizer& recognizer) {
     return;
   }
   showHUD(hiddenHUD_);
+  setPlayerLotteryViewVisible();
 }
 
 void MovieContainerViewer::closeInput() {
@@ -469,6 +480,94 @@ void MovieContainerViewer::showBarrageDidSelected(ui::Button& button) {
   }
   shouldShowBarrage = !off;
   report(kMoviePlayerOperationBarrage, off);
+}
+
+// ---- Shake lottery -------------------------------------------------------------------------
+
+const std::shared_ptr<PlayerLotteryView>& MovieContainerViewer::playerLotteryView() {
+  if (!lotteryView_) {
+    lotteryView_ = PlayerLotteryView::LotteryCloseView();
+    lotteryView_->setHidden(true);
+    if (auto window = ui::Application::shared()->keyWindow()) lotteryView_->setCenter(window->center());
+    lotteryView_->setDelegate(std::static_pointer_cast<PlayerLotteryViewDelegate>(self()));
+    view()->addSubview(lotteryView_);
+  }
+  return lotteryView_;
+}
+
+const std::shared_ptr<ui::ImageView>& MovieContainerViewer::shakeLogoImageView() {
+  if (!shakeLogo_) {
+    auto bounds = view()->bounds();
+    shakeLogo_ = ui::ImageView::make(
+        ui::Rect(bounds.size.width - kShakeLogoRightMargin - kShakeLogoSide, (bounds.size.height - kShakeLogoSide) / 2,
+                 kShakeLogoSide, kShakeLogoSide));
+    shakeLogo_->setImage(ui::Image::named("icon_player_shake_logo.png"));
+    shakeLogo_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin |
+                                    ui::Autoresizing::FlexibleBottomMargin);
+    shakeLogo_->setUserInteractionEnabled(true);
+    auto weak = weakSelf();
+    shakeLogo_->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& r) {
+      if (r.state() != ui::GestureState::Ended) return;
+      if (auto self = weak.lock()) self->shakeLogoTapped();
+    }));
+  }
+  return shakeLogo_;
+}
+
+bool MovieContainerViewer::lotteryAcceptsShake() {
+  return lotteryStatus() == 0 || playerLotteryView()->status() == 1;
+}
+
+void MovieContainerViewer::didLotteryStatusChanged(const std::shared_ptr<TVQGameShakeLotteryInfoItem>& item,
+                                                   long requestStatus) {
+  if (!item) return;
+  auto status = static_cast<unsigned long>(std::max(0LL, item->lottery_status.longLongValue()));
+  if (item->is_win) {
+    showPlayerLotteryViewWithIsWin(true);
+  } else if (status == 2) {
+    showPlayerLotteryViewWithIsWin(false);
+  } else {
+    showPlayerLotteryViewWithStatus(status, requestStatus);
+  }
+}
+
+void MovieContainerViewer::showPlayerLotteryViewWithIsWin(bool isWin) {
+  playerLotteryView()->setIsWin(isWin);
+  if (hasShakeModeEnable) playerLotteryView()->setHidden(false);
+  shakeDisable();
+}
+
+void MovieContainerViewer::showPlayerLotteryViewWithStatus(unsigned long status, long /*requestStatus*/) {
+  playerLotteryView()->setStatus(status);
+  if (status < 2 && !playerLotteryView()->isHidden()) shakeEnable();
+}
+
+void MovieContainerViewer::setPlayerLotteryViewVisible() {
+  auto logo = shakeLogoImageView();
+  logo->setHidden(!logo->isHidden());
+  if (playerLotteryView()->isHidden()) {
+    shakeDisable();
+  } else if (lotteryAcceptsShake()) {
+    shakeEnable();
+  }
+}
+
+void MovieContainerViewer::shakeLogoTapped() {
+  hasShakeModeEnable = true;
+  auto weak = weakSelf();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn) return;
+        auto overlay = self->playerLotteryView();
+        overlay->setHidden(!overlay->isHidden());
+        if (!overlay->isHidden() && self->lotteryAcceptsShake()) {
+          self->shakeEnable();
+        } else {
+          self->shakeDisable();
+        }
+      },
+      self());
 }
 
 // ---- Bars ----------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 // the item's id as the danmaku source) or a news article with a video address; the opening
 // list hears the bar buttons and the dismissal through MovieContainerViewerDelegate.
 //
-// The in-player shake lottery (the shake logo and its pop-up) joins once the lottery screen
-// base is in the app; until then the screen stands on BaseViewController.
+// The screen stands on the lottery screen base: it inherits the one-second lottery poll and
+// shake-to-draw, shows a shake logo at its right edge and pops the lottery overlay up once
+// the player has tapped that logo. Shaking is enabled only while the overlay is shown and the
+// lottery can take a draw (or has not opened yet, so a shake gets the not-open notice).
 //
 // Danmaku are shown against the play position: the bottom bar samples it every 0.5 s and the
 // items whose time lies in (last position, position] go to the overlay; a jump of more than
@@ -19,7 +21,7 @@
 #include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/player/movie_player_bars.h"
 #include "kestrel/media/player/movie_player_barrage_view.h"
-#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "kestrel/games/lottery/tvq_lottery_view_controller.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/progress_views.h"
@@ -55,10 +57,11 @@ class MovieContainerViewerDataSource {
   virtual std::vector<BarrageItemPtr> barrageItemsMoviePlayerContainerViewer(MovieContainerViewer&) { return {}; }
 };
 
-class MovieContainerViewer : public BaseViewController,
+class MovieContainerViewer : public TVQLotteryViewController,
                              public MoviePlaerTopBarViewDelegate,
                              public MoviePlayerBottomBarViewDelegate,
                              public MoviePlayerBarrageInputViewDelegate,
+                             public PlayerLotteryViewDelegate,
                              public ui::GestureRecognizerDelegate {
  public:
   static constexpr double kLiveChannelRetryDelay = 3;
@@ -70,6 +73,8 @@ class MovieContainerViewer : public BaseViewController,
   static constexpr const char* kSendFailedText = "弹幕发送失败，请稍后再试";
   static constexpr const char* kLoginFirstText = "请先登录";
   static constexpr const char* kPlaybackErrorText = "视频播放出错";
+  static constexpr double kShakeLogoSide = 60;
+  static constexpr double kShakeLogoRightMargin = 12;
 
   // A player for the address (a path or URL); the parameters are not used.
   static std::shared_ptr<MovieContainerViewer> movieViewControllerWithContentPath(
@@ -78,6 +83,7 @@ class MovieContainerViewer : public BaseViewController,
   ~MovieContainerViewer() override;
 
   // ---- What the opener sets ----
+  // The player's delegate (hides the shake base's, which the player leaves unset).
   std::shared_ptr<MovieContainerViewerDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<MovieContainerViewerDelegate> delegate);
   std::weak_ptr<MovieContainerViewerDataSource> dataSource;
@@ -122,6 +128,27 @@ class MovieContainerViewer : public BaseViewController,
   void finishSendBarrage();
   void didFinishInputBarrage();
 
+  // ---- Shake lottery ----
+  // The lottery overlay: hidden, centred on the key window, added to the screen's view.
+  const std::shared_ptr<PlayerLotteryView>& playerLotteryView();
+  // The 60-point shake logo at the right edge, vertically centred; a tap runs shakeLogoTapped.
+  const std::shared_ptr<ui::ImageView>& shakeLogoImageView();
+  // Set once the player has tapped the shake logo; until then a result does not pop up.
+  bool hasShakeModeEnable = false;
+  // The lottery base's state-changed block: a win or an ended lottery shows its picture,
+  // otherwise the overlay takes the state.
+  void didLotteryStatusChanged(const std::shared_ptr<TVQGameShakeLotteryInfoItem>& item, long requestStatus);
+  void showPlayerLotteryViewWithIsWin(bool isWin);
+  void showPlayerLotteryViewWithStatus(unsigned long status, long requestStatus);
+  // The lottery base's closed-lottery block (a shake before the lottery opened).
+  void didLotteryClose() { showPlayerLotteryViewWithStatus(0, 0); }
+  // Flips the shake logo; shaking follows the overlay.
+  void setPlayerLotteryViewVisible();
+  // After the login gate, flips the overlay and sets shaking to suit it.
+  void shakeLogoTapped();
+  // Closing the overlay changes no shake setting.
+  void didCloseClicked() override {}
+
   // ---- Danmaku ----
   void requestDanmakuList();
   void openLiveChannel();
@@ -150,6 +177,8 @@ class MovieContainerViewer : public BaseViewController,
   void stopAutoHideTimer();
   void closeInput();
   void report(long operation, bool selected);
+  // The overlay is shown and the lottery can take a shake: running, or not open yet.
+  bool lotteryAcceptsShake();
   std::shared_ptr<MovieContainerViewer> self();
   std::weak_ptr<MovieContainerViewer> weakSelf();
 
@@ -161,6 +190,8 @@ class MovieContainerViewer : public BaseViewController,
   std::shared_ptr<MoviePlayerBarrageInputView> inputBar_;
   std::shared_ptr<MoviePlayerBarrageView> barrageView_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+  std::shared_ptr<PlayerLotteryView> lotteryView_;
+  std::shared_ptr<ui::ImageView> shakeLogo_;
   std::vector<BarrageItemPtr> danmakuDataArray_;
   double lastTimePoint_ = 0;
   unsigned interfaceOrentation_ = ui::OrientationMask::LandscapeRight;

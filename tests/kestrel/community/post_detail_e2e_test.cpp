@@ -22,6 +22,7 @@
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
 
+namespace post_detail_e2e {
 namespace {
 
 using nlohmann::json;
@@ -313,3 +314,4 @@ TEST_F(PostDetailTest, OnlyTheAuthorIsOfferedDeleteInTheSheetAndLargePicturesShr
 }
 
 }  // namespace
+}  // namespace post_detail_e2e

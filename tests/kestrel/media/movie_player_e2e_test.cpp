@@ -1,7 +1,7 @@
 // The video player over a sample video of kestrel-services: it plays, shows the listed danmaku
 // against the play position, sends one that shows at once with the own-item border and whose
 // echo is skipped once, reopens the live channel the server closed, and reports the position
-// when it closes.
+// when it closes; its shake logo opens the lottery overlay and shaking follows the overlay.
 #include <gtest/gtest.h>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -9,11 +9,13 @@
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/models/tool_models.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
 #include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/media/video/video_player.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/views/layer.h"
 #include "services/kestrel_services.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -111,6 +113,62 @@ TEST_F(MoviePlayerTest, ASeekShowsNothingAndTheWindowStartsAgain) {
   player->movieDidPlayToTimePoint(4.5);  // back again: nothing
   player->movieDidPlayToTimePoint(5);    // the window (4.5, 5] holds the item
   EXPECT_EQ(player->moviePlayerBarrageView()->subviews().size(), shown + 1);
+}
+
+TEST_F(MoviePlayerTest, TheShakeLogoOpensTheLotteryOverlayAndShakingFollowsIt) {
+  runUntilIdle();  // the first lottery poll has its reply
+  auto logo = player->shakeLogoImageView();
+  auto overlay = player->playerLotteryView();
+  auto bounds = player->view()->bounds();
+  EXPECT_EQ(logo->superview(), player->view());
+  EXPECT_EQ(player->view()->subviews().back(), overlay);  // above the bars and the logo
+  EXPECT_DOUBLE_EQ(logo->frame().maxX(), bounds.size.width - 12);
+  EXPECT_DOUBLE_EQ(logo->frame().midY(), bounds.midY());
+  EXPECT_FALSE(logo->isHidden());
+  EXPECT_TRUE(overlay->isHidden());
+  EXPECT_FALSE(player->isShakeEnabled());
+
+  auto result = [](long status, bool win) {
+    auto item = std::make_shared<TVQGameShakeLotteryInfoItem>();
+    item->lottery_status = ModelValue::integer(status);
+    item->is_win = win;
+    return item;
+  };
+  auto report = [&](long status, bool win) {
+    player->didLotteryStatusChanged(result(status, win), 1);
+    runUntilIdle();
+  };
+  // Until the logo is tapped nothing pops up and shaking stays off.
+  report(2, false);
+  EXPECT_TRUE(overlay->isHidden());
+  report(1, false);
+  EXPECT_EQ(overlay->status(), 1u);
+  EXPECT_FALSE(player->isShakeEnabled());
+
+  // A tap on the logo shows the running lottery and takes shakes; the bars stay as they were.
+  ASSERT_TRUE(ui::input::tap(logo));
+  runUntilIdle();
+  EXPECT_TRUE(player->hasShakeModeEnable);
+  EXPECT_FALSE(overlay->isHidden());
+  EXPECT_TRUE(player->isShakeEnabled());
+  EXPECT_FALSE(player->isHUDHidden());
+
+  // A tap on the picture hides the bars and flips the logo; the shown overlay keeps shaking on.
+  ui::input::tapAt(ui::Point(bounds.size.width / 4, bounds.size.height / 2));
+  advance(0.5);
+  EXPECT_TRUE(player->isHUDHidden());
+  EXPECT_TRUE(logo->isHidden());
+  EXPECT_TRUE(player->isShakeEnabled());
+
+  // A win shows its picture and stops shaking; the overlay's close button hides it.
+  report(1, true);
+  EXPECT_FALSE(overlay->isHidden());
+  EXPECT_TRUE(overlay->isWin());
+  EXPECT_FALSE(player->isShakeEnabled());
+  overlay->hideLotteryView();
+  player->setPlayerLotteryViewVisible();
+  EXPECT_FALSE(logo->isHidden());
+  EXPECT_FALSE(player->isShakeEnabled());
 }
 
 }  // namespace
