@@ -174,7 +174,7 @@ TVQGameAnnouncementTableViewCell::TVQGameAnnouncementTableViewCell(std::string r
   icon_ = std::make_shared<ui::ImageView>(ui::Rect(11, 8, 36, 14));
   icon_->setImage(ui::Image::named("icon_announce"));
   contentView()->addSubview(icon_);
-  title_ = channelLabel(ui::Rect(52, 6, channelScreenWidth() - 52 - 5 - 16, 16), 13, ui::Color::rgb255(102, 102, 102));
+  title_ = channelLabel(ui::Rect(52, 4, channelScreenWidth() - 52 - 5 - 16, 22), 13, ui::Color::rgb255(102, 102, 102));
   title_->setText("主公的新玩法，你敢看？");
   contentView()->addSubview(title_);
 }
@@ -197,7 +197,7 @@ void TVQGameAnnouncementTableViewCell::setupItem(const std::any& item, const ui:
 TVQGameChannelTopViewCell::TVQGameChannelTopViewCell(std::string reuseIdentifier)
     : TVQGameAnnouncementTableViewCell(std::move(reuseIdentifier)) {
   icon_->setImage(ui::Image::named("icon_top"));
-  title_->setFrame(ui::Rect(52, 8, channelScreenWidth() - 16 - 52 - 55, 15));
+  title_->setFrame(ui::Rect(52, 4, channelScreenWidth() - 16 - 52 - 55, 22));
   title_->setText("");
 }
 
