@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"

@@ -25,7 +25,7 @@
 namespace {
 
 using nlohmann::json;
-using Page = TVQGameTweetDetailTableViewController;
+using PostPage = TVQGameTweetDetailTableViewController;
 
 class PostDetailTest : public test::UIKitTest {
  protected:
@@ -48,10 +48,10 @@ class PostDetailTest : public test::UIKitTest {
     return rows.empty() ? -1 : rows[0].begin()->get<long long>();
   }
   // Opens the page for a bare record of the post and waits for its first page.
-  std::shared_ptr<Page> open(const std::string& feedID, bool waitForPost = true) {
+  std::shared_ptr<PostPage> open(const std::string& feedID, bool waitForPost = true) {
     auto record = std::make_shared<TVQGameFeedItem>();
     record->feedID = feedID;
-    page = Page::initWithFeedItem(record);
+    page = PostPage::initWithFeedItem(record);
     navigation = showInNavigation(std::make_shared<ui::ViewController>());
     navigation->pushViewController(page, false);
     if (waitForPost) {
@@ -93,7 +93,7 @@ class PostDetailTest : public test::UIKitTest {
   }
 
   std::unique_ptr<services::KestrelServices> services;
-  std::shared_ptr<Page> page;
+  std::shared_ptr<PostPage> page;
   std::shared_ptr<ui::NavigationController> navigation;
 };
 
