@@ -2,7 +2,8 @@
 """Writes the app's five skin bundles under resources/ (small generated PNG pictures), and
 the UI kit's pictures that no skin changes (resources/<name>@2x.png).
 
-Placeholders of a skin are filled with the skin's colour (their top-left pixel is exactly
+Placeholders of a skin (all but the like hearts: grey outlines, or filled with the skin's colour
+when liked) are filled with the skin's colour (their top-left pixel is exactly
 that colour, so a test can tell which bundle a picture came from) and carry a white mark that
 differs from name to name (the avatar placeholders a head and shoulders, 72 and 20 points); the loading frames are tiles of the skin's colour with a white
 spinner whose bright dot moves round. The tab pictures sit on a transparent ground: speech
@@ -296,6 +297,16 @@ def heart_icon(name, colour):
     return icon(44, 44, [(minus(heart, inner), white)])
 
 
+def like_heart(filled, colour=None):
+    # The like buttons of the comment bar and of a comment: a grey outlined heart, or a heart
+    # filled with the skin's colour once liked.
+    heart = union(disc(0.36, 0.42, 0.15), disc(0.64, 0.42, 0.15), triangle((0.23, 0.49), (0.77, 0.49), (0.5, 0.8)))
+    inner = union(disc(0.36, 0.42, 0.095), disc(0.64, 0.42, 0.095), triangle((0.295, 0.49), (0.705, 0.49), (0.5, 0.715)))
+    if filled:
+        return icon(44, 44, [(heart, (*colour, 255))])
+    return icon(44, 44, [(minus(heart, inner), GREY)])
+
+
 def app_pictures():
     """The UI kit's pictures that do not change with the skin."""
     light = (204, 204, 204, 255)
@@ -304,6 +315,7 @@ def app_pictures():
                  stroke([(0.12, 0.5), (0.36, 0.5), (0.42, 0.6), (0.58, 0.6), (0.64, 0.5), (0.88, 0.5)], 0.035))
     yield "blank_view", icon(120, 110, [(tray, light)])
     yield "icon_back", icon(44, 44, [(stroke([(0.62, 0.2), (0.34, 0.5), (0.62, 0.8)], 0.09), DARK)])
+    yield "icon_good_normal", like_heart(False)
     yield "icon_pull_Indicator", icon(42, 42, [(arc(0.5, 0.5, 0.38, 0.12, 300, 210), GREY)])
     cross = union(stroke([(0.35, 0.35), (0.65, 0.65)], 0.07), stroke([(0.65, 0.35), (0.35, 0.65)], 0.07))
     yield "shake_nowin_close", icon(48, 48, [(arc(0.5, 0.5, 0.36, 0.06, 0, 360), GREY), (cross, GREY)])
@@ -339,6 +351,8 @@ def main():
                     out.write(loading_frame(int(name.rsplit("-", 1)[1]), size, colour))
                 elif name.startswith("photo_browser_icon_like_tweet"):
                     out.write(heart_icon(name, colour))
+                elif name.startswith("icon_like_tool_bar") or name.startswith("icon_good"):
+                    out.write(like_heart(name.endswith("_selected"), colour))
                 elif name.endswith("avatar_placeholder"):
                     out.write(avatar_placeholder(size, colour))
                 else:

@@ -1,6 +1,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
@@ -177,7 +178,8 @@ std::shared_ptr<TVQGameChannelUserProfileSectionHeaderView> TVQGameChannelUserPr
   auto header = std::make_shared<TVQGameChannelUserProfileSectionHeaderView>(ui::Rect(0, 0, width, kHeight));
   header->setBackgroundColor(ui::Color::white());
   header->left_ = profileLabel(15, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Left);
-  header->left_->setFrame(ui::Rect(10, 15, width - 100, 20));
+  const double line = std::ceil(ui::Font::system(15).lineHeight());  // a shorter label lays out no line
+  header->left_->setFrame(ui::Rect(10, (kHeight - line) / 2, width - 100, line));
   header->addSubview(header->left_);
   header->right_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 16 - 60, 10, 50, 30));
   header->right_->setTitle("更多", ui::ControlState::Normal);

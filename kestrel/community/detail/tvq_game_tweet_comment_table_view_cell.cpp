@@ -1,5 +1,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
 
+#include <cmath>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/views/wb_status_layout.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
@@ -82,7 +84,8 @@ void TVQGameTweetCommentTableViewCell::build() {
   nickName_->setFont(ui::Font::system(14));
   nickName_->setTextColor(ui::Color::rgb255(85, 85, 85));
   contentView()->addSubview(nickName_);
-  time_ = ui::Label::make(ui::Rect(kTextLeft, kTimeBottom - 12, 200, 12));
+  const double timeHeight = std::ceil(ui::Font::system(11).lineHeight());
+  time_ = ui::Label::make(ui::Rect(kTextLeft, kTimeBottom - timeHeight, 200, timeHeight));
   time_->setFont(ui::Font::system(11));
   time_->setTextColor(ui::Color::rgb255(136, 136, 136));
   contentView()->addSubview(time_);

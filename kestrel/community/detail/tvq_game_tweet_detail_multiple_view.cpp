@@ -109,14 +109,16 @@ std::shared_ptr<ui::ImageView> TVQGameTweetDetailMultipleView::photoView(size_t 
 
 void TVQGameTweetDetailMultipleView::reloadData() {
   const double width = bounds().width();
-  // The author line: the name at most 16 high, the badge beside it as high.
+  // The author line: the name as high as its font's line, the badge beside it at most 16 high.
   auto name = userInfo_->nickNameLabel();
   UILabelAdditions::resizablesWithDefaultMaxWidth(*name, 200);
-  double nameHeight = name->frame().height() <= 0 ? 16 : std::min(name->frame().height(), 16.0);
+  const double nameHeight = std::max(name->frame().height(), std::ceil(name->font().lineHeight()));
   name->setFrame(ui::Rect(name->frame().x(), name->frame().y(), name->frame().width(), nameHeight));
   auto badge = userInfo_->userGropButton();
   UIButtonAdditions::resizablesWithDefaultMaxHeight(*badge, badge->frame().height());
-  badge->setFrame(ui::Rect(name->frame().maxX() + 4, name->frame().y(), badge->frame().width() + 6, nameHeight));
+  const double badgeHeight = std::min(nameHeight, 16.0);
+  badge->setFrame(ui::Rect(name->frame().maxX() + 4, name->frame().y() + (nameHeight - badgeHeight) / 2,
+                           badge->frame().width() + 6, badgeHeight));
 
   // The text at its whole height.
   const std::string text = feedDetailItem ? feedDetailItem->feedContent.description() : std::string();

@@ -1,6 +1,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_pieces.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kestrel/core/skin/web_images.h"
 #include "platform/ui/gestures/recognizers.h"
@@ -14,6 +15,16 @@ constexpr ui::Color kReplayNameColor = ui::Color(0.179, 0.598, 0.877);
 
 std::shared_ptr<ui::Label> piecesLabel(const ui::Rect& frame, double size, const ui::Color& color) {
   auto label = ui::Label::make(frame);
+  label->setFont(ui::Font::system(size));
+  label->setTextColor(color);
+  return label;
+}
+
+// A one-line label as high as its font's line, centred where a `height`-high frame at `y` was.
+std::shared_ptr<ui::Label> lineLabel(double x, double y, double width, double height, double size,
+                                     const ui::Color& color) {
+  const double line = std::ceil(ui::Font::system(size).lineHeight());
+  auto label = ui::Label::make(ui::Rect(x, y + (height - line) / 2, width, line));
   label->setFont(ui::Font::system(size));
   label->setTextColor(color);
   return label;
@@ -42,11 +53,11 @@ void TVQGameTweetUserInfoView::build() {
     if (auto target = self ? self->delegate.lock() : nullptr) target->didClickAvatarImageViewInUserInfoView(*self);
   });
   addSubview(avatar_);
-  nickName_ = piecesLabel(ui::Rect(avatar_->frame().maxX() + 7, 17, 196, 15), 15, ui::Color::white(1.0 / 3));
+  nickName_ = lineLabel(avatar_->frame().maxX() + 7, 17, 196, 15, 15, ui::Color::white(1.0 / 3));
   addSubview(nickName_);
-  time_ = piecesLabel(ui::Rect(avatar_->frame().maxX() + 7, 38, 145, 13), 11, ui::Color::white(2.0 / 3));
+  time_ = lineLabel(avatar_->frame().maxX() + 7, 38, 145, 13, 11, ui::Color::white(2.0 / 3));
   addSubview(time_);
-  badge_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(nickName_->frame().maxX(), nickName_->frame().y(), 0, 14));
+  badge_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(nickName_->frame().maxX(), 17, 0, 14));
   badge_->setUserInteractionEnabled(false);
   badge_->titleLabel()->setFont(ui::Font::system(11));
   badge_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
