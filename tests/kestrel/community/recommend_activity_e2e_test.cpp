@@ -6,6 +6,7 @@
 #include "kestrel/games/activity/tvq_game_recommend_activity_manager.h"
 #include "platform/base/files.h"
 #include "platform/base/user_defaults.h"
+#include "platform/net/network_activity.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -54,11 +55,15 @@ TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
   EXPECT_TRUE(shown());
   EXPECT_EQ(requests(), 1);
 
-  // Each hour one more request; the activity is not shown again.
+  // Each hour one more request; the activity is not shown again. The next hour is counted from
+  // the reply, so the clock moves on only once no request is in flight (the server logs a request
+  // before its reply reaches the app).
   view->dismiss();
+  auto answered = [] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; };
+  ASSERT_TRUE(pump(answered));
   for (long hour = 1; hour <= 2; ++hour) {
     advance(ActivityManager::kInterval);
-    ASSERT_TRUE(pump([&] { return requests() == hour + 1; }));
+    ASSERT_TRUE(pump([&] { return requests() == hour + 1 && answered(); }));
   }
   linger();
   EXPECT_EQ(requests(), 3);
