@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "kestrel/community/channel/channel_detail_pieces.h"
+#include "kestrel/community/channel/channel_detail_views.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/refresh/refresh_control.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/community/detail/tvq_game_tweet_detail_pieces.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_views.h"
 #include "kestrel/community/views/comment_stack_view.h"
 #include "kestrel/community/views/tvq_game_tweet_multiple_view.h"
 #include "kestrel/uikit/cells/base_cells.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/community/detail/tvq_game_tweet_detail_pieces.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_views.h"
 #include "kestrel/community/views/tvq_game_copy_label.h"
 #include "kestrel/media/voice/tvq_game_voice_view.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/community/home/community_home_pieces.h"
+#include "kestrel/community/home/community_home_views.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/views/cycle_scroll_view.h"

@@ -1,4 +1,4 @@
-#include "kestrel/community/home/community_home_pieces.h"
+#include "kestrel/community/home/community_home_views.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "kestrel/community/detail/tvq_game_tweet_detail_pieces.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_views.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kestrel/community/channel/channel_detail_pieces.h"
+#include "kestrel/community/channel/channel_detail_views.h"
 
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
