@@ -105,7 +105,9 @@ std::shared_ptr<const RichTextLayout> Label::attributedLayout() const {
 Rect Label::textRect() const {
   Size size = attributedText_ ? attributedLayout()->textBoundingSize() : textLayout().size;
   Rect b = bounds();
-  size.height = std::min(size.height, b.height());
+  // A line taller than the label stays centred on it, its ascent and descent passing both edges
+  // alike (where the drawing is cut): the glyphs take less than their line, so a label a little
+  // shorter than its font's line still shows them whole instead of losing their lowest strokes.
   size.width = std::min(size.width, b.width());
   double x = b.x();
   if (alignment_ == TextAlignment::Center) x += (b.width() - size.width) / 2;
