@@ -20,7 +20,9 @@ std::string downloadAddress() {
   if (auto configured = base::Config::get("imagehost.download_address")) return *configured;
   std::string host = base::Config::serviceAddress("imagehost");
   if (!host.empty() && host.back() != '/') host += '/';
-  return host + "files/";
+  // The bucket's public files: a record's "save_path" followed by its "save_name" (the key) is
+  // the file's address.
+  return host + "files/" + bucketName() + "/";
 }
 
 std::string policyText(bool withPersistentOps) {

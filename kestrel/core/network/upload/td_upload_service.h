@@ -5,7 +5,7 @@
 // a whole list in one request and then uploads the files one after another. Each list
 // upload keeps its own state, so overlapping uploads never mix their results. The bucket is
 // the setting "imagehost.bucket" and the public download address "imagehost.download_address"
-// (by default the image host's address followed by "files/").
+// (by default the image host's address followed by "files/" and the bucket's name and "/").
 #include <functional>
 #include <memory>
 #include <optional>

@@ -217,12 +217,12 @@ TEST_F(CoreServicesTest, ListUploadOfThreeFilesWithOneTokenRequest) {
   EXPECT_EQ((*records)[0]["save_name"], (*records)[0]["hash"]);
   for (double p : progress) EXPECT_LE(p, 1.0);
 
-  // The stored file is served under the public address.
+  // The stored file is served at its record's "save_path" followed by its "save_name".
   bool fetched = false;
-  auto files = net::HTTPManager::create(td_upload::downloadAddress());
+  auto files = net::HTTPManager::create((*records)[0]["save_path"].get<std::string>());
   files->responseSerializer().setAcceptableContentTypes({"image/png"});
   files->responseSerializer().setAllowsFragments(true);
-  files->GET(td_upload::bucketName() + "/" + (*records)[0]["save_name"].get<std::string>(), nullptr,
+  files->GET((*records)[0]["save_name"].get<std::string>(), nullptr,
              [&](const auto&, const json&) { fetched = true; }, [&](const auto& op, const base::Error&) {
                fetched = op->response().statusCode == 200;
              });

@@ -86,7 +86,7 @@ class AppPushE2ETest : public test::KestrelTest {
   std::shared_ptr<AppDelegate> app_;
 };
 
-// The Part's road: the login screen sets the alias once the account is current, and "退出"
+// The login screen sets the alias once the account is current, and "退出"
 // on the settings page sets the alias of nobody; the push service holds what the app set.
 TEST_F(AppPushE2ETest, LoggingInAndOutThroughThePagesMovesTheAliasAtThePushService) {
   EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash(""));

@@ -17,8 +17,10 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/date_picker.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/table/table_view.h"
 #include "tests/kestrel/shell/login/login_support.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -176,12 +178,23 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
   clearNotices();
 
   // Uploaded, saved on the account and shown at once.
+  const ui::RGBA blue{30, 140, 220, 255};
+  auto showsPhoto = [&] {
+    auto shot = ui::Renderer::render(*page->avatarImageView(), 2);
+    return shot && test::sameColour(test::colourAt(*shot, ui::Point(36, 36)), blue, 16);
+  };
+  EXPECT_FALSE(showsPhoto());
   takePhoto();
   ASSERT_TRUE(waitFor([&] { return serverUser()->avatar.description() != before; }));
   const std::string saved = serverUser()->avatar.description();
   EXPECT_FALSE(saved.empty());
   // The player's record takes the new address, which the page's avatar is asked from.
   EXPECT_EQ(accounts()->currentUser()->avatar_middle.description(), saved);
+  EXPECT_TRUE(waitFor(showsPhoto));
+  // Reloaded, the page fetches the picture from that address and still shows it (the address
+  // once missed the bucket's folder, so the placeholder took its place).
+  page->loadDataSource();
+  EXPECT_TRUE(waitFor(showsPhoto));
 }
 
 }  // namespace
