@@ -57,8 +57,7 @@ class Label : public View {
   // The plain text's lines as shown in the current bounds (also limited to the lines that
   // fit its height, at least one).
   TextLayout textLayout() const;
-  // Where the text is drawn in the bounds: its laid-out size, centred vertically (a line taller
-  // than the bounds passes their top and bottom alike).
+  // Where the text is drawn in the bounds: its laid-out size, centred vertically.
   Rect textRect() const;
   // The attributed text laid out in the current bounds (null without attributed text).
   std::shared_ptr<const RichTextLayout> attributedLayout() const;
