@@ -3,14 +3,9 @@
 #include <algorithm>
 
 #include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
-#include "kestrel/uikit/pictures/bh_picture_controls.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
-#include "platform/ui/controllers/bar_items.h"
-#include "platform/ui/controllers/bars.h"
-#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/image_view.h"
-#include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
 
 namespace {
@@ -122,37 +117,16 @@ void BHImagePageItemViewController::resetTransformAnimationWithView(const std::s
 
 std::shared_ptr<BHImagePageViewController> BHImagePageViewController::initWithAssets(std::vector<BHImagePageAsset> assets) {
   auto pager = std::shared_ptr<BHImagePageViewController>(new BHImagePageViewController(std::move(assets)));
-  pager->setDataSource(std::static_pointer_cast<ui::PageViewControllerDataSource>(pager));
-  pager->setDelegate(std::static_pointer_cast<ui::PageViewControllerDelegate>(pager));
+  pager->answerOwnPages();
   return pager;
 }
 
 BHImagePageViewController::BHImagePageViewController(std::vector<BHImagePageAsset> assets)
-    : ui::PageViewController(ui::PageViewControllerTransitionStyle::Scroll,
-                             ui::PageViewControllerNavigationOrientation::Horizontal, kPageSpacing),
-      assets_(std::move(assets)) {}
-
-const std::shared_ptr<ui::Label>& BHImagePageViewController::pageLabel() {
-  if (!pageLabel_) pageLabel_ = BHPictureControls::pageLabel();
-  return pageLabel_;
-}
+    : BHPicturePagerViewController(false), assets_(std::move(assets)) {}
 
 void BHImagePageViewController::viewDidLoad() {
-  ui::PageViewController::viewDidLoad();
+  BHPicturePagerViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::black());
-  std::weak_ptr<BHImagePageViewController> weak = std::static_pointer_cast<BHImagePageViewController>(shared_from_this());
-  auto back = ui::BarButtonItem::withImage(ui::Image::named("icon_back"), ui::BarButtonItemStyle::Plain,
-                                           [weak](ui::BarButtonItem&) {
-                                             if (auto self = weak.lock()) self->backClicked();
-                                           });
-  back->setTintColor(ui::Color::white());
-  auto label = ui::BarButtonItem::withCustomView(pageLabel());
-  label->setTintColor(ui::Color::white());
-  navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8), back, label});
-}
-
-void BHImagePageViewController::backClicked() {
-  if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 
 ui::ViewControllerPtr BHImagePageViewController::pageAt(long index) const {
@@ -175,60 +149,9 @@ void BHImagePageViewController::setPageIndex(long index) {
   updateTitle(index + 1);
 }
 
-void BHImagePageViewController::updateTitle(long number) {
-  pageLabel()->setText(std::to_string(number) + "/" + std::to_string(assets_.size()));
-}
+void BHImagePageViewController::updateTitle(long number) { showPageNumber(number); }
 
-void BHImagePageViewController::viewWillAppear(bool animated) {
-  ui::PageViewController::viewWillAppear(animated);
-  auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->fullScreenPopGestureRecognizer()->setEnabled(false);
-  navigation->interactivePopGestureRecognizer()->setEnabled(false);
-  if (!saved_) {
-    originAlpha_ = navigation->navigationBar()->backgroundAlpha();
-    originColor_ = navigation->view()->backgroundColor();
-    saved_ = true;
-  }
-  navigation->navigationBar()->setBackgroundAlpha(0.2);
-  navigation->navigationBar()->setBackgroundColor(ui::Color::white(0, 0.2));
-}
-
-void BHImagePageViewController::viewWillDisappear(bool animated) {
-  ui::PageViewController::viewWillDisappear(animated);
-  auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->interactivePopGestureRecognizer()->setEnabled(true);
-  navigation->fullScreenPopGestureRecognizer()->setEnabled(true);
-  if (saved_) {
-    navigation->navigationBar()->setBackgroundAlpha(originAlpha_);
-    navigation->navigationBar()->setBackgroundColor(originColor_);
-    saved_ = false;
-  }
-}
-
-ui::ViewControllerPtr BHImagePageViewController::viewControllerBeforeViewController(ui::PageViewController&,
-                                                                                    ui::ViewController& page) {
-  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), -1));
-}
-
-ui::ViewControllerPtr BHImagePageViewController::viewControllerAfterViewController(ui::PageViewController&,
-                                                                                   ui::ViewController& page) {
-  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), 1));
-}
-
-void BHImagePageViewController::willTransitionToViewControllers(ui::PageViewController&,
-                                                                const std::vector<ui::ViewControllerPtr>&) {
-  if (auto navigation = navigationController()) navigation->setToolbarHidden(true, true);
-}
-
-void BHImagePageViewController::didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewControllerPtr>&,
-                                                   bool completed) {
-  if (!completed) return;
-  auto shown = viewControllers();
-  if (shown.empty()) return;
-  const long index = indexOfPage(*shown.front());
-  if (index < 0) return;
+void BHImagePageViewController::didTurnToPage(long index) {
   currentIndex_ = index;
   updateTitle(currentIndex_ + 1);
 }

@@ -4,13 +4,13 @@
 // ready picture) with 30 points between pages, "n/count" in the navigation bar, pinch to
 // zoom with a spring back below the original size, a double tap to reset. The navigation
 // bar is see-through black while the pager shows and put back when it goes. Main thread only.
+#include <cstddef>
 #include <memory>
-#include <optional>
 #include <variant>
 #include <vector>
 
+#include "kestrel/uikit/pictures/bh_picture_pager_view_controller.h"
 #include "platform/media/photos/assets_library.h"
-#include "platform/ui/controllers/page_view_controller.h"
 #include "platform/ui/scroll/scroll_view.h"
 
 namespace ui {
@@ -49,12 +49,8 @@ class BHImagePageItemViewController : public ui::ViewController, public ui::Scro
   std::shared_ptr<ui::ImageView> imageView_;
 };
 
-class BHImagePageViewController : public ui::PageViewController,
-                                  public ui::PageViewControllerDataSource,
-                                  public ui::PageViewControllerDelegate {
+class BHImagePageViewController : public BHPicturePagerViewController {
  public:
-  static constexpr double kPageSpacing = 30;
-
   static std::shared_ptr<BHImagePageViewController> initWithAssets(std::vector<BHImagePageAsset> assets);
 
   const std::vector<BHImagePageAsset>& assets() const { return assets_; }
@@ -63,29 +59,16 @@ class BHImagePageViewController : public ui::PageViewController,
   void setPageIndex(long index);
   // The counter "n/count".
   void updateTitle(long number);
-  const std::shared_ptr<ui::Label>& pageLabel();
-  void backClicked();
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
-
-  // ui::PageViewControllerDataSource / Delegate
-  ui::ViewControllerPtr viewControllerBeforeViewController(ui::PageViewController&, ui::ViewController& page) override;
-  ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& page) override;
-  void willTransitionToViewControllers(ui::PageViewController&, const std::vector<ui::ViewControllerPtr>&) override;
-  void didFinishAnimating(ui::PageViewController&, bool finished, const std::vector<ui::ViewControllerPtr>& previous,
-                          bool completed) override;
 
  private:
   explicit BHImagePageViewController(std::vector<BHImagePageAsset> assets);
-  ui::ViewControllerPtr pageAt(long index) const;
-  long indexOfPage(const ui::ViewController& page) const;
+  std::size_t pageCount() const override { return assets_.size(); }
+  ui::ViewControllerPtr pageAt(long index) const override;
+  long indexOfPage(const ui::ViewController& page) const override;
+  void didTurnToPage(long index) override;
 
   std::vector<BHImagePageAsset> assets_;
-  std::shared_ptr<ui::Label> pageLabel_;
   long currentIndex_ = 0;
-  double originAlpha_ = 1;
-  std::optional<ui::Color> originColor_;
-  bool saved_ = false;
 };

@@ -11,21 +11,17 @@
 #include "platform/ui/views/view.h"
 
 namespace {
-constexpr double kPageSpacing = 30;
 constexpr double kFullScreenDuration = 0.2;
 }  // namespace
 
 std::shared_ptr<TVQAssetsPageViewController> TVQAssetsPageViewController::create(std::vector<media::AssetPtr> assets) {
   auto pager = std::shared_ptr<TVQAssetsPageViewController>(new TVQAssetsPageViewController(std::move(assets)));
-  pager->setDataSource(std::static_pointer_cast<ui::PageViewControllerDataSource>(pager));
-  pager->setDelegate(std::static_pointer_cast<ui::PageViewControllerDelegate>(pager));
+  pager->answerOwnPages();
   return pager;
 }
 
 TVQAssetsPageViewController::TVQAssetsPageViewController(std::vector<media::AssetPtr> assets)
-    : ui::PageViewController(ui::PageViewControllerTransitionStyle::Scroll,
-                             ui::PageViewControllerNavigationOrientation::Horizontal, kPageSpacing),
-      assets_(std::move(assets)) {
+    : BHPicturePagerViewController(true), assets_(std::move(assets)) {
   setAutomaticallyAdjustsScrollViewInsets(false);
 }
 
@@ -34,11 +30,6 @@ TVQAssetsPageViewController::~TVQAssetsPageViewController() { removeObservers();
 void TVQAssetsPageViewController::removeObservers() {
   for (const auto& token : observers_) base::NotificationCenter::defaultCenter().removeObserver(token);
   observers_.clear();
-}
-
-const std::shared_ptr<ui::Label>& TVQAssetsPageViewController::pageLabel() {
-  if (!pageLabel_) pageLabel_ = BHPictureControls::pageLabel();
-  return pageLabel_;
 }
 
 const std::shared_ptr<ui::BarButtonItem>& TVQAssetsPageViewController::playButton() {
@@ -89,9 +80,7 @@ void TVQAssetsPageViewController::setPageIndex(long index) {
   updateToolbar();
 }
 
-void TVQAssetsPageViewController::updateTitle() {
-  pageLabel()->setText(BHPictureControls::pageText(pageIndex_ + 1, assets_.size()));
-}
+void TVQAssetsPageViewController::updateTitle() { showPageNumber(pageIndex_ + 1); }
 
 void TVQAssetsPageViewController::updateToolbar() {
   if (pageIndex_ < 0 || pageIndex_ >= static_cast<long>(assets_.size())) return;
@@ -104,7 +93,7 @@ void TVQAssetsPageViewController::updateToolbar() {
 }
 
 void TVQAssetsPageViewController::viewDidLoad() {
-  ui::PageViewController::viewDidLoad();
+  BHPicturePagerViewController::viewDidLoad();
   pageView_ = std::make_shared<media::AssetsPageBackgroundView>(view()->bounds());
   pageView_->setPageBackgroundColor(ui::Color::black());
   pageView_->setFullscreenBackgroundColor(ui::Color::black());
@@ -112,17 +101,6 @@ void TVQAssetsPageViewController::viewDidLoad() {
   view()->insertSubview(pageView_, 0);
 
   std::weak_ptr<TVQAssetsPageViewController> weak = std::static_pointer_cast<TVQAssetsPageViewController>(shared_from_this());
-  auto back = ui::BarButtonItem::withImage(ui::Image::named("icon_back"), ui::BarButtonItemStyle::Plain,
-                                           [weak](ui::BarButtonItem&) {
-                                             auto self = weak.lock();
-                                             if (auto navigation = self ? self->navigationController() : nullptr)
-                                               navigation->popViewController(true);
-                                           });
-  back->setTintColor(ui::Color::white());
-  auto label = ui::BarButtonItem::withCustomView(pageLabel());
-  label->setTintColor(ui::Color::white());
-  navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8), back, label});
-
   updateToolbar();
 
   auto& center = base::NotificationCenter::defaultCenter();
@@ -189,62 +167,7 @@ void TVQAssetsPageViewController::setFullScreen(bool fullScreen) {
   }
 }
 
-void TVQAssetsPageViewController::viewWillAppear(bool animated) {
-  ui::PageViewController::viewWillAppear(animated);
-  auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->interactivePopGestureRecognizer()->setEnabled(false);
-  navigation->fullScreenPopGestureRecognizer()->setEnabled(false);
-  if (!saved_) {
-    originAlpha_ = navigation->navigationBar()->backgroundAlpha();
-    originColor_ = navigation->navigationBar()->backgroundColor();
-    originStyle_ = navigation->navigationBar()->barStyle();
-    saved_ = true;
-  }
-  navigation->navigationBar()->setBackgroundAlpha(0.2);
-  navigation->navigationBar()->setBackgroundColor(ui::Color::white(0, 0.2));
-  // A dark bar: the status bar over it is light.
-  navigation->navigationBar()->setBarStyle(ui::BarStyle::Black);
-  navigation->setNeedsStatusBarAppearanceUpdate();
-}
-
-void TVQAssetsPageViewController::viewWillDisappear(bool animated) {
-  ui::PageViewController::viewWillDisappear(animated);
-  auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->interactivePopGestureRecognizer()->setEnabled(true);
-  navigation->fullScreenPopGestureRecognizer()->setEnabled(true);
-  if (saved_) {
-    navigation->navigationBar()->setBackgroundAlpha(originAlpha_);
-    navigation->navigationBar()->setBackgroundColor(originColor_);
-    navigation->navigationBar()->setBarStyle(originStyle_);
-    navigation->setNeedsStatusBarAppearanceUpdate();
-    saved_ = false;
-  }
-}
-
-ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerBeforeViewController(ui::PageViewController&,
-                                                                                      ui::ViewController& page) {
-  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), -1));
-}
-
-ui::ViewControllerPtr TVQAssetsPageViewController::viewControllerAfterViewController(ui::PageViewController&,
-                                                                                     ui::ViewController& page) {
-  return pageAt(BHPictureControls::neighbourPage(indexOfPage(page), assets_.size(), 1));
-}
-
-void TVQAssetsPageViewController::willTransitionToViewControllers(ui::PageViewController&,
-                                                                  const std::vector<ui::ViewControllerPtr>&) {
-  if (auto navigation = navigationController()) navigation->setToolbarHidden(true, true);
-}
-
-void TVQAssetsPageViewController::didFinishAnimating(ui::PageViewController&, bool, const std::vector<ui::ViewControllerPtr>&,
-                                                     bool completed) {
-  if (!completed) return;
-  auto shown = viewControllers();
-  if (shown.empty()) return;
-  const long index = indexOfPage(*shown.front());
-  if (index < 0) return;
+void TVQAssetsPageViewController::didTurnToPage(long index) {
   pageIndex_ = index;
   updateTitle();
   updateToolbar();

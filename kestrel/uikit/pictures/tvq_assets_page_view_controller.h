@@ -4,12 +4,12 @@
 // tap on a photo hides and shows the bars, and a video page gets play and pause in the
 // toolbar. The navigation bar is made dark (black style, under a light status bar) and
 // see-through while the pager shows, and put back when it goes. Main thread only.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "kestrel/uikit/pictures/bh_picture_pager_view_controller.h"
 #include "platform/media/photos/photo_library.h"
-#include "platform/ui/controllers/bars.h"
-#include "platform/ui/controllers/page_view_controller.h"
 
 namespace ui {
 class Label;
@@ -20,9 +20,7 @@ namespace media {
 class AssetsPageBackgroundView;
 }
 
-class TVQAssetsPageViewController : public ui::PageViewController,
-                                    public ui::PageViewControllerDataSource,
-                                    public ui::PageViewControllerDelegate {
+class TVQAssetsPageViewController : public BHPicturePagerViewController {
  public:
   static std::shared_ptr<TVQAssetsPageViewController> create(std::vector<media::AssetPtr> assets);
   ~TVQAssetsPageViewController() override;
@@ -34,7 +32,6 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   void setPageIndex(long index);
   long pageIndex() const { return pageIndex_; }
   bool isStatusBarHidden() const { return statusBarHidden_; }
-  const std::shared_ptr<ui::Label>& pageLabel();
   // The toolbar items of a video page ("PlayButton", "PauseButton"), made on first use; they
   // play or pause the page shown.
   const std::shared_ptr<ui::BarButtonItem>& playButton();
@@ -44,21 +41,14 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   void setFullScreen(bool fullScreen);
 
   void viewDidLoad() override;
-  void viewWillAppear(bool animated) override;
-  void viewWillDisappear(bool animated) override;
   bool prefersStatusBarHidden() const override { return statusBarHidden_; }
-
-  // ui::PageViewControllerDataSource / Delegate
-  ui::ViewControllerPtr viewControllerBeforeViewController(ui::PageViewController&, ui::ViewController& page) override;
-  ui::ViewControllerPtr viewControllerAfterViewController(ui::PageViewController&, ui::ViewController& page) override;
-  void willTransitionToViewControllers(ui::PageViewController&, const std::vector<ui::ViewControllerPtr>&) override;
-  void didFinishAnimating(ui::PageViewController&, bool finished, const std::vector<ui::ViewControllerPtr>& previous,
-                          bool completed) override;
 
  private:
   explicit TVQAssetsPageViewController(std::vector<media::AssetPtr> assets);
-  ui::ViewControllerPtr pageAt(long index) const;
-  long indexOfPage(const ui::ViewController& page) const;
+  std::size_t pageCount() const override { return assets_.size(); }
+  ui::ViewControllerPtr pageAt(long index) const override;
+  long indexOfPage(const ui::ViewController& page) const override;
+  void didTurnToPage(long index) override;
   void updateTitle();
   void updateToolbar();
   void removeObservers();
@@ -69,11 +59,6 @@ class TVQAssetsPageViewController : public ui::PageViewController,
   bool statusBarHidden_ = false;
   long pageIndex_ = 0;
   std::shared_ptr<media::AssetsPageBackgroundView> pageView_;
-  std::shared_ptr<ui::Label> pageLabel_;
   std::shared_ptr<ui::BarButtonItem> playButton_, pauseButton_;
   std::vector<std::shared_ptr<void>> observers_;
-  double originAlpha_ = 1;
-  std::optional<ui::Color> originColor_;
-  ui::BarStyle originStyle_ = ui::BarStyle::Default;
-  bool saved_ = false;
 };

@@ -699,6 +699,8 @@ TEST_F(OlderSystemPicturePanelTest, ADraftRestoresByAddressAndATapOpensThePagerT
   EXPECT_EQ(host->loaded, std::vector<long>{2});
   EXPECT_EQ(pickedURLs(), (std::vector<std::string>{url("Camera/c3.png"), url("Camera/c6.png")}));
 
+  // The bar's own colour comes back when the pager goes (not the navigation view's).
+  navigation->navigationBar()->setBackgroundColor(ui::Color::rgb255(250, 240, 230));
   ASSERT_TRUE(ui::input::tap(panel->assetScrollView()->cells()[1]));
   settle();
   auto pager = std::dynamic_pointer_cast<BHImagePageViewController>(navigation->topViewController());
@@ -738,6 +740,7 @@ TEST_F(OlderSystemPicturePanelTest, ADraftRestoresByAddressAndATapOpensThePagerT
   navigation->popViewController(false);
   settle();
   EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 1.0);
+  EXPECT_TRUE(navigation->navigationBar()->backgroundColor() == ui::Color::rgb255(250, 240, 230));
 }
 
 TEST_F(OlderSystemPicturePanelTest, AFullSizePictureIsTurnedUprightOrTakenAtScreenSizeFromTwoMebibytesOn) {
