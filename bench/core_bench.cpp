@@ -7,6 +7,9 @@
 //    (checked: the same number of posts).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "bench/goals.h"
@@ -92,16 +95,16 @@ std::string listReply(int count) {
   return nlohmann::json{{"code", 1}, {"msg", ""}, {"data", posts}, {"total_count", count}}.dump();
 }
 
-// The reply as the list requests take it: the text parsed, the envelope read, the posts
-// translated into models.
+// The reply as the list requests take it: the text parsed (the HTTP operation holds it
+// shared), the envelope read, the posts translated into models; the result keeps the reply.
 void BM_TranslateListReply(benchmark::State& state) {
   registerCoreModels();
   const std::string text = listReply(static_cast<int>(state.range(0)));
   size_t models = 0;
   for (auto _ : state) {
-    auto reply = nlohmann::json::parse(text);
+    auto reply = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text));
     TVQGameResponseHandleManager::handleListResponseObject(
-        reply, std::string("TVQGameFeedItem"), nullptr, [&](auto& result, auto&) {
+        std::move(reply), std::string("TVQGameFeedItem"), nullptr, [&](auto& result, auto&) {
           using List = std::optional<std::vector<std::shared_ptr<JSONModel>>>;
           auto list = result && result->succeed ? std::any_cast<List>(result->parseResponseObject) : std::nullopt;
           models = list ? list->size() : 0;

@@ -1,13 +1,32 @@
 #include "platform/base/class_registry.h"
 
 #include <set>
+#include <string_view>
 
 namespace base {
 namespace {
 
+// Factories by base type, then name: found by a name the caller holds, without copying it.
+struct FactoryKey {
+  std::type_index base;
+  std::string name;
+};
+struct FactoryLookup {
+  std::type_index base;
+  std::string_view name;
+};
+struct FactoryOrder {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    if (a.base != b.base) return a.base < b.base;
+    return std::string_view(a.name) < std::string_view(b.name);
+  }
+};
+
 struct Registry {
   std::mutex mutex;
-  std::map<std::pair<std::string, std::type_index>, std::function<std::shared_ptr<void>()>> factories;
+  std::map<FactoryKey, std::function<std::shared_ptr<void>()>, FactoryOrder> factories;
   std::set<std::string> ran;
 };
 
@@ -22,13 +41,13 @@ void ClassRegistry::addFactory(const std::string& name, std::type_index base,
                                std::function<std::shared_ptr<void>()> make) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  r.factories[{name, base}] = std::move(make);
+  r.factories.insert_or_assign(FactoryKey{base, name}, std::move(make));
 }
 
 void ClassRegistry::removeFactory(const std::string& name, std::type_index base) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  r.factories.erase({name, base});
+  if (auto it = r.factories.find(FactoryLookup{base, name}); it != r.factories.end()) r.factories.erase(it);
 }
 
 std::shared_ptr<void> ClassRegistry::createVoid(const std::string& name, std::type_index base) {
@@ -36,7 +55,7 @@ std::shared_ptr<void> ClassRegistry::createVoid(const std::string& name, std::ty
   {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = r.factories.find({name, base});
+    auto it = r.factories.find(FactoryLookup{base, name});
     if (it == r.factories.end()) return nullptr;
     make = it->second;
   }
@@ -46,16 +65,15 @@ std::shared_ptr<void> ClassRegistry::createVoid(const std::string& name, std::ty
 bool ClassRegistry::containsName(const std::string& name, std::type_index base) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  return r.factories.count({name, base}) > 0;
+  return r.factories.find(FactoryLookup{base, name}) != r.factories.end();
 }
 
 std::vector<std::string> ClassRegistry::namesFor(std::type_index base) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   std::vector<std::string> out;
-  for (auto& [key, make] : r.factories) {
-    if (key.second == base) out.push_back(key.first);
-  }
+  for (auto it = r.factories.lower_bound(FactoryLookup{base, {}}); it != r.factories.end() && it->first.base == base; ++it)
+    out.push_back(it->first.name);
   return out;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
@@ -31,12 +33,15 @@ ConfigState& configState() {
   return *s;
 }
 
-std::string environmentName(const std::string& key) {
-  std::string name = "KESTREL_";
+// The environment variable that overrides `key`: "KESTREL_" and the key in capitals, with
+// "." and "-" as "_", written into `out` (room for 9 more characters than the key).
+void writeEnvironmentName(const std::string& key, char* out) {
+  std::memcpy(out, "KESTREL_", 8);
+  size_t at = 8;
   for (char c : key) {
-    name += (c == '.' || c == '-') ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out[at++] = (c == '.' || c == '-') ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
-  return name;
+  out[at] = '\0';
 }
 
 void flatten(const nlohmann::json& value, const std::string& prefix, std::map<std::string, std::string>& out) {
@@ -63,7 +68,17 @@ std::optional<nlohmann::json> readJson(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> Config::get(const std::string& key) {
-  if (const char* env = std::getenv(environmentName(key).c_str())) return std::string(env);
+  // The variable's name is written on the stack for the usual short keys (read often: the
+  // signing keys are read for every signed request).
+  char onStack[96];
+  std::vector<char> onHeap;
+  char* name = onStack;
+  if (key.size() + 9 > sizeof onStack) {
+    onHeap.resize(key.size() + 9);
+    name = onHeap.data();
+  }
+  writeEnvironmentName(key, name);
+  if (const char* env = std::getenv(name)) return std::string(env);
   auto& s = configState();
   std::lock_guard lock(s.mutex);
   if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;

@@ -9,6 +9,20 @@
 
 namespace net {
 
+namespace {
+
+// The reply of the success block running on this thread (blocks may nest: a block can spin
+// the run loop and finish another operation).
+thread_local const std::shared_ptr<const nlohmann::json>* httpOperationDeliveredReply = nullptr;
+
+}  // namespace
+
+std::shared_ptr<const nlohmann::json> HTTPOperation::sharedReply(const nlohmann::json& reply) {
+  const auto* delivered = httpOperationDeliveredReply;
+  if (delivered && delivered->get() == &reply) return *delivered;
+  return nullptr;
+}
+
 std::shared_ptr<HTTPOperation> HTTPOperation::create(Request request, JSONResponseSerializer serializer) {
   return std::shared_ptr<HTTPOperation>(new HTTPOperation(std::move(request), std::move(serializer)));
 }
@@ -120,6 +134,12 @@ void HTTPOperation::finish(Response response, std::string body, std::unique_ptr<
   if (error_) {
     if (failure) failure(self, *error_);
   } else if (success) {
+    const auto* outer = httpOperationDeliveredReply;
+    httpOperationDeliveredReply = &responseObject_;
+    struct Restore {
+      const std::shared_ptr<const nlohmann::json>* outer;
+      ~Restore() { httpOperationDeliveredReply = outer; }
+    } restore{outer};
     success(self, *responseObject_);
   }
 }

@@ -54,6 +54,13 @@ class HTTPOperation : public std::enable_shared_from_this<HTTPOperation> {
   const std::string& responseData() const { return responseData_; }
   // The parsed reply (null until a successful finish).
   const nlohmann::json& responseObject() const;
+  // The same reply, shared (nothing until a successful finish). It never changes once set.
+  const std::shared_ptr<const nlohmann::json>& sharedResponseObject() const { return responseObject_; }
+
+  // The reply a success block is being handed right now on this thread, shared, when `reply`
+  // is that very value; else nothing. A block that keeps the reply it was given takes it from
+  // here rather than copying it.
+  static std::shared_ptr<const nlohmann::json> sharedReply(const nlohmann::json& reply);
   const std::optional<base::Error>& error() const { return error_; }
 
  private:
@@ -75,7 +82,7 @@ class HTTPOperation : public std::enable_shared_from_this<HTTPOperation> {
   std::shared_ptr<Transfer> transfer_;
   Response response_;
   std::string responseData_;
-  std::unique_ptr<nlohmann::json> responseObject_;
+  std::shared_ptr<const nlohmann::json> responseObject_;
   std::optional<base::Error> error_;
 };
 

@@ -1,5 +1,8 @@
 #include "kestrel/core/models/json_model.h"
 
+#include <algorithm>
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/translator_helper.h"
@@ -26,6 +29,14 @@ std::optional<std::vector<std::shared_ptr<JSONModel>>> translateList(const nlohm
 std::shared_ptr<JSONModel> translateLast(const nlohmann::json& array, const std::string& className) {
   if (!array.is_array() || array.empty()) return nullptr;
   return translate(array.back(), className);
+}
+
+void indexKeys(const std::vector<ModelSchema::Property>& properties, std::vector<std::pair<std::string, size_t>>& index) {
+  index.clear();
+  for (size_t i = 0; i < properties.size(); ++i) {
+    if (properties[i].read) index.emplace_back(properties[i].key, i);
+  }
+  std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 bool isArray(const nlohmann::json& value) { return value.is_array(); }
@@ -135,11 +146,32 @@ std::vector<std::shared_ptr<JSONModel>> restoreModelList(const nlohmann::json& e
 bool JSONModel::fill(const nlohmann::json& object) {
   const auto& s = schema();
   if (!s.valid() || !object.is_object()) return false;
-  for (const auto& p : s.properties()) {
-    if (!p.read) continue;
-    auto it = object.find(p.key);
-    if (it == object.end()) continue;
-    if (!p.read(*this, *it)) return false;
+  const auto& properties = s.properties();
+  const auto& keys = s.keyIndex();
+  // The object's keys and the schema's are both in byte order: one merged walk finds every
+  // property's value, which are then read in the order the properties are declared.
+  constexpr size_t kOnStack = 48;
+  std::array<const nlohmann::json*, kOnStack> onStack;
+  std::vector<const nlohmann::json*> onHeap;
+  const nlohmann::json** values = onStack.data();
+  if (properties.size() > kOnStack) {
+    onHeap.resize(properties.size());
+    values = onHeap.data();
+  }
+  std::fill_n(values, properties.size(), nullptr);
+  const auto& entries = object.get_ref<const nlohmann::json::object_t&>();
+  auto entry = entries.begin();
+  for (size_t k = 0; entry != entries.end() && k < keys.size();) {
+    int order = entry->first.compare(keys[k].first);
+    if (order < 0) {
+      ++entry;
+    } else {
+      if (order == 0) values[keys[k].second] = &entry->second;  // the next key may be the same
+      ++k;
+    }
+  }
+  for (size_t i = 0; i < properties.size(); ++i) {
+    if (values[i] && !properties[i].read(*this, *values[i])) return false;
   }
   return true;
 }

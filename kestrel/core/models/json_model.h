@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -47,6 +48,8 @@ class ModelSchema {
 
   const std::string& className() const { return className_; }
   const std::vector<Property>& properties() const { return properties_; }
+  // The JSON keys that feed properties, in byte order, each with its property's index.
+  const std::vector<std::pair<std::string, size_t>>& keyIndex() const { return keyIndex_; }
   // False when the key map names a property the class does not have: every translation of
   // the class then fails.
   bool valid() const { return valid_; }
@@ -56,6 +59,7 @@ class ModelSchema {
   friend class SchemaBuilder;
   std::string className_;
   std::vector<Property> properties_;
+  std::vector<std::pair<std::string, size_t>> keyIndex_;
   bool valid_ = true;
 };
 
@@ -121,6 +125,8 @@ TextList restoreTextList(const nlohmann::json& entry);
 std::vector<std::shared_ptr<JSONModel>> restoreModelList(const nlohmann::json& entry);
 bool isArray(const nlohmann::json& value);
 bool isNull(const nlohmann::json& value);
+// The keys of the properties read from JSON, sorted, with the properties' indexes.
+void indexKeys(const std::vector<ModelSchema::Property>& properties, std::vector<std::pair<std::string, size_t>>& index);
 }  // namespace model_detail
 
 // Builds the declaration of model class T. Properties of a base class are taken from the
@@ -344,7 +350,10 @@ class SchemaBuilder {
     return *this;
   }
 
-  ModelSchema build() { return std::move(schema_); }
+  ModelSchema build() {
+    model_detail::indexKeys(schema_.properties_, schema_.keyIndex_);
+    return std::move(schema_);
+  }
 
  private:
   template <class C>

@@ -5,6 +5,7 @@
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/bh_task_hud.h"
+#include "platform/net/http_operation.h"
 
 bool isSuccessCode(const ModelValue& code) {
   return (code.isText() || code.isNumber()) && code.longLongValue() == 1;
@@ -23,9 +24,7 @@ base::Error replyError(const ModelValue& code, const ModelValue& message) {
 
 }  // namespace
 
-void BaseHttpResponseResult::read(const nlohmann::json& reply, const char* codeKey, const char* messageKey,
-                                  bool keepReply) {
-  if (keepReply) originResponseObject = std::make_shared<const nlohmann::json>(reply);
+void BaseHttpResponseResult::read(const nlohmann::json& reply, const char* codeKey, const char* messageKey) {
   if (reply.is_object()) {
     errorcode = field(reply, codeKey);
     message = field(reply, messageKey);
@@ -33,9 +32,21 @@ void BaseHttpResponseResult::read(const nlohmann::json& reply, const char* codeK
   succeed = isSuccessCode(errorcode);
 }
 
+void BaseHttpResponseResult::keep(std::shared_ptr<const nlohmann::json> reply, const char* codeKey,
+                                  const char* messageKey) {
+  if (!reply) reply = std::make_shared<const nlohmann::json>();
+  originResponseObject = std::move(reply);
+  read(*originResponseObject, codeKey, messageKey);
+}
+
+std::shared_ptr<const nlohmann::json> BaseHttpResponseResult::keptReply(const nlohmann::json& reply) {
+  if (auto shared = net::HTTPOperation::sharedReply(reply)) return shared;
+  return std::make_shared<const nlohmann::json>(reply);
+}
+
 std::shared_ptr<BaseHttpResponseResult> BaseHttpResponseResult::parseJSONResponseObject(const nlohmann::json& reply) {
   auto result = std::make_shared<BaseHttpResponseResult>();
-  result->read(reply, "errorcode", "message", true);
+  result->keep(keptReply(reply), "errorcode", "message");
   return result;
 }
 
@@ -86,12 +97,17 @@ void BaseHttpResponseResult::showTaskHUD() const {
 
 std::shared_ptr<TVQGameNormalHttpResponseResult> TVQGameNormalHttpResponseResult::parseJSONResponseObject(
     const nlohmann::json& reply) {
+  return parseJSONResponseObject(keptReply(reply));
+}
+
+std::shared_ptr<TVQGameNormalHttpResponseResult> TVQGameNormalHttpResponseResult::parseJSONResponseObject(
+    std::shared_ptr<const nlohmann::json> reply) {
   auto result = std::make_shared<TVQGameNormalHttpResponseResult>();
-  result->read(reply, "code", "msg", true);
+  result->keep(std::move(reply), "code", "msg");
   return result;
 }
 
-void TVQGameHttpResponseResult::readEnvelope(const nlohmann::json& reply) { read(reply, "code", "msg", false); }
+void TVQGameHttpResponseResult::readEnvelope(const nlohmann::json& reply) { read(reply, "code", "msg"); }
 
 std::shared_ptr<TVQGameHttpResponseResult> TVQGameHttpResponseResult::parseJSONResponseObject(
     const nlohmann::json& reply) {
@@ -120,8 +136,15 @@ std::shared_ptr<TVQGameArticleListResponseResult> TVQGameArticleListResponseResu
 std::shared_ptr<TVQGameListHttpResponseResult> TVQGameListHttpResponseResult::parseJSONResponseObject(
     const nlohmann::json& reply) {
   if (!reply.is_object()) return nullptr;
+  return parseJSONResponseObject(keptReply(reply));
+}
+
+std::shared_ptr<TVQGameListHttpResponseResult> TVQGameListHttpResponseResult::parseJSONResponseObject(
+    std::shared_ptr<const nlohmann::json> shared) {
+  if (!shared || !shared->is_object()) return nullptr;
   auto result = std::make_shared<TVQGameListHttpResponseResult>();
-  result->read(reply, "code", "msg", true);
+  result->keep(std::move(shared), "code", "msg");
+  const nlohmann::json& reply = *result->originResponseObject;
   if (result->succeed) {
     auto data = reply.find("data");
     if (data != reply.end() && data->is_object()) {

@@ -32,6 +32,10 @@ class BaseHttpResponseResult {
   // Code from "errorcode", message from "message".
   static std::shared_ptr<BaseHttpResponseResult> parseJSONResponseObject(const nlohmann::json& reply);
 
+  // The reply to keep: the one an HTTP operation is handing to its success block, shared;
+  // else a copy.
+  static std::shared_ptr<const nlohmann::json> keptReply(const nlohmann::json& reply);
+
   // The rewards under "data"."_task" of the reply; nothing when there is none.
   ModelList<TVQTaskItem> getTaskItemList() const;
   // "msg,reward" per reward.
@@ -43,14 +47,19 @@ class BaseHttpResponseResult {
   void showTaskHUD() const;
 
  protected:
-  // Keeps the reply and reads code and message from the given keys.
-  void read(const nlohmann::json& reply, const char* codeKey, const char* messageKey, bool keepReply);
+  // Reads code and message from the given keys.
+  void read(const nlohmann::json& reply, const char* codeKey, const char* messageKey);
+  // The same, keeping the reply (null reads as a JSON null).
+  void keep(std::shared_ptr<const nlohmann::json> reply, const char* codeKey, const char* messageKey);
 };
 
 // The code/msg envelope of the community server's single replies.
 class TVQGameNormalHttpResponseResult : public BaseHttpResponseResult {
  public:
   static std::shared_ptr<TVQGameNormalHttpResponseResult> parseJSONResponseObject(const nlohmann::json& reply);
+  // The same, keeping `reply` itself.
+  static std::shared_ptr<TVQGameNormalHttpResponseResult> parseJSONResponseObject(
+      std::shared_ptr<const nlohmann::json> reply);
 };
 
 // The code/msg envelope of the content-management server (the reply is not kept).
@@ -80,6 +89,9 @@ class TVQGameListHttpResponseResult : public BaseHttpResponseResult {
   long long totalCount = 0;  // "total_count"
   // Nothing when the reply is not a JSON object.
   static std::shared_ptr<TVQGameListHttpResponseResult> parseJSONResponseObject(const nlohmann::json& reply);
+  // The same, keeping `reply` itself.
+  static std::shared_ptr<TVQGameListHttpResponseResult> parseJSONResponseObject(
+      std::shared_ptr<const nlohmann::json> reply);
 };
 
 // The status/tips envelope (gift-card and lottery servers).

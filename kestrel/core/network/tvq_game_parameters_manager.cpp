@@ -13,8 +13,20 @@ namespace {
 // What the signature's percent encoding keeps as it is, beside ASCII letters and digits.
 constexpr std::string_view kSignUnreserved = "-._";
 
-constexpr const char* kDefaultCommunitySignKey = "kEstr3lC0mmun1ty";
-constexpr const char* kDefaultAccountSignKey = "kEstr3lAcc0unt5k";
+// The settings that hold the signing keys, and the keys without them (made once: every
+// signed request reads its key).
+struct SignKey {
+  std::string setting;
+  std::string fallback;
+};
+struct SignKeys {
+  SignKey community{"community.sign_key", "kEstr3lC0mmun1ty"};
+  SignKey account{"account.sign_key", "kEstr3lAcc0unt5k"};
+};
+const SignKeys& signKeys() {
+  static const SignKeys keys;
+  return keys;
+}
 
 void setIdentifier(nlohmann::json& parameters, const char* name, const ModelValue& id) {
   if (!id.isNil()) parameters[name] = id.description();
@@ -92,7 +104,7 @@ std::string TVQGameParametersManager::signParameters(const nlohmann::json& param
   // The signed text is written once into one buffer: the encoded form percent-encodes keys
   // and text values straight into it (a space as "+", as a form writes it).
   std::string text;
-  text.reserve(256);
+  text.reserve(urlEncoded ? 1024 : 256);
   if (parameters.is_object()) {
     // nlohmann keeps object keys in ascending byte order: the order the signature needs.
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
@@ -125,12 +137,16 @@ std::string TVQGameParametersManager::signParameters(const nlohmann::json& param
 
 std::string TVQGameParametersManager::signCommunityParameters(const nlohmann::json& parameters,
                                                               const std::string& method, bool urlEncoded) {
-  return signParameters(parameters, method, urlEncoded, communitySignKey());
+  const auto& key = signKeys().community;
+  auto configured = base::Config::get(key.setting);
+  return signParameters(parameters, method, urlEncoded, configured ? *configured : key.fallback);
 }
 
 std::string TVQGameParametersManager::signDunMarshParameters(const nlohmann::json& parameters, const std::string& method,
                                                              bool urlEncoded) {
-  return signParameters(parameters, method, urlEncoded, accountSignKey());
+  const auto& key = signKeys().account;
+  auto configured = base::Config::get(key.setting);
+  return signParameters(parameters, method, urlEncoded, configured ? *configured : key.fallback);
 }
 
 std::string TVQGameParametersManager::urlEncodedString(const std::string& text) {
@@ -143,9 +159,9 @@ std::string TVQGameParametersManager::signEncode(const std::string& text) {
 }
 
 std::string TVQGameParametersManager::communitySignKey() {
-  return base::Config::get("community.sign_key", kDefaultCommunitySignKey);
+  return base::Config::get(signKeys().community.setting, signKeys().community.fallback);
 }
 
 std::string TVQGameParametersManager::accountSignKey() {
-  return base::Config::get("account.sign_key", kDefaultAccountSignKey);
+  return base::Config::get(signKeys().account.setting, signKeys().account.fallback);
 }

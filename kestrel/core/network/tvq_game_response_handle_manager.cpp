@@ -8,11 +8,20 @@ void TVQGameResponseHandleManager::handleListResponseObject(const nlohmann::json
                                                             const std::optional<std::string>& className,
                                                             const ListPrepare& prepare,
                                                             const ListCompletion& completion) {
-  auto result = TVQGameListHttpResponseResult::parseJSONResponseObject(reply);
+  handleListResponseObject(reply.is_object() ? BaseHttpResponseResult::keptReply(reply) : nullptr, className, prepare,
+                           completion);
+}
+
+void TVQGameResponseHandleManager::handleListResponseObject(std::shared_ptr<const nlohmann::json> reply,
+                                                            const std::optional<std::string>& className,
+                                                            const ListPrepare& prepare,
+                                                            const ListCompletion& completion) {
+  auto result = TVQGameListHttpResponseResult::parseJSONResponseObject(std::move(reply));
   if (result && className && result->succeed) {
-    auto data = reply.find("data");
-    auto models = data == reply.end() ? std::nullopt : TranslatorHelper::translateCollectionFromJSON(*data, *className);
-    result->parseResponseObject = models;
+    const nlohmann::json& kept = *result->originResponseObject;
+    auto data = kept.find("data");
+    auto models = data == kept.end() ? std::nullopt : TranslatorHelper::translateCollectionFromJSON(*data, *className);
+    result->parseResponseObject = std::move(models);
   }
   if (prepare) prepare(result);
   if (completion) completion(result, std::nullopt);
@@ -21,7 +30,14 @@ void TVQGameResponseHandleManager::handleListResponseObject(const nlohmann::json
 void TVQGameResponseHandleManager::handleResponseObject(const nlohmann::json& reply,
                                                         const std::optional<std::string>& className,
                                                         const Prepare& prepare, const Completion& completion) {
-  auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
+  handleResponseObject(BaseHttpResponseResult::keptReply(reply), className, prepare, completion);
+}
+
+void TVQGameResponseHandleManager::handleResponseObject(std::shared_ptr<const nlohmann::json> shared,
+                                                        const std::optional<std::string>& className,
+                                                        const Prepare& prepare, const Completion& completion) {
+  auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(std::move(shared));
+  const nlohmann::json& reply = *result->originResponseObject;
   if (className && result->succeed && reply.is_object()) {
     auto data = reply.find("datalist");
     result->parseResponseObject =

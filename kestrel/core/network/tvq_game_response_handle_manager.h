@@ -24,12 +24,20 @@ class TVQGameResponseHandleManager {
   using Completion =
       std::function<void(const std::shared_ptr<TVQGameNormalHttpResponseResult>&, const std::optional<base::Error>&)>;
 
-  // With a class name and a successful reply, "data" (an array) becomes the models.
+  // With a class name and a successful reply, "data" (an array) becomes the models. The
+  // result keeps the reply: the one an HTTP operation is handing over is shared, any other
+  // copied; the shared forms keep `reply` itself.
   static void handleListResponseObject(const nlohmann::json& reply, const std::optional<std::string>& className,
                                        const ListPrepare& prepare, const ListCompletion& completion);
+  static void handleListResponseObject(std::shared_ptr<const nlohmann::json> reply,
+                                       const std::optional<std::string>& className, const ListPrepare& prepare,
+                                       const ListCompletion& completion);
   // With a class name and a successful reply, "datalist" (an object) becomes the model.
   static void handleResponseObject(const nlohmann::json& reply, const std::optional<std::string>& className,
                                    const Prepare& prepare, const Completion& completion);
+  static void handleResponseObject(std::shared_ptr<const nlohmann::json> reply,
+                                   const std::optional<std::string>& className, const Prepare& prepare,
+                                   const Completion& completion);
   static void handleNotNetworkWithArrayRequestCompletion(const ListCompletion& completion);
   static void handleNotNetworkWithRequestCompletion(const Completion& completion);
   // "com.tvqgame.ErrorDomain", 404, "网络不给力".

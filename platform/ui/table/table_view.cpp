@@ -200,6 +200,7 @@ void TableView::reloadNow() {
 }
 
 void TableView::rebuildSectionTops() {
+  ++configuration_;
   double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
   for (auto& s : sections_) {
     s.top = y;
@@ -375,6 +376,7 @@ TableViewCellPtr TableView::obtainCell(const IndexPath& p) {
 }
 
 void TableView::configureCell(TableViewCell& cell, const IndexPath& p) {
+  cell.setTableConfiguration(configuration_);
   cell.setFrame(rectForRowAtIndexPath(p));
   bool lines = separatorStyle_ != TableViewCellSeparatorStyle::None;
   EdgeInsets inset = cell.separatorInset().value_or(separatorInset_);
@@ -419,9 +421,15 @@ void TableView::layoutIfDirty() {
 }
 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
-  ensureLoaded();
   std::vector<IndexPath> out;
-  if (rect.isNull() || rect.height() <= 0) return out;
+  rowsInRect(rect, out);
+  return out;
+}
+
+void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
+  ensureLoaded();
+  out.clear();
+  if (rect.isNull() || rect.height() <= 0) return;
   double lo = rect.minY(), hi = rect.maxY();
   // The first section that ends below lo.
   auto it = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= lo; });
@@ -436,7 +444,6 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
       y += h;
     }
   }
-  return out;
 }
 
 Rect TableView::headerRect(long section, bool pinned) const {
@@ -458,7 +465,7 @@ Rect TableView::footerRect(long section) const {
 void TableView::tile() {
   ReentryGuard guard(tiling_);
   if (!guard.entered()) return;
-  auto keep = sharedAs<TableView>();
+  auto keep = shared_from_this();
   ensureLoaded();
   auto d = tableDelegate();
   double w = bounds().width();
@@ -481,9 +488,14 @@ void TableView::tile() {
     rebuildSectionTops();
   }
   setContentSize(Size(w, contentHeight()));
+  if (w != configuredWidth_) {
+    configuredWidth_ = w;
+    ++configuration_;
+  }
 
   Rect visible = bounds();
-  auto wanted = indexPathsForRowsInRect(visible);  // in order
+  rowsInRect(visible, wanted_);  // in order
+  const auto& wanted = wanted_;
   for (auto it = visible_.begin(); it != visible_.end();) {
     if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
       ++it;
@@ -503,7 +515,8 @@ void TableView::tile() {
   for (const auto& p : wanted) {
     auto found = visible_.find(p);
     if (found != visible_.end()) {
-      configureCell(*found->second, p);
+      // A cell that stays in view keeps its place unless what places it changed.
+      if (found->second->tableConfiguration() != configuration_) configureCell(*found->second, p);
       continue;
     }
     TableViewCellPtr cell = obtainCell(p);
@@ -548,8 +561,6 @@ void TableView::tile() {
 }
 
 void TableView::tileSupplementary(const Rect& visible) {
-  auto d = tableDelegate();
-  auto ds = dataSource();
   std::set<long> wantHeaders, wantFooters;
   auto it = std::partition_point(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return s.bottom() <= visible.minY(); });
@@ -558,6 +569,9 @@ void TableView::tileSupplementary(const Rect& visible) {
     if (it->header > 0 && headerRect(s, true).intersects(visible)) wantHeaders.insert(s);
     if (it->footer > 0 && footerRect(s).intersects(visible)) wantFooters.insert(s);
   }
+  if (wantHeaders.empty() && wantFooters.empty() && headerViews_.empty() && footerViews_.empty()) return;
+  auto d = tableDelegate();
+  auto ds = dataSource();
   auto place = [&](std::map<long, Supplementary>& table, const std::set<long>& want, bool header) {
     for (auto i = table.begin(); i != table.end();) {
       if (want.count(i->first)) {
@@ -830,6 +844,7 @@ void TableView::touchesCancelled(const TouchSet&, const Event&) { setHighlighted
 void TableView::setEditing(bool editing, bool animated) {
   if (editing == editing_) return;
   editing_ = editing;
+  ++configuration_;
   hideDeleteConfirmation();
   for (auto& [p, cell] : visible_) cell->setEditing(editing, animated);
 }
@@ -900,16 +915,19 @@ void TableView::setBackgroundView(ViewPtr view) {
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
   separatorStyle_ = style;
+  ++configuration_;
   setNeedsLayout();
 }
 
 void TableView::setSeparatorColor(std::optional<Color> color) {
   separatorColor_ = color;
+  ++configuration_;
   setNeedsLayout();
 }
 
 void TableView::setSeparatorInset(const EdgeInsets& inset) {
   separatorInset_ = inset;
+  ++configuration_;
   setNeedsLayout();
 }
 

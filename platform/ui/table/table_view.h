@@ -260,6 +260,8 @@ class TableView : public ScrollView {
   void queueUpdate(const std::function<void(BatchUpdates&)>& add);
   void tile();
   void tileSupplementary(const Rect& visible);
+  // The rows that `rect` overlaps, in order, into `out`.
+  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out);
   TableViewCellPtr obtainCell(const IndexPath& p);
   void enqueueCell(const TableViewCellPtr& cell);
   void configureCell(TableViewCell& cell, const IndexPath& p);
@@ -311,6 +313,11 @@ class TableView : public ScrollView {
   std::optional<Color> sectionIndexBackground_, sectionIndexColor_;
   std::shared_ptr<SwipeGestureRecognizer> swipe_;
   double laidOutWidth_ = -1;
+  // Changes whenever what places the visible cells changes (rows, heights, width, separators,
+  // editing): a cell already placed for the current value is left as it is.
+  unsigned long configuration_ = 1;
+  std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes for its room
+  double configuredWidth_ = -1;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

@@ -231,6 +231,7 @@ void TableViewCell::setEditing(bool editing, bool) {
 
 void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset) {
   separatorInset_ = inset;
+  tableConfiguration_ = 0;
   setNeedsLayout();
 }
 

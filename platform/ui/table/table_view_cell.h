@@ -93,6 +93,10 @@ class TableViewCell : public View, public NibObject {
 
   // Called by the table.
   void placeSeparator(bool visible, const Color& color, const EdgeInsets& inset);
+  // The table's configuration this cell was last placed for; 0 once the cell's own
+  // separator inset changed (the table then places it again).
+  unsigned long tableConfiguration() const { return tableConfiguration_; }
+  void setTableConfiguration(unsigned long configuration) { tableConfiguration_ = configuration; }
   void showDeleteConfirmation(const std::string& title, std::function<void()> onTap);
   void hideDeleteConfirmation();
 
@@ -118,6 +122,7 @@ class TableViewCell : public View, public NibObject {
   std::optional<EdgeInsets> separatorInset_;
   EdgeInsets layoutMargins_{8, 15, 8, 15};
   bool selected_ = false, highlighted_ = false, editing_ = false;
+  unsigned long tableConfiguration_ = 0;
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;

@@ -168,6 +168,7 @@ void View::attach(const ViewPtr& view, size_t index) {
   }
   index = std::min(index, subviews_.size());
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
+  ++subviewsVersion_;
   // The layer goes below the layer of the subview that now follows it.
   if (index + 1 < subviews_.size()) {
     layer_->insertSublayerBelow(view->layer_, subviews_[index + 1]->layer_);
@@ -190,6 +191,7 @@ void View::attach(const ViewPtr& view, size_t index) {
 void View::detachSubview(const ViewPtr& view, bool notify) {
   if (notify) willRemoveSubview(view);
   std::erase(subviews_, view);
+  ++subviewsVersion_;
   view->layer_->removeFromSuperlayer();
   view->superview_.reset();
   setNeedsLayout();
@@ -243,13 +245,23 @@ void View::removeFromSuperview() {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
-  if (auto w = window()) w->scheduleLayoutPass();
+  // Every ancestor learns that its subtree needs a layout pass, so that a pass walks only
+  // the subtrees that need one.
+  View* top = this;
+  while (auto parent = top->superview_.lock()) {
+    parent->subtreeNeedsLayout_ = true;
+    top = parent.get();
+  }
+  if (auto* w = dynamic_cast<Window*>(top)) w->scheduleLayoutPass();
 }
 
 void View::layoutIfNeeded() { layoutSubtree(); }
 
 void View::layoutSubtree() {
+  if (!needsLayout_ && !subtreeNeedsLayout_) return;
   auto keep = weak_from_this().lock();
+  // Cleared before the walk: a view marked during it marks this one again.
+  subtreeNeedsLayout_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
     auto controller = std::dynamic_pointer_cast<ViewControllerBase>(owningController_.lock());
@@ -257,7 +269,16 @@ void View::layoutSubtree() {
     layoutSubviews();
     if (controller) controller->rootViewDidLayoutSubviews();
   }
-  for (const auto& v : std::vector<ViewPtr>(subviews_)) v->layoutSubtree();
+  // The subviews in order. When laying one out adds or removes subviews here, the rest of
+  // the walk goes over a copy of the new list (views already laid out return at once).
+  const unsigned version = subviewsVersion_;
+  for (size_t i = 0; i < subviews_.size(); ++i) {
+    subviews_[i]->layoutSubtree();
+    if (subviewsVersion_ != version) {
+      for (const auto& v : std::vector<ViewPtr>(subviews_)) v->layoutSubtree();
+      break;
+    }
+  }
 }
 
 Size View::sizeThatFits(const Size&) const { return bounds().size; }

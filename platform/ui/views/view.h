@@ -265,6 +265,8 @@ class View : public Responder {
   bool exclusiveTouch_ = false;
   bool opaque_ = true;
   bool needsLayout_ = true;
+  bool subtreeNeedsLayout_ = false;  // a descendant needs layout
+  unsigned subviewsVersion_ = 0;     // changes whenever subviews_ does
   bool needsDisplay_ = true;
   Rect dirtyRect_;
 };

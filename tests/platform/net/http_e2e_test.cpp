@@ -22,6 +22,8 @@ struct Outcome {
   std::optional<json> object;
   std::optional<base::Error> error;
   std::shared_ptr<net::HTTPOperation> operation;
+  // What the success block could take shared: the reply it was handed, and a copy of it.
+  std::shared_ptr<const json> sharedReply, sharedCopy;
 };
 
 class HTTPClientTest : public test::NetServicesTest {
@@ -35,6 +37,8 @@ class HTTPClientTest : public test::NetServicesTest {
       outcome->onMainThread = outcome->onMainThread && base::RunLoop::isMainThread();
       outcome->object = object;
       outcome->operation = op;
+      outcome->sharedReply = net::HTTPOperation::sharedReply(object);
+      outcome->sharedCopy = net::HTTPOperation::sharedReply(*outcome->object);
     };
     auto failure = [outcome](const std::shared_ptr<net::HTTPOperation>& op, const base::Error& error) {
       ++outcome->calls;
@@ -92,6 +96,11 @@ TEST_F(HTTPClientTest, StatusContentTypeAndBodyDecideSuccess) {
         ASSERT_TRUE(outcome->object) << outcome->error->debugDescription();
         EXPECT_EQ(*outcome->object, json::parse(c.object));
         EXPECT_EQ(outcome->operation->response().statusCode, c.status);
+        // The block can keep the operation's reply without copying it; nothing else is shared.
+        ASSERT_TRUE(outcome->sharedReply);
+        EXPECT_EQ(outcome->sharedReply, outcome->operation->sharedResponseObject());
+        EXPECT_FALSE(outcome->sharedCopy);
+        EXPECT_FALSE(net::HTTPOperation::sharedReply(outcome->operation->responseObject())) << "outside the block";
       } else {
         ASSERT_TRUE(outcome->error);
         EXPECT_EQ(outcome->error->domain, net::kErrorDomain);

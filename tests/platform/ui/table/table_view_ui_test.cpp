@@ -117,6 +117,49 @@ TEST_F(TableViewTest, HundredThousandRowsKeepAScreenfulOfCellsWhileDragged) {
   EXPECT_EQ(table->indexPathForRowAtPoint(Point(10, 44 * 5000 + 1)), IndexPath(0, 5000));
 }
 
+// Cells that stay in view while scrolling are left where they are; whatever moves them (the
+// separators, the width, rows above) places them again.
+TEST_F(TableViewTest, CellsThatStayInViewFollowWhatPlacesThem) {
+  fill({200});
+  // Whether every visible cell has its row's frame and a separator with these insets.
+  auto placed = [&](double left, double right) {
+    for (const auto& p : table->indexPathsForVisibleRows()) {
+      auto cell = table->cellForRowAtIndexPath(p);
+      if (cell->frame() != table->rectForRowAtIndexPath(p)) return false;
+      double l = cell->separatorInset() ? cell->separatorInset()->left : left;
+      double r = cell->separatorInset() ? cell->separatorInset()->right : right;
+      Rect line = cell->separatorView()->frame();
+      if (line.x() != l || line.width() != cell->bounds().width() - l - r) return false;
+    }
+    return true;
+  };
+  table->setContentOffset(Point(0, 30));
+  table->layoutIfNeeded();
+  EXPECT_TRUE(placed(15, 0));
+
+  table->setSeparatorInset(EdgeInsets(0, 40, 0, 8));
+  table->layoutIfNeeded();
+  EXPECT_TRUE(placed(40, 8));
+
+  auto kept = table->cellForRowAtIndexPath(IndexPath(0, 3));
+  kept->setSeparatorInset(EdgeInsets(0, 2, 0, 2));
+  table->setContentOffset(Point(0, 40));
+  table->layoutIfNeeded();
+  EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 3)), kept);
+  EXPECT_TRUE(placed(40, 8));
+  kept->setSeparatorInset(std::nullopt);
+
+  table->setFrame(Rect(0, 0, 320, 667));
+  table->layoutIfNeeded();
+  EXPECT_TRUE(placed(40, 8));
+
+  rows->sections[0].insert(rows->sections[0].begin(), "new");
+  table->insertRows({IndexPath(0, 0)});
+  table->layoutIfNeeded();
+  EXPECT_TRUE(placed(40, 8));
+  EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), "0.0");
+}
+
 TEST_F(TableViewTest, EstimatedAndAutomaticHeightsAreMeasuredOnScreen) {
   struct Tall : TableRows {
     int heightAsked = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 #include "platform/ui/controls/button.h"
@@ -189,6 +190,62 @@ TEST_F(ViewTest, LayoutRunsOnceOnTheNextTurnInAWindowAndOnDemandElsewhere) {
   loose->layoutIfNeeded();
   loose->layoutIfNeeded();
   EXPECT_EQ(loose->layouts, 1);
+}
+
+// Counts its layouts and runs `onLayout` in each.
+struct LayoutProbe : View {
+  using View::View;
+  int layouts = 0;
+  std::function<void()> onLayout;
+  void layoutSubviews() override {
+    ++layouts;
+    if (onLayout) onLayout();
+  }
+};
+
+TEST_F(ViewTest, ALayoutPassReachesEveryMarkedViewOnceEvenWhenLayoutChangesTheTree) {
+  auto root = std::make_shared<LayoutProbe>(Rect(0, 0, 100, 100));
+  auto branch = std::make_shared<LayoutProbe>(), leaf = std::make_shared<LayoutProbe>(),
+       other = std::make_shared<LayoutProbe>();
+  root->addSubview(branch);
+  root->addSubview(other);
+  branch->addSubview(leaf);
+  root->layoutIfNeeded();
+  for (auto* v : {root.get(), branch.get(), leaf.get(), other.get()}) EXPECT_EQ(v->layouts, 1);
+
+  // A deep view marked alone is laid out from the root; the views around it are not.
+  leaf->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(leaf->layouts, 2);
+  EXPECT_EQ(branch->layouts, 1);
+  EXPECT_EQ(other->layouts, 1);
+  EXPECT_FALSE(leaf->needsLayout());
+
+  // A subview that leaves its parent while being laid out does not hide the next one, and a
+  // view added meanwhile is laid out in the same pass.
+  auto added = std::make_shared<LayoutProbe>();
+  branch->onLayout = [&] {
+    branch->removeFromSuperview();
+    root->addSubview(added);
+  };
+  branch->setNeedsLayout();
+  other->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(branch->layouts, 2);
+  EXPECT_EQ(other->layouts, 2);
+  EXPECT_EQ(added->layouts, 1);
+  EXPECT_EQ(root->subviews(), (std::vector<ui::ViewPtr>{other, added}));
+
+  // A view marked by another view's layout is laid out by the next pass at the latest.
+  other->onLayout = [&] { leaf->setNeedsLayout(); };
+  added->setNeedsLayout();
+  branch->onLayout = nullptr;
+  root->addSubview(branch);
+  other->setNeedsLayout();
+  root->layoutIfNeeded();
+  root->layoutIfNeeded();
+  EXPECT_EQ(leaf->layouts, 3);
+  EXPECT_FALSE(root->needsLayout());
 }
 
 TEST_F(ViewTest, CoordinatesConvertThroughBoundsOriginsAndTransforms) {
