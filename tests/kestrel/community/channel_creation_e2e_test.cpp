@@ -63,13 +63,7 @@ class ChannelCreationTest : public test::CommunityScreensTest {
     EXPECT_EQ(form->avatarCell()->avatarImageView()->image(), form->thumbImage);
   }
   void chooseCategory(const std::shared_ptr<Form>& form, const std::string& title) {
-    {
-      auto app = ui::Application::shared();
-      std::fprintf(stderr, "DEBUG key=%p test=%p shown=%d\n", (void*)app->keyWindow().get(), (void*)window.get(), (int)form->pickerView()->isShown());
-      for (auto& w : app->windows()) std::fprintf(stderr, "DEBUG window %p level %f\n", (void*)w.get(), w->windowLevel());
-    }
-    form->didSelectRowAtIndexPath(*form->tableView(), ui::IndexPath(0, 2));
-    std::fprintf(stderr, "DEBUG after shown=%d super=%p\n", (int)form->pickerView()->isShown(), (void*)form->pickerView()->superview().get());
+    form->didSelectRowAtIndexPath(*form->tableView(), ui::IndexPath(2, 0));  // the category row
     auto picker = form->pickerView();
     ASSERT_TRUE(pump([&] { return picker->entries().size() == 4; }));
     ASSERT_TRUE(picker->isShown());
