@@ -285,6 +285,13 @@ def main():
     order = ["feed_id", "channel_id", "uid", "feed_type", "publish_time", "feed_content", "attachments",
              "digg_count", "comment_count", "is_top", "is_announcement", "is_del"]
     feeds = [{key: post[key] for key in order} for post in feeds]
+    # The hot people page's groups; a player may be in several.
+    user_groups = [{"user_group_id": 1, "user_group_name": "人气玩家", "sort": 1},
+                   {"user_group_id": 2, "user_group_name": "攻略达人", "sort": 2},
+                   {"user_group_id": 3, "user_group_name": "同人画手", "sort": 3}]
+    group_members = ([{"user_group_id": 1, "uid": uid} for uid in (1001, 1003, 1005, 1007, 1008, 1009, 1010, 1013)] +
+                     [{"user_group_id": 2, "uid": uid} for uid in (1011, 1007, 1016, 1004, 1012)] +
+                     [{"user_group_id": 3, "uid": uid} for uid in (1015, 1001, 1009, 1013)])
     seed = {
         "community_users": users,
         "community_profiles": profiles,
@@ -298,6 +305,8 @@ def main():
         "community_feed_diggs": feed_diggs,
         "community_comment_diggs": comment_diggs,
         "community_bookmarks": bookmarks,
+        "community_user_groups": user_groups,
+        "community_user_group_members": group_members,
     }
     # One row a line: reviewable, and diffs stay small.
     lines = ["{"]

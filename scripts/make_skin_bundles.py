@@ -276,6 +276,27 @@ def picture(name, size, colour):
     return png(size, size, lambda x, y: white if (x, y) != (0, 0) and mark(x, y) else colour)
 
 
+def message_bubble(colour):
+    # The channel creation's speech bubble (211 x 62 points): a pale card edged in the skin's
+    # colour with its tail to the left, towards the cat.
+    w, h = 422, 124
+    bottom = h / w
+    body = sd_round_rect(0.035, 0.006, 0.994, bottom - 0.006, 0.035)
+    tail = sd_polygon([(0.002, bottom / 2), (0.045, bottom / 2 - 0.03), (0.045, bottom / 2 + 0.03)])
+    edge = sd_union(body, tail)
+    inner = lambda x, y: edge(x, y) <= -0.006
+    return icon(w, h, [(filled(edge), colour + (255,)), (inner, (240, 250, 250, 255))])
+
+
+def channel_cat(size, colour):
+    # The channel creation's cat: a white cat's head with pointed ears on a disc of the skin's colour.
+    ears = union(triangle((0.27, 0.22), (0.31, 0.5), (0.47, 0.36)), triangle((0.73, 0.22), (0.69, 0.5), (0.53, 0.36)))
+    head = union(disc(0.5, 0.58, 0.25), ears)
+    eyes = union(disc(0.41, 0.56, 0.035), disc(0.59, 0.56, 0.035))
+    nose = triangle((0.47, 0.65), (0.53, 0.65), (0.5, 0.69))
+    return icon(size, size, [(disc(0.5, 0.5, 0.5), colour + (255,)), (head, WHITE), (eyes, DARK), (nose, (240, 120, 140, 255))])
+
+
 def avatar_placeholder(size, colour):
     # Someone without a picture: a white head and shoulders on the skin's colour.
     person = union(disc(0.5, 0.4, 0.17), disc(0.5, 1.0, 0.36))
@@ -355,6 +376,10 @@ def main():
                     out.write(like_heart(name.endswith("_selected"), colour))
                 elif name.endswith("avatar_placeholder"):
                     out.write(avatar_placeholder(size, colour))
+                elif name == "icon_createChannel_Top_Message_Bg":
+                    out.write(message_bubble(colour))
+                elif name == "icon_createChannel_loading_cat":
+                    out.write(channel_cat(size * 2, colour))
                 else:
                     out.write(picture(name, size, colour))
         for name in TABS:

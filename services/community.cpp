@@ -12,6 +12,7 @@
 #include "services/community_channels.h"
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
+#include "services/community_people.h"
 #include "services/community_profiles.h"
 #include "services/community_publish.h"
 #include "services/core/community_sign.h"
@@ -70,6 +71,7 @@ Reply updateUserInfo(Call& call) {
 
 // The users to follow on the first run, "count" (1 to 50, 9 by default) per "page" from 1.
 Reply hotUserList(Call& call) {
+  if (call.has("user_group_id")) return hotUsersOfGroup(call);
   std::string pageText = call.parameter("page"), countText = call.parameter("count");
   auto page = pageText.empty() ? std::optional<long long>(1) : parseInteger(pageText, 1, 1000000);
   auto count = countText.empty() ? std::optional<long long>(9) : parseInteger(countText, 1, 50);
@@ -200,6 +202,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/share", {shareAddress, Login::Optional, Signing::Plain}},
       {"TvqApp/update_user_info", {updateUserInfo, Login::Required, Signing::Encoded}},
       {"TvqApp/hot_user_list", {hotUserList, Login::Ignored, Signing::Plain}},
+      {"TvqApp/hot_group_list", {hotGroupList, Login::Ignored, Signing::Plain}},
       {"TvqAppFollow/follow_users", {followUsers, Login::Required, Signing::Encoded}},
       {"TvqApp/show_square_index_by_follow", {showSquareIndexByFollow, Login::Optional, Signing::Encoded}},
       {"TvqApp/show_channel", {showChannel, Login::Optional, Signing::None}},
@@ -296,6 +299,7 @@ ServiceDefinition communityService() {
   for (const char* const* table = kCommunityPublishTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityGameServerTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityProfileTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityPeopleTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

@@ -74,5 +74,8 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for a post's page: the post with its comments, the share sheet, the report page.
 bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for channel creation (the empty form, its hint card, the category picker, the form
+// filled in), the hot people page and the share sheet's SMS editor.
+bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

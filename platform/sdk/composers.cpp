@@ -259,6 +259,17 @@ void MessageComposer::setCanSendText(bool can) {
 
 void MessageComposer::addAttachmentData(std::string data, std::string mimeType, std::string fileName) {
   attachments_.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+  refreshEditor();
+}
+
+void MessageComposer::setRecipients(std::vector<std::string> recipients) {
+  recipients_ = std::move(recipients);
+  refreshEditor();
+}
+
+void MessageComposer::setBody(std::string body) {
+  body_ = std::move(body);
+  refreshEditor();
 }
 
 std::optional<std::string> MessageComposer::userSend() {
@@ -274,7 +285,7 @@ void MessageComposer::userFail() { finish(MessageComposeResult::Failed); }
 void MessageComposer::finish(MessageComposeResult result) {
   if (finished_) return;
   finished_ = true;
-  auto self = shared_from_this();
+  auto self = sharedAs<MessageComposer>();
   base::RunLoop::main().async([self, result] {
     if (auto delegate = self->delegate_.lock()) delegate->messageComposeDidFinish(*self, result);
   });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 
 namespace ui {
@@ -107,19 +108,28 @@ class MessageComposerDelegate {
   virtual void messageComposeDidFinish(MessageComposer& composer, MessageComposeResult result) = 0;
 };
 
-class MessageComposer : public std::enable_shared_from_this<MessageComposer> {
+// The SMS composer: a navigation controller the app presents, whose first page is the editor:
+// "收件人：…", the body and each attachment's name and size, under a bar with "取消" on the
+// left, "新信息" and "发送" on the right (the app may put its own left button there). Tests
+// drive the user's side through those buttons or userSend, userCancel and userFail; the
+// delegate hears the result on the main queue, and dismissing the composer is the app's.
+class MessageComposer : public ui::NavigationController {
  public:
-  static std::shared_ptr<MessageComposer> create() { return std::shared_ptr<MessageComposer>(new MessageComposer()); }
+  static std::shared_ptr<MessageComposer> create();
   static bool canSendText();
   static void setCanSendText(bool can);
 
-  void setRecipients(std::vector<std::string> recipients) { recipients_ = std::move(recipients); }
-  void setBody(std::string body) { body_ = std::move(body); }
+  void setRecipients(std::vector<std::string> recipients);
+  void setBody(std::string body);
   void addAttachmentData(std::string data, std::string mimeType, std::string fileName);
   void setMessageComposeDelegate(std::weak_ptr<MessageComposerDelegate> delegate) { delegate_ = std::move(delegate); }
 
   const std::vector<std::string>& recipients() const { return recipients_; }
   const std::string& body() const { return body_; }
+  const std::vector<ComposerAttachment>& attachments() const { return attachments_; }
+  // The editor page (the composer's first page) and, once its view loaded, its lines.
+  const std::shared_ptr<ui::ViewController>& editor() const { return editor_; }
+  std::vector<std::shared_ptr<ui::Label>> lineLabels() const;
 
   std::optional<std::string> userSend();
   void userCancel();
@@ -128,11 +138,14 @@ class MessageComposer : public std::enable_shared_from_this<MessageComposer> {
  private:
   MessageComposer() = default;
   void finish(MessageComposeResult result);
+  // Shows the recipients, the body and the attachments again on a loaded editor.
+  void refreshEditor();
 
   std::vector<std::string> recipients_;
   std::string body_;
   std::vector<ComposerAttachment> attachments_;
   std::weak_ptr<MessageComposerDelegate> delegate_;
+  std::shared_ptr<ui::ViewController> editor_;
   bool finished_ = false;
 };
 

@@ -2,6 +2,7 @@
 // the subject, the body and the attachments.
 #include <cstdio>
 
+#include "platform/sdk/composer_sheet.h"
 #include "platform/sdk/composers.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -16,12 +17,6 @@ constexpr double kRowHeight = 44;
 constexpr double kMargin = 15;
 constexpr ui::Color kTint = ui::Color::rgb255(0, 122, 255);
 
-std::string listText(const std::vector<std::string>& list) {
-  std::string out;
-  for (const auto& item : list) out += (out.empty() ? "" : ", ") + item;
-  return out;
-}
-
 std::shared_ptr<ui::View> hairline(double y, double width) {
   auto line = ui::View::make(ui::Rect(kMargin, y, width - kMargin, 0.5));
   line->setBackgroundColor(ui::Color::white(0.8));
@@ -29,6 +24,61 @@ std::shared_ptr<ui::View> hairline(double y, double width) {
 }
 
 }  // namespace
+
+namespace sheet {
+
+std::string listText(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& item : list) out += (out.empty() ? "" : ", ") + item;
+  return out;
+}
+
+void addMessageLines(ui::View& root, double top, double width, const std::vector<std::string>& rows,
+                     const std::string& body, const std::vector<ComposerAttachment>& attachments,
+                     std::vector<std::shared_ptr<ui::Label>>& lines) {
+  double y = top;
+  for (const auto& text : rows) {
+    auto label = ui::Label::make(ui::Rect(kMargin, y, width - 2 * kMargin, kRowHeight));
+    label->setText(text);
+    label->setFont(ui::Font::system(15));
+    label->setTextColor(ui::Color::black());
+    root.addSubview(label);
+    lines.push_back(label);
+    y += kRowHeight;
+    root.addSubview(hairline(y - 0.5, width));
+  }
+
+  auto bodyLabel = ui::Label::make(ui::Rect(kMargin, y + 10, width - 2 * kMargin, 0));
+  bodyLabel->setText(body);
+  bodyLabel->setFont(ui::Font::system(15));
+  bodyLabel->setNumberOfLines(0);
+  bodyLabel->sizeToFit();
+  bodyLabel->setFrame(ui::Rect(kMargin, y + 10, width - 2 * kMargin, std::max(20.0, bodyLabel->frame().size.height)));
+  root.addSubview(bodyLabel);
+  lines.push_back(bodyLabel);
+  y = bodyLabel->frame().origin.y + bodyLabel->frame().size.height + 20;
+
+  for (const auto& attachment : attachments) {
+    auto box = ui::View::make(ui::Rect(kMargin, y, width - 2 * kMargin, 56));
+    box->setBackgroundColor(ui::Color::white(0.95));
+    box->layer()->setCornerRadius(6);
+    root.addSubview(box);
+    auto name = ui::Label::make(ui::Rect(12, 8, box->bounds().size.width - 24, 20));
+    name->setText(attachment.fileName);
+    name->setFont(ui::Font::system(15));
+    box->addSubview(name);
+    auto size = ui::Label::make(ui::Rect(12, 30, box->bounds().size.width - 24, 18));
+    size->setText(byteCountText(attachment.data.size()));
+    size->setFont(ui::Font::system(13));
+    size->setTextColor(ui::Color::gray());
+    box->addSubview(size);
+    lines.push_back(name);
+    lines.push_back(size);
+    y += 64;
+  }
+}
+
+}  // namespace sheet
 
 std::string byteCountText(std::size_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";
@@ -81,49 +131,10 @@ void MailComposer::loadView() {
   root->addSubview(hairline(kBarHeight - 0.5, width + kMargin));
 
   lines_.clear();
-  double y = kBarHeight;
-  auto row = [&](const std::string& text, const ui::Color& colour) {
-    auto label = ui::Label::make(ui::Rect(kMargin, y, width - 2 * kMargin, kRowHeight));
-    label->setText(text);
-    label->setFont(ui::Font::system(15));
-    label->setTextColor(colour);
-    root->addSubview(label);
-    lines_.push_back(label);
-    y += kRowHeight;
-    root->addSubview(hairline(y - 0.5, width));
-  };
-  row("收件人：" + listText(to_), ui::Color::black());
-  if (!cc_.empty()) row("抄送：" + listText(cc_), ui::Color::black());
-  row("主题：" + subject_, ui::Color::black());
-
-  auto body = ui::Label::make(ui::Rect(kMargin, y + 10, width - 2 * kMargin, 0));
-  body->setText(body_);
-  body->setFont(ui::Font::system(15));
-  body->setNumberOfLines(0);
-  body->sizeToFit();
-  body->setFrame(ui::Rect(kMargin, y + 10, width - 2 * kMargin, std::max(20.0, body->frame().size.height)));
-  root->addSubview(body);
-  lines_.push_back(body);
-  y = body->frame().origin.y + body->frame().size.height + 20;
-
-  for (const auto& attachment : attachments_) {
-    auto box = ui::View::make(ui::Rect(kMargin, y, width - 2 * kMargin, 56));
-    box->setBackgroundColor(ui::Color::white(0.95));
-    box->layer()->setCornerRadius(6);
-    root->addSubview(box);
-    auto name = ui::Label::make(ui::Rect(12, 8, box->bounds().size.width - 24, 20));
-    name->setText(attachment.fileName);
-    name->setFont(ui::Font::system(15));
-    box->addSubview(name);
-    auto size = ui::Label::make(ui::Rect(12, 30, box->bounds().size.width - 24, 18));
-    size->setText(byteCountText(attachment.data.size()));
-    size->setFont(ui::Font::system(13));
-    size->setTextColor(ui::Color::gray());
-    box->addSubview(size);
-    lines_.push_back(name);
-    lines_.push_back(size);
-    y += 64;
-  }
+  std::vector<std::string> rows = {"收件人：" + sheet::listText(to_)};
+  if (!cc_.empty()) rows.push_back("抄送：" + sheet::listText(cc_));
+  rows.push_back("主题：" + subject_);
+  sheet::addMessageLines(*root, kBarHeight, width, rows, body_, attachments_, lines_);
   setView(root);
 }
 

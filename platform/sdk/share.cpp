@@ -7,6 +7,9 @@
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/sdk/composers.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/image/image_codec.h"
 
 namespace sdk {
 namespace {
@@ -29,6 +32,7 @@ struct ShareState {
   std::set<std::string> authorized;
   std::vector<std::string> offeredURLs;
   int becameActive = 0;
+  std::shared_ptr<MessageComposerDelegate> smsEditor;  // the SMS composer of a share, while it shows
 };
 
 std::recursive_mutex shareMutex;
@@ -41,6 +45,61 @@ int responseCodeLocked(const std::string& service) {
   auto& codes = shareState()->responseCodes;
   auto it = codes.find(service);
   return it == codes.end() ? kShareResponseSuccess : it->second;
+}
+
+// Tells the panel's delegate, on the main queue, how the share went.
+void answerShare(const std::shared_ptr<SharePanelDelegate>& delegate, const ShareRecord& record) {
+  if (!delegate) return;
+  ShareResponse response;
+  response.responseCode = record.responseCode;
+  response.data[record.service] = record.responseCode == kShareResponseSuccess ? "shared" : "";
+  std::weak_ptr<SharePanelDelegate> weak = delegate;
+  base::RunLoop::main().async([weak, response] {
+    if (auto d = weak.lock()) d->didFinishGetShareResponse(response);
+  });
+}
+
+// The SMS composer of a share: sent, the share is made with the configured answer; cancelled
+// or failed, the share answers so. The composer is taken away before the answer.
+class SmsShareEditor : public MessageComposerDelegate {
+ public:
+  SmsShareEditor(ShareRecord record, std::weak_ptr<SharePanelDelegate> delegate)
+      : record_(std::move(record)), delegate_(std::move(delegate)) {}
+  void messageComposeDidFinish(MessageComposer& composer, MessageComposeResult result) override {
+    if (result == MessageComposeResult::Cancelled) record_.responseCode = kShareResponseCancel;
+    if (result == MessageComposeResult::Failed) record_.responseCode = kShareResponseFailed;
+    {
+      std::lock_guard lock(shareMutex);
+      shareState()->shares.push_back(record_);
+    }
+    auto keep = shareState()->smsEditor;  // this object, until it answered
+    composer.dismissViewController(true);
+    answerShare(delegate_.lock(), record_);
+    std::lock_guard lock(shareMutex);
+    if (shareState()->smsEditor.get() == this) shareState()->smsEditor.reset();
+  }
+
+ private:
+  ShareRecord record_;
+  std::weak_ptr<SharePanelDelegate> delegate_;
+};
+
+void presentSmsEditor(const std::shared_ptr<ui::ViewController>& container, const ShareRecord& record,
+                      const std::shared_ptr<SharePanelDelegate>& delegate) {
+  auto composer = MessageComposer::create();
+  composer->setBody(record.content.text.value_or(""));
+  if (record.content.image) {
+    if (auto png = ui::encodePNG(record.content.image->bitmap())) {
+      composer->addAttachmentData(*png.value, "image/png", "share.png");
+    }
+  }
+  auto editor = std::make_shared<SmsShareEditor>(record, delegate);
+  {
+    std::lock_guard lock(shareMutex);
+    shareState()->smsEditor = editor;
+  }
+  composer->setMessageComposeDelegate(editor);
+  container->presentViewController(composer, true);
 }
 
 }  // namespace
@@ -137,7 +196,8 @@ std::optional<SharePanel> ShareSDK::presentedPanel() {
 
 bool ShareSDK::userSelect(const std::string& service) {
   std::shared_ptr<SharePanelDelegate> delegate;
-  ShareResponse response;
+  ShareRecord record;
+  std::shared_ptr<ui::ViewController> editorContainer;
   {
     std::lock_guard lock(shareMutex);
     auto s = shareState();
@@ -148,24 +208,23 @@ bool ShareSDK::userSelect(const std::string& service) {
     s->panel.reset();
     delegate = panel.delegate.lock();
 
-    ShareRecord record;
     record.service = service;
     record.content = content(service);
     if (!record.content.text) record.content.text = panel.shareText;
     if (!record.content.image) record.content.image = panel.shareImage ? panel.shareImage : s->defaultImage;
     record.editPageShown = !(delegate && delegate->isDirectShareInIconActionSheet());
     record.responseCode = responseCodeLocked(service);
-    s->shares.push_back(record);
-
-    response.responseCode = record.responseCode;
-    response.data[service] = record.responseCode == kShareResponseSuccess ? "shared" : "";
+    // An SMS from a screen goes through the SMS composer first: the user sends it or not.
+    if (service == kShareToSms && MessageComposer::canSendText()) {
+      editorContainer = std::dynamic_pointer_cast<ui::ViewController>(panel.container.lock());
+    }
+    if (!editorContainer) s->shares.push_back(record);
   }
-  if (delegate) {
-    std::weak_ptr<SharePanelDelegate> weak = delegate;
-    base::RunLoop::main().async([weak, response] {
-      if (auto d = weak.lock()) d->didFinishGetShareResponse(response);
-    });
+  if (editorContainer) {
+    presentSmsEditor(editorContainer, record, delegate);
+    return true;
   }
+  answerShare(delegate, record);
   return true;
 }
 

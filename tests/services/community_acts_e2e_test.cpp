@@ -68,6 +68,8 @@ const std::vector<ActCase>& actCases() {
       {"search_recommend_channel", Signed::None, false, {}},
       {"show_category_channel_list", Signed::Plain, false, {{"count", "100"}}},
       {"get_recommend_activity", Signed::Plain, false, {{"env", "prod"}}},
+      {"hot_group_list", Signed::Plain, false, {}},
+      {"hot_user_list", Signed::Plain, false, {{"user_group_id", "1"}, {"page", "1"}, {"count", "20"}}},
       {"create_channel", Signed::Message, true,
        {{"title", "测试频道"}, {"description", "描述"}, {"thumb_url", "https://img.example/a.png"}, {"category_id", "2"}}},
   };
@@ -87,8 +89,8 @@ TEST_F(CommunityActsTest, EachActChecksItsSignatureAndTheTokensUser) {
     }
     // A token that names nobody is an expired login wherever a token is read.
     const std::string name = c.act;
-    bool readsToken = name.rfind("show_category", 0) != 0 && name != "search_recommend_channel" &&
-                      name != "get_recommend_activity";
+    bool readsToken = name.rfind("show_category", 0) != 0 && name.rfind("hot_", 0) != 0 &&
+                      name != "search_recommend_channel" && name != "get_recommend_activity";
     EXPECT_EQ(code(act(c.act, c.form, c.how, "no-such-token")), readsToken ? -90001 : 1);
     EXPECT_EQ(code(act(c.act, c.form, c.how)), c.needsLogin ? -90001 : 1);
   }
@@ -247,6 +249,27 @@ TEST_F(CommunityActsTest, APostComesWithPagesOfItsCommentsAndWhatTheyAnswer) {
     }
   }
   EXPECT_TRUE(sawReply);
+}
+
+TEST_F(CommunityActsTest, HotPeopleComeByGroupMostFollowedFirstWithTheCallersFollowState) {
+  auto groups = act("hot_group_list", {}, Signed::Plain)["data"]["list"];
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0], json({{"user_group_id", "1"}, {"user_group_name", "人气玩家"}}));
+  services->context().store().run("INSERT OR IGNORE INTO community_follows (uid, follow_uid) VALUES (1002, 1015), "
+                                  "(1003, 1015), (1001, 1015)",
+                                  json::array());
+  const Form group3 = {{"user_group_id", "3"}, {"page", "1"}, {"count", "2"}};
+  auto page1 = act("hot_user_list", group3, Signed::Plain, kPlayer2)["data"];
+  EXPECT_EQ(page1["total"], 4);
+  ASSERT_EQ(page1["list"].size(), 2u);
+  EXPECT_EQ(page1["list"][0]["uid"], 1015);
+  EXPECT_EQ(page1["list"][0]["is_follow"], 1);  // player2 follows 1015
+  EXPECT_EQ(act("hot_user_list", group3, Signed::Plain)["data"]["list"][0]["is_follow"], 0);
+  Form unknown = group3;
+  unknown["user_group_id"] = "99";
+  EXPECT_TRUE(act("hot_user_list", unknown, Signed::Plain)["data"]["list"].empty());
+  // Without a group: every user, as the first-run preference sheet asks.
+  EXPECT_EQ(act("hot_user_list", {{"count", "50"}}, Signed::Plain)["data"]["total"], 16);
 }
 
 TEST_F(CommunityActsTest, HostileParametersGetARefusalAndChangeNothing) {

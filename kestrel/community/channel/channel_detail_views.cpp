@@ -2,8 +2,6 @@
 
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
-#include "kestrel/core/skin/skin_views.h"
-#include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/views/table_additions.h"
 #include "platform/ui/animation/view_animation.h"
 #include "platform/ui/image/image.h"
@@ -13,20 +11,11 @@ namespace {
 
 double channelScreenWidth() { return ui::Screen::main().bounds().width(); }
 
-std::shared_ptr<ui::Label> channelLabel(const ui::Rect& frame, double size, const ui::Color& color) {
-  auto label = std::make_shared<ui::Label>(frame);
-  label->setFont(ui::Font::system(size));
-  label->setTextColor(color);
-  return label;
-}
-
 std::shared_ptr<ui::View> channelLine(const ui::Rect& frame, const ui::Color& color) {
   auto view = ui::View::make(frame);
   view->setBackgroundColor(color);
   return view;
 }
-
-std::string channelCountText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
 
 const ui::Color kChannelLineTop = ui::Color::rgb255(238, 238, 238);
 const ui::Color kChannelLineBottom = ui::Color::rgb255(204, 204, 204);
@@ -36,44 +25,30 @@ const ui::Color kChannelLineBottom = ui::Color::rgb255(204, 204, 204);
 // ---- ChannelHeaderView ----------------------------------------------------------------------
 
 std::shared_ptr<ChannelHeaderView> ChannelHeaderView::loadChannelHeaderView() {
-  auto header = std::make_shared<ChannelHeaderView>(ui::Rect(0, 0, channelScreenWidth(), kHeight));
-  std::weak_ptr<ChannelHeaderView> weak = header;
-  header->favoriteButton_->addTarget(
-      [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->favoriteButtonClicked();
-      },
-      ui::ControlEvent::TouchUpInside);
-  return header;
+  return std::make_shared<ChannelHeaderView>(ui::Rect(0, 0, channelScreenWidth(), kHeight));
 }
 
 ChannelHeaderView::ChannelHeaderView(const ui::Rect& frame) : ui::View(frame) {
   const double width = frame.width();
   setBackgroundColor(ui::Color::white());
-  avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(15, 15, 60, 60));
-  avatarImageView_->layer()->setCornerRadius(30);
-  avatarImageView_->setClipsToBounds(true);
-  avatarImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  makeChannelCover(ui::Rect(15, 15, 60, 60));
   addSubview(avatarImageView_);
-  nameLabel_ = channelLabel(ui::Rect(88, 14, width - 88 - 80, 20), 16, ui::Color::rgb255(51, 51, 51));
-  addSubview(nameLabel_);
-  desLabel_ = channelLabel(ui::Rect(88, 38, width - 88 - 15, 18), 13, ui::Color::rgb255(136, 136, 136));
-  addSubview(desLabel_);
+  titleLabel_ = makeChannelLabel(ui::Rect(88, 14, width - 88 - 80, 20), 16, ui::Color::rgb255(51, 51, 51));
+  addSubview(titleLabel_);
+  summaryLabel_ = makeChannelLabel(ui::Rect(88, 38, width - 88 - 15, 18), 13, ui::Color::rgb255(136, 136, 136));
+  addSubview(summaryLabel_);
   auto hot = ui::ImageView::make(ui::Rect(88, 63, 14, 14));
   hot->setImage(ui::Image::named("icon_channel_hot"));
   addSubview(hot);
-  hotCountLabel_ = channelLabel(ui::Rect(106, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  hotCountLabel_ = makeChannelLabel(ui::Rect(106, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
   addSubview(hotCountLabel_);
   auto posts = ui::ImageView::make(ui::Rect(180, 63, 14, 14));
   posts->setImage(ui::Image::named("icon_reply_tweet"));
   addSubview(posts);
-  tweetCountLabel_ = channelLabel(ui::Rect(198, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  tweetCountLabel_ = makeChannelLabel(ui::Rect(198, 61, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
   addSubview(tweetCountLabel_);
-  favoriteButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 75, 14, 60, 26));
-  favoriteButton_->titleLabel()->setFont(ui::Font::system(13));
-  favoriteButton_->setTitle("+ 收藏", ui::ControlState::Normal);
-  favoriteButton_->setTitle("已收藏", ui::ControlState::Selected);
+  makeFavoriteButton(ui::Rect(width - 75, 14, 60, 26));
   favoriteButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-  favoriteButton_->layer()->setCornerRadius(4);
   favoriteButton_->setBackgroundColor(kChannelLineBottom);
   addSubview(favoriteButton_);
 }
@@ -81,14 +56,8 @@ ChannelHeaderView::ChannelHeaderView(const ui::Rect& frame) : ui::View(frame) {
 void ChannelHeaderView::setupItem(const std::any& item, const ui::IndexPath&) {
   const auto* holder = std::any_cast<std::shared_ptr<TVQGameChannelItem>>(&item);
   if (!holder || !*holder) return;
-  const auto& channel = **holder;
-  UIImageViewAdditions::setImageWithURLString(avatarImageView_, channel.thumb,
-                                              UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"));
-  nameLabel_->setText(channel.title.description());
-  desLabel_->setText(channel.summary.description());
-  hotCountLabel_->setText(channelCountText(channel.clicks));
-  tweetCountLabel_->setText(channelCountText(channel.feed_num));
-  setIsFavorite(channel.isMark);
+  showChannelSummary(**holder);
+  setIsFavorite((*holder)->isMark);
 }
 
 void ChannelHeaderView::setIsFavorite(bool favorite) {
@@ -174,7 +143,7 @@ TVQGameAnnouncementTableViewCell::TVQGameAnnouncementTableViewCell(std::string r
   icon_ = std::make_shared<ui::ImageView>(ui::Rect(11, 8, 36, 14));
   icon_->setImage(ui::Image::named("icon_announce"));
   contentView()->addSubview(icon_);
-  title_ = channelLabel(ui::Rect(52, 4, channelScreenWidth() - 52 - 5 - 16, 22), 13, ui::Color::rgb255(102, 102, 102));
+  title_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(52, 4, channelScreenWidth() - 52 - 5 - 16, 22), 13, ui::Color::rgb255(102, 102, 102));
   title_->setText("主公的新玩法，你敢看？");
   contentView()->addSubview(title_);
 }

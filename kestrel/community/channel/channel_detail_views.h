@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "kestrel/community/views/tvq_channel_summary_views.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -25,7 +26,7 @@ class ChannelHeaderViewCellDelegate {
 };
 
 // The channel header, 90 high.
-class ChannelHeaderView : public ui::View {
+class ChannelHeaderView : public ui::View, public TVQChannelSummaryViews {
  public:
   static constexpr double kHeight = 90;
   static std::shared_ptr<ChannelHeaderView> loadChannelHeaderView();
@@ -33,24 +34,13 @@ class ChannelHeaderView : public ui::View {
 
   // Fills the header from a std::shared_ptr<TVQGameChannelItem>; anything else changes nothing.
   void setupItem(const std::any& item, const ui::IndexPath& indexPath = {});
-  bool isFavorite() const { return isFavorite_; }
   // Grey (204, 204, 204) and selected when bookmarked, the theme tint when not.
   void setIsFavorite(bool favorite);
-  void favoriteButtonClicked();
+  void favoriteButtonClicked() override;
   std::weak_ptr<ChannelHeaderViewCellDelegate> delegate;
 
-  const std::shared_ptr<ui::ImageView>& avatarImageView() const { return avatarImageView_; }
-  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
-  const std::shared_ptr<ui::Label>& desLabel() const { return desLabel_; }
-  const std::shared_ptr<ui::Label>& hotCountLabel() const { return hotCountLabel_; }
-  const std::shared_ptr<ui::Label>& tweetCountLabel() const { return tweetCountLabel_; }
-  const std::shared_ptr<ui::Button>& favoriteButton() const { return favoriteButton_; }
-
- private:
-  bool isFavorite_ = false;
-  std::shared_ptr<ui::ImageView> avatarImageView_;
-  std::shared_ptr<ui::Label> nameLabel_, desLabel_, hotCountLabel_, tweetCountLabel_;
-  std::shared_ptr<ui::Button> favoriteButton_;
+  const std::shared_ptr<ui::Label>& nameLabel() const { return titleLabel_; }
+  const std::shared_ptr<ui::Label>& desLabel() const { return summaryLabel_; }
 };
 
 // The switch between the latest (0) and the hot (1) feed, 45 high.

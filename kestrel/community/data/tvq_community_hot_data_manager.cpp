@@ -5,6 +5,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr const char* kHotUserListPath = "/index.php?app=api&mod=TvqApp&act=hot_user_list";
+constexpr const char* kHotGroupListPath = "/index.php?app=api&mod=TvqApp&act=hot_group_list";
 
 }  // namespace
 
@@ -67,5 +69,24 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
         finish([&] {
           if (completion) completion(nullptr, error);
         });
+      });
+}
+
+void TVQCommunityHotDataManager::requestGroupListCompletion(GroupListCompletion completion) {
+  TVQGameCommunityAPI::manager()->POST(
+      kHotGroupListPath,
+      TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(nlohmann::json::object(), "hot_group_list",
+                                                                          false, false),
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
+        auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
+        std::optional<nlohmann::json> list;
+        auto data = reply.is_object() ? reply.find("data") : reply.end();
+        if (result && result->succeed && data != reply.end() && data->is_object()) {
+          if (auto found = data->find("list"); found != data->end()) list = *found;
+        }
+        if (completion) completion(list, std::nullopt);
+      },
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
+        if (completion) completion(std::nullopt, error);
       });
 }

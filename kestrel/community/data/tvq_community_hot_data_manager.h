@@ -19,4 +19,10 @@ class TVQCommunityHotDataManager {
   // the request runs.
   static void requestDataListWithParameters(const nlohmann::json& parameters,
                                             TVQGameResponseHandleManager::ListCompletion completion);
+  // Posts "hot_group_list", signed, without a token. A good reply gives "data"."list" (the group
+  // dictionaries, "user_group_id" and "user_group_name"); any other reply gives neither a list nor
+  // an error; a transport failure the error.
+  using GroupListCompletion =
+      std::function<void(const std::optional<nlohmann::json>& list, const std::optional<base::Error>& error)>;
+  static void requestGroupListCompletion(GroupListCompletion completion);
 };

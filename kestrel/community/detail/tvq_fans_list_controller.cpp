@@ -99,29 +99,39 @@ void TVQFansListController::loadDataSource() {
       [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
-        const bool succeeded = result && result->succeed;
-        if (succeeded) {
-          if (auto* rows = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) {
-            if (page == 0) self->datas_.clear();
-            for (const auto& row : *rows) {
-              if (auto fan = std::dynamic_pointer_cast<TVQFansModel>(row)) self->datas_.push_back(fan);
+        std::optional<Rows> rows;
+        if (result && result->succeed) {
+          if (auto* models = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) {
+            rows.emplace();
+            for (const auto& row : *models) {
+              if (auto fan = std::dynamic_pointer_cast<TVQFansModel>(row)) rows->push_back(fan);
             }
-            self->tableView()->reloadData();
           }
-        } else if (error) {
-          UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
         }
-        if (page != 0) {
-          // A failed page is asked again by the next load-more.
-          if (!succeeded) self->requestCurrentPage = std::max(0LL, self->requestCurrentPage - 1);
-          self->endLoadMoreRefreshing();
-        } else {
-          self->endPullDownRefreshing();
-        }
-        if (succeeded && static_cast<long long>(self->datas_.size()) >= result->totalCount) {
-          self->endMoreOverWithMessage("没有更多数据");
-        }
+        self->showPage(page, result, error, rows);
       });
+}
+
+void TVQFansListController::showPage(long long page, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                     const std::optional<base::Error>& error, const std::optional<Rows>& rows) {
+  const bool succeeded = result && result->succeed;
+  if (succeeded) {
+    if (rows) {
+      if (page == 0) datas_.clear();
+      datas_.insert(datas_.end(), rows->begin(), rows->end());
+      tableView()->reloadData();
+    }
+  } else if (error) {
+    UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+  }
+  if (page != 0) {
+    // A failed page is asked again by the next load-more.
+    if (!succeeded) requestCurrentPage = std::max(0LL, requestCurrentPage - 1);
+    endLoadMoreRefreshing();
+  } else {
+    endPullDownRefreshing();
+  }
+  if (succeeded && static_cast<long long>(datas_.size()) >= result->totalCount) endMoreOverWithMessage("没有更多数据");
 }
 
 ui::TableViewCellPtr TVQFansListController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

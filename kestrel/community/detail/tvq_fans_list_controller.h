@@ -5,6 +5,7 @@
 // "kFollowOrUnfollowUserNotyfication". Main thread.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 #include "platform/ui/controls/label.h"
 
 class TVQFansModel;
+class TVQGameListHttpResponseResult;
+namespace base {
+struct Error;
+}
 
 inline constexpr const char* kFollowOrUnfollowUserNotification = "kFollowOrUnfollowUserNotyfication";
 // A follow reply's code for a user followed already: the row shows the followed state.
@@ -65,6 +70,14 @@ class TVQFansListController : public TVQBasePullDownRefreshTableViewController {
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
+ protected:
+  using Rows = std::vector<std::shared_ptr<TVQFansModel>>;
+  // Shows a page's reply: its rows (the first page's replace the list) or the transport error,
+  // then ends the refresh; a failed page is asked again by the next load-more, and a list that
+  // holds the reply's total ends with "没有更多数据".
+  void showPage(long long page, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                const std::optional<base::Error>& error, const std::optional<Rows>& rows);
+
  private:
-  std::vector<std::shared_ptr<TVQFansModel>> datas_;
+  Rows datas_;
 };

@@ -1,7 +1,9 @@
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/data/tvq_game_create_channel_data_source_manager.h"
+#include "kestrel/community/detail/tvq_community_hot_controller.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
+#include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/community/search/tvq_game_search_view_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/ui/controllers/nib.h"
@@ -12,6 +14,8 @@ void registerCommunity() {
     ui::ViewController::registerClass<TVQGameCommunityTableViewController>("TVQGameCommunityTableViewController");
     ui::ViewController::registerClass<TVQGameSearchViewController>("TVQGameSearchViewController");
     ui::ViewController::registerClass<TVQGameCategoryTableViewController>("TVQGameCategoryTableViewController");
+    ui::ViewController::registerClass<TVQGameCreateChannelViewController>("TVQGameCreateChannelViewController");
+    ui::ViewController::registerClass<TVQCommunityHotController>("TVQCommunityHotController");
     base::ClassRegistry::add<::TVQGameChannelDetailTableViewController, community::TVQGameChannelDetailTableViewController>(
         "TVQGameChannelDetailTableViewController");
     ui::registerClassName(typeid(community::TVQGameChannelDetailTableViewController),

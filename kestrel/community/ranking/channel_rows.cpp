@@ -11,13 +11,6 @@ namespace {
 
 double rowsWidth() { return ui::Screen::main().bounds().width(); }
 
-std::shared_ptr<ui::Label> rowLabel(const ui::Rect& frame, double size, const ui::Color& color) {
-  auto label = std::make_shared<ui::Label>(frame);
-  label->setFont(ui::Font::system(size));
-  label->setTextColor(color);
-  return label;
-}
-
 std::shared_ptr<ui::ImageView> rowCover(const ui::Rect& frame) {
   auto view = std::make_shared<ui::ImageView>(frame);
   view->layer()->setCornerRadius(frame.width() / 2);
@@ -32,20 +25,18 @@ std::shared_ptr<TVQGameChannelItem> rowChannelOf(const std::any& item) {
   return nullptr;
 }
 
-std::string rowCountText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
-
 }  // namespace
 
 // ---- Rank rows --------------------------------------------------------------------------------
 
 TVQGameRankChannelCell::TVQGameRankChannelCell(std::string reuseIdentifier)
     : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-  rankingLabel_ = rowLabel(ui::Rect(0, 25, 36, 20), 16, ui::Color::fromRGB(0x888888));
+  rankingLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(0, 25, 36, 20), 16, ui::Color::fromRGB(0x888888));
   rankingLabel_->setTextAlignment(ui::TextAlignment::Center);
   contentView()->addSubview(rankingLabel_);
   avatarImageView_ = rowCover(ui::Rect(36, 10, 50, 50));
   contentView()->addSubview(avatarImageView_);
-  titleLabel_ = rowLabel(ui::Rect(96, 13, rowsWidth() - 96 - 12, 20), 15, ui::Color::rgb255(51, 51, 51));
+  titleLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(96, 13, rowsWidth() - 96 - 12, 20), 15, ui::Color::rgb255(51, 51, 51));
   contentView()->addSubview(titleLabel_);
 }
 
@@ -76,12 +67,12 @@ TVQGameHotChannelTableViewCell::TVQGameHotChannelTableViewCell(std::string reuse
   auto hot = ui::ImageView::make(ui::Rect(96, 42, 14, 14));
   hot->setImage(ui::Image::named("icon_channel_hot"));
   contentView()->addSubview(hot);
-  hotCountLabel_ = rowLabel(ui::Rect(114, 40, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  hotCountLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(114, 40, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
   contentView()->addSubview(hotCountLabel_);
   auto posts = ui::ImageView::make(ui::Rect(190, 42, 14, 14));
   posts->setImage(ui::Image::named("icon_reply_tweet"));
   contentView()->addSubview(posts);
-  tweetCountLabel_ = rowLabel(ui::Rect(208, 40, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
+  tweetCountLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(208, 40, 70, 18), 12, ui::Color::rgb255(170, 170, 170));
   contentView()->addSubview(tweetCountLabel_);
 }
 
@@ -92,7 +83,7 @@ void TVQGameHotChannelTableViewCell::fillDetails(const TVQGameChannelItem& chann
 
 TVQGameNewChannelTableViewCell::TVQGameNewChannelTableViewCell(std::string reuseIdentifier)
     : TVQGameRankChannelCell(std::move(reuseIdentifier)) {
-  summaryLabel_ = rowLabel(ui::Rect(96, 40, rowsWidth() - 96 - 12, 18), 13, ui::Color::rgb255(136, 136, 136));
+  summaryLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(96, 40, rowsWidth() - 96 - 12, 18), 13, ui::Color::rgb255(136, 136, 136));
   contentView()->addSubview(summaryLabel_);
 }
 
@@ -105,25 +96,19 @@ void TVQGameNewChannelTableViewCell::fillDetails(const TVQGameChannelItem& chann
 
 TVQGameChannelTableViewCell::TVQGameChannelTableViewCell(std::string reuseIdentifier)
     : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
-  avatarImageView_ = rowCover(ui::Rect(12, 10, 50, 50));
+  makeChannelCover(ui::Rect(12, 10, 50, 50));
   contentView()->addSubview(avatarImageView_);
-  titleLabel_ = rowLabel(ui::Rect(72, 8, rowsWidth() - 72 - 80, 20), 15, ui::Color::rgb255(51, 51, 51));
+  titleLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(72, 8, rowsWidth() - 72 - 80, 20), 15, ui::Color::rgb255(51, 51, 51));
   contentView()->addSubview(titleLabel_);
-  summaryLabel_ = rowLabel(ui::Rect(72, 28, rowsWidth() - 72 - 80, 18), 13, ui::Color::rgb255(136, 136, 136));
+  summaryLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(72, 28, rowsWidth() - 72 - 80, 18), 13, ui::Color::rgb255(136, 136, 136));
   contentView()->addSubview(summaryLabel_);
-  hotCountLabel_ = rowLabel(ui::Rect(72, 48, 70, 16), 11, ui::Color::rgb255(170, 170, 170));
+  hotCountLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(72, 48, 70, 16), 11, ui::Color::rgb255(170, 170, 170));
   contentView()->addSubview(hotCountLabel_);
-  tweetCountLabel_ = rowLabel(ui::Rect(146, 48, 70, 16), 11, ui::Color::rgb255(170, 170, 170));
+  tweetCountLabel_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(146, 48, 70, 16), 11, ui::Color::rgb255(170, 170, 170));
   contentView()->addSubview(tweetCountLabel_);
-  favoriteButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(rowsWidth() - 72, 22, 60, 26));
-  favoriteButton_->setTitle("+ 收藏", ui::ControlState::Normal);
-  favoriteButton_->setTitle("已收藏", ui::ControlState::Selected);
-  favoriteButton_->titleLabel()->setFont(ui::Font::system(13));
+  makeFavoriteButton(ui::Rect(rowsWidth() - 72, 22, 60, 26));
   favoriteButton_->setBackgroundColor(Configuration::mainTintColor());
-  favoriteButton_->layer()->setCornerRadius(4);
   contentView()->addSubview(favoriteButton_);
-  favoriteButton_->addTarget(
-      [this](ui::Control&, const ui::Event*) { favoriteButtonClicked(); }, ui::ControlEvent::TouchUpInside);
 }
 
 std::shared_ptr<TVQGameChannelTableViewCell> TVQGameChannelTableViewCell::loadChannelTableViewCell() {
@@ -134,12 +119,7 @@ void TVQGameChannelTableViewCell::setupItem(const std::any& item, const ui::Inde
   auto channel = rowChannelOf(item);
   if (!channel) return;
   BaseTableViewCell::setupItem(item, indexPath);
-  UIImageViewAdditions::setImageWithURLString(avatarImageView_, channel->thumb,
-                                              UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"));
-  titleLabel_->setText(channel->title.description());
-  summaryLabel_->setText(channel->summary.description());
-  hotCountLabel_->setText(rowCountText(channel->clicks));
-  tweetCountLabel_->setText(rowCountText(channel->feed_num));
+  showChannelSummary(*channel);
   favoriteButton_->setSelected(channel->isMark);
 }
 

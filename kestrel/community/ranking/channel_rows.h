@@ -6,6 +6,7 @@
 #include <any>
 #include <memory>
 
+#include "kestrel/community/views/tvq_channel_summary_views.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -62,27 +63,16 @@ class TVQGameChannelTableViewCellDelegate {
   virtual void didFavoriteClicked(bool selected) { (void)selected; }
 };
 
-class TVQGameChannelTableViewCell : public BaseTableViewCell {
+class TVQGameChannelTableViewCell : public BaseTableViewCell, public TVQChannelSummaryViews {
  public:
   static constexpr const char* kIdentifier = "TVQGameChannelTableViewCellIdentifer";
   explicit TVQGameChannelTableViewCell(std::string reuseIdentifier = kIdentifier);
   static std::shared_ptr<TVQGameChannelTableViewCell> loadChannelTableViewCell();
   void setupItem(const std::any& item, const ui::IndexPath& indexPath) override;
-  bool isFavorite() const { return isFavorite_; }
   void setIsFavorite(bool favorite);
-  void favoriteButtonClicked();
+  void favoriteButtonClicked() override;
   std::weak_ptr<TVQGameChannelTableViewCellDelegate> delegate;
 
-  const std::shared_ptr<ui::ImageView>& avatarImageView() const { return avatarImageView_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Label>& summaryLabel() const { return summaryLabel_; }
-  const std::shared_ptr<ui::Label>& hotCountLabel() const { return hotCountLabel_; }
-  const std::shared_ptr<ui::Label>& tweetCountLabel() const { return tweetCountLabel_; }
-  const std::shared_ptr<ui::Button>& favoriteButton() const { return favoriteButton_; }
-
- private:
-  bool isFavorite_ = false;
-  std::shared_ptr<ui::ImageView> avatarImageView_;
-  std::shared_ptr<ui::Label> titleLabel_, summaryLabel_, hotCountLabel_, tweetCountLabel_;
-  std::shared_ptr<ui::Button> favoriteButton_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -429,10 +430,7 @@ void TVQGameSearchCreateChannelViewController::createClicked() {
       [weak](bool loggedIn) {
         auto me = weak.lock();
         if (!me || !loggedIn) return;
-        if (auto form = makeRoutedPage("TVQGameCreateChannelViewController")) {
-          form->setTitle(std::string("创建频道"));
-          me->pushNewController(form);
-        }
+        me->pushNewController(TVQGameCreateChannelViewController::initWithChannelTitle(me->channelTitle));
       },
       std::static_pointer_cast<ui::ViewController>(shared_from_this()));
   TVQGameStaticsManager::sharedManager()->event("SRC_CRTViewBTN");

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "platform/base/clock.h"
 #include "platform/base/codec.h"
 
 const ModelSchema& TVQGameFeedItem::modelSchema() {
@@ -382,4 +383,9 @@ std::shared_ptr<TDUploadServiceItem> TDUploadServiceItem::uploadServiceItemWithD
   item->name = name;
   item->type = type;
   return item;
+}
+
+std::shared_ptr<TDUploadServiceItem> TDUploadServiceItem::jpegItemNamedByTime(const std::string& jpeg) {
+  return uploadServiceItemWithData(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()),
+                                   "image_" + std::to_string(static_cast<long long>(base::Clock::now())) + "_0.jpeg");
 }

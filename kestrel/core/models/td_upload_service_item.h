@@ -19,4 +19,6 @@ class TDUploadServiceItem : public JSONModel {
   // A picture item (type 1) with the data and name.
   static std::shared_ptr<TDUploadServiceItem> uploadServiceItemWithData(std::vector<std::uint8_t> data,
                                                                         const std::string& name, std::uint64_t type = 1);
+  // A picture of one JPEG named "image_<Unix time in seconds>_0.jpeg" (an avatar, a channel cover).
+  static std::shared_ptr<TDUploadServiceItem> jpegItemNamedByTime(const std::string& jpeg);
 };

@@ -246,12 +246,7 @@ void TVQGamePersonalInfomationTableViewController::clickedButtonAtIndex(ui::Acti
 void TVQGamePersonalInfomationTableViewController::uploadAvatar(const ui::ImagePtr& image) {
   auto data = UIImageAdditions::compressImageWithMaxFileSizeInMegas(image, 0.1);
   UIViewControllerAdditions::startLoadingHUD(*this, false);
-  auto item = std::make_shared<TDUploadServiceItem>();
-  item->data.assign(data.begin(), data.end());
-  item->type = 1;
-  char name[64];
-  std::snprintf(name, sizeof name, "image_%lld_0.jpeg", static_cast<long long>(base::Clock::now()));
-  item->name = name;
+  auto item = TDUploadServiceItem::jpegItemNamedByTime(data);
   std::weak_ptr<TVQGamePersonalInfomationTableViewController> weak =
       std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
   TDUploadMultiService::uploadDatas(

@@ -15,6 +15,8 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/net/image_cache.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/window/application.h"
@@ -301,6 +303,33 @@ void Sheet::share(const std::string& platform) {
   panel.delegate = std::static_pointer_cast<Sheet>(shared_from_this());
   sdk::ShareSDK::presentSharePanel(panel);
   sdk::ShareSDK::userSelect(platform);  // the sheet's button chose the one platform
+  // The SDK's SMS editor, presented from the sheet: its first page gets "退出".
+  auto editor = willShareToSms_ ? std::dynamic_pointer_cast<ui::NavigationController>(presentedViewController()) : nullptr;
+  if (editor && !editor->viewControllers().empty()) {
+    smsShareViewController_ = editor;
+    std::weak_ptr<Sheet> weak = std::static_pointer_cast<Sheet>(shared_from_this());
+    editor->viewControllers().front()->navigationItem()->setLeftBarButtonItem(
+        ui::BarButtonItem::withTitle("退出", ui::BarButtonItemStyle::Done, [weak](ui::BarButtonItem&) {
+          if (auto sheet = weak.lock()) sheet->quitSmsEditor();
+        }));
+  }
+}
+
+void Sheet::quitSmsEditor() {
+  auto editor = smsShareViewController_;
+  if (!editor) return;
+  std::weak_ptr<Sheet> weak = std::static_pointer_cast<Sheet>(shared_from_this());
+  editor->dismissViewController(true, [weak] {
+    auto sheet = weak.lock();
+    if (!sheet) return;
+    sheet->smsShareViewController_.reset();
+    sheet->willShareToSms_ = false;
+    if (sheet->spinner_) {
+      sheet->spinner_->removeFromSuperview();
+      sheet->spinner_.reset();
+    }
+    sheet->dismiss();
+  });
 }
 
 void Sheet::didFinishGetShareResponse(const sdk::ShareResponse& response) {
@@ -309,6 +338,7 @@ void Sheet::didFinishGetShareResponse(const sdk::ShareResponse& response) {
     spinner_.reset();
   }
   willShareToSms_ = false;
+  smsShareViewController_.reset();
   if (response.responseCode == sdk::kShareResponseSuccess) {
     if (auto prefix = eventPrefix()) {
       shareEvent(*prefix);

@@ -85,6 +85,10 @@ class TVQGameCommunityShareViewController : public ui::ViewController, public sd
   // The button of that image name, or null.
   std::shared_ptr<ui::Button> buttonNamed(const std::string& imageName) const;
   bool isUsingDefaultLogoImage() const { return usingDefaultLogo_; }
+  // The SMS editor the share SDK presented over the sheet, while it shows; its first page's
+  // left bar button "退出" (quitSmsEditor) takes the editor and the sheet away.
+  const std::shared_ptr<ui::ViewController>& smsShareViewController() const { return smsShareViewController_; }
+  void quitSmsEditor();
 
   bool isDirectShareInIconActionSheet() override { return true; }
   void didFinishGetShareResponse(const sdk::ShareResponse& response) override;
@@ -105,4 +109,5 @@ class TVQGameCommunityShareViewController : public ui::ViewController, public sd
   bool isFeed_ = false;
   bool willShareToSms_ = false;
   bool usingDefaultLogo_ = false;
+  std::shared_ptr<ui::ViewController> smsShareViewController_;
 };

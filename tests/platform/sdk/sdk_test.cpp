@@ -9,6 +9,7 @@
 #include "platform/sdk/crash_reporter.h"
 #include "platform/sdk/device_requests.h"
 #include "platform/sdk/speech_recognizer.h"
+#include "platform/ui/controllers/bar_items.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -116,6 +117,24 @@ TEST_F(SdkTest, SmsOutboxCountsUp) {
   EXPECT_EQ(events->results.size(), 2u);
   MessageComposer::setCanSendText(false);
   EXPECT_FALSE(MessageComposer::canSendText());
+}
+
+TEST_F(SdkTest, TheSmsEditorsBarSendsOrCancels) {
+  auto events = std::make_shared<SmsEvents>();
+  for (bool send : {true, false}) {
+    auto composer = MessageComposer::create();
+    composer->setMessageComposeDelegate(events);
+    composer->setBody("DG");
+    ASSERT_EQ(composer->viewControllers().size(), 1u);
+    EXPECT_EQ(composer->viewControllers().front(), composer->editor());
+    auto item = composer->editor()->navigationItem();
+    EXPECT_EQ(item->leftBarButtonItem()->title(), "取消");
+    EXPECT_EQ(item->rightBarButtonItem()->title(), "发送");
+    (send ? item->rightBarButtonItem() : item->leftBarButtonItem())->perform();
+  }
+  runUntilIdle();
+  EXPECT_EQ(events->results, (std::vector<MessageComposeResult>{MessageComposeResult::Sent, MessageComposeResult::Cancelled}));
+  EXPECT_EQ(outboxMessages("sms").size(), 1u);
 }
 
 TEST_F(SdkTest, CallsAndStoreRequestsAreRecorded) {

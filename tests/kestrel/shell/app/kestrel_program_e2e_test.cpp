@@ -158,7 +158,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
                            "publish-comment-bar-writing",
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
-                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans"}) {
+                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans",
+                           "community-create-channel", "community-create-channel-hint",
+                           "community-create-channel-categories", "community-create-channel-filled",
+                           "community-hot-people", "share-sms-editor"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

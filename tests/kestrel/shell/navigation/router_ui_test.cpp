@@ -2,6 +2,7 @@
 // on which tab, with what it is handed; a page class that is missing opens nothing.
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/common/account_session.h"
@@ -27,7 +28,7 @@
 namespace {
 
 using Player = MovieContainerViewer;
-class ChannelPage : public TVQGameChannelDetailTableViewController {};
+using ChannelPage = community::TVQGameChannelDetailTableViewController;
 class MessagePage : public TVQMessageInfoController {};
 class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
@@ -75,7 +76,8 @@ class RouterTest : public test::UITest {
     UITest::TearDown();
   }
   static void registerPages() {
-    base::ClassRegistry::add<TVQGameChannelDetailTableViewController, ChannelPage>(
+    // The channel page itself, as the community registers it.
+    base::ClassRegistry::add<::TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
     base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
     base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
@@ -120,6 +122,8 @@ TEST_F(RouterTest, EveryMessageTypeOpensItsPageOnTheSelectedTab) {
   auto channel = std::dynamic_pointer_cast<ChannelPage>(top());
   ASSERT_TRUE(channel);
   EXPECT_EQ(channel->channelItem->channelID, "c7");
+  EXPECT_TRUE(channel->view()->window());  // on screen, its header and feeds built
+  EXPECT_TRUE(channel->channelHeaderView());
 
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 4}, {"objectId", 42}}));
   settle();
@@ -223,6 +227,8 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
   auto channel = std::dynamic_pointer_cast<ChannelPage>(top());
   ASSERT_TRUE(channel);
   EXPECT_EQ(channel->channelItem->channelID, "c1");
+  EXPECT_TRUE(channel->view()->window());  // on screen, its header and feeds built
+  EXPECT_TRUE(channel->channelHeaderView());
 
   TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 6}, {"feedId", "f1"}}));
   settle();

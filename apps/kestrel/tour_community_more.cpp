@@ -1,0 +1,128 @@
+// The tour's stops for channel creation (the empty form, its hint card, the category picker and
+// the form filled in with a cover picture), the hot people page and the share sheet's SMS editor.
+#include <cmath>
+#include <cstdint>
+
+#include "apps/kestrel/kestrel_program.h"
+#include "kestrel/community/detail/tvq_community_hot_controller.h"
+#include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "kestrel/uikit/text/place_holder_text_view.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/image/bitmap.h"
+#include "platform/ui/image/image.h"
+
+namespace kestrel_program {
+
+namespace {
+
+// A cover: a warm evening sky over a dark hill.
+ui::ImagePtr tourCoverPicture() {
+  ui::Bitmap bitmap(240, 240);
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      const bool hill = y > 150 + 30 * std::sin(x / 40.0);
+      const auto shade = static_cast<std::uint8_t>(255 - y / 2);
+      bitmap.setRGBA(x, y, hill ? ui::RGBA{40, 70, 60, 255} : ui::RGBA{250, shade, 90, 255});
+    }
+  }
+  return ui::Image::withBitmap(bitmap);
+}
+
+bool tourChannelCreation(const std::shared_ptr<ui::NavigationController>& navigation,
+                         const std::function<bool(const std::string&)>& shoot) {
+  auto form = std::make_shared<TVQGameCreateChannelViewController>();
+  form->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(form, false);
+  settle(1.0);
+  bool ok = shoot("community-create-channel");
+
+  form->createChannel();  // nothing filled in: the hint card
+  settle(0.3);
+  ok = shoot("community-create-channel-hint") && ok;
+  if (auto card = TVQCreateChannelAlertView::shownAlertView()) card->dismiss();
+
+  auto picker = form->pickerView();
+  base::RunLoop::main().runUntil([picker] { return picker->entries().size() > 1; }, 10);
+  form->chooseCategory();
+  settle(0.5);
+  ok = shoot("community-create-channel-categories") && ok;
+  if (picker->entries().size() > 1) picker->chooseEntryAtIndex(1);
+  picker->hidePickerView();
+
+  form->thumbImage = tourCoverPicture();
+  form->avatarCell()->setupCellWithImage(form->thumbImage);
+  form->titleCell()->setCurrentTitle("新手互助🌱");
+  form->descriptionCell()->textView()->setText("刚入坑的小伙伴在这里提问，老玩家带你熟悉副本和日常。");
+  settle(0.5);
+  ok = shoot("community-create-channel-filled") && ok;
+  navigation->popToRootViewController(false);
+  return ok;
+}
+
+bool tourHotPeople(const std::shared_ptr<ui::NavigationController>& navigation,
+                   const std::function<bool(const std::string&)>& shoot) {
+  auto pager = std::make_shared<TVQCommunityHotController>();
+  pager->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(pager, false);
+  base::RunLoop::main().runUntil([pager] { return !pager->pagerTabStripChildViewControllers().empty(); }, 10);
+  settle(0.5);
+  if (auto users = pager->pagerTabStripChildViewControllers().empty()
+                       ? nullptr
+                       : std::dynamic_pointer_cast<TVQCommunityHotUsersListController>(
+                             pager->pagerTabStripChildViewControllers().front())) {
+    base::RunLoop::main().runUntil([users] { return !users->datas().empty(); }, 10);
+  }
+  settle(1.0);  // the avatars
+  bool ok = shoot("community-hot-people");
+  navigation->popToRootViewController(false);
+  return ok;
+}
+
+bool tourShareSms(const std::shared_ptr<ui::NavigationController>& navigation,
+                  const std::function<bool(const std::string&)>& shoot) {
+  auto home = navigation->topViewController();
+  auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
+  sheet->objectType = "channel";
+  sheet->urlString = "https://m.kestrel.example/channel/7";
+  sheet->contentToShare = "我发现“组队大厅”这个频道特别有趣哦，你也一起来high吧";
+  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+  home->presentViewController(sheet, false);
+  settle(1.0);
+  bool ok = true;
+  if (auto sms = sheet->buttonNamed("sms")) {
+    sheet->buttonClicked(*sms);
+    settle(1.0);
+    ok = shoot("share-sms-editor");
+    sheet->quitSmsEditor();
+    settle(1.0);
+  }
+  if (home->presentedViewController()) home->dismissViewController(false);
+  settle(0.5);
+  return ok;
+}
+
+}  // namespace
+
+bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app,
+                              const std::function<bool(const std::string&)>& shoot) {
+  auto tabs = app->tabBarController();
+  if (!tabs || tabs->viewControllers().empty()) return false;
+  auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[0]);
+  if (!navigation) return false;
+  const long start = tabs->selectedIndex();
+  tabs->setSelectedIndex(0);
+  navigation->popToRootViewController(false);
+  bool ok = tourChannelCreation(navigation, shoot);
+  ok = tourHotPeople(navigation, shoot) && ok;
+  ok = tourShareSms(navigation, shoot) && ok;
+  navigation->popToRootViewController(false);
+  tabs->setSelectedIndex(start);
+  settle(0.5);
+  return ok;
+}
+
+}  // namespace kestrel_program
