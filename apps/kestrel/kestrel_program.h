@@ -30,6 +30,8 @@ std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<App
 // its game, its password, its tools and its game cards.
 std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation);
 bool toolsHomeFilled(TVQGameToolHomeViewController& home);
+// Runs the main loop until `done`, at most `seconds` of real time; whether it is done.
+bool gamesTourWait(const std::function<bool()>& done, double seconds = 20);
 
 // Sends an admin call to the kestrel-services whose addresses file is given (with the admin
 // token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is

@@ -19,15 +19,6 @@
 
 namespace kestrel_program {
 
-namespace {
-
-bool giftTourWait(const std::function<bool()>& done, double seconds = 20) {
-  base::RunLoop::main().runUntil(done, seconds);
-  return done();
-}
-
-}  // namespace
-
 bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   long start = 0;
   auto navigation = showToolsTab(app, &start);
@@ -37,9 +28,9 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
 
   auto list = std::make_shared<TVQGameGiftBagTableViewController>();
   list->setTitle("礼包");
-  list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("礼包", std::optional<std::string>("rk7")));
+  list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitleGameSrc("礼包", std::string("rk7")));
   navigation->pushViewController(list, false);
-  if (!giftTourWait([&] { return !list->giftBags().empty(); })) {
+  if (!gamesTourWait([&] { return !list->giftBags().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's gift bags stayed empty\n");
     ok = false;
   }
@@ -58,9 +49,9 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
     auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
     page->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(page, false);
-    giftTourWait([&] { return !page->detailView()->sections.empty(); });
+    gamesTourWait([&] { return !page->detailView()->sections.empty(); });
     if (!bag->user_get) page->getUserActivityCodeWithItem(bag);
-    if (!giftTourWait([&] { return bag->user_get; })) {
+    if (!gamesTourWait([&] { return bag->user_get; })) {
       std::fprintf(stderr, "kestrel: the tour's gift claim got no code\n");
       ok = false;
     }
@@ -72,7 +63,7 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
   auto mine = std::make_shared<TVQMyGiftBagViewController>();
   mine->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(mine, false);
-  if (!giftTourWait([&] { return !mine->giftBags().empty(); })) {
+  if (!gamesTourWait([&] { return !mine->giftBags().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's claimed gift bags stayed empty\n");
     ok = false;
   }

@@ -92,7 +92,9 @@ TEST_F(CardGiftsTest, MalformedValuesAreRefusedWithAStatus) {
     SCOPED_TRACE(path);
     auto reply = get("card", std::string("vumo-card-gift/") + path);
     EXPECT_TRUE(reply.status == 200 || reply.status == 400) << reply.status;
-    if (reply.status == 200) EXPECT_NE(nlohmann::json::parse(reply.body, nullptr, false)["status"], 1);
+    if (reply.status == 200) {
+      EXPECT_NE(nlohmann::json::parse(reply.body, nullptr, false)["status"], 1);
+    }
   }
   // Still answering.
   EXPECT_EQ(call("card/info?id=1")["tips"]["title"], "霜庭旧梦新手礼包");

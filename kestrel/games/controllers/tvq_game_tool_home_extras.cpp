@@ -13,14 +13,12 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
-#include "kestrel/games/data/game_web_address.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/recharge/tvq_recharge_controller.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
-#include "kestrel/uikit/navigation/route_targets.h"
-#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/views/cycle_scroll_view.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/window/screen.h"
@@ -90,21 +88,8 @@ void TVQGameToolHomeViewController::loadBannerDataSource() {
 void TVQGameToolHomeViewController::didSelectBannerAtIndex(long index) {
   if (index < 0 || index >= static_cast<long>(bannerItems_.size())) return;
   const auto& article = bannerItems_[static_cast<size_t>(index)];
-  const std::string title = article->title.description();
-  TVQGameStaticsManager::sharedManager()->event("BANNER", "3、" + title);
-  if (article->urlType.longLongValue() == 1) {
-    const std::string address = article->url.description();
-    if (GameWebAddress::isWebPageAddress(address)) {
-      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(address, title, self());
-    }
-    return;
-  }
-  auto video = std::make_shared<TVQGameVideoItem>();
-  video->litPic = article->litPic;
-  video->url = article->url;
-  video->title = article->title;
-  video->aid = article->aid;
-  TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(video, false, self());
+  TVQGameStaticsManager::sharedManager()->event("BANNER", "3、" + article->title.description());
+  openGameBannerArticle(article, self());
 }
 
 // ---- Entries -------------------------------------------------------------------------------

@@ -42,6 +42,13 @@ SampleCompletion sampleOne(TestGameDataSource::Done done) {
   };
 }
 
+// The current account's login token (never a built-in one); without one `done` hears false.
+std::optional<std::string> sampleToken(const TestGameDataSource::Done& done) {
+  auto token = AccountSession::currentLoginToken();
+  if (!token && done) done(false);
+  return token;
+}
+
 }  // namespace
 
 void TestGameDataSource::testGameList(Done done) {
@@ -77,22 +84,15 @@ void TestGameDataSource::testCardInfo(Done done) {
 }
 
 void TestGameDataSource::testUserInfo(Done done) {
-  // The current account's login token, never a built-in one.
-  auto token = AccountSession::currentLoginToken();
-  if (!token) {
-    if (done) done(false);
-    return;
-  }
+  auto token = sampleToken(done);
+  if (!token) return;
   TVQGameGameDataSource().getGameGiftBagUserInfoDataSourceRequestSerializer(
       sampleRequest({{"_token", *token}}), sampleWalk<TVQGameGameDataSource::UserCodes>(std::move(done)));
 }
 
 void TestGameDataSource::testActivatecode(Done done) {
-  auto token = AccountSession::currentLoginToken();
-  if (!token) {
-    if (done) done(false);
-    return;
-  }
+  auto token = sampleToken(done);
+  if (!token) return;
   TVQGameGameDataSource().getGameUserActivateCodeDataSourceRequestSerializer(
       sampleRequest({{"_token", *token}, {"card_id", "2"}}), sampleOne<std::string>(std::move(done)));
 }

@@ -127,7 +127,7 @@ void TVQGameGiftBagDetailView::build() {
   gameNameLabel = ui::Label::make(ui::Rect(85, 10, width - 85 - 90, 20));
   gameNameLabel->setTextColor(ui::Color::white(0.2));
   gameNameLabel->setFont(ui::Font::system(16));
-  codeLabel = ui::Label::make(ui::Rect(85, 45, width - 85 - 100 - 55, 20));
+  codeLabel = ui::Label::make(ui::Rect(85, 45, width - 85 - 100, 20));
   codeLabel->setBackgroundColor(ui::Color::white(223.0 / 255));
   codeLabel->setTextColor(ui::Color::white(126.0 / 255));
   codeLabel->setFont(ui::Font::system(12));

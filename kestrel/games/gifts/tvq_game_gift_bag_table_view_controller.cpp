@@ -40,6 +40,17 @@ void showErrorText(const std::optional<base::Error>& error) {
   if (error && !error->localizedDescription.empty()) UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
 }
 
+void setupNormalStatus(ui::Button& button) {
+  const auto tint = Configuration::mainTintColor();
+  button.setTitleColor(tint, ui::ControlState::Normal);
+  button.layer()->setBorderColor(tint);
+}
+
+void setupDisableStatus(ui::Button& button) {
+  button.setTitleColor(UIColorTVQUtilities::colorFromHexRGB(std::string("999999")), ui::ControlState::Normal);
+  button.layer()->setBorderColor(UIColorTVQUtilities::colorFromHexRGB(std::string("dddddd")));
+}
+
 }  // namespace GiftBagClaims
 
 // ---- Row -----------------------------------------------------------------------------------
@@ -69,16 +80,9 @@ std::shared_ptr<TVQGameGameGiftBagItem> TVQGameGiftBagTableViewCell::giftBag() c
   return bag ? *bag : nullptr;
 }
 
-void TVQGameGiftBagTableViewCell::setupNormalStatus() {
-  const auto tint = Configuration::mainTintColor();
-  operationButton->setTitleColor(tint, ui::ControlState::Normal);
-  operationButton->layer()->setBorderColor(tint);
-}
+void TVQGameGiftBagTableViewCell::setupNormalStatus() { GiftBagClaims::setupNormalStatus(*operationButton); }
 
-void TVQGameGiftBagTableViewCell::setupDisableStatus() {
-  operationButton->setTitleColor(UIColorTVQUtilities::colorFromHexRGB(std::string("999999")), ui::ControlState::Normal);
-  operationButton->layer()->setBorderColor(UIColorTVQUtilities::colorFromHexRGB(std::string("dddddd")));
-}
+void TVQGameGiftBagTableViewCell::setupDisableStatus() { GiftBagClaims::setupDisableStatus(*operationButton); }
 
 void TVQGameGiftBagTableViewCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
   BaseTableViewCell::setupItem(item, indexPath);

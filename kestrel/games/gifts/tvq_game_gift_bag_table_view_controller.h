@@ -83,7 +83,10 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
   bool observing_ = false;
 };
 
-// The code-text HUD of the claim flows on the key window: an error's text when it has one.
 namespace GiftBagClaims {
+// The key-window text HUD of a failed claim: the error's text when it has one.
 void showErrorText(const std::optional<base::Error>& error);
+// The two looks of a row's operation button: title and border in the theme tint, or grey.
+void setupNormalStatus(ui::Button& button);
+void setupDisableStatus(ui::Button& button);
 }  // namespace GiftBagClaims

@@ -65,16 +65,9 @@ TVQGameMyGameGiftCell::TVQGameMyGameGiftCell(ui::TableViewCellStyle style, std::
   subLabel2->setText("该礼包已过期");
 }
 
-void TVQGameMyGameGiftCell::setupNormalStatus() {
-  const auto tint = Configuration::mainTintColor();
-  operationButton->setTitleColor(tint, ui::ControlState::Normal);
-  operationButton->layer()->setBorderColor(tint);
-}
+void TVQGameMyGameGiftCell::setupNormalStatus() { GiftBagClaims::setupNormalStatus(*operationButton); }
 
-void TVQGameMyGameGiftCell::setupDisableStatus() {
-  operationButton->setTitleColor(UIColorTVQUtilities::colorFromHexRGB(std::string("999999")), ui::ControlState::Normal);
-  operationButton->layer()->setBorderColor(UIColorTVQUtilities::colorFromHexRGB(std::string("dddddd")));
-}
+void TVQGameMyGameGiftCell::setupDisableStatus() { GiftBagClaims::setupDisableStatus(*operationButton); }
 
 void TVQGameMyGameGiftCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
   BaseTableViewCell::setupItem(item, indexPath);

@@ -18,7 +18,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
 #include "platform/ui/components/progress_hud.h"
-#include "tests/kestrel/games/games_test_support.h"
+#include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -26,29 +26,11 @@ namespace {
 using GiftList = TVQGameGiftBagTableViewController;
 using GiftBag = std::shared_ptr<TVQGameGameGiftBagItem>;
 
-class GiftBagsTest : public test::UIKitTest {
+class GiftBagsTest : public test::GamesScreenTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    registerCoreModels();
-    registerGames();
-    games.start(root());
-    ASSERT_TRUE(games.running);
-  }
-  void TearDown() override {
-    games.stop();
-    UIKitTest::TearDown();
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (runUntil(done, 0.05)) return true;
-      advance(0.05);
-    }
-    return done();
-  }
   std::shared_ptr<GiftList> openList() {
     auto list = std::make_shared<GiftList>();
-    list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("礼包", std::optional<std::string>("rk7")));
+    list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitleGameSrc("礼包", std::string("rk7")));
     navigation = showInNavigation(list);
     EXPECT_TRUE(waitFor([&] { return list->giftBags().size() == 4; }));
     return list;
@@ -76,7 +58,6 @@ class GiftBagsTest : public test::UIKitTest {
     return n;
   }
 
-  test::GamesServices games;
   std::shared_ptr<ui::NavigationController> navigation;
 };
 
@@ -102,7 +83,7 @@ TEST_F(GiftBagsTest, TheListShowsEachBagsStateAndAClaimTurnsItsRow) {
   rowOf(*list, 0)->getCodeBtnClicked();
   ASSERT_TRUE(waitFor([&] { return bag->user_get; }));
   EXPECT_EQ(overlays(), 1u);
-  EXPECT_EQ(games.missionReports("custom_get_gift"), 1);
+  EXPECT_TRUE(waitFor([&] { return games.missionReports("custom_get_gift") == 1; }));
   // The list asks again: the claimed bag comes back with its code.
   ASSERT_TRUE(waitFor([&] { return list->giftBags()[0] != bag && list->giftBags()[0]->user_get; }));
   EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
@@ -153,7 +134,9 @@ TEST_F(GiftBagsTest, AClaimFromTheDetailPageShowsTheCodeOrTheServersReason) {
     EXPECT_EQ(bag->user_get, c.claimed);
     EXPECT_EQ(windowHUD(), c.hud);
     EXPECT_EQ(page->detailView()->codeLabel->isHidden(), !c.claimed);
-    if (c.claimed) EXPECT_EQ(page->detailView()->codeLabel->text(), bag->code.description());
+    if (c.claimed) {
+      EXPECT_EQ(page->detailView()->codeLabel->text(), bag->code.description());
+    }
     navigation->popToRootViewController(false);
     runUntilIdle();
   }
