@@ -216,6 +216,8 @@ void TVQBalanceViewController::viewDidLoad() {
   const ui::Color white = ui::Color::white();
   const ui::Color faint = ui::Color::white(1, 0.8);
   cardName = rechargeLabel(ui::Rect(15, 15, width - 30, 20), 15, white, "玄石一卡通");
+  auto caption = rechargeLabel(ui::Rect(15, 40, width - 30, 18), 12, faint, "帐户余额（点）");
+  view()->addSubview(caption);
   count = rechargeLabel(ui::Rect(15, 60, width - 30, 40), 34, white, "0");
   time = rechargeLabel(ui::Rect(15, 110, width - 30, 20), 13, faint, "剩余时长 00:00:00");
   netError1 = rechargeLabel(ui::Rect(15, 60, width - 30, 24), 16, white, "网络不给力");
