@@ -25,6 +25,8 @@ ServiceDefinition webPagesService() {
     };
     router.get("/pages/:name", [page](Request& request) { return page(request.params["name"]); });
     router.get("/register/index/", [page](Request&) { return page("register.html"); });
+    // The payment page of the recharge entries ("/recharge/?r=&game=&channel=&account=").
+    router.get("/recharge/", [page](Request&) { return page("recharge.html"); });
   };
   return definition;
 }

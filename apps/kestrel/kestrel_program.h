@@ -30,6 +30,8 @@ std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<App
 // its game, its password, its tools and its game cards.
 std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation);
 bool toolsHomeFilled(TVQGameToolHomeViewController& home);
+// Runs the main loop until `done`, at most `seconds` of real time; whether it is done.
+bool gamesTourWait(const std::function<bool()>& done, double seconds = 20);
 
 // Sends an admin call to the kestrel-services whose addresses file is given (with the admin
 // token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is
@@ -58,6 +60,8 @@ bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
 bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the games list, the tools tab and the server reminder.
 bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the gift bags, my gift bags, the recharge pages and the bind tips.
+bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the shake lottery page, its overlays and the player's lottery overlay.
 bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.

@@ -23,14 +23,10 @@
 
 namespace kestrel_program {
 
-namespace {
-
-bool gamesTourWait(const std::function<bool()>& done, double seconds = 20) {
+bool gamesTourWait(const std::function<bool()>& done, double seconds) {
   base::RunLoop::main().runUntil(done, seconds);
   return done();
 }
-
-}  // namespace
 
 std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation) {
   if (!navigation || navigation->viewControllers().empty()) return nullptr;

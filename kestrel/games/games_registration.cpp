@@ -4,6 +4,8 @@
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
+#include "kestrel/games/data/tvq_game_game_data_source.h"
+#include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/games/lottery/lottery_alert_views.h"
@@ -25,5 +27,8 @@ void registerGames() {
     registerServerReminderNibs();
     ui::ViewController::registerClass<TVQShakeItOffViewController>("TVQShakeItOffViewController");
     registerLotteryAlertNibs();
+    base::ClassRegistry::add<void, TVQGameGameDataSource>("TVQGameGameDataSource");
+    // The personal centre opens "我的礼包" by this name.
+    ui::ViewController::registerClass<TVQMyGiftBagViewController>("TVQMyGiftBagViewController");
   });
 }

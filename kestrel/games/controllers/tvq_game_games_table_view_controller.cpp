@@ -126,11 +126,15 @@ void TVQGameGamesTableViewController::cycleScrollView(CycleScrollView&, long pag
   if (page < 0 || page >= static_cast<long>(bannerDataSource_.size())) return;
   auto article = bannerDataSource_[static_cast<size_t>(page)];
   if (!article) return;
-  auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
+  openGameBannerArticle(article, std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}
+
+void openGameBannerArticle(const std::shared_ptr<TVQGameGameArticleItem>& article, const ui::ViewControllerPtr& container) {
+  if (!article) return;
   if (article->urlType.longLongValue() == 1) {
     if (!GameWebAddress::isWebPageAddress(article->url.description())) return;
     TVQGameNavigationManager::navigationToWebViewControllerWithURLString(article->url.description(),
-                                                                        article->title.description(), self);
+                                                                        article->title.description(), container);
     return;
   }
   auto video = std::make_shared<TVQGameVideoItem>();
@@ -138,7 +142,7 @@ void TVQGameGamesTableViewController::cycleScrollView(CycleScrollView&, long pag
   video->title = article->title;
   video->aid = article->aid;
   video->litPic = article->litPic;
-  TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(video, false, self);
+  TVQGameNavigationManager::navigationToMoviceContainerWithArticleItem(video, false, container);
 }
 
 ui::TableViewCellPtr TVQGameGamesTableViewController::cellForRowAtIndexPath(ui::TableView& table,

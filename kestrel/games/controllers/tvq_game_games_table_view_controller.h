@@ -14,6 +14,10 @@ class TVQGameGameArticleItem;
 class TVQGameGameInfoItem;
 class TVQGameTabItem;
 
+// Opens a banner article from `container`: a web article (urlType 1) as the in-app web page
+// when its address is http(s), any other in the video player without history.
+void openGameBannerArticle(const std::shared_ptr<TVQGameGameArticleItem>& article, const ui::ViewControllerPtr& container);
+
 class TVQGameGamesTableViewController : public TVQBasePullDownRefreshTableViewController,
                                         public CycleScrollViewDataSource,
                                         public CycleScrollViewDelegate {

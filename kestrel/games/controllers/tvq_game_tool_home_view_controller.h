@@ -26,8 +26,10 @@
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/window/screen.h"
 
+class CycleScrollView;
 class GameListView;
 class GameScrollView;
+class TVQGameGameArticleItem;
 class TVQGameGameInfoItem;
 class TVQGameMenuItem;
 class TVQGameSecretToolView;
@@ -121,6 +123,20 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // The strip's refresh when the application becomes active: only while it is on screen.
   void refreshPasswordIfShown();
 
+  // ---- Operations no control of the tab calls ------------------------------------------
+  // The banner of the content server's banner articles (none in store review), hidden for
+  // a single page; a tap opens a web article's page or plays a video article.
+  const std::shared_ptr<CycleScrollView>& bannerView();
+  void loadBannerDataSource();
+  const std::vector<std::shared_ptr<TVQGameGameArticleItem>>& bannerItems() const { return bannerItems_; }
+  void didSelectBannerAtIndex(long index);
+  void navigationToAccountManager();
+  void navigationToRecharge();
+  // Once ("ShowBindTips"): the alert that offers the token settings page.
+  void showBindTips();
+  // Logs the current account out when the account server says its login token is no longer good.
+  void checkCurrentUserTokenValid();
+
   // ---- Table: one section without rows ---------------------------------------------------
   long numberOfRowsInSection(ui::TableView&, long) override { return 0; }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return nullptr; }
@@ -164,5 +180,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   std::shared_ptr<ui::Label> gameNameLabel_;
   std::shared_ptr<ui::Button> switchGameButton_;
   std::shared_ptr<TVQGameToolGameInfoItem> shownGame_;
+  std::shared_ptr<CycleScrollView> bannerView_;
+  std::shared_ptr<class ToolHomeBannerPages> bannerPages_;
+  std::vector<std::shared_ptr<TVQGameGameArticleItem>> bannerItems_;
   ui::DeviceResolution deviceResolution_ = ui::DeviceResolution::PhoneTallHigh;
 };

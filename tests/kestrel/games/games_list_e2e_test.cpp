@@ -17,32 +17,20 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/window/application.h"
-#include "tests/kestrel/games/games_test_support.h"
+#include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
 
 class GamePageStandIn : public TVQGameGameDetailViewController {};
 
-class GamesListTest : public test::UIKitTest {
+class GamesListTest : public test::GamesScreenTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    registerCoreModels();
-    registerGames();
-    games.start(root());
-    ASSERT_TRUE(games.running);
-  }
-  void TearDown() override {
-    games.stop();
-    UIKitTest::TearDown();
-  }
   std::shared_ptr<TVQGameGameTableViewCell> rowFor(const std::shared_ptr<TVQGameGameInfoItem>& game) {
     auto row = TVQGameGameTableViewCell::loadGameTableViewCell();
     row->setupItem(game, ui::IndexPath::forRow(0, 0));
     return row;
   }
-  test::GamesServices games;
 };
 
 TEST_F(GamesListTest, TheListShowsTheGamesUnderTheBannerPagesToTheEndAndOpensAGame) {

@@ -19,7 +19,7 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/label.h"
 #include "services/core/faults.h"
-#include "tests/kestrel/games/games_test_support.h"
+#include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -27,26 +27,8 @@ namespace {
 using Source = TVQGameServerReminderDataSource;
 using Reminder = TVQSeverReminderViewController;
 
-class ServerReminderTest : public test::UIKitTest {
+class ServerReminderTest : public test::GamesScreenTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    registerCoreModels();
-    registerGames();
-    games.start(root());
-    ASSERT_TRUE(games.running);
-  }
-  void TearDown() override {
-    games.stop();
-    UIKitTest::TearDown();
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 200; ++i) {
-      if (runUntil(done, 0.05)) return true;
-      advance(0.05);
-    }
-    return done();
-  }
   std::optional<Source::Zones> zones(Source::Message* message = nullptr, bool* failed = nullptr) {
     bool came = false;
     std::optional<Source::Zones> out;
@@ -95,7 +77,6 @@ class ServerReminderTest : public test::UIKitTest {
     return saved && saved->is_string() ? saved->get<std::string>() : "";
   }
 
-  test::GamesServices games;
 };
 
 TEST_F(ServerReminderTest, TheListsAreOpenAndAChoiceAndANoticeBelongToTheLoggedInUser) {

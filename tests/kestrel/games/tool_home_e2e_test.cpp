@@ -14,6 +14,10 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+#include "kestrel/games/recharge/tvq_recharge_controller.h"
+#include "kestrel/core/models/tvq_game_game_article_item.h"
+#include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
+#include "kestrel/uikit/views/cycle_scroll_view.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/views/game_list_view.h"
 #include "kestrel/games/views/game_scroll_view.h"
@@ -359,6 +363,72 @@ TEST_F(ToolHomeTest, TheFirstRunSheetComesAfterLoadingOnlyOnceAndItsGameIsFollow
   advance(1);
   runUntilIdle();
   EXPECT_FALSE(again->presentedViewController());
+}
+
+// The operations no control of the tab calls: the banner, the recharge and account manager
+// entries, the bind tips and the login-token check.
+TEST_F(ToolHomeTest, TheBannerOpensItsArticlesAndTheEntriesOpenTheirPages) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  home->loadBannerDataSource();
+  ASSERT_TRUE(waitFor([&] { return home->bannerItems().size() == 3; }));
+  EXPECT_EQ(home->bannerView()->totalItemsCount() > 0, true);
+  sdk::Analytics::clearRecords();
+  home->didSelectBannerAtIndex(0);
+  runUntilIdle();
+  auto web = std::dynamic_pointer_cast<ActivityWebViewController>(navigation->topViewController());
+  ASSERT_TRUE(web);
+  EXPECT_EQ(web->title(), home->bannerItems()[0]->title.description());
+  EXPECT_EQ(sdk::Analytics::eventNames(), std::vector<std::string>{"BANNER"});
+  navigation->popToRootViewController(false);
+  home->didSelectBannerAtIndex(7);
+  runUntilIdle();
+  EXPECT_EQ(navigation->topViewController(), home);
+
+  // Recharge: the channels, the payment page with the values encoded.
+  home->navigationToRecharge();
+  runUntilIdle();
+  auto list = std::dynamic_pointer_cast<TVQRechargeController>(navigation->topViewController());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->title(), "充值/余额");
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 4);
+  list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(3, 0));
+  runUntilIdle();
+  auto pay = std::dynamic_pointer_cast<TVQRechargeCenterViewController>(navigation->topViewController());
+  ASSERT_TRUE(pay);
+  EXPECT_EQ(pay->title(), "充值中心");
+  EXPECT_EQ(pay->channel, "88");
+  EXPECT_EQ(pay->paymentAddress(), TVQRechargeCenterViewController::baseAddress() +
+                                       "/?r=mcard%2Fselectmcard&game=rk7&channel=88&account=kestrel01");
+  logIn("a&b=c");
+  EXPECT_NE(pay->paymentAddress().find("&account=a%26b%3Dc"), std::string::npos);
+
+  navigation->popToRootViewController(false);
+  home->navigationToAccountManager();
+  runUntilIdle();
+  EXPECT_TRUE(std::dynamic_pointer_cast<TVQAccountManagerTableViewController>(navigation->topViewController()));
+}
+
+TEST_F(ToolHomeTest, TheBindTipsShowOnceAndTheTokenCheckLogsARefusedLoginOut) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  home->showBindTips();
+  ASSERT_TRUE(shownAlert());
+  EXPECT_EQ(shownAlert()->title(), "琉光密保锁");
+  shownAlert()->tapButtonAtIndex(1);
+  ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController()) != nullptr; }));
+  navigation->popToRootViewController(false);
+  runUntilIdle();
+  home->showBindTips();
+  EXPECT_FALSE(shownAlert());
+
+  // A good login stays; a login token the account server no longer knows is logged out.
+  home->checkCurrentUserTokenValid();
+  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  EXPECT_TRUE(TVQGameUserAccountManager::sharedUserAccountManager()->isLogin());
+  TVQGameUserManager::shareUserManager()->setupToken("expired-token", "kestrel01");
+  home->checkCurrentUserTokenValid();
+  ASSERT_TRUE(waitFor([] { return !TVQGameUserAccountManager::sharedUserAccountManager()->isLogin(); }));
 }
 
 }  // namespace

@@ -144,6 +144,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
                            "games-list", "games-tools-tab", "games-tools-tab-cards", "games-switch-list",
                            "games-server-reminder", "games-server-reminder-bell", "games-server-reminder-chosen",
+                           "games-gift-bags", "games-gift-bag-detail", "games-my-gift-bags", "games-recharge",
+                           "games-recharge-pay", "games-balance", "games-bind-tips",
                            "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
                            "lottery-win", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
                            "lottery-player-overlay",
