@@ -67,8 +67,14 @@ function(kestrel_tests prefix)
       add_executable(${target} ${${kind}})
       target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
       kestrel_use_pch(${target} kestrel_test_pch)
+      # An end-to-end test may run whole programs (the screenshot tour): its own guards catch a
+      # hang, so a slow or loaded machine (or a sanitized build) is not cut off at ctest's default.
+      set(timeout "")
+      if(kind STREQUAL "e2e")
+        set(timeout TIMEOUT 1800)
+      endif()
       gtest_discover_tests(${target}
-        PROPERTIES LABELS ${kind}
+        PROPERTIES LABELS ${kind} ${timeout}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
     endif()

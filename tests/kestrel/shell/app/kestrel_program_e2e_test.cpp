@@ -30,7 +30,8 @@ struct Run {
   std::string output;
 };
 
-// Runs a program to its end (at most four minutes, for a hung one) and collects its standard output.
+// Runs a program to its end and collects its standard output. One that writes nothing for four
+// minutes is taken for hung and killed.
 Run runProgram(std::vector<std::string> args) {
   Run run;
   int pipeFds[2];
@@ -51,8 +52,10 @@ Run runProgram(std::vector<std::string> args) {
   }
   ::close(pipeFds[1]);
   char chunk[4096];
-  // Only a program that hangs meets the deadline: a slow or loaded machine takes what it takes.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  // Only a program that hangs meets the deadline, which each line of output moves on (the tour
+  // writes one per picture): a slow or loaded machine takes what it takes.
+  constexpr auto kSilence = std::chrono::seconds(240);
+  auto deadline = std::chrono::steady_clock::now() + kSilence;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{pipeFds[0], POLLIN, 0};
     if (::poll(&fd, 1, 1000) < 0) break;
@@ -60,6 +63,7 @@ Run runProgram(std::vector<std::string> args) {
     ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
     if (n <= 0) break;
     run.output.append(chunk, static_cast<size_t>(n));
+    deadline = std::chrono::steady_clock::now() + kSilence;
   }
   ::close(pipeFds[0]);
   int status = 0;
