@@ -50,6 +50,7 @@ std::shared_ptr<ui::Label> createRowLabel(const std::string& text, const ui::Rec
 void plainCreateRow(BaseTableViewCell& cell) {
   cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell.setBackgroundColor(ui::Color::white());
+  cell.contentView()->setBackgroundColor(ui::Color::white());  // the same white under the accessory
 }
 
 // The key window's view, or null.
@@ -418,6 +419,9 @@ TVQCreateChannelAlertView::TVQCreateChannelAlertView(const ui::Rect& frame) : ui
   auto title = std::make_shared<ui::Label>(ui::Rect(10, 10, 200, 16));
   title->setText("提示");
   title->setFont(ui::Font::system(15));
+  // As high as its font's line, centred where the 16-point line was, so that nothing is cut.
+  const double titleHeight = std::max(16.0, title->font().lineHeight());
+  title->setFrame(ui::Rect(10, 18 - titleHeight / 2, 200, titleHeight));
   title->setTextColor(grey);
   card->addSubview(title);
   auto divider = std::make_shared<ui::View>(ui::Rect(0, 40, 280, 0.5));
