@@ -32,12 +32,13 @@ ui::ImagePtr tourCoverPicture() {
   return ui::Image::withBitmap(bitmap);
 }
 
-bool tourChannelCreation(const std::shared_ptr<ui::NavigationController>& navigation,
+bool tourChannelCreation(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
                          const std::function<bool(const std::string&)>& shoot) {
   auto form = std::make_shared<TVQGameCreateChannelViewController>();
   form->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(form, false);
   settle(1.0);
+  dismissCommunityGuide(app);
   bool ok = shoot("community-create-channel");
 
   form->createChannel();  // nothing filled in: the hint card
@@ -63,7 +64,7 @@ bool tourChannelCreation(const std::shared_ptr<ui::NavigationController>& naviga
   return ok;
 }
 
-bool tourHotPeople(const std::shared_ptr<ui::NavigationController>& navigation,
+bool tourHotPeople(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
                    const std::function<bool(const std::string&)>& shoot) {
   auto pager = std::make_shared<TVQCommunityHotController>();
   pager->setHidesBottomBarWhenPushed(true);
@@ -77,18 +78,20 @@ bool tourHotPeople(const std::shared_ptr<ui::NavigationController>& navigation,
     base::RunLoop::main().runUntil([users] { return !users->datas().empty(); }, 10);
   }
   settle(1.0);  // the avatars
+  dismissCommunityGuide(app);
   bool ok = shoot("community-hot-people");
   navigation->popToRootViewController(false);
   return ok;
 }
 
-bool tourShareSms(const std::shared_ptr<ui::NavigationController>& navigation,
+bool tourShareSms(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
                   const std::function<bool(const std::string&)>& shoot) {
   auto home = navigation->topViewController();
   auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
   sheet->objectType = "channel";
   sheet->urlString = "https://m.kestrel.example/channel/7";
   sheet->contentToShare = "我发现“组队大厅”这个频道特别有趣哦，你也一起来high吧";
+  sheet->imageToShare = tourCoverPicture();
   sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
   home->presentViewController(sheet, false);
   settle(1.0);
@@ -96,6 +99,7 @@ bool tourShareSms(const std::shared_ptr<ui::NavigationController>& navigation,
   if (auto sms = sheet->buttonNamed("sms")) {
     sheet->buttonClicked(*sms);
     settle(1.0);
+    dismissCommunityGuide(app);
     ok = shoot("share-sms-editor");
     sheet->quitSmsEditor();
     settle(1.0);
@@ -116,9 +120,9 @@ bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app,
   const long start = tabs->selectedIndex();
   tabs->setSelectedIndex(0);
   navigation->popToRootViewController(false);
-  bool ok = tourChannelCreation(navigation, shoot);
-  ok = tourHotPeople(navigation, shoot) && ok;
-  ok = tourShareSms(navigation, shoot) && ok;
+  bool ok = tourChannelCreation(app, navigation, shoot);
+  ok = tourHotPeople(app, navigation, shoot) && ok;
+  ok = tourShareSms(app, navigation, shoot) && ok;
   navigation->popToRootViewController(false);
   tabs->setSelectedIndex(start);
   settle(0.5);

@@ -72,9 +72,10 @@ class SmsShareEditor : public MessageComposerDelegate {
       std::lock_guard lock(shareMutex);
       shareState()->shares.push_back(record_);
     }
-    auto keep = shareState()->smsEditor;  // this object, until it answered
-    composer.dismissViewController(true);
-    answerShare(delegate_.lock(), record_);
+    // The panel's delegate hears the answer once the composer has gone.
+    auto record = record_;
+    auto delegate = delegate_;
+    composer.dismissViewController(true, [record, delegate] { answerShare(delegate.lock(), record); });
     std::lock_guard lock(shareMutex);
     if (shareState()->smsEditor.get() == this) shareState()->smsEditor.reset();
   }

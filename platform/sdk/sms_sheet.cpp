@@ -9,6 +9,8 @@ namespace sdk {
 
 namespace {
 
+constexpr double kStatusAndBarHeight = 64;
+
 // The composer's first page; it shows what its composer holds.
 class MessageComposeEditor : public ui::ViewController {
  public:
@@ -28,7 +30,9 @@ class MessageComposeEditor : public ui::ViewController {
     const auto shown = root->subviews();
     for (const auto& subview : shown) subview->removeFromSuperview();
     lines.clear();
-    sheet::addMessageLines(*root, 0, root->bounds().width(), {"收件人：" + sheet::listText(composer->recipients())},
+    // Below the status bar and the composer's navigation bar.
+    const double top = composer->isNavigationBarHidden() ? 0 : kStatusAndBarHeight;
+    sheet::addMessageLines(*root, top, root->bounds().width(), {"收件人：" + sheet::listText(composer->recipients())},
                            composer->body(), composer->attachments(), lines);
   }
 

@@ -1,5 +1,6 @@
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_create_channel_data_source_manager.h"
@@ -49,6 +50,7 @@ std::shared_ptr<ui::Label> createRowLabel(const std::string& text, const ui::Rec
 void plainCreateRow(BaseTableViewCell& cell) {
   cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell.setBackgroundColor(ui::Color::white());
+  cell.contentView()->setBackgroundColor(ui::Color::white());  // the same white under the accessory
 }
 
 // The key window's view, or null.
@@ -417,6 +419,9 @@ TVQCreateChannelAlertView::TVQCreateChannelAlertView(const ui::Rect& frame) : ui
   auto title = std::make_shared<ui::Label>(ui::Rect(10, 10, 200, 16));
   title->setText("提示");
   title->setFont(ui::Font::system(15));
+  // As high as its font's line, centred where the 16-point line was, so that nothing is cut.
+  const double titleHeight = std::max(16.0, title->font().lineHeight());
+  title->setFrame(ui::Rect(10, 18 - titleHeight / 2, 200, titleHeight));
   title->setTextColor(grey);
   card->addSubview(title);
   auto divider = std::make_shared<ui::View>(ui::Rect(0, 40, 280, 0.5));
@@ -489,15 +494,18 @@ ui::ViewPtr TVQGameCreateChannelViewController::makeHeaderView() {
   auto cat = std::make_shared<ui::ImageView>(ui::Rect(16, 21, 75, 75));
   cat->setImage(UIViewAdditions::skinImageWithImageName("icon_createChannel_loading_cat"));
   header->addSubview(cat);
-  auto bubble = std::make_shared<ui::ImageView>(ui::Rect(cat->frame().maxX() + 5, 0, 211, 62));
-  bubble->setImage(UIViewAdditions::skinImageWithImageName("icon_createChannel_Top_Message_Bg"));
-  bubble->setCenter(ui::Point(bubble->center().x, cat->center().y + 5));
-  bubble->setUserInteractionEnabled(false);
   auto text = std::make_shared<ui::Label>(ui::Rect(15, 5, 211 - 15 - 10, 62 - 10));
   text->setText("每个频道都是我们志同道合的小伙伴的小窝哦，我们一起萌萌哒~");
   text->setFont(ui::Font::system(14));
   text->setTextColor(ui::Color::darkGray());
   text->setNumberOfLines(0);
+  // As many lines as the text needs: the bubble grows when 62 points do not hold them.
+  const double textHeight = std::max(52.0, text->sizeThatFits(ui::Size(text->frame().width(), 1000)).height);
+  text->setFrame(ui::Rect(15, 5, text->frame().width(), textHeight));
+  auto bubble = std::make_shared<ui::ImageView>(ui::Rect(cat->frame().maxX() + 5, 0, 211, textHeight + 10));
+  bubble->setImage(UIViewAdditions::skinImageWithImageName("icon_createChannel_Top_Message_Bg"));
+  bubble->setCenter(ui::Point(bubble->center().x, cat->center().y + 5));
+  bubble->setUserInteractionEnabled(false);
   bubble->addSubview(text);
   header->addSubview(bubble);
   return header;
