@@ -8,6 +8,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
@@ -221,6 +222,13 @@ void ProfilePage::openFollowList(unsigned contentToShow, const std::string& word
   pushNewController(list);
 }
 
+void ProfilePage::openImageCollection() {
+  if (!user_) return;
+  pushNewController(TVQImageCollectionController::imageCollectionControllerWithUid(
+      uid.empty() ? user_->uid.description() : uid, user_->avatar_middle.description(), user_->uname.description(),
+      totalWorks_));
+}
+
 void ProfilePage::openPosts() {
   TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
   // The user's posts list of the personal centre, by its class name.
@@ -295,7 +303,6 @@ ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long secti
   } else if (!last) {
     prefix = "作品 ";
     number = totalWorks_;
-    header->rightButton()->setHidden(true);  // the photo works' waterfall is not built yet
   } else {
     prefix = "发表的帖子 ";
     number = totalPosts_;
@@ -312,6 +319,8 @@ ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long secti
     if (!self || section == 0) return;
     if (last) {
       self->openPosts();
+    } else {
+      self->openImageCollection();
     }
   };
   return header;

@@ -55,6 +55,7 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   bool isOwnProfile() const;
   bool hasWorks() const { return !works_.empty(); }
   void openPosts();
+  void openImageCollection();
   void openFollowList(unsigned contentToShow, const std::string& word);
 
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;

@@ -158,7 +158,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
                            "publish-comment-bar-writing",
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
-                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans", "likes-given"}) {
+                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans", "profile-image-collection", "likes-given"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
