@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
@@ -9,6 +11,7 @@
 #include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
+#include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -16,6 +19,9 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/media/data/iat_config.h"
+#include "kestrel/media/data/tvq_game_audio_cache_manager.h"
+#include "kestrel/media/voice/tvq_game_voice_view.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
@@ -124,6 +130,9 @@ void PostPage::startObserving() {
   center.addObserver(this, kTweetDetailDigSuccessNotification, nullptr, [weak](const base::Notification& n) {
     if (auto self = weak.lock()) self->didDigSuccess(n);
   });
+  center.addObserver(this, kVoiceClipReadyForDictationNotification, nullptr, [weak](const base::Notification&) {
+    if (auto self = weak.lock()) self->fanyiAction();
+  });
 }
 
 PostPage::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
@@ -230,6 +239,12 @@ void PostPage::viewWillAppear(bool animated) {
 void PostPage::viewWillDisappear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
   if (header_) header_->stopAutoScrollText();
+  if (speechRecognizer_) {
+    speechRecognizer_->cancel();
+    speechRecognizer_->setDelegate({});
+    speechRecognizer_->setParameter("", sdk::kSpeechParameterAll);
+  }
+  BHAudioPlayerManager::sharedAudioPlayerManager()->stop();
   if (!bar_) return;
   bar_->setHidden(true);
   bar_->hideKeyBoardIfNeeded();
@@ -348,6 +363,93 @@ void PostPage::reloadFeedInfo() {
   header->reloadData();
   header->contentLabel()->layoutText(detail->feedContent.description());
   tableView()->setTableHeaderView(header);
+  fanyiAction();
+}
+
+// Speech-to-text of the voice clip.
+
+void PostPage::fanyiAction() {
+  auto sound = feedDetailItem_ && feedDetailItem_->attachResourceItem ? feedDetailItem_->attachResourceItem->soundItem
+                                                                       : nullptr;
+  if (!sound) return;
+  // An empty text stays as it is; a missing or non-empty one is recognised (again).
+  if (sound->soundContent.isText() && sound->soundContent.string().empty()) {
+    if (header_) header_->voiceView()->reloadData();
+    return;
+  }
+  const std::string url = sound->url.description();
+  auto cache = TVQGameAudioCacheManager::shareAudioCacheManager()->audioCache();
+  if (url.empty() || !cache) return;
+  resultString_.clear();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
+  // The cache answers on its own queue; the recogniser is driven from the main queue.
+  cache->objectForKey(url, [weak, sound](const std::string&, std::optional<std::string> bytes) {
+    if (!bytes) return;
+    base::RunLoop::main().async([weak, sound, bytes = std::move(*bytes)] {
+      if (auto self = weak.lock()) self->recogniseClip(sound, bytes);
+    });
+  });
+}
+
+void PostPage::recogniseClip(const std::shared_ptr<TVQGameSoundItem>& sound, const std::string& bytes) {
+  auto config = IATConfig::sharedInstance();
+  if (config->haveView) return;
+  if (!speechRecognizer_) {
+    speechRecognizer_ = sdk::SpeechRecognizer::sharedInstance();
+    speechRecognizer_->setParameter("", sdk::kSpeechParameterAll);
+    speechRecognizer_->setParameter("iat", sdk::kSpeechParameterDomain);
+    speechRecognizer_->setParameter(config->speechTimeout, sdk::kSpeechParameterSpeechTimeout);
+    speechRecognizer_->setParameter(config->vadEos, sdk::kSpeechParameterVadEos);
+    speechRecognizer_->setParameter(config->vadBos, sdk::kSpeechParameterVadBos);
+    speechRecognizer_->setParameter(config->sampleRate, sdk::kSpeechParameterSampleRate);
+    if (config->language == IATConfig::chinese()) {
+      speechRecognizer_->setParameter(config->language, sdk::kSpeechParameterLanguage);
+      speechRecognizer_->setParameter(config->accent, sdk::kSpeechParameterAccent);
+    } else if (config->language == IATConfig::english()) {
+      speechRecognizer_->setParameter(config->language, sdk::kSpeechParameterLanguage);
+    }
+    speechRecognizer_->setParameter(config->dot, sdk::kSpeechParameterPunctuation);
+  }
+  if (speechRecognizer_->isListening()) return;
+  speechRecognizer_->setDelegate(std::dynamic_pointer_cast<sdk::SpeechRecognizerDelegate>(shared_from_this()));
+  speechRecognizer_->setParameter("json", sdk::kSpeechParameterResultType);
+  speechRecognizer_->setParameter("-1", sdk::kSpeechParameterAudioSource);
+  recognisedSound_ = sound;
+  if (speechRecognizer_->startListening()) {
+    speechRecognizer_->writeAudio(bytes);
+    speechRecognizer_->stopListening();
+  }
+}
+
+std::string PostPage::stringFromJson(const std::string& text) {
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  std::string words;
+  if (!parsed.is_object() || !parsed.contains("ws") || !parsed["ws"].is_array()) return words;
+  for (const auto& segment : parsed["ws"]) {
+    if (!segment.is_object() || !segment.contains("cw") || !segment["cw"].is_array()) continue;
+    for (const auto& candidate : segment["cw"]) {
+      if (candidate.is_object() && candidate.contains("w") && candidate["w"].is_string()) {
+        words += candidate["w"].get<std::string>();
+      }
+    }
+  }
+  return words;
+}
+
+void PostPage::onResults(const sdk::SpeechResultBatch& results, bool isLast) {
+  std::string text;
+  if (!results.empty()) {
+    for (const auto& [key, value] : results.front()) text += key;
+  }
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
+  base::RunLoop::main().async([weak, words = stringFromJson(text), isLast] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->resultString_ += words;
+    if (!isLast || !self->recognisedSound_) return;
+    self->recognisedSound_->soundContent = self->resultString_;
+    if (self->header_) self->header_->voiceView()->reloadData();
+  });
 }
 
 void PostPage::writeCommentCount(long long count) {
