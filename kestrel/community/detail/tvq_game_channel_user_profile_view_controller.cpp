@@ -6,6 +6,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
@@ -14,10 +15,17 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/network/upload/td_upload_service.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "platform/base/clock.h"
+#include "platform/media/capture/camera_picker.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
@@ -44,6 +52,20 @@ std::vector<std::shared_ptr<T>> modelsOf(const json& data, const char* key, cons
   return out;
 }
 
+// Hands the picked picture of the background to the page.
+class ProfileBackgroundPickerDelegate : public media::CameraPickerDelegate {
+ public:
+  explicit ProfileBackgroundPickerDelegate(std::weak_ptr<ProfilePage> page) : page_(std::move(page)) {}
+  void imagePickerDidFinishPicking(media::CameraPicker& picker, const media::PickedMedia& media) override {
+    picker.dismissViewController(true);
+    auto image = media.editedImage ? media.editedImage : media.originalImage;
+    if (auto page = page_.lock(); page && image) page->uploadBackgroundImage(image);
+  }
+
+ private:
+  std::weak_ptr<ProfilePage> page_;
+};
+
 }  // namespace
 
 std::shared_ptr<ProfilePage> ProfilePage::initWithUidString(const std::string& uid) {
@@ -64,11 +86,21 @@ bool ProfilePage::isOwnProfile() const {
 void ProfilePage::viewDidLoad() {
   TVQBasePullDownRefreshTableViewController::viewDidLoad();
   TVQGameStaticsManager::sharedManager()->event("Read_PSNINF");
+  // The page lies under the see-through bar.
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  setEdgesForExtendedLayout(ui::RectEdge::Top);
+  everNavigationController_ = navigationController();
+  if (auto navigation = navigationController()) {
+    navigation->navigationBar()->setBackgroundImage(ui::Image::named("navigationbar_background_image.png"));
+  }
   auto table = tableView();
   table->setSeparatorColor(ui::Color::rgb255(238, 238, 238));
   table->setShowsVerticalScrollIndicator(false);
   header_ = TVQGameChannelUserProfileHeaderView::headerView();
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  header_->didClickBackgroundImage = [weak] {
+    if (auto self = weak.lock()) self->changeBackgroundImage();
+  };
   header_->didClickFollowButton = [weak] {
     if (auto self = weak.lock()) self->openFollowList(1, "关注");
   };
@@ -104,6 +136,165 @@ void ProfilePage::viewDidLoad() {
       this, kFollowOrUnfollowUserNotification, nullptr, [weak](const base::Notification& n) {
         if (auto self = weak.lock()) self->receiveFollowOrUnfollowUserNotification(n);
       });
+}
+
+// The bar look.
+
+double ProfilePage::barAlphaForOffset(double offsetY) {
+  return offsetY < 0 ? 0 : std::min(offsetY / kBarFillOffset, 1.0);
+}
+
+void ProfilePage::viewWillAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
+  auto navigation = navigationController();
+  if (!navigation) return;
+  if (auto ever = navigation) everNavigationController_ = ever;
+  if (!rememberedLook_) {
+    rememberedLook_ = true;
+    if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+      rememberedStatusBarStyle_ = base->statusBarStyle();
+    }
+    rememberedBarTintColor_ = navigation->navigationBar()->barTintColor();
+  }
+  if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    base->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
+  navigation->setNeedsStatusBarAppearanceUpdate();
+  hideNavigationBar();
+}
+
+void ProfilePage::viewDidAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
+  hideNavigationBar();
+  scrollViewDidScroll(*tableView());
+}
+
+void ProfilePage::viewWillDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
+  showNavigationBar();
+}
+
+void ProfilePage::viewDidDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewDidDisappear(animated);
+  if (auto navigation = everNavigationController_.lock()) navigation->setNeedsStatusBarAppearanceUpdate();
+}
+
+void ProfilePage::hideNavigationBar() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto bar = navigation->navigationBar();
+  bar->setBarStyle(ui::BarStyle::Black);
+  bar->setTranslucent(true);
+  bar->setBackgroundColor(ui::Color::clear());
+  bar->setTitleTextAttributes({std::nullopt, ui::Color::white()});
+  bar->setTintColor(ui::Color::white());
+}
+
+void ProfilePage::showNavigationBar() {
+  auto navigation = everNavigationController_.lock();
+  if (!navigation) return;
+  auto bar = navigation->navigationBar();
+  bar->setTitleTextAttributes({std::nullopt, ui::Color::black()});
+  bar->setBackgroundAlpha(1);
+  bar->setBarTintColor(rememberedBarTintColor_);
+  bar->setTintColor(ui::Color::lightGray());
+  if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    base->setStatusBarStyle(rememberedStatusBarStyle_.value_or(ui::StatusBarStyle::Default));
+  }
+  bar->setBackgroundImage(ui::Image::named("navigationbar_background_image.png"));
+  bar->setTranslucent(false);
+}
+
+void ProfilePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  TVQBasePullDownRefreshTableViewController::scrollViewDidScroll(scrollView);
+  auto navigation = navigationController();
+  if (!navigation || navigation->topViewController().get() != this) return;
+  navigation->navigationBar()->setBackgroundAlpha(barAlphaForOffset(scrollView.contentOffset().y));
+}
+
+// The background picture.
+
+void ProfilePage::changeBackgroundImage() {
+  if (!user_ || !isOwnProfile() || user_->uid.description() != uid) return;
+  const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera);
+  std::vector<std::string> buttons = camera ? std::vector<std::string>{"拍照", "从相册选择"}
+                                            : std::vector<std::string>{"从相册选择"};
+  auto sheet = ui::ActionSheet::make(std::nullopt, {}, "取消", std::nullopt, buttons);
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  sheet->showInView(view(), [weak, camera](ui::AlertPanel& panel, long index) {
+    auto self = weak.lock();
+    if (!self || index == panel.cancelButtonIndex()) return;
+    const bool takePhoto = camera && panel.buttonTitleAtIndex(index) == "拍照";
+    auto picker = media::CameraPicker::create();
+    picker->setSourceType(takePhoto ? media::ImagePickerSourceType::Camera
+                                    : media::ImagePickerSourceType::SavedPhotosAlbum);
+    picker->setAllowsEditing(true);
+    auto delegate = std::make_shared<ProfileBackgroundPickerDelegate>(weak);
+    self->pickerDelegate_ = delegate;
+    picker->setDelegate(delegate);
+    self->presentViewController(picker, true);
+  });
+}
+
+void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
+  if (!image || !header_) return;
+  // What the header showed before: put back when the new picture does not become the background.
+  auto previous = header_->topImageView()->image();
+  if (indicator_) indicator_->removeFromSuperview();
+  indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+  indicator_->setFrame(ui::Rect(0, 0, 50, 50));
+  indicator_->setColor(ui::Color::black());
+  indicator_->setCenter(ui::Point(view()->bounds().midX(), view()->bounds().midY()));
+  view()->addSubview(indicator_);
+  indicator_->startAnimating();
+  header_->topImageView()->setImage(image);
+
+  auto data = UIImageAdditions::compressImageWithMaxFileSizeInMegas(image, 0.2);
+  auto item = std::make_shared<TDUploadServiceItem>();
+  item->data.assign(data.begin(), data.end());
+  item->type = 1;
+  item->name = "image_" + std::to_string(static_cast<long long>(base::Clock::now())) + "_0.jpeg";
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  // Every end takes the spinner away; any end but success puts the old picture back with a notice.
+  auto finish = [weak, previous](bool succeeded, const std::string& message) {
+    base::RunLoop::main().async([weak, previous, succeeded, message] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (self->indicator_) {
+        self->indicator_->stopAnimating();
+        self->indicator_->removeFromSuperview();
+        self->indicator_.reset();
+      }
+      if (!succeeded && self->header_) self->header_->topImageView()->setImage(previous);
+      UIViewControllerAdditions::showHUDInWindow(message);
+    });
+  };
+  TDUploadMultiService::uploadDatas(
+      {item}, nullptr,
+      [finish](const std::vector<TDAttachment>& records) {
+        if (records.empty() || !records.back().is_object()) {
+          finish(false, kBackgroundFailedMessage);
+          return;
+        }
+        const auto& record = records.back();
+        const std::string address = ModelValue::fromJSON(record.value("save_path", json())).description() +
+                                    ModelValue::fromJSON(record.value("save_name", json())).description();
+        auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+        TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
+            me ? me->account.description() : std::string(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            address,
+            [finish](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+              if (result && result->succeed) {
+                finish(true, kBackgroundUploadedMessage);
+              } else if (result && !result->message.isNil() && !result->message.description().empty()) {
+                finish(false, result->message.description());
+              } else {
+                finish(false, error && !error->localizedDescription.empty() ? error->localizedDescription
+                                                                            : kBackgroundFailedMessage);
+              }
+            });
+      },
+      [finish] { finish(false, kBackgroundFailedMessage); });
 }
 
 void ProfilePage::setRightNavItemButtonSelected(bool selected) {
