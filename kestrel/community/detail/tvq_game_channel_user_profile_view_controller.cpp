@@ -21,6 +21,7 @@
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/pictures/picked_image_handler.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/base/clock.h"
 #include "platform/media/capture/camera_picker.h"
@@ -51,20 +52,6 @@ std::vector<std::shared_ptr<T>> modelsOf(const json& data, const char* key, cons
   }
   return out;
 }
-
-// Hands the picked picture of the background to the page.
-class ProfileBackgroundPickerDelegate : public media::CameraPickerDelegate {
- public:
-  explicit ProfileBackgroundPickerDelegate(std::weak_ptr<ProfilePage> page) : page_(std::move(page)) {}
-  void imagePickerDidFinishPicking(media::CameraPicker& picker, const media::PickedMedia& media) override {
-    picker.dismissViewController(true);
-    auto image = media.editedImage ? media.editedImage : media.originalImage;
-    if (auto page = page_.lock(); page && image) page->uploadBackgroundImage(image);
-  }
-
- private:
-  std::weak_ptr<ProfilePage> page_;
-};
 
 }  // namespace
 
@@ -229,7 +216,9 @@ void ProfilePage::changeBackgroundImage() {
     picker->setSourceType(takePhoto ? media::ImagePickerSourceType::Camera
                                     : media::ImagePickerSourceType::SavedPhotosAlbum);
     picker->setAllowsEditing(true);
-    auto delegate = std::make_shared<ProfileBackgroundPickerDelegate>(weak);
+    auto delegate = std::make_shared<PickedImageHandler>([weak](const ui::ImagePtr& image) {
+      if (auto page = weak.lock()) page->uploadBackgroundImage(image);
+    });
     self->pickerDelegate_ = delegate;
     picker->setDelegate(delegate);
     self->presentViewController(picker, true);

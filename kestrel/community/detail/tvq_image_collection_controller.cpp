@@ -105,9 +105,10 @@ void TVQImageCollectionController::setupNavBarButtonItem() {
   name->setBackgroundColor(ui::Color::clear());
   name->setText(userName);
   user->addSubview(name);
+  // After the items already on the left (the back button stays first).
   auto left = navigationItem()->leftBarButtonItems();
+  if (left.empty()) navigationItem()->setLeftItemsSupplementBackButton(true);
   left.push_back(ui::BarButtonItem::withCustomView(user));
-  navigationItem()->setLeftItemsSupplementBackButton(true);
   navigationItem()->setLeftBarButtonItems(left);
 
   const std::string text = std::to_string(collectionsCount) + "P";

@@ -8,7 +8,6 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/uikit/navigation/route_targets.h"
-#include "platform/net/network_activity.h"
 #include "platform/ui/collection/collection_view.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -38,13 +37,6 @@ class ImageCollectionTest : public test::CommunityScreensTest {
                 "VALUES (?, 2, 1008, '图', '1795000000', ?)",
                 json::array({id--, attachments.dump()}));
     }
-  }
-  void waitForRequests() {
-    for (int round = 0; round < 3; ++round) {
-      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
-      runUntilIdle();
-    }
-    settle(0.1);
   }
   std::shared_ptr<Collection> open(long long count) {
     page = Collection::imageCollectionControllerWithUid("1008", "", "小鹿", count);
@@ -80,6 +72,9 @@ TEST_F(ImageCollectionTest, EachTileGoesUnderTheShorterColumnAtItsPictureProport
   ASSERT_TRUE(open(5));
   ASSERT_EQ(page->datas().size(), std::size(cases));
   page->collectionView()->layoutIfNeeded();
+  waitForRequests();
+  settle(0.5);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("image_collection")));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     auto placed = page->flowLayout()->layoutAttributesForItemAtIndexPath(ui::IndexPath(0, static_cast<long>(i)));

@@ -9,7 +9,6 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
-#include "platform/net/network_activity.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -42,13 +41,6 @@ class LikesGivenTest : public test::CommunityScreensTest {
       store.run("INSERT INTO community_feed_diggs (uid, feed_id, ctime) VALUES (1001, ?, ?)",
                 json::array({feed["feed_id"], std::to_string(when++)}));
     }
-  }
-  void waitForRequests() {
-    for (int round = 0; round < 3; ++round) {
-      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
-      runUntilIdle();
-    }
-    settle(0.1);
   }
   std::shared_ptr<LikesPage> open() {
     // Made by its class name, as the personal centre's pager makes it.
@@ -134,6 +126,8 @@ TEST_F(LikesGivenTest, ARowOpensTheLikedPostAndTheAvatarItsAuthor) {
   likePosts(3);
   ASSERT_TRUE(open());
   ASSERT_EQ(page->notices().size(), 3u);
+  settle(0.5);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("likes_given")));
   const auto notice = page->notices()[1];
   page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 1));
   settle(0.6);

@@ -7,7 +7,6 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/media/data/tvq_game_audio_cache_manager.h"
 #include "kestrel/media/voice/tvq_game_voice_view.h"
-#include "platform/net/network_activity.h"
 #include "platform/sdk/speech_recognizer.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -31,13 +30,6 @@ class PostClipTextTest : public test::CommunityScreensTest {
   void TearDown() override {
     sdk::SpeechRecognizer::setAnswerProvider(nullptr);
     CommunityScreensTest::TearDown();
-  }
-  void waitForRequests() {
-    for (int round = 0; round < 3; ++round) {
-      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
-      runUntilIdle();
-    }
-    settle(0.1);
   }
   // Post 25 of the seed has a voice clip.
   void open() {

@@ -6,9 +6,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/media/capture/camera_picker.h"
-#include "platform/net/network_activity.h"
 #include "platform/ui/components/alert_view.h"
-#include "platform/ui/components/progress_hud.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -20,13 +18,6 @@ using Profile = TVQGameChannelUserProfileViewController;
 
 class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
  protected:
-  void waitForRequests() {
-    for (int round = 0; round < 3; ++round) {
-      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
-      runUntilIdle();
-    }
-    settle(0.1);
-  }
   void open(const std::string& uid) {
     navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
     window->setRootViewController(navigation);
@@ -35,15 +26,6 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
     navigation->pushViewController(page, false);
     waitForRequests();
     ASSERT_TRUE(page->userInfoModel());
-  }
-  std::string windowText() {
-    for (const auto& view : window->subviews()) {
-      auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
-      if (!hud) continue;
-      auto text = hud->labelText().value_or(hud->detailsLabelText().value_or(""));
-      if (!text.empty()) return text;
-    }
-    return "";
   }
   std::string savedBackground() {
     auto rows = services->context().store().query("SELECT background_url FROM community_profiles WHERE uid = 1001",
@@ -86,6 +68,8 @@ TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBac
     page->tableView()->setContentOffset(ui::Point(0, offset));
     EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), alpha) << offset;
   }
+  settle(0.5);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_see_through_bar")));
   navigation->popViewController(false);
   settle(0.3);
   EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), 1);
@@ -103,7 +87,7 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   // The image host fails: the old picture comes back with a notice.
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Status, 1, "500"});
   pickBackground(photo);
-  ASSERT_TRUE(pump([&] { return windowText() == Profile::kBackgroundFailedMessage; }));
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundFailedMessage; }));
   EXPECT_FALSE(page->backgroundIndicator());
   EXPECT_EQ(page->header()->topImageView()->image(), before);
   EXPECT_EQ(savedBackground(), saved);
@@ -112,7 +96,7 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   pickBackground(photo);
   EXPECT_EQ(page->header()->topImageView()->image(), photo) << "shown at once";
   ASSERT_TRUE(page->backgroundIndicator());
-  ASSERT_TRUE(pump([&] { return windowText() == Profile::kBackgroundUploadedMessage; }));
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
   EXPECT_FALSE(page->backgroundIndicator());
   EXPECT_EQ(page->header()->topImageView()->image(), photo);
   EXPECT_NE(savedBackground(), saved);
