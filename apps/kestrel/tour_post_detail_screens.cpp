@@ -1,11 +1,13 @@
 // The tour's stops for a post's page: a post with pictures, a voice clip and comments (its top
 // and its comments), the share sheet over it and the report page; then a player's profile and
-// that player's fans.
+// that player's fans and picture posts; the likes the player gave.
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -63,6 +65,25 @@ bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   navigation->pushViewController(fans, false);
   settle(1.5);
   ok = shootLoggedIn(app, shoot, "profile-fans") && ok;
+  navigation->popViewController(false);
+  settle(0.4);
+  if (auto user = profile->userInfoModel()) {
+    auto works = TVQImageCollectionController::imageCollectionControllerWithUid(
+        "1001", user->avatar_middle.description(), user->uname.description(), user->collections_list_total);
+    navigation->pushViewController(works, false);
+    settle(2.0);
+    ok = shootLoggedIn(app, shoot, "profile-image-collection") && ok;
+  }
+  navigation->popToRootViewController(false);
+  settle(0.4);
+
+  // The likes the player gave, as the personal centre's likes pager shows them.
+  auto likes = std::make_shared<TVQGameCommunityAppreciationsToOthersTableViewController>();
+  likes->setTitle("发出的赞");
+  likes->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(likes, false);
+  settle(1.5);
+  ok = shootLoggedIn(app, shoot, "likes-given") && ok;
   navigation->popToRootViewController(false);
   settle(0.4);
   return ok;

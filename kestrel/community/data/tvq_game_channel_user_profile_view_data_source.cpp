@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/data/tvq_image_collection_cell_model.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -89,8 +90,9 @@ void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, 
 }
 
 void DataSource::collectionsListWithParameters(const json& parameters, ListCompletion completion) {
+  registerImageCollectionModels();
   postList(kCollectionsPath, signedParametersWithParas(parameters, "collections_feed_list", false, false),
-           [](const auto& result) { readList(result, "TVQGameFeedItem"); }, false, std::move(completion));
+           [](const auto& result) { readList(result, "TVQImageCollectionCellModel"); }, false, std::move(completion));
 }
 
 void DataSource::fansOrFollowedUsersListWithParameters(const json& parameters, unsigned contentToShow,

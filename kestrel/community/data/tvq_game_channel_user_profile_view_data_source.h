@@ -29,7 +29,7 @@ class TVQGameChannelUserProfileViewDataSource {
   static void followOrUnfollowUserWithWithParameters(const nlohmann::json& parameters, bool follow,
                                                      Completion completion);
   // "collections_feed_list" ("uid", "page", "count"), without "_token": "data"."list" as posts
-  // (TVQGameFeedItem) whenever "data" is an object; total "data"."total".
+  // (TVQImageCollectionCellModel) whenever "data" is an object; total "data"."total".
   static void collectionsListWithParameters(const nlohmann::json& parameters, ListCompletion completion);
   // "user_follow_list" (contentToShow non-zero) or "user_fans_list" ("page", "count", "uid"): on
   // success "data"."list" as TVQFansModel and total "data"."total".

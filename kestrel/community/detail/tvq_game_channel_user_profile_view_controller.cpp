@@ -6,17 +6,27 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/network/upload/td_upload_service.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/pictures/picked_image_handler.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "platform/base/clock.h"
+#include "platform/media/capture/camera_picker.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
@@ -26,7 +36,7 @@
 
 namespace {
 
-using Page = TVQGameChannelUserProfileViewController;
+using ProfilePage = TVQGameChannelUserProfileViewController;
 using nlohmann::json;
 
 constexpr const char* kLoadFailed = "加载数据失败\n请检查网络情况或者稍后再试";
@@ -45,29 +55,39 @@ std::vector<std::shared_ptr<T>> modelsOf(const json& data, const char* key, cons
 
 }  // namespace
 
-std::shared_ptr<Page> Page::initWithUidString(const std::string& uid) {
-  auto page = std::make_shared<Page>();
+std::shared_ptr<ProfilePage> ProfilePage::initWithUidString(const std::string& uid) {
+  auto page = std::make_shared<ProfilePage>();
   page->uid = uid;
   return page;
 }
 
-Page::TVQGameChannelUserProfileViewController() = default;
+ProfilePage::TVQGameChannelUserProfileViewController() = default;
 
-Page::~TVQGameChannelUserProfileViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+ProfilePage::~TVQGameChannelUserProfileViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
-bool Page::isOwnProfile() const {
+bool ProfilePage::isOwnProfile() const {
   auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   return me && !me->uid.isNil() && me->uid.description() == uid;
 }
 
-void Page::viewDidLoad() {
+void ProfilePage::viewDidLoad() {
   TVQBasePullDownRefreshTableViewController::viewDidLoad();
   TVQGameStaticsManager::sharedManager()->event("Read_PSNINF");
+  // The page lies under the see-through bar.
+  setAutomaticallyAdjustsScrollViewInsets(false);
+  setEdgesForExtendedLayout(ui::RectEdge::Top);
+  everNavigationController_ = navigationController();
+  if (auto navigation = navigationController()) {
+    navigation->navigationBar()->setBackgroundImage(ui::Image::named("navigationbar_background_image.png"));
+  }
   auto table = tableView();
   table->setSeparatorColor(ui::Color::rgb255(238, 238, 238));
   table->setShowsVerticalScrollIndicator(false);
   header_ = TVQGameChannelUserProfileHeaderView::headerView();
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  header_->didClickBackgroundImage = [weak] {
+    if (auto self = weak.lock()) self->changeBackgroundImage();
+  };
   header_->didClickFollowButton = [weak] {
     if (auto self = weak.lock()) self->openFollowList(1, "关注");
   };
@@ -105,16 +125,177 @@ void Page::viewDidLoad() {
       });
 }
 
-void Page::setRightNavItemButtonSelected(bool selected) {
+// The bar look.
+
+double ProfilePage::barAlphaForOffset(double offsetY) {
+  return offsetY < 0 ? 0 : std::min(offsetY / kBarFillOffset, 1.0);
+}
+
+void ProfilePage::viewWillAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
+  auto navigation = navigationController();
+  if (!navigation) return;
+  if (auto ever = navigation) everNavigationController_ = ever;
+  if (!rememberedLook_) {
+    rememberedLook_ = true;
+    if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+      rememberedStatusBarStyle_ = base->statusBarStyle();
+    }
+    rememberedBarTintColor_ = navigation->navigationBar()->barTintColor();
+  }
+  if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    base->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
+  navigation->setNeedsStatusBarAppearanceUpdate();
+  hideNavigationBar();
+}
+
+void ProfilePage::viewDidAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
+  hideNavigationBar();
+  scrollViewDidScroll(*tableView());
+}
+
+void ProfilePage::viewWillDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
+  showNavigationBar();
+}
+
+void ProfilePage::viewDidDisappear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewDidDisappear(animated);
+  if (auto navigation = everNavigationController_.lock()) navigation->setNeedsStatusBarAppearanceUpdate();
+}
+
+void ProfilePage::hideNavigationBar() {
+  auto navigation = navigationController();
+  if (!navigation) return;
+  auto bar = navigation->navigationBar();
+  bar->setBarStyle(ui::BarStyle::Black);
+  bar->setTranslucent(true);
+  bar->setBackgroundColor(ui::Color::clear());
+  bar->setTitleTextAttributes({std::nullopt, ui::Color::white()});
+  bar->setTintColor(ui::Color::white());
+}
+
+void ProfilePage::showNavigationBar() {
+  auto navigation = everNavigationController_.lock();
+  if (!navigation) return;
+  auto bar = navigation->navigationBar();
+  bar->setTitleTextAttributes({std::nullopt, ui::Color::black()});
+  bar->setBackgroundAlpha(1);
+  bar->setBarTintColor(rememberedBarTintColor_);
+  bar->setTintColor(ui::Color::lightGray());
+  if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    base->setStatusBarStyle(rememberedStatusBarStyle_.value_or(ui::StatusBarStyle::Default));
+  }
+  bar->setBackgroundImage(ui::Image::named("navigationbar_background_image.png"));
+  bar->setTranslucent(false);
+}
+
+void ProfilePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  TVQBasePullDownRefreshTableViewController::scrollViewDidScroll(scrollView);
+  auto navigation = navigationController();
+  if (!navigation || navigation->topViewController().get() != this) return;
+  navigation->navigationBar()->setBackgroundAlpha(barAlphaForOffset(scrollView.contentOffset().y));
+}
+
+// The background picture.
+
+void ProfilePage::changeBackgroundImage() {
+  if (!user_ || !isOwnProfile() || user_->uid.description() != uid) return;
+  const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera);
+  std::vector<std::string> buttons = camera ? std::vector<std::string>{"拍照", "从相册选择"}
+                                            : std::vector<std::string>{"从相册选择"};
+  auto sheet = ui::ActionSheet::make(std::nullopt, {}, "取消", std::nullopt, buttons);
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  sheet->showInView(view(), [weak, camera](ui::AlertPanel& panel, long index) {
+    auto self = weak.lock();
+    if (!self || index == panel.cancelButtonIndex()) return;
+    const bool takePhoto = camera && panel.buttonTitleAtIndex(index) == "拍照";
+    auto picker = media::CameraPicker::create();
+    picker->setSourceType(takePhoto ? media::ImagePickerSourceType::Camera
+                                    : media::ImagePickerSourceType::SavedPhotosAlbum);
+    picker->setAllowsEditing(true);
+    auto delegate = std::make_shared<PickedImageHandler>([weak](const ui::ImagePtr& image) {
+      if (auto page = weak.lock()) page->uploadBackgroundImage(image);
+    });
+    self->pickerDelegate_ = delegate;
+    picker->setDelegate(delegate);
+    self->presentViewController(picker, true);
+  });
+}
+
+void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
+  if (!image || !header_) return;
+  // What the header showed before: put back when the new picture does not become the background.
+  auto previous = header_->topImageView()->image();
+  if (indicator_) indicator_->removeFromSuperview();
+  indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+  indicator_->setFrame(ui::Rect(0, 0, 50, 50));
+  indicator_->setColor(ui::Color::black());
+  indicator_->setCenter(ui::Point(view()->bounds().midX(), view()->bounds().midY()));
+  view()->addSubview(indicator_);
+  indicator_->startAnimating();
+  header_->topImageView()->setImage(image);
+
+  auto data = UIImageAdditions::compressImageWithMaxFileSizeInMegas(image, 0.2);
+  auto item = std::make_shared<TDUploadServiceItem>();
+  item->data.assign(data.begin(), data.end());
+  item->type = 1;
+  item->name = "image_" + std::to_string(static_cast<long long>(base::Clock::now())) + "_0.jpeg";
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
+  // Every end takes the spinner away; any end but success puts the old picture back with a notice.
+  auto finish = [weak, previous](bool succeeded, const std::string& message) {
+    base::RunLoop::main().async([weak, previous, succeeded, message] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (self->indicator_) {
+        self->indicator_->stopAnimating();
+        self->indicator_->removeFromSuperview();
+        self->indicator_.reset();
+      }
+      if (!succeeded && self->header_) self->header_->topImageView()->setImage(previous);
+      UIViewControllerAdditions::showHUDInWindow(message);
+    });
+  };
+  TDUploadMultiService::uploadDatas(
+      {item}, nullptr,
+      [finish](const std::vector<TDAttachment>& records) {
+        if (records.empty() || !records.back().is_object()) {
+          finish(false, kBackgroundFailedMessage);
+          return;
+        }
+        const auto& record = records.back();
+        const std::string address = ModelValue::fromJSON(record.value("save_path", json())).description() +
+                                    ModelValue::fromJSON(record.value("save_name", json())).description();
+        auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+        TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
+            me ? me->account.description() : std::string(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            address,
+            [finish](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+              if (result && result->succeed) {
+                finish(true, kBackgroundUploadedMessage);
+              } else if (result && !result->message.isNil() && !result->message.description().empty()) {
+                finish(false, result->message.description());
+              } else {
+                finish(false, error && !error->localizedDescription.empty() ? error->localizedDescription
+                                                                            : kBackgroundFailedMessage);
+              }
+            });
+      },
+      [finish] { finish(false, kBackgroundFailedMessage); });
+}
+
+void ProfilePage::setRightNavItemButtonSelected(bool selected) {
   if (!follow_) return;
   follow_->setSelected(selected);
   follow_->setBackgroundColor(selected ? ui::Color::white(0.6, 0.5) : Configuration::mainTintColor());
 }
 
-void Page::loadDataSource() {
+void ProfilePage::loadDataSource() {
   json parameters = json::object();
   if (!uid.empty()) parameters["uid"] = uid;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
       parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
@@ -142,8 +323,8 @@ void Page::loadDataSource() {
       });
 }
 
-void Page::followButtonCliked() {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+void ProfilePage::followButtonCliked() {
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameCommon::checkLoginStatusCompletion(
       [weak](bool loggedIn) {
         auto self = weak.lock();
@@ -181,7 +362,7 @@ void Page::followButtonCliked() {
       sharedAs<ui::ViewController>());
 }
 
-void Page::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
+void ProfilePage::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
   if (!notification.object || !user_) return;
   const auto& info = *std::static_pointer_cast<std::map<std::string, std::any>>(notification.object);
   auto uidIt = info.find("uid");
@@ -194,19 +375,19 @@ void Page::receiveFollowOrUnfollowUserNotification(const base::Notification& not
   if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
   const bool now = ModelValue::fromJSON(reply["data"].value("is_follow", json(0))).longLongValue() != 0;
   user_->follow_num = ModelValue::integer(std::max(0LL, user_->follow_num.longLongValue() + (now ? 1 : -1)));
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   base::RunLoop::main().async([weak] {
     if (auto self = weak.lock()) self->header_->setModel(self->user_);
   });
 }
 
-std::string Page::controllerTitleWithText(const std::string& text) const {
+std::string ProfilePage::controllerTitleWithText(const std::string& text) const {
   if (isOwnProfile() || (user_ && !uid.empty() && user_->uid.description() == uid && isOwnProfile())) return "我的" + text;
   const long long sex = user_ ? user_->sex.longLongValue() : 0;
   return (sex == 1 ? "他的" : sex == 2 ? "她的" : "Ta的") + text;
 }
 
-std::string Page::titleOfPost(const TVQGameFeedItem& post) {
+std::string ProfilePage::titleOfPost(const TVQGameFeedItem& post) {
   const std::string text = post.feedContent.isNil() ? std::string() : post.feedContent.description();
   if (!text.empty()) return text;
   if (post.hasImageAttach) return "[图片]";
@@ -214,14 +395,21 @@ std::string Page::titleOfPost(const TVQGameFeedItem& post) {
   return "";
 }
 
-void Page::openFollowList(unsigned contentToShow, const std::string& word) {
+void ProfilePage::openFollowList(unsigned contentToShow, const std::string& word) {
   if (!user_) return;
   auto list = TVQFansListController::initWithUid(user_->uid.description(), contentToShow);
   list->setTitle(controllerTitleWithText(word));
   pushNewController(list);
 }
 
-void Page::openPosts() {
+void ProfilePage::openImageCollection() {
+  if (!user_) return;
+  pushNewController(TVQImageCollectionController::imageCollectionControllerWithUid(
+      uid.empty() ? user_->uid.description() : uid, user_->avatar_middle.description(), user_->uname.description(),
+      totalWorks_));
+}
+
+void ProfilePage::openPosts() {
   TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
   // The user's posts list of the personal centre, by its class name.
   auto list = makeRoutedPage("TVQGameChannelMyDisscussionTableViewController");
@@ -231,21 +419,21 @@ void Page::openPosts() {
   pushNewController(list);
 }
 
-long Page::numberOfSections(ui::TableView&) { return hasWorks() ? 3 : 2; }
+long ProfilePage::numberOfSections(ui::TableView&) { return hasWorks() ? 3 : 2; }
 
-long Page::numberOfRowsInSection(ui::TableView&, long section) {
+long ProfilePage::numberOfRowsInSection(ui::TableView&, long section) {
   if (section == numberOfSections(*tableView()) - 1) return static_cast<long>(std::min<size_t>(posts_.size(), 3));
   return 1;
 }
 
-std::optional<double> Page::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+std::optional<double> ProfilePage::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   if (indexPath.section == 0) return TVQGameChannelUserProfileChannelListCell::kRowHeight;
   if (indexPath.section == 1 && numberOfSections(table) == 3) return TVQPhotosDisplayCell::rowHeightForImagesCount(works_.size());
   return 44;
 }
 
-ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+ui::TableViewCellPtr ProfilePage::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   if (indexPath.section == 0) {
     if (!channelListCell_) {
       channelListCell_ = std::make_shared<TVQGameChannelUserProfileChannelListCell>();
@@ -282,7 +470,7 @@ ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui:
   return cell;
 }
 
-ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
+ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long section) {
   auto header = TVQGameChannelUserProfileSectionHeaderView::sectionHeader();
   header->section = static_cast<unsigned long>(section);
   const bool last = section == numberOfSections(table) - 1;
@@ -295,7 +483,6 @@ ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
   } else if (!last) {
     prefix = "作品 ";
     number = totalWorks_;
-    header->rightButton()->setHidden(true);  // the photo works' waterfall is not built yet
   } else {
     prefix = "发表的帖子 ";
     number = totalPosts_;
@@ -306,22 +493,24 @@ ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
   title.setColor(ui::Color::rgb255(191, 82, 85),
                  ui::Range{base::text::utf16Length(prefix), std::to_string(number).size()});
   header->leftLabel()->setAttributedText(title);
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header->rightButtonClickedOperationBlock = [weak, section, last](ui::Button&) {
     auto self = weak.lock();
     if (!self || section == 0) return;
     if (last) {
       self->openPosts();
+    } else {
+      self->openImageCollection();
     }
   };
   return header;
 }
 
-std::optional<double> Page::heightForHeaderInSection(ui::TableView&, long) {
+std::optional<double> ProfilePage::heightForHeaderInSection(ui::TableView&, long) {
   return TVQGameChannelUserProfileSectionHeaderView::kHeight;
 }
 
-void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+void ProfilePage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   if (indexPath.section != numberOfSections(table) - 1) return;
   table.deselectRowAtIndexPath(indexPath, true);
   const auto row = static_cast<size_t>(indexPath.row);
@@ -332,7 +521,7 @@ void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& in
 
 void registerUserProfilePage() {
   static const bool registered = [] {
-    base::ClassRegistry::add<ui::ViewController, Page>("TVQGameChannelUserProfileViewController");
+    base::ClassRegistry::add<ui::ViewController, ProfilePage>("TVQGameChannelUserProfileViewController");
     return true;
   }();
   (void)registered;

@@ -2,13 +2,18 @@
 // A community user's profile by uid: the header (background, avatar, level, name, gender,
 // certification, followings, fans and posts), the channels the user joined, the user's photo
 // works and the titles of the latest posts. Another user's profile has a follow button; the
-// counts open the followings and fans lists and the posts list. Main thread.
+// counts open the followings and fans lists and the posts list. On the player's own profile a tap
+// on the background picture replaces it (picked, shown at once, uploaded; put back with a notice
+// when the upload or the update fails). The page lies under a see-through navigation bar that fills
+// in as the table scrolls. Main thread.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "platform/ui/controls/progress_views.h"
+#include "platform/ui/window/window.h"
 
 class TVQGameChannelItem;
 class TVQGameFeedItem;
@@ -16,6 +21,9 @@ class TVQGameChannelUserProfileChannelUserInfoModel;
 class TVQPhotosDisplayCell;
 namespace base {
 struct Notification;
+}
+namespace ui {
+class NavigationController;
 }
 
 class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTableViewController {
@@ -33,8 +41,27 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::shared_ptr<TVQGameChannelUserProfileHeaderView> header() const { return header_; }
   const std::shared_ptr<ui::Button>& rightNavItemButton() const { return follow_; }
 
+  static constexpr double kBarFillOffset = 50;
+  static constexpr const char* kBackgroundUploadedMessage = "背景图片上传成功";
+  static constexpr const char* kBackgroundFailedMessage = "背景图片上传失败";
+
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
   void loadDataSource() override;
+  // The bar's background alpha for a vertical offset: 0 above the top, filling in over 50 points.
+  static double barAlphaForOffset(double offsetY);
+  // The see-through look while the page shows, and the look it found when it goes.
+  void hideNavigationBar();
+  void showNavigationBar();
+  // The own profile's background picture: the sheet of sources, then the picker.
+  void changeBackgroundImage();
+  // A picked picture: shown at once, uploaded, and made the profile's background.
+  void uploadBackgroundImage(const ui::ImagePtr& image);
+  std::shared_ptr<ui::ActivityIndicatorView> backgroundIndicator() const { return indicator_; }
   void followButtonCliked();
   void setRightNavItemButtonSelected(bool selected);
   void receiveFollowOrUnfollowUserNotification(const base::Notification& notification);
@@ -55,6 +82,7 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   bool isOwnProfile() const;
   bool hasWorks() const { return !works_.empty(); }
   void openPosts();
+  void openImageCollection();
   void openFollowList(unsigned contentToShow, const std::string& word);
 
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
@@ -65,6 +93,12 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::shared_ptr<TVQGameChannelUserProfileChannelListCell> channelListCell_;
   std::shared_ptr<TVQPhotosDisplayCell> photosDisplayCell_;
   std::shared_ptr<ui::Button> follow_;
+  std::weak_ptr<ui::NavigationController> everNavigationController_;
+  std::optional<ui::StatusBarStyle> rememberedStatusBarStyle_;
+  std::optional<ui::Color> rememberedBarTintColor_;
+  bool rememberedLook_ = false;
+  std::shared_ptr<ui::ActivityIndicatorView> indicator_;
+  std::shared_ptr<void> pickerDelegate_;
 };
 
 // Registers the profile page by its class name (once per process).

@@ -3,7 +3,9 @@
 // comment bar fixed to the bottom of the window. From here the player likes the post and its
 // comments, bookmarks, shares, reports and deletes the post (delete only for its author),
 // deletes their own comments, answers the post or a comment, and opens profiles, the channel,
-// the pictures and the links of the text. A place that knows only a post's id opens the page
+// the pictures and the links of the text; the post's voice clip, once played and cached, is
+// turned into text by the speech recogniser and shown in the clip's bubble. A place that knows
+// only a post's id opens the page
 // with a record that has only `feedID`. A list that opened the page may listen as its delegate.
 // Main thread.
 #include <any>
@@ -16,12 +18,14 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_multiple_view.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "platform/sdk/speech_recognizer.h"
 
 class TVQGameFeedItem;
 class TVQGameFeedDetailItem;
 class TVQGameCommentItem;
 class TVQGameTweetCommentInputBarView;
 class TVQGameCommunityShareViewController;
+class TVQGameSoundItem;
 namespace base {
 struct Notification;
 }
@@ -39,11 +43,11 @@ class TVQGameTweetDetailTableViewControllerDelegate {
 };
 
 inline constexpr const char* kTweetDetailDigSuccessNotification = "notification_tweet_detail_dig_success";
-inline constexpr const char* kVoiceClipPlayedNotification = "com.dodaved.fanyi";
 
 class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTableViewController,
                                               public TVQGameTweetCommentTableViewCellDelegate,
-                                              public VRPhotoBrowserOperationPage {
+                                              public VRPhotoBrowserOperationPage,
+                                              public sdk::SpeechRecognizerDelegate {
  public:
   static constexpr long kCommentsPerPage = 20;
   static constexpr const char* kDeletedMessage = "该帖子已被删除";
@@ -82,6 +86,14 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
                                     const ui::ViewControllerPtr& container);
   void deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item);
   void displayText();
+  // Turns the post's voice clip into text when its bytes are in the clip cache (after the clip
+  // was played, and at every refill of the header); a clip whose text is the empty text is not
+  // recognised again.
+  void fanyiAction();
+  // The words of one recognition result ({"ws": [{"cw": [{"w": ...}]}]}) joined; "" for text
+  // that is no such result.
+  static std::string stringFromJson(const std::string& json);
+  const std::string& resultString() const { return resultString_; }
   void showPhotoBrowserWithIndex(long index);
   void showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQGameImageItem>>& items, long index);
   void navigateToWebViewWithLink(const std::string& link);
@@ -104,6 +116,10 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
                            const std::shared_ptr<TVQGameCommentItem>& commentItem) override;
   void didLoadMoreClicked() override;
 
+  // The speech recogniser (its errors are ignored).
+  void onResults(const sdk::SpeechResultBatch& results, bool isLast) override;
+  void onCompleted(const std::optional<base::Error>&) override {}
+
   // Serving a picture browser.
   std::shared_ptr<TVQGameFeedItem> feedDetailItem() const override;
   void setFeedItem(std::shared_ptr<TVQGameFeedItem> item) override;
@@ -120,6 +136,7 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   void openProfile(const std::string& uid);
   void writeCommentCount(long long count);
   void startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const std::optional<ui::IndexPath>& indexPath);
+  void recogniseClip(const std::shared_ptr<TVQGameSoundItem>& sound, const std::string& bytes);
 
   std::shared_ptr<TVQGameFeedDetailItem> feedDetailItem_;
   std::shared_ptr<TVQGameTweetCommentInputBarView> bar_;
@@ -127,6 +144,9 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   std::weak_ptr<TVQGameCommunityShareViewController> share_;
   std::weak_ptr<VRPhotoBrowserController> browser_;
   std::weak_ptr<ui::ViewController> operationDelegate_;
+  std::shared_ptr<sdk::SpeechRecognizer> speechRecognizer_;
+  std::shared_ptr<TVQGameSoundItem> recognisedSound_;
+  std::string resultString_;
   bool barHidden_ = false;  // serving a picture browser: the bar never shows
   bool liking_ = false;
   bool observing_ = false;

@@ -10,6 +10,8 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "platform/net/network_activity.h"
+#include "platform/ui/components/progress_hud.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -52,6 +54,24 @@ class CommunityScreensTest : public UIKitTest {
       advance(0.05);
       runUntil([] { return false; }, 0.05);
     }
+  }
+  // Waits until no request is in flight, three times over (a reply may start the next request).
+  void waitForRequests() {
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+      runUntilIdle();
+    }
+    settle(0.1);
+  }
+  // The text of a HUD on the window ("" when none shows).
+  std::string windowHUDText() {
+    for (const auto& view : window->subviews()) {
+      auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
+      if (!hud) continue;
+      auto text = hud->labelText().value_or(hud->detailsLabelText().value_or(""));
+      if (!text.empty()) return text;
+    }
+    return "";
   }
   std::unique_ptr<services::KestrelServices> services;
 };

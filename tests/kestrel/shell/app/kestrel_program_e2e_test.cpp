@@ -165,6 +165,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "publish-comment-bar-writing",
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
                            "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans",
+                           "profile-image-collection", "likes-given",
                            "community-create-channel", "community-create-channel-hint",
                            "community-create-channel-categories", "community-create-channel-filled",
                            "community-hot-people", "share-sms-editor"}) {

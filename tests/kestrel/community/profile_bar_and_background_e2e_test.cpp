@@ -1,0 +1,115 @@
+// The profile page's see-through bar, which fills in as the table scrolls and is put back when
+// the page goes, and the own profile's background picture against kestrel-services: uploaded
+// and saved, or put back with a notice when the upload fails; the spinner always goes.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "platform/media/capture/camera_picker.h"
+#include "platform/ui/components/alert_view.h"
+#include "services/core/store.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace profile_bar_and_background_e2e {
+namespace {
+
+using nlohmann::json;
+using Profile = TVQGameChannelUserProfileViewController;
+
+class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
+ protected:
+  void open(const std::string& uid) {
+    navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
+    window->setRootViewController(navigation);
+    runUntilIdle();
+    page = Profile::initWithUidString(uid);
+    navigation->pushViewController(page, false);
+    waitForRequests();
+    ASSERT_TRUE(page->userInfoModel());
+  }
+  std::string savedBackground() {
+    auto rows = services->context().store().query("SELECT background_url FROM community_profiles WHERE uid = 1001",
+                                                   json::array());
+    return rows.empty() || !rows[0]["background_url"].is_string() ? "" : rows[0]["background_url"].get<std::string>();
+  }
+  // Taps the background, chooses the album and hands over a picture.
+  void pickBackground(const ui::ImagePtr& photo) {
+    media::CameraPicker::setNextPhoto(photo);
+    page->header()->didClickBackgroundImage();
+    auto panels = ui::AlertPanel::visiblePanels();
+    ASSERT_FALSE(panels.empty());
+    auto sheet = panels.back();
+    long album = -1;
+    for (long i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (sheet->buttonTitleAtIndex(i) == "从相册选择") album = i;
+    }
+    ASSERT_GE(album, 0);
+    sheet->tapButtonAtIndex(album);
+    settle();
+    auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->allowsEditing());
+    ASSERT_TRUE(picker->userTakePhoto());
+    settle();
+  }
+
+  std::shared_ptr<TVQBaseNavigationController> navigation;
+  std::shared_ptr<Profile> page;
+};
+
+TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBackWhenThePageGoes) {
+  logIn("player2");
+  open("1001");
+  auto bar = navigation->navigationBar();
+  EXPECT_EQ(navigation->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  EXPECT_TRUE(bar->isTranslucent());
+  EXPECT_EQ(bar->barStyle(), ui::BarStyle::Black);
+  for (auto [offset, alpha] : {std::pair{-20.0, 0.0}, {25.0, 0.5}, {80.0, 1.0}, {0.0, 0.0}}) {
+    page->tableView()->setContentOffset(ui::Point(0, offset));
+    EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), alpha) << offset;
+  }
+  settle(0.5);
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_see_through_bar")));
+  navigation->popViewController(false);
+  settle(0.3);
+  EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), 1);
+  EXPECT_FALSE(bar->isTranslucent());
+  EXPECT_EQ(navigation->statusBarStyle(), ui::StatusBarStyle::Default);
+}
+
+TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpinnerAlwaysGoes) {
+  logIn("player1");
+  open("1001");
+  const auto before = page->header()->topImageView()->image();
+  const std::string saved = savedBackground();
+  auto photo = ui::Image::withColor(ui::Color(0.1, 0.5, 0.8), ui::Size(320, 200));
+
+  // The image host fails: the old picture comes back with a notice.
+  services->injectFault("imagehost", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  pickBackground(photo);
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundFailedMessage; }));
+  EXPECT_FALSE(page->backgroundIndicator());
+  EXPECT_EQ(page->header()->topImageView()->image(), before);
+  EXPECT_EQ(savedBackground(), saved);
+  settle(3.5);
+
+  pickBackground(photo);
+  EXPECT_EQ(page->header()->topImageView()->image(), photo) << "shown at once";
+  ASSERT_TRUE(page->backgroundIndicator());
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
+  EXPECT_FALSE(page->backgroundIndicator());
+  EXPECT_EQ(page->header()->topImageView()->image(), photo);
+  EXPECT_NE(savedBackground(), saved);
+  EXPECT_FALSE(savedBackground().empty());
+}
+
+TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {
+  logIn("player2");
+  open("1001");
+  page->header()->didClickBackgroundImage();
+  settle(0.2);
+  EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
+}
+
+}  // namespace
+}  // namespace profile_bar_and_background_e2e
