@@ -145,7 +145,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "games-list", "games-tools-tab", "games-tools-tab-cards", "games-switch-list",
                            "games-server-reminder", "games-server-reminder-bell", "games-server-reminder-chosen",
                            "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
-                           "lottery-win", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
+                           "lottery-win", "lottery-activity-switcher", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
                            "lottery-player-overlay",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-older-album",
