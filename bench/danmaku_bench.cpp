@@ -16,7 +16,6 @@
 #include "kestrel/media/player/movie_player_barrage_view.h"
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/ui/views/layer.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/components/marquee_label.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"

@@ -146,7 +146,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "games-server-reminder", "games-server-reminder-bell", "games-server-reminder-chosen",
                            "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
                            "lottery-win", "lottery-activity-switcher", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
-                           "lottery-player-overlay",
+                           "lottery-player-overlay", "player-danmaku", "player-danmaku-input",
                            "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
                            "kit-photo-pager", "kit-photo-preview", "kit-older-album",
                            "kit-older-photo-pager", "kit-voice-panel", "kit-emoji-panel",
