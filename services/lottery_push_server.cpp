@@ -21,6 +21,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "services/core/server_thread.h"
 #include "services/lottery_rounds.h"
 
 namespace services {
@@ -378,16 +379,7 @@ std::unique_ptr<LotteryPushServer> LotteryPushServer::start(Context& context, co
     if (failure) base::log::error("kestrel-services", "lottery-push accept loop failed");
   });
   raw->scheduleTick();
-  impl->thread = std::thread([raw] {
-    for (;;) {
-      try {
-        raw->ioc.run();
-        return;
-      } catch (const std::exception& e) {
-        base::log::error("kestrel-services", std::string("lottery-push io thread: ") + e.what());
-      }
-    }
-  });
+  impl->thread = serveOnThread(impl->ioc, "lottery-push");
   return std::unique_ptr<LotteryPushServer>(new LotteryPushServer(std::move(impl)));
 }
 
