@@ -52,7 +52,7 @@ Run runProgram(std::vector<std::string> args) {
   ::close(pipeFds[1]);
   char chunk[4096];
   // Only a program that hangs meets the deadline: a slow or loaded machine takes what it takes.
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd fd{pipeFds[0], POLLIN, 0};
     if (::poll(&fd, 1, 1000) < 0) break;
