@@ -1,8 +1,9 @@
 // One frame of the danmaku overlay with 5,000 live items, beside its floor in the same run.
 //
 // The overlay holds 5,000 scrolling items, each placed once (its text measured then) and
-// flying across on its own animation. A frame moves the clock on by 1/60 s and takes the
-// on-screen rectangle of every item, as the renderer asks for it; nothing is measured again.
+// flying across as one of the overlay's flights. A frame moves the clock on by 1/60 s and takes
+// the on-screen rectangle of every item from the overlay (arithmetic on each flight's start and
+// speed); nothing is measured or allocated again.
 // The floor moves 5,000 precomputed rectangles one step at their own speeds. Every 8 seconds
 // of clock the items are placed again (outside the timing), before they would leave.
 #include <benchmark/benchmark.h>
@@ -15,7 +16,6 @@
 #include "kestrel/media/player/movie_player_barrage_view.h"
 #include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
-#include "platform/ui/views/layer.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ void BM_DanmakuOverlayFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
     base::Clock::advanceVirtual(kFrame);
-    for (const auto& view : overlay->subviews()) sink += view->layer()->presentationFrame().origin.x;
+    for (const auto& rect : overlay->flightFrames()) sink += rect.origin.x;
   }
   benchmark::DoNotOptimize(sink);
-  if (overlay->subviews().size() != static_cast<size_t>(kItems)) state.SkipWithError("the overlay lost items");
+  if (overlay->flights().size() != static_cast<size_t>(kItems)) state.SkipWithError("the overlay lost items");
   state.counters["items"] = static_cast<double>(overlay->subviews().size());
   base::Clock::useReal();
 }

@@ -13,6 +13,8 @@ pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # Zip archives: the welcome page's activity package (unpacked by the app, made by kestrel-services).
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# XML documents: the event parser of platform/base (base::XMLParser).
+pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 # Graphics and text of platform/ui.
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)

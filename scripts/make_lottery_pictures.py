@@ -6,7 +6,9 @@ The shake page's phone halves (up, down), the player overlay's state pictures
 (icon_player_shake_closeBtn), the win alert's six animation frames (tvq_anim_winning_1 … 6) and
 its background (cat_bak_1), the pictures of the no-win, draw-recorded and not-open cards
 (shake_nowin, shake_signup, shake_closed), the prompt's smile (vr_smile) and close cross
-(menu_close) and the award picture (img_winning). All at twice their size in points.
+(menu_close), the award picture (img_winning), and the activity switcher's arrows (switch_left,
+switch_right), its line (xian) and the gift of its items (shake_gift). All at twice their size in
+points.
 """
 import math
 import os
@@ -139,6 +141,34 @@ def award():
     return c
 
 
+def switch_arrow(left):
+    """A 17 × 64-point arrow of the activity switcher."""
+    c = Canvas(34, 128)
+    c.fill(rounded(0, 0, 34, 128, 8), GREY, alpha=0.18, samples=1)
+    tip, back = (10, 24) if left else (24, 10)
+    c.fill(capsule(back, 48, tip, 64, 4), GREY)
+    c.fill(capsule(tip, 64, back, 80, 4), GREY)
+    return c
+
+
+def switch_line():
+    """The switcher's line behind its title: thin lines either side of the middle, 160 × 20 points."""
+    c = Canvas(320, 40)
+    c.fill(lambda x, y: (16 <= x <= 100 or 220 <= x <= 304) and 13 <= y <= 15, (186, 189, 193), samples=1)
+    return c
+
+
+def gift():
+    """A gift box, 48 points."""
+    c = Canvas(96, 96)
+    c.fill(rounded(14, 40, 82, 88, 6), (240, 110, 100), samples=2)
+    c.fill(rounded(8, 28, 88, 44, 5), (250, 140, 120), samples=2)
+    c.fill(lambda x, y: 43 <= x <= 53 and 28 <= y <= 88, GOLD, samples=1)
+    c.fill(ring(38, 20, 10, 4), GOLD, box=(24, 6, 52, 34))
+    c.fill(ring(58, 20, 10, 4), GOLD, box=(44, 6, 72, 34))
+    return c
+
+
 def main():
     save(phone_half(True), "up")
     save(phone_half(False), "down")
@@ -156,6 +186,10 @@ def main():
     save(smile(), "vr_smile")
     save(cross(44, WHITE, 5), "menu_close")
     save(award(), "img_winning")
+    save(switch_arrow(True), "switch_left")
+    save(switch_arrow(False), "switch_right")
+    save(switch_line(), "xian")
+    save(gift(), "shake_gift")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include "services/core/http_server.h"
 #include "services/core/reply.h"
 #include "services/core/service.h"
+#include "services/lottery_push_server.h"
 
 #ifndef KESTREL_SERVICES_SEED_DIR
 #define KESTREL_SERVICES_SEED_DIR "services/seed"
@@ -61,6 +62,7 @@ struct KestrelServices::Impl {
   std::unique_ptr<Context> context;
   std::vector<std::unique_ptr<Service>> services;
   std::vector<std::unique_ptr<HttpServer>> servers;
+  std::unique_ptr<LotteryPushServer> lotteryPush;
   std::map<std::string, std::string> addresses;
 };
 
@@ -108,6 +110,10 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
     impl->services.push_back(std::move(service));
     impl->servers.push_back(std::move(server));
   }
+  // The lottery's push server speaks plain TCP beside them.
+  impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, 0, {}, &failure);
+  if (!impl->lotteryPush) return fail(failure.localizedDescription);
+  impl->addresses[kLotteryPushService] = impl->lotteryPush->address();
   impl->context->setAddresses(impl->addresses);
 
   auto token = randomToken();
@@ -127,6 +133,7 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
 void KestrelServices::stop() {
   if (!impl_) return;
   for (auto& server : impl_->servers) server->stop();
+  if (impl_->lotteryPush) impl_->lotteryPush->stop();
 }
 
 std::string KestrelServices::baseAddress(const std::string& service) const {
@@ -159,5 +166,7 @@ std::optional<std::string> KestrelServices::lastSmsCode(const std::string& phone
 }
 
 Context& KestrelServices::context() { return *impl_->context; }
+
+LotteryPushServer& KestrelServices::lotteryPush() { return *impl_->lotteryPush; }
 
 }  // namespace services

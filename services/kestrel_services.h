@@ -18,6 +18,10 @@
 namespace services {
 
 class Context;
+class LotteryPushServer;
+
+// The addresses file's name for the lottery's plain-TCP push server ("tcp://host:port").
+inline constexpr const char* kLotteryPushService = "lottery-push";
 
 struct Options {
   std::string dataDir;        // state (SQLite), the CA it creates, the addresses file
@@ -60,6 +64,8 @@ class KestrelServices {
 
   // The shared state (store, faults, SMS codes, pushes), for tests that look inside.
   Context& context();
+  // The lottery's push server (its address is under kLotteryPushService).
+  LotteryPushServer& lotteryPush();
 
   struct Impl;
 

@@ -20,6 +20,7 @@
 #include "services/core/digest.h"
 #include "services/core/login_tokens.h"
 #include "services/core/service.h"
+#include "services/lottery_rounds.h"
 
 namespace services {
 namespace {
@@ -123,6 +124,21 @@ Reply lotterySubmit(Context& context, const std::string& player) {
 }
 
 }  // namespace
+
+std::optional<LotteryRoundState> lotteryRoundState(Context& context, long long roundId) {
+  auto rows = context.store().query("SELECT * FROM lottery_rounds WHERE id = ?", {roundId});
+  if (rows.empty()) return std::nullopt;
+  LotteryRoundState round;
+  round.id = roundId;
+  round.stage = rows[0].value("stage", "");
+  round.state = roundState(context, rows[0]);
+  if (round.state == 2) {
+    drawResults(context, rows[0]);
+    auto won = context.store().query("SELECT COUNT(*) AS n FROM lottery_entries WHERE round = ? AND win = 1", {roundId});
+    round.winners = won.empty() ? 0 : won[0].value("n", 0);
+  }
+  return round;
+}
 
 ServiceDefinition lotteryService() {
   ServiceDefinition definition;

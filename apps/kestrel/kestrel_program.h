@@ -64,6 +64,8 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the shake lottery page, its overlays and the player's lottery overlay.
 bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the video player, turned landscape: danmaku over the playing video, the input.
+bool tourPlayerScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the UI kit's panels and the picture browser.
 bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stop for the post display pieces: sample posts of every kind at each phone width.

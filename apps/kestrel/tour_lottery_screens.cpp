@@ -1,6 +1,7 @@
 // The tour's lottery stops: the shake lottery page of the seeded open round, after a shake its
 // draw-recorded card, then every lottery overlay over it (not open, no win, win, the prompt, the
-// award cards, the winners' list) and the video player's lottery overlay.
+// award cards, the winners' list), the page's activity switcher and winners' marquee, and the
+// video player's lottery overlay.
 #include <cstdio>
 
 #include "apps/kestrel/kestrel_program.h"
@@ -11,6 +12,7 @@
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/components/marquee_label.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
@@ -70,6 +72,15 @@ bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   settle(1);
   ok = shoot("lottery-win") && ok;
   page->winAlertView()->closeAlertView();
+
+  // The page's pieces that it shows by no path of its own: the activity switcher on the second
+  // item, and the winners' marquee with its caption.
+  page->initPageByType();
+  page->rollLabel()->setText("kestrel01 获得 限定坐骑    星野 获得 礼包码    霜庭 获得 500 金币");
+  page->activityContainerView()->switchToRight();
+  settle(1);
+  ok = shoot("lottery-activity-switcher") && ok;
+  page->activityContainerView()->removeFromSuperview();
 
   auto prompt = VRAlertView::make();
   prompt->setTitle("每日摇一摇已开启，快来试试手气");

@@ -21,6 +21,7 @@
 #include "platform/base/log.h"
 #include "services/core/certificates.h"
 #include "services/core/http/shared.h"
+#include "services/core/server_thread.h"
 #include "services/core/service.h"
 
 namespace services {
@@ -236,19 +237,7 @@ std::unique_ptr<HttpServer> HttpServer::start(Service& service, const std::strin
   impl->port = impl->acceptor.local_endpoint().port();
   Impl* raw = impl.get();
   net::co_spawn(impl->ioc, raw->acceptLoop(), http_internal::ContainFailure{service.name() + " accept loop"});
-  impl->thread = std::thread([raw] {
-    // A handler that throws ends its own work only; the thread serves on.
-    for (;;) {
-      try {
-        raw->ioc.run();
-        return;
-      } catch (const std::exception& e) {
-        base::log::error("kestrel-services", raw->service.name() + " io thread: " + e.what());
-      } catch (...) {
-        base::log::error("kestrel-services", raw->service.name() + " io thread failed");
-      }
-    }
-  });
+  impl->thread = serveOnThread(impl->ioc, service.name());
   return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 

@@ -74,6 +74,7 @@ TEST_F(KestrelServicesTest, EveryServiceRefusesMalformedRequestsAndKeepsAnswerin
   const auto addresses = services->addresses();
   ASSERT_GE(addresses.size(), 12u);
   for (const auto& [service, address] : addresses) {
+    if (address.starts_with("tcp://")) continue;  // the lottery's push server: lottery_push_e2e_test.cpp
     for (const auto& c : cases) {
       SCOPED_TRACE(service + ": " + c.name);
       auto response = raw(service, c.bytes);

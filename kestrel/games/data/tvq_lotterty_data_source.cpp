@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/base/codec.h"
+#include "platform/base/config.h"
+#include "platform/net/url.h"
 #include "platform/base/text.h"
 
 namespace {
@@ -29,6 +31,21 @@ TVQLottertyDataSource::initWithHost(const std::string &host,
   source->host = host;
   source->port = port;
   return source;
+}
+
+std::shared_ptr<TVQLottertyDataSource>
+TVQLottertyDataSource::initWithConfiguredServer() {
+  auto address = net::URL::parse(base::Config::serviceAddress(kPushService));
+  if (!address || address->scheme != "tcp" || address->host.empty() ||
+      address->port.empty() || address->port.size() > 5)
+    return nullptr;
+  int port = std::stoi(address->port);
+  if (port <= 0 || port > 65535)
+    return nullptr;
+  std::string host = address->host;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  return initWithHost(host, static_cast<std::uint16_t>(port));
 }
 
 void TVQLottertyDataSource::startConnectWithSuburl(

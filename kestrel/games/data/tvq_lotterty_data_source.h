@@ -40,6 +40,11 @@ public:
 
   static std::shared_ptr<TVQLottertyDataSource>
   initWithHost(const std::string &host, std::uint16_t port);
+  // The configured push server: the services address kPushService
+  // ("tcp://host:port"); nullptr when none is configured or it is no such
+  // address.
+  static constexpr const char *kPushService = "lottery-push";
+  static std::shared_ptr<TVQLottertyDataSource> initWithConfiguredServer();
 
   // Subscribes with the query (the part after "/sub/?").
   void startConnectWithSuburl(const std::string &suburl,

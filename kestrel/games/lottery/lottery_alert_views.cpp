@@ -1,4 +1,5 @@
 #include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/tvq_activity_container_view.h"
 
 #include <algorithm>
 #include <string>
@@ -367,6 +368,7 @@ std::vector<ui::ViewPtr> buildCard(const CardText& text, void (Card::*operation)
 }  // namespace
 
 void registerLotteryAlertNibs() {
+  registerActivitySwitcherNibs();
   ui::Nib::registerBuilder(TVQWinFailAlertView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
     return buildCard<TVQWinFailAlertView>({"shake_nowin", "很遗憾，这次没有中奖", "下次活动再来试试手气吧", "知道了"},
                                           &TVQWinFailAlertView::operationBtnClicked, &TVQWinFailAlertView::closeClicked);

@@ -34,6 +34,25 @@ class StatePoll {
   void stopTimer();
   const std::shared_ptr<base::Timer>& timer() const { return timer_; }
 
+  // The same for a lottery screen, held weakly: the timer's ticks call its performRunLoop(),
+  // and the request (sent unless its shouldCancelRunLoop is set) hands the reply to its
+  // handleLotteryInfo().
+  template <class Screen>
+  void startTimerFor(const std::shared_ptr<Screen>& screen) {
+    std::weak_ptr<Screen> weak = screen;
+    startTimer([weak] {
+      if (auto self = weak.lock()) self->performRunLoop();
+    });
+  }
+  template <class Screen>
+  void requestFor(const std::shared_ptr<Screen>& screen) {
+    if (screen->shouldCancelRunLoop) return;
+    std::weak_ptr<Screen> weak = screen;
+    request([weak](const std::shared_ptr<BaseResponseSerialization>& holder, const auto&) {
+      if (auto self = weak.lock()) self->handleLotteryInfo(holder);
+    });
+  }
+
  private:
   std::shared_ptr<bool> inFlight_ = std::make_shared<bool>(false);
   std::shared_ptr<base::Timer> timer_;

@@ -38,20 +38,9 @@ void TVQLotteryViewController::viewDidDisappear(bool animated) {
   shouldCancelRunLoop = true;
 }
 
-void TVQLotteryViewController::startAutoPerformRunLoop() {
-  std::weak_ptr<TVQLotteryViewController> weak = sharedAs<TVQLotteryViewController>();
-  poll_.startTimer([weak] {
-    if (auto self = weak.lock()) self->performRunLoop();
-  });
-}
+void TVQLotteryViewController::startAutoPerformRunLoop() { poll_.startTimerFor(sharedAs<TVQLotteryViewController>()); }
 
-void TVQLotteryViewController::requestLotteryInfo() {
-  if (shouldCancelRunLoop) return;
-  std::weak_ptr<TVQLotteryViewController> weak = sharedAs<TVQLotteryViewController>();
-  poll_.request([weak](const std::shared_ptr<BaseResponseSerialization>& holder, const auto&) {
-    if (auto self = weak.lock()) self->handleLotteryInfo(holder);
-  });
-}
+void TVQLotteryViewController::requestLotteryInfo() { poll_.requestFor(sharedAs<TVQLotteryViewController>()); }
 
 void TVQLotteryViewController::handleLotteryInfo(const std::shared_ptr<BaseResponseSerialization>& holder) {
   if (!holder) {

@@ -67,6 +67,7 @@ class TVQLotteryViewController : public TVQBaseShakeViewController, public Shake
  protected:
   // What a state reply does (called on the main thread, in the order the requests went).
   virtual void handleLotteryInfo(const std::shared_ptr<BaseResponseSerialization>& holder);
+  friend class LotteryScreens::StatePoll;
 
  private:
   std::uint64_t lotteryStatus_ = 0;

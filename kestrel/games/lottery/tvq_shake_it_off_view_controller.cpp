@@ -4,6 +4,7 @@
 #include "kestrel/core/network/request_serializers.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/animation/animation.h"
+#include "platform/ui/components/marquee_label.h"
 #include "platform/ui/text/attributed_string.h"
 #include "platform/ui/window/screen.h"
 
@@ -92,20 +93,9 @@ void TVQShakeItOffViewController::viewDidDisappear(bool animated) {
   shouldCancelRunLoop = true;
 }
 
-void TVQShakeItOffViewController::startTimer() {
-  std::weak_ptr<TVQShakeItOffViewController> weak = sharedAs<TVQShakeItOffViewController>();
-  poll_.startTimer([weak] {
-    if (auto self = weak.lock()) self->performRunLoop();
-  });
-}
+void TVQShakeItOffViewController::startTimer() { poll_.startTimerFor(sharedAs<TVQShakeItOffViewController>()); }
 
-void TVQShakeItOffViewController::requestLotteryInfo() {
-  if (shouldCancelRunLoop) return;
-  std::weak_ptr<TVQShakeItOffViewController> weak = sharedAs<TVQShakeItOffViewController>();
-  poll_.request([weak](const std::shared_ptr<BaseResponseSerialization>& holder, const auto&) {
-    if (auto self = weak.lock()) self->handleLotteryInfo(holder);
-  });
-}
+void TVQShakeItOffViewController::requestLotteryInfo() { poll_.requestFor(sharedAs<TVQShakeItOffViewController>()); }
 
 void TVQShakeItOffViewController::showStateText(std::uint64_t state) {
   // A state the page does not know leaves the label as it is.
@@ -174,6 +164,56 @@ void TVQShakeItOffViewController::setSubLabelWithCount(int count) {
   text.setColor(kShakeGrey);
   text.setColor(ui::Color::rgb255(243, 162, 169), ui::Range{5, 1});
   subLabel->setAttributedText(text);
+}
+
+// ---- Pieces nothing shows by itself ------------------------------------------------------------
+
+const std::shared_ptr<ui::MarqueeLabel>& TVQShakeItOffViewController::rollLabel() {
+  if (rollLabel_) return rollLabel_;
+  auto screen = ui::Screen::main().bounds();
+  rollLabel_ = ui::MarqueeLabel::make(ui::Rect(0, screen.height() - 240, screen.width(), 15), 4);
+  rollLabel_->setTextColor(ui::Color::red());
+  rollLabel_->setFont(ui::Font::system(10));
+  rollLabel_->setMarqueeType(ui::MarqueeType::Continuous);
+  rollLabel_->setScrollDuration(15);
+  rollLabel_->setAnimationCurve(ui::AnimationCurve::EaseInOut);
+  rollLabel_->setLeadingBuffer(30);
+  rollLabel_->setTrailingBuffer(20);
+  auto caption = ui::Label::make(ui::Rect(10, rollLabel_->frame().minY() - 20, 200, 15));
+  caption->setText(kRollCaption);
+  caption->setFont(ui::Font::system(10));
+  caption->setTextColor(ui::Color::white());
+  caption->setBackgroundColor(ui::Color::clear());
+  view()->addSubview(caption);
+  view()->addSubview(rollLabel_);
+  return rollLabel_;
+}
+
+const std::shared_ptr<TVQActivityContainerView>& TVQShakeItOffViewController::activityContainerView() {
+  if (!activityContainerView_) {
+    activityContainerView_ = TVQActivityContainerView::loadView();
+    activityContainerView_->delegateAcitivity = sharedAs<ActivityContainerViewDelegate>();
+  }
+  return activityContainerView_;
+}
+
+void TVQShakeItOffViewController::initPageByType() {
+  if (pageType == 0) {
+    view()->addSubview(activityContainerView());
+    return;
+  }
+  if (!rewardListView_) rewardListView_ = RewardListView::loadView();
+  if (!rewardListView_) return;
+  rewardListView_->setAutoScroll(true);
+  double h = ui::Screen::main().bounds().height();
+  rewardListView_->setCenter(ui::Point(view()->bounds().width() / 2, h - 64 - rewardListView_->frame().height() / 2));
+  view()->addSubview(rewardListView_);
+}
+
+void TVQShakeItOffViewController::didActivityClicked() {
+  auto page = std::make_shared<TVQShakeItOffViewController>();
+  page->pageType = 1;
+  pushNewController(page);
 }
 
 // ---- Shakes ----------------------------------------------------------------------------------
@@ -269,23 +309,22 @@ void TVQShakeItOffViewController::showUnWin() {
   showResultAlert(winFailAlertView(), &TVQWinFailAlertView::showWinFailAlertViewCompletion);
 }
 
-void TVQShakeItOffViewController::showSummitAlertView() {
-  shakeDisable();
-  auto alert = signUpAlertView();
+template <class Alert>
+void TVQShakeItOffViewController::showShakeAgainAlert(const std::shared_ptr<Alert>& alert,
+                                                      void (Alert::*show)(std::function<void()>)) {
   if (!alert) return;
   std::weak_ptr<TVQShakeItOffViewController> weak = sharedAs<TVQShakeItOffViewController>();
-  alert->showAlertViewCompletion([weak] {
+  ((*alert).*show)([weak] {
     if (auto self = weak.lock()) self->shakeEnable();
   });
   currentShowingAlertView_ = alert;
 }
 
+void TVQShakeItOffViewController::showSummitAlertView() {
+  shakeDisable();
+  showShakeAgainAlert(signUpAlertView(), &SignUpView::showAlertViewCompletion);
+}
+
 void TVQShakeItOffViewController::showLotteryClosedAlertView() {
-  auto alert = lotteryCloseAlertView();
-  if (!alert) return;
-  std::weak_ptr<TVQShakeItOffViewController> weak = sharedAs<TVQShakeItOffViewController>();
-  alert->showAlertView([weak] {
-    if (auto self = weak.lock()) self->shakeEnable();
-  });
-  currentShowingAlertView_ = alert;
+  showShakeAgainAlert(lotteryCloseAlertView(), &LotteryClosedAlertView::showAlertView);
 }

@@ -20,11 +20,18 @@
 
 #include "kestrel/games/lottery/lottery_alert_views.h"
 #include "kestrel/games/lottery/lottery_state_poll.h"
+#include "kestrel/games/lottery/tvq_activity_container_view.h"
 #include "kestrel/games/lottery/tvq_base_shake_view_controller.h"
 
 class TVQGameShakeLotteryInfoItem;
 
-class TVQShakeItOffViewController : public TVQBaseShakeViewController, public ShakeIfoffDelegate {
+namespace ui {
+class MarqueeLabel;
+}
+
+class TVQShakeItOffViewController : public TVQBaseShakeViewController,
+                                    public ShakeIfoffDelegate,
+                                    public ActivityContainerViewDelegate {
  public:
   static constexpr const char* kTitleText = "摇一摇  拼人品";
   static constexpr const char* kStateTexts[] = {"活动还未开始，憋捉急哟~", "可以摇奖啦！手别停大力摇~",
@@ -58,6 +65,21 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController, public Sh
   // "你今天还剩%d次摇奖机会" with the count's first digit coloured.
   void setSubLabelWithCount(int count);
 
+  // Pieces nothing on the page shows by itself:
+  // - rollLabel(): the winners' marquee, made and added to the view (with its caption "中奖名单")
+  //   on first use;
+  // - initPageByType(): for pageType 0 the activity switcher, else the winners' list, added to
+  //   the view;
+  // - activityContainerView(): the switcher, made on first use with the page as its delegate;
+  //   a tapped activity pushes a new page of pageType 1 (didActivityClicked).
+  static constexpr const char* kRollCaption = "中奖名单";
+  const std::shared_ptr<ui::MarqueeLabel>& rollLabel();
+  void initPageByType();
+  const std::shared_ptr<TVQActivityContainerView>& activityContainerView();
+  void didActivityClicked() override;
+  // The winners' list initPageByType adds for a page of another type.
+  const std::shared_ptr<RewardListView>& rewardListView() const { return rewardListView_; }
+
   std::uint64_t lotteryStatus() const { return lotteryStatus_; }
   long requstStatus = 0;
   bool shouldCancelRunLoop = false;
@@ -82,6 +104,10 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController, public Sh
   // Shows a result alert with the poll paused until it closes.
   template <class Alert>
   void showResultAlert(const std::shared_ptr<Alert>& alert, void (Alert::*show)(std::function<void()>));
+  // Shows an alert whose close lets the player shake again.
+  template <class Alert>
+  void showShakeAgainAlert(const std::shared_ptr<Alert>& alert, void (Alert::*show)(std::function<void()>));
+  friend class LotteryScreens::StatePoll;
 
   std::uint64_t lotteryStatus_ = 0;
   ui::ViewPtr currentShowingAlertView_;
@@ -89,5 +115,8 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController, public Sh
   std::shared_ptr<TVQWinFailAlertView> winFailAlertView_;
   std::shared_ptr<SignUpView> signUpAlertView_;
   std::shared_ptr<LotteryClosedAlertView> lotteryCloseAlertView_;
+  std::shared_ptr<ui::MarqueeLabel> rollLabel_;
+  std::shared_ptr<TVQActivityContainerView> activityContainerView_;
+  std::shared_ptr<RewardListView> rewardListView_;
   LotteryScreens::StatePoll poll_;
 };

@@ -39,6 +39,8 @@ class BarrageItemModel : public JSONModel {
 
   // The items of a JSON array of item objects; elements that are no item are left out.
   static std::vector<std::shared_ptr<BarrageItemModel>> itemsFromJSON(const nlohmann::json& array);
+  // The items of an XML danmaku file of the bundle (VRXMLParse, vr_xml_parse.h).
+  static std::vector<std::shared_ptr<BarrageItemModel>> barrageItemsArrayWithXMLName(const std::string& name);
 };
 
 using BarrageItemPtr = std::shared_ptr<BarrageItemModel>;

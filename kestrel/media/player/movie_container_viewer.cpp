@@ -98,7 +98,13 @@ const std::shared_ptr<MoviePlayerBarrageInputView>& MovieContainerViewer::movieP
 }
 
 const std::shared_ptr<MoviePlayerBarrageView>& MovieContainerViewer::moviePlayerBarrageView() {
-  if (!barrageView_) barrageView_ = MoviePlayerBarrageView::make(view()->bounds());
+  if (!barrageView_) {
+    // Between the bars: the items keep off the status bar, the close and heart buttons above
+    // and the play controls below.
+    auto b = view()->bounds();
+    double top = MoviePlayerTopBarView::kHeight, bottom = MoviePlayerBottomBarView::kHeight;
+    barrageView_ = MoviePlayerBarrageView::make(ui::Rect(0, top, b.size.width, std::max(0.0, b.size.height - top - bottom)));
+  }
   return barrageView_;
 }
 

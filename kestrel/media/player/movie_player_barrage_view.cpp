@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/animation/view_animation.h"
 #include "platform/ui/text/text_measure.h"
 #include "platform/ui/views/layer.h"
@@ -31,7 +32,22 @@ int barrageRandom(int upTo) { return std::uniform_int_distribution<int>(0, upTo)
 
 }  // namespace
 
-VRBarrageView::VRBarrageView() : ui::View(ui::Rect()) {
+// The layer of an item: while the item flies on an overlay, its position is where its flight
+// has brought it (the renderer and presentationFrame() read it from here).
+class BarrageFlightLayer : public ui::Layer {
+ public:
+  const VRBarrageView* item = nullptr;
+  ui::AnimationValue valueForKeyPath(const std::string& keyPath) const override {
+    if (item && item->flightOwner_ && keyPath == "position") {
+      auto f = item->flightOwner_->flights_[item->flightSlot_].frameAt(ui::Layer::mediaTime());
+      return ui::Point(f.midX(), f.midY());
+    }
+    return ui::Layer::valueForKeyPath(keyPath);
+  }
+};
+
+VRBarrageView::VRBarrageView() : ui::View(ui::Rect(), std::make_shared<BarrageFlightLayer>()) {
+  static_cast<BarrageFlightLayer&>(*layer()).item = this;
   setUserInteractionEnabled(false);
   textLabel_ = ui::ShadowLabel::make();
   textLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -57,9 +73,18 @@ void VRBarrageView::setupSize() {
 
 double VRBarrageView::animationDuration() const { return frame().size.width == 0 ? 0 : kScrollDuration; }
 
+ui::Rect VRBarrageView::shownFrame() const {
+  if (flightOwner_) return flightOwner_->flights_[flightSlot_].frameAt(ui::Layer::mediaTime());
+  return layer()->presentationFrame();
+}
+
 void VRBarrageView::move() {
   auto self = std::static_pointer_cast<VRBarrageView>(shared_from_this());
   auto f = frame();
+  if (auto overlay = std::dynamic_pointer_cast<MoviePlayerBarrageView>(superview())) {
+    overlay->startFlight(*this, ui::Rect(-f.size.width, f.origin.y, f.size.width, f.size.height), animationDuration());
+    return;
+  }
   ui::ViewAnimation::animate(
       animationDuration(), 0, ui::AnimationOption::CurveLinear,
       [&] { setFrame(ui::Rect(-f.size.width, f.origin.y, f.size.width, f.size.height)); },
@@ -95,6 +120,71 @@ MoviePlayerBarrageView::MoviePlayerBarrageView(const ui::Rect& frame) : ui::View
   setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
   setUserInteractionEnabled(false);
   pathManagerArray_.reserve(kLanes);
+}
+
+MoviePlayerBarrageView::~MoviePlayerBarrageView() {
+  for (auto* flyer : flyers_) {
+    flyer->flightOwner_ = nullptr;
+    if (flyer->leaveTimer_) flyer->leaveTimer_->invalidate();
+  }
+}
+
+void MoviePlayerBarrageView::startFlight(VRBarrageView& view, const ui::Rect& end, double duration) {
+  if (view.flightOwner_) endFlight(view);
+  auto start = view.frame();
+  BarrageFlight flight;
+  flight.start = start;
+  flight.duration = duration;
+  flight.speed = duration > 0 ? (start.origin.x - end.origin.x) / duration : 0;
+  flight.startTime = ui::Layer::mediaTime();
+  view.flightOwner_ = this;
+  view.flightSlot_ = flights_.size();
+  flights_.push_back(flight);
+  flyers_.push_back(&view);
+  scheduleLeave(view, duration);
+}
+
+void MoviePlayerBarrageView::scheduleLeave(VRBarrageView& view, double after) {
+  if (view.leaveTimer_) view.leaveTimer_->invalidate();
+  std::weak_ptr<VRBarrageView> weak = std::static_pointer_cast<VRBarrageView>(view.shared_from_this());
+  view.leaveTimer_ = base::Timer::scheduled(std::max(after, 0.0), false, [weak](base::Timer&) {
+    if (auto item = weak.lock()) item->removeFromSuperview();
+  });
+}
+
+void MoviePlayerBarrageView::endFlight(VRBarrageView& view) {
+  if (view.flightOwner_ != this) return;
+  std::size_t slot = view.flightSlot_;
+  // The last flight takes the slot of the one that ends.
+  flights_[slot] = flights_.back();
+  flyers_[slot] = flyers_.back();
+  flyers_[slot]->flightSlot_ = slot;
+  flights_.pop_back();
+  flyers_.pop_back();
+  view.flightOwner_ = nullptr;
+  if (view.leaveTimer_) {
+    view.leaveTimer_->invalidate();
+    view.leaveTimer_.reset();
+  }
+}
+
+void MoviePlayerBarrageView::willRemoveSubview(const ui::ViewPtr& subview) {
+  ui::View::willRemoveSubview(subview);
+  if (auto item = dynamic_cast<VRBarrageView*>(subview.get())) {
+    // It stays where its flight had brought it.
+    if (item->flightOwner_ == this) {
+      auto shown = item->shownFrame();
+      endFlight(*item);
+      ui::ViewAnimation::performWithoutAnimation([&] { item->setFrame(shown); });
+    }
+  }
+}
+
+const std::vector<ui::Rect>& MoviePlayerBarrageView::flightFrames() {
+  const double now = ui::Layer::mediaTime();
+  flightFrames_.resize(flights_.size());
+  for (std::size_t i = 0; i < flights_.size(); ++i) flightFrames_[i] = flights_[i].frameAt(now);
+  return flightFrames_;
 }
 
 std::shared_ptr<MoviePlayerBarrageView> MoviePlayerBarrageView::make(const ui::Rect& frame) {
@@ -156,7 +246,7 @@ std::shared_ptr<VRBarrageView> MoviePlayerBarrageView::setupBarrageWithModel(con
     double x = width;
     if (pathManagerArray_.size() >= kLanes) {
       auto& previous = pathManagerArray_[static_cast<size_t>(lanes.lane) % kLanes];
-      double right = previous->layer()->presentationFrame().maxX();
+      double right = previous->shownFrame().maxX();
       if (right > x) x = right + 30;
       previous = view;
     } else {
@@ -193,7 +283,18 @@ void MoviePlayerBarrageView::removeAllBarrage() {
 }
 
 void MoviePlayerBarrageView::pause() {
+  const double now = ui::Layer::mediaTime();
+  for (auto& flight : flights_) {
+    if (flight.pausedAt < 0) flight.pausedAt = now;
+  }
+  for (auto* flyer : flyers_) {
+    if (flyer->leaveTimer_) {
+      flyer->leaveTimer_->invalidate();
+      flyer->leaveTimer_.reset();
+    }
+  }
   for (auto& view : subviews()) {
+    if (auto item = dynamic_cast<VRBarrageView*>(view.get()); item && item->flightOwner_) continue;
     auto layer = view->layer();
     if (layer->speed() == 0) continue;
     double paused = layer->convertTime(ui::Layer::mediaTime(), nullptr);
@@ -203,7 +304,17 @@ void MoviePlayerBarrageView::pause() {
 }
 
 void MoviePlayerBarrageView::resume() {
+  const double now = ui::Layer::mediaTime();
+  for (std::size_t i = 0; i < flights_.size(); ++i) {
+    auto& flight = flights_[i];
+    if (flight.pausedAt >= 0) {
+      flight.startTime += now - flight.pausedAt;
+      flight.pausedAt = -1;
+    }
+    if (!flyers_[i]->leaveTimer_) scheduleLeave(*flyers_[i], flight.duration - (now - flight.startTime));
+  }
   for (auto& view : subviews()) {
+    if (auto item = dynamic_cast<VRBarrageView*>(view.get()); item && item->flightOwner_) continue;
     auto layer = view->layer();
     if (layer->speed() != 0) continue;
     double paused = layer->timeOffset();

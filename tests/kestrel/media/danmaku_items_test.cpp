@@ -8,6 +8,9 @@
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
+#include "kestrel/media/data/vr_xml_parse.h"
+#include "platform/base/files.h"
+#include "platform/base/sandbox.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -115,6 +118,58 @@ TEST_F(DanmakuItemsTest, LiveChannelAddressChangesOnlyTheScheme) {
       {"https://host/", "a/../b?c", "wss://host/danmaku/ws/a%2F..%2Fb%3Fc"},
   };
   for (const auto& c : cases) EXPECT_EQ(TVQDanmakuManager::liveChannelAddress(c.base, c.id), c.address) << c.id;
+}
+
+}  // namespace
+
+namespace {
+
+// The XML danmaku file: items in document order from each "d" element's "p" fields and text.
+TEST_F(DanmakuItemsTest, AnXMLDanmakuFileGivesItsItemsInDocumentOrder) {
+  AccountSession::install(std::make_shared<OneAccount>("player1"));
+  const std::string document = R"(<?xml version="1.0" encoding="UTF-8"?>
+<i>
+  <chatserver>danmaku.example</chatserver>
+  <d p="0.4,1,25,16711680,1699950037,0,viewer1,101">前方高能！</d>
+  <d p="2.5,5,25,255,1699950074,1,player1,102">顶部 &amp; 居中</d>
+  <d p="3,4,25,16777215,1699950111,0,viewer3,103">
+</d>
+  <d p="4,1,25">fields missing</d>
+  <d p="5,1,25,0,1699950200,0,viewer4,105"></d>
+</i>)";
+  auto parse = std::make_shared<VRXMLParse>();
+  parse->startWithDocument(document);
+  const auto& items = parse->barragesArray();
+  ASSERT_EQ(items.size(), 4u);  // the one with three fields is left out
+  EXPECT_DOUBLE_EQ(items[0]->time, 0.4);
+  EXPECT_EQ(items[0]->style, 1);
+  EXPECT_EQ(items[0]->content, "前方高能！");
+  EXPECT_EQ(items[0]->color, ui::Color::rgb255(255, 0, 0));
+  EXPECT_EQ(items[0]->creatTime, "1699950037");
+  EXPECT_EQ(items[0]->barrageId, "101");
+  EXPECT_FALSE(items[0]->isMyOwnDanmaku);
+  EXPECT_EQ(items[1]->style, BarrageItemModel::kTop);
+  EXPECT_EQ(items[1]->content, "顶部 & 居中");
+  EXPECT_EQ(items[1]->color, ui::Color::rgb255(0, 0, 255)) << "255 is \"ff\", read as 0000ff";
+  EXPECT_EQ(items[1]->poolMode, 1);
+  EXPECT_TRUE(items[1]->isMyOwnDanmaku);
+  EXPECT_EQ(items[2]->content, VRXMLParse::kLineBreakContent);
+  EXPECT_EQ(items[3]->content, "");
+  EXPECT_EQ(items[3]->color, ui::Color::rgb255(0, 0, 0));
+
+  // A malformed document keeps what came before the fault.
+  parse->startWithDocument(R"(<i><d p="1,1,25,255,0,0,a,1">一</d><d p="2,1,25,255,0,0,b,2">二</i>)");
+  ASSERT_EQ(parse->barragesArray().size(), 1u);
+  EXPECT_EQ(parse->barragesArray()[0]->content, "一");
+
+  // From the bundle, by a resource name without an extension.
+  auto config = base::Sandbox::config();
+  config.resourcesDir = base::files::join(root(), "bundle");
+  base::files::createDirectories(config.resourcesDir);
+  base::Sandbox::configure(config);
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(config.resourcesDir, "danmaku_sample"), document));
+  EXPECT_EQ(BarrageItemModel::barrageItemsArrayWithXMLName("danmaku_sample").size(), 4u);
+  EXPECT_TRUE(BarrageItemModel::barrageItemsArrayWithXMLName("no_such_file").empty());
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST_F(MoviePlayerTest, PlaysShowsSendsAndReopens) {
   ASSERT_TRUE(runUntil([&] { return socket->readyState() == net::WebSocket::Open; }));
   EXPECT_DOUBLE_EQ(player->player()->duration(), 12);
   auto overlay = player->moviePlayerBarrageView();
+  // The danmaku fly between the bars, clear of the close and heart buttons and the status bar.
+  EXPECT_GE(overlay->frame().minY(), player->moviePlaerTopBarView()->frame().maxY());
+  EXPECT_LE(overlay->frame().maxY(), player->moviePlayerBottomBarView()->frame().minY());
   for (int i = 0; i < 4; ++i) advance(0.5);
   EXPECT_FALSE(overlay->subviews().empty());  // the items of the first two seconds
   EXPECT_GT(player->lastTimePoint(), 1.5);

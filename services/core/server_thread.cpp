@@ -1,0 +1,24 @@
+#include "services/core/server_thread.h"
+
+#include <exception>
+
+#include "platform/base/log.h"
+
+namespace services {
+
+std::thread serveOnThread(boost::asio::io_context& ioc, std::string name) {
+  return std::thread([&ioc, name = std::move(name)] {
+    for (;;) {
+      try {
+        ioc.run();
+        return;
+      } catch (const std::exception& e) {
+        base::log::error("kestrel-services", name + " io thread: " + e.what());
+      } catch (...) {
+        base::log::error("kestrel-services", name + " io thread failed");
+      }
+    }
+  });
+}
+
+}  // namespace services
