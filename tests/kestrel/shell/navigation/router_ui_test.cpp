@@ -32,21 +32,6 @@ class ChannelPage : public TVQGameChannelDetailTableViewController {};
 class MessagePage : public TVQMessageInfoController {};
 class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
-// The titles the watch history holds, newest first, once every change issued has been stored.
-std::vector<std::string> storedHistoryTitles(test::UITest& test) {
-  std::vector<std::string> titles;
-  bool read = false;
-  TVQGameWatchHistoryDataSource().getDiskCacheDataSourceWithRequestSerializer(
-      nullptr, [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
-        read = true;
-        const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
-        for (const auto& item : items ? *items : DataSourceItems{}) {
-          titles.push_back(std::static_pointer_cast<TVQGameVideoItem>(item)->title.description());
-        }
-      });
-  test.runUntil([&] { return read; });
-  return titles;
-}
 
 class LoggedIn : public AccountSession {
  public:
@@ -96,6 +81,21 @@ class RouterTest : public test::UITest {
   void settle(double seconds = 1) {
     advance(seconds);
     runUntilIdle();
+  }
+  // The titles the watch history holds, newest first, once every change issued has been stored.
+  std::vector<std::string> storedHistoryTitles() {
+    std::vector<std::string> titles;
+    bool read = false;
+    TVQGameWatchHistoryDataSource().getDiskCacheDataSourceWithRequestSerializer(
+        nullptr, [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+          read = true;
+          const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+          for (const auto& item : items ? *items : DataSourceItems{}) {
+            titles.push_back(std::static_pointer_cast<TVQGameVideoItem>(item)->title.description());
+          }
+        });
+    runUntil([&] { return read; });
+    return titles;
   }
   std::shared_ptr<ui::NavigationController> selectedNavigation() const {
     return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
@@ -213,7 +213,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
   EXPECT_EQ(player->url(), "http://v.example/1.mp4");
   EXPECT_EQ(player->sourceId, "v1");
   EXPECT_TRUE(allowAllOrientations());
-  EXPECT_TRUE(storedHistoryTitles(*this).empty());  // a banner's video is not remembered
+  EXPECT_TRUE(storedHistoryTitles().empty());  // a banner's video is not remembered
   container->dismissViewController(false);
   settle();
 
@@ -298,7 +298,7 @@ TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANo
   TVQGameNavigationManager::navigationToMoviceContainerWithItem(item, true, container);
   settle();
   EXPECT_EQ(recorded, 1);
-  EXPECT_EQ(storedHistoryTitles(*this), std::vector<std::string>{"新闻"});
+  EXPECT_EQ(storedHistoryTitles(), std::vector<std::string>{"新闻"});
   auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
   ASSERT_TRUE(player);
   // The view loads as the player is presented, which puts the interval back to 3.
@@ -313,7 +313,7 @@ TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANo
   settle();
   EXPECT_EQ(recorded, 1);
   EXPECT_TRUE(allowAllOrientations());
-  EXPECT_EQ(storedHistoryTitles(*this).size(), 1u);
+  EXPECT_EQ(storedHistoryTitles().size(), 1u);
   ASSERT_TRUE(std::dynamic_pointer_cast<Player>(container->presentedViewController()));
   container->dismissViewController(false);
   settle();
