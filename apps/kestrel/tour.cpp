@@ -112,6 +112,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
     if (i == 0) waitForCommunityHome(app);
+    if (i == 1) waitForDiscoverHome(app);
     // The start tab of a first launch shows the seeded game once its requests are answered.
     if (auto home = toolsHome(std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))) {
       base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
@@ -148,6 +149,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourMediaScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 
