@@ -122,6 +122,8 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
     if (i == 0) dismissCommunityGuide(app);
   }
   tabs->setSelectedIndex(start);
+  // The discover tab's news, videos, watch history and a news page.
+  ok = tourMediaScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
 
   // A message that arrives while the app is in front asks first.
   nlohmann::json payload = {{"messageType", 2}, {"tabId", 0}, {"title", "新活动"}, {"aps", {{"alert", "霜庭旧梦新春限定礼包火热领取中"}}}};
@@ -149,7 +151,6 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
-  ok = tourMediaScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

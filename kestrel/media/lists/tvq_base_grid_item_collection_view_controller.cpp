@@ -38,10 +38,6 @@ void TVQBaseGridItemCollectionViewController::viewDidLoad() {
                                  kSectionFooterIdentifier);
   TVQBaseCMSDataSourceCollectionViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::white());
-  auto inset = grid->contentInset();
-  inset.left = kSideInset;
-  inset.right = kSideInset;
-  grid->setContentInset(inset);
 }
 
 void TVQBaseGridItemCollectionViewController::viewDidAppear(bool animated) {
@@ -124,8 +120,7 @@ std::optional<ui::Size> TVQBaseGridItemCollectionViewController::sizeForItemAtIn
                                                                                        ui::CollectionViewLayout&,
                                                                                        const ui::IndexPath& indexPath) {
   long columns = std::max(1L, numberOfColumnsInSection(indexPath.section));
-  auto inset = view.contentInset();
-  double width = view.bounds().size.width - inset.left - inset.right;
+  double width = view.bounds().size.width - 2 * kSideInset;
   double itemWidth = (width - kItemSpacing * static_cast<double>(columns - 1)) / static_cast<double>(columns);
   return ui::Size(std::max(0.0, itemWidth), itemHeightInSection(indexPath.section));
 }
@@ -134,6 +129,8 @@ std::optional<ui::EdgeInsets> TVQBaseGridItemCollectionViewController::insetForS
                                                                                              ui::CollectionViewLayout&,
                                                                                              long section) {
   ui::EdgeInsets inset;
+  inset.left = kSideInset;
+  inset.right = kSideInset;
   inset.bottom = spacingOfSection(section);
   return inset;
 }

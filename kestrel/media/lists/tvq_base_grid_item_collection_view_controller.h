@@ -6,6 +6,9 @@
 // half of (screen width - 24) wide and 145/148 of that high. A section header (32 points, the
 // column's name) is shown only for columns that came in a list of columns (status 2).
 //
+// The grid keeps 8 points free at each side (its sections' insets; the flow layout lays out
+// over the whole width) and between items.
+//
 // The grid is the video player's delegate and data source and its headers' delegate; what a
 // tap, a "more" button or the player's buttons do is left to subclasses.
 #include <memory>

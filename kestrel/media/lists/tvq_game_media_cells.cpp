@@ -7,6 +7,7 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/image/image.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/views/layer.h"
 
@@ -33,7 +34,10 @@ std::shared_ptr<ui::ImageView> mediaCellPicture(const ui::Rect& frame) {
 
 void loadMediaCellPicture(const std::shared_ptr<ui::ImageView>& view, const TVQGameVideoItem& item,
                           const char* placeholder) {
-  UIImageViewAdditions::setImageWithURLString(view, item.litPic, UIViewAdditions::skinImageWithImageName(placeholder));
+  // The skin's picture when it has one, else the app's own.
+  auto picture = UIViewAdditions::skinImageWithImageName(placeholder);
+  if (!picture) picture = ui::Image::named(placeholder);
+  UIImageViewAdditions::setImageWithURLString(view, item.litPic, picture);
 }
 
 // A label whose height follows its text at its width, up to `lines` lines.

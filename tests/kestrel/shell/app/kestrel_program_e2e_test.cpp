@@ -137,7 +137,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
 
   std::vector<std::string> expected;
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
-                           "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
+                           "tab-3-personal", "media-news-list", "media-video-grid", "media-watch-history",
+                           "media-news-page", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
                            "login", "login-phone-binding", "login-sms-check", "account-management",
                            "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
                            "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",
@@ -158,8 +159,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
                            "publish-comment-bar-writing",
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
-                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans",
-                           "media-news-list", "media-video-grid", "media-watch-history", "media-news-page"}) {
+                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
