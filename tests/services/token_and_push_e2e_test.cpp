@@ -4,6 +4,7 @@
 
 #include "kestrel/core/codec/data_additions.h"
 #include "platform/base/codec.h"
+#include "services/core/admin.h"
 #include "tests/services/services_fixture.h"
 
 namespace {
