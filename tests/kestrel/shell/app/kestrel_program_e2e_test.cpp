@@ -177,10 +177,12 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
     auto image = ui::Image::withContentsOfFile(path);
     ASSERT_TRUE(image) << path;
     const auto& bitmap = image->bitmap();
-    // The sample posts are shot on 320- and 414-point phones too.
+    // The sample posts are shot on 320- and 414-point phones too, the video player turned sideways.
     const bool small = path.find("-320") != std::string::npos, large = path.find("-414") != std::string::npos;
-    EXPECT_EQ(bitmap.width(), small ? 640 : large ? 828 : 750) << path;
-    EXPECT_EQ(bitmap.height(), small ? 1136 : large ? 1472 : 1334) << path;
+    const bool sideways = path.find("/player-") != std::string::npos;
+    const int width = small ? 640 : large ? 828 : 750, height = small ? 1136 : large ? 1472 : 1334;
+    EXPECT_EQ(bitmap.width(), sideways ? height : width) << path;
+    EXPECT_EQ(bitmap.height(), sideways ? width : height) << path;
     // Not blank: bars, titles and tabs give the screen many colours.
     std::set<std::uint32_t> colours;
     for (int y = 0; y < bitmap.height(); y += 3) {
