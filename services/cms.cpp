@@ -15,6 +15,10 @@
 // Games: "getTvqAppGameList" pages the games (cms_games) by "start" and "count" with "page"
 // (start / count) and "isPage"; "getTvqAppGameDetail" answers the detail of "gameSrc" as the
 // one element of "data" (cms_game_details), an empty "data" for a game it does not know.
+//
+// The game zone's activity ("getTvqAppActivityDetail"): the newest row of cms_activity_details
+// as "data" ("activityName", "activityInfo", the dates, "activityThumb" pictures and
+// "activityArticleList"), an empty object when there is none; its pictures on the media service.
 #include <nlohmann/json.hpp>
 
 #include "services/cms_articles.h"
@@ -107,6 +111,23 @@ Reply cmsGameDetail(Context& context, const std::string& gameSrc) {
   return Reply::codeMsg(1, "", cmsGameEntries(context, rows));
 }
 
+Reply cmsActivityDetail(Context& context) {
+  auto rows = context.store().query("SELECT entry FROM cms_activity_details ORDER BY position DESC, rowid DESC LIMIT 1",
+                                    nlohmann::json::array());
+  nlohmann::json entry = nlohmann::json::object();
+  if (!rows.empty() && parseJson(rows[0].value("entry", std::string()), entry) && entry.is_object()) {
+    auto thumbs = entry.find("activityThumb");
+    if (thumbs != entry.end() && thumbs->is_array()) {
+      for (auto& thumb : *thumbs) {
+        if (thumb.is_object()) resolveMediaPictures(context, thumb, {"thumb"});
+      }
+    }
+  } else {
+    entry = nlohmann::json::object();
+  }
+  return Reply::codeMsg(1, "", entry);
+}
+
 }  // namespace
 
 ServiceDefinition cmsService() {
@@ -118,7 +139,8 @@ ServiceDefinition cmsService() {
       "CREATE TABLE IF NOT EXISTS cms_columns (event_id TEXT NOT NULL, cid TEXT NOT NULL, name TEXT, position INTEGER)",
       "CREATE TABLE IF NOT EXISTS cms_game_articles (game_src TEXT NOT NULL, position INTEGER, entry TEXT NOT NULL)",
       "CREATE TABLE IF NOT EXISTS cms_games (position INTEGER, entry TEXT NOT NULL)",
-      "CREATE TABLE IF NOT EXISTS cms_game_details (game_src TEXT PRIMARY KEY, entry TEXT NOT NULL)"};
+      "CREATE TABLE IF NOT EXISTS cms_game_details (game_src TEXT PRIMARY KEY, entry TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS cms_activity_details (position INTEGER, entry TEXT NOT NULL)"};
   definition.routes = [](Router& router, Context& context) {
     router.get("/api.php", [&context](Request& request) {
       if (request.query["op"] != "tvq_app_api") return Reply::codeMsg(0, "未知接口");
@@ -151,9 +173,7 @@ ServiceDefinition cmsService() {
       }
       if (callback == "getTvqAppGameList") return cmsGameList(context, page);
       if (callback == "getTvqAppGameDetail") return cmsGameDetail(context, request.query["gameSrc"]);
-      if (callback == "getTvqAppActivityDetail") {
-        return Reply::codeMsg(1, "", nlohmann::json::object());
-      }
+      if (callback == "getTvqAppActivityDetail") return cmsActivityDetail(context);
       return Reply::codeMsg(0, "未知接口");
     });
     addCmsArticlePages(router, context);

@@ -222,6 +222,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/show_category_channel_list", {showCategoryChannelList, Login::Ignored, Signing::Plain}},
       {"TvqApp/create_channel", {createChannel, Login::Required, Signing::AccountMessage}},
       {"TvqApp/get_recommend_activity", {getRecommendActivity, Login::Ignored, Signing::Plain}},
+      {"TvqApp/get_config", {getConfig, Login::Ignored, Signing::Plain}},
       {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored, Signing::Plain}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},

@@ -157,4 +157,11 @@ Reply getRecommendActivity(CommunityCall& call) {
                            {"show_position", row["show_position"]}}}});
 }
 
+// The app's configuration: where the discover tab's activity list page is.
+Reply getConfig(CommunityCall& call) {
+  std::string pages = call.context.address("pages");
+  if (!pages.empty() && pages.back() == '/') pages.pop_back();
+  return Reply::codeMsg(1, "", {{"app_op_activity_list_page_url", pages + "/pages/activities.html"}});
+}
+
 }  // namespace services

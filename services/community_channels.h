@@ -11,6 +11,8 @@ Reply searchRecommendChannel(CommunityCall& call);
 Reply showCategoryChannelList(CommunityCall& call);
 Reply createChannel(CommunityCall& call);
 Reply getRecommendActivity(CommunityCall& call);
+// {"app_op_activity_list_page_url": the activity list page on the pages host}.
+Reply getConfig(CommunityCall& call);
 
 // The tables these acts keep.
 extern const char* const kCommunityChannelTables[];

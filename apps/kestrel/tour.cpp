@@ -146,6 +146,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourGamesScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourGiftScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourActivityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourLotteryScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPlayerScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourKitScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;

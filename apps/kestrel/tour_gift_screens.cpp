@@ -34,11 +34,7 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
     std::fprintf(stderr, "kestrel: the tour's gift bags stayed empty\n");
     ok = false;
   }
-  // Shown alone, without the game page's tab strip above it: the strip's room goes.
-  auto table = list->tableView();
-  auto inset = table->contentInset();
-  table->setContentInset(ui::EdgeInsets{0, inset.left, inset.bottom, inset.right});
-  table->setContentOffset(ui::Point());
+  // Shown alone: the room above the rows is the game page's tab strip's.
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "games-gift-bags") && ok;
 

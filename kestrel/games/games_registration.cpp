@@ -1,5 +1,6 @@
 #include "kestrel/games/games_registration.h"
 
+#include "kestrel/games/activity/tvq_game_activity_lists.h"
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
@@ -13,6 +14,7 @@
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "platform/base/class_registry.h"
+#include "platform/ui/controllers/nib.h"
 
 void registerGames() {
   base::runRegistrationOnce("kestrel.games", [] {
@@ -30,5 +32,11 @@ void registerGames() {
     base::ClassRegistry::add<void, TVQGameGameDataSource>("TVQGameGameDataSource");
     // The personal centre opens "我的礼包" by this name.
     ui::ViewController::registerClass<TVQMyGiftBagViewController>("TVQMyGiftBagViewController");
+    // The discover tab's pager creates its activity page by this name.
+    ui::ViewController::registerClass<TVQGameNewActivitiesViewController>("TVQGameNewActivitiesViewController");
+    // The sample view's nib: the view alone, one row high.
+    ui::Nib::registerBuilder("ActivityView", [](const std::shared_ptr<ui::Responder>&) {
+      return std::vector<ui::ViewPtr>{std::make_shared<ActivityView>(ui::Rect(0, 0, 320, 71))};
+    });
   });
 }

@@ -49,6 +49,29 @@ TEST_F(KestrelServicesTest, NewsPhotoNewsAndVideoListsPageWithPicturesAndClips) 
   EXPECT_EQ(columns["data"][0]["data"].size(), 12u);
 }
 
+TEST_F(KestrelServicesTest, TheActivityColumnsAndTheZonesActivityComeWithTheirPictures) {
+  const std::string media = services->addresses().at("media");
+  auto columns = cmsListBody(get("cms", cmsListPath("97", 0)));
+  EXPECT_EQ(columns["status"], 2);
+  ASSERT_EQ(columns["data"].size(), 2u);
+  EXPECT_EQ(columns["data"][1]["cid"], "972");
+  EXPECT_EQ(columns["data"][1]["data"][0].value("url", std::string()), "/news/20405.html");
+  EXPECT_EQ(get("cms", "news/20405.html").status, 200);
+
+  auto activity = cmsListBody(get("cms", "api.php?op=tvq_app_api&callback=getTvqAppActivityDetail"));
+  EXPECT_EQ(activity["code"], 1);
+  const auto& data = activity["data"];
+  EXPECT_FALSE(data.value("activityName", std::string()).empty());
+  ASSERT_EQ(data["activityThumb"].size(), 2u);
+  for (const auto& thumb : data["activityThumb"]) EXPECT_EQ(thumb.value("thumb", std::string()).rfind(media, 0), 0u);
+  EXPECT_EQ(data["activityArticleList"].size(), 3u);
+  // Without an activity: an empty object.
+  services->context().store().run("DELETE FROM cms_activity_details", nlohmann::json::array());
+  activity = cmsListBody(get("cms", "api.php?op=tvq_app_api&callback=getTvqAppActivityDetail"));
+  EXPECT_EQ(activity["code"], 1);
+  EXPECT_EQ(activity["data"], nlohmann::json::object());
+}
+
 TEST_F(KestrelServicesTest, AnArticlesPageShowsItsEntryAndHostilePathsAreRefused) {
   auto page = get("cms", "news/20001.html");
   EXPECT_EQ(page.status, 200);

@@ -70,6 +70,7 @@ const std::vector<ActCase>& actCases() {
       {"get_recommend_activity", Signed::Plain, false, {{"env", "prod"}}},
       {"hot_group_list", Signed::Plain, false, {}},
       {"hot_user_list", Signed::Plain, false, {{"user_group_id", "1"}, {"page", "1"}, {"count", "20"}}},
+      {"get_config", Signed::Plain, false, {{"env", "prod"}}},
       {"create_channel", Signed::Message, true,
        {{"title", "测试频道"}, {"description", "描述"}, {"thumb_url", "https://img.example/a.png"}, {"category_id", "2"}}},
   };
@@ -90,7 +91,7 @@ TEST_F(CommunityActsTest, EachActChecksItsSignatureAndTheTokensUser) {
     // A token that names nobody is an expired login wherever a token is read.
     const std::string name = c.act;
     bool readsToken = name.rfind("show_category", 0) != 0 && name.rfind("hot_", 0) != 0 &&
-                      name != "search_recommend_channel" && name != "get_recommend_activity";
+                      name != "search_recommend_channel" && name != "get_recommend_activity" && name != "get_config";
     EXPECT_EQ(code(act(c.act, c.form, c.how, "no-such-token")), readsToken ? -90001 : 1);
     EXPECT_EQ(code(act(c.act, c.form, c.how)), c.needsLogin ? -90001 : 1);
   }
@@ -414,6 +415,12 @@ TEST_F(CommunityActsTest, TheRecommendedActivityIsAnsweredWithItsPictureOnTheMed
   EXPECT_NE(data["activity"].value("url", "").find("/pages/activity.html"), std::string::npos);
   services->context().store().run("UPDATE community_recommend_activities SET is_active = 0", json::array());
   EXPECT_EQ(act("get_recommend_activity", {{"env", "prod"}}, Signed::Plain)["data"].value("is_active", 1), 0);
+}
+
+TEST_F(CommunityActsTest, TheConfigurationNamesTheActivityListPageOnThePagesHost) {
+  auto url = act("get_config", {{"env", "prod"}}, Signed::Plain)["data"].value("app_op_activity_list_page_url", "");
+  EXPECT_EQ(url.rfind("https://", 0), 0u);
+  EXPECT_NE(url.find("/pages/activities.html"), std::string::npos);
 }
 
 }  // namespace

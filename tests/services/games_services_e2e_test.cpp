@@ -29,6 +29,7 @@ TEST_F(KestrelServicesTest, TheGamesRoutesAnswerHostileRequestsInTheirEnvelopes)
       {"cms", "api.php?op=tvq_app_api&callback=getTvqAppGameList&start=abc&count=%00", "code"},
       {"cms", "api.php?op=tvq_app_api&callback=getTvqAppGameDetail&gameSrc=" + longText, "code"},
       {"cms", "api.php?op=tvq_app_api&callback=getTvqAppGameDetail&gameSrc=rk7%27--", "code"},
+      {"cms", "api.php?op=tvq_app_api&callback=getTvqAppActivityDetail&id=" + longText, "code"},
   };
   for (const auto& c : gets) {
     SCOPED_TRACE(std::string(c.service) + " " + c.path.substr(0, 80));
