@@ -74,5 +74,7 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for a post's page: the post with its comments, the share sheet, the report page.
 bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the personal centre's lists: my posts, bookmarks, comments, likes, my channels.
+bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

@@ -148,6 +148,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPublishingScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourPersonalScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/common/tvq_game_common.h"
@@ -223,10 +224,7 @@ void Page::openFollowList(unsigned contentToShow, const std::string& word) {
 
 void Page::openPosts() {
   TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
-  // The user's posts list of the personal centre, by its class name.
-  auto list = makeRoutedPage("TVQGameChannelMyDisscussionTableViewController");
-  if (!list) return;
-  list->setAssociatedValue("uid", user_ ? user_->uid.description() : uid);
+  auto list = TVQGameChannelMyDisscussionTableViewController::initWithUid(user_ ? user_->uid.description() : uid);
   list->setTitle(controllerTitleWithText("帖子"));
   pushNewController(list);
 }
