@@ -220,17 +220,17 @@ ui::TableViewCellPtr Editable::cellForRowAtIndexPath(ui::TableView& table, const
 
 void Editable::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
+  auto model = itemAt(indexPath.row);
+  if (!model) return;
   auto cell = table.cellForRowAtIndexPath(indexPath);
   auto row = cell ? dynamic_cast<TVQGamePersonalMyCollectionsTableViewCellProtocol*>(cell.get()) : nullptr;
-  auto model = itemAt(indexPath.row);
-  if (!row || !model) return;
   auto it = std::find(selected_.begin(), selected_.end(), model);
-  if (row->isChoosed()) {
-    row->unChoose();
-    if (it != selected_.end()) selected_.erase(it);
+  if (it != selected_.end()) {
+    selected_.erase(it);
+    if (row) row->unChoose();
   } else {
-    row->setChoosed();
-    if (it == selected_.end()) selected_.push_back(model);
+    selected_.push_back(model);
+    if (row) row->setChoosed();
   }
 }
 

@@ -56,8 +56,8 @@ TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) 
   auto table = channels->tableView();
   auto idAt = [&](long row) { return std::dynamic_pointer_cast<TVQGameChannelItem>(channels->itemAt(row))->channelID.description(); };
   const std::string third = idAt(2), first = idAt(0), second = idAt(1);
-  for (long row : {2L, 0L, 1L}) channels->didSelectRowAtIndexPath(*table, ui::IndexPath(row, 0));
-  channels->didSelectRowAtIndexPath(*table, ui::IndexPath(1, 0));  // chosen again: unchosen
+  for (long row : {2L, 0L, 1L}) channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, row));
+  channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, 1));  // chosen again: unchosen
   EXPECT_EQ(channels->markIdString(), third + "," + first);
 
   channels->deleteOperation();
@@ -74,7 +74,7 @@ TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) 
   pager->rightBarButtonClicked();
   settle();
   channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, 0));
-  channels->didSelectRowAtIndexPath(*table, ui::IndexPath(1, 0));
+  channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, 1));
   channels->deleteOperation();
   ASSERT_TRUE(pump([&] { return !channels->shouldChooseItem(); }));
   EXPECT_EQ(channels->dataSource().size(), 2u);
@@ -91,7 +91,7 @@ TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
   auto comment = received->commentAt(1);
   ASSERT_TRUE(comment);
 
-  received->replyClick(ui::IndexPath(1, 0));
+  received->replyClick(ui::IndexPath(0, 1));
   auto bar = received->commentInputBarView();
   EXPECT_EQ(bar->commentId.value_or(""), comment->comment_id.description());
   EXPECT_EQ(bar->argumentsdict().at("to_comment_ID"), comment->comment_id.description());
