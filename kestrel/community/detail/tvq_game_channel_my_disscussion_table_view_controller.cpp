@@ -13,6 +13,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/class_registry.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/table/table_view.h"
 
 namespace {
@@ -122,24 +123,45 @@ void PostsPage::didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) 
 }
 
 void PostsPage::didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  if (!post) return;
-  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(post->userID.description())) pushNewController(page);
+  TVQGamePostCellActions::openAuthor(*this, cell);
 }
 
 void PostsPage::didClickTagsButtonInCell(TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  if (post && post->channelItem) {
-    TVQGameNavigationManager::navigationToChannelWithChannelItem(post->channelItem,
-                                                                 std::static_pointer_cast<ui::ViewController>(shared_from_this()));
-  }
+  TVQGamePostCellActions::openChannel(*this, cell);
 }
 
 void PostsPage::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
-  if (auto post = cell.feedItem()) {
-    VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex, std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+  TVQGamePostCellActions::openPhotos(*this, cell, photoIndex);
+}
+
+namespace TVQGamePostCellActions {
+
+void openAuthor(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell) {
+  auto post = cell.feedItem();
+  auto navigation = list.navigationController();
+  if (!post || !navigation) return;
+  auto page = TVQGameChannelUserProfileViewController::initWithUidString(post->userID.description());
+  if (!page) return;
+  page->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(page, true);
+}
+
+void openChannel(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell) {
+  auto post = cell.feedItem();
+  if (post && post->channelItem) {
+    TVQGameNavigationManager::navigationToChannelWithChannelItem(
+        post->channelItem, std::static_pointer_cast<ui::ViewController>(list.shared_from_this()));
   }
 }
+
+void openPhotos(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
+  if (auto post = cell.feedItem()) {
+    VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex,
+                                                           std::static_pointer_cast<ui::ViewController>(list.shared_from_this()));
+  }
+}
+
+}  // namespace TVQGamePostCellActions
 
 void registerMyDiscussionPage() {
   base::runRegistrationOnce("kestrel.community.my_discussion", [] {

@@ -35,5 +35,13 @@ class TVQGameChannelMyDisscussionTableViewController : public TVQBasePullDownRef
   void didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) override;
 };
 
+// What the lists of posts answer to their post cells, on behalf of `list`: the author's profile,
+// the post's channel, the post's pictures from the tapped one.
+namespace TVQGamePostCellActions {
+void openAuthor(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell);
+void openChannel(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell);
+void openPhotos(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell, long photoIndex);
+}  // namespace TVQGamePostCellActions
+
 // Registers the posts list by its class name (once per process).
 void registerMyDiscussionPage();

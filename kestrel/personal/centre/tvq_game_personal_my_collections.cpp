@@ -5,18 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
-#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
-#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/animation/view_animation.h"
@@ -86,7 +84,7 @@ void TVQGamePersonalCollectionsSelection::layout(ui::TableViewCell& cell, const 
 // ---- The channel row -------------------------------------------------------------------------
 
 TVQGamePersonalMyChannelCollectionsCell::TVQGamePersonalMyChannelCollectionsCell(std::string reuseIdentifier)
-    : TVQGameHotChannelTableViewCell(reuseIdentifier.empty() ? Editable::kCellIdentifier : std::move(reuseIdentifier)) {
+    : TVQGamePersonalSelectableCell(reuseIdentifier.empty() ? Editable::kCellIdentifier : std::move(reuseIdentifier)) {
   rankingLabel()->setHidden(true);
   avatarImageView()->setFrame(ui::Rect(10, 10, 50, 50));
   avatarImageView()->layer()->setCornerRadius(25);
@@ -110,11 +108,6 @@ void TVQGamePersonalMyChannelCollectionsCell::setupModel(const std::shared_ptr<J
   setNeedsLayout();
 }
 
-void TVQGamePersonalMyChannelCollectionsCell::setEditing(bool editing, bool animated) {
-  if (!editing) selection_.leaveEditing();
-  TVQGameHotChannelTableViewCell::setEditing(editing, animated);
-}
-
 void TVQGamePersonalMyChannelCollectionsCell::layoutSubviews() {
   TVQGameHotChannelTableViewCell::layoutSubviews();
   const auto avatar = avatarImageView()->frame();
@@ -132,7 +125,7 @@ void TVQGamePersonalMyChannelCollectionsCell::layoutSubviews() {
 // ---- The post row ----------------------------------------------------------------------------
 
 TVQGamePersonalMyTweetCollectionsCell::TVQGamePersonalMyTweetCollectionsCell(std::string reuseIdentifier)
-    : TVQGameChannelTweetTableViewCell(reuseIdentifier.empty() ? Editable::kCellIdentifier : std::move(reuseIdentifier)) {}
+    : TVQGamePersonalSelectableCell(reuseIdentifier.empty() ? Editable::kCellIdentifier : std::move(reuseIdentifier)) {}
 
 void TVQGamePersonalMyTweetCollectionsCell::setUp() {
   TVQGameChannelTweetTableViewCell::setUp();
@@ -145,11 +138,6 @@ void TVQGamePersonalMyTweetCollectionsCell::setupModel(const std::shared_ptr<JSO
   setupItem(post, indexPath_);
   setBackgroundColor(Configuration::mainBackgroundColor());
   contentView()->setBackgroundColor(ui::Color::clear());
-}
-
-void TVQGamePersonalMyTweetCollectionsCell::setEditing(bool editing, bool animated) {
-  if (!editing) selection_.leaveEditing();
-  TVQGameChannelTweetTableViewCell::setEditing(editing, animated);
 }
 
 void TVQGamePersonalMyTweetCollectionsCell::layoutSubviews() {
@@ -468,24 +456,16 @@ void TVQGamePersonalMyTweetCollectionsTableViewController::didUnmarkFeedItem(con
 }
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  if (!post) return;
-  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(post->userID.description())) pushNewController(page);
+  TVQGamePostCellActions::openAuthor(*this, cell);
 }
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::didClickTagsButtonInCell(TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  if (post && post->channelItem) {
-    TVQGameNavigationManager::navigationToChannelWithChannelItem(post->channelItem,
-                                                                 std::static_pointer_cast<ui::ViewController>(shared_from_this()));
-  }
+  TVQGamePostCellActions::openChannel(*this, cell);
 }
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell,
                                                                               long photoIndex) {
-  if (auto post = cell.feedItem()) {
-    VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex, std::static_pointer_cast<ui::ViewController>(shared_from_this()));
-  }
+  TVQGamePostCellActions::openPhotos(*this, cell, photoIndex);
 }
 
 // ---- The pager -------------------------------------------------------------------------------

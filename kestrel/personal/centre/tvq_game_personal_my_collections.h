@@ -51,43 +51,41 @@ class TVQGamePersonalCollectionsSelection {
   bool hasAdjusted_ = false;
 };
 
-class TVQGamePersonalMyChannelCollectionsCell : public TVQGameHotChannelTableViewCell,
-                                                public TVQGamePersonalMyCollectionsTableViewCellProtocol {
+// A row of `CellBase` with the selection mark and the choosing of the row protocol.
+template <class CellBase>
+class TVQGamePersonalSelectableCell : public CellBase, public TVQGamePersonalMyCollectionsTableViewCellProtocol {
  public:
-  explicit TVQGamePersonalMyChannelCollectionsCell(std::string reuseIdentifier = {});
-  void setupModel(const std::shared_ptr<JSONModel>& model) override;
+  using CellBase::CellBase;
   void setupIndexPath(const ui::IndexPath& indexPath) override { indexPath_ = indexPath; }
   void setChoosed() override { selection_.setChoosed(true); }
   void unChoose() override { selection_.setChoosed(false); }
   bool isChoosed() const override { return selection_.choosed(); }
-  void setEditing(bool editing, bool animated = false) override;
-  void layoutSubviews() override;
+  void setEditing(bool editing, bool animated = false) override {
+    if (!editing) selection_.leaveEditing();
+    CellBase::setEditing(editing, animated);
+  }
   const std::shared_ptr<ui::Button>& selectionButton() const { return selection_.button(); }
-  // "热度 %@" (99999+ past 99999) and "帖子 %@", from the third character on in RGB 191,82,85.
-  static std::string heatText(const ModelValue& clicks);
 
- private:
+ protected:
   ui::IndexPath indexPath_;
   TVQGamePersonalCollectionsSelection selection_;
 };
 
-class TVQGamePersonalMyTweetCollectionsCell : public TVQGameChannelTweetTableViewCell,
-                                              public TVQGamePersonalMyCollectionsTableViewCellProtocol {
+class TVQGamePersonalMyChannelCollectionsCell : public TVQGamePersonalSelectableCell<TVQGameHotChannelTableViewCell> {
+ public:
+  explicit TVQGamePersonalMyChannelCollectionsCell(std::string reuseIdentifier = {});
+  void setupModel(const std::shared_ptr<JSONModel>& model) override;
+  void layoutSubviews() override;
+  // "热度 %@" with the clicks, "99999+" past 99999.
+  static std::string heatText(const ModelValue& clicks);
+};
+
+class TVQGamePersonalMyTweetCollectionsCell : public TVQGamePersonalSelectableCell<TVQGameChannelTweetTableViewCell> {
  public:
   explicit TVQGamePersonalMyTweetCollectionsCell(std::string reuseIdentifier = {});
   void setupModel(const std::shared_ptr<JSONModel>& model) override;
-  void setupIndexPath(const ui::IndexPath& indexPath) override { indexPath_ = indexPath; }
-  void setChoosed() override { selection_.setChoosed(true); }
-  void unChoose() override { selection_.setChoosed(false); }
-  bool isChoosed() const override { return selection_.choosed(); }
-  void setEditing(bool editing, bool animated = false) override;
   void layoutSubviews() override;
-  const std::shared_ptr<ui::Button>& selectionButton() const { return selection_.button(); }
   void setUp() override;
-
- private:
-  ui::IndexPath indexPath_;
-  TVQGamePersonalCollectionsSelection selection_;
 };
 
 // The editable list base of the bookmark pages.

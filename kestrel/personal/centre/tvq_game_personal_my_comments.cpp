@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/views/uiview_additions.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 #include "kestrel/uikit/cells/base_cells.h"
@@ -162,9 +162,7 @@ void TVQGamePersonalCommentsListController::didClickAvatarImageViewInCell(TVQGam
 }
 
 void TVQGamePersonalCommentsListController::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
-  if (auto post = cell.feedItem()) {
-    VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex, std::static_pointer_cast<ui::ViewController>(shared_from_this()));
-  }
+  TVQGamePostCellActions::openPhotos(*this, cell, photoIndex);
 }
 
 void TVQGamePersonalCommentsListController::openPostOfComment(const TVQGamePersonalMyCommentsModel& comment, bool asDelegate) {

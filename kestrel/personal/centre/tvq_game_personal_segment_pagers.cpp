@@ -70,6 +70,12 @@ void Base::viewDidLoad() {
 
 void Base::viewWillAppear(bool animated) {
   TVQBasePagerTabViewController::viewWillAppear(animated);
+  restoreRecordedPage();
+  // The pagers of the personal centre show the navigation bar the personal tab hides.
+  if (auto navigation = navigationController(); navigation && firstSegmentEvent_) navigation->setNavigationBarHidden(false, animated);
+}
+
+void Base::restoreRecordedPage() {
   if (!shouldResetContentOffset) return;
   shouldResetContentOffset = false;
   const auto count = pagerTabStripChildViewControllers().size();
@@ -107,6 +113,8 @@ void Base::recordPageIndexAction() {
 void Base::segmentedControlChange() {
   if (!segmentedControl_ || segmentedControl_->selectedSegmentIndex() < 0) return;
   moveToViewControllerAtIndex(static_cast<size_t>(segmentedControl_->selectedSegmentIndex()), true);
+  const char* event = segmentedControl_->selectedSegmentIndex() == 0 ? firstSegmentEvent_ : otherSegmentEvent_;
+  if (event) TVQGameStaticsManager::sharedManager()->event(event);
 }
 
 void Base::updateSelectedIndex(size_t index) {
@@ -131,42 +139,23 @@ void Base::setupNoneRightButtonItem() { navigationItem()->setRightBarButtonItem(
 
 // ---- Comments and likes ---------------------------------------------------------------------
 
-TVQGamePersonalMyCommentsSegmentController::TVQGamePersonalMyCommentsSegmentController() {
-  setTitle("我的评论");
-  childControllersConfigDictionaryArray = {{{"title", "收到的评论"}, {"className", "TVQGameCommunityCommentsToMeController"}},
-                                           {{"title", "发出的评论"}, {"className", "TVQGameCommunityCommentsToOthersController"}}};
+TVQGamePersonalBasicSegmentController::TVQGamePersonalBasicSegmentController(const char* title, std::vector<TabDictionary> pages,
+                                                                             const char* firstEvent, const char* otherEvent)
+    : childControllersConfigDictionaryArray(std::move(pages)), firstSegmentEvent_(firstEvent), otherSegmentEvent_(otherEvent) {
+  setTitle(title);
 }
 
-void TVQGamePersonalMyCommentsSegmentController::viewWillAppear(bool animated) {
-  Base::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-}
+TVQGamePersonalMyCommentsSegmentController::TVQGamePersonalMyCommentsSegmentController()
+    : Base("我的评论",
+           {{{"title", "收到的评论"}, {"className", "TVQGameCommunityCommentsToMeController"}},
+            {{"title", "发出的评论"}, {"className", "TVQGameCommunityCommentsToOthersController"}}},
+           "MYComment_receive", "MYComment_send") {}
 
-void TVQGamePersonalMyCommentsSegmentController::segmentedControlChange() {
-  Base::segmentedControlChange();
-  if (!segmentedControl()) return;
-  TVQGameStaticsManager::sharedManager()->event(segmentedControl()->selectedSegmentIndex() == 0 ? "MYComment_receive"
-                                                                                               : "MYComment_send");
-}
-
-TVQGameCommunityAppreciationsSegmentController::TVQGameCommunityAppreciationsSegmentController() {
-  setTitle("我的赞");
-  childControllersConfigDictionaryArray = {
-      {{"title", "收到的赞"}, {"className", "TVQGameCommunityAppreciationsToMeTableViewController"}},
-      {{"title", "发出的赞"}, {"className", "TVQGameCommunityAppreciationsToOthersTableViewController"}}};
-}
-
-void TVQGameCommunityAppreciationsSegmentController::viewWillAppear(bool animated) {
-  Base::viewWillAppear(animated);
-  if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
-}
-
-void TVQGameCommunityAppreciationsSegmentController::segmentedControlChange() {
-  Base::segmentedControlChange();
-  if (!segmentedControl()) return;
-  TVQGameStaticsManager::sharedManager()->event(segmentedControl()->selectedSegmentIndex() == 0 ? "MYLiked_receive"
-                                                                                               : "MYLiked_send");
-}
+TVQGameCommunityAppreciationsSegmentController::TVQGameCommunityAppreciationsSegmentController()
+    : Base("我的赞",
+           {{{"title", "收到的赞"}, {"className", "TVQGameCommunityAppreciationsToMeTableViewController"}},
+            {{"title", "发出的赞"}, {"className", "TVQGameCommunityAppreciationsToOthersTableViewController"}}},
+           "MYLiked_receive", "MYLiked_send") {}
 
 // ---- My channels ----------------------------------------------------------------------------
 

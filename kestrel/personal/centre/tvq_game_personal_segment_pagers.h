@@ -21,6 +21,11 @@ inline constexpr const char* kRecordPageIndexNotificationName = "TVQGameRecordPa
 
 class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewController {
  public:
+  TVQGamePersonalBasicSegmentController() = default;
+  // A pager with its title, its pages and the statistics events of a change to the first page
+  // and to another (sent after the move); such a pager also shows the navigation bar.
+  TVQGamePersonalBasicSegmentController(const char* title, std::vector<TabDictionary> pages, const char* firstEvent,
+                                        const char* otherEvent);
   ~TVQGamePersonalBasicSegmentController() override;
 
   // The pages in segment order ("title", "className", optional "eventID"); set by the subclass
@@ -38,7 +43,7 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
                                        const ui::ViewControllerPtr& from) override;
 
   void recordPageIndexAction();
-  // Moves to the selected segment's page; subclasses call it first, then log their event.
+  // Moves to the selected segment's page, then sends the page's statistics event.
   virtual void segmentedControlChange();
   void updateSelectedIndex(size_t index);
   void setDefaultBackBarItem();
@@ -49,7 +54,10 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
   virtual void clearAllDataSource() {}
 
  private:
+  void restoreRecordedPage();
   std::shared_ptr<ui::SegmentedControl> segmentedControl_;
+  const char* firstSegmentEvent_ = nullptr;
+  const char* otherSegmentEvent_ = nullptr;
 };
 
 // Builds the segmented control of a personal pager over the tab items' titles: grey bar button
@@ -62,16 +70,12 @@ std::shared_ptr<ui::SegmentedControl> makePersonalSegmentedControl(ui::ViewContr
 class TVQGamePersonalMyCommentsSegmentController : public TVQGamePersonalBasicSegmentController {
  public:
   TVQGamePersonalMyCommentsSegmentController();
-  void viewWillAppear(bool animated) override;
-  void segmentedControlChange() override;
 };
 
 // "我的赞".
 class TVQGameCommunityAppreciationsSegmentController : public TVQGamePersonalBasicSegmentController {
  public:
   TVQGameCommunityAppreciationsSegmentController();
-  void viewWillAppear(bool animated) override;
-  void segmentedControlChange() override;
 };
 
 // "我的频道": joined and created channels; a swipe changes the page too.
