@@ -1,6 +1,6 @@
 // The tour's stops for the personal centre's lists, on the logged-in player's tab: the player's
 // posts, the bookmarks pager (channels, posts, and the posts in edit mode with a row chosen),
-// the comments pager and the my-channels pager, each with both pages.
+// the comments pager, the likes pager and the my-channels pager, each with both pages.
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
@@ -94,8 +94,11 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
                          "personal-comments-sent") && ok;
   navigation->popToRootViewController(false);
 
-  // The likes pager joins the tour with its pages (likes received and given), which need the like
-  // row of the community.
+  auto likes = std::make_shared<TVQGameCommunityAppreciationsSegmentController>();
+  push(likes);
+  ok = shootSegmentPages(app, shoot, *likes, likes->segmentedControl(), "personal-likes-received",
+                         "personal-likes-given") && ok;
+  navigation->popToRootViewController(false);
 
   auto channels = std::make_shared<TVQGameChannelsHomeViewController>();
   push(channels);

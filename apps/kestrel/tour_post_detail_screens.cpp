@@ -1,9 +1,10 @@
 // The tour's stops for a post's page: a post with pictures, a voice clip and comments (its top
 // and its comments), the share sheet over it and the report page; then a player's profile and
-// that player's fans.
+// that player's fans; the likes the player gave.
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/models/community_models.h"
@@ -63,6 +64,16 @@ bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   navigation->pushViewController(fans, false);
   settle(1.5);
   ok = shootLoggedIn(app, shoot, "profile-fans") && ok;
+  navigation->popToRootViewController(false);
+  settle(0.4);
+
+  // The likes the player gave, as the personal centre's likes pager shows them.
+  auto likes = std::make_shared<TVQGameCommunityAppreciationsToOthersTableViewController>();
+  likes->setTitle("发出的赞");
+  likes->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(likes, false);
+  settle(1.5);
+  ok = shootLoggedIn(app, shoot, "likes-given") && ok;
   navigation->popToRootViewController(false);
   settle(0.4);
   return ok;

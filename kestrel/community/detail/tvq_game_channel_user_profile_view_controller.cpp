@@ -27,7 +27,7 @@
 
 namespace {
 
-using Page = TVQGameChannelUserProfileViewController;
+using ProfilePage = TVQGameChannelUserProfileViewController;
 using nlohmann::json;
 
 constexpr const char* kLoadFailed = "加载数据失败\n请检查网络情况或者稍后再试";
@@ -46,29 +46,29 @@ std::vector<std::shared_ptr<T>> modelsOf(const json& data, const char* key, cons
 
 }  // namespace
 
-std::shared_ptr<Page> Page::initWithUidString(const std::string& uid) {
-  auto page = std::make_shared<Page>();
+std::shared_ptr<ProfilePage> ProfilePage::initWithUidString(const std::string& uid) {
+  auto page = std::make_shared<ProfilePage>();
   page->uid = uid;
   return page;
 }
 
-Page::TVQGameChannelUserProfileViewController() = default;
+ProfilePage::TVQGameChannelUserProfileViewController() = default;
 
-Page::~TVQGameChannelUserProfileViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
+ProfilePage::~TVQGameChannelUserProfileViewController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
-bool Page::isOwnProfile() const {
+bool ProfilePage::isOwnProfile() const {
   auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   return me && !me->uid.isNil() && me->uid.description() == uid;
 }
 
-void Page::viewDidLoad() {
+void ProfilePage::viewDidLoad() {
   TVQBasePullDownRefreshTableViewController::viewDidLoad();
   TVQGameStaticsManager::sharedManager()->event("Read_PSNINF");
   auto table = tableView();
   table->setSeparatorColor(ui::Color::rgb255(238, 238, 238));
   table->setShowsVerticalScrollIndicator(false);
   header_ = TVQGameChannelUserProfileHeaderView::headerView();
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header_->didClickFollowButton = [weak] {
     if (auto self = weak.lock()) self->openFollowList(1, "关注");
   };
@@ -106,16 +106,16 @@ void Page::viewDidLoad() {
       });
 }
 
-void Page::setRightNavItemButtonSelected(bool selected) {
+void ProfilePage::setRightNavItemButtonSelected(bool selected) {
   if (!follow_) return;
   follow_->setSelected(selected);
   follow_->setBackgroundColor(selected ? ui::Color::white(0.6, 0.5) : Configuration::mainTintColor());
 }
 
-void Page::loadDataSource() {
+void ProfilePage::loadDataSource() {
   json parameters = json::object();
   if (!uid.empty()) parameters["uid"] = uid;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
       parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
@@ -143,8 +143,8 @@ void Page::loadDataSource() {
       });
 }
 
-void Page::followButtonCliked() {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+void ProfilePage::followButtonCliked() {
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameCommon::checkLoginStatusCompletion(
       [weak](bool loggedIn) {
         auto self = weak.lock();
@@ -182,7 +182,7 @@ void Page::followButtonCliked() {
       sharedAs<ui::ViewController>());
 }
 
-void Page::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
+void ProfilePage::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
   if (!notification.object || !user_) return;
   const auto& info = *std::static_pointer_cast<std::map<std::string, std::any>>(notification.object);
   auto uidIt = info.find("uid");
@@ -195,19 +195,19 @@ void Page::receiveFollowOrUnfollowUserNotification(const base::Notification& not
   if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
   const bool now = ModelValue::fromJSON(reply["data"].value("is_follow", json(0))).longLongValue() != 0;
   user_->follow_num = ModelValue::integer(std::max(0LL, user_->follow_num.longLongValue() + (now ? 1 : -1)));
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   base::RunLoop::main().async([weak] {
     if (auto self = weak.lock()) self->header_->setModel(self->user_);
   });
 }
 
-std::string Page::controllerTitleWithText(const std::string& text) const {
+std::string ProfilePage::controllerTitleWithText(const std::string& text) const {
   if (isOwnProfile() || (user_ && !uid.empty() && user_->uid.description() == uid && isOwnProfile())) return "我的" + text;
   const long long sex = user_ ? user_->sex.longLongValue() : 0;
   return (sex == 1 ? "他的" : sex == 2 ? "她的" : "Ta的") + text;
 }
 
-std::string Page::titleOfPost(const TVQGameFeedItem& post) {
+std::string ProfilePage::titleOfPost(const TVQGameFeedItem& post) {
   const std::string text = post.feedContent.isNil() ? std::string() : post.feedContent.description();
   if (!text.empty()) return text;
   if (post.hasImageAttach) return "[图片]";
@@ -215,35 +215,35 @@ std::string Page::titleOfPost(const TVQGameFeedItem& post) {
   return "";
 }
 
-void Page::openFollowList(unsigned contentToShow, const std::string& word) {
+void ProfilePage::openFollowList(unsigned contentToShow, const std::string& word) {
   if (!user_) return;
   auto list = TVQFansListController::initWithUid(user_->uid.description(), contentToShow);
   list->setTitle(controllerTitleWithText(word));
   pushNewController(list);
 }
 
-void Page::openPosts() {
+void ProfilePage::openPosts() {
   TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
   auto list = TVQGameChannelMyDisscussionTableViewController::initWithUid(user_ ? user_->uid.description() : uid);
   list->setTitle(controllerTitleWithText("帖子"));
   pushNewController(list);
 }
 
-long Page::numberOfSections(ui::TableView&) { return hasWorks() ? 3 : 2; }
+long ProfilePage::numberOfSections(ui::TableView&) { return hasWorks() ? 3 : 2; }
 
-long Page::numberOfRowsInSection(ui::TableView&, long section) {
+long ProfilePage::numberOfRowsInSection(ui::TableView&, long section) {
   if (section == numberOfSections(*tableView()) - 1) return static_cast<long>(std::min<size_t>(posts_.size(), 3));
   return 1;
 }
 
-std::optional<double> Page::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+std::optional<double> ProfilePage::heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   if (indexPath.section == 0) return TVQGameChannelUserProfileChannelListCell::kRowHeight;
   if (indexPath.section == 1 && numberOfSections(table) == 3) return TVQPhotosDisplayCell::rowHeightForImagesCount(works_.size());
   return 44;
 }
 
-ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+ui::TableViewCellPtr ProfilePage::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   if (indexPath.section == 0) {
     if (!channelListCell_) {
       channelListCell_ = std::make_shared<TVQGameChannelUserProfileChannelListCell>();
@@ -280,7 +280,7 @@ ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui:
   return cell;
 }
 
-ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
+ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long section) {
   auto header = TVQGameChannelUserProfileSectionHeaderView::sectionHeader();
   header->section = static_cast<unsigned long>(section);
   const bool last = section == numberOfSections(table) - 1;
@@ -304,7 +304,7 @@ ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
   title.setColor(ui::Color::rgb255(191, 82, 85),
                  ui::Range{base::text::utf16Length(prefix), std::to_string(number).size()});
   header->leftLabel()->setAttributedText(title);
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header->rightButtonClickedOperationBlock = [weak, section, last](ui::Button&) {
     auto self = weak.lock();
     if (!self || section == 0) return;
@@ -315,11 +315,11 @@ ui::ViewPtr Page::viewForHeaderInSection(ui::TableView& table, long section) {
   return header;
 }
 
-std::optional<double> Page::heightForHeaderInSection(ui::TableView&, long) {
+std::optional<double> ProfilePage::heightForHeaderInSection(ui::TableView&, long) {
   return TVQGameChannelUserProfileSectionHeaderView::kHeight;
 }
 
-void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+void ProfilePage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   if (indexPath.section != numberOfSections(table) - 1) return;
   table.deselectRowAtIndexPath(indexPath, true);
   const auto row = static_cast<size_t>(indexPath.row);
@@ -330,7 +330,7 @@ void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& in
 
 void registerUserProfilePage() {
   static const bool registered = [] {
-    base::ClassRegistry::add<ui::ViewController, Page>("TVQGameChannelUserProfileViewController");
+    base::ClassRegistry::add<ui::ViewController, ProfilePage>("TVQGameChannelUserProfileViewController");
     return true;
   }();
   (void)registered;

@@ -34,7 +34,7 @@
 
 namespace {
 
-using Page = TVQGameTweetDetailTableViewController;
+using PostPage = TVQGameTweetDetailTableViewController;
 using ListResult = std::shared_ptr<TVQGameListHttpResponseResult>;
 using SingleResult = std::shared_ptr<TVQGameNormalHttpResponseResult>;
 
@@ -106,17 +106,17 @@ std::string shareTitleOf(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<Page> Page::initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
-  auto page = std::make_shared<Page>();
+std::shared_ptr<PostPage> PostPage::initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
+  auto page = std::make_shared<PostPage>();
   page->feedItem = std::move(item);
   page->startObserving();
   return page;
 }
 
-void Page::startObserving() {
+void PostPage::startObserving() {
   if (observing_) return;
   observing_ = true;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   auto& center = base::NotificationCenter::defaultCenter();
   center.addObserver(this, kCommentSuccessNotification, nullptr, [weak](const base::Notification& n) {
     if (auto self = weak.lock()) self->didCommentSuccess(n);
@@ -126,25 +126,25 @@ void Page::startObserving() {
   });
 }
 
-Page::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
+PostPage::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
 
-Page::~TVQGameTweetDetailTableViewController() {
+PostPage::~TVQGameTweetDetailTableViewController() {
   base::NotificationCenter::defaultCenter().removeObserver(this);
   if (bar_) bar_->removeFromSuperview();
 }
 
-std::vector<std::shared_ptr<TVQGameCommentItem>> Page::comments() const {
+std::vector<std::shared_ptr<TVQGameCommentItem>> PostPage::comments() const {
   std::vector<std::shared_ptr<TVQGameCommentItem>> out;
   for (size_t i = 0; i < dataSource_.size(); ++i) out.push_back(commentAt(dataSource_, static_cast<long>(i)));
   return out;
 }
 
 template <class F>
-void Page::tellDelegate(F&& call) {
+void PostPage::tellDelegate(F&& call) {
   if (auto target = delegate.lock()) call(*target);
 }
 
-const std::shared_ptr<TVQGameTweetCommentInputBarView>& Page::tweetCommentInputBarView() {
+const std::shared_ptr<TVQGameTweetCommentInputBarView>& PostPage::tweetCommentInputBarView() {
   if (!bar_) {
     bar_ = TVQGameTweetCommentInputBarView::loadTweetCommentInputBarView();
     bar_->currentController = sharedAs<ui::ViewController>();
@@ -152,7 +152,7 @@ const std::shared_ptr<TVQGameTweetCommentInputBarView>& Page::tweetCommentInputB
     const auto screen = ui::Screen::main().bounds();
     bar_->setFrame(ui::Rect(0, screen.height() - TVQGameTweetCommentInputBarView::kHeight, screen.width(),
                             TVQGameTweetCommentInputBarView::kHeight));
-    std::weak_ptr<Page> weak = sharedAs<Page>();
+    std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
     bar_->likeButton()->addTarget(
         [weak](ui::Control& control, const ui::Event*) {
           auto self = weak.lock();
@@ -164,11 +164,11 @@ const std::shared_ptr<TVQGameTweetCommentInputBarView>& Page::tweetCommentInputB
   return bar_;
 }
 
-const std::shared_ptr<TVQGameTweetDetailMultipleView>& Page::tweetDetailMultipleView() {
+const std::shared_ptr<TVQGameTweetDetailMultipleView>& PostPage::tweetDetailMultipleView() {
   if (header_) return header_;
   header_ = TVQGameTweetDetailMultipleView::create(ui::Rect(0, 0, ui::Screen::main().bounds().width(), 200));
   header_->setBackgroundColor(ui::Color::white());
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   header_->avatarImageViewClickedOperationBlock = [weak](TVQGameTweetUserInfoView&) {
     if (auto self = weak.lock(); self && self->feedDetailItem_) self->openProfile(self->feedDetailItem_->userID.description());
   };
@@ -196,7 +196,7 @@ const std::shared_ptr<TVQGameTweetDetailMultipleView>& Page::tweetDetailMultiple
   return header_;
 }
 
-void Page::viewDidLoad() {
+void PostPage::viewDidLoad() {
   startObserving();
   TVQBasePullDownRefreshTableViewController::viewDidLoad();
   if (feedItem && feedItem->channelItem && !feedItem->channelItem->title.isNil()) {
@@ -204,7 +204,7 @@ void Page::viewDidLoad() {
   }
   auto table = tableView();
   table->setTableFooterView(ui::View::make());
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withImage(
       ui::Image::named("icon_navigation_bar_more"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
         if (auto self = weak.lock()) self->moreAction();
@@ -216,7 +216,7 @@ void Page::viewDidLoad() {
   }
 }
 
-void Page::viewWillAppear(bool animated) {
+void PostPage::viewWillAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, animated);
   auto insets = tableView()->contentInset();
@@ -227,7 +227,7 @@ void Page::viewWillAppear(bool animated) {
   bar_->showKeyBoardIfNeeded();
 }
 
-void Page::viewWillDisappear(bool animated) {
+void PostPage::viewWillDisappear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillDisappear(animated);
   if (header_) header_->stopAutoScrollText();
   if (!bar_) return;
@@ -237,10 +237,10 @@ void Page::viewWillDisappear(bool animated) {
 
 // Loading.
 
-void Page::loadDataSource() {
+void PostPage::loadDataSource() {
   if (!feedItem) return;
   const long long page = requestCurrentPage;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(
       feedItem->feedID, static_cast<long>(page),
       [weak, page](const ListResult& result, const std::optional<base::Error>&) {
@@ -289,7 +289,7 @@ void Page::loadDataSource() {
       });
 }
 
-void Page::endRefreshing(long long page, long long total, bool succeeded) {
+void PostPage::endRefreshing(long long page, long long total, bool succeeded) {
   const auto held = static_cast<long long>(dataSource_.size());
   if (page > 0) {
     if (!succeeded) {
@@ -307,7 +307,7 @@ void Page::endRefreshing(long long page, long long total, bool succeeded) {
   if (succeeded && held >= total) endMoreOverWithMessage(kNoMoreComments);
 }
 
-void Page::reloadFeedInfo() {
+void PostPage::reloadFeedInfo() {
   auto detail = feedDetailItem_;
   if (!detail) return;
   auto header = tweetDetailMultipleView();
@@ -350,7 +350,7 @@ void Page::reloadFeedInfo() {
   tableView()->setTableHeaderView(header);
 }
 
-void Page::writeCommentCount(long long count) {
+void PostPage::writeCommentCount(long long count) {
   count = std::max(0LL, count);
   if (feedDetailItem_) feedDetailItem_->commentCount = std::to_string(count);
   if (feedItem) feedItem->commentCount = std::to_string(count);
@@ -360,8 +360,8 @@ void Page::writeCommentCount(long long count) {
 
 // Likes and bookmarks.
 
-void Page::likeAction(const std::shared_ptr<ui::Button>& button) {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   TVQGameCommon::checkLoginStatusCompletion(
       [weak, button](bool loggedIn) {
         auto self = weak.lock();
@@ -409,7 +409,7 @@ void Page::likeAction(const std::shared_ptr<ui::Button>& button) {
                                : sharedAs<ui::ViewController>());
 }
 
-void Page::didDigSuccess(const base::Notification& notification) {
+void PostPage::didDigSuccess(const base::Notification& notification) {
   if (!notification.object) return;
   auto other = std::dynamic_pointer_cast<TVQGameFeedDetailItem>(std::static_pointer_cast<TVQGameFeedItem>(notification.object));
   if (!other || other == feedDetailItem_ || idText(other) != idText(feedItem)) return;
@@ -417,10 +417,10 @@ void Page::didDigSuccess(const base::Notification& notification) {
   if (auto browser = photoBrowserController()) browser->setFeedItem(feedDetailItem_);
 }
 
-void Page::favoriteTweet() {
+void PostPage::favoriteTweet() {
   auto container = photoBrowserController() ? std::static_pointer_cast<ui::ViewController>(photoBrowserController())
                                             : sharedAs<ui::ViewController>();
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   TVQGameCommon::checkLoginStatusCompletion(
       [weak](bool loggedIn) {
         auto self = weak.lock();
@@ -465,8 +465,8 @@ void Page::favoriteTweet() {
 
 // Deleting, reporting, sharing.
 
-void Page::deleteFeedAction() {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+void PostPage::deleteFeedAction() {
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   confirmDelete([weak] {
         auto self = weak.lock();
         if (!self || !self->feedItem) return;
@@ -488,7 +488,7 @@ void Page::deleteFeedAction() {
               const auto& stack = navigation->viewControllers();
               auto at = std::find(stack.begin(), stack.end(), std::static_pointer_cast<ui::ViewController>(browser));
               if (at != stack.end() && at - stack.begin() >= 2 &&
-                  std::dynamic_pointer_cast<Page>(*(at - 1))) {
+                  std::dynamic_pointer_cast<PostPage>(*(at - 1))) {
                 navigation->popToViewController(*(at - 2), true);
               } else {
                 navigation->popViewController(true);
@@ -497,20 +497,20 @@ void Page::deleteFeedAction() {
       });
 }
 
-void Page::reportAction() {
+void PostPage::reportAction() {
   if (!feedItem) return;
   pushNewController(TVQGameCommunityComplainViewController::initWithType(1, feedItem->feedID.description()));
   event("ReportBTN");
 }
 
-void Page::moreAction() {
+void PostPage::moreAction() {
   shareAction();
   event("3dotBTN");
 }
 
-void Page::shareAction() { shareActionInContainerController(sharedAs<ui::ViewController>()); }
+void PostPage::shareAction() { shareActionInContainerController(sharedAs<ui::ViewController>()); }
 
-void Page::shareActionInContainerController(const ui::ViewControllerPtr& container) {
+void PostPage::shareActionInContainerController(const ui::ViewControllerPtr& container) {
   auto detail = feedDetailItem_;
   if (!detail || !container) return;
   if (bar_) bar_->setHidden(true);
@@ -532,7 +532,7 @@ void Page::shareActionInContainerController(const ui::ViewControllerPtr& contain
     if (auto browser = photoBrowserController()) sheet->imageToShare = browser->currentImage();
   }
   if (!sheet->imageToShare) sheet->setScreenShootImageSourceView(view());
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   sheet->onDismissOperationBlock = [weak] {
     auto self = weak.lock();
     if (!self || !self->bar_ || self->barHidden_) return;
@@ -559,14 +559,14 @@ void Page::shareActionInContainerController(const ui::ViewControllerPtr& contain
 
 // Writing comments.
 
-void Page::commentAction() {
+void PostPage::commentAction() {
   createPostTweetWithCommentID(std::nullopt, "", sharedAs<ui::ViewController>());
   event("CommentBTN");
 }
 
-void Page::createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,
+void PostPage::createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,
                                         const ui::ViewControllerPtr& container) {
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   std::weak_ptr<ui::ViewController> weakContainer = container;
   TVQGameCommon::checkLoginStatusCompletion(
       [weak, weakContainer, commentID, placeHolder](bool loggedIn) {
@@ -585,13 +585,13 @@ void Page::createPostTweetWithCommentID(const std::optional<std::string>& commen
       container);
 }
 
-void Page::startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const std::optional<ui::IndexPath>& indexPath) {
+void PostPage::startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const std::optional<ui::IndexPath>& indexPath) {
   if (!comment || !comment->userItem) {
     UIViewControllerAdditions::showHUDInWindow("不能回复已删除的评论");
     return;
   }
   if (indexPath) currentIndexPath = indexPath;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   const std::string id = comment->commentID.description();
   const std::string prompt =
       "回复" + comment->floorNumber.description() + "楼:" + comment->userItem->uname.description();
@@ -603,7 +603,7 @@ void Page::startReply(const std::shared_ptr<TVQGameCommentItem>& comment, const 
       sharedAs<ui::ViewController>());
 }
 
-void Page::didCommentSuccess(const base::Notification& notification) {
+void PostPage::didCommentSuccess(const base::Notification& notification) {
   if (!notification.object) return;
   auto post = std::static_pointer_cast<TVQGameFeedItem>(notification.object);
   if (idText(post) != idText(feedItem)) return;
@@ -625,55 +625,55 @@ void Page::didCommentSuccess(const base::Notification& notification) {
 
 // Comment rows.
 
-ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr PostPage::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   auto cell = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(
       table.dequeueReusableCell(TVQGameTweetCommentTableViewCell::kReuseIdentifier, indexPath));
   if (!cell) cell = TVQGameTweetCommentTableViewCell::create();
-  cell->delegate = std::static_pointer_cast<TVQGameTweetCommentTableViewCellDelegate>(sharedAs<Page>());
+  cell->delegate = std::static_pointer_cast<TVQGameTweetCommentTableViewCellDelegate>(sharedAs<PostPage>());
   if (auto comment = commentAt(dataSource_, indexPath.row)) cell->setupItem(comment, indexPath);
   return cell;
 }
 
-std::optional<double> Page::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
+std::optional<double> PostPage::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
   auto comment = commentAt(dataSource_, indexPath.row);
   return comment ? TVQGameTweetCommentTableViewCell::calculatorCellHeightWithItem(comment) : 0;
 }
 
-void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+void PostPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   event("ReplyCMT");
   startReply(commentAt(dataSource_, indexPath.row), indexPath);
 }
 
-void Page::openProfile(const std::string& uid) {
+void PostPage::openProfile(const std::string& uid) {
   if (uid.empty()) return;
   if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(uid)) pushNewController(page);
 }
 
-void Page::didClickAvatarImageViewInCell(TVQGameTweetCommentTableViewCell& cell) {
+void PostPage::didClickAvatarImageViewInCell(TVQGameTweetCommentTableViewCell& cell) {
   auto comment = cell.commentItem();
   if (comment && !comment->isDelete) openProfile(comment->userID.description());
 }
 
-void Page::didClickReplyButton(ui::Button&, const ui::IndexPath&, const std::shared_ptr<TVQGameCommentItem>& comment) {
+void PostPage::didClickReplyButton(ui::Button&, const ui::IndexPath&, const std::shared_ptr<TVQGameCommentItem>& comment) {
   if (comment) openProfile(comment->sourceUid.description());
 }
 
-void Page::didClickPhotos(const std::vector<std::shared_ptr<TVQGameImageItem>>& photos, long selectedIndex) {
+void PostPage::didClickPhotos(const std::vector<std::shared_ptr<TVQGameImageItem>>& photos, long selectedIndex) {
   showPhotoBrowserWithImageItems(photos, selectedIndex);
 }
 
-void Page::didLoadMoreClicked() {
+void PostPage::didLoadMoreClicked() {
   event("ReplyCMT");
   startReply(commentAt(dataSource_, 0), std::nullopt);
 }
 
-void Page::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
+void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
   if (!cell.indexPath()) return;
   auto comment = commentAt(dataSource_, cell.indexPath()->row);
   if (!comment || comment->isDiggCommenting) return;
   comment->isDiggCommenting = true;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   std::weak_ptr<TVQGameTweetCommentTableViewCell> weakCell =
       std::static_pointer_cast<TVQGameTweetCommentTableViewCell>(cell.sharedAs<ui::TableViewCell>());
   TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(
@@ -710,13 +710,13 @@ void Page::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
       });
 }
 
-void Page::didDeleteCommentiAtItem(const std::shared_ptr<TVQGameCommentItem>& item, const ui::IndexPath&) {
+void PostPage::didDeleteCommentiAtItem(const std::shared_ptr<TVQGameCommentItem>& item, const ui::IndexPath&) {
   deleteCommentActionWithCommentItem(item);
 }
 
-void Page::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item) {
+void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item) {
   if (!item) return;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   confirmDelete([weak, item] {
         TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
             item->commentID, [weak, item](const SingleResult& result, const std::optional<base::Error>&) {
@@ -742,7 +742,7 @@ void Page::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameComme
 
 // Links, pictures, the channel.
 
-void Page::didClickLink(const std::string& link) {
+void PostPage::didClickLink(const std::string& link) {
   if (!action_link::isActionLink(link)) {
     navigateToWebViewWithLink(link);
     return;
@@ -751,21 +751,21 @@ void Page::didClickLink(const std::string& link) {
   if (auto message = action_link::messageItem(link)) TVQGameNavigationManager::navigationWithMessageItem(message);
 }
 
-void Page::navigateToWebViewWithLink(const std::string& link) {
+void PostPage::navigateToWebViewWithLink(const std::string& link) {
   TVQGameNavigationManager::navigationToWebViewControllerWithURLString(link, "", sharedAs<ui::ViewController>());
 }
 
-void Page::navigationToChannelDetail() {
+void PostPage::navigationToChannelDetail() {
   if (!feedDetailItem_ || !feedDetailItem_->channelItem) return;
   TVQGameNavigationManager::navigationToChannelWithChannelItem(feedDetailItem_->channelItem, sharedAs<ui::ViewController>());
 }
 
-void Page::showPhotoBrowserWithIndex(long index) {
+void PostPage::showPhotoBrowserWithIndex(long index) {
   if (!feedDetailItem_ || !feedDetailItem_->attachResourceItem || !feedDetailItem_->attachResourceItem->imageItems) return;
   showPhotoBrowserWithImageItems(*feedDetailItem_->attachResourceItem->imageItems, index);
 }
 
-void Page::showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQGameImageItem>>& items, long index) {
+void PostPage::showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQGameImageItem>>& items, long index) {
   std::vector<std::string> urls, thumbs, captions;
   for (const auto& item : items) {
     if (!item) continue;
@@ -779,7 +779,7 @@ void Page::showPhotoBrowserWithImageItems(const std::vector<std::shared_ptr<TVQG
   if (auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(shown)) setupPhotoBrowser(browser);
 }
 
-void Page::displayText() {
+void PostPage::displayText() {
   auto detail = feedDetailItem_;
   auto sound = detail && detail->attachResourceItem ? detail->attachResourceItem->soundItem : nullptr;
   auto page = std::make_shared<TVQGameTextDisplayViewController>();
@@ -790,14 +790,14 @@ void Page::displayText() {
 
 // Serving a picture browser.
 
-std::shared_ptr<TVQGameFeedItem> Page::feedDetailItem() const { return feedDetailItem_; }
+std::shared_ptr<TVQGameFeedItem> PostPage::feedDetailItem() const { return feedDetailItem_; }
 
-void Page::setFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
+void PostPage::setFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
   feedItem = std::move(item);
   startObserving();
 }
 
-void Page::setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) {
+void PostPage::setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) {
   if (!feedItem) setFeedItem(item);
   if (auto detail = std::dynamic_pointer_cast<TVQGameFeedDetailItem>(item)) {
     feedDetailItem_ = detail;
@@ -813,14 +813,14 @@ void Page::setFeedDetailItem(std::shared_ptr<TVQGameFeedItem> item) {
   feedDetailItem_ = detail;
 }
 
-void Page::setOperationDelegate(std::weak_ptr<ui::ViewController> container) {
+void PostPage::setOperationDelegate(std::weak_ptr<ui::ViewController> container) {
   operationDelegate_ = container;
   if (auto list = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(container.lock())) {
     delegate = list;
   }
 }
 
-void Page::hideCommentInputBar() {
+void PostPage::hideCommentInputBar() {
   barHidden_ = true;
   if (bar_) {
     bar_->setFrame(ui::Rect());
@@ -830,10 +830,10 @@ void Page::hideCommentInputBar() {
   }
 }
 
-void Page::setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& browser) {
+void PostPage::setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& browser) {
   if (!browser) return;
   browser_ = browser;
-  std::weak_ptr<Page> weak = sharedAs<Page>();
+  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   browser->likeButtonClickedOperation = [weak] {
     if (auto self = weak.lock()) self->likeAction(self->barHidden_ ? nullptr : self->tweetCommentInputBarView()->likeButton());
   };
@@ -853,7 +853,7 @@ void Page::setupPhotoBrowser(const std::shared_ptr<VRPhotoBrowserController>& br
 
 void registerTweetDetailPage() {
   static const bool registered = [] {
-    base::ClassRegistry::add<ui::ViewController, Page>("TVQGameTweetDetailTableViewController");
+    base::ClassRegistry::add<ui::ViewController, PostPage>("TVQGameTweetDetailTableViewController");
     return true;
   }();
   (void)registered;

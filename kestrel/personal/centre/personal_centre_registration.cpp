@@ -2,6 +2,7 @@
 
 #include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_channels_table_view_controller.h"
+#include "kestrel/personal/centre/tvq_game_community_appreciations_to_me_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_comments.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
@@ -17,6 +18,8 @@ void registerPersonalCentre() {
     ui::ViewController::registerClass<TVQGameCommunityCommentsToOthersController>("TVQGameCommunityCommentsToOthersController");
     ui::ViewController::registerClass<TVQGameCommunityAppreciationsSegmentController>(
         "TVQGameCommunityAppreciationsSegmentController");
+    ui::ViewController::registerClass<TVQGameCommunityAppreciationsToMeTableViewController>(
+        "TVQGameCommunityAppreciationsToMeTableViewController");
     ui::ViewController::registerClass<TVQGameChannelsHomeViewController>("TVQGameChannelsHomeViewController");
     ui::ViewController::registerClass<TVQGameChannelsTableViewController>("TVQGameChannelsTableViewController");
     ui::ViewController::registerClass<TVQGamePersonalMyCollectionsPagerController>("TVQGamePersonalMyCollectionsPagerController");

@@ -2,6 +2,7 @@
 
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
@@ -20,6 +21,7 @@ void registerKestrelClasses() {
   registerPhotoBrowser();
   registerTweetDetailPage();
   registerUserProfilePage();
+  registerLikesGivenPage();
   registerUIKitNibs();
   registerSkinController();
   registerSecurityControllers();

@@ -158,9 +158,10 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
                            "publish-comment-bar-writing",
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
-                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans",
+                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans", "likes-given",
                            "personal-my-posts", "personal-collections-channels", "personal-collections-posts",
-                           "personal-collections-editing", "personal-comments-received", "personal-comments-sent", "personal-channels-joined",
+                           "personal-collections-editing", "personal-comments-received", "personal-comments-sent",
+                           "personal-likes-received", "personal-likes-given", "personal-channels-joined",
                            "personal-channels-created"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
