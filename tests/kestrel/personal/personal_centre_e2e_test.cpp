@@ -59,6 +59,8 @@ TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) 
   for (long row : {2L, 0L, 1L}) channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, row));
   channels->didSelectRowAtIndexPath(*table, ui::IndexPath(0, 1));  // chosen again: unchosen
   EXPECT_EQ(channels->markIdString(), third + "," + first);
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("personal_collections_editing")));
 
   channels->deleteOperation();
   ASSERT_TRUE(pump([&] { return channels->dataSource().size() == 2; }));
@@ -91,6 +93,7 @@ TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
   auto comment = received->commentAt(1);
   ASSERT_TRUE(comment);
 
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("personal_comments_received")));
   received->replyClick(ui::IndexPath(0, 1));
   auto bar = received->commentInputBarView();
   EXPECT_EQ(bar->commentId.value_or(""), comment->comment_id.description());
