@@ -5,8 +5,10 @@
 // (or "加载数据失败\n请检查网络情况或者稍后再试") in the window; a reply the server refused shows
 // nothing. A failed page keeps the rows and leaves paging open: a later page steps back so the
 // next load-more asks it again. An empty list shows the blank view. Main thread.
+#include <any>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "kestrel/core/network/response_results.h"
 #include "platform/base/error.h"
@@ -22,3 +24,11 @@ inline constexpr const char* kPersonalListLoadFailedMessage = "加载数据失�
 bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                             const std::optional<base::Error>& error, bool replaceLaterPage = false);
+
+// The model of a row of such a list as a T (null past the end or for another kind).
+template <class T>
+std::shared_ptr<T> personalRowModel(const std::vector<std::any>& rows, long row) {
+  if (row < 0 || row >= static_cast<long>(rows.size())) return nullptr;
+  const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&rows[static_cast<size_t>(row)]);
+  return model ? std::dynamic_pointer_cast<T>(*model) : nullptr;
+}

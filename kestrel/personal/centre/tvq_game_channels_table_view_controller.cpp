@@ -6,6 +6,7 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/ranking/channel_rows.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -20,9 +21,7 @@ bool TVQGameChannelsTableViewController::listsJoinedChannels() const {
 }
 
 std::shared_ptr<TVQGameChannelItem> TVQGameChannelsTableViewController::channelAt(long row) const {
-  if (row < 0 || row >= static_cast<long>(dataSource_.size())) return nullptr;
-  const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&dataSource_[static_cast<size_t>(row)]);
-  return model ? std::dynamic_pointer_cast<TVQGameChannelItem>(*model) : nullptr;
+  return personalRowModel<TVQGameChannelItem>(dataSource_, row);
 }
 
 void TVQGameChannelsTableViewController::viewDidLoad() {

@@ -18,9 +18,7 @@ using LikesPage = TVQGameCommunityAppreciationsToMeTableViewController;
 LikesPage::TVQGameCommunityAppreciationsToMeTableViewController() { loadMoreRefreshed = true; }
 
 std::shared_ptr<TVQGameCommunityAppreciationCellModel> LikesPage::likeAt(long row) const {
-  if (row < 0 || row >= static_cast<long>(dataSource_.size())) return nullptr;
-  const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&dataSource_[static_cast<size_t>(row)]);
-  return model ? std::dynamic_pointer_cast<TVQGameCommunityAppreciationCellModel>(*model) : nullptr;
+  return personalRowModel<TVQGameCommunityAppreciationCellModel>(dataSource_, row);
 }
 
 void LikesPage::viewDidLoad() {

@@ -86,6 +86,10 @@ void TVQGamePersonalCollectionsSelection::layout(ui::TableViewCell& cell, const 
 TVQGamePersonalMyChannelCollectionsCell::TVQGamePersonalMyChannelCollectionsCell(std::string reuseIdentifier)
     : TVQGamePersonalSelectableCell(reuseIdentifier.empty() ? Editable::kCellIdentifier : std::move(reuseIdentifier)) {
   rankingLabel()->setHidden(true);
+  // The counts are words here ("热度", "帖子"), not the ranking row's icons.
+  for (const auto& view : contentView()->subviews()) {
+    if (std::dynamic_pointer_cast<ui::ImageView>(view) && view != avatarImageView() && view->frame().width() < 20) view->setHidden(true);
+  }
   avatarImageView()->setFrame(ui::Rect(10, 10, 50, 50));
   avatarImageView()->layer()->setCornerRadius(25);
   avatarImageView()->setClipsToBounds(true);
@@ -154,9 +158,7 @@ Editable::~TVQGamePersonalMyCollectionsTableViewController() {
 }
 
 std::shared_ptr<JSONModel> Editable::itemAt(long row) const {
-  if (row < 0 || row >= static_cast<long>(dataSource_.size())) return nullptr;
-  const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&dataSource_[static_cast<size_t>(row)]);
-  return model ? *model : nullptr;
+  return personalRowModel<JSONModel>(dataSource_, row);
 }
 
 void Editable::viewDidLoad() {
@@ -317,6 +319,15 @@ void Editable::removeItem(const JSONModel* model) {
                     dataSource_.end());
 }
 
+void Editable::loadBookmarks(int count) {
+  std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
+  TVQGamePersonalMyCollectionsDataManager::requestCollectionsListWithParas(
+      {{"type", requestType}, {"page", std::to_string(requestCurrentPage + 1)}, {"count", std::to_string(count)}},
+      [weak](const auto& result, const auto& error) {
+        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
+      });
+}
+
 void Editable::deleteOperation() {
   std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
   auto chosen = selected_;
@@ -358,14 +369,7 @@ void TVQGamePersonalMyChannelCollectionsTableViewController::viewDidLoad() {
   table->setRowHeight(70);
 }
 
-void TVQGamePersonalMyChannelCollectionsTableViewController::loadDataSource() {
-  std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
-  TVQGamePersonalMyCollectionsDataManager::requestCollectionsListWithParas(
-      {{"type", "1"}, {"page", std::to_string(requestCurrentPage + 1)}, {"count", "20"}},
-      [weak](const auto& result, const auto& error) {
-        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
-      });
-}
+void TVQGamePersonalMyChannelCollectionsTableViewController::loadDataSource() { loadBookmarks(20); }
 
 std::string TVQGamePersonalMyChannelCollectionsTableViewController::markIdString() const {
   return joinedIds([](const JSONModel& model) {
@@ -416,14 +420,7 @@ void TVQGamePersonalMyTweetCollectionsTableViewController::viewDidLoad() {
   tableView()->setBackgroundColor(Configuration::mainBackgroundColor());
 }
 
-void TVQGamePersonalMyTweetCollectionsTableViewController::loadDataSource() {
-  std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
-  TVQGamePersonalMyCollectionsDataManager::requestCollectionsListWithParas(
-      {{"type", "2"}, {"page", std::to_string(requestCurrentPage + 1)}, {"count", "15"}},
-      [weak](const auto& result, const auto& error) {
-        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
-      });
-}
+void TVQGamePersonalMyTweetCollectionsTableViewController::loadDataSource() { loadBookmarks(15); }
 
 std::string TVQGamePersonalMyTweetCollectionsTableViewController::markIdString() const {
   return joinedIds([](const JSONModel& model) {

@@ -118,6 +118,8 @@ class TVQGamePersonalMyCollectionsTableViewController : public TVQBasePullDownRe
   // The row cell the subclass shows.
   virtual ui::TableViewCellPtr makeCell() const = 0;
   virtual void prepareCell(ui::TableViewCell& cell) { (void)cell; }
+  // Loads the page of the bookmarks of `requestType`, `count` to a page.
+  void loadBookmarks(int count);
   // The ids of the selected models, joined by ",".
   std::string joinedIds(const std::function<std::string(const JSONModel&)>& idOf) const;
   void removeItem(const JSONModel* model);

@@ -44,6 +44,8 @@ TVQGamePersonalMyCommentCell::TVQGamePersonalMyCommentCell(std::string reuseIden
 
 void TVQGamePersonalMyCommentCell::setUp() {
   TVQGameChannelTweetTableViewCell::setUp();
+  // A comment has no like and comment bar.
+  if (auto bar = TVQGameChannelTweetTableViewCell::tweetOperationView()) bar->removeFromSuperview();
   source_ = ui::Label::make(ui::Rect());
   source_->setBackgroundColor(ui::Color::rgb255(245, 245, 245));
   source_->setTextColor(ui::Color::rgb255(136, 136, 136));
@@ -128,9 +130,7 @@ void TVQGamePersonalCommentsListController::viewWillDisappear(bool animated) {
 }
 
 std::shared_ptr<TVQGamePersonalMyCommentsModel> TVQGamePersonalCommentsListController::commentAt(long row) const {
-  if (row < 0 || row >= static_cast<long>(dataSource_.size())) return nullptr;
-  const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&dataSource_[static_cast<size_t>(row)]);
-  return model ? std::dynamic_pointer_cast<TVQGamePersonalMyCommentsModel>(*model) : nullptr;
+  return personalRowModel<TVQGamePersonalMyCommentsModel>(dataSource_, row);
 }
 
 ui::TableViewCellPtr TVQGamePersonalCommentsListController::cellForRowAtIndexPath(ui::TableView& table,
