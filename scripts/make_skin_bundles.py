@@ -333,6 +333,10 @@ def app_pictures():
     placeholder = union(triangle((0.2, 0.4), (0.42, 0.18), (0.64, 0.4)), triangle((0.46, 0.4), (0.64, 0.24), (0.84, 0.4)),
                         disc(0.72, 0.12, 0.035))
     yield "news_banner_item_placeholder", icon(200, 88, [(placeholder, light)], ground=(238, 238, 238, 255))
+    # The content lists' placeholders: a news thumbnail, a photo-news picture and a wide video cover.
+    for name, width, height in (("news_item_placeholder", 160, 120), ("news_one_photo_item_placeholder", 300, 132),
+                                ("video_new_item_placeholder", 300, 132)):
+        yield name, icon(width, height, [(placeholder, light)], ground=(238, 238, 238, 255))
 
 
 def main():

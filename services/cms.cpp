@@ -10,11 +10,14 @@
 // "isPage" is 1 while more follows. Item pictures ("litPic") stored as "/media/<name>" are
 // answered as addresses on the media service.
 //
+// The articles' own pages: services/cms_articles.cpp.
+//
 // Games: "getTvqAppGameList" pages the games (cms_games) by "start" and "count" with "page"
 // (start / count) and "isPage"; "getTvqAppGameDetail" answers the detail of "gameSrc" as the
 // one element of "data" (cms_game_details), an empty "data" for a game it does not know.
 #include <nlohmann/json.hpp>
 
+#include "services/cms_articles.h"
 #include "services/core/service.h"
 #include "services/media_pictures.h"
 
@@ -153,6 +156,7 @@ ServiceDefinition cmsService() {
       }
       return Reply::codeMsg(0, "未知接口");
     });
+    addCmsArticlePages(router, context);
   };
   return definition;
 }

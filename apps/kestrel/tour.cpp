@@ -112,6 +112,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
     if (i == 0) waitForCommunityHome(app);
+    if (i == 1) waitForDiscoverHome(app);
     // The start tab of a first launch shows the seeded game once its requests are answered.
     if (auto home = toolsHome(std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))) {
       base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
@@ -121,6 +122,8 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
     if (i == 0) dismissCommunityGuide(app);
   }
   tabs->setSelectedIndex(start);
+  // The discover tab's news, videos, watch history and a news page.
+  ok = tourMediaScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
 
   // A message that arrives while the app is in front asks first.
   nlohmann::json payload = {{"messageType", 2}, {"tabId", 0}, {"title", "新活动"}, {"aps", {{"alert", "霜庭旧梦新春限定礼包火热领取中"}}}};

@@ -10,6 +10,7 @@
 #include "kestrel/games/games_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/personal/centre/personal_centre_registration.h"
+#include "kestrel/media/media_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
@@ -29,5 +30,6 @@ void registerKestrelClasses() {
   registerCommunity();
   registerGames();
   registerPersonalCentre();
+  registerMedia();
   installShellAccountSession();
 }

@@ -1,5 +1,7 @@
 #include "kestrel/shell/app/app_delegate.h"
 
+#include "kestrel/media/data/tvq_game_video_list_stores.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -267,7 +269,15 @@ void AppDelegate::reportVersion() {
 
 void AppDelegate::staticsAppCommonInfo() {
   step("staticsAppCommonInfo");
-  // The bookmarked videos' count follows once the personal centre keeps them.
+  if (auto bookmarks = TVQGameAppManager::manager()->myChannelDataSource()) {
+    bookmarks->getDiskCacheDataSourceWithRequestSerializer(
+        nullptr, [](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+          const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+          std::string count = std::to_string(items ? items->size() : 0);
+          TVQGameStaticsManager::sharedManager()->event("VIDEO_BOOKMARK_COUNT", {{"视频本地收藏个数", count}},
+                                                        static_cast<long long>(items ? items->size() : 0));
+        });
+  }
   TVQGameStaticsManager::sharedManager()->event(AccountSession::currentIsLogin() ? "LOGIN" : "LOGOFF");
 }
 

@@ -45,5 +45,3 @@ class TVQGameGameDetailViewController : public ui::ViewController {
   std::shared_ptr<TVQGameGameInfoItem> gameInfoItem;
 };
 
-// The videos watched, kept on disk (the app manager's watch-history data source).
-class TVQGameWatchHistoryDataSource : public BaseDataSource {};

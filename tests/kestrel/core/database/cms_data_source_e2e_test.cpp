@@ -91,7 +91,7 @@ TEST_F(CMSDataSourceTest, ManyColumnsComeInReplyOrderAndAGameListIsWrappedUnderI
   for (const auto& s : *videos.sections()) {
     cids.push_back(s->videoColumnItem->cid.description());
     EXPECT_EQ(s->videoColumnItem->status.longLongValue(), 2);
-    EXPECT_EQ(s->videoItems.size(), 5u);
+    EXPECT_EQ(s->videoItems.size(), s->videoColumnItem->cid == "961" ? 12u : 5u);
   }
   EXPECT_EQ(cids, (std::vector<std::string>{"961", "962", "963"}));
   EXPECT_EQ(videos.reply->videoColumnStatus, 2);
@@ -114,7 +114,7 @@ TEST_F(CMSDataSourceTest, ThePagesAreKeptAndReadBackNewestFirstOncePerItem) {
   EXPECT_EQ(stored.reply->videoColumnStatus, 2);
   EXPECT_FALSE(stored.reply->hasNextPage);
   const auto& items = stored.sections()->front()->videoItems;
-  ASSERT_EQ(items.size(), 5u);  // one per item, however often it came
+  ASSERT_EQ(items.size(), 12u);  // one per item, however often it came
   for (size_t i = 1; i < items.size(); ++i) {
     EXPECT_GE(items[i - 1]->createTime.description(), items[i]->createTime.description());
   }

@@ -137,7 +137,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
 
   std::vector<std::string> expected;
   for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
-                           "tab-3-personal", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
+                           "tab-3-personal", "media-news-list", "media-video-grid", "media-watch-history",
+                           "media-news-page", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
                            "login", "login-phone-binding", "login-sms-check", "account-management",
                            "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
                            "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",

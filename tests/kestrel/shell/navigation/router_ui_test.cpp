@@ -14,6 +14,7 @@
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
@@ -31,11 +32,6 @@ class ChannelPage : public TVQGameChannelDetailTableViewController {};
 class MessagePage : public TVQMessageInfoController {};
 class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
-class History : public TVQGameWatchHistoryDataSource {
- public:
-  void addItemToDiskCache(const DataSourceItem& item) override { added.push_back(item); }
-  std::vector<DataSourceItem> added;
-};
 
 class LoggedIn : public AccountSession {
  public:
@@ -80,10 +76,26 @@ class RouterTest : public test::UITest {
     base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
     base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
     ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
+    registerVideoListStores();
   }
   void settle(double seconds = 1) {
     advance(seconds);
     runUntilIdle();
+  }
+  // The titles the watch history holds, newest first, once every change issued has been stored.
+  std::vector<std::string> storedHistoryTitles() {
+    std::vector<std::string> titles;
+    bool read = false;
+    TVQGameWatchHistoryDataSource().getDiskCacheDataSourceWithRequestSerializer(
+        nullptr, [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+          read = true;
+          const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+          for (const auto& item : items ? *items : DataSourceItems{}) {
+            titles.push_back(std::static_pointer_cast<TVQGameVideoItem>(item)->title.description());
+          }
+        });
+    runUntil([&] { return read; });
+    return titles;
   }
   std::shared_ptr<ui::NavigationController> selectedNavigation() const {
     return std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
@@ -187,8 +199,6 @@ TEST_F(RouterTest, ATabMessageSelectsTheTabThenItsPagerPageOnlyWhenBothExist) {
 TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
   registerPages();
   AccountSession::install(std::make_shared<LoggedIn>());
-  auto history = std::make_shared<History>();
-  TVQGameAppManager::manager()->setWatchHistoryDataSource(history);
 
   TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", "1"}, {"url", "https://a.example/x"}}));
   settle();
@@ -203,7 +213,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
   EXPECT_EQ(player->url(), "http://v.example/1.mp4");
   EXPECT_EQ(player->sourceId, "v1");
   EXPECT_TRUE(allowAllOrientations());
-  EXPECT_TRUE(history->added.empty());  // a banner's video is not remembered
+  EXPECT_TRUE(storedHistoryTitles().empty());  // a banner's video is not remembered
   container->dismissViewController(false);
   settle();
 
@@ -278,8 +288,6 @@ TEST_F(RouterTest, TheWebPageAddressGetsASchemeAndIsTrimmed) {
 
 TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANotice) {
   registerPages();
-  auto history = std::make_shared<History>();
-  TVQGameAppManager::manager()->setWatchHistoryDataSource(history);
   int recorded = 0;
   auto observer = base::NotificationCenter::defaultCenter().addObserver(
       "TVQGameRecordPageIndexNotificationKey", nullptr, [&](const base::Notification&) { ++recorded; });
@@ -290,8 +298,7 @@ TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANo
   TVQGameNavigationManager::navigationToMoviceContainerWithItem(item, true, container);
   settle();
   EXPECT_EQ(recorded, 1);
-  ASSERT_EQ(history->added.size(), 1u);
-  EXPECT_EQ(history->added[0], item);
+  EXPECT_EQ(storedHistoryTitles(), std::vector<std::string>{"新闻"});
   auto player = std::dynamic_pointer_cast<Player>(container->presentedViewController());
   ASSERT_TRUE(player);
   // The view loads as the player is presented, which puts the interval back to 3.
@@ -306,7 +313,7 @@ TEST_F(RouterTest, AVideoFromAListIsRememberedAndAnArticleWithoutAddressShowsANo
   settle();
   EXPECT_EQ(recorded, 1);
   EXPECT_TRUE(allowAllOrientations());
-  EXPECT_EQ(history->added.size(), 1u);
+  EXPECT_EQ(storedHistoryTitles().size(), 1u);
   ASSERT_TRUE(std::dynamic_pointer_cast<Player>(container->presentedViewController()));
   container->dismissViewController(false);
   settle();

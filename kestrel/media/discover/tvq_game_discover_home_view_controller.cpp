@@ -1,0 +1,132 @@
+#include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
+
+#include <algorithm>
+
+#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/uikit/views/tvq_skin_tint_color.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/window/screen.h"
+
+namespace {
+
+constexpr const char* kDiscoverRecordPageNotification = "TVQGameRecordPageIndexNotificationKey";
+
+ui::ImagePtr discoverTabPicture(const char* name) {
+  auto image = UIViewAdditions::skinImageWithImageName(name);
+  return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
+}
+
+void discoverEvent(const char* name) { TVQGameStaticsManager::sharedManager()->event(name); }
+
+}  // namespace
+
+// ---- Recording pager -------------------------------------------------------------------------
+
+TVQGameRecordingPagerViewController::~TVQGameRecordingPagerViewController() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void TVQGameRecordingPagerViewController::viewDidLoad() {
+  TVQBasePagerTabViewController::viewDidLoad();
+  std::weak_ptr<TVQGameRecordingPagerViewController> weak =
+      std::dynamic_pointer_cast<TVQGameRecordingPagerViewController>(shared_from_this());
+  base::NotificationCenter::defaultCenter().addObserver(this, kDiscoverRecordPageNotification, nullptr,
+                                                        [weak](const base::Notification&) {
+                                                          if (auto self = weak.lock()) self->recordPageIndexAction();
+                                                        });
+}
+
+std::vector<ui::ViewControllerPtr> TVQGameRecordingPagerViewController::childViewControllersForPagerTabStrip(
+    ui::PagerTabStripViewController&) {
+  willBuildPages();
+  std::vector<std::shared_ptr<TabItem>> items;
+  std::vector<ui::ViewControllerPtr> children;
+  for (const auto& page : pages_) setupTabItems(items, children, page);
+  tabScrollMenu()->menus = items;
+  tabScrollMenu()->reloadData();
+  return children;
+}
+
+void TVQGameRecordingPagerViewController::recordPageIndexAction() {
+  shouldResetContentOffset = true;
+  recordPageIndex = static_cast<long>(currentIndex());
+}
+
+void TVQGameRecordingPagerViewController::viewWillAppear(bool animated) {
+  TVQBasePagerTabViewController::viewWillAppear(animated);
+  if (!shouldResetContentOffset) return;
+  size_t index = static_cast<size_t>(std::max(0L, recordPageIndex));
+  if (index < pagerTabStripChildViewControllers().size()) {
+    moveToViewControllerAtIndex(index, false);
+    if (auto container = containerView()) {
+      container->setContentOffset(ui::Point(static_cast<double>(index) * ui::Screen::main().bounds().width(), 0), true);
+    }
+  }
+  shouldResetContentOffset = false;
+}
+
+// ---- Discover ---------------------------------------------------------------------------------
+
+TVQGameDiscoverHomeViewController::TVQGameDiscoverHomeViewController()
+    : TVQGameRecordingPagerViewController({
+          {{"title", "资讯"}, {"className", "TVQGameMainNewsTableViewController"}, {"eventID", "109"}},
+          {{"title", "视频"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "96"}},
+          {{"title", "活动"}, {"className", "TVQGameNewActivitiesViewController"}, {"eventID", "0"}},
+      }) {
+  setTitle(std::string("发现"));
+  setTabBarItem(ui::TabBarItem::make(std::string("发现"), discoverTabPicture("tabbar_find_nor"),
+                                     discoverTabPicture("tabbar_find_selected")));
+}
+
+void TVQGameDiscoverHomeViewController::willBuildPages() { discoverEvent("SUBTAB_MVN_PV"); }
+
+void TVQGameDiscoverHomeViewController::viewDidLoad() {
+  TVQGameRecordingPagerViewController::viewDidLoad();
+  PageIndexChangedBlock = [](size_t index) {
+    if (index == 1) discoverEvent("TAB_NEWS");
+  };
+}
+
+void TVQGameDiscoverHomeViewController::viewWillAppear(bool animated) {
+  TVQGameRecordingPagerViewController::viewWillAppear(animated);
+  const auto& tint = TVQSkinTintColor();
+  tabScrollMenu()->setIndicatorTintColor(tint);
+  tabScrollMenu()->setupMenuItemButtonSelectedColor(tint);
+}
+
+void TVQGameDiscoverHomeViewController::updateIndicatorToViewController(ui::PagerTabStripViewController& pager,
+                                                                        const ui::ViewControllerPtr& to,
+                                                                        const ui::ViewControllerPtr& from) {
+  TVQGameRecordingPagerViewController::updateIndicatorToViewController(pager, to, from);
+  const auto& pages = pagerTabStripChildViewControllers();
+  auto it = std::find(pages.begin(), pages.end(), to);
+  if (it == pages.end()) return;
+  switch (it - pages.begin()) {
+    case 0:
+      discoverEvent("SUBTAB_MVN_PV");
+      break;
+    case 1:
+      discoverEvent("SUBTAB_NEWS_PV");
+      discoverEvent("TAB_NEWS");
+      break;
+    case 2:
+      discoverEvent("SUBTAB_VIDEO_PV");
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Video home -------------------------------------------------------------------------------
+
+TVQGameVideoHomeViewController::TVQGameVideoHomeViewController()
+    : TVQGameRecordingPagerViewController({
+          {{"title", "正在热播"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "94"}},
+          {{"title", "动漫"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "98"}},
+      }) {
+  setTitle(std::string("游戏"));
+  setTabBarItem(ui::TabBarItem::make(std::string("游戏"), UIViewAdditions::skinImageWithImageName("tabbar_movie_nor")));
+}

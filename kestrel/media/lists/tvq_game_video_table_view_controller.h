@@ -1,0 +1,25 @@
+#pragma once
+// The video grid of the discover tab (also a column's "more" page and the video home's
+// grids): a tap opens the player with the video remembered in the watch history, the "more"
+// button of a column pushes that column alone, and the player's favourite button bookmarks
+// the video that plays.
+#include <memory>
+
+#include "kestrel/media/lists/tvq_base_grid_item_collection_view_controller.h"
+
+class TVQGameVideoTableViewController : public TVQBaseGridItemCollectionViewController {
+ public:
+  void viewDidLoad() override;
+
+  void didSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override;
+  void didSelectedMoreButton(const ui::IndexPath& indexPath) override;
+  void didSelectedOperationButton(long operationType, bool selected) override;
+
+  // Extra bottom inset when the grid is embedded in another page.
+  double bottomContentInsetAdjustingValue = 0;
+  // The item last tapped.
+  ui::IndexPath seletedIndexPath;
+
+  // The statistics of a tap on an item (sent also when the item is not there).
+  void sendTapEvents(const std::shared_ptr<TVQGameVideoItem>& video, long section);
+};

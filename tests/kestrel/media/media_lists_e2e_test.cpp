@@ -1,0 +1,154 @@
+// The discover tab's lists against kestrel-services: the news list pages to the server's end
+// and leaves its pages in the content cache; the video grid shows a header per column, opens a
+// video in the player remembering it in the watch history, and its favourite button bookmarks
+// the video playing, each video of a column on its own; the history list shows what was
+// watched and deletes and clears it.
+#include <gtest/gtest.h>
+
+#include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
+#include "kestrel/core/models/model_registration.h"
+#include "kestrel/media/data/tvq_game_video_list_stores.h"
+#include "kestrel/media/history/tvq_game_chanels_table_view_controller.h"
+#include "kestrel/media/lists/tvq_game_news_lists.h"
+#include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
+#include "kestrel/media/media_registration.h"
+#include "platform/net/reachability.h"
+#include "platform/ui/collection/collection_view.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/table/table_view.h"
+#include "tests/kestrel/uikit/uikit_test_support.h"
+#include "tests/support/services.h"
+
+namespace {
+
+class MediaListsTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    registerCoreModels();
+    registerMediaModels();
+    registerMedia();
+    net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
+    services = test::startServices(root());
+    ASSERT_TRUE(services);
+    ASSERT_FALSE(DatabaseHelper::setupDatabase());
+  }
+  void TearDown() override {
+    DatabaseHelper::destroyDatabase();
+    services.reset();
+    net::Reachability::forceStatus(std::nullopt);
+    UIKitTest::TearDown();
+  }
+  static size_t rowsOf(const std::vector<std::any>& sections, size_t index = 0) {
+    auto section = TVQCMSListing::section(sections, index);
+    return section ? section->videoItems.size() : 0;
+  }
+  std::vector<std::string> historyTitles() {
+    std::vector<std::string> titles;
+    bool read = false;
+    TVQGameAppManager::manager()->watchHistoryDataSource()->getDiskCacheDataSourceWithRequestSerializer(
+        nullptr, [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+          read = true;
+          const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+          for (const auto& item : items ? *items : DataSourceItems{}) {
+            titles.push_back(std::static_pointer_cast<TVQGameVideoItem>(item)->title.description());
+          }
+        });
+    EXPECT_TRUE(runUntil([&] { return read; }));
+    return titles;
+  }
+  std::vector<std::string> bookmarkedAids() {
+    std::vector<std::string> aids;
+    bool read = false;
+    TVQGameAppManager::manager()->myChannelDataSource()->getDiskCacheDataSourceWithRequestSerializer(
+        nullptr, [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+          read = true;
+          const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+          for (const auto& item : items ? *items : DataSourceItems{}) {
+            aids.push_back(std::static_pointer_cast<TVQGameVideoItem>(item)->aid.description());
+          }
+        });
+    EXPECT_TRUE(runUntil([&] { return read; }));
+    return aids;
+  }
+  std::unique_ptr<services::KestrelServices> services;
+};
+
+TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache) {
+  auto news = std::make_shared<TVQGameMainNewsTableViewController>();
+  news->shouldAppearStartPullDown = false;  // page 0 once, so that the scrolls meet pages 1 and 2
+  news->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("资讯", std::string("109")));
+  showInNavigation(news);
+  ASSERT_TRUE(runUntil([&] { return rowsOf(news->dataSource()) == 10; }));
+  auto table = news->tableView();
+  auto first = std::dynamic_pointer_cast<TVQGameTextNewsTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->titleLabel->text(), "霜庭旧梦资料片「寒川」今日上线");
+  for (size_t expected : {20u, 25u}) {
+    settle(1);
+    table->layoutIfNeeded();
+    table->setContentOffset(ui::Point(
+        0, table->contentSize().height - table->bounds().size.height - table->contentInset().bottom + 31));
+    ASSERT_TRUE(runUntil([&] { return rowsOf(news->dataSource()) == expected; }));
+  }
+  // The pages are in the cache: a new list shows them from there before the network answers.
+  bool stored = false;
+  size_t cached = 0;
+  TVQGameCMSDataSource().getDatabaseDataSourceWithRequestSerializer(
+      BaseRequestSerializer::initRequestSerializerWithParameters({{"eventId", "109"}}, 1),
+      [&](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+        stored = true;
+        const auto* sections = reply ? std::any_cast<TVQGameVideoManagerItems>(&reply->dataSource) : nullptr;
+        if (sections && !sections->empty()) cached = sections->front()->videoItems.size();
+      });
+  ASSERT_TRUE(runUntil([&] { return stored; }));
+  EXPECT_EQ(cached, 25u);
+}
+
+TEST_F(MediaListsTest, AVideoOpensInThePlayerIsRememberedAndItsFavouriteButtonBookmarksThatVideo) {
+  auto grid = std::make_shared<TVQGameVideoTableViewController>();
+  grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("视频", std::string("96")));
+  showInNavigation(grid);
+  ASSERT_TRUE(runUntil([&] { return grid->dataSource().size() == 3; }));
+  auto view = grid->collectionView();
+  EXPECT_EQ(grid->headerHeightInSection(0), 32);
+  EXPECT_EQ(grid->numberOfColumnsInSection(0), 2);
+
+  // Two videos of the first column, one after the other, each bookmarked from the player.
+  for (long item : {0L, 1L}) {
+    grid->didSelectItemAtIndexPath(*view, {0, item});
+    settle(1);
+    auto player = grid->presentedViewController();
+    ASSERT_TRUE(std::dynamic_pointer_cast<MovieContainerViewer>(player));
+    grid->didSelectedOperationButton(0, true);
+    grid->dismissViewController(false);
+    settle(1);
+  }
+  EXPECT_EQ(historyTitles(), (std::vector<std::string>{"高光时刻第二期", "高光时刻第一期"}));
+  EXPECT_EQ(bookmarkedAids(), (std::vector<std::string>{"20039", "20038"}));
+  // Un-bookmarking the second leaves the first.
+  grid->didSelectedOperationButton(0, false);
+  EXPECT_EQ(bookmarkedAids(), (std::vector<std::string>{"20038"}));
+
+  // The watch history list shows them newest first; a swipe deletes one, clear-all asks first.
+  auto history = std::make_shared<TVQGameWatchHistorysTableViewController>();
+  showInNavigation(history);
+  ASSERT_TRUE(runUntil([&] { return history->dataSource().size() == 2; }));
+  history->commitEditingStyle(*history->tableView(), ui::TableViewCellEditingStyle::Delete, {0, 0});
+  EXPECT_EQ(history->dataSource().size(), 1u);
+  EXPECT_EQ(historyTitles(), (std::vector<std::string>{"高光时刻第一期"}));
+  history->clearAllDataSource();
+  settle();
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_FALSE(panels.empty());
+  auto alert = panels.back();
+  EXPECT_EQ(alert->message(), "确定清空观看历史吗？");
+  for (long i = 0; i < alert->numberOfButtons(); ++i) {
+    if (alert->buttonTitleAtIndex(i) == "确定") alert->tapButtonAtIndex(i);
+  }
+  ASSERT_TRUE(runUntil([&] { return history->dataSource().empty(); }));
+  EXPECT_TRUE(historyTitles().empty());
+}
+
+}  // namespace
