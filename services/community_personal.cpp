@@ -30,7 +30,11 @@ json personalUserRow(Context& context, const json& uid) {
   return rows.empty() ? json::object() : rows[0];
 }
 
-std::string personalText(const json& value) { return value.is_null() ? std::string() : jsonText(value); }
+// A column's value as text: a text column (the post time "ctime") as it is, never quoted.
+std::string personalText(const json& value) {
+  if (value.is_null()) return {};
+  return value.is_string() ? value.get<std::string>() : jsonText(value);
+}
 
 bool personalDeleted(const json& value) { return value.is_number() && value.get<long long>() != 0; }
 

@@ -1,11 +1,15 @@
 // The tour's stops for the personal centre's lists, on the logged-in player's tab: the player's
 // posts, the bookmarks pager (channels, posts, and the posts in edit mode with a row chosen),
+// the bookmarked videos page and its edit mode, the two-page bookmarked videos / watch history,
 // the comments pager, the likes pager and the my-channels pager, each with both pages.
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
+#include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_comments.h"
+#include "kestrel/personal/centre/tvq_game_personal_my_videos.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -76,17 +80,43 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   collections->scrollMenuDidSelected(*collections->tabScrollMenu(), 1);
   waitForPersonalRows(*collections, 1);
   ok = shootLoggedIn(app, shoot, "personal-collections-posts") && ok;
-  collections->rightBarButtonClicked();
-  settle(1.0);
-  if (auto posts = std::dynamic_pointer_cast<TVQGamePersonalMyTweetCollectionsTableViewController>(
-          collections->pagerTabStripChildViewControllers()[1])) {
-    posts->didSelectRowAtIndexPath(*posts->tableView(), ui::IndexPath(0, 0));
-  }
-  settle(1.0);
-  ok = shootLoggedIn(app, shoot, "personal-collections-editing") && ok;
-  collections->rightBarButtonClicked();
+  // Edit mode on the shown page with its first row chosen.
+  auto shootEditing = [&](size_t index, const std::string& name) {
+    collections->rightBarButtonClicked();
+    settle(1.0);
+    if (auto page = std::dynamic_pointer_cast<TVQGamePersonalMyCollectionsTableViewController>(
+            collections->pagerTabStripChildViewControllers()[index])) {
+      page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 0));
+    }
+    settle(1.0);
+    ok = shootLoggedIn(app, shoot, name) && ok;
+    collections->rightBarButtonClicked();
+    settle(0.5);
+  };
+  shootEditing(1, "personal-collections-editing");
+
+  // The videos watched earlier in the tour are bookmarked, as the player's favourite button would.
+  auto manager = TVQGameAppManager::manager();
+  bool read = false;
+  manager->watchHistoryDataSource()->getDiskCacheDataSourceWithRequestSerializer(
+      nullptr, [&read, manager](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+        auto videos = TVQGameVideoListStore::videosOf(reply);
+        for (auto it = videos.rbegin(); it != videos.rend(); ++it) manager->myChannelDataSource()->addItemToDiskCache(*it);
+        read = true;
+      });
+  base::RunLoop::main().runUntil([&read] { return read; }, 10);
+  collections->scrollMenuDidSelected(*collections->tabScrollMenu(), 2);
+  waitForPersonalRows(*collections, 2);
+  ok = shootLoggedIn(app, shoot, "personal-collections-videos") && ok;
+  shootEditing(2, "personal-collections-videos-editing");
   navigation->popToRootViewController(false);
   settle(0.5);
+
+  auto myVideos = std::make_shared<TVQGamePersonalMyChannelTableViewController>();
+  push(myVideos);
+  ok = shootSegmentPages(app, shoot, *myVideos, myVideos->segmentedControl(), "personal-video-bookmarks",
+                         "personal-watch-history") && ok;
+  navigation->popToRootViewController(false);
 
   auto comments = std::make_shared<TVQGamePersonalMyCommentsSegmentController>();
   push(comments);

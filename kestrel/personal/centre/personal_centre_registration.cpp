@@ -5,6 +5,7 @@
 #include "kestrel/personal/centre/tvq_game_community_appreciations_to_me_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_comments.h"
+#include "kestrel/personal/centre/tvq_game_personal_my_videos.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 #include "platform/base/class_registry.h"
@@ -27,5 +28,8 @@ void registerPersonalCentre() {
         "TVQGamePersonalMyChannelCollectionsTableViewController");
     ui::ViewController::registerClass<TVQGamePersonalMyTweetCollectionsTableViewController>(
         "TVQGamePersonalMyTweetCollectionsTableViewController");
+    ui::ViewController::registerClass<TVQGamePersonalMyVideosCollectionsTableViewController>(
+        "TVQGamePersonalMyVideosCollectionsTableViewController");
+    ui::ViewController::registerClass<TVQGamePersonalMyChannelTableViewController>("TVQGamePersonalMyChannelTableViewController");
   });
 }

@@ -9,6 +9,7 @@
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
@@ -475,11 +476,12 @@ struct CollectionsTab {
   const char* event;
 };
 
-// The pages of "我的收藏". The videos page joins when the bookmarked-video store exists.
+// The pages of "我的收藏".
 const std::vector<CollectionsTab>& collectionsTabs() {
   static const std::vector<CollectionsTab> tabs = {
       {"频道", "TVQGamePersonalMyChannelCollectionsTableViewController", "CHN_BOOKMARK_COUNT"},
       {"帖子", "TVQGamePersonalMyTweetCollectionsTableViewController", "Topic_BOOKMARK_COUNT"},
+      {"视频", "TVQGamePersonalMyVideosCollectionsTableViewController", "VIDEO_BOOKMARK_COUNT"},
   };
   return tabs;
 }
@@ -489,8 +491,8 @@ const std::vector<CollectionsTab>& collectionsTabs() {
 TVQGamePersonalMyCollectionsPagerController::TVQGamePersonalMyCollectionsPagerController() {
   setTitle("我的收藏");
   auto item = tabBarItem();
-  item->setImage(ui::Image::named("tabbar_find_nor"));
-  item->setSelectedImage(ui::Image::named("tabbar_find_selected"));
+  item->setImage(UIViewAdditions::skinTabBarImage("tabbar_find_nor"));
+  item->setSelectedImage(UIViewAdditions::skinTabBarImage("tabbar_find_selected"));
   right_ = ui::BarButtonItem::withTitle("编辑", ui::BarButtonItemStyle::Done, nullptr);
 }
 

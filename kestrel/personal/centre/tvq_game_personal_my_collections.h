@@ -1,6 +1,6 @@
 #pragma once
-// "我的收藏": the player's bookmarked channels and posts (kept by the community server) under a
-// tab strip. "编辑" puts the shown page into edit mode: each row shows a selection mark, a delete
+// "我的收藏": the player's bookmarked channels and posts (kept by the community server) and
+// videos (kept on the device, tvq_game_personal_my_videos.h) under a tab strip. "编辑" puts the shown page into edit mode: each row shows a selection mark, a delete
 // bar slides up from the bottom of the window, and after a confirmation the selected bookmarks
 // are taken off in one request with their ids in the order they were selected. A delete the
 // server refuses leaves every row. Main thread.

@@ -45,7 +45,8 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
   void recordPageIndexAction();
   // Moves to the selected segment's page, then sends the page's statistics event.
   virtual void segmentedControlChange();
-  void updateSelectedIndex(size_t index);
+  // Selects the segment of the page shown.
+  virtual void updateSelectedIndex(size_t index);
   void setDefaultBackBarItem();
   void backClicked();
   void setupClearallRightButtonItem();

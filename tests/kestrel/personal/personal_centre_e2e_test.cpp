@@ -92,6 +92,15 @@ TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
   ASSERT_TRUE(pump([&] { return received->dataSource().size() >= 2; }));
   auto comment = received->commentAt(1);
   ASSERT_TRUE(comment);
+  // The row's time is the comment's own post time.
+  auto posted = services->context().store().query("SELECT ctime FROM community_comments WHERE comment_id = ?",
+                                                   json::array({std::stoll(comment->comment_id.description())}));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(comment->publishTime.longLongValue(), ModelValue::fromJSON(posted[0]["ctime"]).longLongValue());
+  auto row = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(
+      received->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 1)));
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->timeLabel()->text(), "1970.01.01");
 
   EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("personal_comments_received")));
   received->replyClick(ui::IndexPath(0, 1));

@@ -161,7 +161,9 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
                            "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans", "likes-given",
                            "personal-my-posts", "personal-collections-channels", "personal-collections-posts",
-                           "personal-collections-editing", "personal-comments-received", "personal-comments-sent",
+                           "personal-collections-editing", "personal-collections-videos",
+                           "personal-collections-videos-editing", "personal-video-bookmarks", "personal-watch-history",
+                           "personal-comments-received", "personal-comments-sent",
                            "personal-likes-received", "personal-likes-given", "personal-channels-joined",
                            "personal-channels-created"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
