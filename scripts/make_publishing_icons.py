@@ -12,6 +12,8 @@
   icon_trash@2x.png                       18 x 18 pt  grey waste bin (the delete bar)
   my_collections_trash@2x.png             18 x 18 pt  the bin in the darker grey of the bookmarks'
                                                       delete bar title
+  icon_clearall_navigation_bar@2x.png     22 x 22 pt  the bin in dark grey (the watch history's
+                                                      clear-all button in the navigation bar)
   icon_good_sparkle@2x.png                10 x 10 pt  orange spark (the like button's burst)
 
 Run it from anywhere: python3 scripts/make_publishing_icons.py
@@ -151,6 +153,7 @@ def main():
         "icon_draft_box_unselect@2x.png": (42, 42, unselect_ring(42)),
         "icon_trash@2x.png": (36, 36, trash(36)),
         "my_collections_trash@2x.png": (36, 36, trash(36, (102, 102, 102))),
+        "icon_clearall_navigation_bar@2x.png": (44, 44, trash(44, (68, 68, 68))),
         "icon_good_sparkle@2x.png": (20, 20, spark(20)),
     }
     for name, (w, h, shade) in pictures.items():
