@@ -117,6 +117,7 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   ok = shootSegmentPages(app, shoot, *myVideos, myVideos->segmentedControl(), "personal-video-bookmarks",
                          "personal-watch-history") && ok;
   navigation->popToRootViewController(false);
+  settle(0.5);
 
   auto comments = std::make_shared<TVQGamePersonalMyCommentsSegmentController>();
   push(comments);
