@@ -77,7 +77,7 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   push(collections);
   waitForPersonalRows(*collections, 0);
   ok = shootLoggedIn(app, shoot, "personal-collections-channels") && ok;
-  collections->scrollMenuDidSelected(*collections->tabScrollMenu(), 1);
+  collections->tabScrollMenu()->setSelectedIndex(1, false, true);  // as a tap on the tab
   waitForPersonalRows(*collections, 1);
   ok = shootLoggedIn(app, shoot, "personal-collections-posts") && ok;
   // Edit mode on the shown page with its first row chosen.
@@ -105,7 +105,7 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
         read = true;
       });
   base::RunLoop::main().runUntil([&read] { return read; }, 10);
-  collections->scrollMenuDidSelected(*collections->tabScrollMenu(), 2);
+  collections->tabScrollMenu()->setSelectedIndex(2, false, true);  // as a tap on the tab
   waitForPersonalRows(*collections, 2);
   ok = shootLoggedIn(app, shoot, "personal-collections-videos") && ok;
   shootEditing(2, "personal-collections-videos-editing");
