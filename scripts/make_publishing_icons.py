@@ -10,6 +10,10 @@
   icon_draft_box_record@2x.png            23 x 23 pt  white microphone (over a draft's thumbnail)
   icon_draft_box_unselect@2x.png          21 x 21 pt  light grey ring (a draft not chosen)
   icon_trash@2x.png                       18 x 18 pt  grey waste bin (the delete bar)
+  my_collections_trash@2x.png             18 x 18 pt  the bin in the darker grey of the bookmarks'
+                                                      delete bar title
+  icon_clearall_navigation_bar@2x.png     22 x 22 pt  the bin in dark grey (the watch history's
+                                                      clear-all button in the navigation bar)
   icon_good_sparkle@2x.png                10 x 10 pt  orange spark (the like button's burst)
 
 Run it from anywhere: python3 scripts/make_publishing_icons.py
@@ -111,7 +115,7 @@ def unselect_ring(size):
     return shade
 
 
-def trash(size):
+def trash(size, colour=BIN):
     def shade(x, y):
         u, v = x / size, y / size
         lid = abs(v - 0.22) <= 0.045 and 0.14 <= u <= 0.86
@@ -120,7 +124,7 @@ def trash(size):
         body_outline = 0.27 <= v <= 0.90 and (abs(u - 0.24) <= 0.045 or abs(u - 0.76) <= 0.045)
         bottom = abs(v - 0.88) <= 0.045 and 0.24 <= u <= 0.76
         ribs = 0.38 <= v <= 0.78 and (abs(u - 0.42) <= 0.03 or abs(u - 0.58) <= 0.03)
-        return (*BIN, 1.0) if lid or handle or body_outline or bottom or ribs else None
+        return (*colour, 1.0) if lid or handle or body_outline or bottom or ribs else None
     return shade
 
 
@@ -148,6 +152,8 @@ def main():
         "icon_draft_box_record@2x.png": (46, 46, white_glyph(thick_microphone, 46)),
         "icon_draft_box_unselect@2x.png": (42, 42, unselect_ring(42)),
         "icon_trash@2x.png": (36, 36, trash(36)),
+        "my_collections_trash@2x.png": (36, 36, trash(36, (102, 102, 102))),
+        "icon_clearall_navigation_bar@2x.png": (44, 44, trash(44, (68, 68, 68))),
         "icon_good_sparkle@2x.png": (20, 20, spark(20)),
     }
     for name, (w, h, shade) in pictures.items():

@@ -13,6 +13,7 @@
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
 #include "services/community_people.h"
+#include "services/community_personal.h"
 #include "services/community_profiles.h"
 #include "services/community_publish.h"
 #include "services/core/community_sign.h"
@@ -199,6 +200,9 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/send_digg_list", {sendDiggList, Login::Required, Signing::Plain}},
       {"TvqApp/receive_digg_list", {receiveDiggList, Login::Required, Signing::Plain}},
       {"TvqApp/create_report", {createReport, Login::Ignored, Signing::Encoded}},
+      {"TvqApp/get_user_bookmark_list", {userBookmarkList, Login::Required, Signing::Plain}},
+      {"TvqApp/receive_comment_list", {receiveCommentList, Login::Required, Signing::Plain}},
+      {"TvqApp/send_comment_list", {sendCommentList, Login::Required, Signing::Plain}},
       {"TvqApp/share", {shareAddress, Login::Optional, Signing::Plain}},
       {"TvqApp/update_user_info", {updateUserInfo, Login::Required, Signing::Encoded}},
       {"TvqApp/hot_user_list", {hotUserList, Login::Ignored, Signing::Plain}},

@@ -591,7 +591,7 @@ Reply userBookmark(CommunityCall& call) {
       id = std::to_string(*number);
       bool found = *type == 1 ? rowExists(call.context, "SELECT 1 FROM community_channels WHERE channel_id = ?", {*number})
                               : livePost(call.context, *number).has_value();
-      if (!found) return Reply::codeMsg(0, "收藏的内容不存在");
+      if (!found && call.parameter("delete") != "1") return Reply::codeMsg(0, "收藏的内容不存在");
     }
     ids.push_back(id);
     if (end == std::string::npos) break;
@@ -599,12 +599,16 @@ Reply userBookmark(CommunityCall& call) {
   }
   auto me = uidOf(call.user);
   auto& store = call.context.store();
+  // "delete" "1" (the personal centre's delete) only ever removes: it is refused, changing
+  // nothing, when one of the ids is not the caller's bookmark.
+  const bool deleting = call.parameter("delete") == "1";
   bool all = false;
   store.exclusively([&] {
     all = std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
       return rowExists(call.context, "SELECT 1 FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?",
                        {me, *type, id});
     });
+    if (deleting && !all) return true;
     for (const auto& id : ids) {
       store.run(all ? "DELETE FROM community_bookmarks WHERE uid = ? AND type = ? AND mark_id = ?"
                     : "INSERT OR IGNORE INTO community_bookmarks (uid, type, mark_id) VALUES (?, ?, ?)",
@@ -612,6 +616,7 @@ Reply userBookmark(CommunityCall& call) {
     }
     return true;
   });
+  if (deleting && !all) return Reply::codeMsg(0, "收藏不存在或已取消");
   return all ? Reply::codeMsg(14, "已取消收藏") : Reply::codeMsg(13, "收藏成功");
 }
 

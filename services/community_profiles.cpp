@@ -129,7 +129,7 @@ Reply likeNotices(CommunityCall& call, bool given) {
                    {"uid", named.value("uid", json())},
                    {"uname", named.value("uname", json(""))},
                    {"avatar", community::mediaAddress(call.context, named.value("avatar", json()))},
-                   {"ctime", row["ctime"].is_null() ? json("0") : json(jsonText(row["ctime"]))},
+                   {"ctime", row["ctime"].is_null() ? json("0") : row["ctime"].is_string() ? row["ctime"] : json(jsonText(row["ctime"]))},
                    {"content", "赞了" + whose + (comment ? "评论" : "帖子")},
                    {"source_feed_id", jsonText(row["feed_id"])},
                    {"comment_id", row["comment_id"].is_null() ? json("") : json(jsonText(row["comment_id"]))},

@@ -85,6 +85,8 @@ bool tourPostDetailScreens(const std::shared_ptr<AppDelegate>& app, const std::f
 // The stops for channel creation (the empty form, its hint card, the category picker, the form
 // filled in), the hot people page and the share sheet's SMS editor.
 bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the personal centre's lists: my posts, bookmarks, comments, likes, my channels.
+bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // Waits (10 s at most) until the discover tab's shown page holds its seeded rows.
 void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
 // The news and media stops: news list, video grid, watch history, a news article's page.

@@ -155,6 +155,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourCommunityTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityMoreScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourPersonalScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
@@ -411,10 +412,7 @@ void ProfilePage::openImageCollection() {
 
 void ProfilePage::openPosts() {
   TVQGameStaticsManager::sharedManager()->event("PSNINF_Topic");
-  // The user's posts list of the personal centre, by its class name.
-  auto list = makeRoutedPage("TVQGameChannelMyDisscussionTableViewController");
-  if (!list) return;
-  list->setAssociatedValue("uid", user_ ? user_->uid.description() : uid);
+  auto list = TVQGameChannelMyDisscussionTableViewController::initWithUid(user_ ? user_->uid.description() : uid);
   list->setTitle(controllerTitleWithText("帖子"));
   pushNewController(list);
 }

@@ -1,4 +1,5 @@
 #include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 
 #include <algorithm>
 #include <memory>
@@ -172,3 +173,8 @@ bool isBoundToSkin(const ui::View& view) { return view.associated<bool>(kBoundKe
 std::size_t skinBindingCount() { return bindingsSlot.get()->count(); }
 
 }  // namespace UIViewAdditions
+
+ui::ImagePtr UIViewAdditions::skinTabBarImage(const std::string& name) {
+  auto image = skinImageWithImageName(name);
+  return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
+}

@@ -8,6 +8,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
@@ -40,11 +41,6 @@ const ui::Color& homeGrey() {
 
 ui::Size homeScreen() { return ui::Screen::main().bounds().size; }
 
-ui::ImagePtr tabPicture(const std::string& name) {
-  auto image = UIViewAdditions::skinImageWithImageName(name);
-  return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
-}
-
 std::shared_ptr<ui::Label> whiteTitleLabel(double width, double fontSize) {
   auto label = ui::Label::make(ui::Rect(0, 0, width, 20));
   label->setFont(ui::Font::system(fontSize));
@@ -61,7 +57,8 @@ void setBarBackgroundAlpha(ui::ViewController& controller, double alpha) {
 
 TVQGameToolHomeViewController::TVQGameToolHomeViewController() {
   setTitle(std::string(kTitle));
-  setTabBarItem(ui::TabBarItem::make(std::string(kTitle), tabPicture("tabbar_game_nor"), tabPicture("tabbar_game_selected")));
+  setTabBarItem(ui::TabBarItem::make(std::string(kTitle), UIViewAdditions::skinTabBarImage("tabbar_game_nor"),
+                                     UIViewAdditions::skinTabBarImage("tabbar_game_selected")));
 }
 
 std::shared_ptr<TVQGameToolHomeViewController> TVQGameToolHomeViewController::self() {

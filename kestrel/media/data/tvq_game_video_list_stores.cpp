@@ -173,3 +173,12 @@ void registerVideoListStores() {
     base::ClassRegistry::add<void, TVQGameWatchHistoryDataSource>("TVQGameWatchHistoryDataSource");
   });
 }
+
+std::vector<std::shared_ptr<TVQGameVideoItem>> TVQGameVideoListStore::videosOf(const std::shared_ptr<BaseResponseSerialization>& reply) {
+  std::vector<std::shared_ptr<TVQGameVideoItem>> videos;
+  const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
+  for (const auto& item : items ? *items : DataSourceItems{}) {
+    if (auto video = std::dynamic_pointer_cast<TVQGameVideoItem>(item)) videos.push_back(std::move(video));
+  }
+  return videos;
+}

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kestrel/core/database/base_data_source.h"
 
@@ -39,6 +40,8 @@ class TVQGameVideoListStore : public BaseDataSource {
 
   // Whether two entries are the same video (above).
   static bool isSameVideo(const TVQGameVideoItem& a, const TVQGameVideoItem& b);
+  // The videos of a read's reply (none without one).
+  static std::vector<std::shared_ptr<TVQGameVideoItem>> videosOf(const std::shared_ptr<BaseResponseSerialization>& reply);
   // The flag of deleteDiskCacheDataSourceCompletion's reply.
   static bool succeeded(const std::shared_ptr<BaseResponseSerialization>& reply);
 

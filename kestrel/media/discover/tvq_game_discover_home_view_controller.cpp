@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr const char* kDiscoverRecordPageNotification = "TVQGameRecordPageIndexNotificationKey";
-
-ui::ImagePtr discoverTabPicture(const char* name) {
-  auto image = UIViewAdditions::skinImageWithImageName(name);
-  return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
-}
 
 void discoverEvent(const char* name) { TVQGameStaticsManager::sharedManager()->event(name); }
 
@@ -77,8 +73,8 @@ TVQGameDiscoverHomeViewController::TVQGameDiscoverHomeViewController()
           {{"title", "活动"}, {"className", "TVQGameNewActivitiesViewController"}, {"eventID", "0"}},
       }) {
   setTitle(std::string("发现"));
-  setTabBarItem(ui::TabBarItem::make(std::string("发现"), discoverTabPicture("tabbar_find_nor"),
-                                     discoverTabPicture("tabbar_find_selected")));
+  setTabBarItem(ui::TabBarItem::make(std::string("发现"), UIViewAdditions::skinTabBarImage("tabbar_find_nor"),
+                                     UIViewAdditions::skinTabBarImage("tabbar_find_selected")));
 }
 
 void TVQGameDiscoverHomeViewController::willBuildPages() { discoverEvent("SUBTAB_MVN_PV"); }

@@ -41,28 +41,31 @@ std::shared_ptr<TVQGameVideoListStore> TVQGameWatchHistorysTableViewController::
   return TVQGameAppManager::manager()->watchHistoryDataSource();
 }
 
-void TVQGameChanelsTableViewController::loadDataSource() {
-  auto source = store();
-  if (!source) {
-    endPullDownRefreshing();
+void readStoredVideosIntoList(const std::shared_ptr<TVQBasePullDownRefreshTableViewController>& list,
+                              const std::shared_ptr<TVQGameVideoListStore>& store,
+                              std::function<std::any(const std::shared_ptr<TVQGameVideoItem>&)> row) {
+  if (!list) return;
+  if (!store) {
+    list->endPullDownRefreshing();
     return;
   }
-  std::weak_ptr<TVQGameChanelsTableViewController> weak =
-      std::dynamic_pointer_cast<TVQGameChanelsTableViewController>(shared_from_this());
-  source->getDiskCacheDataSourceWithRequestSerializer(
-      nullptr, [weak](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+  std::weak_ptr<TVQBasePullDownRefreshTableViewController> weak = list;
+  store->getDiskCacheDataSourceWithRequestSerializer(
+      nullptr, [weak, row = std::move(row)](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::hideBlankView(*self);
-        self->dataSource_.clear();
-        const auto* items = reply ? std::any_cast<DataSourceItems>(&reply->dataSource) : nullptr;
-        for (const auto& item : items ? *items : DataSourceItems{}) {
-          if (auto video = std::dynamic_pointer_cast<TVQGameVideoItem>(item)) self->dataSource_.emplace_back(video);
-        }
+        self->dataSource().clear();
+        for (const auto& video : TVQGameVideoListStore::videosOf(reply)) self->dataSource().push_back(row(video));
         self->tableView()->reloadData();
         self->endPullDownRefreshing();
-        if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
+        if (self->dataSource().empty()) UIViewControllerAdditions::showBlankView(*self);
       });
+}
+
+void TVQGameChanelsTableViewController::loadDataSource() {
+  readStoredVideosIntoList(std::dynamic_pointer_cast<TVQBasePullDownRefreshTableViewController>(shared_from_this()), store(),
+                           [](const std::shared_ptr<TVQGameVideoItem>& video) { return std::any(video); });
 }
 
 std::shared_ptr<TVQGameVideoItem> TVQGameChanelsTableViewController::videoAt(long row) const {

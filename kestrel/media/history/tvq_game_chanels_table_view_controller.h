@@ -4,6 +4,8 @@
 // a tap opens the player without remembering the video, whose favourite button bookmarks or
 // un-bookmarks it; clear-all empties the list. TVQGameWatchHistorysTableViewController shows
 // the watch history the same way, and asks before it clears.
+#include <any>
+#include <functional>
 #include <memory>
 
 #include "kestrel/media/player/movie_container_viewer.h"
@@ -11,6 +13,13 @@
 
 class TVQGameVideoItem;
 class TVQGameVideoListStore;
+
+// Reads the store's videos into the list's rows, one row each made by `row`: hides the blank
+// view, replaces the rows, reloads and ends the pull-down; the blank view shows when there are
+// none (nothing stored included).
+void readStoredVideosIntoList(const std::shared_ptr<TVQBasePullDownRefreshTableViewController>& list,
+                              const std::shared_ptr<TVQGameVideoListStore>& store,
+                              std::function<std::any(const std::shared_ptr<TVQGameVideoItem>&)> row);
 
 class TVQGameChanelsTableViewController : public TVQBasePullDownRefreshTableViewController,
                                           public BasePagerProtocol,

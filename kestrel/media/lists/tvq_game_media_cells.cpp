@@ -32,14 +32,6 @@ std::shared_ptr<ui::ImageView> mediaCellPicture(const ui::Rect& frame) {
   return picture;
 }
 
-void loadMediaCellPicture(const std::shared_ptr<ui::ImageView>& view, const TVQGameVideoItem& item,
-                          const char* placeholder) {
-  // The skin's picture when it has one, else the app's own.
-  auto picture = UIViewAdditions::skinImageWithImageName(placeholder);
-  if (!picture) picture = ui::Image::named(placeholder);
-  UIImageViewAdditions::setImageWithURLString(view, item.litPic, picture);
-}
-
 // A label whose height follows its text at its width, up to `lines` lines.
 void fitMediaCellLabel(ui::Label& label, int lines) {
   auto frame = label.frame();
@@ -56,6 +48,14 @@ double mediaScreenWidth() { return ui::Screen::main().bounds().width(); }
 std::shared_ptr<TVQGameVideoItem> mediaCellVideo(const std::any& item) {
   auto video = std::any_cast<std::shared_ptr<TVQGameVideoItem>>(&item);
   return video ? *video : nullptr;
+}
+
+void loadMediaCellPicture(const std::shared_ptr<ui::ImageView>& view, const TVQGameVideoItem& item,
+                          const char* placeholder) {
+  // The skin's picture when it has one, else the app's own.
+  auto picture = UIViewAdditions::skinImageWithImageName(placeholder);
+  if (!picture) picture = ui::Image::named(placeholder);
+  UIImageViewAdditions::setImageWithURLString(view, item.litPic, picture);
 }
 
 std::string mediaCellSourceText(const TVQGameVideoItem& item) {

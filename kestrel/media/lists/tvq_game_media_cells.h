@@ -105,6 +105,9 @@ class TVQGameChanelsTableViewCell : public BaseTableViewCell {
 
 // The model of a cell's item (null when it holds none).
 std::shared_ptr<TVQGameVideoItem> mediaCellVideo(const std::any& item);
+// Shows the video's picture ("litPic") in `view`, with the skin's placeholder picture, else the app's.
+void loadMediaCellPicture(const std::shared_ptr<ui::ImageView>& view, const TVQGameVideoItem& item,
+                          const char* placeholder);
 // "来源：<from>", or empty without a source.
 std::string mediaCellSourceText(const TVQGameVideoItem& item);
 

@@ -9,6 +9,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/media/media_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -28,6 +29,7 @@ void registerKestrelClasses() {
   TVQGameDraftBoxTableViewCell::registerNib();
   registerCommunity();
   registerGames();
+  registerPersonalCentre();
   registerMedia();
   installShellAccountSession();
 }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -18,10 +18,7 @@ class EmptyTabRootViewController : public TVQBaseViewController {
   EmptyTabRootViewController() {
     const auto& tab = kShellTabs[Index];
     setTitle(std::string(tab.title));
-    auto picture = [&](const char* state) {
-      auto image = UIViewAdditions::skinImageWithImageName(std::string(tab.imageName) + state);
-      return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
-    };
+    auto picture = [&](const char* state) { return UIViewAdditions::skinTabBarImage(std::string(tab.imageName) + state); };
     setTabBarItem(ui::TabBarItem::make(std::string(tab.title), picture("_nor"), picture("_selected")));
   }
 };

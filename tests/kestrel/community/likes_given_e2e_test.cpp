@@ -72,11 +72,12 @@ TEST_F(LikesGivenTest, NoticesComeTwentyToAPageAndAWithdrawnLikeReloadsEveryPage
   EXPECT_TRUE(page->loadMoreControl()->noMoreDataForLoaded());
   // Newest first, the post's author named, the post quoted.
   auto newest = services->context().store().query(
-      "SELECT f.feed_id, u.uname FROM community_feed_diggs d JOIN community_feeds f ON f.feed_id = d.feed_id "
+      "SELECT f.feed_id, u.uname, d.ctime FROM community_feed_diggs d JOIN community_feeds f ON f.feed_id = d.feed_id "
       "JOIN community_users u ON u.uid = f.uid WHERE d.uid = 1001 ORDER BY CAST(d.ctime AS INTEGER) DESC LIMIT 1",
       json::array());
   EXPECT_EQ(page->notices().front()->source_feed_id.description(), std::to_string(newest[0]["feed_id"].get<long long>()));
   EXPECT_EQ(page->notices().front()->uname.description(), newest[0]["uname"].get<std::string>());
+  EXPECT_EQ(page->notices().front()->ctime.longLongValue(), std::stoll(newest[0]["ctime"].get<std::string>()));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 30);
 
   // The post page withdrew the newest like: one request for both pages replaces every row.

@@ -170,7 +170,13 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "profile-image-collection", "likes-given",
                            "community-create-channel", "community-create-channel-hint",
                            "community-create-channel-categories", "community-create-channel-filled",
-                           "community-hot-people", "share-sms-editor"}) {
+                           "community-hot-people", "share-sms-editor",
+                           "personal-my-posts", "personal-collections-channels", "personal-collections-posts",
+                           "personal-collections-editing", "personal-collections-videos",
+                           "personal-collections-videos-editing", "personal-video-bookmarks", "personal-watch-history",
+                           "personal-comments-received", "personal-comments-sent",
+                           "personal-likes-received", "personal-likes-given", "personal-channels-joined",
+                           "personal-channels-created"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

@@ -1,0 +1,92 @@
+#include "kestrel/personal/centre/tvq_game_channels_table_view_controller.h"
+
+#include <algorithm>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/community/ranking/channel_rows.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/personal/centre/personal_list_reply.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "platform/base/run_loop.h"
+#include "platform/ui/table/table_view.h"
+
+TVQGameChannelsTableViewController::TVQGameChannelsTableViewController() { loadMoreRefreshed = true; }
+
+bool TVQGameChannelsTableViewController::listsJoinedChannels() const {
+  auto tab = UIViewControllerTVQTabItemProtocol::tabItem(*this);
+  return tab && tab->eventId && std::atoll(tab->eventId->c_str()) != 0;
+}
+
+std::shared_ptr<TVQGameChannelItem> TVQGameChannelsTableViewController::channelAt(long row) const {
+  return personalRowModel<TVQGameChannelItem>(dataSource_, row);
+}
+
+void TVQGameChannelsTableViewController::viewDidLoad() {
+  TVQBasePullDownRefreshTableViewController::viewDidLoad();
+  auto table = tableView();
+  TVQBaseTableSettings::configuraTableViewNormalSeparatorInset(*table);
+  TVQBaseTableSettings::configuraNoneSepatorLineOnFooter(*table);
+  table->setRowHeight(kRowHeight);
+  table->registerCellBuilder(TVQGameChannelTableViewCell::kIdentifier,
+                             [] { return TVQGameChannelTableViewCell::loadChannelTableViewCell(); });
+}
+
+void TVQGameChannelsTableViewController::loadDataSource() {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  const long long page = requestCurrentPage;
+  std::weak_ptr<TVQGameChannelsTableViewController> weak =
+      std::static_pointer_cast<TVQGameChannelsTableViewController>(shared_from_this());
+  TVQGameCommunityDataSourceManager::requestChannelsWithUserID(
+      me ? me->uid : ModelValue(), listsJoinedChannels(), static_cast<long>(page),
+      [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
+        auto self = weak.lock();
+        if (!self) return;
+        UIViewControllerAdditions::hideBlankView(*self);
+        const bool succeeded = result && result->succeed;
+        if (succeeded) {
+          if (page == 0) self->dataSource_.clear();
+          if (auto* rows = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) {
+            self->dataSource_.insert(self->dataSource_.end(), rows->begin(), rows->end());
+          }
+          self->tableView()->reloadData();
+        } else {
+          const std::string message = result && !result->message.isNil() ? result->message.description() : "";
+          UIViewControllerAdditions::showHUD(*self, message.empty() ? kTVQNoNetworkMessage : message, true);
+          // A failed later page is asked again by the next load-more.
+          if (page != 0) self->requestCurrentPage = std::max(0LL, page - 1);
+        }
+        const long long total = succeeded ? result->totalCount : -1;
+        base::RunLoop::main().async([weak, page, total] {
+          auto self = weak.lock();
+          if (!self) return;
+          const bool all = total >= 0 && static_cast<long long>(self->dataSource_.size()) >= total;
+          if (page == 0) self->endPullDownRefreshing();
+          if (all) {
+            self->endMoreOverWithMessage(kEndMessage);
+          } else if (page != 0) {
+            self->endLoadMoreRefreshing();
+          }
+        });
+        if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
+      });
+}
+
+ui::TableViewCellPtr TVQGameChannelsTableViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TVQGameChannelTableViewCell>(
+      table.dequeueReusableCell(TVQGameChannelTableViewCell::kIdentifier, indexPath));
+  if (!cell) cell = TVQGameChannelTableViewCell::loadChannelTableViewCell();
+  cell->favoriteButton()->setHidden(true);
+  cell->setupItem(channelAt(indexPath.row), indexPath);
+  return cell;
+}
+
+void TVQGameChannelsTableViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
+  table.deselectRowAtIndexPath(indexPath, true);
+  if (auto channel = channelAt(indexPath.row)) {
+    if (auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(channel)) pushNewController(page);
+  }
+}
