@@ -387,7 +387,12 @@ class Engine {
 };
 
 base::SingletonSlot<Engine>& engineSlot() {
+  // Finished transfers are handed to the global queue from the engine's thread. The queue is made
+  // before the slot, so at exit the slot (whose engine joins its thread) goes first: a transfer that
+  // finishes while the process ends never posts to a queue that is gone.
+  static const bool queueMadeFirst = (base::Queue::global(), true);
   static base::SingletonSlot<Engine> slot;
+  (void)queueMadeFirst;
   return slot;
 }
 

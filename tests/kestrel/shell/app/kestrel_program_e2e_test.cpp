@@ -229,7 +229,7 @@ TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
   int status = 0;
   ASSERT_EQ(::waitpid(running_, &status, 0), running_);
   running_ = -1;
-  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPassword) {
