@@ -75,7 +75,13 @@ TEST_F(MoviePlayerTest, PlaysShowsSendsAndReopens) {
   player->didSendBarrage("我来了");
   ASSERT_TRUE(runUntil([&] { return player->danmakuDataArray().size() == listed + 1; }));
   runUntilIdle();
-  auto own = overlay->subviews().back();
+  // Other items may join the overlay after it: the sent one is found by its text.
+  std::shared_ptr<VRBarrageView> own;
+  for (const auto& view : overlay->subviews()) {
+    auto item = std::dynamic_pointer_cast<VRBarrageView>(view);
+    if (item && item->textLabel()->text() == "我来了") own = item;
+  }
+  ASSERT_TRUE(own);
   EXPECT_DOUBLE_EQ(own->layer()->borderWidth(), 1);
   auto echo = player->danmakuDataArray().front();
   EXPECT_EQ(echo->content, "我来了");
