@@ -169,7 +169,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "profile-image-collection", "likes-given",
                            "community-create-channel", "community-create-channel-hint",
                            "community-create-channel-categories", "community-create-channel-filled",
-                           "community-hot-people", "share-sms-editor"}) {
+                           "community-ranking", "community-search-history", "community-hot-people", "share-sms-editor"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
