@@ -13,6 +13,7 @@
                                 that fits the answer (OPTION_GLYPHS)
   answer_ab@2x.png, answer_cd@2x.png  200 x 200 pt  the two result badges (crossed swords, a star)
   AppIcon60x60@2x.png           80 x 80 pt   the app's logo on the about page: a kestrel over its name
+  about_logo@2x.png             80 x 80 pt   the same logo, the share sheet's picture when a share brings none
   about_qq, about_weixin, about_weibo  30 x 30 pt  the about page's rows: a group of two people, two
                                 speech bubbles, a broadcast mark
 
@@ -375,7 +376,8 @@ def about_icon(kind):
 
 
 def main():
-    write_png('AppIcon60x60@2x.png', 160, 160, render(160, 160, app_icon(), 3))
+    for name in ('AppIcon60x60@2x.png', 'about_logo@2x.png'):
+        write_png(name, 160, 160, render(160, 160, app_icon(), 3))
     for kind in ('qq', 'weixin', 'weibo'):
         write_png('about_%s@2x.png' % kind, 60, 60, render(60, 60, about_icon(kind), 4))
     write_png('question_bk@2x.png', 750, 1334, render(750, 1334, background, 1))

@@ -1,10 +1,15 @@
 // The tour's stops for channel creation (the empty form, its hint card, the category picker and
-// the form filled in with a cover picture), the hot people page and the share sheet's SMS editor.
+// the form filled in with a cover picture), the channel ranking, channel search with stored history,
+// the hot people page and the share sheet's SMS editor.
 #include <cmath>
 #include <cstdint>
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/community/detail/tvq_community_hot_controller.h"
+#include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
+#include "kestrel/community/search/tvq_game_search_history.h"
+#include "kestrel/community/search/tvq_game_search_view_controller.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -61,6 +66,43 @@ bool tourChannelCreation(const std::shared_ptr<AppDelegate>& app, const std::sha
   settle(0.5);
   ok = shoot("community-create-channel-filled") && ok;
   navigation->popToRootViewController(false);
+  return ok;
+}
+
+bool tourRanking(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
+                 const std::function<bool(const std::string&)>& shoot) {
+  auto ranking = std::make_shared<TVQGameCategoryTableViewController>();
+  ranking->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(ranking, false);
+  base::RunLoop::main().runUntil([ranking] { return !ranking->channels().empty(); }, 10);
+  settle(1.0);  // the channel pictures
+  dismissCommunityGuide(app);
+  bool ok = shoot("community-ranking");
+  navigation->popToRootViewController(false);
+  return ok;
+}
+
+bool tourSearchHistory(const std::shared_ptr<AppDelegate>& app,
+                       const std::shared_ptr<ui::NavigationController>& navigation,
+                       const std::function<bool(const std::string&)>& shoot) {
+  auto history = TVQGameSearchHistoryManager::manager();
+  for (const auto& [title, id] : {std::pair{"霜庭旧梦", "3"}, std::pair{"星野", ""}, std::pair{"组队大厅", "7"}}) {
+    auto record = std::make_shared<TVQGameChannelItem>();
+    record->title = ModelValue(title);
+    if (*id) record->channelID = ModelValue(id);
+    history->saveHistoryRecord(record);
+  }
+  auto search = std::make_shared<TVQGameSearchViewController>();
+  search->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(search, false);
+  base::RunLoop::main().runUntil([search] { return !search->recommentChannelArray().empty(); }, 10);
+  search->textField()->becomeFirstResponder();
+  settle(1.0);
+  dismissCommunityGuide(app);
+  bool ok = shoot("community-search-history");
+  search->textField()->resignFirstResponder();
+  navigation->popToRootViewController(false);
+  settle(0.5);
   return ok;
 }
 
@@ -121,6 +163,8 @@ bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app,
   tabs->setSelectedIndex(0);
   navigation->popToRootViewController(false);
   bool ok = tourChannelCreation(app, navigation, shoot);
+  ok = tourRanking(app, navigation, shoot) && ok;
+  ok = tourSearchHistory(app, navigation, shoot) && ok;
   ok = tourHotPeople(app, navigation, shoot) && ok;
   ok = tourShareSms(app, navigation, shoot) && ok;
   navigation->popToRootViewController(false);

@@ -1,6 +1,7 @@
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,6 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
-#include "platform/ui/window/screen.h"
 
 namespace {
 
@@ -54,12 +54,23 @@ void TVQFansListControllerCell::setModel(std::shared_ptr<TVQFansModel> model) {
   if (!model_) return;
   UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, ui::Image::named("avatar_placeholder"), false);
   name_->setText(model_->uname.description());
-  auto fitted = name_->sizeThatFits(ui::Size(200, 18));
-  name_->setFrame(ui::Rect(icon_->frame().maxX() + 10, icon_->frame().midY() - 9, std::min(200.0, fitted.width), 18));
   setLikeButtonSelectedWithFollowNum(model_->is_follow.longLongValue());
   like_->setHidden(isCurrentUid(model_->uid.description()));
-  const double width = contentView()->bounds().width() > 0 ? contentView()->bounds().width() : ui::Screen::main().bounds().width();
+  setNeedsLayout();
+}
+
+// The button keeps 10 points from the row's right edge, the name a full line of its font and
+// no more width than it needs, up to 200 points and never under the button.
+void TVQFansListControllerCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const double width = contentView()->bounds().width();
   like_->setFrame(ui::Rect(width - 90, icon_->frame().midY() - 14.5, 80, 29));
+  const double nameX = icon_->frame().maxX() + 10;
+  const double nameHeight = std::ceil(name_->font().lineHeight());
+  const double room = (like_->isHidden() ? width : like_->frame().minX()) - 10 - nameX;
+  const double fitted = name_->sizeThatFits(ui::Size(200, nameHeight)).width;
+  name_->setFrame(
+      ui::Rect(nameX, icon_->frame().midY() - nameHeight / 2, std::max(0.0, std::min({200.0, fitted, room})), nameHeight));
 }
 
 void TVQFansListControllerCell::setLikeButtonSelectedWithFollowNum(long long follow) {

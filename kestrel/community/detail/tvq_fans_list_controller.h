@@ -38,6 +38,7 @@ class TVQFansListControllerCell : public ui::TableViewCell {
   // "+关注" for 0 or less, "√已关注" for 1, "√已互相关注" for 2 or more.
   void setLikeButtonSelectedWithFollowNum(long long follow);
   void likeButtonClicked();
+  void layoutSubviews() override;
 
   ui::IndexPath indexPath;
   std::function<void(const ui::IndexPath&)> followButtonClicked;

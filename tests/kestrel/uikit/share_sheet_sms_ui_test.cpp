@@ -23,12 +23,12 @@ class ShareSheetSmsTest : public test::UIKitTest {
     root = std::make_shared<ui::ViewController>();
     showInNavigation(root);
   }
-  std::shared_ptr<TVQGameCommunityShareViewController> present() {
+  std::shared_ptr<TVQGameCommunityShareViewController> present(bool withPicture = true) {
     auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
     sheet->objectType = "channel";
     sheet->urlString = "https://m.example/channel/7";
     sheet->contentToShare = "我发现“组队大厅”这个频道特别有趣哦";
-    sheet->imageToShare = ui::Image::withColor(ui::Color::white(), ui::Size(8, 8), 1);
+    if (withPicture) sheet->imageToShare = ui::Image::withColor(ui::Color::white(), ui::Size(8, 8), 1);
     sheet->onDismissOperationBlock = [this] { ++dismissals; };
     root->presentViewController(sheet, false);
     settle(1);
@@ -74,6 +74,16 @@ TEST_F(ShareSheetSmsTest, TheEditorCarriesTheTextAndLinkAndSendingItShares) {
   EXPECT_EQ(succeeded, std::vector<std::string>{"sms"});
   EXPECT_FALSE(root->presentedViewController());  // the editor and the sheet went
   EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ShareSheetSmsTest, AShareWithoutAPictureCarriesTheAppLogo) {
+  auto sheet = present(false);
+  auto editor = tapSms(sheet);
+  ASSERT_TRUE(editor);
+  ASSERT_EQ(editor->attachments().size(), 1u);
+  EXPECT_EQ(editor->attachments()[0].mimeType, "image/png");
+  ASSERT_TRUE(sheet->imageToShare);
+  EXPECT_EQ(sheet->imageToShare->size(), ui::Size(80, 80));
 }
 
 TEST_F(ShareSheetSmsTest, ACancelledEditorKeepsTheSheetAndQuitTakesBothAway) {

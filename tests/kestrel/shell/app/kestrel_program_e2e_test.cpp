@@ -170,7 +170,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "profile-image-collection", "likes-given",
                            "community-create-channel", "community-create-channel-hint",
                            "community-create-channel-categories", "community-create-channel-filled",
-                           "community-hot-people", "share-sms-editor",
+                           "community-ranking", "community-search-history", "community-hot-people", "share-sms-editor",
                            "personal-my-posts", "personal-collections-channels", "personal-collections-posts",
                            "personal-collections-editing", "personal-collections-videos",
                            "personal-collections-videos-editing", "personal-video-bookmarks", "personal-watch-history",
