@@ -1,16 +1,18 @@
 #pragma once
 // The pages of other subsystems that the router and the message routing open, with only what
 // they are handed (the movie player is the real MovieContainerViewer, which the router
-// includes). Each subsystem registers its page class with the class registry under the
-// class's own name, as a kind of the class declared here (the classes that take nothing, such
-// as the shake lottery page "TVQShakeItOffViewController" of kestrel/games/lottery, which
-// registerGames registers, as a kind of ui::ViewController). Until a page class is registered,
+// includes; a game's page is the real TVQGameGameDetailViewController, included here). Each
+// subsystem registers its page class with the class registry under the class's own name, as
+// a kind of the class declared here (the classes that take nothing, such as the shake lottery
+// page "TVQShakeItOffViewController" of kestrel/games/lottery, which registerGames registers,
+// as a kind of ui::ViewController). Until a page class is registered,
 // asking for it logs the missing class and gives null.
 #include <map>
 #include <memory>
 #include <string>
 
 #include "kestrel/core/database/base_data_source.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 
@@ -38,10 +40,4 @@ class TVQMessageInfoController : public ui::ViewController {
   std::string cardInfoArray;  // the rows as a JSON array
 };
 
-// A game's page.
-class TVQGameGameDetailViewController : public ui::ViewController {
- public:
-  static std::shared_ptr<TVQGameGameDetailViewController> initWithGameInfoItem(std::shared_ptr<TVQGameGameInfoItem> item);
-  std::shared_ptr<TVQGameGameInfoItem> gameInfoItem;
-};
 

@@ -30,7 +30,6 @@ namespace {
 using Player = MovieContainerViewer;
 class ChannelPage : public TVQGameChannelDetailTableViewController {};
 class MessagePage : public TVQMessageInfoController {};
-class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
 
 class LoggedIn : public AccountSession {
@@ -74,7 +73,6 @@ class RouterTest : public test::UITest {
     base::ClassRegistry::add<TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
     base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
-    base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
     ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
     registerVideoListStores();
   }
@@ -224,7 +222,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
 
   TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 4}, {"gameSrc", "g1"}}));
   settle();
-  auto game = std::dynamic_pointer_cast<GamePage>(top());
+  auto game = std::dynamic_pointer_cast<TVQGameGameDetailViewController>(top());
   ASSERT_TRUE(game);
   EXPECT_EQ(game->gameInfoItem->game_src, "g1");
 
