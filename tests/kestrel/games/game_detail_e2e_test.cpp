@@ -157,9 +157,8 @@ TEST_F(GameDetailTest, APageShownAgainWhileLoadingBuildsOnePagerAndAFailureOffer
   ASSERT_TRUE(page->isLoading());
   // Covered and shown again before the reply.
   navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
-  runUntilIdle();
   navigation->popViewController(false);
-  runUntilIdle();
+  EXPECT_TRUE(page->isLoading());
   ASSERT_TRUE(waitFor([&] { return page->gameDetailItem != nullptr; }));
   advance(1);
   runUntilIdle();
