@@ -1,7 +1,8 @@
 #pragma once
 // The pages of other subsystems that the router and the message routing open, with only what
 // they are handed (the movie player is the real MovieContainerViewer, which the router
-// includes; a game's page is the real TVQGameGameDetailViewController, included here). Each
+// includes, and a game's page the real TVQGameGameDetailViewController of kestrel/games/detail,
+// which the router and the games screens include). Each
 // subsystem registers its page class with the class registry under the class's own name, as
 // a kind of the class declared here (the classes that take nothing, such as the shake lottery
 // page "TVQShakeItOffViewController" of kestrel/games/lottery, which registerGames registers,
@@ -12,7 +13,6 @@
 #include <string>
 
 #include "kestrel/core/database/base_data_source.h"
-#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controllers/view_controller.h"
 

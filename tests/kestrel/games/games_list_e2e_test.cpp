@@ -9,7 +9,7 @@
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/views/game_rows.h"
-#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/class_registry.h"
 #include "platform/net/network_activity.h"

@@ -11,6 +11,7 @@
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
