@@ -62,7 +62,8 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
 bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the gift bags, my gift bags, the recharge pages and the bind tips.
 bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
-// The stops for the discover tab's activity page, the review page and the activity grid.
+// The stops for the discover tab's activity page, the review page, the activity grid and a
+// game's page.
 bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the shake lottery page, its overlays and the player's lottery overlay.
 bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);

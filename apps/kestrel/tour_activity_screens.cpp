@@ -1,9 +1,12 @@
 // The tour's activity stops: the discover tab's activity page with the list page loaded, the
-// review page ("精彩回顾") and the activity grid of the content columns.
+// review page ("精彩回顾"), the activity grid of the content columns, and a game's page opened
+// from its source code alone (header from the detail, the gift bag tab shown).
 #include <cstdio>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "kestrel/core/models/content_models.h"
 #include "kestrel/games/activity/tvq_game_activity_lists.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -59,6 +62,19 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   }
   settle(1.5);
   ok = shoot("games-activity-grid") && ok;
+  navigation->popToRootViewController(false);
+
+  auto game = std::make_shared<TVQGameGameInfoItem>();
+  game->game_src = "rk7";
+  auto detail = TVQGameGameDetailViewController::initWithGameInfoItem(game);
+  detail->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(detail, false);
+  if (!gamesTourWait([&] { return detail->detailPagerTableViewController != nullptr; })) {
+    std::fprintf(stderr, "kestrel: the tour's game page got no detail\n");
+    ok = false;
+  }
+  settle(2.0);
+  ok = shoot("games-game-detail") && ok;
   navigation->popToRootViewController(false);
 
   home->moveToViewControllerAtIndex(0, false);

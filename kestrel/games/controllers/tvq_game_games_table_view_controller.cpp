@@ -7,6 +7,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/games/data/game_web_address.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"

@@ -13,6 +13,7 @@
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 #include "kestrel/games/data/game_web_address.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"

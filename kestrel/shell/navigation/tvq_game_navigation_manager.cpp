@@ -7,6 +7,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"

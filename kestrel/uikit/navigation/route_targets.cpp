@@ -26,10 +26,3 @@ std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTab
 std::shared_ptr<TVQMessageInfoController> TVQMessageInfoController::make() {
   return makePage<TVQMessageInfoController>("TVQMessageInfoController");
 }
-
-std::shared_ptr<TVQGameGameDetailViewController> TVQGameGameDetailViewController::initWithGameInfoItem(
-    std::shared_ptr<TVQGameGameInfoItem> item) {
-  auto page = makePage<TVQGameGameDetailViewController>("TVQGameGameDetailViewController");
-  if (page) page->gameInfoItem = std::move(item);
-  return page;
-}

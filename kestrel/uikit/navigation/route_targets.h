@@ -1,10 +1,12 @@
 #pragma once
 // The pages of other subsystems that the router and the message routing open, with only what
 // they are handed (the movie player is the real MovieContainerViewer, which the router
-// includes). Each subsystem registers its page class with the class registry under the
-// class's own name, as a kind of the class declared here (the classes that take nothing, such
-// as the shake lottery page "TVQShakeItOffViewController" of kestrel/games/lottery, which
-// registerGames registers, as a kind of ui::ViewController). Until a page class is registered,
+// includes, and a game's page the real TVQGameGameDetailViewController of kestrel/games/detail,
+// which the router and the games screens include). Each
+// subsystem registers its page class with the class registry under the class's own name, as
+// a kind of the class declared here (the classes that take nothing, such as the shake lottery
+// page "TVQShakeItOffViewController" of kestrel/games/lottery, which registerGames registers,
+// as a kind of ui::ViewController). Until a page class is registered,
 // asking for it logs the missing class and gives null.
 #include <map>
 #include <memory>
@@ -38,10 +40,4 @@ class TVQMessageInfoController : public ui::ViewController {
   std::string cardInfoArray;  // the rows as a JSON array
 };
 
-// A game's page.
-class TVQGameGameDetailViewController : public ui::ViewController {
- public:
-  static std::shared_ptr<TVQGameGameDetailViewController> initWithGameInfoItem(std::shared_ptr<TVQGameGameInfoItem> item);
-  std::shared_ptr<TVQGameGameInfoItem> gameInfoItem;
-};
 

@@ -77,7 +77,7 @@ TEST_F(GameDataSourceTest, DetailArticlesAndBannersBecomeTheirModels) {
   auto item = std::any_cast<std::shared_ptr<TVQGameGameDetailItem>>(detail.first->dataSource);
   EXPECT_EQ(item->title, "星野奇谈");
   ASSERT_TRUE(item->gameTab);
-  EXPECT_EQ(item->gameTab->size(), 3u);
+  EXPECT_EQ(item->gameTab->size(), 4u);
   // An unknown game: a result without a detail, and no error.
   auto unknown = ask(&GameSource::getTvqAppGameDetailDataSourcesWithRequestSerializer,
                      BaseRequestSerializer::initRequestSerializerWithParameters({{"gameSrc", "none"}}, 1));

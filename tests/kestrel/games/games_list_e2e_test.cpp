@@ -9,7 +9,7 @@
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/views/game_rows.h"
-#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/class_registry.h"
 #include "platform/net/network_activity.h"
@@ -22,8 +22,6 @@
 
 namespace {
 
-class GamePageStandIn : public TVQGameGameDetailViewController {};
-
 class GamesListTest : public test::GamesScreenTest {
  protected:
   std::shared_ptr<TVQGameGameTableViewCell> rowFor(const std::shared_ptr<TVQGameGameInfoItem>& game) {
@@ -34,7 +32,6 @@ class GamesListTest : public test::GamesScreenTest {
 };
 
 TEST_F(GamesListTest, TheListShowsTheGamesUnderTheBannerPagesToTheEndAndOpensAGame) {
-  base::ClassRegistry::add<TVQGameGameDetailViewController, GamePageStandIn>("TVQGameGameDetailViewController");
   auto list = std::make_shared<TVQGameGamesTableViewController>();
   auto navigation = showInNavigation(list);
   ASSERT_TRUE(runUntil([&] { return list->games().size() == 4 && list->bannerDataSource().size() == 3; }));
@@ -49,7 +46,7 @@ TEST_F(GamesListTest, TheListShowsTheGamesUnderTheBannerPagesToTheEndAndOpensAGa
 
   list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(2, 0));
   runUntilIdle();
-  auto page = std::dynamic_pointer_cast<GamePageStandIn>(navigation->topViewController());
+  auto page = std::dynamic_pointer_cast<TVQGameGameDetailViewController>(navigation->topViewController());
   ASSERT_TRUE(page);
   EXPECT_EQ(page->gameInfoItem, list->games()[2]);
 }

@@ -151,7 +151,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "games-server-reminder", "games-server-reminder-bell", "games-server-reminder-chosen",
                            "games-gift-bags", "games-gift-bag-detail", "games-my-gift-bags", "games-recharge",
                            "games-recharge-pay", "games-balance", "games-bind-tips",
-                           "games-activity-page", "games-activity-review", "games-activity-grid",
+                           "games-activity-page", "games-activity-review", "games-activity-grid", "games-game-detail",
                            "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
                            "lottery-win", "lottery-activity-switcher", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
                            "lottery-player-overlay", "player-danmaku", "player-danmaku-input",

@@ -12,6 +12,7 @@
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -31,7 +32,6 @@ namespace {
 using Player = MovieContainerViewer;
 using ChannelPage = community::TVQGameChannelDetailTableViewController;
 class MessagePage : public TVQMessageInfoController {};
-class GamePage : public TVQGameGameDetailViewController {};
 class ShakePage : public ui::ViewController {};
 
 class LoggedIn : public AccountSession {
@@ -76,7 +76,6 @@ class RouterTest : public test::UITest {
     base::ClassRegistry::add<::TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
     base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
-    base::ClassRegistry::add<TVQGameGameDetailViewController, GamePage>("TVQGameGameDetailViewController");
     ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
     registerVideoListStores();
   }
@@ -228,7 +227,7 @@ TEST_F(RouterTest, EveryBannerTypeOpensItsPage) {
 
   TVQGameNavigationManager::navigationWithBannerItem(banner({{"urlType", 4}, {"gameSrc", "g1"}}));
   settle();
-  auto game = std::dynamic_pointer_cast<GamePage>(top());
+  auto game = std::dynamic_pointer_cast<TVQGameGameDetailViewController>(top());
   ASSERT_TRUE(game);
   EXPECT_EQ(game->gameInfoItem->game_src, "g1");
 
