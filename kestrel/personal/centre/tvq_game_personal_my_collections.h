@@ -13,6 +13,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/ranking/channel_rows.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/core/models/model_value.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
