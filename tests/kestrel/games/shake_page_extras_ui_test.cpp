@@ -1,4 +1,4 @@
-// The shake page's pieces that the page does not show by itself: the activity switcher (paging
+// The shake page's extras that the page does not show by itself: the activity switcher (paging
 // with its arrows while its title and arrows stay put, an item tap pushing a page of type 1),
 // the winners' list that page adds, and the winners' marquee with its caption.
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace {
 
 using ShakePage = TVQShakeItOffViewController;
 
-class ShakePagePiecesTest : public test::UIKitTest {
+class ShakePageExtrasTest : public test::UIKitTest {
  protected:
   void SetUp() override {
     UIKitTest::SetUp();
@@ -28,7 +28,7 @@ class ShakePagePiecesTest : public test::UIKitTest {
   std::shared_ptr<ShakePage> page = std::make_shared<ShakePage>();
 };
 
-TEST_F(ShakePagePiecesTest, TheActivitySwitcherPagesWithItsArrowsAndATappedActivityOpensAPageOfTheSecondType) {
+TEST_F(ShakePageExtrasTest, TheActivitySwitcherPagesWithItsArrowsAndATappedActivityOpensAPageOfTheSecondType) {
   auto navigation = showInNavigation(page);
   page->initPageByType();
   auto switcher = page->activityContainerView();
@@ -84,7 +84,7 @@ TEST_F(ShakePagePiecesTest, TheActivitySwitcherPagesWithItsArrowsAndATappedActiv
   EXPECT_FALSE(pushed->activityContainerView()->superview()) << "a page of the second type has no switcher";
 }
 
-TEST_F(ShakePagePiecesTest, TheWinnersMarqueeScrollsItsNamesUnderItsCaption) {
+TEST_F(ShakePageExtrasTest, TheWinnersMarqueeScrollsItsNamesUnderItsCaption) {
   showInNavigation(page);
   auto marquee = page->rollLabel();
   ASSERT_TRUE(marquee);
