@@ -14,17 +14,7 @@ using nlohmann::json;
 // "code" as an integer: a number or a text holding one; absent (or unreadable) counts as 0.
 long chatReplyCode(const json& reply) {
   auto it = reply.find("code");
-  if (it == reply.end()) return 0;
-  if (it->is_number_integer()) return static_cast<long>(it->get<long long>());
-  if (it->is_number()) return static_cast<long>(it->get<double>());
-  if (it->is_string()) {
-    try {
-      return std::stol(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
-  }
-  return 0;
+  return it == reply.end() ? 0 : static_cast<long>(ModelValue::fromJSON(*it).longLongValue());
 }
 
 std::string chatReplyText(const json& reply, const char* key) {

@@ -11,6 +11,7 @@
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
+#include "platform/net/errors.h"
 #include "platform/store/object_cache.h"
 
 namespace {
@@ -124,7 +125,8 @@ void TVQGameChatManager::sendRequest(const std::string& action, const json& data
   std::string text = NSArrayAdditions::arrayToJson(envelope).value_or(envelope.dump());
   if (!chatClient_) {
     // No login has named a session yet: the request fails like one on a closed socket.
-    chatClient_ = TVQGameChatClient::initWithUrlString(sessionUrlString());
+    if (completion) completion(action, json(), net::makeError(net::kErrorNetworkConnectionLost));
+    return;
   }
   chatClient_->sendAction(action, text,
                           [completion](const std::string& name, const json& reply,
