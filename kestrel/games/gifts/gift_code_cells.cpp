@@ -36,6 +36,16 @@ std::shared_ptr<Cell> giftNibRow(std::shared_ptr<Cell> cell, double height) {
   return cell;
 }
 
+// "复制" in white on the theme tint.
+std::shared_ptr<ui::Button> giftCopyButton(const ui::Rect& frame, double fontSize) {
+  auto copy = ui::Button::make(ui::ButtonType::Custom, frame);
+  copy->setBackgroundColor(Configuration::mainTintColor());
+  copy->setTitle(std::string("复制"), ui::ControlState::Normal);
+  copy->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+  copy->titleLabel()->setFont(ui::Font::system(fontSize));
+  return copy;
+}
+
 void giftCellScreenWide(ui::View& cell) {
   auto frame = cell.frame();
   frame.size.width = ui::Screen::main().bounds().width();
@@ -258,11 +268,7 @@ void registerGiftCodeCellNibs() {
     auto name = giftCellLabel(ui::Rect(70, 10, width - 80, 20), 14, ui::Color::white(0.151));
     auto up = giftCellLabel(ui::Rect(70, 31, width - 80, 16), 12, ui::Color::white(160.0 / 255));
     auto down = giftCellLabel(ui::Rect(70, 50, width - 140, 16), 11, ui::Color::white(160.0 / 255));
-    auto copy = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 62, 48, 52, 20));
-    copy->setBackgroundColor(Configuration::mainTintColor());
-    copy->setTitle(std::string("复制"), ui::ControlState::Normal);
-    copy->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    copy->titleLabel()->setFont(ui::Font::system(11));
+    auto copy = giftCopyButton(ui::Rect(width - 62, 48, 52, 20), 11);
     std::weak_ptr<TVQGameMyGameGiftCell> weak = cell;
     copy->addTarget(
         [weak](ui::Control&, const ui::Event*) {
@@ -288,11 +294,7 @@ void registerGiftCodeCellNibs() {
     auto code = giftCellLabel(ui::Rect(70, 40, width - 187, 22), 12, ui::Color::white(126.0 / 255));
     code->setBackgroundColor(ui::Color::white(223.0 / 255));
     code->setTextAlignment(ui::TextAlignment::Center);
-    auto copy = ui::Button::make(ui::ButtonType::Custom, ui::Rect(code->frame().maxX(), 40, 55, 22));
-    copy->setBackgroundColor(Configuration::mainTintColor());
-    copy->setTitle(std::string("复制"), ui::ControlState::Normal);
-    copy->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-    copy->titleLabel()->setFont(ui::Font::system(12));
+    auto copy = giftCopyButton(ui::Rect(code->frame().maxX(), 40, 55, 22), 12);
     auto claim = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 70, 24, 55, 27));
     claim->titleLabel()->setFont(ui::Font::system(12));
     claim->setTitle(std::string("领取"), ui::ControlState::Normal);
