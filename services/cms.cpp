@@ -14,11 +14,13 @@
 //
 // Games: "getTvqAppGameList" pages the games (cms_games) by "start" and "count" with "page"
 // (start / count) and "isPage"; "getTvqAppGameDetail" answers the detail of "gameSrc" as the
-// one element of "data" (cms_game_details), an empty "data" for a game it does not know.
+// one element of "data" (cms_game_details), an empty "data" for a game it does not know; a tab's
+// page kept as "/pages/<name>" is answered on the pages service.
 //
 // The game zone's activity ("getTvqAppActivityDetail"): the newest row of cms_activity_details
 // as "data" ("activityName", "activityInfo", the dates, "activityThumb" pictures and
-// "activityArticleList"), an empty object when there is none; its pictures on the media service.
+// "activityArticleList"), an empty object when there is none; its pictures (and the videos they
+// open) on the media service.
 #include <nlohmann/json.hpp>
 
 #include "services/cms_articles.h"
@@ -85,12 +87,28 @@ Reply listReply(const nlohmann::json& data, bool more, int status) {
   return Reply::json({{"code", 1}, {"msg", ""}, {"data", data}, {"isPage", more ? 1 : 0}, {"status", status}});
 }
 
+// A tab's page kept as "/pages/<name>" is answered as an address on the pages service.
+void resolveGameTabPages(Context& context, nlohmann::json& entry) {
+  auto tabs = entry.find("gameTab");
+  if (tabs == entry.end() || !tabs->is_array()) return;
+  std::string pages = context.address("pages");
+  if (!pages.empty() && pages.back() == '/') pages.pop_back();
+  for (auto& tab : *tabs) {
+    if (!tab.is_object()) continue;
+    auto url = tab.find("url");
+    if (url != tab.end() && url->is_string() && url->get<std::string>().rfind("/pages/", 0) == 0) {
+      *url = pages + url->get<std::string>();
+    }
+  }
+}
+
 nlohmann::json cmsGameEntries(Context& context, const nlohmann::json& rows) {
   auto out = nlohmann::json::array();
   for (const auto& row : rows) {
     nlohmann::json entry;
     if (!parseJson(row.value("entry", std::string()), entry) || !entry.is_object()) continue;
     resolveMediaPictures(context, entry, {"gameIcon", "gameBanner"});
+    resolveGameTabPages(context, entry);
     out.push_back(std::move(entry));
   }
   return out;
@@ -119,7 +137,7 @@ Reply cmsActivityDetail(Context& context) {
     auto thumbs = entry.find("activityThumb");
     if (thumbs != entry.end() && thumbs->is_array()) {
       for (auto& thumb : *thumbs) {
-        if (thumb.is_object()) resolveMediaPictures(context, thumb, {"thumb"});
+        if (thumb.is_object()) resolveMediaPictures(context, thumb, {"thumb", "url"});
       }
     }
   } else {

@@ -1,12 +1,14 @@
 // The tour's activity stops: the discover tab's activity page with the list page loaded, the
-// review page ("精彩回顾"), the activity grid of the content columns, and a game's page opened
-// from its source code alone (header from the detail, the gift bag tab shown).
+// review page ("精彩回顾"), the activity grid of the content columns, a game's page opened
+// from its source code alone (header from the detail, each of its four tabs shown), and a game
+// zone's page with its banner, activity and news.
 #include <cstdio>
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/games/activity/tvq_game_activity_lists.h"
 #include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
+#include "kestrel/games/zone/tvq_game_new_morvane_view_controller.h"
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -75,6 +77,26 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   }
   settle(2.0);
   ok = shoot("games-game-detail") && ok;
+  if (auto pager = detail->detailPagerTableViewController) {
+    const char* tabShots[] = {"games-game-detail-news", "games-game-detail-channel", "games-game-detail-web"};
+    for (size_t tab = 1; tab <= 3; ++tab) {
+      pager->moveToViewControllerAtIndex(tab, false);
+      settle(2.5);
+      ok = shoot(tabShots[tab - 1]) && ok;
+    }
+  }
+  navigation->popToRootViewController(false);
+
+  auto zone = std::make_shared<TVQGameNewMorvaneViewController>();
+  zone->setTitle(std::string("游戏专区"));
+  zone->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(zone, false);
+  if (!gamesTourWait([&] { return zone->activityItem() && !zone->bannerDataSource().empty(); })) {
+    std::fprintf(stderr, "kestrel: the tour's zone page got no activity or banner\n");
+    ok = false;
+  }
+  settle(2.0);
+  ok = shoot("games-zone") && ok;
   navigation->popToRootViewController(false);
 
   home->moveToViewControllerAtIndex(0, false);

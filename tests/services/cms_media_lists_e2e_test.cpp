@@ -64,6 +64,9 @@ TEST_F(KestrelServicesTest, TheActivityColumnsAndTheZonesActivityComeWithTheirPi
   EXPECT_FALSE(data.value("activityName", std::string()).empty());
   ASSERT_EQ(data["activityThumb"].size(), 2u);
   for (const auto& thumb : data["activityThumb"]) EXPECT_EQ(thumb.value("thumb", std::string()).rfind(media, 0), 0u);
+  // A picture's video is on the media service too; a page's address stays as the content host's.
+  EXPECT_EQ(data["activityThumb"][0].value("url", std::string()).rfind(media, 0), 0u);
+  EXPECT_EQ(data["activityThumb"][1].value("url", std::string()), "/news/20401.html");
   EXPECT_EQ(data["activityArticleList"].size(), 3u);
   // Without an activity: an empty object.
   services->context().store().run("DELETE FROM cms_activity_details", nlohmann::json::array());

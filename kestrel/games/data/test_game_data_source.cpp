@@ -9,6 +9,7 @@
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
+#include "kestrel/games/data/tvq_game_morvane_data_source.h"
 
 namespace {
 
@@ -95,4 +96,9 @@ void TestGameDataSource::testActivatecode(Done done) {
   if (!token) return;
   TVQGameGameDataSource().getGameUserActivateCodeDataSourceRequestSerializer(
       sampleRequest({{"_token", *token}, {"card_id", "2"}}), sampleOne<std::string>(std::move(done)));
+}
+
+void TestGameDataSource::testMorvaneActivity(Done done) {
+  TVQGameMorvaneDataSource().getMorvaneActivityDataSourceWithRequestSerializer(
+      nullptr, sampleOne<std::shared_ptr<TVQGameMorvaneActivityItem>>(std::move(done)));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Sample requests against the game and gift-card data sources, each with fixed sample
+// Sample requests against the game, gift-card and game-zone data sources, each with fixed sample
 // parameters; a successful reply's models are walked and left unused. Nothing in the app
 // calls them. The requests that need a login take the current account's login token and are
 // not sent without one. `done` (optional) learns whether the reply succeeded.
@@ -18,4 +18,5 @@ class TestGameDataSource {
   static void testCardInfo(Done done = nullptr);
   static void testUserInfo(Done done = nullptr);
   static void testActivatecode(Done done = nullptr);
+  static void testMorvaneActivity(Done done = nullptr);
 };

@@ -150,20 +150,26 @@ void TVQGameVideoListStore::deleteDiskCacheDataSourceCompletion(DataSourceComple
 }
 
 void TVQGameChannelDataSource::bookmarkVideoFromPlayer(const std::shared_ptr<TVQGameVideoItem>& video, bool selected,
-                                                        std::function<void(const std::string& message)> refused) {
+                                                        std::function<void(const std::string& message)> refused,
+                                                        bool rollBackWhenRefused) {
   if (!video) return;
-  if (auto store = TVQGameAppManager::manager()->myChannelDataSource()) {
-    if (selected) {
+  auto change = [video](bool add) {
+    auto store = TVQGameAppManager::manager()->myChannelDataSource();
+    if (!store) return;
+    if (add) {
       store->addItemToDiskCache(video);
     } else {
       store->deleteDiskCacheWithItem(video);
     }
-  }
+  };
+  change(selected);
   TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
       std::string("4"), video->aid,
-      [refused = std::move(refused)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                     const std::optional<base::Error>&) {
-        if (refused && (!result || !result->succeed)) refused(result ? result->message.description() : std::string());
+      [refused = std::move(refused), change, selected, rollBackWhenRefused](
+          const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        if (result && result->succeed) return;
+        if (rollBackWhenRefused) change(!selected);
+        if (refused) refused(result ? result->message.description() : std::string());
       });
 }
 

@@ -58,9 +58,10 @@ class TVQGameChannelDataSource : public TVQGameVideoListStore {
   // of the app manager, otherwise it comes off; then the community API is told
   // ("user_bookmark", type "4", the video's own "aid" as the mark id, so that each video of a
   // column is bookmarked on its own). `refused` gets the reply's message when the server does
-  // not take it; the change on the device stays.
+  // not take it; the change on the device stays, unless `rollBackWhenRefused` asks to undo it.
   static void bookmarkVideoFromPlayer(const std::shared_ptr<TVQGameVideoItem>& video, bool selected,
-                                      std::function<void(const std::string& message)> refused);
+                                      std::function<void(const std::string& message)> refused,
+                                      bool rollBackWhenRefused = false);
 };
 
 class TVQGameWatchHistoryDataSource : public TVQGameVideoListStore {

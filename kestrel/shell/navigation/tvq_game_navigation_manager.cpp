@@ -160,18 +160,40 @@ void TVQGameNavigationManager::navigationWithMessageItem(const std::shared_ptr<T
   TVQGameNotificationManager::handleNotificationWithMessageItem(item, tabBar, topOfSelectedTab(tabBar));
 }
 
+namespace {
+
+void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::shared_ptr<ui::TabBarController>& tabBar,
+                     const std::shared_ptr<ui::NavigationController>& navigation,
+                     const TVQGameNavigationManager::Container& container);
+
+}  // namespace
+
 void TVQGameNavigationManager::navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item) {
   if (!item) return;
   auto tabBar = rootTabBarController();
   auto navigation = tabBar ? std::dynamic_pointer_cast<ui::NavigationController>(tabBar->selectedViewController())
                            : nullptr;
-  Container container = navigation ? navigation->topViewController() : nullptr;
+  routeBannerItem(item, tabBar, navigation, navigation ? navigation->topViewController() : nullptr);
+}
+
+void TVQGameNavigationManager::navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item,
+                                                        const Container& container) {
+  if (!item || !container) return;
+  routeBannerItem(item, container->tabBarController(), navigationFor(container), container);
+}
+
+namespace {
+
+void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::shared_ptr<ui::TabBarController>& tabBar,
+                     const std::shared_ptr<ui::NavigationController>& navigation,
+                     const TVQGameNavigationManager::Container& container) {
+  using Router = TVQGameNavigationManager;
   switch (item->urlType.longLongValue()) {
     case 1:
-      navigationToWebViewControllerWithURLString(item->url.description(), item->title.description(), container);
+      Router::navigationToWebViewControllerWithURLString(item->url.description(), item->title.description(), container);
       break;
     case 2:
-      navigationToMoviceContainerWithItem(item, false, container);
+      Router::navigationToMoviceContainerWithItem(item, false, container);
       break;
     case 3: {
       std::string title = item->title.description();
@@ -222,3 +244,5 @@ void TVQGameNavigationManager::navigationWithBannerItem(const std::shared_ptr<TV
       break;
   }
 }
+
+}  // namespace

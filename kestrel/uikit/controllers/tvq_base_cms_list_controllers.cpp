@@ -121,7 +121,8 @@ void handle(Controller& controller, const std::shared_ptr<BaseResponseSerializat
 
 // ---- Table ------------------------------------------------------------------------------
 
-TVQBaseCMSDataSourceTableViewController::TVQBaseCMSDataSourceTableViewController() {
+TVQBaseCMSDataSourceTableViewController::TVQBaseCMSDataSourceTableViewController(ui::TableViewStyle style)
+    : TVQBasePullDownRefreshTableViewController(style) {
   hasTabItemMenu = true;
   loadMoreRefreshed = true;
 }

@@ -28,7 +28,7 @@ std::shared_ptr<TVQGameVideoManagerItem> section(const std::vector<std::any>& se
 class TVQBaseCMSDataSourceTableViewController : public TVQBasePullDownRefreshTableViewController,
                                                 public BasePagerProtocol {
  public:
-  TVQBaseCMSDataSourceTableViewController();
+  explicit TVQBaseCMSDataSourceTableViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
   void loadDataSource() override;

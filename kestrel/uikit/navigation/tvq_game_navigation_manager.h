@@ -51,4 +51,7 @@ class TVQGameNavigationManager {
   // login gate, 4 game detail, 5 channel, 6 post, 7 tab and pager page from tabType), from the
   // key window's tab bar controller. Other types open nothing.
   static void navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item);
+  // The same from a page's own place: pages are pushed on the container's navigation
+  // controller and a tab is chosen on its tab bar controller (a tab it lacks opens nothing).
+  static void navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const Container& container);
 };

@@ -14,6 +14,7 @@
 #include "kestrel/media/media_registration.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
+#include "platform/base/config.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
@@ -88,7 +89,7 @@ TEST_F(GameDetailTest, AGameKnownByItsSourceFillsTheHeaderFromTheDetailAndShowsI
   ASSERT_TRUE(web);
   EXPECT_TRUE(web->shouldNewOpenFotClickAtWeb);
   ASSERT_TRUE(web->request());
-  EXPECT_EQ(web->request()->url, "https://www.kestrel.example/games/rk7");
+  EXPECT_EQ(web->request()->url, base::Config::serviceAddress("pages") + "pages/games.html");
 }
 
 TEST_F(GameDetailTest, EachTabKindGetsItsPageAndAnUnknownKindNeitherTitleNorPage) {

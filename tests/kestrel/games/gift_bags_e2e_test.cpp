@@ -240,7 +240,8 @@ TEST_F(GiftBagsTest, TheSampleRequestsUseTheCurrentAccountsLoginToken) {
   using Samples = TestGameDataSource;
   std::vector<void (*)(Samples::Done)> samples = {&Samples::testGameList,  &Samples::testGameDetail, &Samples::testBannar,
                                                   &Samples::testArticleList, &Samples::testGiftList, &Samples::testCardInfo,
-                                                  &Samples::testUserInfo,  &Samples::testActivatecode};
+                                                  &Samples::testUserInfo,  &Samples::testActivatecode,
+                                                  &Samples::testMorvaneActivity};
   auto run = [&] {
     std::vector<int> answers(samples.size(), -1);
     for (size_t i = 0; i < samples.size(); ++i) samples[i]([&answers, i](bool ok) { answers[i] = ok ? 1 : 0; });
@@ -248,10 +249,10 @@ TEST_F(GiftBagsTest, TheSampleRequestsUseTheCurrentAccountsLoginToken) {
     return answers;
   };
   // Without an account the two that need a login are not sent.
-  EXPECT_EQ(run(), (std::vector<int>{1, 1, 1, 1, 1, 1, 0, 0}));
+  EXPECT_EQ(run(), (std::vector<int>{1, 1, 1, 1, 1, 1, 0, 0, 1}));
   games.logIn("player2");
   auto answers = run();
-  EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 8);
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), 1), 9);
   auto claimed = games.running->context().store().query("SELECT COUNT(*) AS n FROM gift_codes WHERE card_id = 2 AND uid = '1002'", {});
   EXPECT_EQ(claimed[0]["n"], 1);
 }

@@ -152,6 +152,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "games-gift-bags", "games-gift-bag-detail", "games-my-gift-bags", "games-recharge",
                            "games-recharge-pay", "games-balance", "games-bind-tips",
                            "games-activity-page", "games-activity-review", "games-activity-grid", "games-game-detail",
+                           "games-game-detail-news", "games-game-detail-channel", "games-game-detail-web", "games-zone",
                            "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
                            "lottery-win", "lottery-activity-switcher", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
                            "lottery-player-overlay", "player-danmaku", "player-danmaku-input",
