@@ -100,13 +100,13 @@ def record():
 
 
 def signed_mark():
+    # a light tint over the day with a small check in its lower right corner
     def shade(x, y):
-        if segment(x, y, 24, 46, 38, 60) <= 4 or segment(x, y, 38, 60, 66, 28) <= 4:
+        if math.hypot(x - 68, y - 68) <= 16:
+            if segment(x, y, 60, 68, 66, 74) <= 2.6 or segment(x, y, 66, 74, 77, 62) <= 2.6:
+                return WHITE
             return TEAL
-        r = math.hypot(x - 45, y - 45)
-        if r <= 44:
-            return (220, 246, 244)
-        return None
+        return (226, 247, 245)
     return draw(90, 90, shade)
 
 

@@ -27,6 +27,8 @@ namespace {
 
 constexpr double kSignRewardAlertDelay = 3;
 constexpr double kSignRewardAlertDuration = 2;
+// The line of a 17-point text needs more than 18 points.
+constexpr double kTopLabelHeight = 22;
 const ui::Color kSignDayTitleColour = ui::Color::rgb255(137, 151, 136);
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
@@ -55,7 +57,13 @@ bool signParseDate(const std::string& text, long& year, long& month, long& day) 
 
 // ---- The top view --------------------------------------------------------------------------
 
-TVQGameSignTopView::TVQGameSignTopView(const ui::Rect& frame) : ui::View(frame) {
+std::shared_ptr<TVQGameSignTopView> TVQGameSignTopView::make(const ui::Rect& frame) {
+  auto view = std::make_shared<TVQGameSignTopView>(frame);
+  view->build();
+  return view;
+}
+
+void TVQGameSignTopView::build() {
   setBackgroundColor(ui::Color::rgb255(1, 49, 72));
   signButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 92, 77));
   signButton_->addTarget(
@@ -81,7 +89,13 @@ void TVQGameSignTopView::layoutSubviews() {
 
 // ---- A reward item -------------------------------------------------------------------------
 
-TVQGameSignAwardItemView::TVQGameSignAwardItemView(const ui::Rect& frame) : ui::View(frame) {
+std::shared_ptr<TVQGameSignAwardItemView> TVQGameSignAwardItemView::make(const ui::Rect& frame) {
+  auto view = std::make_shared<TVQGameSignAwardItemView>(frame);
+  view->build();
+  return view;
+}
+
+void TVQGameSignAwardItemView::build() {
   imageView = ui::ImageView::make();
   imageView->setContentMode(ui::ContentMode::ScaleAspectFit);
   titleLabel = ui::Label::make();
@@ -117,9 +131,15 @@ void TVQGameSignAwardItemView::layoutSubviews() {
 
 // ---- The reward strip ----------------------------------------------------------------------
 
-TVQGameSignAwardView::TVQGameSignAwardView(const ui::Rect& frame) : ui::View(frame) {
+std::shared_ptr<TVQGameSignAwardView> TVQGameSignAwardView::make(const ui::Rect& frame) {
+  auto view = std::make_shared<TVQGameSignAwardView>(frame);
+  view->build();
+  return view;
+}
+
+void TVQGameSignAwardView::build() {
   setBackgroundColor(ui::Color::white());
-  topLabel_ = ui::Label::make(ui::Rect(0, 5, 150, 18));
+  topLabel_ = ui::Label::make(ui::Rect(0, 5, 150, kTopLabelHeight));
   topLabel_->setFont(ui::Font::system(17));
   topLabel_->setTextColor(ui::Color::rgb255(118, 118, 118));
   topLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -155,7 +175,7 @@ void TVQGameSignAwardView::setItemConfigsArray(const nlohmann::json& configs) {
   if (!configs.is_array()) return;
   for (const auto& config : configs) {
     if (!config.is_object()) continue;
-    auto item = std::make_shared<TVQGameSignAwardItemView>(ui::Rect());
+    auto item = TVQGameSignAwardItemView::make(ui::Rect());
     auto placeholder = ui::Image::named("sign_award_placeholder");
     item->setImage(placeholder);
     auto picture = ModelValue::fromJSON(config.value("pic_url", nlohmann::json()));
@@ -182,7 +202,7 @@ void TVQGameSignAwardView::showAwardAlertWithTitle(const std::string& title, con
 
 void TVQGameSignAwardView::layoutSubviews() {
   ui::View::layoutSubviews();
-  topLabel_->setFrame(ui::Rect((bounds().width() - 150) / 2, 5, 150, 18));
+  topLabel_->setFrame(ui::Rect((bounds().width() - 150) / 2, 5, 150, kTopLabelHeight));
   const double top = topLabel_->frame().maxY() + 6;
   container_->setFrame(ui::Rect(10, top, std::max(0.0, bounds().width() - 20), std::max(0.0, bounds().height() - top - 10)));
   placeItems();
@@ -190,7 +210,13 @@ void TVQGameSignAwardView::layoutSubviews() {
 
 // ---- The calendar --------------------------------------------------------------------------
 
-TVQGameSignView::TVQGameSignView(const ui::Rect& frame) : ui::View(frame) {
+std::shared_ptr<TVQGameSignView> TVQGameSignView::make(const ui::Rect& frame) {
+  auto view = std::make_shared<TVQGameSignView>(frame);
+  view->build();
+  return view;
+}
+
+void TVQGameSignView::build() {
   setBackgroundColor(ui::Color::rgb255(225, 243, 243));
   const double w = itemWidth();
   const char* days[] = {"一", "二", "三", "四", "五", "六", "日"};
@@ -205,7 +231,7 @@ TVQGameSignView::TVQGameSignView(const ui::Rect& frame) : ui::View(frame) {
     weekButtons_.push_back(header);
     addSubview(header);
   }
-  scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect(0, 40, frame.width(), std::max(0.0, frame.height() - 40)));
+  scrollView_ = std::make_shared<ui::ScrollView>(ui::Rect(0, 40, bounds().width(), std::max(0.0, bounds().height() - 40)));
   scrollView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
   addSubview(scrollView_);
 }
@@ -312,14 +338,14 @@ void TVQGameSignViewController::viewDidLoad() {
   setEdgesForExtendedLayout(ui::RectEdge::All);
   view()->setBackgroundColor(ui::Color::white());
   const auto bounds = view()->bounds();
-  auto top = std::make_shared<TVQGameSignTopView>(ui::Rect(0, 0, bounds.width(), kTopHeight));
+  auto top = TVQGameSignTopView::make(ui::Rect(0, 0, bounds.width(), kTopHeight));
   top->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
   top->delegate = std::static_pointer_cast<TVQGameSignTopViewDelegate>(
       std::static_pointer_cast<TVQGameSignViewController>(shared_from_this()));
-  auto award = std::make_shared<TVQGameSignAwardView>(ui::Rect(0, kTopHeight, bounds.width(), kAwardHeight));
+  auto award = TVQGameSignAwardView::make(ui::Rect(0, kTopHeight, bounds.width(), kAwardHeight));
   award->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
   const double calendarTop = kTopHeight + kAwardHeight;
-  auto calendar = std::make_shared<TVQGameSignView>(
+  auto calendar = TVQGameSignView::make(
       ui::Rect(0, calendarTop, bounds.width(), std::max(0.0, bounds.height() - calendarTop)));
   calendar->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
   for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{top, award, calendar}) view()->addSubview(part);

@@ -32,7 +32,9 @@ class TVQGameSignTopViewDelegate {
 
 class TVQGameSignTopView : public ui::View {
  public:
-  explicit TVQGameSignTopView(const ui::Rect& frame);
+  // Views are made through make, which builds their parts once the view is shared.
+  static std::shared_ptr<TVQGameSignTopView> make(const ui::Rect& frame);
+  explicit TVQGameSignTopView(const ui::Rect& frame) : ui::View(frame) {}
   std::weak_ptr<TVQGameSignTopViewDelegate> delegate;
   bool hasSigned() const { return hasSigned_; }
   // "button_signed" (and no touches) when signed, else "button_sign".
@@ -41,13 +43,15 @@ class TVQGameSignTopView : public ui::View {
   void layoutSubviews() override;
 
  private:
+  void build();
   bool hasSigned_ = false;
   std::shared_ptr<ui::Button> signButton_;
 };
 
 class TVQGameSignAwardItemView : public ui::View {
  public:
-  explicit TVQGameSignAwardItemView(const ui::Rect& frame);
+  static std::shared_ptr<TVQGameSignAwardItemView> make(const ui::Rect& frame);
+  explicit TVQGameSignAwardItemView(const ui::Rect& frame) : ui::View(frame) {}
   void setImage(ui::ImagePtr image);
   const std::string& title() const { return title_; }
   void setTitle(std::string title);
@@ -60,6 +64,7 @@ class TVQGameSignAwardItemView : public ui::View {
   std::shared_ptr<ui::View> bridgeLine;
 
  private:
+  void build();
   std::string title_;
   bool highlighted_ = false;
 };
@@ -67,7 +72,8 @@ class TVQGameSignAwardItemView : public ui::View {
 // "连续签到<n>天" (the number and "天" tinted) over the clipped strip of reward items.
 class TVQGameSignAwardView : public ui::View {
  public:
-  explicit TVQGameSignAwardView(const ui::Rect& frame);
+  static std::shared_ptr<TVQGameSignAwardView> make(const ui::Rect& frame);
+  explicit TVQGameSignAwardView(const ui::Rect& frame) : ui::View(frame) {}
   long long continuousSignDays() const { return continuousSignDays_; }
   void setContinuousSignDays(long long days);
   // One item per object, each the container's width / (count - 0.25) wide.
@@ -80,6 +86,7 @@ class TVQGameSignAwardView : public ui::View {
   std::vector<std::shared_ptr<TVQGameSignAwardItemView>> items() const;
 
  private:
+  void build();
   void placeItems();
   long long continuousSignDays_ = 0;
   std::shared_ptr<ui::Label> topLabel_;
@@ -89,7 +96,8 @@ class TVQGameSignAwardView : public ui::View {
 // The month: seven week-day headers and one button per day in a scroll view.
 class TVQGameSignView : public ui::View {
  public:
-  explicit TVQGameSignView(const ui::Rect& frame);
+  static std::shared_ptr<TVQGameSignView> make(const ui::Rect& frame);
+  explicit TVQGameSignView(const ui::Rect& frame) : ui::View(frame) {}
 
   const std::string& currentDateString() const { return currentDateString_; }
   // "yyyy-MM-dd": builds the month of that day.
@@ -111,6 +119,7 @@ class TVQGameSignView : public ui::View {
   double itemWidth() const;
 
  private:
+  void build();
   std::string currentDateString_;
   std::vector<long long> signedDsysList_;
   std::vector<std::shared_ptr<ui::Button>> weekButtons_;

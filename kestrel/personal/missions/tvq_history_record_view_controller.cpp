@@ -47,6 +47,8 @@ HistoryTableViewCell::HistoryTableViewCell() : BaseTableViewCell(ui::TableViewCe
 
 void HistoryTableViewCell::awakeFromNib() {
   BaseTableViewCell::awakeFromNib();
+  setBackgroundColor(ui::Color::white());
+  contentView()->setBackgroundColor(ui::Color::white());
   seperatorLine();
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 }

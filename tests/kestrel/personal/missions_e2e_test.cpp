@@ -110,6 +110,8 @@ TEST_F(MissionPagesTest, TheHistoryPagesByTenAndKeepsADayThatThePageBreakSplitsI
   ASSERT_TRUE(row);
   EXPECT_EQ(row->contentLabel->text(), "新手任务-完善个人资料");
   EXPECT_EQ(row->numberLabel->text(), "+5");
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_history")));
 }
 
 TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
@@ -127,6 +129,9 @@ TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
   EXPECT_EQ(toastTexts(), std::vector<std::string>{"米粒+2\n签到成功"});
   EXPECT_EQ(page->awardView()->continuousSignDays(), 1);
   EXPECT_EQ(page->signView()->signedDsysList().size(), 1u);
+  advance(4);
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_sign_in")));
 
   // A second sign-in on the same day, from another device: refused with the server's message.
   std::optional<base::Error> refusal;

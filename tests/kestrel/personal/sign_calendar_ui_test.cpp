@@ -29,7 +29,7 @@ TEST_F(SignCalendarTest, TheMonthStartsInTheColumnOfItsFirstDayAndRingsToday) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
-    auto calendar = std::make_shared<TVQGameSignView>(ui::Rect(0, 0, 375, 400));
+    auto calendar = TVQGameSignView::make(ui::Rect(0, 0, 375, 400));
     calendar->setSignedDsysList({1, 40, -3});  // days outside the month are ignored
     calendar->setCurrentDateString(c.date);
     ASSERT_EQ(calendar->dayButtons().size(), c.days);
@@ -53,7 +53,7 @@ TEST_F(SignCalendarTest, TheMonthStartsInTheColumnOfItsFirstDayAndRingsToday) {
   EXPECT_EQ(TVQGameSignView::daysInTheYear(2015, 9), 30);
 
   // A date that is no date builds no month.
-  auto calendar = std::make_shared<TVQGameSignView>(ui::Rect(0, 0, 375, 400));
+  auto calendar = TVQGameSignView::make(ui::Rect(0, 0, 375, 400));
   for (const char* broken : {"", "2016-13-01", "2015-02-29", "16-02-17", "2016/02/17"}) {
     calendar->setCurrentDateString(broken);
     EXPECT_TRUE(calendar->dayButtons().empty()) << broken;
@@ -61,7 +61,7 @@ TEST_F(SignCalendarTest, TheMonthStartsInTheColumnOfItsFirstDayAndRingsToday) {
 }
 
 TEST_F(SignCalendarTest, TheStripFitsAllPicturesAndTintsTheDays) {
-  auto strip = std::make_shared<TVQGameSignAwardView>(ui::Rect(0, 0, 375, 100));
+  auto strip = TVQGameSignAwardView::make(ui::Rect(0, 0, 375, 100));
   strip->layoutIfNeeded();
   nlohmann::json items = nlohmann::json::array();
   for (int i = 0; i < 5; ++i) items.push_back({{"reward", "米粒+" + std::to_string(i)}, {"pic_url", ""}, {"is_finish", i < 2}});
