@@ -6,11 +6,19 @@
 #include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/config.h"
+#include "kestrel/core/missions/tvq_my_mission_data_source.h"
+#include "kestrel/uikit/hud/controller_hud.h"
 
 std::string missionRulesAddress(const std::string& path) {
   std::string site = base::Config::serviceAddress("pages");
   while (!site.empty() && site.back() == '/') site.pop_back();
   return site + path;
+}
+
+void showMissionRefusal(const std::optional<base::Error>& error) {
+  if (error && error->domain == kTVQMissionErrorDomain && !error->localizedDescription.empty()) {
+    UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+  }
 }
 
 void registerPersonalMissions() {

@@ -53,6 +53,18 @@ bool signParseDate(const std::string& text, long& year, long& month, long& day) 
   return month >= 1 && month <= 12 && day >= 1 && day <= TVQGameSignView::daysInTheYear(year, month);
 }
 
+void signStopIndicator(const std::shared_ptr<ui::ActivityIndicatorView>& indicator) {
+  indicator->stopAnimating();
+  indicator->removeFromSuperview();
+}
+
+// The server's message of a refusal, else the fallback text.
+void signShowFailure(const std::optional<base::Error>& error) {
+  UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty()
+                                                 ? error->localizedDescription
+                                                 : std::string(TVQGameSignViewController::kLoadFailedText));
+}
+
 }  // namespace
 
 // ---- The top view --------------------------------------------------------------------------
@@ -464,14 +476,12 @@ void TVQGameSignViewController::loadData() {
   TVQSignInDataManager::requestUserCheckInListWithParameters(
       nlohmann::json::object(),
       [weak, indicator](const std::shared_ptr<BaseHttpResponseResult>& result, const std::optional<base::Error>& error) {
-        indicator->stopAnimating();
-        indicator->removeFromSuperview();
+        signStopIndicator(indicator);
         auto self = weak.lock();
         if (!self) return;
         const auto* model = result ? std::any_cast<std::shared_ptr<TVQSignInDataModel>>(&result->parseResponseObject) : nullptr;
         if (error || !model || !*model) {
-          UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty() ? error->localizedDescription
-                                                                                                  : kLoadFailedText);
+          signShowFailure(error);
           auto top = self->topView();
           const double topHeight = top ? top->bounds().height() : kTopHeight;
           const auto bounds = self->view()->bounds();
@@ -511,13 +521,11 @@ void TVQGameSignViewController::topViewDidClickSignButton(TVQGameSignTopView& to
   TVQSignInDataManager::requestCheckInWithParameters(
       nlohmann::json::object(),
       [weak, indicator](const std::shared_ptr<BaseHttpResponseResult>& result, const std::optional<base::Error>& error) {
-        indicator->stopAnimating();
-        indicator->removeFromSuperview();
+        signStopIndicator(indicator);
         auto self = weak.lock();
         if (!self) return;
         if (error || !result) {
-          UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty() ? error->localizedDescription
-                                                                                                  : kLoadFailedText);
+          signShowFailure(error);
           // A refusal (already signed elsewhere) may have changed the month: show it as it is.
           if (error && error->domain == kTVQMissionErrorDomain) self->loadData();
           return;

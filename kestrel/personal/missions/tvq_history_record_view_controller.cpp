@@ -14,6 +14,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/personal/missions/mission_pages.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/text/attributed_string.h"
@@ -217,9 +218,7 @@ void TVQHistoryRecordViewController::loadDataSource() {
         if (!self) return;
         UIViewControllerAdditions::hideNetFailedView(*self);
         if (error || !result) {
-          if (error && error->domain == kTVQMissionErrorDomain && !error->localizedDescription.empty()) {
-            UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
-          }
+          showMissionRefusal(error);
           UIViewControllerAdditions::showNetFailedView(*self, [weak] {
             if (auto again = weak.lock()) again->loadDataSource();
           });

@@ -304,10 +304,7 @@ void TVQMyMissionViewController::loadDataSource() {
         if (!self) return;
         UIViewControllerAdditions::hideNetFailedView(*self);
         if (error || !result) {
-          // A refusal carries the server's message; a failed transfer shows the failure view only.
-          if (error && error->domain == kTVQMissionErrorDomain && !error->localizedDescription.empty()) {
-            UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
-          }
+          showMissionRefusal(error);
           const auto bounds = self->view()->bounds();
           UIViewControllerAdditions::showNetFailedView(
               *self, ui::Rect(0, kFailureTop, bounds.width(), bounds.height() - kFailureTop), [weak] {
