@@ -12,6 +12,7 @@
 #include "services/community_channels.h"
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
+#include "services/community_missions.h"
 #include "services/community_people.h"
 #include "services/community_personal.h"
 #include "services/community_profiles.h"
@@ -118,31 +119,6 @@ std::optional<nlohmann::json> userForToken(Context& context, const std::string& 
 
 namespace {
 
-// A finished custom action, recorded by user and action. The first report of an action by a
-// logged-in user earns one toast reward; later reports of that user, by any of their tokens, and
-// reports without a login (recorded under an empty user) earn nothing; a token that names nobody
-// is refused like any expired login.
-Reply doCustomTask(Call& call) {
-  std::string token = call.parameter("_token");
-  std::string action = call.parameter("action");
-  nlohmann::json tasks = nlohmann::json::array();
-  // A token must name a user: rewards are the user's, whichever of their tokens reports.
-  std::string uid;
-  if (!token.empty()) {
-    auto user = userForToken(call.context, token);
-    if (!user) return Reply::codeMsg(kTokenExpired, "登录已过期，请重新登录");
-    uid = (*user)["uid"].is_null() ? std::string() : (*user)["uid"].dump();
-  }
-  auto& store = call.context.store();
-  bool first =
-      store.query("SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?", {uid, action}).empty();
-  if (first) store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid, action});
-  if (first && !uid.empty() && !action.empty()) {
-    tasks.push_back({{"tid", action}, {"msg", "完成任务"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}});
-  }
-  return Reply::codeMsg(1, "", {{"_task", tasks}});
-}
-
 // The put policy of an upload-token call; its scope must be the bucket the call names, and a
 // bucket of ours.
 std::optional<nlohmann::json> policyOf(Call& call) {
@@ -228,6 +204,10 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/get_recommend_activity", {getRecommendActivity, Login::Ignored, Signing::Plain}},
       {"TvqApp/get_config", {getConfig, Login::Ignored, Signing::Plain}},
       {"TvqAppTask/do_custom_task", {doCustomTask, Login::Ignored, Signing::Plain}},
+      {"TvqAppTask/user_task_list", {userTaskList, Login::Required, Signing::Plain}},
+      {"TvqAppTask/user_exp_history_list", {userExpHistoryList, Login::Required, Signing::Plain}},
+      {"TvqAppTask/user_check_in_list", {userCheckInList, Login::Required, Signing::Plain}},
+      {"TvqAppTask/check_in", {checkIn, Login::Required, Signing::Plain}},
       {"TvqApp/request_qiniu_upload_token", {uploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/request_multi_qiniu_upload_token", {multiUploadToken, Login::Required, Signing::UploadToken}},
       {"TvqApp/create_feed", {[](Call& c) { return createFeed(c.context, c.parameters, c.user); }, Login::Required,
@@ -305,6 +285,7 @@ ServiceDefinition communityService() {
   for (const char* const* table = kCommunityGameServerTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityProfileTables; *table; ++table) definition.schema.push_back(*table);
   for (const char* const* table = kCommunityPeopleTables; *table; ++table) definition.schema.push_back(*table);
+  for (const char* const* table = kCommunityMissionTables; *table; ++table) definition.schema.push_back(*table);
   definition.routes = [](Router& router, Context& context) {
     auto handler = [&context](Request& request) { return dispatch(request, context); };
     router.any("/index.php", handler);

@@ -4,6 +4,7 @@
 // host. What a reply says about the caller (liked, bookmarked, followed) is read for the user
 // of "_token", when the call carries one.
 #include "services/community_feeds.h"
+#include "services/community_missions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -422,7 +423,7 @@ json communityUserJSON(Context& context, const json& row) {
                {"avatar_middle", mediaAddress(context, row.value("avatar", json()))},
                {"exp", row.value("exp", json())},
                {"current_level", row.value("current_level", json())},
-               {"is_today_check_in", 0},
+               {"is_today_check_in", checkedInToday(context, row.value("uid", json())) ? 1 : 0},
                {"dunmarsh_passport_id", row.value("account", json())}};
   for (const char* key : {"intro", "location"}) {
     if (row.contains(key) && !row[key].is_null()) user[key] = row[key];

@@ -27,6 +27,14 @@ ServiceDefinition webPagesService() {
     router.get("/register/index/", [page](Request&) { return page("register.html"); });
     // The payment page of the recharge entries ("/recharge/?r=&game=&channel=&account=").
     router.get("/recharge/", [page](Request&) { return page("recharge.html"); });
+    // The level rules and the sign-in rules of the missions pages.
+    router.get("/m/2015/06/11/tvqapprule/index.html", [page](Request&) { return page("level_rules.html"); });
+    router.get("/index.php", [page](Request& request) {
+      if (request.query["m"] == "content" && request.query["a"] == "lists" && request.query["catid"] == "1270") {
+        return page("sign_rules.html");
+      }
+      return Reply::error(404, "not found");
+    });
   };
   return definition;
 }

@@ -71,7 +71,7 @@ class TaskReportTest : public test::UITest {
 
 TEST_F(TaskReportTest, AFirstReportShowsItsRewardAndARepeatShowsNothing) {
   logIn();
-  EXPECT_EQ(reportAndCollect("custom_scan_login"), std::vector<std::string>{"经验+5\n完成任务"});
+  EXPECT_EQ(reportAndCollect("custom_scan_login"), std::vector<std::string>{"米粒+2\n扫码登录"});
   EXPECT_TRUE(toastTexts().empty());  // gone after its animation
 
   EXPECT_TRUE(reportAndCollect("custom_scan_login").empty());

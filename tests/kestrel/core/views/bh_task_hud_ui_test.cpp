@@ -103,6 +103,28 @@ TEST_F(RewardNoticeTest, TheFirstRewardShowsAtOnceAndTheOthersTogetherThreeSecon
   EXPECT_TRUE(toasts().empty());
 }
 
+TEST_F(RewardNoticeTest, OneTwoOrFourRewardsShowTheFirstAtOnceAndTheRestTogether) {
+  struct Case {
+    size_t items;
+    size_t atOnce;
+    size_t afterThreeSeconds;  // shown at 3 s: the first still there, the others just come
+  } cases[] = {{1, 1, 1}, {2, 1, 2}, {4, 1, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.items);
+    std::vector<std::shared_ptr<TVQTaskItem>> items;
+    for (size_t i = 0; i < c.items; ++i) items.push_back(task("任务" + std::to_string(i), "米粒+" + std::to_string(i), 1));
+    BHTaskHUD::showTaskHUDWithTasks(items);
+    runUntilIdle();
+    EXPECT_EQ(toasts().size(), c.atOnce);
+    advance(2.9);
+    EXPECT_EQ(toasts().size(), c.atOnce);
+    advance(0.2);
+    EXPECT_EQ(toasts().size(), c.afterThreeSeconds);
+    advance(4);
+    EXPECT_TRUE(toasts().empty());
+  }
+}
+
 TEST_F(RewardNoticeTest, TheToastGrowsDownwardsAndLeavesAfterItsAnimation) {
   BHTaskHUD::showTaskHUDWithText("经验+1\n点赞帖子");
   ASSERT_EQ(toasts().size(), 1u);

@@ -1,0 +1,32 @@
+#pragma once
+// The community API's mission module ("mod=TvqAppTask", services/community_missions.cpp): the
+// player's missions with level and experience, the report of a finished custom action, the
+// experience history, the daily check-in list and the check-in. Every act reads and changes only
+// the token's user's own missions, experience and check-ins; the community service's dispatch
+// has checked the signature and, where the act needs one, the login.
+#include "services/community_feeds.h"
+
+namespace services {
+
+// "user_task_list": {"current_level", "exp_all", "next_level", "up_need_exp",
+// "list": {"period": growth missions (once a day), "disposable": novice missions (once)}}.
+Reply userTaskList(CommunityCall& call);
+// "do_custom_task": "action" names a finished action. A logged-in user's action that names a
+// mission not yet finished (today, for a growth mission) earns its experience and a toast reward
+// under "_task"; anything else earns nothing. A token that names nobody is refused (-90001).
+Reply doCustomTask(CommunityCall& call);
+// "user_exp_history_list": "page" from 1 and "count" 1 to 50 (10 when missing), newest first.
+Reply userExpHistoryList(CommunityCall& call);
+// "user_check_in_list": today, whether today is signed, the consecutive days, the reward strip
+// and the signed days of this month.
+Reply userCheckInList(CommunityCall& call);
+// "check_in": signs today once; a second check-in on one day is refused (code 0) and earns nothing.
+Reply checkIn(CommunityCall& call);
+
+// Whether the user (a community user's row) has checked in today (the user-info replies say it).
+bool checkedInToday(Context& context, const nlohmann::json& uid);
+
+// The tables of these acts: the missions (seed), the experience records and the check-ins.
+extern const char* const kCommunityMissionTables[];
+
+}  // namespace services

@@ -1,0 +1,177 @@
+// The missions, experience history and sign-in pages against kestrel-services: long mission
+// lists cut to six rows with a detail row opened under its mission, the history paged by ten
+// and grouped by day, a sign-in that earns once a day, and a refused check-in list that ends
+// the page's loading with the server's message.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/tvq_history_record_item.h"
+#include "kestrel/core/views/bh_task_hud.h"
+#include "kestrel/personal/data/tvq_mission_models.h"
+#include "kestrel/personal/data/tvq_sign_in_data_manager.h"
+#include "kestrel/personal/missions/tvq_game_sign_view_controller.h"
+#include "kestrel/personal/missions/tvq_history_record_view_controller.h"
+#include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
+#include "kestrel/shell/app/app_classes.h"
+#include "services/core/store.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+class MissionPagesTest : public test::CommunityScreensTest {
+ protected:
+  void SetUp() override {
+    CommunityScreensTest::SetUp();
+    registerKestrelClasses();
+    logIn("player1");
+  }
+  long long number(const std::string& sql) {
+    auto rows = services->context().store().query(sql, json::array());
+    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
+  }
+  std::vector<std::string> toastTexts() const {
+    std::vector<std::string> out;
+    for (auto& view : window->subviews()) {
+      if (auto hud = std::dynamic_pointer_cast<BHTaskHUD>(view); hud && hud->desLabel()) out.push_back(hud->desLabel()->text());
+    }
+    return out;
+  }
+};
+
+TEST_F(MissionPagesTest, LongListsAreCutToSixRowsAndARowOpensItsDetailBelowIt) {
+  auto page = std::make_shared<TVQMyMissionViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return page->dataSourceList().size() == 2; }));
+  auto& table = *page->tableView();
+  // 7 growth missions: 6 rows and a "more" footer; 5 novice missions, unfinished first.
+  EXPECT_TRUE(page->showFirstFooterView());
+  EXPECT_FALSE(page->showSecondFooterView());
+  EXPECT_EQ(page->numberOfRowsInSection(table, 0), 6);
+  EXPECT_EQ(page->heightForFooterInSection(table, 0), 47.0);
+  EXPECT_EQ(page->numberOfRowsInSection(table, 1), 5);
+  const auto& novice = page->dataSourceList()[1];
+  EXPECT_EQ(novice.front()->status, 0);
+  EXPECT_NE(novice.back()->status, 0);
+  // The sixth row of the cut section runs on into the footer.
+  auto sixth = std::dynamic_pointer_cast<MissionCell>(page->cellForRowAtIndexPath(table, ui::IndexPath(0, 5)));
+  ASSERT_TRUE(sixth);
+  EXPECT_EQ(sixth->cellType(), MissionCell::kMiddle);
+
+  // Opening row 2 of the novice missions: its detail is row 3, the last mission row 5, typed last.
+  page->didSelectRowAtIndexPath(table, ui::IndexPath(1, 2));
+  EXPECT_EQ(page->numberOfRowsInSection(table, 1), 6);
+  EXPECT_TRUE(page->isDetailRow(ui::IndexPath(1, 3)));
+  EXPECT_EQ(page->missionAtIndexPath(ui::IndexPath(1, 3)), novice[2]);
+  EXPECT_EQ(page->missionAtIndexPath(ui::IndexPath(1, 4)), novice[3]);
+  auto last = std::dynamic_pointer_cast<MissionCell>(page->cellForRowAtIndexPath(table, ui::IndexPath(1, 5)));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->cellType(), MissionCell::kLast);
+  auto detail = std::dynamic_pointer_cast<MissionExpandCell>(page->cellForRowAtIndexPath(table, ui::IndexPath(1, 3)));
+  ASSERT_TRUE(detail);
+  EXPECT_FALSE(detail->operationButton->isHidden());  // unfinished, with a place to go
+  // A finished mission's detail has no button.
+  page->didSelectRowAtIndexPath(table, ui::IndexPath(0, 0));  // any tap closes
+  EXPECT_FALSE(page->selectedIndexPath());
+  page->didSelectRowAtIndexPath(table, ui::IndexPath(1, 4));
+  detail = std::dynamic_pointer_cast<MissionExpandCell>(page->cellForRowAtIndexPath(table, ui::IndexPath(1, 5)));
+  ASSERT_TRUE(detail);
+  EXPECT_TRUE(detail->operationButton->isHidden());
+
+  auto more = ui::Button::make();
+  more->setTag(0);
+  page->loadMoreButtonClicked(*more);
+  EXPECT_EQ(page->numberOfRowsInSection(table, 0), 7);
+  EXPECT_EQ(page->heightForFooterInSection(table, 0), 10.0);
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_page")));
+}
+
+TEST_F(MissionPagesTest, TheHistoryPagesByTenAndKeepsADayThatThePageBreakSplitsInOneGroup) {
+  auto page = std::make_shared<TVQHistoryRecordViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return page->originArray().size() == 10; }));
+  EXPECT_TRUE(page->showsLoadMore());
+  EXPECT_EQ(page->totalExpLabel->text(), "120");
+  EXPECT_EQ(page->levelUpNeededLabel->text(), "60");
+  EXPECT_EQ(page->desLabel->text(), "再得60米粒可升级为Lv4");
+  // Page 1 ends in the middle of 2026-11-22 (three records, two on this page).
+  ASSERT_EQ(page->dataSource().size(), 4u);
+  EXPECT_EQ(page->dataSource().back().size(), 2u);
+
+  page->loadMoreClicked();
+  ASSERT_TRUE(pump([&] { return page->originArray().size() == 15; }));
+  EXPECT_FALSE(page->showsLoadMore());
+  ASSERT_EQ(page->dataSource().size(), 6u);
+  EXPECT_EQ(page->dataSource()[3].size(), 3u);
+  EXPECT_EQ(page->dataSource()[3].front()->format_day.description(), "2026-11-22");
+  auto row = std::dynamic_pointer_cast<HistoryTableViewCell>(page->cellForRowAtIndexPath(*page->tableView(), ui::IndexPath(5, 1)));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->contentLabel->text(), "新手任务-完善个人资料");
+  EXPECT_EQ(row->numberLabel->text(), "+5");
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_history")));
+}
+
+TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
+  logIn("player2");
+  auto page = std::make_shared<TVQGameSignViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; }));
+  auto top = page->topView();
+  ASSERT_TRUE(top);
+  EXPECT_FALSE(top->hasSigned());
+
+  page->topViewDidClickSignButton(*top);
+  ASSERT_TRUE(pump([&] { return top->hasSigned() && page->loadingCount() == 0; }));
+  runUntilIdle();
+  EXPECT_EQ(toastTexts(), std::vector<std::string>{"米粒+2\n签到成功"});
+  EXPECT_EQ(page->awardView()->continuousSignDays(), 1);
+  EXPECT_EQ(page->signView()->signedDsysList().size(), 1u);
+  advance(4);
+  settle();
+  EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_sign_in")));
+
+  // A second sign-in on the same day, from another device: refused with the server's message.
+  std::optional<base::Error> refusal;
+  bool called = false;
+  TVQSignInDataManager::requestCheckInWithParameters(json::object(), [&](const auto& result, const auto& error) {
+    called = true;
+    EXPECT_FALSE(result);
+    refusal = error;
+  });
+  ASSERT_TRUE(pump([&] { return called; }));
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->localizedDescription, "今天已经签到过了");
+  // The page itself does not ask again.
+  page->topViewDidClickSignButton(*top);
+  EXPECT_EQ(page->loadingCount(), 0u);
+  EXPECT_EQ(windowHUDText(), "您今天已经签到过了！");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_exp_history WHERE uid = 1002"), 1);
+  EXPECT_EQ(number("SELECT CAST(exp AS INTEGER) FROM community_users WHERE uid = 1002"), 17);
+}
+
+TEST_F(MissionPagesTest, ARefusedCheckInListEndsTheLoadingWithTheServersMessage) {
+  TVQGameUserManager::shareUserManager()->setupToken("expired-token", "player1");
+  std::optional<base::Error> refusal;
+  bool called = false;
+  TVQSignInDataManager::requestUserCheckInListWithParameters(json::object(), [&](const auto& result, const auto& error) {
+    called = true;
+    EXPECT_FALSE(result);
+    refusal = error;
+  });
+  ASSERT_TRUE(pump([&] { return called; }));
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->code, -90001);
+  EXPECT_EQ(refusal->localizedDescription, "登录已过期，请重新登录");
+
+  auto page = std::make_shared<TVQGameSignViewController>();
+  showInNavigation(page);
+  EXPECT_EQ(page->loadingCount(), 1u);
+  ASSERT_TRUE(pump([&] { return page->loadingCount() == 0; }));
+  EXPECT_EQ(windowHUDText(), "登录已过期，请重新登录");
+  EXPECT_TRUE(page->signView()->dayButtons().empty());
+}
+
+}  // namespace
