@@ -74,7 +74,9 @@ TEST_F(PushMessagesTest, APlayerReadsAndMarksOnlyTheirOwnMessages) {
   EXPECT_EQ(call("updateMessageStatus", {{"account", "player2"}, {"messageId", std::to_string(theirs)}}, token)["code"], -2);
   EXPECT_EQ(call("hasNOReadMessagesOrNot", {{"account", "player2"}})["code"], -2);
   EXPECT_EQ(call("hasNOReadMessagesOrNot", {{"account", "player1"}}, token, "c2lnbg==")["code"], -1);
-  EXPECT_EQ(unread("player2", "seed-token-player2"), 1);
+  auto toEveryone = services->context().store().query("SELECT COUNT(*) AS n FROM push_messages WHERE account = ''",
+                                                     json::array());
+  EXPECT_EQ(unread("player2", "seed-token-player2"), toEveryone[0]["n"].get<long long>() + 1);
 
   // Without an account: only the messages to everyone, all in the plain list.
   auto anyone = list("", "");
@@ -131,8 +133,8 @@ TEST_F(PushMessagesTest, UnreadCommentsAndLikesCountUntilTheirListsAreRead) {
   ASSERT_FALSE(feeds.empty());
   const auto feed = feeds[0]["feed_id"];
   const auto before = counts("seed-token-player1");
-  store.run("INSERT INTO community_comments (feed_id, uid, content, ctime) VALUES (?, 1002, 'hi', '1')", {feed});
-  store.run("INSERT OR REPLACE INTO community_feed_diggs (uid, feed_id, ctime) VALUES (1002, ?, '1')", {feed});
+  store.run("INSERT INTO community_comments (feed_id, uid, content, ctime) VALUES (?, 1002, 'hi', '1')", json::array({feed}));
+  store.run("INSERT OR REPLACE INTO community_feed_diggs (uid, feed_id, ctime) VALUES (1002, ?, '1')", json::array({feed}));
   auto after = counts("seed-token-player1");
   EXPECT_EQ(after["unreadCommentCount"].get<long long>(), before["unreadCommentCount"].get<long long>() + 1);
   EXPECT_GE(after["unreadDiggCount"].get<long long>(), 1);

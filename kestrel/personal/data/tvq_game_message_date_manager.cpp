@@ -6,6 +6,7 @@
 
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/model_value.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/response_results.h"
@@ -66,22 +67,7 @@ void postMessageMethod(const std::string& method, const nlohmann::json& paramete
 }
 
 bool replyCodeIsOne(const nlohmann::json& reply) {
-  if (!reply.is_object()) return false;
-  auto code = reply.find("code");
-  if (code == reply.end()) return false;
-  if (code->is_number()) return code->get<double>() == 1;
-  if (code->is_string()) return std::atoll(code->get<std::string>().c_str()) == 1;
-  return false;
-}
-
-bool truthOf(const nlohmann::json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0;
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    return text == "true" || text == "YES" || text == "yes" || std::atoll(text.c_str()) != 0;
-  }
-  return false;
+  return reply.is_object() && ModelValue::fromJSON(reply.value("code", nlohmann::json())).longLongValue() == 1;
 }
 
 }  // namespace
@@ -192,7 +178,7 @@ void TVQGameMessageDateManager::loadDataWithParameters(const nlohmann::json& par
           result->succeed = true;
           auto data = reply.find("data");
           messageClientState()->hasNextPage =
-              data != reply.end() && data->is_object() && truthOf(data->value("hasNextPage", nlohmann::json()));
+              data != reply.end() && data->is_object() && ModelValue::fromJSON(data->value("hasNextPage", nlohmann::json())).boolValue();
         }
         if (completion) completion(result, std::nullopt);
       },

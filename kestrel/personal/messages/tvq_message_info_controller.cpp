@@ -21,12 +21,11 @@ constexpr double kMessageInfoBottomMargin = 10;
 
 ui::Color messageInfoGrey(int level) { return ui::Color::white(level / 255.0); }
 
-// "copyBtn" as a flag: a number or a text of one ("0"/"1"), or a boolean.
-bool messageInfoFlag(const nlohmann::json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number()) return value.get<double>() != 0;
-  if (value.is_string()) return std::atoll(value.get<std::string>().c_str()) != 0;
-  return false;
+std::shared_ptr<ui::Label> messageInfoLabel(int grey, double fontSize) {
+  auto label = ui::Label::make();
+  label->setTextColor(messageInfoGrey(grey));
+  label->setFont(ui::Font::system(fontSize));
+  return label;
 }
 
 // "value" as "%@" shows it: a text as it is, anything else as its JSON text.
@@ -38,12 +37,8 @@ std::string messageInfoValueText(const nlohmann::json& value) {
 }  // namespace
 
 TVQMessageInfoView::TVQMessageInfoView(const ui::Rect& frame) : ui::View(frame) {
-  titleLabel_ = ui::Label::make();
-  titleLabel_->setTextColor(messageInfoGrey(85));
-  titleLabel_->setFont(ui::Font::system(15));
-  contentLabel_ = ui::Label::make();
-  contentLabel_->setTextColor(messageInfoGrey(136));
-  contentLabel_->setFont(ui::Font::system(14));
+  titleLabel_ = messageInfoLabel(85, 15);
+  contentLabel_ = messageInfoLabel(136, 14);
   contentLabel_->setBackgroundColor(ui::Color::white(1));
   copyingButton_ = ui::Button::make();
   copyingButton_->setTitle("复制", ui::ControlState::Normal);
@@ -107,12 +102,8 @@ void TVQMessageInfoController::viewDidLoad() {
 }
 
 void TVQMessageInfoController::setupView() {
-  titleLabel_ = ui::Label::make();
-  titleLabel_->setTextColor(messageInfoGrey(85));
-  titleLabel_->setFont(ui::Font::system(15));
-  contentLabel_ = ui::Label::make();
-  contentLabel_->setTextColor(messageInfoGrey(136));
-  contentLabel_->setFont(ui::Font::system(15));
+  titleLabel_ = messageInfoLabel(85, 15);
+  contentLabel_ = messageInfoLabel(136, 15);
   contentLabel_->setNumberOfLines(0);
   contentLabel_->setText(desString);
   view()->addSubview(titleLabel_);
@@ -124,7 +115,7 @@ void TVQMessageInfoController::setupView() {
     for (const auto& card : *cards) {
       if (!card.is_object()) continue;
       auto row = std::make_shared<TVQMessageInfoView>();
-      row->setShouldShowCopyingButton(messageInfoFlag(card.value("copyBtn", nlohmann::json())));
+      row->setShouldShowCopyingButton(ModelValue::fromJSON(card.value("copyBtn", nlohmann::json())).boolValue());
       row->titleLabel()->setText(messageInfoValueText(card.value("label", nlohmann::json())));
       row->contentLabel()->setText(messageInfoValueText(card.value("value", nlohmann::json())));
       view()->addSubview(row);

@@ -71,21 +71,8 @@ long personalRowIndex(const ui::IndexPath& indexPath) { return indexPath.section
 
 ui::Color personalGrey(int level) { return ui::Color::white(level / 255.0); }
 
-// An integer from a reply's number or text (0 otherwise).
-long long personalReplyInteger(const nlohmann::json& value) {
-  if (value.is_number()) return value.get<long long>();
-  if (value.is_string()) return std::atoll(value.get<std::string>().c_str());
-  return 0;
-}
-
-bool personalReplyFlag(const nlohmann::json& value) {
-  if (value.is_boolean()) return value.get<bool>();
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    return text == "true" || std::atoll(text.c_str()) != 0;
-  }
-  return personalReplyInteger(value) != 0;
-}
+// A reply's number or text as an integer (0 otherwise).
+long long personalReplyInteger(const nlohmann::json& value) { return ModelValue::fromJSON(value).longLongValue(); }
 
 }  // namespace
 
@@ -391,7 +378,7 @@ void TVQGamePersonInfoTableVC::checkNewMessages() {
         auto data = reply->is_object() ? reply->find("data") : reply->end();
         if (reply->is_object() && data != reply->end() && data->is_object()) {
           self->unreadMessageCount_ = personalReplyInteger(data->value("UnReadMessageCount", nlohmann::json()));
-          self->hasUnreadMessage_ = personalReplyFlag(data->value("hasUnReadMessage", nlohmann::json()));
+          self->hasUnreadMessage_ = ModelValue::fromJSON(data->value("hasUnReadMessage", nlohmann::json())).boolValue();
         }
         self->updateUI();
       });
@@ -418,13 +405,15 @@ void TVQGamePersonInfoTableVC::setTabBarItemViewShowAlertDot(bool show, long ind
   const double shift = screenWidth > 375 ? -19 : (screenWidth > 320 ? -16 : -10);
   auto tabs = tabBarController();
   if (!tabs || index < 0) return;
+  tabs->tabBar()->layoutIfNeeded();  // the buttons of the current items, placed
   const auto& buttons = tabs->tabBar()->buttons();
   if (static_cast<long>(buttons.size()) <= index) return;
   std::shared_ptr<ui::TabBarButton> button = buttons[static_cast<size_t>(index)];
   if (index == kPersonalTabIndex) {
-    // The personal tab's button is the rightmost one.
-    button = *std::max_element(buttons.begin(), buttons.end(),
-                               [](const auto& a, const auto& b) { return a->frame().minX() < b->frame().minX(); });
+    // The personal tab's button is the rightmost one (the last of those not yet laid out).
+    for (const auto& candidate : buttons) {
+      if (candidate->frame().minX() >= button->frame().minX()) button = candidate;
+    }
   }
   if (!show) {
     UIViewAdditions::hideAlertDot(*button);

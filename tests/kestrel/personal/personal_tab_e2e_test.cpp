@@ -5,6 +5,7 @@
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/core/models/message_models.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
@@ -49,7 +50,7 @@ class PersonalTabTest : public test::CommunityScreensTest {
   }
   bool dotShown() {
     const auto& buttons = tabs->tabBar()->buttons();
-    return buttons.size() == 4 && buttons.back()->viewWithTag(kAlertDotTag) != nullptr;
+    return buttons.size() == 4 && buttons.back()->viewWithTag(UIViewAdditions::kAlertDotTag) != nullptr;
   }
   void readEverything() {
     services->context().store().run(
