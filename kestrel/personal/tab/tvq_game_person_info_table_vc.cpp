@@ -31,6 +31,8 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
 #include "platform/ui/window/screen.h"
 
 namespace {
@@ -400,10 +402,17 @@ void TVQGamePersonInfoTableVC::updateUI() {
   if (tableView_) tableView_->reloadData();
 }
 
+std::shared_ptr<ui::TabBarController> TVQGamePersonInfoTableVC::personalTabBar() const {
+  if (auto tabs = tabBarController()) return tabs;
+  // A tab not shown yet may not know its tab bar controller: the window's root is the one.
+  auto window = ui::Application::shared()->keyWindow();
+  return window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
+}
+
 void TVQGamePersonInfoTableVC::setTabBarItemViewShowAlertDot(bool show, long index) {
   const double screenWidth = ui::Screen::main().bounds().width();
   const double shift = screenWidth > 375 ? -19 : (screenWidth > 320 ? -16 : -10);
-  auto tabs = tabBarController();
+  auto tabs = personalTabBar();
   if (!tabs || index < 0) return;
   tabs->tabBar()->layoutIfNeeded();  // the buttons of the current items, placed
   const auto& buttons = tabs->tabBar()->buttons();
@@ -456,7 +465,7 @@ void TVQGamePersonInfoTableVC::navigationPersonalInfo(bool fromAvatar) {
 void TVQGamePersonInfoTableVC::didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
                                                                   TVQGameMessageTableViewController&) {
   if (auto navigation = navigationController()) navigation->popToRootViewController(false);
-  TVQGameNotificationManager::selectTabAndPage(tabBarController(), levelOne, levelTwo);
+  TVQGameNotificationManager::selectTabAndPage(personalTabBar(), levelOne, levelTwo);
 }
 
 std::string TVQGamePersonInfoTableVC::rowDescription(long index) const {

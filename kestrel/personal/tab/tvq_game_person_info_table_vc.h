@@ -24,6 +24,7 @@ namespace ui {
 class Button;
 class ImageView;
 class Label;
+class TabBarController;
 }  // namespace ui
 
 // A menu row: icon, title with an optional red dot at its end, a grey text and an arrow on the
@@ -113,6 +114,7 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   const std::shared_ptr<ui::View>& tableHeaderView();
   const std::shared_ptr<ui::ImageView>& headerBackImageView();
   void resetHeader();
+  std::shared_ptr<ui::TabBarController> personalTabBar() const;
   void pushPersonalPage(const ui::ViewControllerPtr& page);
   std::weak_ptr<TVQGamePersonInfoTableVC> weakSelf();
 
