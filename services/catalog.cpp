@@ -14,6 +14,7 @@ ServiceDefinition cmsService();
 ServiceDefinition cardService();
 ServiceDefinition lotteryService();
 ServiceDefinition pushService();
+ServiceDefinition pushMessageService();
 ServiceDefinition mediaFilesService();
 ServiceDefinition webPagesService();
 ServiceDefinition miscService();
@@ -36,6 +37,7 @@ std::vector<ServiceDefinition> catalog() {
       cardService(),
       lotteryService(),
       pushService(),
+      pushMessageService(),
       mediaFilesService(),
       webPagesService(),
       miscService(),

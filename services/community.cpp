@@ -17,6 +17,7 @@
 #include "services/community_personal.h"
 #include "services/community_profiles.h"
 #include "services/community_publish.h"
+#include "services/push_messages.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
 #include "services/core/names.h"
@@ -174,10 +175,11 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/collections_feed_list", {collectionsFeedList, Login::Ignored, Signing::Plain}},
       {"TvqApp/user_feed_list", {userFeedList, Login::Optional, Signing::Plain}},
       {"TvqApp/send_digg_list", {sendDiggList, Login::Required, Signing::Plain}},
-      {"TvqApp/receive_digg_list", {receiveDiggList, Login::Required, Signing::Plain}},
+      {"TvqApp/receive_digg_list", {receiveDiggListMarkingRead, Login::Required, Signing::Plain}},
       {"TvqApp/create_report", {createReport, Login::Ignored, Signing::Encoded}},
       {"TvqApp/get_user_bookmark_list", {userBookmarkList, Login::Required, Signing::Plain}},
-      {"TvqApp/receive_comment_list", {receiveCommentList, Login::Required, Signing::Plain}},
+      {"TvqApp/receive_comment_list", {receiveCommentListMarkingRead, Login::Required, Signing::Plain}},
+      {"TvqApp/user_unread_notification_count", {unreadNotificationCount, Login::Optional, Signing::Plain}},
       {"TvqApp/send_comment_list", {sendCommentList, Login::Required, Signing::Plain}},
       {"TvqApp/share", {shareAddress, Login::Optional, Signing::Plain}},
       {"TvqApp/update_user_info", {updateUserInfo, Login::Required, Signing::Encoded}},

@@ -90,6 +90,8 @@ bool tourCommunityMoreScreens(const std::shared_ptr<AppDelegate>& app, const std
 bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The missions page (a mission opened), the experience history and the daily sign-in before and after.
 bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The stops for the personal tab of the logged-in player, the message centre and a message.
+bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // Waits (10 s at most) until the discover tab's shown page holds its seeded rows.
 void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
 // The news and media stops: news list, video grid, watch history, a news article's page.

@@ -117,6 +117,14 @@ bool verifyAccountMessageSignature(const std::map<std::string, std::string>& par
   return signatureMatches(messageServiceSignature(rest, method, accountSigningKey()), given->second);
 }
 
+bool verifyCommunityMessageSignature(const std::map<std::string, std::string>& parameters, const std::string& method) {
+  auto given = parameters.find("sign");
+  if (given == parameters.end()) return false;
+  auto rest = parameters;
+  rest.erase("sign");
+  return signatureMatches(messageServiceSignature(rest, method, communityKey()), given->second);
+}
+
 std::string uploadTokenRequestSignature(const std::optional<std::string>& token, const std::string& bucket,
                                         const std::string& policy, const std::string& method) {
   std::string text = token ? "_token=" + *token + "&" : std::string();

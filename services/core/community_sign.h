@@ -32,6 +32,9 @@ std::string messageServiceSignature(const std::map<std::string, std::string>& pa
                                     const std::string& key);
 // Whether "_sign" is that signature of the other parameters with the account key.
 bool verifyAccountMessageSignature(const std::map<std::string, std::string>& parameters, const std::string& method);
+// Whether "sign" is that signature of the other parameters with the community key (the
+// push-message service's own methods).
+bool verifyCommunityMessageSignature(const std::map<std::string, std::string>& parameters, const std::string& method);
 
 // The upload-token requests' own signature: Base64 of the MD5 of
 // "_token=<token>&bucket=<bucket>&policy=<policy>:<method>:<community key>", the token and

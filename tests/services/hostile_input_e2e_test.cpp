@@ -102,6 +102,10 @@ TEST_F(KestrelServicesTest, MalformedValuesAreRefusedWithTheirStatus) {
       {"activity", "POST /app/qrlogin/session HTTP/1.1\r\n" + host +
                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 8\r\n\r\ngame=%FF",
        400},
+      // A login token in a body that is no form.
+      {"message", "POST /vaRariZavudu/getMessagesList?appId=nhmzivmw HTTP/1.1\r\n" + host +
+                      "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 5\r\n\r\nbroke",
+       400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.service) + ": " + c.bytes.substr(0, 60));

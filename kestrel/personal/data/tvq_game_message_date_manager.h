@@ -1,19 +1,58 @@
 #pragma once
-// The push-message service's request signature. The channel creation signs its community
-// request with it too ("create_channel" is not a message method, so it takes the account key).
+// The push-message service's client: the unread check ("hasNOReadMessagesOrNot"), the message
+// list ("getMessagesList") and the read report ("updateMessageStatus"), each a POST to
+// "<service.message>/vaRariZavudu/<method>?<query>" whose query carries "appId" "nhmzivmw",
+// the caller's parameters and "sign". The current account's login token, when there is one,
+// travels in the form body as "_token" (never in the address), so the service can check that
+// the account is the caller's. Also the community API's unread comment and like counts, and the
+// signature the channel creation borrows ("create_channel" is not a message method, so it
+// takes the account key and gets no "appId"). Class methods only; completions run on the main
+// queue. Main thread.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/network/tvq_game_response_handle_manager.h"
+#include "platform/base/error.h"
+
 class TVQGameMessageDateManager {
  public:
+  static constexpr const char* kAppId = "nhmzivmw";
+  static constexpr const char* kServicePath = "vaRariZavudu/";
+
+  // (the parsed reply or nothing, the transfer error or nothing).
+  using ReplyCompletion = std::function<void(const std::optional<nlohmann::json>&, const std::optional<base::Error>&)>;
+  using ListCompletion = TVQGameResponseHandleManager::ListCompletion;
+
+  // The whole reply when its "code" is 1, else nothing (and no error); a failed transfer gives
+  // nothing and its error.
+  static void checkNewMessagesWithParameters(const nlohmann::json& parameters, ReplyCompletion completion);
+  // Marks a message read; the reply unchecked.
+  static void handleMessageWithParameters(const nlohmann::json& parameters, ReplyCompletion completion);
+  // A page of messages: on a reply a new result, successful with the TVQGameMessageItem list
+  // (unread entries first, then the plain list, then the read ones) when "code" is 1, which
+  // also updates hasNextPage(); an empty unsuccessful result otherwise. A failed transfer gives
+  // no result and its error.
+  static void loadDataWithParameters(const nlohmann::json& parameters, ListCompletion completion);
+  // The community API's "user_unread_notification_count" with the common parameters; the reply
+  // unchecked.
+  static void checkNewAppreciationsAndCommentsCompletion(ReplyCompletion completion);
+
+  // "data"."hasNextPage" of the last successful list reply; NO before the first.
+  static bool hasNextPage();
+  // Appends the entries of "data".<key> that carry "extra": "messageId" and "status" with the
+  // fields of "extra" (a JSON object in a text) over them. Other entries are skipped.
+  static void handleResponseObject(const nlohmann::json& reply, const std::string& key, nlohmann::json& containerArray);
+
   // The signature alone (Base64, unescaped) of the parameters for `method`; the parameters are
-  // not changed. Keys sorted ascending; each value escaped as the query carries it; then
-  // ":method:key", the community key for the three message methods ("getMessagesList",
-  // "updateMessageStatus", "hasNOReadMessagesOrNot"), the account key for any other.
+  // not changed. Keys sorted ascending; each value escaped as urlEncodedString does it (a text
+  // with a space and no "+" has its spaces written as a kept "+"); then ":method:key", the
+  // community key for the three message methods, the account key for any other.
   static std::string signedStringWithMethod(const std::string& method, const nlohmann::json& parameters);
-  // The signed text of the pairs ("k=v&k=v:method:key") and the query ("k=v&...&sign=..."),
-  // the query's values as given.
+  // The signature and the query ("k=v&...&sign=..."): the query's keys and values are
+  // percent-escaped for transport, so the service reads back exactly what was signed.
   struct Prepared {
     std::string query;
     std::string signature;

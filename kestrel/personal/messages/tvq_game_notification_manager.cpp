@@ -4,9 +4,12 @@
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/personal/data/tvq_game_message_date_manager.h"
+#include "kestrel/personal/messages/tvq_message_info_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
@@ -17,31 +20,39 @@
 
 namespace {
 
-constexpr double kSubTabDelay = 0.3;
+constexpr double kMessageSubTabDelay = 0.3;
 
-void push(const ui::ViewControllerPtr& page, const std::shared_ptr<ui::NavigationController>& navigation) {
+void pushMessagePage(const ui::ViewControllerPtr& page, const std::shared_ptr<ui::NavigationController>& navigation) {
   if (page && navigation) navigation->pushViewController(page, true);
 }
 
-std::shared_ptr<ui::NavigationController> selectedNavigation(const std::shared_ptr<ui::TabBarController>& tabBar) {
+// The container's navigation controller: the container itself when it is one.
+std::shared_ptr<ui::NavigationController> routeNavigation(const ui::ViewControllerPtr& container) {
+  if (!container) return nullptr;
+  if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(container)) return navigation;
+  return container->navigationController();
+}
+
+std::shared_ptr<ui::NavigationController> selectedTabNavigation(const std::shared_ptr<ui::TabBarController>& tabBar) {
   return tabBar ? std::dynamic_pointer_cast<ui::NavigationController>(tabBar->selectedViewController()) : nullptr;
 }
 
-void selectTab(const std::shared_ptr<ui::TabBarController>& tabBar, long long tab, long long subTab) {
+}  // namespace
+
+void TVQGameNotificationManager::selectTabAndPage(const std::shared_ptr<ui::TabBarController>& tabBar, long long tab,
+                                                  long long subTab) {
   if (!tabBar || tab < 0 || tab >= static_cast<long long>(tabBar->viewControllers().size())) return;
   tabBar->setSelectedIndex(static_cast<long>(tab));
-  auto navigation = selectedNavigation(tabBar);
+  auto navigation = selectedTabNavigation(tabBar);
   auto top = navigation ? navigation->topViewController() : nullptr;
   if (subTab < 0 || !top) return;
   std::weak_ptr<ui::ViewController> weakTop = top;
-  base::RunLoop::main().after(kSubTabDelay, [weakTop, subTab] {
+  base::RunLoop::main().after(kMessageSubTabDelay, [weakTop, subTab] {
     // A page the pager does not have is ignored by the pager.
     if (auto pager = std::dynamic_pointer_cast<TVQBasePagerTabViewController>(weakTop.lock()))
       pager->moveToViewControllerAtIndex(static_cast<size_t>(subTab));
   });
 }
-
-}  // namespace
 
 std::shared_ptr<TVQGameMessageItem> TVQGameNotificationManager::addMessageWithUserInfo(const nlohmann::json& userInfo) {
   if (!userInfo.is_object()) return nullptr;
@@ -64,23 +75,23 @@ std::shared_ptr<TVQGameMessageItem> TVQGameNotificationManager::addMessageWithUs
   return TranslatorHelper::translateModelFromJSON<TVQGameMessageItem>(record, "TVQGameMessageItem");
 }
 
-void TVQGameNotificationManager::handleNotificationWithMessageItem(
-    const std::shared_ptr<TVQGameMessageItem>& item, const std::shared_ptr<ui::TabBarController>& tabBarController,
-    const std::shared_ptr<ui::ViewController>& /*pagerTabViewController*/) {
+void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
+                                                 const std::shared_ptr<ui::ViewController>& container,
+                                                 const TabAndPage& tabAndPage) {
   if (!item) return;
-  auto navigation = selectedNavigation(tabBarController);
+  auto navigation = routeNavigation(container);
   switch (item->messageType.longLongValue()) {
     case 1:
       TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item->url.description(),
-                                                                           item->title.description(), navigation);
+                                                                           item->title.description(), container);
       break;
     case 2:
-      selectTab(tabBarController, item->tabId.longLongValue(), item->subTabId.longLongValue());
+      if (tabAndPage) tabAndPage(item->tabId.longLongValue(), item->subTabId.longLongValue());
       break;
     case 3: {
       auto channel = std::make_shared<TVQGameChannelItem>();
       channel->channelID = item->objectId;
-      TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, navigation);
+      TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, container);
       break;
     }
     case 4: {
@@ -88,7 +99,7 @@ void TVQGameNotificationManager::handleNotificationWithMessageItem(
       feed->feedID = item->objectId;
       auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(feed);
       if (page) page->setHidesBottomBarWhenPushed(true);
-      push(page, navigation);
+      pushMessagePage(page, navigation);
       break;
     }
     case 5: {
@@ -96,15 +107,15 @@ void TVQGameNotificationManager::handleNotificationWithMessageItem(
       if (page) {
         page->setTitle(item->title.description());
         page->desString = item->content.description();
-        page->cardInfoArray = item->codeForm.isNil() ? "" : item->codeForm.description();
+        page->cardInfoArray = item->codeForm;
       }
-      push(page, navigation);
+      pushMessagePage(page, navigation);
       break;
     }
     case 6: {
       auto page = TVQGameChannelUserProfileViewController::initWithUidString(item->objectId.description());
       if (page) page->setHidesBottomBarWhenPushed(true);
-      push(page, navigation);
+      pushMessagePage(page, navigation);
       break;
     }
     case 7: {
@@ -113,12 +124,30 @@ void TVQGameNotificationManager::handleNotificationWithMessageItem(
         if (!item->title.isNil()) page->setTitle(item->title.description());
         page->setHidesBottomBarWhenPushed(true);
       }
-      push(page, navigation);
+      pushMessagePage(page, navigation);
       break;
     }
     default:
       break;
   }
+}
+
+void TVQGameNotificationManager::reportMessageRead(const std::shared_ptr<TVQGameMessageItem>& item) {
+  if (!item || item->messageID.isNil()) return;
+  nlohmann::json parameters = {{"messageId", item->messageID.description()}};
+  if (auto account = AccountSession::currentAccountName(); account && !account->empty()) parameters["account"] = *account;
+  TVQGameMessageDateManager::handleMessageWithParameters(parameters, nullptr);
+}
+
+void TVQGameNotificationManager::handleNotificationWithMessageItem(
+    const std::shared_ptr<TVQGameMessageItem>& item, const std::shared_ptr<ui::TabBarController>& tabBarController,
+    const std::shared_ptr<ui::ViewController>& /*pagerTabViewController*/) {
+  if (!item) return;
+  std::weak_ptr<ui::TabBarController> weakTabBar = tabBarController;
+  openMessageItem(item, selectedTabNavigation(tabBarController), [weakTabBar](long long tab, long long subTab) {
+    selectTabAndPage(weakTabBar.lock(), tab, subTab);
+  });
+  reportMessageRead(item);
   auto application = ui::Application::shared();
   if (application->applicationIconBadgeNumber() > 0)
     application->setApplicationIconBadgeNumber(application->applicationIconBadgeNumber() - 1);

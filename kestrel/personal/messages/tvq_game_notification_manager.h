@@ -2,6 +2,7 @@
 // Message items from remote pushes and the welcome page's activity: building one from a push
 // payload and routing one to its page by message type (1 web page, 2 tab and pager page,
 // 3 channel, 4 post, 5 message detail, 6 user profile, 7 shake lottery). Main thread.
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,9 +22,24 @@ class TVQGameNotificationManager {
   static std::shared_ptr<TVQGameMessageItem> addMessageWithUserInfo(const nlohmann::json& userInfo);
 
   // Opens the item's target on the tab bar controller's selected tab. A tab or pager index
-  // outside the app's tabs and pages selects nothing. Then the app icon's badge goes down by
-  // one. The third argument is not used.
+  // outside the app's tabs and pages selects nothing. Then the item is reported read (when it
+  // has an id) and the app icon's badge goes down by one. The third argument is not used.
   static void handleNotificationWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
                                                 const std::shared_ptr<ui::TabBarController>& tabBarController,
                                                 const std::shared_ptr<ui::ViewController>& pagerTabViewController);
+
+  // The page of the item's type, opened on the container's navigation controller (the
+  // container itself when it is one): 1 web page, 3 channel, 4 post, 5 message detail,
+  // 6 profile, 7 shake lottery. Type 2 (a tab and its pager page, the ids read as integers)
+  // goes to `tabAndPage`. Other types open nothing.
+  using TabAndPage = std::function<void(long long tab, long long page)>;
+  static void openMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
+                              const std::shared_ptr<ui::ViewController>& container, const TabAndPage& tabAndPage);
+  // Selects tab `tab` when the tab bar has it and, 0.3 seconds later, page `page` of the pager
+  // then on top of that tab (a page the pager lacks, or a negative one, moves nothing).
+  static void selectTabAndPage(const std::shared_ptr<ui::TabBarController>& tabBarController, long long tab,
+                               long long page);
+  // Tells the push-message service that the item was read: "messageId", and "account" when a
+  // player with an account is logged in. Nothing without an id; the answer is not awaited.
+  static void reportMessageRead(const std::shared_ptr<TVQGameMessageItem>& item);
 };

@@ -11,6 +11,7 @@
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/personal/missions/mission_pages.h"
+#include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/media/media_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -32,6 +33,7 @@ void registerKestrelClasses() {
   registerGames();
   registerPersonalCentre();
   registerPersonalMissions();
+  registerPersonalTab();
   registerMedia();
   installShellAccountSession();
 }

@@ -22,7 +22,3 @@ std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTab
   if (page) page->channelItem = std::move(item);
   return page;
 }
-
-std::shared_ptr<TVQMessageInfoController> TVQMessageInfoController::make() {
-  return makePage<TVQMessageInfoController>("TVQMessageInfoController");
-}

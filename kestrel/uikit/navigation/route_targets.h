@@ -1,7 +1,6 @@
 #pragma once
-// The pages of other subsystems that the router and the message routing open, with only what
-// they are handed (the movie player is the real MovieContainerViewer, which the router
-// includes, and a game's page the real TVQGameGameDetailViewController of kestrel/games/detail,
+// The pages of other subsystems that the router opens, with only what they are handed (the
+// movie player is the real MovieContainerViewer, which the router includes, and a game's page the real TVQGameGameDetailViewController of kestrel/games/detail,
 // which the router and the games screens include). Each
 // subsystem registers its page class with the class registry under the class's own name, as
 // a kind of the class declared here (the classes that take nothing, such as the shake lottery
@@ -30,14 +29,6 @@ class TVQGameChannelDetailTableViewController : public TVQBaseViewController {
   static std::shared_ptr<TVQGameChannelDetailTableViewController> initWithChannelItem(
       std::shared_ptr<TVQGameChannelItem> item);
   std::shared_ptr<TVQGameChannelItem> channelItem;
-};
-
-// A message's text with its code rows.
-class TVQMessageInfoController : public ui::ViewController {
- public:
-  static std::shared_ptr<TVQMessageInfoController> make();
-  std::string desString;
-  std::string cardInfoArray;  // the rows as a JSON array
 };
 
 

@@ -178,7 +178,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "personal-comments-received", "personal-comments-sent",
                            "personal-likes-received", "personal-likes-given", "personal-channels-joined",
                            "personal-channels-created", "missions", "missions-detail", "missions-history", "sign-in",
-                           "sign-in-signed"}) {
+                           "sign-in-signed", "personal-tab", "personal-messages",
+                           "personal-message-detail"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);

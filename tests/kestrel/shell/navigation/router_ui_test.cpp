@@ -14,6 +14,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
+#include "kestrel/personal/messages/tvq_message_info_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
@@ -31,7 +32,7 @@ namespace {
 
 using Player = MovieContainerViewer;
 using ChannelPage = community::TVQGameChannelDetailTableViewController;
-class MessagePage : public TVQMessageInfoController {};
+using MessagePage = TVQMessageInfoController;
 class ShakePage : public ui::ViewController {};
 
 class LoggedIn : public AccountSession {
@@ -75,7 +76,7 @@ class RouterTest : public test::UITest {
     // The channel page itself, as the community registers it.
     base::ClassRegistry::add<::TVQGameChannelDetailTableViewController, ChannelPage>(
         "TVQGameChannelDetailTableViewController");
-    base::ClassRegistry::add<TVQMessageInfoController, MessagePage>("TVQMessageInfoController");
+    ui::ViewController::registerClass<TVQMessageInfoController>("TVQMessageInfoController");
     ui::ViewController::registerClass<ShakePage>("TVQShakeItOffViewController");
     registerVideoListStores();
   }
@@ -151,7 +152,7 @@ TEST_F(RouterTest, EveryMessageTypeOpensItsPageOnTheSelectedTab) {
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->title(), "礼包码");
   EXPECT_EQ(detail->desString, "您的礼包");
-  EXPECT_EQ(nlohmann::json::parse(detail->cardInfoArray), nlohmann::json::parse(R"([{"code":"X1"}])"));
+  EXPECT_EQ(detail->cardInfoArray.toJSON(), nlohmann::json::parse(R"([{"code":"X1"}])"));
   EXPECT_FALSE(detail->hidesBottomBarWhenPushed());
 
   TVQGameNavigationManager::navigationWithMessageItem(message({{"messageType", 6}, {"objectId", "u9"}}));

@@ -1,0 +1,135 @@
+#pragma once
+// The personal tab ("我"), the root of tab 3: a header with the player's avatar, nickname and
+// level, a setting button and a personal-information button over a grouped menu of twelve rows
+// that open the personal pages by class name, most behind the login gate. From its creation at
+// launch it polls the unread comments, likes (community API) and messages (push-message
+// service) every 15 seconds and on each appearance; the counts show on the rows and as a red
+// dot on the tab's button while another tab is selected. One second after creation it checks
+// the current login token once. Main thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
+#include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/table/table_view_cell.h"
+
+class TVQGamePersonalItem;
+class TVQGameChannelUserProfileChannelUserInfoModel;
+namespace base {
+class Timer;
+}
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class TabBarController;
+}  // namespace ui
+
+// A menu row: icon, title with an optional red dot at its end, a grey text and an arrow on the
+// right, and its own hairline at the bottom. Inset by 8 points on both sides.
+class InfoTableViewCell : public ui::TableViewCell {
+ public:
+  static constexpr const char* kIdentifier = "InfoTableViewCellIdentifier";
+  explicit InfoTableViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                             std::string reuseIdentifier = kIdentifier);
+
+  void setUpCellWithImage(const std::string& imageName, const std::string& title, const std::string& des,
+                          bool showHotDot);
+  void setFrame(const ui::Rect& frame) override;
+  void layoutSubviews() override;
+
+  const std::shared_ptr<ui::ImageView>& iconView() const { return iconView_; }
+  const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+  const std::shared_ptr<ui::View>& hotDot() const { return hotDot_; }
+  const std::shared_ptr<ui::Label>& desLabel() const { return desLabel_; }
+
+ private:
+  std::shared_ptr<ui::ImageView> iconView_, arrowView_;
+  std::shared_ptr<ui::Label> titleLabel_, desLabel_;
+  std::shared_ptr<ui::View> hotDot_, separator_;
+};
+
+class TVQGamePersonInfoTableVC : public BaseViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::TableViewDelegate,
+                                 public TVQGameMessageTableViewControllerDelegate {
+ public:
+  static constexpr const char* kClassName = "TVQGamePersonInfoTableVC";
+  static constexpr double kPollInterval = 15;
+  static constexpr double kTokenCheckDelay = 1;
+  static constexpr long kPersonalTabIndex = 3;
+  static constexpr double kRowHeight = 43;
+
+  // The tab as the tab bar creates it: titled, with its pictures, its token check scheduled
+  // and its poll started.
+  static std::shared_ptr<TVQGamePersonInfoTableVC> make();
+  TVQGamePersonInfoTableVC();
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+
+  void loadDataSource();
+  void checkToken();
+  void checkNewMessages();
+  void updateUI();
+  void setTabBarItemViewShowAlertDot(bool show, long index);
+  void navigationToSetting();
+  // The avatar's tap (`fromAvatar`) or the information button.
+  void navigationPersonalInfo(bool fromAvatar);
+  void didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
+                                          TVQGameMessageTableViewController& list) override;
+
+  long numberOfSections(ui::TableView&) override { return 2; }
+  long numberOfRowsInSection(ui::TableView&, long section) override { return section == 0 ? 3 : 9; }
+  ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }
+  std::optional<double> heightForHeaderInSection(ui::TableView&, long) override { return 5; }
+  std::optional<double> heightForFooterInSection(ui::TableView&, long) override { return 0.1; }
+  void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+  // A row's right-hand text and whether its title has the red dot (index = section × 3 + row).
+  std::string rowDescription(long index) const;
+  bool rowShowsDot(long index) const;
+
+  const std::vector<std::shared_ptr<TVQGamePersonalItem>>& menuItems() const { return menuItems_; }
+  const std::shared_ptr<ui::TableView>& tableView();
+  const std::shared_ptr<ui::ImageView>& avatarImageView();
+  const std::shared_ptr<ui::Label>& nameLabel();
+  const std::shared_ptr<ui::Button>& levelButton();
+  const std::shared_ptr<ui::Button>& settingButton();
+  const std::shared_ptr<ui::Button>& infoButton();
+  const std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>& userInfoItem() const { return userInfoItem_; }
+  const std::shared_ptr<base::Timer>& timer() const { return timer_; }
+  long long unreadCommentCount() const { return unreadCommentCount_; }
+  long long unreadLikeCount() const { return unreadLikeCount_; }
+  long long unreadMessageCount() const { return unreadMessageCount_; }
+  bool hasUnreadMessage() const { return hasUnreadMessage_; }
+
+ private:
+  void init();
+  const std::shared_ptr<ui::View>& tableHeaderView();
+  const std::shared_ptr<ui::ImageView>& headerBackImageView();
+  void resetHeader();
+  std::shared_ptr<ui::TabBarController> personalTabBar() const;
+  void pushPersonalPage(const ui::ViewControllerPtr& page);
+  std::weak_ptr<TVQGamePersonInfoTableVC> weakSelf();
+
+  std::vector<std::shared_ptr<TVQGamePersonalItem>> menuItems_;
+  std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::View> tableHeaderView_;
+  std::shared_ptr<ui::ImageView> headerBackImageView_, avatarImageView_;
+  std::shared_ptr<ui::Button> settingButton_, infoButton_, levelButton_;
+  std::shared_ptr<ui::Label> nameLabel_;
+  std::shared_ptr<base::Timer> timer_;
+  std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> userInfoItem_;
+  long long unreadCommentCount_ = 0, unreadLikeCount_ = 0, unreadMessageCount_ = 0;
+  bool hasUnreadMessage_ = false;
+};
+
+// Registers the personal tab under the name the tab bar asks for, the message centre and the
+// message detail (once per process).
+void registerPersonalTab();

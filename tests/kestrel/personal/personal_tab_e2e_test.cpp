@@ -1,0 +1,202 @@
+// The personal tab and the message centre against kestrel-services: the tab's red dot and its
+// 15-second poll, each message type routed from the message centre and reported read, and a
+// failed page that keeps paging open.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/core/models/message_models.h"
+#include "kestrel/core/views/uiview_additions.h"
+#include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
+#include "kestrel/personal/messages/tvq_message_info_controller.h"
+#include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
+#include "kestrel/shell/app/app_classes.h"
+#include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "services/core/store.h"
+#include "services/push_messages.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using nlohmann::json;
+
+class PersonalTabTest : public test::CommunityScreensTest {
+ protected:
+  void SetUp() override {
+    CommunityScreensTest::SetUp();
+    registerKestrelClasses();
+    logIn("player1");
+    // Player 1 has read every comment and like so far.
+    services->context().store().run(
+        "INSERT INTO community_notices_read (uid, kind, last_id) VALUES (1001, 'comment', 1000000), "
+        "(1001, 'feed_digg', 1000000), (1001, 'comment_digg', 1000000)",
+        json::array());
+  }
+  // The four tabs, the personal tab last, tab `selected` chosen.
+  void showTabs(long selected) {
+    tabs = ui::TabBarController::make();
+    std::vector<ui::ViewControllerPtr> roots;
+    for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
+    personal = std::dynamic_pointer_cast<TVQGamePersonInfoTableVC>(ui::ViewController::create("TVQGamePersonInfoTableVC"));
+    ASSERT_TRUE(personal);
+    roots.push_back(std::make_shared<ui::NavigationController>(personal));
+    tabs->setViewControllers(roots);
+    tabs->setSelectedIndex(selected);
+    window->setRootViewController(tabs);
+    window->layoutIfNeeded();
+  }
+  bool dotShown() {
+    const auto& buttons = tabs->tabBar()->buttons();
+    return buttons.size() == 4 && buttons.back()->viewWithTag(UIViewAdditions::kAlertDotTag) != nullptr;
+  }
+  void readEverything() {
+    services->context().store().run(
+        "INSERT OR IGNORE INTO push_message_reads (account, message_id) SELECT 'player1', message_id FROM push_messages",
+        json::array());
+  }
+  std::shared_ptr<ui::NavigationController> personalNavigation() {
+    return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
+  }
+
+  std::shared_ptr<ui::TabBarController> tabs;
+  std::shared_ptr<TVQGamePersonInfoTableVC> personal;
+};
+
+TEST_F(PersonalTabTest, TheTabsRedDotFollowsTheUnreadMessagesOnTheFifteenSecondPoll) {
+  showTabs(0);
+  // The first check runs when the tab is made: the messages to everyone are unread.
+  ASSERT_TRUE(pump([&] { return personal->hasUnreadMessage(); }));
+  EXPECT_TRUE(dotShown());
+  EXPECT_GT(personal->unreadMessageCount(), 0);
+
+  readEverything();
+  advance(TVQGamePersonInfoTableVC::kPollInterval);
+  ASSERT_TRUE(pump([&] { return !personal->hasUnreadMessage(); }));
+  EXPECT_FALSE(dotShown());
+
+  // A new message waits for the next tick.
+  services::sendPushMessage(services->context(), "player1", {{"title", "新消息"}, {"messageType", "0"}});
+  personal->timer()->restart();
+  advance(TVQGamePersonInfoTableVC::kPollInterval - 1);
+  runUntil([] { return false; }, 0.5);
+  EXPECT_FALSE(personal->hasUnreadMessage());
+  advance(1);
+  ASSERT_TRUE(pump([&] { return personal->hasUnreadMessage(); }));
+  EXPECT_TRUE(dotShown());
+  EXPECT_EQ(personal->rowDescription(7), "1");
+  EXPECT_TRUE(personal->rowShowsDot(7));
+
+  // While the personal tab is selected no dot is added; once another tab is, the next tick adds it.
+  tabs->tapTab(3);
+  UIViewAdditions::hideAlertDot(*tabs->tabBar()->buttons().back());
+  personal->timer()->restart();
+  advance(TVQGamePersonInfoTableVC::kPollInterval);
+  runUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(personal->hasUnreadMessage());
+  EXPECT_FALSE(dotShown());
+  tabs->tapTab(0);
+  advance(TVQGamePersonInfoTableVC::kPollInterval);
+  ASSERT_TRUE(pump([&] { return dotShown(); }));
+}
+
+TEST_F(PersonalTabTest, EachMessageTypeOpensItsPageFromTheMessageCentreAndIsReportedRead) {
+  readEverything();
+  struct Case {
+    const char* type;
+    json fields;
+    std::function<bool(const ui::ViewControllerPtr&)> opened;
+  } cases[] = {
+      {"1", {{"url", "http://127.0.0.1:1/none"}},
+       [](const ui::ViewControllerPtr& top) { return std::dynamic_pointer_cast<ActivityWebViewController>(top) != nullptr; }},
+      {"3", {{"objectId", "1"}},
+       [](const ui::ViewControllerPtr& top) {
+         auto channel = std::dynamic_pointer_cast<TVQGameChannelDetailTableViewController>(top);
+         return channel && channel->channelItem;
+       }},
+      {"4", {{"objectId", "1"}},
+       [](const ui::ViewControllerPtr& top) { return std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(top) != nullptr; }},
+      {"5", {{"content", "礼包码"}, {"codeForm", {{{"label", "码"}, {"value", "X1"}, {"copyBtn", "1"}}}}},
+       [](const ui::ViewControllerPtr& top) {
+         auto detail = std::dynamic_pointer_cast<TVQMessageInfoController>(top);
+         return detail && detail->desString == "礼包码" && detail->rows().size() == 1;
+       }},
+      {"6", {{"objectId", "1002"}},
+       [](const ui::ViewControllerPtr& top) {
+         auto profile = std::dynamic_pointer_cast<TVQGameChannelUserProfileViewController>(top);
+         return profile && profile->uid == "1002";
+       }},
+      {"7", json::object(),
+       [](const ui::ViewControllerPtr& top) { return top && top->className() == "TVQShakeItOffViewController"; }},
+      {"9", json::object(), nullptr},  // opens nothing
+  };
+  showTabs(3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("type ") + c.type);
+    json fields = c.fields;
+    fields["messageType"] = c.type;
+    fields["title"] = std::string("类型") + c.type;
+    const auto id = services::sendPushMessage(services->context(), "player1", fields);
+    // The centre is opened from its row, newest message first.
+    personalNavigation()->popToRootViewController(false);
+    settle();
+    personal->didSelectRowAtIndexPath(*personal->tableView(), ui::IndexPath(1, 4));
+    settle();
+    auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(pump([&] { return !list->dataSource().empty() && list->messageAt(0)->messageID.description() == std::to_string(id); }));
+    list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath(0, 0));
+    settle(1);
+    EXPECT_EQ(list->messageAt(0)->status, "1");
+    if (c.opened) {
+      EXPECT_TRUE(c.opened(personalNavigation()->topViewController()));
+    } else {
+      EXPECT_EQ(personalNavigation()->topViewController(), list);
+    }
+    ASSERT_TRUE(pump([&] {
+      return !services->context().store().query("SELECT 1 FROM push_message_reads WHERE account = 'player1' AND message_id = ?",
+                                                json::array({id})).empty();
+    }));
+  }
+
+  // Type 2: the tab pops back to itself and selects the message's tab.
+  services::sendPushMessage(services->context(), "player1", {{"messageType", "2"}, {"tabId", "1"}, {"subTabId", "0"}});
+  services::sendPushMessage(services->context(), "player1", {{"messageType", "2"}, {"tabId", "7"}, {"subTabId", "0"}});
+  personalNavigation()->popToRootViewController(false);
+  personal->didSelectRowAtIndexPath(*personal->tableView(), ui::IndexPath(1, 4));
+  settle();
+  auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(pump([&] { return list->dataSource().size() >= 2 && list->messageAt(0)->tabId == "7"; }));
+  list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath(0, 0));  // a tab the app lacks: stays
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 3);
+  list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath(0, 1));
+  settle();
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  EXPECT_EQ(personalNavigation()->topViewController(), personal);
+}
+
+TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
+  for (int i = 0; i < 25; ++i) services::sendPushMessage(services->context(), "player1", {{"title", std::to_string(i)}});
+  auto list = std::make_shared<TVQGameMessageTableViewController>();
+  showInNavigation(list);
+  ASSERT_TRUE(pump([&] { return list->dataSource().size() == 20; }));
+  EXPECT_FALSE(list->loadMoreControl()->noMoreDataForLoaded());
+
+  services->injectFault("message", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  list->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return !list->isLoading() && !list->loadMoreControl()->isLoading(); }));
+  EXPECT_EQ(list->dataSource().size(), 20u);
+  EXPECT_EQ(list->requestCurrentPage, 0);
+  EXPECT_FALSE(list->loadMoreControl()->noMoreDataForLoaded());
+
+  // The same page comes next time, and it is the last.
+  list->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return list->dataSource().size() > 20; }));
+  EXPECT_TRUE(list->loadMoreControl()->noMoreDataForLoaded());
+}
+
+}  // namespace
