@@ -143,6 +143,7 @@ void ProfilePage::viewWillAppear(bool animated) {
       rememberedStatusBarStyle_ = base->statusBarStyle();
     }
     rememberedBarTintColor_ = navigation->navigationBar()->barTintColor();
+    rememberedBarStyle_ = navigation->navigationBar()->barStyle();
   }
   if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
     base->setStatusBarStyle(ui::StatusBarStyle::LightContent);
@@ -182,6 +183,9 @@ void ProfilePage::showNavigationBar() {
   auto navigation = everNavigationController_.lock();
   if (!navigation) return;
   auto bar = navigation->navigationBar();
+  // The black bar style asks the navigation controller for a light status bar: it goes too, so
+  // that the pages after this one keep dark status bar text on their light bar.
+  bar->setBarStyle(rememberedBarStyle_);
   bar->setTitleTextAttributes({std::nullopt, ui::Color::black()});
   bar->setBackgroundAlpha(1);
   bar->setBarTintColor(rememberedBarTintColor_);
