@@ -75,11 +75,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   }
   settle(2.0);
   ok = shoot("games-game-detail") && ok;
-  navigation->popToRootViewController(false);
-
-  home->moveToViewControllerAtIndex(0, false);
-  tabs->setSelectedIndex(previous);
-  settle(0.3);
+  leaveDiscoverTab(app, previous);
   return ok;
 }
 
