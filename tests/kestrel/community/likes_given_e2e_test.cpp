@@ -9,6 +9,7 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
+#include "platform/ui/window/screen.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
