@@ -9,6 +9,7 @@
   icon_publish_tweet@2x.png        22 x 22 pt  a pencil over a line (likewise)
   icon_change_tweet@2x.png         16 x 16 pt  teal turning arrows (the menu's "change" line)
   icon_create_channel@2x.png       16 x 16 pt  teal ring with a plus (the menu's "create" line)
+  icon_category_filter@2x.png      22 x 22 pt  a funnel (the ranking's category bar button: its shape counts)
 
 Run it from anywhere: python3 scripts/make_community_icons.py
 """
@@ -110,6 +111,15 @@ def create(x, y):
     return None
 
 
+def funnel(x, y):
+    # a wide cup narrowing to a short spout
+    if in_triangle(x, y, (7, 9), (37, 9), (22, 25)):
+        return (*WHITE, 1.0)
+    if 19 <= x <= 25 and 22 <= y <= 36:
+        return (*WHITE, 1.0)
+    return None
+
+
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
     pictures = {
@@ -121,6 +131,7 @@ def main():
         "icon_publish_tweet@2x.png": (44, 44, pencil),
         "icon_change_tweet@2x.png": (32, 32, turning),
         "icon_create_channel@2x.png": (32, 32, create),
+        "icon_category_filter@2x.png": (44, 44, funnel),
     }
     for name, (width, height, shade) in pictures.items():
         with open(os.path.join(out, name), "wb") as f:

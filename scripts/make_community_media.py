@@ -25,7 +25,7 @@ PHOTO_SIZES = [
     (1080, 1350), (1280, 540), (600, 400), (1280, 1280), (1366, 768), (750, 1000),
 ]
 COVER_COUNT = 8        # channel covers, 1280 x 720
-AVATAR_UIDS = list(range(1001, 1017))
+AVATAR_UIDS = list(range(1001, 1033))  # the seed's users and its hot-list-only players
 BACKGROUND_COUNT = 4   # profile backgrounds, 1280 x 640
 # Voice clips: seconds.
 VOICE_SECONDS = [3, 8, 17, 42]

@@ -44,6 +44,28 @@ USERS = [
     (1016, "路过的剑客", None, None, "55", "2", "一剑一江湖", "重庆"),
 ]
 
+# Players whom only the hot people page knows (no posts, likes, follows or channels), so that
+# its first group has a second page of 20. They are added after every random draw: the rest of
+# the seed stays as it was without them. uid, nickname, exp, level, intro, location.
+HOT_PLAYERS = [
+    (1017, "寒川的风", "410", "6", "截图党，只拍风景", "哈尔滨"),
+    (1018, "青衫客", "275", "5", "剑客一枚", "扬州"),
+    (1019, "糯米团子", "66", "2", "萌新求带", "无锡"),
+    (1020, "夜航船", "930", "9", "夜猫子团长", "宁波"),
+    (1021, "白露为霜", "505", "6", "霜庭旧梦剧情党", "洛阳"),
+    (1022, "Leo", "190", "4", "PVP only", "Singapore"),
+    (1023, "橘子汽水", "38", "2", "钓鱼爱好者", "福州"),
+    (1024, "听雪楼主", "1210", "10", "公会「听雪楼」会长", "天津"),
+    (1025, "半夏", "350", "5", "家园设计师", "昆明"),
+    (1026, "北极星", "615", "7", "星野图鉴收集者", "大连"),
+    (1027, "小林同学", "22", "1", "刚满三十级", "合肥"),
+    (1028, "云中鹤", "780", "8", "副本数据统计", "贵阳"),
+    (1029, "奶茶三分糖", "140", "3", "奶妈专业户", "南昌"),
+    (1030, "Aki", "260", "5", "Cosplay 摄影", "Taipei"),
+    (1031, "石头剪刀布", "85", "2", "随缘玩家", "兰州"),
+    (1032, "晚风", "470", "6", "配音练习中", "青岛"),
+]
+
 PROFILES = [
     # uid, sex, birth, background
     (1001, 2, "694224000", 0), (1002, 1, "757382400", 1), (1007, 1, "631152000", 2),
@@ -289,7 +311,12 @@ def main():
     user_groups = [{"user_group_id": 1, "user_group_name": "人气玩家", "sort": 1},
                    {"user_group_id": 2, "user_group_name": "攻略达人", "sort": 2},
                    {"user_group_id": 3, "user_group_name": "同人画手", "sort": 3}]
-    group_members = ([{"user_group_id": 1, "uid": uid} for uid in (1001, 1003, 1005, 1007, 1008, 1009, 1010, 1013)] +
+    for uid, name, exp, level, intro, location in HOT_PLAYERS:
+        users.append({"uid": uid, "uname": name, "account": None, "token": None,
+                      "avatar": media_url(media.avatar_name(uid)), "exp": exp, "current_level": level,
+                      "intro": intro, "location": location})
+    hot_group = (1001, 1003, 1005, 1007, 1008, 1009, 1010, 1013) + tuple(p[0] for p in HOT_PLAYERS)
+    group_members = ([{"user_group_id": 1, "uid": uid} for uid in hot_group] +
                      [{"user_group_id": 2, "uid": uid} for uid in (1011, 1007, 1016, 1004, 1012)] +
                      [{"user_group_id": 3, "uid": uid} for uid in (1015, 1001, 1009, 1013)])
     seed = {

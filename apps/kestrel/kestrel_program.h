@@ -94,6 +94,9 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
 bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // Waits (10 s at most) until the discover tab's shown page holds its seeded rows.
 void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
+// Ends a stop on the discover tab: its pages popped, its home back on the first page, then the
+// tab shown before (`previousTab`) selected again.
+void leaveDiscoverTab(const std::shared_ptr<AppDelegate>& app, long previousTab);
 // The news and media stops: news list, video grid, watch history, a news article's page.
 bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 

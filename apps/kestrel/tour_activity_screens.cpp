@@ -99,9 +99,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   ok = shoot("games-zone") && ok;
   navigation->popToRootViewController(false);
 
-  home->moveToViewControllerAtIndex(0, false);
-  tabs->setSelectedIndex(previous);
-  settle(0.3);
+  leaveDiscoverTab(app, previous);
   return ok;
 }
 

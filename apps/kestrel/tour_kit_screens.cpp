@@ -4,6 +4,9 @@
 // the keep-or-drop preview of the picked photos, the asset-library album and pager of systems
 // before version 8, the emoji panel, and the picture browser over
 // a post whose pictures the media service serves.
+#include <cstdio>
+#include <initializer_list>
+
 #include "apps/kestrel/kestrel_program.h"
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/media/browser/vr_photo_browser.h"
@@ -16,6 +19,7 @@
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/run_loop.h"
 #include "platform/media/photos/album_picker.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/alert_view.h"
@@ -41,6 +45,43 @@ void tourKitPhotos() {
     created += 1;
   }
   media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+}
+
+// The album picker comes after a hop through a background queue (the photo library's answer) and
+// the sheet's short delay, and shows its grid once it has appeared: all waited for on the run
+// loop, however long a loaded machine takes, never for a fixed time. A picker that came after the
+// tour had looked for it, or whose grid was not there yet to pick from (so that Done refused),
+// used to stay presented over every later stop.
+std::shared_ptr<media::AlbumPicker> tourKitAlbumPicker(BHImageSelectPanel& pictures) {
+  base::RunLoop::main().runUntil(
+      [&pictures] {
+        auto picker = pictures.albumPicker();
+        return picker && picker->presentingViewController() && picker->shownAlbum();
+      },
+      30);
+  auto picker = pictures.albumPicker();
+  if (!picker || !picker->shownAlbum()) std::fprintf(stderr, "kestrel: the tour's album picker did not show its photos\n");
+  settle(1.0);  // its grid's thumbnails
+  return picker;
+}
+
+// Waits until the picker has gone, its dismissal finished; says so when it stays.
+bool tourKitPickerGone(const std::shared_ptr<media::AlbumPicker>& picker) {
+  const bool gone = base::RunLoop::main().runUntil([picker] { return !picker->presentingViewController(); }, 30);
+  if (!gone) std::fprintf(stderr, "kestrel: the tour's album picker stayed presented\n");
+  settle(0.3);
+  return gone;
+}
+
+// Picks the photos at `indexes` in the picker's grid, each once the grid shows it: the grid is
+// pushed once the picker has appeared, which a loaded machine may take a while for.
+bool tourKitPickPhotos(media::AlbumPicker& picker, std::initializer_list<size_t> indexes) {
+  bool picked = true;
+  for (size_t index : indexes) {
+    picked = base::RunLoop::main().runUntil([&picker, index] { return picker.userTapAsset(index); }, 30) && picked;
+  }
+  if (!picked) std::fprintf(stderr, "kestrel: the tour could not pick its photos in the album picker\n");
+  return picked;
 }
 
 }  // namespace
@@ -85,11 +126,12 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   pictures->addImageClicked();
   if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
     sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
-    settle(1.0);
-    if (auto picker = pictures->albumPicker()) {
+    if (auto picker = tourKitAlbumPicker(*pictures)) {
       ok = shoot("kit-album-grid") && ok;
       pictures->albumPickerDidCancel(*picker);
-      settle(0.5);
+      ok = tourKitPickerGone(picker) && ok;
+    } else {
+      ok = false;
     }
   }
 
@@ -114,13 +156,16 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   pictures->addImageClicked();
   if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
     sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
-    settle(1.0);
-    if (auto picker = pictures->albumPicker()) {
-      for (size_t i : {1, 3, 4}) picker->userTapAsset(i);
+    if (auto picker = tourKitAlbumPicker(*pictures)) {
+      ok = tourKitPickPhotos(*picker, {1, 3, 4}) && ok;
       settle(0.3);
       ok = shoot("kit-older-album") && ok;
-      picker->userFinish();
-      settle(1.0);
+      // Done needs a photo picked: without one the picker is cancelled, never left over the
+      // later stops.
+      if (!picker->userFinish()) picker->userCancel();
+      ok = tourKitPickerGone(picker) && ok;
+    } else {
+      ok = false;
     }
   }
   pictures->assetItemClickedAtindex(0);

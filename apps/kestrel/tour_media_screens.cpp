@@ -52,6 +52,19 @@ void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app) {
   settle(1.0);
 }
 
+void leaveDiscoverTab(const std::shared_ptr<AppDelegate>& app, long previousTab) {
+  auto tabs = app->tabBarController();
+  if (!tabs) return;
+  if (tabs->viewControllers().size() > 1) {
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[1])) {
+      navigation->popToRootViewController(false);
+    }
+  }
+  if (auto home = tourDiscoverHome(app)) home->moveToViewControllerAtIndex(0, false);
+  tabs->setSelectedIndex(previousTab);
+  settle(0.3);
+}
+
 bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   auto tabs = app->tabBarController();
   auto home = tourDiscoverHome(app);
@@ -94,10 +107,7 @@ bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   base::RunLoop::main().runUntil([article] { return !article->firstLoad; }, 10);
   settle(1.0);
   ok = shoot("media-news-page") && ok;
-  navigation->popToRootViewController(false);
-  home->moveToViewControllerAtIndex(0, false);
-  tabs->setSelectedIndex(previous);
-  settle(0.3);
+  leaveDiscoverTab(app, previous);
   return ok;
 }
 

@@ -2,6 +2,8 @@
 // (over the emoticon keyboard, the picture panel and the voice panel); the upload notice; the
 // draft box (browsing and editing); the comment bar collapsed, on the keyboard and with its
 // tool home.
+#include <cstdio>
+
 #include "apps/kestrel/kestrel_program.h"
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
@@ -56,7 +58,12 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   auto composer = std::make_shared<TVQGamePostTweetViewController>();
   composer->targetID = "1";
   auto sheet = std::make_shared<TVQBaseNavigationController>(composer);
-  navigation->presentViewController(sheet, false);
+  if (!navigation->presentViewController(sheet, false)) {
+    auto shown = navigation->presentedViewController();
+    std::fprintf(stderr, "kestrel: the tour's composer cannot be shown: %s is still presented\n",
+                 shown ? shown->className().c_str() : "another page");
+    return false;
+  }
   settle(0.5);
   composer->textView()->setText("周末副本终于通关了[哈哈][赞] 下周继续冲榜，有一起的吗？");
   composer->keyboardPanel()->setSelectedAssets(
@@ -66,7 +73,13 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   composer->didRecordAudioData(true);
   settle(0.5);
   auto openPanel = [&](long index) {
-    auto buttons = composer->keyBoardToolBar()->buttons();
+    auto toolbar = composer->keyBoardToolBar();
+    if (!toolbar) {
+      std::fprintf(stderr, "kestrel: the tour's composer has no keyboard toolbar\n");
+      ok = false;
+      return;
+    }
+    auto buttons = toolbar->buttons();
     if (static_cast<size_t>(index) < buttons.size()) ui::input::tap(buttons[static_cast<size_t>(index)]);
     settle(1.0);
   };

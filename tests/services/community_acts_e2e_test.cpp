@@ -270,7 +270,12 @@ TEST_F(CommunityActsTest, HotPeopleComeByGroupMostFollowedFirstWithTheCallersFol
   unknown["user_group_id"] = "99";
   EXPECT_TRUE(act("hot_user_list", unknown, Signed::Plain)["data"]["list"].empty());
   // Without a group: every user, as the first-run preference sheet asks.
-  EXPECT_EQ(act("hot_user_list", {{"count", "50"}}, Signed::Plain)["data"]["total"], 16);
+  EXPECT_EQ(act("hot_user_list", {{"count", "50"}}, Signed::Plain)["data"]["total"], 32);
+  // The first group holds 24: its second page of 20 has the last 4.
+  const Form group1 = {{"user_group_id", "1"}, {"page", "2"}, {"count", "20"}};
+  auto page2 = act("hot_user_list", group1, Signed::Plain)["data"];
+  EXPECT_EQ(page2["total"], 24);
+  EXPECT_EQ(page2["list"].size(), 4u);
 }
 
 TEST_F(CommunityActsTest, HostileParametersGetARefusalAndChangeNothing) {

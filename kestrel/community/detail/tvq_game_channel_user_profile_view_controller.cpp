@@ -19,6 +19,7 @@
 #include "kestrel/core/network/upload/td_upload_service.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/additions/uiimage_additions.h"
+#include "kestrel/core/skin/web_images.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/notification_center.h"
+#include "platform/net/image_downloader.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -143,6 +145,7 @@ void ProfilePage::viewWillAppear(bool animated) {
       rememberedStatusBarStyle_ = base->statusBarStyle();
     }
     rememberedBarTintColor_ = navigation->navigationBar()->barTintColor();
+    rememberedBarStyle_ = navigation->navigationBar()->barStyle();
   }
   if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
     base->setStatusBarStyle(ui::StatusBarStyle::LightContent);
@@ -182,6 +185,9 @@ void ProfilePage::showNavigationBar() {
   auto navigation = everNavigationController_.lock();
   if (!navigation) return;
   auto bar = navigation->navigationBar();
+  // The black bar style asks the navigation controller for a light status bar: it goes too, so
+  // that the pages after this one keep dark status bar text on their light bar.
+  bar->setBarStyle(rememberedBarStyle_);
   bar->setTitleTextAttributes({std::nullopt, ui::Color::black()});
   bar->setBackgroundAlpha(1);
   bar->setBarTintColor(rememberedBarTintColor_);
@@ -237,6 +243,9 @@ void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
   indicator_->setCenter(ui::Point(view()->bounds().midX(), view()->bounds().midY()));
   view()->addSubview(indicator_);
   indicator_->startAnimating();
+  // The picked picture is shown at once; a download of the old background still on its way
+  // must not cover it when it lands.
+  WebImages::downloader()->cancelLoad(header_->topImageView().get());
   header_->topImageView()->setImage(image);
 
   auto data = UIImageAdditions::compressImageWithMaxFileSizeInMegas(image, 0.2);

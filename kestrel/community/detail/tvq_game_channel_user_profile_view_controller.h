@@ -12,6 +12,7 @@
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/window/window.h"
 
@@ -96,6 +97,7 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::weak_ptr<ui::NavigationController> everNavigationController_;
   std::optional<ui::StatusBarStyle> rememberedStatusBarStyle_;
   std::optional<ui::Color> rememberedBarTintColor_;
+  ui::BarStyle rememberedBarStyle_ = ui::BarStyle::Default;
   bool rememberedLook_ = false;
   std::shared_ptr<ui::ActivityIndicatorView> indicator_;
   std::shared_ptr<void> pickerDelegate_;

@@ -7,6 +7,8 @@
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/views/uiview_additions.h"
+#include "platform/ui/controllers/nib.h"
+#include "platform/ui/window/screen.h"
 
 namespace {
 
@@ -54,6 +56,20 @@ TVQGameCommunityAppreciationCell::TVQGameCommunityAppreciationCell(ui::TableView
   quote_->setTextColor(ui::Color::white(0.533));
   quote_->setBackgroundColor(ui::Color::white(0.96));
   contentView()->addSubview(quote_);
+}
+
+void TVQGameCommunityAppreciationCell::registerNib() {
+  ui::Nib::registerBuilder(kNibName, [](const std::shared_ptr<ui::Responder>&) {
+    auto cell = std::make_shared<TVQGameCommunityAppreciationCell>();
+    cell->ui::TableViewCell::setFrame(ui::Rect(0, 0, ui::Screen::main().bounds().width(), kCellHeight));
+    cell->contentView()->setFrame(cell->bounds());
+    return std::vector<ui::ViewPtr>{cell};
+  });
+}
+
+std::shared_ptr<TVQGameCommunityAppreciationCell> TVQGameCommunityAppreciationCell::loadCell() {
+  auto objects = ui::Nib::instantiate(kNibName);
+  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameCommunityAppreciationCell>(objects.back());
 }
 
 void TVQGameCommunityAppreciationCell::setFrame(const ui::Rect& frame) {

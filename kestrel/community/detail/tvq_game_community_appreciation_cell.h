@@ -18,6 +18,14 @@ class TVQGameCommunityAppreciationCell : public ui::TableViewCell {
   static constexpr double kCellHeight = 115;
   static double cellHeight() { return kCellHeight; }
 
+  // The row's layout file: the cell as its last top-level object, as wide as the screen and the
+  // row's height. Rows of the lists are made by the constructor; this form is for whoever loads
+  // the row on its own.
+  static constexpr const char* kNibName = "TVQGameCommunityAppreciationCell";
+  static void registerNib();
+  // The row from its layout file (null when the file is not registered).
+  static std::shared_ptr<TVQGameCommunityAppreciationCell> loadCell();
+
   explicit TVQGameCommunityAppreciationCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                             std::string reuseIdentifier = kReuseIdentifier);
 

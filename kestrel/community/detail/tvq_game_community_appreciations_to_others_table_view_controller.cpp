@@ -142,5 +142,6 @@ void LikesGivenPage::didCancelDiggingACommentInTweetWithFeedItem(const std::shar
 void registerLikesGivenPage() {
   base::runRegistrationOnce("kestrel.community.likes_given", [] {
     base::ClassRegistry::add<ui::ViewController, LikesGivenPage>("TVQGameCommunityAppreciationsToOthersTableViewController");
+    TVQGameCommunityAppreciationCell::registerNib();
   });
 }

@@ -47,5 +47,5 @@ class TVQGameCommunityAppreciationsToOthersTableViewController
   std::shared_ptr<TVQGameTabItem> tabItem_;
 };
 
-// Registers the list by its class name (once per process).
+// Registers the list by its class name and its row's layout file (once per process).
 void registerLikesGivenPage();

@@ -259,6 +259,9 @@ void NavigationBar::layoutSubviews() {
     return x;
   };
   ViewPtr titleView = top ? top->titleView() : nullptr;
+  if (shownTitleView_ && shownTitleView_ != titleView && attachedTo(shownTitleView_, this))
+    shownTitleView_->removeFromSuperview();
+  shownTitleView_ = titleView;
   for (const auto& item : items_)
     if (item->titleView() && item->titleView() != titleView && attachedTo(item->titleView(), this))
       item->titleView()->removeFromSuperview();

@@ -105,6 +105,9 @@ class NavigationBar : public View {
   std::shared_ptr<Label> titleLabel_;
   std::shared_ptr<Button> back_;
   std::vector<ViewPtr> itemViews_;
+  // The top item's title view as last placed: it leaves when another item's (or none) is shown,
+  // even when its item has left the stack.
+  ViewPtr shownTitleView_;
 };
 
 struct TabBarAppearance {

@@ -1,8 +1,9 @@
 // The hot people page against kestrel-services: one tab per user group in the server's order,
-// each tab the group's users with the caller's follow state, and a follow from a row.
+// each tab the group's users with the caller's follow state, paged by 20, and a follow from a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "kestrel/community/detail/tvq_community_hot_controller.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -28,7 +29,7 @@ class HotPeopleTest : public test::CommunityScreensTest {
   }
 };
 
-TEST_F(HotPeopleTest, EachGroupIsATabOfItsUsersAndARowFollows) {
+TEST_F(HotPeopleTest, EachGroupIsAPagedTabOfItsUsersAndARowFollows) {
   logIn("player2");
   services->context().store().run("DELETE FROM community_follows WHERE uid = 1002 AND follow_uid = 1011",
                                   nlohmann::json::array());
@@ -45,9 +46,16 @@ TEST_F(HotPeopleTest, EachGroupIsATabOfItsUsersAndARowFollows) {
   EXPECT_EQ(titles, (std::vector<std::string>{"人气玩家", "攻略达人", "同人画手"}));
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(usersAt(pager, i)->userGroupId, std::to_string(i + 1));
 
-  // The shown tab lists its group, most followed first, with player2's follow state.
+  // The shown tab lists its group, most followed first, with player2's follow state, 20 to a
+  // page: the first group's 24 come in two pages.
   auto first = usersAt(pager, 0);
-  ASSERT_TRUE(pump([&] { return first->datas().size() == 8; }));
+  ASSERT_TRUE(pump([&] { return first->datas().size() == 20; }));
+  EXPECT_FALSE(first->loadMoreControl()->noMoreDataForLoaded());
+  first->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return first->datas().size() == 24; }));
+  EXPECT_TRUE(first->loadMoreControl()->noMoreDataForLoaded());
+  auto firstGroup = uids(first);
+  EXPECT_EQ(std::set<std::string>(firstGroup.begin(), firstGroup.end()).size(), 24u) << "no row twice";
   pager->moveToViewControllerAtIndex(1, false);
   auto guides = usersAt(pager, 1);
   ASSERT_TRUE(pump([&] { return guides->datas().size() == 5; }));

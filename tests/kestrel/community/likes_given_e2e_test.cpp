@@ -9,6 +9,7 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
+#include "platform/ui/window/screen.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -152,9 +153,16 @@ TEST_F(LikesGivenTest, ARowOpensTheLikedPostAndTheAvatarItsAuthor) {
   EXPECT_EQ(profile->uid, notice->uid.description());
 }
 
-class LikeNoticeRowTest : public test::UIKitTest {};
+class LikeNoticeRowTest : public test::UIKitTest {
+ protected:
+  void SetUp() override {
+    test::UIKitTest::SetUp();
+    registerLikesGivenPage();  // with the row's layout file
+  }
+};
 
-TEST_F(LikeNoticeRowTest, ShowsTheQuoteAndTheUnreadDot) {
+// Made by the list (the constructor) or loaded from the row's layout file, the row shows alike.
+TEST_F(LikeNoticeRowTest, ShowsTheQuoteAndTheUnreadDotInBothForms) {
   struct Case {
     const char* isDeleted;
     std::optional<std::string> isRead;
@@ -166,8 +174,10 @@ TEST_F(LikeNoticeRowTest, ShowsTheQuoteAndTheUnreadDot) {
       {"0", "1", "  青鸟 : 今天的副本", false},
       {"1", "0", "  今天的副本", true},
   };
+  for (const bool fromLayoutFile : {false, true})
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.quote + (c.isRead ? " read " + *c.isRead : " no read state"));
+    SCOPED_TRACE(c.quote + (c.isRead ? " read " + *c.isRead : " no read state") +
+                 (fromLayoutFile ? ", from the layout file" : ""));
     auto notice = std::make_shared<TVQGameCommunityAppreciationCellModel>();
     notice->uname = "小鹿";
     notice->source_uname = "青鸟";
@@ -175,7 +185,14 @@ TEST_F(LikeNoticeRowTest, ShowsTheQuoteAndTheUnreadDot) {
     notice->source_is_del = c.isDeleted;
     notice->content = "赞了Ta的帖子";
     if (c.isRead) notice->is_read = *c.isRead;
-    TVQGameCommunityAppreciationCell cell;
+    auto made = fromLayoutFile ? TVQGameCommunityAppreciationCell::loadCell()
+                               : std::make_shared<TVQGameCommunityAppreciationCell>();
+    ASSERT_TRUE(made);
+    auto& cell = *made;
+    if (fromLayoutFile) {
+      EXPECT_EQ(cell.bounds().size, ui::Size(ui::Screen::main().bounds().width(), TVQGameCommunityAppreciationCell::cellHeight()));
+      EXPECT_EQ(cell.reuseIdentifier(), TVQGameCommunityAppreciationCell::kReuseIdentifier);
+    }
     cell.setFrame(ui::Rect(0, 0, 375, TVQGameCommunityAppreciationCell::cellHeight()));
     cell.setItem(notice);
     cell.layoutIfNeeded();
@@ -186,6 +203,7 @@ TEST_F(LikeNoticeRowTest, ShowsTheQuoteAndTheUnreadDot) {
     // The card sits 8 points in with a 10-point gap under it; the quote ends 10 above its bottom.
     EXPECT_EQ(cell.frame(), ui::Rect(8, 0, 359, 105));
     EXPECT_DOUBLE_EQ(cell.referencedContentLabel()->frame().maxY(), 95);
+    EXPECT_EQ(cell.titleLabel()->text(), "赞了Ta的帖子");
   }
   // A notice without its liked text quotes nothing after the author.
   auto bare = std::make_shared<TVQGameCommunityAppreciationCellModel>();

@@ -70,11 +70,25 @@ TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBac
   }
   settle(0.5);
   ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_see_through_bar")));
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  // A page opened from the profile (its fans), then the profile left: both times the status
+  // bar text goes dark again over the light bar, and comes back light over the profile.
+  auto expectLookPutBack = [&](const char* when) {
+    EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), 1) << when;
+    EXPECT_FALSE(bar->isTranslucent()) << when;
+    EXPECT_EQ(bar->barStyle(), ui::BarStyle::Default) << when;
+    EXPECT_EQ(navigation->preferredStatusBarStyle(), ui::StatusBarStyle::Default) << when;
+    EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::Default) << when;
+  };
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  settle(0.3);
+  expectLookPutBack("a page pushed over the profile");
   navigation->popViewController(false);
   settle(0.3);
-  EXPECT_DOUBLE_EQ(bar->backgroundAlpha(), 1);
-  EXPECT_FALSE(bar->isTranslucent());
-  EXPECT_EQ(navigation->statusBarStyle(), ui::StatusBarStyle::Default);
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  navigation->popViewController(false);
+  settle(0.3);
+  expectLookPutBack("the profile popped");
 }
 
 TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpinnerAlwaysGoes) {

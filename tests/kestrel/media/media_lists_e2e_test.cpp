@@ -17,28 +17,16 @@
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/table/table_view.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/uikit/content_services_test_support.h"
 
 namespace {
 
-class MediaListsTest : public test::UIKitTest {
+class MediaListsTest : public test::ContentServicesTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
+  void registerClasses() override {
     registerCoreModels();
     registerMediaModels();
     registerMedia();
-    net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    ASSERT_FALSE(DatabaseHelper::setupDatabase());
-  }
-  void TearDown() override {
-    DatabaseHelper::destroyDatabase();
-    services.reset();
-    net::Reachability::forceStatus(std::nullopt);
-    UIKitTest::TearDown();
   }
   static size_t rowsOf(const std::vector<std::any>& sections, size_t index = 0) {
     auto section = TVQCMSListing::section(sections, index);
@@ -72,7 +60,6 @@ class MediaListsTest : public test::UIKitTest {
     EXPECT_TRUE(runUntil([&] { return read; }));
     return aids;
   }
-  std::unique_ptr<services::KestrelServices> services;
 };
 
 TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache) {

@@ -11,8 +11,7 @@
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/uikit/content_services_test_support.h"
 
 namespace {
 
@@ -33,21 +32,8 @@ class NewsList : public TVQBaseCMSDataSourceTableViewController {
   }
 };
 
-class ContentListTest : public test::UIKitTest {
+class ContentListTest : public test::ContentServicesTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    ASSERT_FALSE(DatabaseHelper::setupDatabase());
-  }
-  void TearDown() override {
-    DatabaseHelper::destroyDatabase();
-    services.reset();
-    net::Reachability::forceStatus(std::nullopt);
-    UIKitTest::TearDown();
-  }
   std::shared_ptr<NewsList> open(bool startOnAppearing = true) {
     auto list = std::make_shared<NewsList>();
     list->shouldAppearStartPullDown = startOnAppearing;
@@ -72,7 +58,6 @@ class ContentListTest : public test::UIKitTest {
     fault.count = 4;  // the first page is asked twice: by the header and on appearing
     services->injectFault("cms", fault);
   }
-  std::unique_ptr<services::KestrelServices> services;
 };
 
 TEST_F(ContentListTest, StoredRowsShowFirstAndTheNetworkPageReplacesThem) {

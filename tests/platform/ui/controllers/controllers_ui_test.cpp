@@ -189,6 +189,37 @@ TEST_F(ControllersTest, NavigationBarItemsBackButtonAndSwipeBack) {
   EXPECT_EQ(nav->topViewController(), a);
 }
 
+// A title view leaves the bar with its item: popped, then another page with its own title view
+// pushed in its place, the bar holds only the shown page's.
+TEST_F(ControllersTest, APoppedPagesTitleViewLeavesTheBar) {
+  auto root = probe("Root");
+  root->setTitle("Home");
+  auto nav = NavigationController::make(root);
+  window->setRootViewController(nav);
+  auto bar = nav->navigationBar();
+  auto pushPager = [&](const char* name) {
+    auto pager = probe(name);
+    auto control = View::make(Rect(0, 0, 150, 29));
+    pager->navigationItem()->setTitleView(control);
+    nav->pushViewController(pager, false);
+    runUntilIdle();
+    bar->layoutIfNeeded();
+    return control;
+  };
+  auto first = pushPager("First");
+  EXPECT_EQ(first->superview(), bar);
+  nav->popToRootViewController(false);
+  auto second = pushPager("Second");
+  EXPECT_EQ(second->superview(), bar);
+  EXPECT_FALSE(first->superview());
+  nav->popToRootViewController(false);
+  runUntilIdle();
+  bar->layoutIfNeeded();
+  EXPECT_FALSE(second->superview());
+  EXPECT_FALSE(bar->titleLabel()->isHidden());
+  EXPECT_EQ(bar->titleLabel()->text(), "Home");
+}
+
 TEST_F(ControllersTest, ChildFramesFollowEdgesBarsAndHiddenBottomBar) {
   auto a = probe("A"), b = probe("B");
   auto table = ScrollView::make();
