@@ -987,6 +987,12 @@ std::string objectStoreSqlType(PropertyType type) {
 }
 
 std::optional<base::Error> validateSchemas(const ObjectStoreConfiguration& config) {
+  for (const ObjectSchema* schema : config.classes) {
+    if (!schema) continue;
+    for (const auto& p : schema->properties) {
+      if (p.target && p.targetClass.empty()) p.targetClass = p.target().className;
+    }
+  }
   std::set<std::string> names;
   for (const ObjectSchema* schema : config.classes) {
     if (!schema || !isSqlIdentifier(schema->className) || schema->className.rfind("_", 0) == 0 ||

@@ -40,6 +40,7 @@ class ObjectStore;
 class ListBase;
 class LinkingObjectsBase;
 struct ObjectStoreCore;
+struct ObjectSchema;
 
 enum class PropertyType { String, Int32, Int64, Float, Double, Bool, Link, List, LinkingObjects };
 
@@ -48,7 +49,11 @@ enum class PropertyType { String, Int32, Int64, Float, Double, Bool, Link, List,
 struct Property {
   std::string name;
   PropertyType type = PropertyType::String;
-  std::string targetClass;     // Link, List, LinkingObjects: the class linked to (or from)
+  // Link, List, LinkingObjects: the class linked to (or from). Filled from `target` when a
+  // store opens, since classes that link to each other cannot ask for each other's schema
+  // while they are being declared.
+  mutable std::string targetClass;
+  std::function<const ObjectSchema&()> target;
   std::string originProperty;  // LinkingObjects: the Link or List property of targetClass
   bool indexed = false;
   std::function<SqlValue(const Object&)> get;                          // scalars
@@ -432,13 +437,13 @@ class ObjectSchemaBuilder {
     if constexpr (IsShared<F>::value) {
       using U = typename F::element_type;
       p.type = PropertyType::Link;
-      p.targetClass = U::schema().className;
+      p.target = [] () -> const ObjectSchema& { return U::schema(); };
       p.getLink = [field](const Object& o) { return std::static_pointer_cast<Object>(static_cast<const C&>(o).*field); };
       p.setLink = [field](Object& o, std::shared_ptr<Object> v) { static_cast<C&>(o).*field = std::static_pointer_cast<U>(v); };
     } else if constexpr (std::is_base_of_v<ListBase, F>) {
       using U = typename std::remove_reference_t<decltype(std::declval<F&>().at(0))>::element_type;
       p.type = PropertyType::List;
-      p.targetClass = U::schema().className;
+      p.target = [] () -> const ObjectSchema& { return U::schema(); };
       p.list = [field](Object& o) -> ListBase& { return static_cast<C&>(o).*field; };
     } else {
       p.type = schema_detail::FieldKind<F>::type;
@@ -455,7 +460,7 @@ class ObjectSchemaBuilder {
     Property p;
     p.name = std::move(name);
     p.type = PropertyType::LinkingObjects;
-    p.targetClass = U::schema().className;
+    p.target = [] () -> const ObjectSchema& { return U::schema(); };
     p.originProperty = std::move(originProperty);
     p.linkingObjects = [field](Object& o) -> LinkingObjectsBase& { return static_cast<C&>(o).*field; };
     schema_.properties.push_back(std::move(p));
