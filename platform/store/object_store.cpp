@@ -99,6 +99,20 @@ struct ClassInfo {
   std::string insertSql;
   std::string updateSql;
   std::string byKeySql;
+  std::string byKeysSql;  // the keys as one bound JSON array
+  mutable sqlite3_stmt* insertStatement = nullptr;
+  mutable sqlite3_stmt* updateStatement = nullptr;
+  mutable sqlite3_stmt* byKeyStatement = nullptr;
+  mutable sqlite3_stmt* byKeysStatement = nullptr;
+};
+
+// The statements of one list property.
+struct ListInfo {
+  std::string table;  // quoted
+  std::string countSql, insertSql, shiftUpSql, rangeSql;
+  sqlite3_stmt* countStatement = nullptr;
+  sqlite3_stmt* insertStatement = nullptr;
+  sqlite3_stmt* rangeStatement = nullptr;
 };
 
 struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
@@ -106,8 +120,14 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   SqliteConnection connection;
   std::uint64_t schemaVersion = 0;
   std::map<std::string, ClassInfo> classes;
+  std::map<const Property*, ListInfo> lists;
   std::unordered_map<std::string, sqlite3_stmt*> statements;
-  std::map<std::pair<const ObjectSchema*, std::int64_t>, std::weak_ptr<Object>> live;
+  struct LiveKeyHash {
+    std::size_t operator()(const std::pair<const ObjectSchema*, std::int64_t>& id) const {
+      return std::hash<const void*>()(id.first) ^ (std::hash<std::int64_t>()(id.second) * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+  std::unordered_map<std::pair<const ObjectSchema*, std::int64_t>, std::weak_ptr<Object>, LiveKeyHash> live;
   std::uint64_t generation = 1;  // moves on every rollback: cached list sizes are dropped
 
   int writeDepth = 0;
@@ -149,8 +169,24 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     return prepared;
   }
 
+  // A statement kept in a slot of its own (skips the cache's lookup on hot paths).
+  sqlite3_stmt* statement(sqlite3_stmt*& slot, const std::string& sql) {
+    if (slot) {
+      sqlite3_reset(slot);
+      sqlite3_clear_bindings(slot);
+      return slot;
+    }
+    slot = statement(sql);
+    return slot;
+  }
+
   std::optional<base::Error> run(const std::string& sql, const SqlParams& params) {
-    sqlite3_stmt* s = statement(sql);
+    sqlite3_stmt* none = nullptr;
+    return run(none, sql, params);
+  }
+
+  std::optional<base::Error> run(sqlite3_stmt*& slot, const std::string& sql, const SqlParams& params) {
+    sqlite3_stmt* s = statement(slot, sql);
     if (!s) return lastError("prepare");
     for (std::size_t i = 0; i < params.size(); ++i) objectStoreBindValue(s, static_cast<int>(i + 1), params[i]);
     int rc = sqlite3_step(s);
@@ -160,7 +196,12 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   }
 
   base::Result<std::vector<RowValues>> rows(const std::string& sql, const SqlParams& params) {
-    sqlite3_stmt* s = statement(sql);
+    sqlite3_stmt* none = nullptr;
+    return rows(none, sql, params);
+  }
+
+  base::Result<std::vector<RowValues>> rows(sqlite3_stmt*& slot, const std::string& sql, const SqlParams& params) {
+    sqlite3_stmt* s = statement(slot, sql);
     if (!s) return base::Result<std::vector<RowValues>>::failure(lastError("prepare"));
     for (std::size_t i = 0; i < params.size(); ++i) objectStoreBindValue(s, static_cast<int>(i + 1), params[i]);
     std::vector<RowValues> out;
@@ -193,12 +234,25 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     return std::nullopt;
   }
 
-  void noteChange(const std::string& className) { changedClasses.insert(className); }
+  void noteChange(const std::string& className) {
+    if (lastNoted == &className && !changedClasses.empty()) return;
+    changedClasses.insert(className);
+    lastNoted = &className;
+  }
+  const std::string* lastNoted = nullptr;
 
   // ---- Objects from rows ----
 
   // Makes (or finds) the object of a row read with info.selectColumns.
-  std::shared_ptr<Object> materialize(const ClassInfo& info, const RowValues& row) {
+  struct PendingLink {
+    std::shared_ptr<Object> owner;
+    const Property* property;
+    std::int64_t key;
+  };
+
+  // Makes (or finds) the object of a row read with info.selectColumns; its links are noted
+  // for resolveLinks().
+  std::shared_ptr<Object> materializeRow(const ClassInfo& info, const RowValues& row, std::vector<PendingLink>& pending) {
     std::int64_t key = row.at(0).asInteger();
     auto id = std::make_pair(info.schema, key);
     auto found = live.find(id);
@@ -208,18 +262,64 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     auto object = info.schema->make();
     adopt(*object, *info.schema, key);
     live[id] = object;
-    std::vector<std::pair<const Property*, std::int64_t>> links;
     for (std::size_t i = 0; i < info.columns.size(); ++i) {
       const Property* p = info.columns[i];
       const SqlValue& value = row.at(i + 1);
       if (p->type == PropertyType::Link) {
-        if (!value.isNull()) links.emplace_back(p, value.asInteger());
+        if (!value.isNull()) pending.push_back({object, p, value.asInteger()});
       } else {
         p->set(*object, value);
       }
     }
-    for (auto& [p, target] : links) p->setLink(*object, load(p->targetClass, target));
     return object;
+  }
+
+  // Loads the linked objects of a batch of rows with one query per class, then sets the links.
+  void resolveLinks(const std::vector<PendingLink>& pending) {
+    if (pending.empty()) return;
+    std::map<const ClassInfo*, std::vector<std::int64_t>> missing;
+    for (const auto& link : pending) {
+      const ClassInfo* target = info(link.property->targetClass);
+      if (!target) continue;
+      auto found = live.find({target->schema, link.key});
+      if (found == live.end() || found->second.expired()) missing[target].push_back(link.key);
+    }
+    std::vector<std::shared_ptr<Object>> loaded;
+    for (auto& [target, keys] : missing) {
+      base::Result<std::vector<RowValues>> r;
+      if (keys.size() == 1) {
+        r = rows(target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(keys.front()))});
+      } else {
+        std::string list = "[";
+        for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
+        r = rows(target->byKeysStatement, target->byKeysSql, {SqlValue(list + "]")});
+      }
+      if (!r) continue;
+      auto objects = materializeAll(*target, *r.value);
+      loaded.insert(loaded.end(), objects.begin(), objects.end());
+    }
+    for (const auto& link : pending) {
+      const ClassInfo* target = info(link.property->targetClass);
+      std::shared_ptr<Object> object;
+      if (target) {
+        auto found = live.find({target->schema, link.key});
+        if (found != live.end()) object = found->second.lock();
+      }
+      link.property->setLink(*link.owner, object);
+    }
+  }
+
+  std::vector<std::shared_ptr<Object>> materializeAll(const ClassInfo& info, const std::vector<RowValues>& rowsIn) {
+    std::vector<std::shared_ptr<Object>> out;
+    out.reserve(rowsIn.size());
+    std::vector<PendingLink> pending;
+    for (const auto& row : rowsIn) out.push_back(materializeRow(info, row, pending));
+    resolveLinks(pending);
+    return out;
+  }
+
+  std::shared_ptr<Object> materialize(const ClassInfo& info, const RowValues& row) {
+    return materializeAll(info, {row}).front();
   }
 
   std::shared_ptr<Object> load(const std::string& className, std::int64_t key) {
@@ -229,16 +329,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     if (found != live.end()) {
       if (auto object = found->second.lock()) return object;
     }
-    auto r = rows(target->byKeySql, {SqlValue(static_cast<long long>(key))});
+    auto r = rows(target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(key))});
     if (!r || r.value->empty()) return nullptr;
     return materialize(*target, r.value->front());
-  }
-
-  std::vector<std::shared_ptr<Object>> materializeAll(const ClassInfo& info, const std::vector<RowValues>& rowsIn) {
-    std::vector<std::shared_ptr<Object>> out;
-    out.reserve(rowsIn.size());
-    for (const auto& row : rowsIn) out.push_back(materialize(info, row));
-    return out;
   }
 
   // Turns an object into the stored form of the row `key`: lists and inverse links read the store.
@@ -339,9 +432,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     bool inserted = false;
     if (key != 0) {
       values.push_back(SqlValue(static_cast<long long>(key)));
-      if (auto error = run(cls->updateSql, values)) return error;
+      if (auto error = run(cls->updateStatement, cls->updateSql, values)) return error;
     } else {
-      if (auto error = run(cls->insertSql, values)) return error;
+      if (auto error = run(cls->insertStatement, cls->insertSql, values)) return error;
       key = sqlite3_last_insert_rowid(db());
       inserted = true;
     }
@@ -410,13 +503,34 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
 
   // ---- Lists ----
 
-  std::string listTable(const ListBase& list) const { return objectStoreListTable(list.ownerSchema_->className, list.property_->name); }
+  ListInfo& listInfo(const ListBase& list) {
+    auto found = lists.find(list.property_);
+    if (found != lists.end()) return found->second;
+    // A property copied into a subclass's schema: its own statements.
+    ListInfo info;
+    info.table = objectStoreQuoted(objectStoreListTable(list.ownerSchema_->className, list.property_->name));
+    const ClassInfo* target = this->info(list.property_->targetClass);
+    info.countSql = "SELECT count(*) FROM " + info.table + " WHERE \"owner\" = ?";
+    info.insertSql = "INSERT INTO " + info.table + " (\"owner\", \"pos\", \"target\") VALUES (?, ?, ?)";
+    info.shiftUpSql = "UPDATE " + info.table + " SET \"pos\" = \"pos\" + 1 WHERE \"owner\" = ? AND \"pos\" >= ?";
+    if (target) {
+      info.rangeSql = "SELECT " + target->selectColumns + " FROM " + info.table + " AS L JOIN " +
+                      objectStoreQuoted(target->schema->className) +
+                      " AS T ON T.\"_key\" = L.\"target\" WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? "
+                      "ORDER BY L.\"pos\"";
+    }
+    return lists.emplace(list.property_, std::move(info)).first->second;
+  }
+  std::string listTable(const ListBase& list) {
+    const std::string& quotedName = listInfo(list).table;
+    return quotedName.substr(1, quotedName.size() - 2);
+  }
 
   std::int64_t listSize(const ListBase& list) {
     if (list.cachedSize_ >= 0 && list.cachedGeneration_ == generation) return list.cachedSize_;
-    auto n = integer("SELECT count(*) FROM " + objectStoreQuoted(listTable(list)) + " WHERE \"owner\" = ?",
-                     {SqlValue(static_cast<long long>(list.ownerKey_))});
-    list.cachedSize_ = n.value_or(0);
+    ListInfo& li = listInfo(list);
+    auto r = rows(li.countStatement, li.countSql, {SqlValue(static_cast<long long>(list.ownerKey_))});
+    list.cachedSize_ = (r && !r.value->empty()) ? r.value->front().front().asInteger() : 0;
     list.cachedGeneration_ = generation;
     return list.cachedSize_;
   }
@@ -441,15 +555,12 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     }
     std::int64_t size = listSize(list);
     index = std::clamp<std::int64_t>(index, 0, size);
-    const std::string table = objectStoreQuoted(listTable(list));
+    ListInfo& li = listInfo(list);
     const SqlValue owner(static_cast<long long>(list.ownerKey_));
     if (index < size) {
-      if (auto error = run("UPDATE " + table + " SET \"pos\" = \"pos\" + 1 WHERE \"owner\" = ? AND \"pos\" >= ?",
-                           {owner, SqlValue(static_cast<long long>(index))})) {
-        return error;
-      }
+      if (auto error = run(li.shiftUpSql, {owner, SqlValue(static_cast<long long>(index))})) return error;
     }
-    if (auto error = run("INSERT INTO " + table + " (\"owner\", \"pos\", \"target\") VALUES (?, ?, ?)",
+    if (auto error = run(li.insertStatement, li.insertSql,
                          {owner, SqlValue(static_cast<long long>(index)), SqlValue(static_cast<long long>(item->key_))})) {
       return error;
     }
@@ -466,10 +577,8 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   std::vector<std::shared_ptr<Object>> listRange(const ListBase& list, std::int64_t offset, std::int64_t count) {
     const ClassInfo* target = info(list.property_->targetClass);
     if (!target || count <= 0) return {};
-    auto r = rows("SELECT " + target->selectColumns + " FROM " + objectStoreQuoted(listTable(list)) + " AS L JOIN " +
-                      objectStoreQuoted(target->schema->className) +
-                      " AS T ON T.\"_key\" = L.\"target\" WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? "
-                      "ORDER BY L.\"pos\"",
+    ListInfo& li = listInfo(list);
+    auto r = rows(li.rangeStatement, li.rangeSql,
                   {SqlValue(static_cast<long long>(list.ownerKey_)), SqlValue(static_cast<long long>(offset)),
                    SqlValue(static_cast<long long>(offset + count))});
     if (!r) return {};
@@ -691,52 +800,25 @@ base::Result<std::vector<std::shared_ptr<Object>>> ObjectStoreCore::query(const 
       return R::failure(objectStoreError(kObjectStoreErrorUnknownName, "no such property: " + predicate.property));
     }
     std::string column = "T." + objectStoreQuoted(p->name);
-    SqlValue value = predicate.value;
+    const SqlValue& value = predicate.value;
+    // Each comparison as SQL around the column, and how many times the value is bound.
+    std::string sql;
+    int binds = 1;
     switch (predicate.compare) {
-      case Compare::Equal:
-        if (value.isNull()) {
-          conditions.push_back(column + " IS NULL");
-        } else {
-          conditions.push_back(column + " = ?");
-          params.push_back(value);
-        }
-        break;
-      case Compare::NotEqual:
-        conditions.push_back(column + " IS NOT ?");
-        params.push_back(value);
-        break;
-      case Compare::Less:
-        conditions.push_back(column + " < ?");
-        params.push_back(value);
-        break;
-      case Compare::LessOrEqual:
-        conditions.push_back(column + " <= ?");
-        params.push_back(value);
-        break;
-      case Compare::Greater:
-        conditions.push_back(column + " > ?");
-        params.push_back(value);
-        break;
-      case Compare::GreaterOrEqual:
-        conditions.push_back(column + " >= ?");
-        params.push_back(value);
-        break;
-      case Compare::BeginsWith:
-        conditions.push_back("substr(" + column + ", 1, length(?)) = ?");
-        params.push_back(value);
-        params.push_back(value);
-        break;
-      case Compare::Contains:
-        conditions.push_back("instr(" + column + ", ?) > 0");
-        params.push_back(value);
-        break;
-      case Compare::IsNull:
-        conditions.push_back(column + " IS NULL");
-        break;
-      case Compare::IsNotNull:
-        conditions.push_back(column + " IS NOT NULL");
-        break;
+      case Compare::Equal: sql = value.isNull() ? "{} IS NULL" : "{} = ?"; binds = value.isNull() ? 0 : 1; break;
+      case Compare::NotEqual: sql = "{} IS NOT ?"; break;
+      case Compare::Less: sql = "{} < ?"; break;
+      case Compare::LessOrEqual: sql = "{} <= ?"; break;
+      case Compare::Greater: sql = "{} > ?"; break;
+      case Compare::GreaterOrEqual: sql = "{} >= ?"; break;
+      case Compare::BeginsWith: sql = "substr({}, 1, length(?)) = ?"; binds = 2; break;
+      case Compare::Contains: sql = "instr({}, ?) > 0"; break;
+      case Compare::IsNull: sql = "{} IS NULL"; binds = 0; break;
+      case Compare::IsNotNull: sql = "{} IS NOT NULL"; binds = 0; break;
     }
+    sql.replace(sql.find("{}"), 2, column);
+    conditions.push_back(sql);
+    for (int i = 0; i < binds; ++i) params.push_back(value);
   }
   std::string where;
   for (std::size_t i = 0; i < conditions.size(); ++i) where += (i ? " AND " : " WHERE ") + conditions[i];
@@ -1023,7 +1105,11 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
   core->config = config;
   SqliteConnection& db = core->connection;
   if (auto error = db.open(config.path)) return R::failure(*error);
-  if (auto error = db.execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) return R::failure(*error);
+  // One process and one connection use a store: holding the file's lock for the connection's
+  // life spares every read its own lock and unlock.
+  if (auto error = db.execute("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) {
+    return R::failure(*error);
+  }
 
   auto tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table'");
   if (!tables) return R::failure(*tables.error);
@@ -1120,6 +1206,8 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
     info.updateSql = sets.empty() ? "UPDATE " + table + " SET \"_key\" = \"_key\" WHERE \"_key\" = ?"
                                   : "UPDATE " + table + " SET " + sets + " WHERE \"_key\" = ?";
     info.byKeySql = "SELECT " + info.selectColumns + " FROM " + table + " AS T WHERE T.\"_key\" = ?";
+    info.byKeysSql = "SELECT " + info.selectColumns + " FROM " + table +
+                     " AS T WHERE T.\"_key\" IN (SELECT value FROM json_each(?))";
     core->classes[schema->className] = std::move(info);
   }
   return R::success(core);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "kestrel/chat/data/bh_db_manager.h"
-#include "kestrel/core/models/tool_models.h"
 #include "platform/base/clock.h"
 
 using store::ObjectSchemaBuilder;
@@ -19,20 +18,8 @@ std::shared_ptr<BHTextMessageBody> BHTextMessageBody::initWithText(const std::st
   return body;
 }
 
-const store::ObjectSchema& BHFileMessageBody::schema() {
-  static const auto s = ObjectSchemaBuilder<BHFileMessageBody>("BHFileMessageBody")
-                            .add("displayName", &BHFileMessageBody::displayName)
-                            .add("localPath", &BHFileMessageBody::localPath)
-                            .add("remotePath", &BHFileMessageBody::remotePath)
-                            .add("secretKey", &BHFileMessageBody::secretKey)
-                            .add("fileLength", &BHFileMessageBody::fileLength)
-                            .add("downloadStatus", &BHFileMessageBody::downloadStatus)
-                            .build();
-  return s;
-}
-
 namespace {
-// The file fields a subclass carries as a class of its own.
+// The file fields; a subclass carries them as a stored class of its own.
 template <class C>
 ObjectSchemaBuilder<C> chatFileBodyBuilder(const char* name) {
   ObjectSchemaBuilder<C> builder(name);
@@ -45,6 +32,11 @@ ObjectSchemaBuilder<C> chatFileBodyBuilder(const char* name) {
   return builder;
 }
 }  // namespace
+
+const store::ObjectSchema& BHFileMessageBody::schema() {
+  static const auto s = chatFileBodyBuilder<BHFileMessageBody>("BHFileMessageBody").build();
+  return s;
+}
 
 const store::ObjectSchema& BHImageMessageBody::schema() {
   static const auto s = chatFileBodyBuilder<BHImageMessageBody>("BHImageMessageBody")
@@ -193,12 +185,4 @@ const store::ObjectSchema& TVQGameRoleRealmItem::schema() {
                             .add("friendsItemArray", &TVQGameRoleRealmItem::friendsItemArray)
                             .build();
   return s;
-}
-
-std::shared_ptr<TVQGameRoleRealmItem> TVQGameRoleRealmItem::initWithRoleItem(const TVQGameRoleItem& role) {
-  auto item = std::make_shared<TVQGameRoleRealmItem>();
-  // A role id may come as a number: its decimal text is stored.
-  if (!role.roleName.isNil()) item->name = role.roleName.description();
-  if (!role.roleId.isNil()) item->roleId = role.roleId.description();
-  return item;
 }
