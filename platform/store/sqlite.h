@@ -100,6 +100,8 @@ class SqliteConnection {
   std::optional<base::Error> open(const std::string& path, unsigned mode = 0600);
   void close();
   bool isOpen() const { return db_ != nullptr; }
+  // The underlying handle, for the store layer's own prepared statements (platform/store only).
+  sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
 
   // Runs one statement (or, without parameters, a script of several).

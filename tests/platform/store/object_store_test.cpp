@@ -1,0 +1,361 @@
+#include "platform/store/object_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/files.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using store::Compare;
+using store::ObjectSchemaBuilder;
+using store::ObjectStore;
+using store::SqlValue;
+
+class ShelfTag;
+class ShelfBook;
+
+class ShelfAuthor : public store::Object {
+ public:
+  static const store::ObjectSchema& schema();
+  const store::ObjectSchema& objectSchema() const override { return schema(); }
+  std::optional<std::string> name;
+  std::int32_t born = 0;
+};
+
+class ShelfBook : public store::Object {
+ public:
+  static const store::ObjectSchema& schema();
+  const store::ObjectSchema& objectSchema() const override { return schema(); }
+  std::optional<std::string> title;
+  std::int64_t pages = 0;
+  double rating = 0;
+  bool lent = false;
+  std::shared_ptr<ShelfAuthor> author;
+  store::List<ShelfTag> tags;
+};
+
+class ShelfTag : public store::Object {
+ public:
+  static const store::ObjectSchema& schema();
+  const store::ObjectSchema& objectSchema() const override { return schema(); }
+  std::optional<std::string> label;
+  store::LinkingObjects<ShelfBook> books;
+};
+
+class ShelfCode : public store::Object {
+ public:
+  static const store::ObjectSchema& schema();
+  const store::ObjectSchema& objectSchema() const override { return schema(); }
+  std::optional<std::string> code;
+  std::int32_t uses = 0;
+};
+
+const store::ObjectSchema& ShelfAuthor::schema() {
+  static const auto s =
+      ObjectSchemaBuilder<ShelfAuthor>("ShelfAuthor").add("name", &ShelfAuthor::name).add("born", &ShelfAuthor::born).build();
+  return s;
+}
+const store::ObjectSchema& ShelfBook::schema() {
+  static const auto s = ObjectSchemaBuilder<ShelfBook>("ShelfBook")
+                            .add("title", &ShelfBook::title, true)
+                            .add("pages", &ShelfBook::pages)
+                            .add("rating", &ShelfBook::rating)
+                            .add("lent", &ShelfBook::lent)
+                            .add("author", &ShelfBook::author)
+                            .add("tags", &ShelfBook::tags)
+                            .build();
+  return s;
+}
+const store::ObjectSchema& ShelfTag::schema() {
+  static const auto s = ObjectSchemaBuilder<ShelfTag>("ShelfTag")
+                            .add("label", &ShelfTag::label)
+                            .linkingObjects("books", &ShelfTag::books, "tags")
+                            .build();
+  return s;
+}
+const store::ObjectSchema& ShelfCode::schema() {
+  static const auto s = ObjectSchemaBuilder<ShelfCode>("ShelfCode")
+                            .add("code", &ShelfCode::code)
+                            .add("uses", &ShelfCode::uses)
+                            .primaryKey("code")
+                            .build();
+  return s;
+}
+
+std::shared_ptr<ShelfBook> shelfBook(const std::string& title, std::int64_t pages, double rating = 0) {
+  auto book = std::make_shared<ShelfBook>();
+  book->title = title;
+  book->pages = pages;
+  book->rating = rating;
+  return book;
+}
+
+std::shared_ptr<ShelfTag> shelfTag(const std::string& label) {
+  auto tag = std::make_shared<ShelfTag>();
+  tag->label = label;
+  return tag;
+}
+
+class ObjectStoreTest : public test::KestrelTest {
+ protected:
+  std::string path() const { return root() + "/stores/shelf.store"; }
+
+  store::ObjectStoreConfiguration config(std::uint64_t version = 1) const {
+    store::ObjectStoreConfiguration c;
+    c.path = path();
+    c.schemaVersion = version;
+    c.classes = {&ShelfAuthor::schema(), &ShelfBook::schema(), &ShelfTag::schema(), &ShelfCode::schema()};
+    return c;
+  }
+
+  std::shared_ptr<ObjectStore> open(std::uint64_t version = 1, store::ObjectStoreOpenReport* report = nullptr) {
+    auto opened = ObjectStore::open(config(version), report);
+    EXPECT_TRUE(opened) << (opened.error ? opened.error->debugDescription() : "");
+    return opened ? *opened.value : nullptr;
+  }
+
+  static std::vector<std::string> titles(const std::vector<std::shared_ptr<ShelfBook>>& books) {
+    std::vector<std::string> out;
+    for (auto& b : books) out.push_back(b->title.value_or("<nil>"));
+    return out;
+  }
+};
+
+TEST_F(ObjectStoreTest, StoresAGraphWithItsLinksAndListsAndReadsItBackAfterReopening) {
+  {
+    auto db = open();
+    auto author = std::make_shared<ShelfAuthor>();
+    author->name = "Ines";
+    auto book = shelfBook("Tides", 320, 4.5);
+    book->author = author;
+    book->lent = true;
+    ASSERT_FALSE(book->tags.append(shelfTag("sea")));
+    ASSERT_FALSE(book->tags.append(shelfTag("night")));
+    ASSERT_FALSE(db->write([&] { return db->add(book); }));
+    EXPECT_TRUE(book->isStored());
+    EXPECT_TRUE(author->isStored());
+    EXPECT_EQ(book->tags.size(), 2u);
+    EXPECT_TRUE(book->tags.at(0)->isStored());
+
+    // The same row gives the same object while it is held.
+    EXPECT_EQ(db->objects<ShelfBook>().first(), book);
+
+    // Inserting at the front of a stored list, then removing from it.
+    ASSERT_FALSE(db->write([&] { return book->tags.insert(0, shelfTag("first")); }));
+    ASSERT_FALSE(db->write([&] { return book->tags.removeAt(2); }));
+    EXPECT_EQ(db->objects<ShelfTag>().count(), 3u);  // a removed link leaves its object
+  }
+  auto db = open();
+  auto book = db->objects<ShelfBook>().first();
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->title, "Tides");
+  EXPECT_EQ(book->pages, 320);
+  EXPECT_DOUBLE_EQ(book->rating, 4.5);
+  EXPECT_TRUE(book->lent);
+  ASSERT_TRUE(book->author);
+  EXPECT_EQ(book->author->name, "Ines");
+  std::vector<std::string> labels;
+  for (auto& tag : book->tags.all()) labels.push_back(*tag->label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"first", "sea"}));
+  EXPECT_EQ(book->tags.range(1, 5).size(), 1u);
+  EXPECT_EQ(book->tags.results().whereEqual("label", "sea").count(), 1u);
+
+  // Deleting the linked author empties the link, in the store and in the held object.
+  ASSERT_FALSE(db->write([&] { return db->remove(book->author); }));
+  EXPECT_FALSE(book->author);
+  EXPECT_FALSE(db->objects<ShelfBook>().first()->author);
+}
+
+TEST_F(ObjectStoreTest, InverseLinksFollowTheListsThatHoldAnObject) {
+  auto db = open();
+  auto shared = shelfTag("shared");
+  auto a = shelfBook("A", 1);
+  auto b = shelfBook("B", 2);
+  ASSERT_FALSE(a->tags.append(shared));
+  ASSERT_FALSE(b->tags.append(shared));
+  EXPECT_EQ(shared->books.size(), 0u);  // unstored: nothing links to it yet
+  ASSERT_FALSE(db->write([&] {
+    if (auto e = db->add(a)) return e;
+    return db->add(b);
+  }));
+  EXPECT_EQ(db->objects<ShelfTag>().count(), 1u);  // stored once, linked twice
+  EXPECT_EQ(titles(shared->books.all()), (std::vector<std::string>{"A", "B"}));
+
+  ASSERT_FALSE(db->write([&] { return a->tags.removeAll(); }));
+  EXPECT_EQ(titles(shared->books.all()), (std::vector<std::string>{"B"}));
+  ASSERT_FALSE(db->write([&] { return db->remove(b); }));
+  EXPECT_TRUE(b->isInvalidated());
+  EXPECT_TRUE(shared->books.all().empty());
+}
+
+TEST_F(ObjectStoreTest, QueriesFilterSortAndLimitWithBoundValuesOnly) {
+  auto db = open();
+  ASSERT_FALSE(db->write([&]() -> std::optional<base::Error> {
+    for (auto book : {shelfBook("Alpha", 100, 3), shelfBook("Beta", 250, 5), shelfBook("Alphabet", 40, 4),
+                      shelfBook("Gamma", 250, 1)}) {
+      if (auto e = db->add(book)) return e;
+    }
+    auto untitled = std::make_shared<ShelfBook>();
+    return db->add(untitled);
+  }));
+
+  struct Case {
+    const char* property;
+    Compare compare;
+    SqlValue value;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"pages", Compare::Equal, 250, {"Beta", "Gamma"}},
+      {"pages", Compare::Greater, 100, {"Beta", "Gamma"}},
+      {"pages", Compare::LessOrEqual, 100, {"<nil>", "Alpha", "Alphabet"}},  // nil sorts first
+      {"title", Compare::NotEqual, "Beta", {"<nil>", "Alpha", "Alphabet", "Gamma"}},
+      {"title", Compare::BeginsWith, "Alpha", {"Alpha", "Alphabet"}},
+      {"title", Compare::Contains, "amm", {"Gamma"}},
+      {"title", Compare::IsNull, {}, {"<nil>"}},
+      {"title", Compare::Equal, "x' OR 1=1 --", {}},
+      {"title", Compare::BeginsWith, "%", {}},
+  };
+  for (const auto& c : cases) {
+    auto r = db->objects<ShelfBook>().where(c.property, c.compare, c.value).sorted("title");
+    EXPECT_EQ(titles(r.all()), c.expected) << c.property << " " << static_cast<int>(c.compare);
+    EXPECT_FALSE(r.error());
+  }
+
+  auto sorted = db->objects<ShelfBook>().where("pages", Compare::Greater, 50).sorted("pages", false).sorted("rating");
+  EXPECT_EQ(titles(sorted.all()), (std::vector<std::string>{"Gamma", "Beta", "Alpha"}));
+  EXPECT_EQ(titles(sorted.limited(2).all()), (std::vector<std::string>{"Gamma", "Beta"}));
+  EXPECT_EQ(sorted.limited(2).count(), 2u);
+  EXPECT_EQ(sorted.last()->title, "Alpha");
+
+  // A name that is not a property is an error, never SQL.
+  auto bad = db->objects<ShelfBook>().whereEqual("pages = 1 OR 1", 1);
+  EXPECT_EQ(bad.count(), 0u);
+  ASSERT_TRUE(bad.error());
+  EXPECT_EQ(bad.error()->code, store::kObjectStoreErrorUnknownName);
+  EXPECT_EQ(db->objects<ShelfBook>().count(), 5u);
+}
+
+TEST_F(ObjectStoreTest, ChangesNeedAWriteTransactionAndACancelledOneLeavesNothing) {
+  auto db = open();
+  auto book = shelfBook("Draft", 10);
+  auto outside = db->add(book);
+  ASSERT_TRUE(outside);
+  EXPECT_EQ(outside->code, store::kObjectStoreErrorNotInWrite);
+  EXPECT_FALSE(book->isStored());
+
+  ASSERT_FALSE(db->beginWrite());
+  ASSERT_FALSE(db->add(book));
+  ASSERT_FALSE(book->tags.append(shelfTag("t")));
+  db->cancelWrite();
+  EXPECT_FALSE(book->isStored());
+  EXPECT_EQ(db->objects<ShelfBook>().count(), 0u);
+  EXPECT_EQ(db->objects<ShelfTag>().count(), 0u);
+
+  ASSERT_FALSE(db->write([&] { return db->add(book); }));
+  auto stored = book->tags.append(shelfTag("late"));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->code, store::kObjectStoreErrorNotInWrite);
+  EXPECT_EQ(book->tags.size(), 0u);
+
+  // An error from the body cancels the whole transaction.
+  auto failed = db->write([&]() -> std::optional<base::Error> {
+    if (auto e = db->add(shelfBook("Lost", 1))) return e;
+    return base::Error("test", 1, "stop");
+  });
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(db->objects<ShelfBook>().count(), 1u);
+
+  // Saving a stored object again updates its row; a primary key updates instead of adding.
+  book->pages = 11;
+  auto code = std::make_shared<ShelfCode>();
+  code->code = "K1";
+  auto again = std::make_shared<ShelfCode>();
+  again->code = "K1";
+  again->uses = 7;
+  ASSERT_FALSE(db->write([&]() -> std::optional<base::Error> {
+    if (auto e = db->add(book)) return e;
+    if (auto e = db->add(code)) return e;
+    return db->add(again);
+  }));
+  EXPECT_EQ(db->objects<ShelfCode>().count(), 1u);
+  EXPECT_EQ(db->objectForPrimaryKey<ShelfCode>("K1")->uses, 7);
+  book.reset();
+  code.reset();
+  EXPECT_EQ(db->objects<ShelfBook>().first()->pages, 11);
+}
+
+TEST_F(ObjectStoreTest, NotificationsArriveOnTheRunLoopOncePerBatchOfCommitsUntilStopped) {
+  auto db = open();
+  int calls = 0;
+  std::set<std::string> changed;
+  auto token = db->addNotificationBlock([&](const store::StoreChange& change) {
+    ++calls;
+    changed = change.classNames;
+  });
+  ASSERT_FALSE(db->write([&] { return db->add(shelfBook("One", 1)); }));
+  auto tag = shelfTag("x");
+  ASSERT_FALSE(db->write([&] { return db->add(tag); }));
+  EXPECT_EQ(calls, 0);  // never inside the commit
+  runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(changed, (std::set<std::string>{"ShelfBook", "ShelfTag"}));
+
+  ASSERT_FALSE(db->write([] { return std::nullopt; }));  // nothing changed
+  runUntilIdle();
+  EXPECT_EQ(calls, 1);
+
+  token.stop();
+  EXPECT_FALSE(token.isActive());
+  ASSERT_FALSE(db->write([&] { return db->add(shelfBook("Two", 2)); }));
+  runUntilIdle();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ObjectStoreTest, AnOlderFileIsMigratedANewerOrUnreadableOneIsMovedAsideNotLost) {
+  {
+    auto db = open(1);
+    ASSERT_FALSE(db->write([&] { return db->add(shelfBook("Kept", 7)); }));
+  }
+  // Version 2 runs the migration once, over the kept rows.
+  int migrations = 0;
+  auto c2 = config(2);
+  c2.migration = [&](store::Migration& m) -> std::optional<base::Error> {
+    ++migrations;
+    EXPECT_EQ(m.oldSchemaVersion, 1u);
+    return m.connection.execute("UPDATE \"ShelfBook\" SET \"pages\" = \"pages\" * ?", {SqlValue(10)});
+  };
+  store::ObjectStoreOpenReport report;
+  {
+    auto db = *ObjectStore::open(c2, &report).value;
+    EXPECT_TRUE(report.migrated);
+    EXPECT_EQ(db->schemaVersion(), 2u);
+    EXPECT_EQ(db->objects<ShelfBook>().first()->pages, 70);
+  }
+  { auto db = *ObjectStore::open(c2, &report).value; }
+  EXPECT_EQ(migrations, 1);
+
+  // A build with version 1 meets the version-2 file: the file is kept aside.
+  auto db = open(1, &report);
+  ASSERT_TRUE(report.movedAsidePath);
+  EXPECT_TRUE(base::files::exists(*report.movedAsidePath));
+  EXPECT_EQ(db->objects<ShelfBook>().count(), 0u);
+  db.reset();
+  auto aside = *report.movedAsidePath;
+  c2.path = aside;
+  auto old = *ObjectStore::open(c2).value;
+  EXPECT_EQ(old->objects<ShelfBook>().first()->title, "Kept");
+  old.reset();
+
+  // A file that is no store at all.
+  base::files::remove(path());
+  base::files::writeAtomic(path(), std::string(4096, 'x'));
+  db = open(1, &report);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(report.movedAsidePath);
+  EXPECT_EQ(base::files::read(*report.movedAsidePath), std::string(4096, 'x'));
+  EXPECT_FALSE(db->write([&] { return db->add(shelfBook("Fresh", 1)); }));
+}
+
+}  // namespace
