@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
 
 namespace {
 
