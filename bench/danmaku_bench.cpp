@@ -4,10 +4,12 @@
 // flying across as one of the overlay's flights. A frame moves the clock on by 1/60 s and takes
 // the on-screen rectangle of every item from the overlay (arithmetic on each flight's start and
 // speed); nothing is measured or allocated again.
-// The floor moves 5,000 precomputed rectangles one step at their own speeds. Every 8 seconds
-// of clock the items are placed again (outside the timing), before they would leave.
+// The floor computes the same 5,000 rectangles from a plain copy of the same flights at the
+// same clock (see below). Every 8 seconds of clock the items are placed again (outside the
+// timing), before they would leave.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,31 +68,53 @@ void BM_DanmakuOverlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DanmakuOverlayFrame)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same number of rectangles, each moved one step at its own speed.
+// The floor: the necessary part of the same frame on the same flights. It copies the
+// overlay's flights (start, speed, start time, duration) into one plain array, and a frame
+// moves the same clock on and computes every item's rectangle at that time into a kept
+// array, which the loop reads as the figure's does. It knows no item is paused and
+// clamps only the time, as the overlay must. After the loop its rectangles must be the
+// overlay's at the same time.
 void BM_DanmakuOverlayFrameFloor(benchmark::State& state) {
+  base::RunLoop::main();
+  base::Clock::useVirtual();
+  auto overlay = MoviePlayerBarrageView::make(ui::Rect(0, 0, kWidth, kHeight));
+  const auto items = danmakuItems();
   struct Flight {
-    ui::Rect rect;
-    double speed;
+    ui::Rect start;
+    double speed, startTime, duration;
   };
   std::vector<Flight> flights;
-  for (int i = 0; i < kItems; ++i) {
-    double width = 60 + (i % 6) * 15;
-    flights.push_back({ui::Rect(kWidth + (i % 30) * 2, 20.0 * (i % 10) + 5, width, 17), (kWidth + width) / 10});
-  }
-  double sink = 0;
+  auto copyFlights = [&] {
+    flights.clear();
+    for (const auto& f : overlay->flights()) flights.push_back({f.start, f.speed, f.startTime, f.duration});
+  };
+  place(*overlay, items);
+  copyFlights();
+  std::vector<ui::Rect> frames(flights.size());
   int frame = 0;
+  double sink = 0;
   for (auto _ : state) {
     if (++frame == kFramesPerRound) {
-      for (auto& f : flights) f.rect.origin.x = kWidth;
+      state.PauseTiming();
+      place(*overlay, items);
+      copyFlights();
       frame = 0;
+      state.ResumeTiming();
     }
-    for (auto& f : flights) {
-      f.rect.origin.x -= f.speed * kFrame;
-      sink += f.rect.origin.x;
+    base::Clock::advanceVirtual(kFrame);
+    const double now = ui::Layer::mediaTime();
+    for (std::size_t i = 0; i < flights.size(); ++i) {
+      const Flight& f = flights[i];
+      const double t = std::clamp(now - f.startTime, 0.0, f.duration);
+      frames[i] = ui::Rect(f.start.origin.x - f.speed * t, f.start.origin.y, f.start.size.width, f.start.size.height);
     }
+    for (const auto& rect : frames) sink += rect.origin.x;
   }
   benchmark::DoNotOptimize(sink);
-  state.counters["items"] = static_cast<double>(flights.size());
+  if (frames.size() != static_cast<size_t>(kItems) || frames != overlay->flightFrames())
+    state.SkipWithError("the floor's rectangles are not the overlay's");
+  state.counters["items"] = static_cast<double>(frames.size());
+  base::Clock::useReal();
 }
 BENCHMARK(BM_DanmakuOverlayFrameFloor)->Unit(benchmark::kMicrosecond);
 

@@ -34,11 +34,10 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
       [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         finish([&] {
           auto result = std::make_shared<TVQGameListHttpResponseResult>();
-          auto parsed = BaseHttpResponseResult::parseJSONResponseObject(reply);
           auto code = reply.is_object() ? reply.find("code") : reply.end();
           result->succeed = reply.is_object() && code != reply.end() &&
                             ((code->is_number() && code->get<double>() == 1) || (code->is_string() && *code == "1"));
-          result->originResponseObject = std::make_shared<const nlohmann::json>(reply);
+          result->originResponseObject = BaseHttpResponseResult::keptReply(reply);  // shared, not copied
           if (reply.is_object()) {
             if (auto msg = reply.find("msg"); msg != reply.end() && msg->is_string()) result->message = msg->get<std::string>();
             if (code != reply.end()) result->errorcode = code->is_string() ? ModelValue(code->get<std::string>()) : ModelValue::integer(code->is_number() ? code->get<long long>() : 0);
@@ -61,7 +60,6 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
             }
             result->parseResponseObject = users;
           }
-          (void)parsed;
           if (completion) completion(result, std::nullopt);
         });
       },

@@ -256,7 +256,7 @@ bool ViewAnimation::isCollecting() {
   return !st.stack.empty() && !st.stack.back()->disabled;
 }
 
-void ViewAnimation::layerWillChange(Layer& layer, const std::string& keyPath) {
+void ViewAnimation::layerWillChange(Layer& layer, std::string_view keyPath) {
   auto& st = state();
   if (st.stack.empty()) return;
   Context* ctx = st.stack.back();
@@ -265,8 +265,9 @@ void ViewAnimation::layerWillChange(Layer& layer, const std::string& keyPath) {
     if (c.identity == &layer && c.key == keyPath && c.keyframe == ctx->currentKeyframe) return;
   // The starting point is what is on screen now (or, in a later keyframe, where the
   // previous keyframes leave it).
-  AnimationValue from = layer.presentationValue(keyPath);
-  ctx->changes.push_back({layer.weak_from_this(), &layer, keyPath, from, ctx->currentKeyframe, from});
+  std::string key(keyPath);
+  AnimationValue from = layer.presentationValue(key);
+  ctx->changes.push_back({layer.weak_from_this(), &layer, std::move(key), from, ctx->currentKeyframe, from});
 }
 
 }  // namespace ui

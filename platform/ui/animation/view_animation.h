@@ -9,6 +9,7 @@
 // after delay + duration.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -61,7 +62,7 @@ class ViewAnimation {
   static bool isCollecting();
 
   // Called by layers before an animatable value changes.
-  static void layerWillChange(Layer& layer, const std::string& keyPath);
+  static void layerWillChange(Layer& layer, std::string_view keyPath);
 };
 
 }  // namespace ui

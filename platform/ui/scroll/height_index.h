@@ -18,15 +18,17 @@ class HeightIndex {
   void set(size_t i, double height);
   // Sum of the first n heights (the top of row n).
   double prefix(size_t n) const;
-  double total() const { return prefix(values_.size()); }
+  double total() const { return total_; }
   // The row whose span [top, top + height) holds y (rows of zero height are skipped);
-  // size() when y is at or beyond the end, 0 when y is negative.
-  size_t find(double y) const;
+  // size() when y is at or beyond the end, 0 when y is negative. With `top`, also that
+  // row's top (what prefix() of the row gives).
+  size_t find(double y, double* top = nullptr) const;
 
  private:
   std::vector<double> values_;
   std::vector<double> tree_;  // 1-based
   size_t topBit_ = 0;
+  double total_ = 0;  // prefix(size()), kept
 };
 
 }  // namespace ui

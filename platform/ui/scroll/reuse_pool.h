@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/class_registry.h"
@@ -65,14 +66,19 @@ class ReusePool {
   }
 
   void enqueue(const std::string& identifier, std::shared_ptr<T> view) {
-    if (view) queues_[identifier].push_back(std::move(view));
+    if (!view) return;
+    if (auto* queue = queueFor(identifier)) {
+      queue->push_back(std::move(view));
+    } else {
+      queues_.emplace_back(identifier, std::vector<std::shared_ptr<T>>{std::move(view)});
+    }
   }
   // A queued view, or null.
   std::shared_ptr<T> dequeue(const std::string& identifier) {
-    auto it = queues_.find(identifier);
-    if (it == queues_.end() || it->second.empty()) return nullptr;
-    auto view = std::move(it->second.back());
-    it->second.pop_back();
+    auto* queue = queueFor(identifier);
+    if (!queue || queue->empty()) return nullptr;
+    auto view = std::move(queue->back());
+    queue->pop_back();
     return view;
   }
   // A new view from the registration, or null.
@@ -88,8 +94,16 @@ class ReusePool {
   }
 
  private:
+  // A list uses a few identifiers and takes views from their queues at every scroll step, so
+  // the queues are a short list searched in order.
+  std::vector<std::shared_ptr<T>>* queueFor(const std::string& identifier) {
+    for (auto& [id, queue] : queues_)
+      if (id == identifier) return &queue;
+    return nullptr;
+  }
+
   std::map<std::string, Factory> factories_;
-  std::map<std::string, std::vector<std::shared_ptr<T>>> queues_;
+  std::vector<std::pair<std::string, std::vector<std::shared_ptr<T>>>> queues_;
 };
 
 }  // namespace ui

@@ -289,7 +289,7 @@ void TableView::applyUpdates() {
     return;
   }
   auto d = tableDelegate();
-  std::map<IndexPath, TableViewCellPtr> kept;
+  CellsByRow kept;
   for (auto& [p, cell] : visible_) {
     bool reloaded = false;
     auto to = plan.map(p, &reloaded);
@@ -333,6 +333,40 @@ void TableView::applyUpdates() {
 }
 
 // ---- Cells -------------------------------------------------------------------------------
+
+TableView::CellsByRow::iterator TableView::CellsByRow::find(const IndexPath& p) {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), p, [](const Entry& e, const IndexPath& q) { return e.first < q; });
+  return it != cells_.end() && it->first == p ? it : cells_.end();
+}
+
+TableView::CellsByRow::const_iterator TableView::CellsByRow::find(const IndexPath& p) const {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), p, [](const Entry& e, const IndexPath& q) { return e.first < q; });
+  return it != cells_.end() && it->first == p ? it : cells_.end();
+}
+
+void TableView::CellsByRow::extractNotIn(const std::vector<IndexPath>& rows, std::vector<Entry>& out) {
+  auto before = [](const IndexPath& a, const IndexPath& b) {
+    return a.section != b.section ? a.section < b.section : a.row < b.row;
+  };
+  auto row = rows.begin();
+  auto kept = cells_.begin();
+  for (auto& e : cells_) {
+    while (row != rows.end() && before(*row, e.first)) ++row;
+    if (row == rows.end() || row->row != e.first.row || row->section != e.first.section) {
+      out.push_back(std::move(e));
+    } else {
+      if (&*kept != &e) *kept = std::move(e);
+      ++kept;
+    }
+  }
+  cells_.erase(kept, cells_.end());
+}
+
+TableViewCellPtr& TableView::CellsByRow::operator[](const IndexPath& p) {
+  auto it = std::lower_bound(cells_.begin(), cells_.end(), p, [](const Entry& e, const IndexPath& q) { return e.first < q; });
+  if (it == cells_.end() || !(it->first == p)) it = cells_.insert(it, Entry(p, nullptr));
+  return it->second;
+}
 
 void TableView::enqueueCell(const TableViewCellPtr& cell) {
   if (!cell) return;
@@ -436,8 +470,9 @@ void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
   for (; it != sections_.end() && it->top < hi; ++it) {
     long s = static_cast<long>(it - sections_.begin());
     double base = it->rowsTop();
-    size_t r = it->heights.find(lo - base);
-    double y = base + it->heights.prefix(r);
+    double top = 0;
+    size_t r = it->heights.find(lo - base, &top);
+    double y = base + top;
     for (; r < it->heights.size() && y < hi; ++r) {
       double h = it->heights.at(r);
       if (h > 0 && y + h > lo) out.emplace_back(s, static_cast<long>(r));
@@ -496,29 +531,31 @@ void TableView::tile() {
   Rect visible = bounds();
   rowsInRect(visible, wanted_);  // in order
   const auto& wanted = wanted_;
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    if (std::binary_search(wanted.begin(), wanted.end(), it->first)) {
-      ++it;
-      continue;
-    }
-    auto cell = it->second;
-    IndexPath p = it->first;
-    it = visible_.erase(it);
+  leaving_.clear();
+  visible_.extractNotIn(wanted, leaving_);
+  for (auto& [p, cell] : leaving_) {
     if (confirming_ == p) hideDeleteConfirmation();
     if (d) d->didEndDisplayingCell(*this, *cell, p);
     enqueueCell(cell);
   }
+  leaving_.clear();
 
   // Cells go below the headers and footers (gathered when a cell first needs placing).
   std::set<const View*> overlays;
   bool overlaysGathered = false;
+  // The cells left are the rows in view that stay (both lists in row order): a cell that
+  // stays keeps its place unless what places it changed.
+  arriving_.clear();
+  size_t stay = 0;
   for (const auto& p : wanted) {
-    auto found = visible_.find(p);
-    if (found != visible_.end()) {
-      // A cell that stays in view keeps its place unless what places it changed.
-      if (found->second->tableConfiguration() != configuration_) configureCell(*found->second, p);
-      continue;
+    if (stay < visible_.size() && visible_.at(stay).first == p) {
+      TableViewCell& cell = *visible_.at(stay++).second;
+      if (cell.tableConfiguration() != configuration_) configureCell(cell, p);
+    } else {
+      arriving_.push_back(p);
     }
+  }
+  for (const auto& p : arriving_) {
     TableViewCellPtr cell = obtainCell(p);
     configureCell(*cell, p);
     if (!overlaysGathered) {

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/class_registry.h"
@@ -246,6 +247,32 @@ class TableView : public ScrollView {
     double rowsTop() const { return top + header; }
     double bottom() const { return top + header + heights.total() + footer; }
   };
+  // Cells by row in row order. A screenful holds a few rows, looked up at every scroll step,
+  // so they are a sorted vector (a binary search, no node per cell).
+  class CellsByRow {
+   public:
+    using Entry = std::pair<IndexPath, TableViewCellPtr>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+    iterator begin() { return cells_.begin(); }
+    iterator end() { return cells_.end(); }
+    const_iterator begin() const { return cells_.begin(); }
+    const_iterator end() const { return cells_.end(); }
+    bool empty() const { return cells_.empty(); }
+    size_t size() const { return cells_.size(); }
+    void clear() { cells_.clear(); }
+    iterator find(const IndexPath& p);
+    const_iterator find(const IndexPath& p) const;
+    iterator erase(iterator it) { return cells_.erase(it); }
+    // The row's cell, a null one inserted in order when the row has none.
+    TableViewCellPtr& operator[](const IndexPath& p);
+    Entry& at(size_t i) { return cells_[i]; }
+    // Moves the entries whose rows `rows` (sorted) lacks to the end of `out`, in row order.
+    void extractNotIn(const std::vector<IndexPath>& rows, std::vector<Entry>& out);
+
+   private:
+    std::vector<Entry> cells_;
+  };
   struct Supplementary {
     ViewPtr view;
     std::string identifier;  // reuse identifier when it came from the header/footer queue
@@ -296,8 +323,10 @@ class TableView : public ScrollView {
   int updateDepth_ = 0;
   BatchUpdates pending_;
   std::vector<Section> sections_;
-  std::map<IndexPath, TableViewCellPtr> visible_;
-  std::map<IndexPath, TableViewCellPtr> prepared_;  // measured while laying out, shown next
+  CellsByRow visible_;
+  CellsByRow prepared_;  // measured while laying out, shown next
+  std::vector<CellsByRow::Entry> leaving_;  // the cells leaving view in a pass, kept for its room
+  std::vector<IndexPath> arriving_;          // the rows coming into view in a pass, likewise
   std::map<long, Supplementary> headerViews_, footerViews_;
   std::set<IndexPath> selected_;
   std::optional<IndexPath> highlighted_;

@@ -108,14 +108,16 @@ void Layer::setShadowOpacity(double opacity) {
   shadowOpacity_ = opacity;
 }
 
-void Layer::willChange(const std::string& keyPath) { ViewAnimation::layerWillChange(*this, keyPath); }
+void Layer::willChange(std::string_view keyPath) { ViewAnimation::layerWillChange(*this, keyPath); }
 
 void Layer::notifyScheduler() {
   // A layer not held by a shared pointer cannot run animations.
   if (auto self = weak_from_this().lock()) AnimationScheduler::shared().layerChanged(self);
 }
 
-std::shared_ptr<View> Layer::view() const { return owner_ ? owner_->sharedAs<View>() : nullptr; }
+std::shared_ptr<View> Layer::view() const {
+  return owner_ ? std::static_pointer_cast<View>(owner_->weak_from_this().lock()) : nullptr;
+}
 
 // ---- Tree --------------------------------------------------------------------------------
 

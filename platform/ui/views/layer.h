@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/animation/animation.h"
@@ -134,7 +135,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
  protected:
   // Called before an animatable model value changes (for block animations).
-  void willChange(const std::string& keyPath);
+  void willChange(std::string_view keyPath);
   bool hasGenericValue(const std::string& keyPath) const { return values_.count(keyPath) > 0; }
 
  private:

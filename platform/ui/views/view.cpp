@@ -102,7 +102,7 @@ void View::notifyTintChange() {
 // ---- Tags and values ---------------------------------------------------------------------
 
 ViewPtr View::viewWithTag(long tag) {
-  if (tag_ == tag) return sharedAs<View>();
+  if (tag_ == tag) return sharedSelf();
   for (const auto& v : subviews_)
     if (auto found = v->viewWithTag(tag)) return found;
   return nullptr;
@@ -123,9 +123,13 @@ const View* View::root() const {
   return v;
 }
 
+ViewPtr View::sharedSelf() const {
+  return std::static_pointer_cast<View>(std::const_pointer_cast<Responder>(weak_from_this().lock()));
+}
+
 std::shared_ptr<Window> View::window() const {
-  auto* w = dynamic_cast<const Window*>(root());
-  return w ? std::const_pointer_cast<Window>(w->sharedAs<Window>()) : nullptr;
+  const View* top = root();
+  return top->isWindow_ ? std::static_pointer_cast<Window>(top->sharedSelf()) : nullptr;
 }
 
 bool View::isDescendantOf(const View* view) const {
@@ -149,7 +153,7 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
 
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
-  auto self = sharedAs<View>();
+  auto self = sharedSelf();
   bool moving = view->superview().get() != this;
   std::shared_ptr<Window> oldWindow, newWindow;
   if (moving) {
@@ -228,7 +232,7 @@ void View::sendSubviewToBack(const ViewPtr& view) {
 void View::removeFromSuperview() {
   auto parent = superview();
   if (!parent) return;
-  auto self = sharedAs<View>();  // keep alive through the hooks
+  auto self = sharedSelf();  // keep alive through the hooks
   auto oldWindow = window();
   willMoveToSuperview(nullptr);
   if (oldWindow) notifyWindowChange(nullptr, false);
@@ -252,7 +256,7 @@ void View::setNeedsLayout() {
     parent->subtreeNeedsLayout_ = true;
     top = parent.get();
   }
-  if (auto* w = dynamic_cast<Window*>(top)) w->scheduleLayoutPass();
+  if (top->isWindow_) static_cast<Window*>(top)->scheduleLayoutPass();
 }
 
 void View::layoutIfNeeded() { layoutSubtree(); }
@@ -312,7 +316,7 @@ ViewPtr View::hitTest(const Point& point, const Event* event) {
     const ViewPtr& v = *it;
     if (auto hit = v->hitTest(v->fromParent(point), event)) return hit;
   }
-  return sharedAs<View>();
+  return sharedSelf();
 }
 
 bool View::pointInside(const Point& point, const Event*) const { return bounds().contains(point); }
@@ -405,7 +409,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     old->removeGestureRecognizer(recognizer);
   }
   recognizers_.push_back(recognizer);
-  recognizer->attachToView(sharedAs<View>());
+  recognizer->attachToView(sharedSelf());
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {

@@ -248,6 +248,8 @@ class View : public Responder {
   Point toScreen(const Point& p) const;
   Point fromScreen(const Point& p) const;
   const View* root() const;
+  // This view shared (null while it is being made or destroyed), without a type check.
+  ViewPtr sharedSelf() const;
 
   LayerPtr layer_;
   std::weak_ptr<View> superview_;
@@ -264,6 +266,7 @@ class View : public Responder {
   bool multipleTouchEnabled_ = false;
   bool exclusiveTouch_ = false;
   bool opaque_ = true;
+  bool isWindow_ = false;  // set by Window: finding a view's window needs no type check
   bool needsLayout_ = true;
   bool subtreeNeedsLayout_ = false;  // a descendant needs layout
   unsigned subviewsVersion_ = 0;     // changes whenever subviews_ does

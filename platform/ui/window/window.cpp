@@ -6,7 +6,10 @@
 
 namespace ui {
 
-Window::Window(const Rect& frame) : View(frame) { View::setHidden(true); }
+Window::Window(const Rect& frame) : View(frame) {
+  isWindow_ = true;
+  View::setHidden(true);
+}
 
 Window::Window() : Window(Screen::main().bounds()) {}
 

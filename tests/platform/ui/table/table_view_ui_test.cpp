@@ -160,6 +160,42 @@ TEST_F(TableViewTest, CellsThatStayInViewFollowWhatPlacesThem) {
   EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 1))->textLabel()->text(), "0.0");
 }
 
+// Small scroll steps and jumps across sections of every size (empty ones too): after each
+// step the cells shown are exactly the rows in view, each once, in place, with its own text,
+// and the delegate was told of every row that came or went.
+TEST_F(TableViewTest, ScrollStepsAcrossSectionsShowExactlyTheRowsInView) {
+  fill({3, 0, 5, 40, 1, 0, 30});
+  rows->fixedHeight = 31;
+  table->reloadData();
+  table->layoutIfNeeded();
+  auto check = [&](double y) {
+    SCOPED_TRACE("offset " + std::to_string(y));
+    auto wanted = table->indexPathsForRowsInRect(table->bounds());
+    ASSERT_EQ(table->indexPathsForVisibleRows(), wanted);
+    EXPECT_EQ(rows->displayed, std::set<IndexPath>(wanted.begin(), wanted.end()));
+    size_t cellsInTable = 0;
+    for (const auto& v : table->subviews()) cellsInTable += std::dynamic_pointer_cast<TableViewCell>(v) ? 1 : 0;
+    EXPECT_EQ(cellsInTable, wanted.size());
+    for (const auto& p : wanted) {
+      auto cell = table->cellForRowAtIndexPath(p);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(cell->textLabel()->text(), std::to_string(p.section) + "." + std::to_string(p.row));
+      EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(p));
+    }
+  };
+  const double end = table->maximumContentOffset().y;
+  for (double y = 0; y <= end; y += 13) {
+    table->setContentOffset(Point(0, y));
+    table->layoutIfNeeded();
+    check(y);
+  }
+  for (double y : {end, 0.0, end / 2, end / 2 - 400, end / 2 + 250, 40.0}) {
+    table->setContentOffset(Point(0, y));
+    table->layoutIfNeeded();
+    check(y);
+  }
+}
+
 TEST_F(TableViewTest, EstimatedAndAutomaticHeightsAreMeasuredOnScreen) {
   struct Tall : TableRows {
     int heightAsked = 0;
