@@ -19,6 +19,9 @@ ServiceDefinition webPagesService();
 ServiceDefinition miscService();
 ServiceDefinition gamecfgService();
 ServiceDefinition danmakuService();
+ServiceDefinition chatLoginService();
+ServiceDefinition chatRolesService();
+ServiceDefinition chatService();
 
 std::vector<ServiceDefinition> catalog() {
   return {
@@ -38,6 +41,9 @@ std::vector<ServiceDefinition> catalog() {
       miscService(),
       gamecfgService(),
       danmakuService(),
+      chatLoginService(),
+      chatRolesService(),
+      chatService(),
   };
 }
 

@@ -1,0 +1,168 @@
+#include "kestrel/chat/net/tvq_game_chat_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/core/audio/bh_audio_notice.h"
+#include "kestrel/core/helpers/collection_helpers.h"
+#include "platform/base/log.h"
+#include "platform/net/errors.h"
+
+namespace {
+
+using nlohmann::json;
+
+// "code" as an integer: a number or a text holding one; absent (or unreadable) counts as 0.
+long chatReplyCode(const json& reply) {
+  auto it = reply.find("code");
+  if (it == reply.end()) return 0;
+  if (it->is_number_integer()) return static_cast<long>(it->get<long long>());
+  if (it->is_number()) return static_cast<long>(it->get<double>());
+  if (it->is_string()) {
+    try {
+      return std::stol(it->get<std::string>());
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+std::string chatReplyText(const json& reply, const char* key) {
+  auto it = reply.find(key);
+  return it != reply.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+struct TVQGameChatClient::Listener : net::WebSocketDelegate {
+  std::weak_ptr<TVQGameChatClient> client;
+  void webSocketDidReceiveMessage(net::WebSocket& socket, const std::string& message, bool binary) override {
+    auto strong = client.lock();
+    if (strong && &socket == strong->webSocket_.get()) strong->receiveMessage(message, binary);
+  }
+  void webSocketDidFail(net::WebSocket&, const base::Error& error) override {
+    base::log::info("chat", "chat session failed: " + error.debugDescription());
+  }
+  void webSocketDidClose(net::WebSocket&, int code, const std::string&, bool) override {
+    base::log::info("chat", "chat session closed (" + std::to_string(code) + ")");
+  }
+};
+
+TVQGameChatClient::TVQGameChatClient(std::string url) : urlString_(std::move(url)) {}
+
+TVQGameChatClient::~TVQGameChatClient() {
+  if (webSocket_) {
+    webSocket_->setDelegate({});
+    webSocket_->close();
+  }
+}
+
+std::shared_ptr<TVQGameChatClient> TVQGameChatClient::initWithUrlString(const std::string& url) {
+  auto client = std::shared_ptr<TVQGameChatClient>(new TVQGameChatClient(url));
+  client->listener_ = std::make_shared<Listener>();
+  client->listener_->client = client;
+  client->webSocket_ = net::WebSocket::create(url);
+  client->webSocket_->setDelegate(client->listener_);
+  return client;
+}
+
+void TVQGameChatClient::connectToServer() {
+  if (webSocket_ && webSocket_->readyState() == net::WebSocket::Connecting) webSocket_->open();
+}
+
+void TVQGameChatClient::close() {
+  waiting_.clear();
+  if (webSocket_) webSocket_->close();
+}
+
+bool TVQGameChatClient::isOpened() const { return webSocket_ && webSocket_->readyState() == net::WebSocket::Open; }
+
+bool TVQGameChatClient::sendAction(const std::string& action, const std::string& data, Callback callback) {
+  if (!isOpened()) {
+    if (callback) callback(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
+    return false;
+  }
+  waiting_[action].push_back(std::move(callback));
+  return webSocket_->sendData(data);
+}
+
+void TVQGameChatClient::onReceiveAction(const std::string& action, const std::string&, Handler handler) {
+  handlers_[action] = std::move(handler);
+}
+
+bool TVQGameChatClient::sendData(const std::string& data) { return isOpened() && webSocket_->sendData(data); }
+
+size_t TVQGameChatClient::waitingCount(const std::string& action) const {
+  auto it = waiting_.find(action);
+  return it == waiting_.end() ? 0 : it->second.size();
+}
+
+void TVQGameChatClient::receiveMessage(const std::string& message, bool binary) {
+  if (binary) return;
+  auto parsed = NSDictionaryTVQUtilities::dictionaryWithJSONString(message);
+  if (!parsed || !parsed->is_object()) return;
+  const json& reply = *parsed;
+  long code = chatReplyCode(reply);
+  std::string action = chatReplyText(reply, "action");
+  if (code == 0) {
+    parseAction(action, reply);
+    return;
+  }
+  deliverFailure(action, reply, code, chatReplyText(reply, "msg"));
+}
+
+void TVQGameChatClient::deliverFailure(const std::string& action, const json& reply, long code,
+                                       const std::string& msg) {
+  if (!msg.empty()) showAudioTextNotice(msg);
+  if (action.rfind(kReplyPrefix, 0) != 0) return;
+  std::string name = action.substr(std::char_traits<char>::length(kReplyPrefix));
+  auto it = waiting_.find(name);
+  if (it == waiting_.end() || it->second.empty()) return;
+  auto callback = std::move(it->second.front());
+  it->second.pop_front();
+  if (callback) callback(name, reply, base::Error(kErrorDomain, code, msg));
+}
+
+void TVQGameChatClient::parseAction(const std::string& action, const json& dataDic) {
+  if (action.rfind(kReplyPrefix, 0) == 0) {
+    std::string name = action.substr(std::char_traits<char>::length(kReplyPrefix));
+    auto it = waiting_.find(name);
+    if (it == waiting_.end() || it->second.empty()) return;
+    auto callback = std::move(it->second.front());
+    it->second.pop_front();
+    if (callback) callback(name, dataDic, std::nullopt);
+    return;
+  }
+  auto it = handlers_.find(action);
+  if (it == handlers_.end() || !it->second) return;
+  auto handler = it->second;  // a handler may replace itself
+  handler(action, dataDic);
+}
+
+std::shared_ptr<BHChatKitClient> BHChatKitClient::initWithHost(const std::string& host, unsigned short port) {
+  return std::make_shared<BHChatKitClient>(host, port);
+}
+
+bool BHChatKitClient::isConnected() const {
+  return webSocket_ && webSocket_->readyState() == net::WebSocket::Open;
+}
+
+void BHChatKitClient::socketConnectHost() {
+  cutOffSocket();
+  webSocket_ = net::WebSocket::create("ws://" + host_ + ":" + std::to_string(port_));
+  webSocket_->open();
+}
+
+void BHChatKitClient::cutOffSocket() {
+  if (webSocket_) webSocket_->close();
+}
+
+std::string BHChatKitClient::flatMessage(const std::string& action, const json& param) {
+  json message = param.is_object() ? param : json::object();
+  message["action"] = action;
+  return message.dump();
+}
+
+bool BHChatKitClient::sendAction(const std::string& action, const json& param) {
+  return isConnected() && webSocket_->sendData(flatMessage(action, param));
+}

@@ -1,0 +1,189 @@
+#include "kestrel/chat/net/tvq_game_chat_manager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/chat/net/tvq_game_chat_api.h"
+#include "kestrel/core/audio/bh_audio_notice.h"
+#include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/models/translator_helper.h"
+#include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/base/user_defaults.h"
+#include "platform/store/object_cache.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A JSON value as text: a text as it is, a number written out; "" for anything else.
+std::string chatFieldText(const json& object, const char* key) {
+  if (!object.is_object()) return {};
+  auto it = object.find(key);
+  if (it == object.end()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return {};
+}
+
+// The scheme the chat session uses: the chat login's own ("http" unless it is reached over TLS).
+std::string chatSessionScheme() {
+  std::string login = TVQGameChatAPI::loginAddress();
+  return login.rfind("https://", 0) == 0 ? "https://" : "http://";
+}
+
+}  // namespace
+
+TVQGameChatManager::TVQGameChatManager()
+    : gameCache_(store::ObjectCache::named(kCacheName)), alive_(std::make_shared<bool>(true)) {}
+
+TVQGameChatManager::~TVQGameChatManager() {
+  *alive_ = false;
+  if (chatClient_) chatClient_->close();
+}
+
+std::shared_ptr<TVQGameChatManager> TVQGameChatManager::manager() {
+  static base::SingletonSlot<TVQGameChatManager> slot;
+  return slot.get();
+}
+
+void TVQGameChatManager::loginServer() {
+  if (isConnected()) return;
+  std::weak_ptr<bool> alive = alive_;
+  TVQGameChatAPI::requestLoginServerWithParam(nullptr, [this, alive](const std::optional<json>& reply,
+                                                                     const std::optional<base::Error>& error) {
+    auto living = alive.lock();
+    if (!living || !*living) return;
+    handleLoginReply(reply, error);
+  });
+}
+
+void TVQGameChatManager::handleLoginReply(const std::optional<json>& reply, const std::optional<base::Error>& error) {
+  if (error) {
+    showAudioTextNotice(kLoginFailedText);
+    return;
+  }
+  if (!reply || !reply->is_object()) return;
+  std::string ret = chatFieldText(*reply, "ret");
+  if (ret == "ok") {
+    const json data = reply->value("data", json::object());
+    host_ = chatSessionScheme() + chatFieldText(data, "szHost");
+    port_ = chatFieldText(data, "nPort");
+    guid_ = chatFieldText(data, "guid");
+    connetServer();
+    return;
+  }
+  if (!ret.empty()) showAudioTextNotice(ret);
+}
+
+std::string TVQGameChatManager::sessionUrlString() const { return host_ + ":" + port_; }
+
+void TVQGameChatManager::connetServer() {
+  // A new login replaces the session: the old socket is closed first, so the server never
+  // sees two sessions of this player at once.
+  if (chatClient_) chatClient_->close();
+  chatClient_ = TVQGameChatClient::initWithUrlString(sessionUrlString());
+  std::weak_ptr<bool> alive = alive_;
+  addFriendChangedObserver([this, alive](const std::string& action, const json& push) {
+    if (auto living = alive.lock(); living && *living) handleAddFriend(action, push);
+  });
+  deleteFriendChangedObserver([this, alive](const std::string& action, const json& push) {
+    if (auto living = alive.lock(); living && *living) handleDeleteFriend(action, push);
+  });
+  chatClient_->connectToServer();
+}
+
+bool TVQGameChatManager::isConnected() const { return chatClient_ && chatClient_->isOpened(); }
+
+bool TVQGameChatManager::hasCurrentRole() const { return base::UserDefaults::standard()->contains(kCurrentRoleKey); }
+
+std::shared_ptr<TVQGameRoleItem> TVQGameChatManager::currentRole() const {
+  auto defaults = base::UserDefaults::standard();
+  if (!defaults->contains(kCurrentRoleKey)) return nullptr;
+  json stored = defaults->objectForKey(kCurrentRoleKey);
+  auto role = std::make_shared<TVQGameRoleItem>();
+  if (stored.is_object()) {
+    if (auto made = TranslatorHelper::translateModelFromJSON<TVQGameRoleItem>(stored, "TVQGameRoleItem")) role = made;
+  } else if (stored.is_string()) {
+    role->roleName = ModelValue::fromJSON(stored);
+  }
+  return role;
+}
+
+void TVQGameChatManager::saveCurrentRole(const std::shared_ptr<TVQGameRoleItem>& role) {
+  if (!role) return;
+  json stored = json::object();
+  if (!role->roleName.isNil()) stored["role_name"] = role->roleName.toJSON();
+  if (!role->roleId.isNil()) stored["id"] = role->roleId.toJSON();
+  base::UserDefaults::standard()->setObject(kCurrentRoleKey, stored);
+}
+
+void TVQGameChatManager::sendRequest(const std::string& action, const json& data, Completion completion) {
+  json envelope = {{"action", action}, {"data", data}};
+  std::string text = NSArrayAdditions::arrayToJson(envelope).value_or(envelope.dump());
+  if (!chatClient_) {
+    // No login has named a session yet: the request fails like one on a closed socket.
+    chatClient_ = TVQGameChatClient::initWithUrlString(sessionUrlString());
+  }
+  chatClient_->sendAction(action, text,
+                          [completion](const std::string& name, const json& reply,
+                                       const std::optional<base::Error>& error) {
+                            if (completion) completion(name, reply, error);
+                          });
+}
+
+void TVQGameChatManager::LoginMemberWithAccount(const std::string&, const std::string& game, const std::string&,
+                                                Completion completion) {
+  json data = {{"game", game}, {"guid", guid_}, {"account", TVQGameChatAPI::chatAccount()}};
+  sendRequest("login_member", data, std::move(completion));
+}
+
+void TVQGameChatManager::setAccountNameWithRoleName(const std::string& roleName, const std::string& game,
+                                                    const std::string& server, Completion completion) {
+  json data = {{"game", game}, {"rolename", roleName}, {"serverid", server}};
+  sendRequest("set_account_name", data, std::move(completion));
+}
+
+void TVQGameChatManager::enableAppsyncWithAccount(const std::string& account, const std::string&,
+                                                  Completion completion) {
+  json data = {{"game", kGameName}, {"account", account}, {"enable", 1}};
+  sendRequest("enable_app_sync", data, std::move(completion));
+}
+
+void TVQGameChatManager::addFriendChangedObserver(PushCallback handler) {
+  if (chatClient_) chatClient_->onReceiveAction("add_friend", {}, std::move(handler));
+}
+
+void TVQGameChatManager::deleteFriendChangedObserver(PushCallback handler) {
+  if (chatClient_) chatClient_->onReceiveAction("del_friend", {}, std::move(handler));
+}
+
+void TVQGameChatManager::handleAddFriend(const std::string& action, const json& push) {
+  if (push.is_object() && push.contains("data") && push["data"].is_object()) {
+    if (auto friendItem = TranslatorHelper::translateModelFromJSON<TVQGameFriendItem>(push["data"],
+                                                                                      "TVQGameFriendItem")) {
+      json friends = gameCache_ ? gameCache_->jsonForKey(kFriendsKey).value_or(json::array()) : json::array();
+      if (!friends.is_array()) friends = json::array();
+      friends.push_back(push["data"]);
+      if (gameCache_) gameCache_->setJSON(friends, kFriendsKey);
+    }
+  }
+  if (auto callback = addFriendCallback) callback(action, push);
+}
+
+void TVQGameChatManager::handleDeleteFriend(const std::string& action, const json& push) {
+  if (auto callback = deleteFriendCallback) callback(action, push);
+}
+
+std::vector<std::shared_ptr<TVQGameFriendItem>> TVQGameChatManager::pushedFriends() const {
+  std::vector<std::shared_ptr<TVQGameFriendItem>> friends;
+  if (!gameCache_) return friends;
+  auto stored = gameCache_->jsonForKey(kFriendsKey);
+  if (!stored || !stored->is_array()) return friends;
+  for (const auto& entry : *stored) {
+    if (auto item = TranslatorHelper::translateModelFromJSON<TVQGameFriendItem>(entry, "TVQGameFriendItem")) {
+      friends.push_back(item);
+    }
+  }
+  return friends;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The app's one chat session: the chat login over HTTP (TVQGameChatAPI), then the chat
+// server's websocket (TVQGameChatClient) with its requests "login_member",
+// "set_account_name" and "enable_app_sync" and its pushes "add_friend" and "del_friend".
+//
+// Each friend an "add_friend" push names is appended to the array under "game_role_friend"
+// of the object cache "game_chat_key" (pushedFriends()), then addFriendCallback runs.
+// The current role is kept in the standard user defaults under "current_role" as the role's
+// JSON ({"role_name", "id"}).
+//
+// A failed chat login shows "无法连接服务器"; a login refused with a "ret" text shows that
+// text; a reply with a non-zero "code" shows its "msg" and reaches the request's completion
+// with the error (TVQGameChatClient). All notices are text notices on the key window.
+// Everything runs on the main thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "kestrel/chat/net/tvq_game_chat_client.h"
+
+namespace store {
+class ObjectCache;
+}
+class TVQGameFriendItem;
+class TVQGameRoleItem;
+
+class TVQGameChatManager {
+ public:
+  static constexpr const char* kCacheName = "game_chat_key";
+  static constexpr const char* kFriendsKey = "game_role_friend";
+  static constexpr const char* kCurrentRoleKey = "current_role";
+  static constexpr const char* kLoginFailedText = "无法连接服务器";
+  // The game every request of this build names.
+  static constexpr const char* kGameName = "九渊";
+
+  using Completion = TVQGameChatClient::Callback;
+  using PushCallback = TVQGameChatClient::Handler;
+
+  TVQGameChatManager();
+  ~TVQGameChatManager();
+  static std::shared_ptr<TVQGameChatManager> manager();
+
+  // Logs in over HTTP and opens the websocket the reply names, unless the session is open.
+  void loginServer();
+  // Closes the earlier websocket, then opens one at host:port (called by the login).
+  void connetServer();
+  bool isConnected() const;
+
+  bool hasCurrentRole() const;
+  // The role under "current_role", or nullptr.
+  std::shared_ptr<TVQGameRoleItem> currentRole() const;
+  // Stores the role under "current_role"; nullptr stores nothing.
+  void saveCurrentRole(const std::shared_ptr<TVQGameRoleItem>& role);
+
+  // "login_member" {"game", "guid" (of the last chat login), "account" (the configured chat
+  // account)}; `account` and `guid` are not read.
+  void LoginMemberWithAccount(const std::string& account, const std::string& game, const std::string& guid,
+                              Completion completion);
+  // "set_account_name" {"game", "rolename", "serverid"}.
+  void setAccountNameWithRoleName(const std::string& roleName, const std::string& game, const std::string& server,
+                                  Completion completion);
+  // "enable_app_sync" {"game": "九渊", "account", "enable": 1}; `game` is not read.
+  void enableAppsyncWithAccount(const std::string& account, const std::string& game, Completion completion);
+
+  // Register push handlers on the current client.
+  void addFriendChangedObserver(PushCallback handler);
+  void deleteFriendChangedObserver(PushCallback handler);
+
+  // Called after an "add_friend" / "del_friend" push; set by the game-role pager.
+  PushCallback addFriendCallback;
+  PushCallback deleteFriendCallback;
+
+  // The friends pushed so far, in arrival order (the cache's "game_role_friend").
+  std::vector<std::shared_ptr<TVQGameFriendItem>> pushedFriends() const;
+
+  const std::shared_ptr<TVQGameChatClient>& chatClient() const { return chatClient_; }
+  // "http://" (or the chat login's own scheme) + the reply's "szHost".
+  const std::string& host() const { return host_; }
+  const std::string& port() const { return port_; }
+  const std::string& guid() const { return guid_; }
+  const std::shared_ptr<store::ObjectCache>& gameCache() const { return gameCache_; }
+
+  // The websocket address of the last login reply: "host:port".
+  std::string sessionUrlString() const;
+  // Takes a chat login reply (what loginServer does with it): connects on "ret" "ok", shows
+  // the failure otherwise. Public for the tests.
+  void handleLoginReply(const std::optional<nlohmann::json>& reply, const std::optional<base::Error>& error);
+
+ private:
+  void handleAddFriend(const std::string& action, const nlohmann::json& push);
+  void handleDeleteFriend(const std::string& action, const nlohmann::json& push);
+  void sendRequest(const std::string& action, const nlohmann::json& data, Completion completion);
+
+  std::shared_ptr<TVQGameChatClient> chatClient_;
+  std::string host_;
+  std::string port_;
+  std::string guid_;
+  std::shared_ptr<store::ObjectCache> gameCache_;
+  std::shared_ptr<bool> alive_;
+};
