@@ -156,6 +156,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPostDetailScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourCommunityMoreScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPersonalScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourChatScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

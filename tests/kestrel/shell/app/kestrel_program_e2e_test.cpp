@@ -176,7 +176,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "personal-collections-videos-editing", "personal-video-bookmarks", "personal-watch-history",
                            "personal-comments-received", "personal-comments-sent",
                            "personal-likes-received", "personal-likes-given", "personal-channels-joined",
-                           "personal-channels-created"}) {
+                           "personal-channels-created", "chat-hub", "chat-role-chooser", "chat-friends",
+                           "chat-conversation"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
