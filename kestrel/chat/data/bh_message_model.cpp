@@ -118,7 +118,8 @@ std::shared_ptr<BHMessageModel> BHMessageModel::initWithMessage(std::shared_ptr<
 
 BHMessageModel::ImagePtr BHMessageModel::scaleImage(const ImagePtr& image, float scale) {
   if (!image) return nullptr;
-  ui::Size size(image->size().width * scale, image->size().height * scale);
+  // Whole pixels: a factor in single precision lands a hair off a whole size.
+  ui::Size size(std::round(image->size().width * scale), std::round(image->size().height * scale));
   if (size.isEmpty()) return nullptr;
   ui::GraphicsContext context(size, 1);
   context.drawImage(*image, ui::Rect(0, 0, size.width, size.height));
