@@ -7,6 +7,7 @@
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
@@ -169,10 +170,12 @@ void TVQGameChatManager::handleAddFriend(const std::string& action, const json& 
     }
   }
   if (auto callback = addFriendCallback) callback(action, push);
+  base::NotificationCenter::defaultCenter().post(kFriendsChangedNotification);
 }
 
 void TVQGameChatManager::handleDeleteFriend(const std::string& action, const json& push) {
   if (auto callback = deleteFriendCallback) callback(action, push);
+  base::NotificationCenter::defaultCenter().post(kFriendsChangedNotification);
 }
 
 std::vector<std::shared_ptr<TVQGameFriendItem>> TVQGameChatManager::pushedFriends() const {

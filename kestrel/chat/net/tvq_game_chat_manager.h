@@ -4,7 +4,9 @@
 // "set_account_name" and "enable_app_sync" and its pushes "add_friend" and "del_friend".
 //
 // Each friend an "add_friend" push names is appended to the array under "game_role_friend"
-// of the object cache "game_chat_key" (pushedFriends()), then addFriendCallback runs.
+// of the object cache "game_chat_key" (pushedFriends()), then addFriendCallback runs and
+// kFriendsChangedNotification is posted; a "del_friend" push runs deleteFriendCallback and
+// posts the same.
 // The current role is kept in the standard user defaults under "current_role" as the role's
 // JSON ({"role_name", "id"}).
 //
@@ -34,6 +36,9 @@ class TVQGameChatManager {
   static constexpr const char* kFriendsKey = "game_role_friend";
   static constexpr const char* kCurrentRoleKey = "current_role";
   static constexpr const char* kLoginFailedText = "无法连接服务器";
+  // Posted (no object) after each "add_friend" or "del_friend" push, once the cache holds
+  // the new friend and the callbacks have run: the friend list reloads on it.
+  static constexpr const char* kFriendsChangedNotification = "TVQGameChatFriendsChangedNotification";
   // The game every request of this build names.
   static constexpr const char* kGameName = "九渊";
 

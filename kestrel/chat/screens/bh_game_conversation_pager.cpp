@@ -6,7 +6,6 @@
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
-#include "kestrel/chat/screens/bh_game_friend_list.h"
 #include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -153,24 +152,9 @@ void BHGameConversationPaperStripViewController::viewDidLoad() {
   BHBasePagerTabViewController::viewDidLoad();
   setupBarButtons();
   auto manager = TVQGameChatManager::manager();
-  // The friends page, while it lives, shows the pushed friends at once.
-  std::weak_ptr<BHGameConversationPaperStripViewController> weak =
-      sharedAs<BHGameConversationPaperStripViewController>();
-  auto reloadFriends = [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    for (const auto& page : self->pagerTabStripChildViewControllers()) {
-      auto friends = std::dynamic_pointer_cast<BHGameFriendListViewController>(page);
-      if (friends && friends->isViewLoaded()) friends->loadDataSource();
-    }
-  };
-  manager->addFriendCallback = [reloadFriends](const std::string&, const nlohmann::json&) {
-    showAudioTextNotice(kAddFriendText);
-    reloadFriends();
-  };
-  manager->deleteFriendCallback = [reloadFriends](const std::string&, const nlohmann::json&) {
+  manager->addFriendCallback = [](const std::string&, const nlohmann::json&) { showAudioTextNotice(kAddFriendText); };
+  manager->deleteFriendCallback = [](const std::string&, const nlohmann::json&) {
     showAudioTextNotice(kDeleteFriendText);
-    reloadFriends();
   };
   manager->enableAppsyncWithAccount(
       TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,

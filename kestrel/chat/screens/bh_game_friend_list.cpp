@@ -7,6 +7,7 @@
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/core/models/tool_models.h"
 #include "platform/base/files.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/controllers/nib.h"
 #include "platform/ui/gestures/recognizers.h"
@@ -161,10 +162,19 @@ void BHGameFriendHeaderView::headerViewTap() {
 
 // ---- BHGameFriendListViewController ------------------------------------------------------------
 
-BHGameFriendListViewController::~BHGameFriendListViewController() { dataArray().clear(); }
+BHGameFriendListViewController::~BHGameFriendListViewController() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
+  dataArray().clear();
+}
 
 void BHGameFriendListViewController::viewDidLoad() {
   BHBaseRefreshTableViewController::viewDidLoad();
+  // A friend the chat server pushes (or removes) shows at once.
+  std::weak_ptr<BHGameFriendListViewController> weak = sharedAs<BHGameFriendListViewController>();
+  base::NotificationCenter::defaultCenter().addObserver(this, TVQGameChatManager::kFriendsChangedNotification, nullptr,
+                                                        [weak](const base::Notification&) {
+                                                          if (auto self = weak.lock()) self->loadDataSource();
+                                                        });
   tableView()->registerNib(BHGameFriendCell::kNibName, BHGameFriendCell::kIdentifier);
   tableView()->registerHeaderFooterClass<BHGameFriendHeaderView>(BHGameFriendHeaderView::kIdentifier);
   auto inset = tableView()->contentInset();
