@@ -97,7 +97,9 @@ void BHChatToolbar::_setupSubviews() {
   inputTextView_->layer()->setBorderColor(ui::Color::rgb255(204, 204, 204));
   inputTextView_->layer()->setCornerRadius(6);
   toolbarView_->addSubview(inputTextView_);
-  previousTextViewContentHeight_ = _getTextViewContentH(*inputTextView_);
+  // Kept within the limits from the start, so that the first keystroke does not move the bar.
+  previousTextViewContentHeight_ =
+      std::min(std::max(_getTextViewContentH(*inputTextView_), inputViewMinHeight_), inputViewMaxHeight_);
 
   if (plainTextInputEnable_) {
     moreButton_ = ui::Button::make(ui::ButtonType::Custom);

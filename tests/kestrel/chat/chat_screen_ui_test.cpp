@@ -26,8 +26,8 @@ class ChatScreenTest : public test::UIKitTest {
   }
   void send(const std::shared_ptr<BHMessageViewController>& screen, const std::string& text) {
     ASSERT_TRUE(screen->chatToolbar()->inputTextView()->becomeFirstResponder());
-    ASSERT_TRUE(input::typeText(text));
-    ASSERT_TRUE(input::tap(screen->chatToolbar()->moreButton()));
+    ASSERT_TRUE(ui::input::typeText(text));
+    ASSERT_TRUE(ui::input::tap(screen->chatToolbar()->moreButton()));
     settle(0.5);
   }
   std::shared_ptr<BHMessageCell> row(const std::shared_ptr<BHMessageViewController>& screen, long index) {
@@ -60,7 +60,9 @@ TEST_F(ChatScreenTest, SentTextsAreStoredAndShownWithTheirTimes) {
     EXPECT_EQ(message->direction, 0);  // the player's own
     EXPECT_EQ(message->from, "0");
   }
-  EXPECT_EQ(conversation->messages.at(2)->timestamp - conversation->messages.at(1)->timestamp, 61000);
+  const auto gap = conversation->messages.at(2)->timestamp - conversation->messages.at(1)->timestamp;
+  EXPECT_GT(gap, 61000);  // 61 seconds and the send's own taps
+  EXPECT_LT(gap, 62000);
   ASSERT_EQ(screen->tableView()->numberOfRowsInSection(0), 3);
 
   // First row: its time; 30 seconds later: none; 61 seconds later: its time. Own messages on

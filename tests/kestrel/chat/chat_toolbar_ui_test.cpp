@@ -52,7 +52,7 @@ TEST_F(ChatToolbarTest, ItsHeightStaysBetweenOneLineAndTheTextLimit) {
   const double bottom = toolbar->frame().maxY();
   // Typing until the text would need far more than 150 points.
   while (toolbar->_getTextViewContentH(*toolbar->inputTextView()) < 200) {
-    ASSERT_TRUE(input::typeText(std::string(20, 'a')));
+    ASSERT_TRUE(ui::input::typeText(std::string(20, 'a')));
   }
   settle();
   EXPECT_DOUBLE_EQ(toolbar->previousTextViewContentHeight(), 150);
@@ -63,7 +63,7 @@ TEST_F(ChatToolbarTest, ItsHeightStaysBetweenOneLineAndTheTextLimit) {
   for (size_t i = 1; i < recorder->heights.size(); ++i) EXPECT_GT(recorder->heights[i], recorder->heights[i - 1]);
 
   // Deleting back to one line gives the one-line toolbar again.
-  while (base::text::utf16Length(toolbar->inputTextView()->text()) > 3) ASSERT_TRUE(input::deleteBackward(20));
+  while (base::text::utf16Length(toolbar->inputTextView()->text()) > 3) ASSERT_TRUE(ui::input::deleteBackward(20));
   settle();
   EXPECT_DOUBLE_EQ(toolbar->previousTextViewContentHeight(), 36);
   EXPECT_DOUBLE_EQ(toolbar->toolbarView()->frame().height(), 46);
@@ -74,16 +74,16 @@ TEST_F(ChatToolbarTest, ReturnSendsAndKeepsTheKeyboardTheButtonSendsAndLowersIt)
   auto toolbar = placeToolbar();
   ASSERT_TRUE(toolbar->inputTextView()->becomeFirstResponder());
   settle();
-  ASSERT_TRUE(input::typeText("你好"));
+  ASSERT_TRUE(ui::input::typeText("你好"));
   EXPECT_EQ(*toolbar->moreButton()->backgroundColor(), ui::Color::rgb255(51, 194, 190));
-  ASSERT_TRUE(input::typeText("\n"));
+  ASSERT_TRUE(ui::input::typeText("\n"));
   settle();
   EXPECT_EQ(recorder->sent, (std::vector<std::string>{"你好"}));
   EXPECT_EQ(toolbar->inputTextView()->text(), "");
   EXPECT_TRUE(toolbar->inputTextView()->isFirstResponder());
   EXPECT_TRUE(toolbar->isShowButtomView());  // the keyboard's room stays
 
-  ASSERT_TRUE(input::tap(toolbar->moreButton()));
+  ASSERT_TRUE(ui::input::tap(toolbar->moreButton()));
   settle();
   EXPECT_EQ(recorder->sent, (std::vector<std::string>{"你好", ""}));
   EXPECT_FALSE(toolbar->inputTextView()->isFirstResponder());
