@@ -99,5 +99,7 @@ void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
 void leaveDiscoverTab(const std::shared_ptr<AppDelegate>& app, long previousTab);
 // The news and media stops: news list, video grid, watch history, a news article's page.
 bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// The chat stops: the message hub, the role chooser, the friend list, a conversation.
+bool tourChatScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 
 }  // namespace kestrel_program

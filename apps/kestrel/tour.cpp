@@ -158,6 +158,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPersonalScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPersonalMissions(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPersonalTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourChatScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   return ok;
 }
 

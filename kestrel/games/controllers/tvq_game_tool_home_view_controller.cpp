@@ -164,8 +164,22 @@ void TVQGameToolHomeViewController::configNavigationBar() {
       ui::ControlEvent::TouchUpInside);
   navigationItem()->setLeftBarButtonItems(
       {ui::BarButtonItem::fixedSpace(-12), ui::BarButtonItem::withCustomView(switchGameButton_)});
+  chatButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 30, 64));
+  chatButton_->setImage(ui::Image::named("icon_chat_msg_center"), ui::ControlState::Normal);
+  chatButton_->setImageEdgeInsets(ui::EdgeInsets(0, 0, 0, -13));
+  chatButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        if (auto me = weak.lock()) me->navigateToGameChat();
+      },
+      ui::ControlEvent::TouchUpInside);
+  navigationItem()->setRightBarButtonItems(
+      {ui::BarButtonItem::fixedSpace(-5), ui::BarButtonItem::withCustomView(chatButton_)});
   auto empty = whiteTitleLabel(100, 14);
   navigationItem()->setTitleView(empty);
+}
+
+void TVQGameToolHomeViewController::navigateToGameChat() {
+  if (auto hub = ui::ViewController::create("BHConversationListViewController")) pushNewController(hub);
 }
 
 void TVQGameToolHomeViewController::configTableHeaderView() {

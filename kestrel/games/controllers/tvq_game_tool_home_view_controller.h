@@ -77,6 +77,9 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // The navigation bar's title label, once a game is shown.
   const std::shared_ptr<ui::Label>& gameNameLabel() const { return gameNameLabel_; }
   const std::shared_ptr<ui::Button>& switchGameButton() const { return switchGameButton_; }
+  // The navigation bar's chat button: pushes the message hub without the tab bar.
+  const std::shared_ptr<ui::Button>& chatButton() const { return chatButton_; }
+  void navigateToGameChat();
 
   // ---- State ---------------------------------------------------------------------------
   const std::vector<std::shared_ptr<TVQGameGameInfoItem>>& dataSource() const { return dataSource_; }
@@ -179,6 +182,7 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   std::shared_ptr<GameListView> gameListView_;
   std::shared_ptr<ui::Label> gameNameLabel_;
   std::shared_ptr<ui::Button> switchGameButton_;
+  std::shared_ptr<ui::Button> chatButton_;
   std::shared_ptr<TVQGameToolGameInfoItem> shownGame_;
   std::shared_ptr<CycleScrollView> bannerView_;
   std::shared_ptr<class ToolHomeBannerPages> bannerPages_;

@@ -1,5 +1,6 @@
 #include "kestrel/shell/app/app_classes.h"
 
+#include "kestrel/chat/screens/chat_registration.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
@@ -35,5 +36,6 @@ void registerKestrelClasses() {
   registerPersonalMissions();
   registerPersonalTab();
   registerMedia();
+  registerChatScreens();
   installShellAccountSession();
 }

@@ -179,7 +179,8 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
                            "personal-likes-received", "personal-likes-given", "personal-channels-joined",
                            "personal-channels-created", "missions", "missions-detail", "missions-history", "sign-in",
                            "sign-in-signed", "personal-tab", "personal-messages",
-                           "personal-message-detail"}) {
+                           "personal-message-detail", "chat-hub", "chat-role-chooser",
+                           "chat-friends", "chat-conversation"}) {
     expected.push_back(base::files::join(shots, std::string(name) + ".png"));
   }
   EXPECT_EQ(lines(run.output), expected);
