@@ -31,6 +31,7 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/controllers/nib.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/screen.h"
@@ -462,6 +463,28 @@ void TVQGamePersonInfoTableVC::navigationPersonalInfo(bool fromAvatar) {
       sharedAs<ui::ViewController>());
 }
 
+void TVQGamePersonInfoTableVC::draftBoxAction() {
+  TVQGameStaticsManager::sharedManager()->event("Drafts");
+  auto weak = weakSelf();
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak](bool loggedIn) {
+        auto self = weak.lock();
+        if (self && loggedIn) self->pushNewController(ui::ViewController::create("TVQGameDraftBoxTableViewController"));
+      },
+      sharedAs<ui::ViewController>());
+}
+
+void TVQGamePersonInfoTableVC::levelButtonClicked() { pushNewController(ui::ViewController::create("TVQMyMissionViewController")); }
+
+void TVQGamePersonInfoTableVC::blurAvatarImage(const std::shared_ptr<const ui::Image>& image) {
+  if (!image) return;
+  const ui::Size size = image->size();
+  if (size.width < 1 || size.height < 1) return;
+  // Shrunk to an eighth and stretched back: a soft blur of the picture.
+  auto small = image->scaledTo(ui::Size(std::max(1.0, size.width / 8), std::max(1.0, size.height / 8)));
+  headerBackImageView()->setImage(small ? small->scaledTo(size) : nullptr);
+}
+
 void TVQGamePersonInfoTableVC::didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
                                                                   TVQGameMessageTableViewController&) {
   if (auto navigation = navigationController()) navigation->popToRootViewController(false);
@@ -534,6 +557,11 @@ void TVQGamePersonInfoTableVC::didSelectRowAtIndexPath(ui::TableView& table, con
   if (*row.event) TVQGameStaticsManager::sharedManager()->event(row.event);
 }
 
+std::shared_ptr<TVQLevelView> TVQLevelView::loadNib() {
+  auto objects = ui::Nib::instantiate(kNibName);
+  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQLevelView>(objects.back());
+}
+
 void registerPersonalTab() {
   base::runRegistrationOnce("kestrel.personal.tab", [] {
     base::ClassRegistry::add<ui::ViewController>(TVQGamePersonInfoTableVC::kClassName, [] {
@@ -542,5 +570,8 @@ void registerPersonalTab() {
     ui::registerClassName(typeid(TVQGamePersonInfoTableVC), TVQGamePersonInfoTableVC::kClassName);
     ui::ViewController::registerClass<TVQGameMessageTableViewController>("TVQGameMessageTableViewController");
     ui::ViewController::registerClass<TVQMessageInfoController>("TVQMessageInfoController");
+    ui::Nib::registerBuilder(TVQLevelView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
+      return std::vector<ui::ViewPtr>{std::make_shared<TVQLevelView>()};
+    });
   });
 }
