@@ -4,7 +4,6 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
-#include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_value.h"
@@ -13,6 +12,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
+#include "kestrel/personal/messages/personal_page_opening.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/personal/older/tvq_game_my_game_view_controller.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
@@ -30,16 +30,8 @@
 
 namespace {
 
-// A grid item: title, icon, page class, whether it passes the login gate first, statistics event.
-struct OlderPersonalItem {
-  const char* title;
-  const char* icon;
-  const char* className;
-  bool loginGate;
-  const char* event;
-};
-
-constexpr OlderPersonalItem kOlderPersonalGrid[] = {
+// The grid, in reading order.
+constexpr PersonalPageEntry kOlderPersonalGrid[] = {
     {"账号管理", "icon_account_manager_old", "TVQAccountManagerTableViewController", true, "MYID"},
     {"我的频道", "icon_my_channel_old", "TVQGameChannelsHomeViewController", true, "MYCHN_CLICK_COUNT"},
     {"我的帖子", "icon_my_tweet_old", "TVQGameChannelMyDisscussionTableViewController", true, "MYTopic"},
@@ -87,20 +79,7 @@ std::weak_ptr<TVQGamePersonalViewController> TVQGamePersonalViewController::weak
   return std::static_pointer_cast<TVQGamePersonalViewController>(sharedAs<ui::ViewController>());
 }
 
-void TVQGamePersonalViewController::init() {
-  auto weak = weakSelf();
-  checkNewMessages();
-  timer_ = base::Timer::scheduled(kPollInterval, true, [weak](base::Timer& timer) {
-    if (auto self = weak.lock()) {
-      self->checkNewMessages();
-    } else {
-      timer.invalidate();
-    }
-  });
-  base::RunLoop::main().after(kTokenCheckDelay, [weak] {
-    if (auto self = weak.lock()) self->checkToken();
-  });
-}
+void TVQGamePersonalViewController::init() { timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay); }
 
 void TVQGamePersonalViewController::viewDidLoad() {
   TVQBasePullDownRefreshTableViewController::viewDidLoad();
@@ -172,14 +151,10 @@ void TVQGamePersonalViewController::loadDataSource() {
 void TVQGamePersonalViewController::checkToken() { TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr); }
 
 void TVQGamePersonalViewController::checkNewMessages() {
-  nlohmann::json parameters = nlohmann::json::object();
-  if (auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser(); user && !user->account.isNil()) {
-    parameters["account"] = user->account.description();
-  }
   auto weak = weakSelf();
   // A check only adds marks: a page that was read clears its own on the tap.
   TVQGameMessageDateManager::checkNewMessagesWithParameters(
-      parameters, [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+      personalUnreadCheckParameters(), [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
         auto self = weak.lock();
         if (self && olderReplyCount(reply, "hasUnReadMessage") > 0) self->setGridItemViewShowAlertDot(true, kMessagesItem);
       });
@@ -194,13 +169,11 @@ void TVQGamePersonalViewController::checkNewMessages() {
 
 void TVQGamePersonalViewController::draftBoxAction() {
   TVQGameStaticsManager::sharedManager()->event("Drafts");
-  auto weak = weakSelf();
-  TVQGameCommon::checkLoginStatusCompletion(
-      [weak](bool loggedIn) {
-        auto self = weak.lock();
-        if (self && loggedIn) self->pushNewController(std::make_shared<TVQGameDraftBoxTableViewController>());
-      },
-      sharedAs<ui::ViewController>());
+  openPersonalPage("TVQGameDraftBoxTableViewController", true);
+}
+
+void TVQGamePersonalViewController::openPersonalPage(const std::string& className, bool loginGate) {
+  openPersonalPageFrom(weakSelf().lock(), className, loginGate);
 }
 
 void TVQGamePersonalViewController::navigationToSetting() {
@@ -240,26 +213,10 @@ void TVQGamePersonalViewController::setGridItemViewShowAlertDot(bool show, long 
   setTabBarItemViewShowAlertDot(true, kPersonalTabIndex);
 }
 
-std::shared_ptr<ui::TabBarController> TVQGamePersonalViewController::personalTabBar() const {
-  if (auto tabs = tabBarController()) return tabs;
-  auto window = ui::Application::shared()->keyWindow();
-  return window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
-}
+std::shared_ptr<ui::TabBarController> TVQGamePersonalViewController::personalTabBar() const { return personalTabBarOf(*this); }
 
 void TVQGamePersonalViewController::setTabBarItemViewShowAlertDot(bool show, long index) {
-  auto tabs = personalTabBar();
-  if (!tabs || index < 0) return;
-  tabs->tabBar()->layoutIfNeeded();
-  const auto& buttons = tabs->tabBar()->buttons();
-  if (static_cast<long>(buttons.size()) <= index) return;
-  auto& button = *buttons[static_cast<size_t>(index)];
-  const double width = ui::Screen::main().bounds().width();
-  const double shift = width > 375 ? -19 : (width > 320 ? -16 : -10);
-  if (!show) {
-    UIViewAdditions::hideAlertDot(button);
-  } else if (tabs->selectedIndex() != kPersonalTabIndex) {
-    UIViewAdditions::showAlertDotWithEdgeInsets(button, ui::EdgeInsets(-4, shift, 0, 0));
-  }
+  setPersonalTabButtonDot(personalTabBar(), show, index, kPersonalTabIndex, false);
 }
 
 void TVQGamePersonalViewController::hideAlertDotAtItemIndex(long index) {
@@ -271,23 +228,7 @@ void TVQGamePersonalViewController::toolItemDidSelected(const std::shared_ptr<TV
   if (index < 0 || index >= kOlderPersonalGridCount) return;
   hideAlertDotAtItemIndex(index);
   const auto& item = kOlderPersonalGrid[index];
-  auto page = ui::ViewController::create(item.className);
-  if (auto messages = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(page)) {
-    messages->delegate = std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(weakSelf().lock());
-  }
-  if (page) {
-    if (!item.loginGate) {
-      pushNewController(page);
-    } else {
-      auto weak = weakSelf();
-      TVQGameCommon::checkLoginStatusCompletion(
-          [weak, page](bool loggedIn) {
-            auto self = weak.lock();
-            if (self && loggedIn) self->pushNewController(page);
-          },
-          sharedAs<ui::ViewController>());
-    }
-  }
+  openPersonalPage(item.className, item.loginGate);
   TVQGameStaticsManager::sharedManager()->event(item.event);
 }
 

@@ -4,6 +4,7 @@
 // messages, comments and likes at once and every 15 seconds; the unread marks are dots on the
 // grid items "我的消息", "我的评论" and "我的赞" and the tab's red dot. Main thread.
 #include <memory>
+#include <string>
 
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
@@ -65,6 +66,7 @@ class TVQGamePersonalViewController : public TVQBasePullDownRefreshTableViewCont
   void init();
   std::weak_ptr<TVQGamePersonalViewController> weakSelf();
   std::shared_ptr<ui::TabBarController> personalTabBar() const;
+  void openPersonalPage(const std::string& className, bool loginGate);
 
   std::shared_ptr<TVQToolItemMenuView> toolItemMenuView_;
   std::shared_ptr<base::Timer> timer_;

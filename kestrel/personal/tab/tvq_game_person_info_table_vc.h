@@ -123,6 +123,9 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   void resetHeader();
   std::shared_ptr<ui::TabBarController> personalTabBar() const;
   void pushPersonalPage(const ui::ViewControllerPtr& page);
+  // The page of that class, pushed (behind the login gate when asked); a message centre gets
+  // the tab as its delegate.
+  void openPersonalPage(const std::string& className, bool loginGate);
   std::weak_ptr<TVQGamePersonInfoTableVC> weakSelf();
 
   std::vector<std::shared_ptr<TVQGamePersonalItem>> menuItems_;
