@@ -1,9 +1,8 @@
 // The tour's stops for the personal tab with the logged-in player's header and rows, the
-// message centre, a message with its code rows, and the older personal page.
+// message centre and a message with its code rows.
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
-#include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
@@ -42,15 +41,6 @@ bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::functio
     settle(1.0);
     ok = shootLoggedIn(app, shoot, "personal-message-detail") && ok;
     break;
-  }
-  // The older personal page, which the app itself never opens.
-  navigation->popToRootViewController(false);
-  if (auto older = std::dynamic_pointer_cast<TVQGamePersonalViewController>(
-          ui::ViewController::create(TVQGamePersonalViewController::kClassName))) {
-    navigation->pushViewController(older, false);
-    base::RunLoop::main().runUntil([older] { return older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem); }, 10);
-    settle(1.0);
-    ok = shootLoggedIn(app, shoot, "personal-older") && ok;
   }
   navigation->popToRootViewController(false);
   tabs->setSelectedIndex(start);
