@@ -1,6 +1,9 @@
 #include "kestrel/core/views/bh_task_hud.h"
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/core/models/message_models.h"
+#include "kestrel/core/models/model_value.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
@@ -58,6 +61,29 @@ std::shared_ptr<ui::Label> whiteLabel(const ui::Rect& frame, const std::string& 
 }  // namespace
 
 // ---- Scheduling -------------------------------------------------------------------------------
+
+void BHTaskHUD::showTaskHUDWithTimerPerElement(const nlohmann::json& elements) {
+  if (!elements.is_array()) return;
+  double delay = 0;
+  for (const auto& element : elements) {
+    // The timer carries the element itself, the fields its handler reads.
+    base::Timer::scheduled(delay, false, [element](base::Timer&) {
+      if (!element.is_object()) return;
+      auto text = [&](const char* key) {
+        const ModelValue value = ModelValue::fromJSON(element.value(key, nlohmann::json()));
+        return value.isNil() ? std::string() : value.description();
+      };
+      const std::string msg = text("msg"), reward = text("reward");
+      const long long type = ModelValue::fromJSON(element.value("type", nlohmann::json())).longLongValue();
+      if (type == 2) {
+        TVQTaskAlertView::showTaskAlertViewWithTitle(msg, reward, kShowDuration);
+      } else if (type == 1) {
+        showTaskHUDWithText(msg + "," + reward);
+      }
+    });
+    delay += kShowDuration;
+  }
+}
 
 void BHTaskHUD::showTaskHUDWithTasks(const std::vector<std::shared_ptr<TVQTaskItem>>& tasks) {
   for (const auto& task : tasks) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/ui/views/view.h"
 
 class TVQTaskItem;
@@ -33,6 +35,10 @@ class BHTaskHUD : public ui::View {
   // One toast, centred on the key window, hidden after 3 seconds; nothing for an empty text or
   // without a key window.
   static void showTaskHUDWithText(const std::string& text);
+  // One one-shot timer per element, element i after 3·i seconds; each shows the element's
+  // "msg" and "reward" by its "type": 2 the picture alert for 3 seconds, 1 the toast
+  // "<msg>,<reward>"; other elements show nothing. Nothing in the app calls it.
+  static void showTaskHUDWithTimerPerElement(const nlohmann::json& elements);
 
   explicit BHTaskHUD(const ui::Rect& frame = ui::Rect(0, 0, kWidth, kHeight));
 

@@ -9,6 +9,7 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/codec.h"
@@ -164,27 +165,50 @@ void TVQGameMessageDateManager::handleResponseObject(const nlohmann::json& reply
   }
 }
 
+std::optional<std::vector<std::shared_ptr<JSONModel>>> TVQGameMessageDateManager::messagesFromListReply(
+    const nlohmann::json& reply) {
+  if (!replyCodeIsOne(reply)) return std::nullopt;
+  nlohmann::json entries = nlohmann::json::array();
+  for (const char* key : {"unReadList", "messageList", "readList"}) handleResponseObject(reply, key, entries);
+  auto data = reply.find("data");
+  messageClientState()->hasNextPage =
+      data != reply.end() && data->is_object() && ModelValue::fromJSON(data->value("hasNextPage", nlohmann::json())).boolValue();
+  return TranslatorHelper::translateCollectionFromJSON(entries, "TVQGameMessageItem").value_or(std::vector<std::shared_ptr<JSONModel>>());
+}
+
 void TVQGameMessageDateManager::loadDataWithParameters(const nlohmann::json& parameters, ListCompletion completion) {
   postMessageMethod(
       "getMessagesList", parameters,
       [completion](const nlohmann::json& reply) {
         auto result = std::make_shared<TVQGameListHttpResponseResult>();
         result->originResponseObject = std::make_shared<const nlohmann::json>(reply);
-        if (replyCodeIsOne(reply)) {
-          nlohmann::json entries = nlohmann::json::array();
-          for (const char* key : {"unReadList", "messageList", "readList"}) handleResponseObject(reply, key, entries);
-          auto models = TranslatorHelper::translateCollectionFromJSON(entries, "TVQGameMessageItem");
-          result->parseResponseObject = models.value_or(std::vector<std::shared_ptr<JSONModel>>());
+        if (auto models = messagesFromListReply(reply)) {
+          result->parseResponseObject = std::move(*models);
           result->succeed = true;
-          auto data = reply.find("data");
-          messageClientState()->hasNextPage =
-              data != reply.end() && data->is_object() && ModelValue::fromJSON(data->value("hasNextPage", nlohmann::json())).boolValue();
         }
         if (completion) completion(result, std::nullopt);
       },
       [completion](const base::Error& error) {
         if (completion) completion(nullptr, error);
       });
+}
+
+void TVQGameMessageDateManager::loadDataWithParametersCompletion(const nlohmann::json& parameters,
+                                                                 HolderCompletion completion) {
+  postMessageMethod(
+      "getMessagesList", parameters,
+      [completion](const nlohmann::json& reply) {
+        std::any list;
+        if (auto models = messagesFromListReply(reply)) list = std::move(*models);
+        if (completion) completion(BaseResponseSerialization::initStoreWithDataSource<BaseResponseSerialization>(std::move(list), ""), std::nullopt);
+      },
+      [completion](const base::Error& error) {
+        if (completion) completion(nullptr, error);
+      });
+}
+
+std::string TVQGameMessageDateManager::encodeSignWtihText(const std::string& text) {
+  return urlEncodedString(TVQGameParametersManager::signEncode(text));
 }
 
 void TVQGameMessageDateManager::checkNewAppreciationsAndCommentsCompletion(ReplyCompletion completion) {

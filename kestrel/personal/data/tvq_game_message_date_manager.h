@@ -10,12 +10,17 @@
 // queue. Main thread.
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 #include "platform/base/error.h"
+
+class BaseResponseSerialization;
+class JSONModel;
 
 class TVQGameMessageDateManager {
  public:
@@ -36,6 +41,14 @@ class TVQGameMessageDateManager {
   // also updates hasNextPage(); an empty unsuccessful result otherwise. A failed transfer gives
   // no result and its error.
   static void loadDataWithParameters(const nlohmann::json& parameters, ListCompletion completion);
+  // The same page in a holder: on a reply a holder whose dataSource is the message list
+  // (std::vector<std::shared_ptr<JSONModel>>) when "code" is 1, an empty holder otherwise; a
+  // failed transfer gives no holder and its error. Nothing calls it.
+  using HolderCompletion =
+      std::function<void(const std::shared_ptr<BaseResponseSerialization>&, const std::optional<base::Error>&)>;
+  static void loadDataWithParametersCompletion(const nlohmann::json& parameters, HolderCompletion completion);
+  // The messages of a list reply whose "code" is 1 (updating hasNextPage()); nothing otherwise.
+  static std::optional<std::vector<std::shared_ptr<JSONModel>>> messagesFromListReply(const nlohmann::json& reply);
   // The community API's "user_unread_notification_count" with the common parameters; the reply
   // unchecked.
   static void checkNewAppreciationsAndCommentsCompletion(ReplyCompletion completion);
@@ -58,6 +71,8 @@ class TVQGameMessageDateManager {
     std::string signature;
   };
   static Prepared prepareParams(const nlohmann::json& parameters, const std::string& method);
+  // The escaped signature (Base64 of the MD5) of a text; nothing calls it.
+  static std::string encodeSignWtihText(const std::string& text);
   // Percent-escaping that keeps only ASCII letters, digits, "_", "." and "!" (and "+" when
   // `keepPlus`, where "+" stands for a space).
   static std::string urlEncodedString(const std::string& text, bool keepPlus = false);

@@ -252,3 +252,15 @@ void TVQGameMessageTableViewController::didSelectRowAtIndexPath(ui::TableView& t
     if (auto delegate = self->delegate.lock()) delegate->didDirectionToLevelOneSerialNumber(tab, page, *self);
   });
 }
+
+std::shared_ptr<TVQGameMsgBarItemView> TVQGameMsgBarItemView::defaultSearchBarView() {
+  auto view = std::make_shared<TVQGameMsgBarItemView>(ui::Rect(0, 0, 30, 30));
+  auto icon = std::make_shared<ui::ImageView>(ui::Rect(8, 6, 20, 20));
+  icon->setImage(ui::Image::named("icon_msg_center_white.png"));
+  view->addSubview(icon);
+  std::weak_ptr<TVQGameMsgBarItemView> weak = view;
+  UIImageViewAdditions::addTarget(*icon, [weak] {
+    if (auto self = weak.lock(); self && self->didClickedBlock) self->didClickedBlock();
+  });
+  return view;
+}

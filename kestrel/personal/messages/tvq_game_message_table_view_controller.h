@@ -114,3 +114,11 @@ class TVQGameMessageTableViewController : public TVQBasePullDownRefreshTableView
  private:
   bool loading_ = false;
 };
+
+// A 30 × 30 bar view with the message-centre icon; a tap calls didClickedBlock. Nothing shows it.
+class TVQGameMsgBarItemView : public ui::View {
+ public:
+  static std::shared_ptr<TVQGameMsgBarItemView> defaultSearchBarView();
+  using ui::View::View;
+  std::function<void()> didClickedBlock;
+};

@@ -324,9 +324,7 @@ void TVQGameSignView::starLayout() {
     const long column = positions_[i] % 7, row = positions_[i] / 7;
     const ui::Rect place(10 + column * (w + 10), row * (w + 10), w, w);
     auto& button = dayButtons_[i];
-    char title[16];
-    std::snprintf(title, sizeof title, "%zu", i + 1);
-    button->setTitle(std::string(title), ui::ControlState::Normal);
+    button->setTitle(std::to_string(i + 1), ui::ControlState::Normal);
     bottom = std::max(bottom, place.maxY());
     if (fly) {
       button->setFrame(ui::Rect(0, place.minY(), w, w));

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/additions/nsstring_additions.h"
+#include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/missions/tvq_my_mission_data_source.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -114,6 +115,31 @@ MissionCell::MissionCell() : BaseTableViewCell(ui::TableViewCellStyle::Default, 
                                                           bubbleImageView}) {
     contentView()->addSubview(part);
   }
+  operationButton = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 70, 12, 60, 20));
+  operationButton->setTitle("去完成", ui::ControlState::Normal);
+  operationButton->titleLabel()->setFont(ui::Font::system(12));
+  operationButton->layer()->setCornerRadius(3);
+  operationButton->layer()->setBorderWidth(0.5);
+  setFinished(false);
+}
+
+std::shared_ptr<MissionCell> MissionCell::loadNib() {
+  auto objects = ui::Nib::instantiate(kIdentifier);
+  return objects.empty() ? nullptr : std::dynamic_pointer_cast<MissionCell>(objects.back());
+}
+
+void MissionCell::setFinished(bool finished) {
+  const ui::Color colour = finished ? missionGrey(170) : ui::Color::rgb255(50, 192, 186);
+  checkPtView->setImage(ui::Image::named(finished ? "mossion_finish" : "mossion_unfinish"));
+  operationButton->setTitleColor(colour, ui::ControlState::Normal);
+  operationButton->layer()->setBorderColor(colour);
+  operationButton->setEnabled(!finished);
+}
+
+void MissionCell::setTitle(const std::string& title, long type, bool finished) {
+  titleLabel->setText(title);
+  setCellType(type);
+  setFinished(finished);
 }
 
 void MissionCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
@@ -499,7 +525,14 @@ void TVQMyMissionViewController::backClicked() {
 
 // ---- Layouts -------------------------------------------------------------------------------
 
+void TVQMissionNavigaitonManager::navigateToLoginPage(const ui::ViewControllerPtr& container) {
+  TVQGameCommon::checkLoginStatusCompletion([](bool) {}, container);
+}
+
 void registerMissionNibs() {
+  ui::Nib::registerBuilder(MissionCell::kIdentifier, [](const std::shared_ptr<ui::Responder>&) {
+    return std::vector<ui::ViewPtr>{std::make_shared<MissionCell>()};
+  });
   ui::Nib::registerBuilder(LevelProgressView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
     const double width = missionScreenWidth() - 20;
     auto header = std::make_shared<LevelProgressView>();

@@ -70,8 +70,16 @@ class MissionCell : public BaseTableViewCell {
   long cellType() const { return cellType_; }
   void setCellType(long type);
   void layoutSubviews() override;
+  // The row as a nib gives it (nib "MissionCell"), or null.
+  static std::shared_ptr<MissionCell> loadNib();
+  // The title, the row's place in the list, and the finished colouring of the dot and of the
+  // "去完成" button.
+  void setTitle(const std::string& title, long type, bool finished);
+  void setFinished(bool finished);
 
   std::shared_ptr<ui::ImageView> checkPtView;
+  // "去完成" at the right edge; the row does not show it.
+  std::shared_ptr<ui::Button> operationButton;
   std::shared_ptr<ui::Label> titleLabel;
   std::shared_ptr<ui::View> vLineUp, vLineDown;
   std::shared_ptr<ui::ImageView> bubbleImageView;
@@ -111,6 +119,8 @@ class MissionExpandCell : public BaseTableViewCell {
 class TVQMissionNavigaitonManager {
  public:
   static void navigateToPageWithTaskItem(const TVQMissionPtr& mission, const ui::ViewControllerPtr& container);
+  // The login gate, nothing after it.
+  static void navigateToLoginPage(const ui::ViewControllerPtr& container);
 };
 
 class TVQMyMissionViewController : public BaseViewController,

@@ -18,6 +18,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
+#include "kestrel/personal/messages/personal_page_opening.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
@@ -31,6 +32,7 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/controllers/nib.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "platform/ui/window/screen.h"
@@ -42,17 +44,8 @@ constexpr double kPersonAvatarSize = 68;
 constexpr const char* kPersonAvatarPlaceholder = "avatar_placeholder";
 constexpr const char* kPersonLoginHint = "点击头像登陆";
 
-// One row of the menu: title, icon, page class, whether it passes the login gate first, and
-// its statistics event ("" for none).
-struct PersonalMenuRow {
-  const char* title;
-  const char* icon;
-  const char* className;
-  bool loginGate;
-  const char* event;
-};
-
-constexpr PersonalMenuRow kPersonalMenu[] = {
+// The menu, in reading order (index = section × 3 + row).
+constexpr PersonalPageEntry kPersonalMenu[] = {
     {"账号管理", "icon_account_manager", "TVQAccountManagerTableViewController", true, "MYID"},
     {"我要签到", "icon_sign-in", "TVQGameSignViewController", true, ""},
     {"等级任务", "icon_mission", "TVQMyMissionViewController", true, ""},
@@ -147,21 +140,7 @@ std::weak_ptr<TVQGamePersonInfoTableVC> TVQGamePersonInfoTableVC::weakSelf() {
   return std::static_pointer_cast<TVQGamePersonInfoTableVC>(sharedAs<ui::ViewController>());
 }
 
-void TVQGamePersonInfoTableVC::init() {
-  auto weak = weakSelf();
-  base::RunLoop::main().after(kTokenCheckDelay, [weak] {
-    if (auto self = weak.lock()) self->checkToken();
-  });
-  checkNewMessages();
-  // Held weakly by the timer: a tab that is gone stops its poll.
-  timer_ = base::Timer::scheduled(kPollInterval, true, [weak](base::Timer& timer) {
-    if (auto self = weak.lock()) {
-      self->checkNewMessages();
-    } else {
-      timer.invalidate();
-    }
-  });
-}
+void TVQGamePersonInfoTableVC::init() { timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay); }
 
 void TVQGamePersonInfoTableVC::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -367,13 +346,9 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
 void TVQGamePersonInfoTableVC::checkToken() { TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr); }
 
 void TVQGamePersonInfoTableVC::checkNewMessages() {
-  nlohmann::json parameters = nlohmann::json::object();
-  if (auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser(); user && !user->account.isNil()) {
-    parameters["account"] = user->account.description();
-  }
   auto weak = weakSelf();
   TVQGameMessageDateManager::checkNewMessagesWithParameters(
-      parameters, [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+      personalUnreadCheckParameters(), [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
         auto self = weak.lock();
         if (!self || !reply) return;
         self->unreadMessageCount_ = 0;
@@ -402,33 +377,10 @@ void TVQGamePersonInfoTableVC::updateUI() {
   if (tableView_) tableView_->reloadData();
 }
 
-std::shared_ptr<ui::TabBarController> TVQGamePersonInfoTableVC::personalTabBar() const {
-  if (auto tabs = tabBarController()) return tabs;
-  // A tab not shown yet may not know its tab bar controller: the window's root is the one.
-  auto window = ui::Application::shared()->keyWindow();
-  return window ? std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()) : nullptr;
-}
+std::shared_ptr<ui::TabBarController> TVQGamePersonInfoTableVC::personalTabBar() const { return personalTabBarOf(*this); }
 
 void TVQGamePersonInfoTableVC::setTabBarItemViewShowAlertDot(bool show, long index) {
-  const double screenWidth = ui::Screen::main().bounds().width();
-  const double shift = screenWidth > 375 ? -19 : (screenWidth > 320 ? -16 : -10);
-  auto tabs = personalTabBar();
-  if (!tabs || index < 0) return;
-  tabs->tabBar()->layoutIfNeeded();  // the buttons of the current items, placed
-  const auto& buttons = tabs->tabBar()->buttons();
-  if (static_cast<long>(buttons.size()) <= index) return;
-  std::shared_ptr<ui::TabBarButton> button = buttons[static_cast<size_t>(index)];
-  if (index == kPersonalTabIndex) {
-    // The personal tab's button is the rightmost one (the last of those not yet laid out).
-    for (const auto& candidate : buttons) {
-      if (candidate->frame().minX() >= button->frame().minX()) button = candidate;
-    }
-  }
-  if (!show) {
-    UIViewAdditions::hideAlertDot(*button);
-  } else if (tabs->selectedIndex() != kPersonalTabIndex) {
-    UIViewAdditions::showAlertDotWithEdgeInsets(*button, ui::EdgeInsets(-4, shift, 0, 0));
-  }
+  setPersonalTabButtonDot(personalTabBar(), show, index, kPersonalTabIndex, true);
 }
 
 void TVQGamePersonInfoTableVC::navigationToSetting() {
@@ -460,6 +412,22 @@ void TVQGamePersonInfoTableVC::navigationPersonalInfo(bool fromAvatar) {
         }
       },
       sharedAs<ui::ViewController>());
+}
+
+void TVQGamePersonInfoTableVC::draftBoxAction() {
+  TVQGameStaticsManager::sharedManager()->event("Drafts");
+  openPersonalPage("TVQGameDraftBoxTableViewController", true);
+}
+
+void TVQGamePersonInfoTableVC::levelButtonClicked() { pushNewController(ui::ViewController::create("TVQMyMissionViewController")); }
+
+void TVQGamePersonInfoTableVC::blurAvatarImage(const std::shared_ptr<const ui::Image>& image) {
+  if (!image) return;
+  const ui::Size size = image->size();
+  if (size.width < 1 || size.height < 1) return;
+  // Shrunk to an eighth and stretched back: a soft blur of the picture.
+  auto small = image->scaledTo(ui::Size(std::max(1.0, size.width / 8), std::max(1.0, size.height / 8)));
+  headerBackImageView()->setImage(small ? small->scaledTo(size) : nullptr);
 }
 
 void TVQGamePersonInfoTableVC::didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
@@ -514,24 +482,12 @@ void TVQGamePersonInfoTableVC::didSelectRowAtIndexPath(ui::TableView& table, con
   const long index = personalRowIndex(indexPath);
   if (index < 0 || index >= kPersonalMenuCount) return;
   const auto& row = kPersonalMenu[index];
-  auto page = ui::ViewController::create(row.className);
-  if (auto messages = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(page)) {
-    messages->delegate = std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(weakSelf().lock());
-  }
-  if (page) {
-    if (!row.loginGate) {
-      pushNewController(page);
-    } else {
-      auto weak = weakSelf();
-      TVQGameCommon::checkLoginStatusCompletion(
-          [weak, page](bool loggedIn) {
-            auto self = weak.lock();
-            if (self && loggedIn) self->pushNewController(page);
-          },
-          sharedAs<ui::ViewController>());
-    }
-  }
+  openPersonalPage(row.className, row.loginGate);
   if (*row.event) TVQGameStaticsManager::sharedManager()->event(row.event);
+}
+
+void TVQGamePersonInfoTableVC::openPersonalPage(const std::string& className, bool loginGate) {
+  openPersonalPageFrom(weakSelf().lock(), className, loginGate);
 }
 
 void registerPersonalTab() {
@@ -542,5 +498,8 @@ void registerPersonalTab() {
     ui::registerClassName(typeid(TVQGamePersonInfoTableVC), TVQGamePersonInfoTableVC::kClassName);
     ui::ViewController::registerClass<TVQGameMessageTableViewController>("TVQGameMessageTableViewController");
     ui::ViewController::registerClass<TVQMessageInfoController>("TVQMessageInfoController");
+    ui::Nib::registerBuilder(TVQLevelView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
+      return std::vector<ui::ViewPtr>{std::make_shared<TVQLevelView>()};
+    });
   });
 }

@@ -22,6 +22,7 @@ class Timer;
 }
 namespace ui {
 class Button;
+class Image;
 class ImageView;
 class Label;
 class TabBarController;
@@ -80,6 +81,12 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   void navigationToSetting();
   // The avatar's tap (`fromAvatar`) or the information button.
   void navigationPersonalInfo(bool fromAvatar);
+  // Statistics event "Drafts", the login gate, then the draft box page (no control calls it).
+  void draftBoxAction();
+  // The missions page (the level badge has no tap action: nothing calls it).
+  void levelButtonClicked();
+  // Puts a blurred copy of the picture behind the header (nothing calls it).
+  void blurAvatarImage(const std::shared_ptr<const ui::Image>& image);
   void didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
                                           TVQGameMessageTableViewController& list) override;
 
@@ -116,6 +123,9 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   void resetHeader();
   std::shared_ptr<ui::TabBarController> personalTabBar() const;
   void pushPersonalPage(const ui::ViewControllerPtr& page);
+  // The page of that class, pushed (behind the login gate when asked); a message centre gets
+  // the tab as its delegate.
+  void openPersonalPage(const std::string& className, bool loginGate);
   std::weak_ptr<TVQGamePersonInfoTableVC> weakSelf();
 
   std::vector<std::shared_ptr<TVQGamePersonalItem>> menuItems_;
@@ -130,6 +140,15 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   bool hasUnreadMessage_ = false;
 };
 
+// A plain view of the personal centre, built from the nib "TVQLevelView"; nothing loads it.
+class TVQLevelView : public ui::View {
+ public:
+  static constexpr const char* kNibName = "TVQLevelView";
+  using ui::View::View;
+  // The nib's last top-level object, or null.
+  static std::shared_ptr<TVQLevelView> loadNib();
+};
+
 // Registers the personal tab under the name the tab bar asks for, the message centre and the
-// message detail (once per process).
+// message detail, and the nib of TVQLevelView (once per process).
 void registerPersonalTab();

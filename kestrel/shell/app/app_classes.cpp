@@ -12,6 +12,7 @@
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/personal/missions/mission_pages.h"
+#include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/media/media_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
@@ -35,6 +36,7 @@ void registerKestrelClasses() {
   registerPersonalCentre();
   registerPersonalMissions();
   registerPersonalTab();
+  registerOlderPersonalPages();
   registerMedia();
   registerChatScreens();
   installShellAccountSession();

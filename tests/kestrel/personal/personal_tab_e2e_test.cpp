@@ -9,6 +9,7 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
+#include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/app/app_classes.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -200,3 +201,61 @@ TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
 }
 
 }  // namespace
+
+TEST_F(PersonalTabTest, TheSignInAndMissionRowsOpenTheirPages) {
+  showTabs(3);
+  const std::pair<ui::IndexPath, const char*> rows[] = {{ui::IndexPath(0, 1), "TVQGameSignViewController"},
+                                                        {ui::IndexPath(0, 2), "TVQMyMissionViewController"}};
+  for (const auto& [row, className] : rows) {
+    SCOPED_TRACE(className);
+    personalNavigation()->popToRootViewController(false);
+    settle();
+    personal->didSelectRowAtIndexPath(*personal->tableView(), row);
+    ASSERT_TRUE(pump([&] {
+      auto top = personalNavigation()->topViewController();
+      return top && top != personal && top->className() == className;
+    }));
+  }
+}
+
+// The older personal page in tab 3: its checks put dots on the grid and, while another tab is
+// chosen, on the tab's button; a check never clears a dot, a tap on the item does.
+TEST_F(PersonalTabTest, TheOlderPagesUnreadMarksStayUntilTheItemIsTapped) {
+  tabs = ui::TabBarController::make();
+  std::vector<ui::ViewControllerPtr> roots;
+  for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
+  auto older = std::dynamic_pointer_cast<TVQGamePersonalViewController>(ui::ViewController::create("TVQGamePersonalViewController"));
+  ASSERT_TRUE(older);
+  roots.push_back(std::make_shared<ui::NavigationController>(older));
+  tabs->setViewControllers(roots);
+  tabs->setSelectedIndex(3);
+  window->setRootViewController(tabs);
+  window->layoutIfNeeded();
+
+  // The messages to everyone are unread; the comments and likes were read.
+  ASSERT_TRUE(pump([&] { return older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem); }));
+  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kCommentsItem));
+  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kLikesItem));
+  EXPECT_FALSE(dotShown());  // not while the page's own tab is chosen
+
+  readEverything();
+  tabs->tapTab(0);
+  advance(TVQGamePersonalViewController::kPollInterval);
+  settle();
+  EXPECT_TRUE(older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem));
+
+  // A new message: the next check marks the tab's button too.
+  services::sendPushMessage(services->context(), "player1", {{"title", "新"}});
+  advance(TVQGamePersonalViewController::kPollInterval);
+  ASSERT_TRUE(pump([&] { return dotShown(); }));
+
+  tabs->tapTab(3);
+  settle();
+  older->toolItemDidSelected(nullptr, TVQGamePersonalViewController::kMessagesItem);
+  settle();
+  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem));
+  EXPECT_FALSE(dotShown());
+  auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->delegate.lock(), std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(older));
+}
