@@ -124,7 +124,9 @@ void BHGameFriendCell::awakeFromNib() { setSeparatorInset(ui::EdgeInsets()); }
 
 BHGameFriendHeaderView::BHGameFriendHeaderView(std::string reuseIdentifier)
     : ui::TableViewHeaderFooterView(std::move(reuseIdentifier)) {
-  const double width = ui::Screen::main().bounds().width();
+  // The container starts as wide as the content view, so that it and the count on its right
+  // follow the content view when the table sizes the header.
+  const double width = contentView()->bounds().width();
   containerView_ = ui::View::make(ui::Rect(0, 0, width, kHeight));
   containerView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
   contentView()->addSubview(containerView_);

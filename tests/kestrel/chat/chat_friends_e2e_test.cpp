@@ -83,12 +83,16 @@ TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
       friends->cellForRowAtIndexPath(*friends->tableView(), ui::IndexPath(0, static_cast<long>(before))));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->nameLabel()->text(), "北冥有鱼");
-  // The group's header names it and counts the newcomer.
-  auto header = std::dynamic_pointer_cast<BHGameFriendHeaderView>(
-      friends->viewForHeaderInSection(*friends->tableView(), 0));
+  // The group's header, as the table shows it, names the group and counts the newcomer inside
+  // its own width.
+  friends->tableView()->layoutIfNeeded();
+  auto header = std::dynamic_pointer_cast<BHGameFriendHeaderView>(friends->tableView()->headerViewForSection(0));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->nameLabel()->text(), groupName);
   EXPECT_EQ(header->countLabel()->text(), std::to_string(group->online) + "/" + std::to_string(before + 1));
+  auto count = header->countLabel()->convertRectTo(header->countLabel()->bounds(), header);
+  EXPECT_LE(count.maxX(), header->bounds().width());
+  EXPECT_GE(count.minX(), header->nameLabel()->convertRectTo(header->nameLabel()->bounds(), header).maxX());
 }
 
 }  // namespace
