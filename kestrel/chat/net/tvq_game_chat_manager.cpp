@@ -5,6 +5,7 @@
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "platform/base/notification_center.h"
@@ -37,7 +38,11 @@ std::string chatSessionScheme() {
 }  // namespace
 
 TVQGameChatManager::TVQGameChatManager()
-    : gameCache_(store::ObjectCache::named(kCacheName)), alive_(std::make_shared<bool>(true)) {}
+    : gameCache_(store::ObjectCache::named(kCacheName)), alive_(std::make_shared<bool>(true)) {
+  // The pushed friends and the current role are read as models: without their classes a
+  // push would be dropped without a word, so the session never depends on who ran first.
+  registerCoreModels();
+}
 
 TVQGameChatManager::~TVQGameChatManager() {
   *alive_ = false;

@@ -12,11 +12,6 @@ namespace {
 double chatCellScreenWidth() { return ui::Screen::main().bounds().width(); }
 ui::Color chatCellBackground() { return ui::Color::rgb255(233, 233, 233); }
 
-void chatCellRedBorder(ui::View& view) {
-  view.layer()->setBorderWidth(1);
-  view.layer()->setBorderColor(ui::Color::red());
-}
-
 std::string chatBubbleText(const BHMessage& message) {
   if (!message.body || !message.body->textBody) return {};
   return message.body->textBody->text.value_or("");
@@ -29,7 +24,6 @@ std::string chatBubbleText(const BHMessage& message) {
 BHMessageBubbleView::BHMessageBubbleView(const ui::Rect& frame) : ui::View(frame) {
   setBackgroundColor(ui::Color::yellow());
   backGroundImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 100, 100));
-  chatCellRedBorder(*backGroundImageView_);
   backGroundImageView_->setClipsToBounds(true);
   addSubview(backGroundImageView_);
 }
@@ -95,7 +89,6 @@ void BHMessageBubbleView::createTextBubbleViewWithText(const std::string& text, 
   label->setBackgroundColor(ui::Color::clear());
   label->setNumberOfLines(0);
   label->setFont(ui::Font::system(15));
-  chatCellRedBorder(*label);
   label->setTextColor(isSender ? ui::Color::white() : ui::Color::rgb255(51, 51, 51));
   addSubview(label);
   setAssociatedValue(kTextLabelKey, label);
@@ -208,7 +201,6 @@ std::shared_ptr<ui::Label> BHMessageCell::makeNameLabel(double x) {
 std::shared_ptr<BHMessageBubbleView> BHMessageCell::makeBubble(double x, double width) {
   auto bubble = std::make_shared<BHMessageBubbleView>(ui::Rect(x, 29, width, 40));
   bubble->setBackgroundColor(ui::Color::clear());
-  chatCellRedBorder(*bubble);
   bubble->addGestureRecognizer(ui::TapGestureRecognizer::make([this](ui::GestureRecognizer& recognizer) {
     bubbleViewTapAction(recognizer.state() == ui::GestureState::Ended);
   }));
@@ -233,7 +225,6 @@ const std::shared_ptr<ui::Label>& BHMessageCell::leftNameLabel() {
 const std::shared_ptr<ui::Label>& BHMessageCell::rightNameLabel() {
   if (!rightNameLabel_) {
     rightNameLabel_ = makeNameLabel(chatCellScreenWidth() - 220);
-    rightNameLabel_->setBackgroundColor(ui::Color::red());
   }
   return rightNameLabel_;
 }

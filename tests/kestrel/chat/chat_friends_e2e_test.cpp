@@ -1,6 +1,7 @@
 // The friends page against kestrel-services' chat server: the hub's chat login opens the
 // session, the game-role pager sets the friend-push callbacks, and a friend the server pushes
-// joins the group it names in the list (the groups the player opened stay open).
+// joins the group it names in the list (the groups the player opened stay open), its header
+// naming the group and counting it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -32,10 +33,7 @@ class ChatFriendsTest : public test::UIKitTest {
   std::unique_ptr<services::KestrelServices> services;
 };
 
-// Off for now: in this flow the server reports the push as delivered, but the session's
-// friend cache stays empty; the friends page's own reading of the cache is covered once that
-// is found.
-TEST_F(ChatFriendsTest, DISABLED_AFriendTheServerPushesAppearsInTheList) {
+TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
   auto hub = std::make_shared<BHConversationListViewController>();
   auto navigation = showInNavigation(hub);
   ASSERT_TRUE(runUntil([] { return TVQGameChatManager::manager()->isConnected(); }));
@@ -61,10 +59,11 @@ TEST_F(ChatFriendsTest, DISABLED_AFriendTheServerPushesAppearsInTheList) {
   ASSERT_TRUE(friends);
   friends->view();
   // The sync's own pushes (the seed's friends) come first.
-  runUntil([] { return TVQGameChatManager::manager()->pushedFriends().size() >= 2; }, 5);
-  settle();
+  ASSERT_TRUE(runUntil([&] {
+    auto now = friends->groups();
+    return TVQGameChatManager::manager()->pushedFriends().size() == 2 && !now.empty() && !now.front()->friends.empty();
+  }));
   auto groups = friends->groups();
-  ASSERT_FALSE(groups.empty());
   const std::string groupName = groups.front()->name;
   const size_t before = groups.front()->friends.size();
   groups.front()->opened = true;
@@ -84,6 +83,16 @@ TEST_F(ChatFriendsTest, DISABLED_AFriendTheServerPushesAppearsInTheList) {
       friends->cellForRowAtIndexPath(*friends->tableView(), ui::IndexPath(0, static_cast<long>(before))));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->nameLabel()->text(), "北冥有鱼");
+  // The group's header, as the table shows it, names the group and counts the newcomer inside
+  // its own width.
+  friends->tableView()->layoutIfNeeded();
+  auto header = std::dynamic_pointer_cast<BHGameFriendHeaderView>(friends->tableView()->headerViewForSection(0));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->nameLabel()->text(), groupName);
+  EXPECT_EQ(header->countLabel()->text(), std::to_string(group->online) + "/" + std::to_string(before + 1));
+  auto count = header->countLabel()->convertRectTo(header->countLabel()->bounds(), header);
+  EXPECT_LE(count.maxX(), header->bounds().width());
+  EXPECT_GE(count.minX(), header->nameLabel()->convertRectTo(header->nameLabel()->bounds(), header).maxX());
 }
 
 }  // namespace
