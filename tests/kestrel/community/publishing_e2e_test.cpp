@@ -380,7 +380,9 @@ TEST_F(PublishingTest, ACommentsPicturesAndClipComeBackWithItInItsPostsComments)
   EXPECT_EQ(mine->attachResourceItem->soundItem->soundTime.description(), "2");
   // Comments without files say so.
   for (const auto& item : *detail->comments) {
-    if (item != mine) EXPECT_FALSE(item->hasAttach) << item->commentID.description();
+    if (item != mine) {
+      EXPECT_FALSE(item->hasAttach) << item->commentID.description();
+    }
   }
 }
 
