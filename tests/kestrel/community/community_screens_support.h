@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
@@ -12,6 +14,8 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/net/network_activity.h"
 #include "platform/ui/components/progress_hud.h"
+#include "services/core/context.h"
+#include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -72,6 +76,11 @@ class CommunityScreensTest : public UIKitTest {
       if (!text.empty()) return text;
     }
     return "";
+  }
+  // The first value of the first row the services' store answers to sql, or -1.
+  long long number(const std::string& sql) {
+    auto rows = services->context().store().query(sql, nlohmann::json::array());
+    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
   }
   std::unique_ptr<services::KestrelServices> services;
 };

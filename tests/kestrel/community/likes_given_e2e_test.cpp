@@ -26,10 +26,6 @@ class LikesGivenTest : public test::CommunityScreensTest {
     registerLikesGivenPage();
     logIn("player1");
   }
-  long long number(const std::string& sql) {
-    auto rows = services->context().store().query(sql, json::array());
-    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
-  }
   // Player 1001 has liked exactly `count` posts, the newest the highest post id.
   void likePosts(long long count) {
     auto& store = services->context().store();

@@ -27,10 +27,6 @@ class MissionPagesTest : public test::CommunityScreensTest {
     registerKestrelClasses();
     logIn("player1");
   }
-  long long number(const std::string& sql) {
-    auto rows = services->context().store().query(sql, json::array());
-    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
-  }
   std::vector<std::string> toastTexts() const {
     std::vector<std::string> out;
     for (auto& view : window->subviews()) {

@@ -26,10 +26,6 @@ class PersonalCentreTest : public test::CommunityScreensTest {
     registerKestrelClasses();
     logIn("player1");
   }
-  long long number(const std::string& sql) {
-    auto rows = services->context().store().query(sql, json::array());
-    return rows.empty() ? -1 : rows[0].begin()->get<long long>();
-  }
   template <class Page>
   std::shared_ptr<Page> pageOf(ui::PagerTabStripViewController& pager, size_t index) {
     const auto& pages = pager.pagerTabStripChildViewControllers();
