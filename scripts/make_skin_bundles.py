@@ -276,6 +276,21 @@ def picture(name, size, colour):
     return png(size, size, lambda x, y: white if (x, y) != (0, 0) and mark(x, y) else colour)
 
 
+def sign_button(signed, size, colour):
+    # The sign-in button: a tile of the skin's colour with a white mark, a calendar page while
+    # today is still to sign and a ringed check mark once signed.
+    white = (255, 255, 255, 255)
+    if signed:
+        mark = union(arc(0.5, 0.5, 0.33, 0.07, 0, 360),
+                     stroke([(0.33, 0.51), (0.45, 0.63), (0.68, 0.39)], 0.09))
+    else:
+        page = minus(rect(0.24, 0.28, 0.76, 0.78), rect(0.29, 0.43, 0.71, 0.73))
+        rings = union(rect(0.34, 0.2, 0.4, 0.34), rect(0.6, 0.2, 0.66, 0.34))
+        days = union(*(rect(x, y, x + 0.07, y + 0.07) for x in (0.33, 0.465, 0.6) for y in (0.49, 0.61)))
+        mark = union(page, rings, days)
+    return icon(size, size, [(mark, white)], ground=colour + (255,))
+
+
 def message_bubble(colour):
     # The channel creation's speech bubble (211 x 62 points): a pale card edged in the skin's
     # colour with its tail to the left, towards the cat.
@@ -380,6 +395,8 @@ def main():
                     out.write(like_heart(name.endswith("_selected"), colour))
                 elif name.endswith("avatar_placeholder"):
                     out.write(avatar_placeholder(size, colour))
+                elif name in ("button_sign", "button_signed"):
+                    out.write(sign_button(name == "button_signed", size, colour))
                 elif name == "icon_createChannel_Top_Message_Bg":
                     out.write(message_bubble(colour))
                 elif name == "icon_createChannel_loading_cat":

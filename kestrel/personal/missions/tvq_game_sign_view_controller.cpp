@@ -1,6 +1,7 @@
 #include "kestrel/personal/missions/tvq_game_sign_view_controller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,10 @@ constexpr double kSignRewardAlertDelay = 3;
 constexpr double kSignRewardAlertDuration = 2;
 // The line of a 17-point text needs more than 18 points.
 constexpr double kTopLabelHeight = 22;
+
+// The top label's height: 22 points, or the font's whole line where that is taller (an
+// attributed line that does not fit its label's height is cut, not drawn).
+double signTopLabelHeight() { return std::max(kTopLabelHeight, std::ceil(ui::Font::system(17).lineHeight())); }
 const ui::Color kSignDayTitleColour = ui::Color::rgb255(137, 151, 136);
 
 // Days from 1970-01-01 of a civil date (proleptic Gregorian).
@@ -151,7 +156,7 @@ std::shared_ptr<TVQGameSignAwardView> TVQGameSignAwardView::make(const ui::Rect&
 
 void TVQGameSignAwardView::build() {
   setBackgroundColor(ui::Color::white());
-  topLabel_ = ui::Label::make(ui::Rect(0, 5, 150, kTopLabelHeight));
+  topLabel_ = ui::Label::make(ui::Rect(0, 5, 150, signTopLabelHeight()));
   topLabel_->setFont(ui::Font::system(17));
   topLabel_->setTextColor(ui::Color::rgb255(118, 118, 118));
   topLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -169,6 +174,9 @@ void TVQGameSignAwardView::setContinuousSignDays(long long days) {
   ui::TextAttributes plain;
   plain.font = ui::Font::system(17);
   plain.color = ui::Color::rgb255(118, 118, 118);
+  ui::ParagraphStyle centred;
+  centred.alignment = ui::TextAlignment::Center;
+  plain.paragraphStyle = centred;  // an attributed line keeps its own alignment
   ui::AttributedString line(text, plain);
   if (line.length() > 4) line.setColor(Configuration::mainTintColor(), ui::Range{4, line.length() - 4});
   topLabel_->setAttributedText(line);
@@ -214,7 +222,7 @@ void TVQGameSignAwardView::showAwardAlertWithTitle(const std::string& title, con
 
 void TVQGameSignAwardView::layoutSubviews() {
   ui::View::layoutSubviews();
-  topLabel_->setFrame(ui::Rect((bounds().width() - 150) / 2, 5, 150, kTopLabelHeight));
+  topLabel_->setFrame(ui::Rect((bounds().width() - 150) / 2, 5, 150, signTopLabelHeight()));
   const double top = topLabel_->frame().maxY() + 6;
   container_->setFrame(ui::Rect(10, top, std::max(0.0, bounds().width() - 20), std::max(0.0, bounds().height() - top - 10)));
   placeItems();

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/text/font.h"
 #include "platform/ui/views/layer.h"
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -61,6 +63,7 @@ TEST_F(SignCalendarTest, TheMonthStartsInTheColumnOfItsFirstDayAndRingsToday) {
 }
 
 TEST_F(SignCalendarTest, TheStripFitsAllPicturesAndTintsTheDays) {
+  ui::setFontBackend(nullptr);  // the real glyph metrics: their line is taller than the fixed ones
   auto strip = TVQGameSignAwardView::make(ui::Rect(0, 0, 375, 100));
   strip->layoutIfNeeded();
   nlohmann::json items = nlohmann::json::array();
@@ -76,6 +79,19 @@ TEST_F(SignCalendarTest, TheStripFitsAllPicturesAndTintsTheDays) {
   EXPECT_FALSE(shown[2]->showHighlightedBridgeLine());
   EXPECT_EQ(shown[4]->title(), "米粒+4");
   EXPECT_EQ(strip->topLabel()->text(), "连续签到7天");
+  // The line is drawn, not only set: the label's rect holds grey and tinted ink.
+  auto picture = ui::Renderer::render(*strip, 2);
+  const auto label = strip->topLabel()->frame();
+  int grey = 0, tinted = 0;
+  for (int y = static_cast<int>(label.minY()) * 2; y < static_cast<int>(label.maxY()) * 2; ++y) {
+    for (int x = static_cast<int>(label.minX()) * 2; x < static_cast<int>(label.maxX()) * 2; ++x) {
+      const auto p = picture->pixel(x, y);
+      if (p.r > 240 && p.g > 240 && p.b > 240) continue;
+      ++(p.r == p.g && p.g == p.b ? grey : tinted);
+    }
+  }
+  EXPECT_GT(grey, 20);
+  EXPECT_GT(tinted, 5);
 }
 
 }  // namespace
