@@ -136,6 +136,8 @@ class AttributedString {
   // Calls `body` for each run of the text in order, with the run's attributes (valid while
   // the text is unchanged) and range: one pass, no copies.
   void forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const;
+  // How many runs forEachRun walks.
+  size_t runCount() const { return runs_.size(); }
 
   // ---- Changing attributes ----------------------------------------------------------------
   void modify(Range range, const std::function<void(TextAttributes&)>& change);

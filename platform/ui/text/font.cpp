@@ -19,10 +19,12 @@ Font Font::named(const std::string& name, double size) { return Font(name, size)
 
 bool Font::isSystem() const { return name_ == kSystemFontName || name_ == kBoldSystemFontName; }
 
-bool Font::isBold() const {
-  if (name_ == kBoldSystemFontName) return true;
-  if (isSystem()) return false;
-  return base::text::asciiLower(name_).find("bold") != std::string::npos;
+Font::Font(std::string name, double size) : name_(std::move(name)), size_(size), bold_(boldName(name_)) {}
+
+bool Font::boldName(const std::string& name) {
+  if (name == kBoldSystemFontName) return true;
+  if (name == kSystemFontName) return false;
+  return base::text::asciiLower(name).find("bold") != std::string::npos;
 }
 
 Font Font::withSize(double size) const { return Font(name_, size); }

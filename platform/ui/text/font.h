@@ -37,7 +37,7 @@ class Font {
   double pointSize() const { return size_; }
   bool isSystem() const;
   // The bold system font, or a named font whose name contains "Bold" (any case).
-  bool isBold() const;
+  bool isBold() const { return bold_; }
   Font withSize(double size) const;
 
   // Metrics from the installed backend.
@@ -53,9 +53,11 @@ class Font {
   std::string description() const;  // "<name> 16pt"
 
  private:
-  Font(std::string name, double size) : name_(std::move(name)), size_(size) {}
+  Font(std::string name, double size);
+  static bool boldName(const std::string& name);
   std::string name_;
   double size_ = kDefaultSize;
+  bool bold_ = false;  // from the name, found once
 };
 
 // What text measurement needs to know of glyphs. Implementations must be safe to call from

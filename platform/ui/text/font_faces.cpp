@@ -1,5 +1,7 @@
 #include "platform/ui/text/font_faces.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -40,6 +42,24 @@ FT_Face openFamily(FT_Library lib, const char* path, const char* family) {
   return fallback;
 }
 
+// The advances in ems of 256 consecutive code points in one face. An entry is negative until
+// measured; once written it never changes (the faces never do), so it is read without the lock.
+struct AdvancePage {
+  std::atomic<double> em[256];
+  AdvancePage() {
+    for (auto& e : em) e.store(-1, std::memory_order_relaxed);
+  }
+};
+constexpr char32_t kAdvancePageCount = 0x110000 / 256;
+
+EmMetrics emMetricsOf(FT_Face face) {
+  if (!face || face->units_per_EM == 0) return {0.8, -0.2, 0};
+  double em = face->units_per_EM;
+  double asc = face->ascender / em, desc = face->descender / em;
+  double gap = std::max(0.0, face->height / em - (asc - desc));
+  return {asc, desc, gap};
+}
+
 struct Faces {
   std::mutex mutex;
   FT_Library lib = nullptr;
@@ -47,6 +67,10 @@ struct Faces {
   FT_Face drawRegular = nullptr, drawBold = nullptr;
   std::unordered_map<char32_t, Glyph> glyphs[2];
   std::unordered_map<unsigned, EmojiBitmap> emojiBitmaps;
+  // Per weight (regular, bold): the measured advances by page of code points, made on first
+  // use and kept for the process; and the line metrics, fixed once the faces are open.
+  std::atomic<AdvancePage*> advancePages[2][kAdvancePageCount] = {};
+  EmMetrics lineMetrics[2];
 
   Faces() {
     if (FT_Init_FreeType(&lib) != 0) return;
@@ -59,6 +83,8 @@ struct Faces {
     if (FT_New_Face(lib, kEmojiFontPath, 0, &emoji) != 0) emoji = nullptr;
     if (emoji && emoji->num_fixed_sizes > 0) FT_Select_Size(emoji, 0);
     if (!regular) base::log::warning("ui", "The CJK font is missing: text is measured with fixed advances");
+    lineMetrics[0] = emMetricsOf(regular);
+    lineMetrics[1] = emMetricsOf(bold);
   }
 };
 
@@ -133,20 +159,32 @@ Glyph glyphFor(char32_t c, bool bold) {
 
 void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out) {
   Faces& f = faces();
+  auto& pages = f.advancePages[bold ? 1 : 0];
+  // Read what is measured already without the lock; measure the rest under it.
+  bool missing = false;
+  for (size_t i = 0; i < count; ++i) {
+    char32_t c = codePoints[i];
+    AdvancePage* page = c < 0x110000 ? pages[c >> 8].load(std::memory_order_acquire) : nullptr;
+    out[i] = page ? page->em[c & 0xFF].load(std::memory_order_relaxed) : -1;
+    missing |= out[i] < 0;
+  }
+  if (!missing) return;
   std::lock_guard lock(f.mutex);
-  for (size_t i = 0; i < count; ++i) out[i] = glyphLocked(f, codePoints[i], bold).advanceEm;
+  for (size_t i = 0; i < count; ++i) {
+    if (out[i] >= 0) continue;
+    char32_t c = codePoints[i];
+    out[i] = glyphLocked(f, c, bold).advanceEm;
+    if (c >= 0x110000 || out[i] < 0) continue;
+    AdvancePage* page = pages[c >> 8].load(std::memory_order_relaxed);
+    if (!page) {
+      page = new AdvancePage();  // kept for the process, like the faces
+      pages[c >> 8].store(page, std::memory_order_release);
+    }
+    page->em[c & 0xFF].store(out[i], std::memory_order_relaxed);
+  }
 }
 
-EmMetrics lineMetrics(bool bold) {
-  Faces& f = faces();
-  std::lock_guard lock(f.mutex);
-  FT_Face face = bold ? f.bold : f.regular;
-  if (!face || face->units_per_EM == 0) return {0.8, -0.2, 0};
-  double em = face->units_per_EM;
-  double asc = face->ascender / em, desc = face->descender / em;
-  double gap = std::max(0.0, face->height / em - (asc - desc));
-  return {asc, desc, gap};
-}
+EmMetrics lineMetrics(bool bold) { return faces().lineMetrics[bold ? 1 : 0]; }
 
 EmojiBitmap emojiBitmap(unsigned index) {
   Faces& f = faces();

@@ -59,23 +59,27 @@ std::vector<bool> boundaries(std::u16string_view text, Kind kind) {
   return out;
 }
 
-// Whether every code unit is a grapheme of its own, so that every position is a boundary (as
-// the character iterator would find): no surrogates, no CR LF pair, and every character one
-// that the grapheme rules never join to a neighbour (Other, or a control that breaks on both
-// sides). Most texts pass, and this is several times cheaper than iterating.
+// CJK ideographs, the CJK punctuation before the ideographic tone marks and the full-width
+// forms: characters the grapheme rules never join, found without asking ICU.
+bool graphemeOfItsOwn(char16_t u) {
+  return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x3029) ||
+         (u >= 0xFF01 && u <= 0xFF60);
+}
+
+}  // namespace
+
 bool everyUnitIsAGrapheme(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t u = text[i];
     if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return false;
     if (u < 0x0300) continue;  // no extending, joining or prepended character below U+0300
+    if (graphemeOfItsOwn(u)) continue;
     if (u >= 0xD800 && u <= 0xDFFF) return false;
     auto kind = u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK);
     if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL) return false;
   }
   return true;
 }
-
-}  // namespace
 
 std::vector<bool> lineBreakOpportunities(std::u16string_view text) { return boundaries(text, Kind::Line); }
 

@@ -14,5 +14,10 @@ inline bool isHardBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x20
 std::vector<bool> lineBreakOpportunities(std::u16string_view text);
 // boundaries[i] is true when a grapheme cluster starts (or the text ends) at index i.
 std::vector<bool> graphemeBoundaries(std::u16string_view text);
+// Whether every code unit is a grapheme of its own, so that every position is a boundary (as
+// the character iterator would find): no surrogates, no CR LF pair, and every character one
+// that the grapheme rules never join to a neighbour (Other, or a control that breaks on both
+// sides). Most texts pass, and this is several times cheaper than iterating.
+bool everyUnitIsAGrapheme(std::u16string_view text);
 
 }  // namespace ui

@@ -35,36 +35,113 @@ Metrics fontMetrics(const FontBackend& backend, const Font& font) {
   return {m.ascender, -m.descender, m.leading};
 }
 
-// Advances and vertical metrics of every code unit.
-struct Measured {
-  std::vector<double> advance;
-  std::vector<Metrics> metrics;
+// The font of text without a font attribute, made once.
+const Font& theDefaultTextFont() {
+  static const Font font = Font::system(Font::kDefaultSize);
+  return font;
+}
+
+// The text's runs by where they start, each with its vertical metrics (its font's, or its
+// attachment's), for reading the attributes at an index without copying them or walking the
+// runs from the start each time.
+class RunIndex {
+ public:
+  RunIndex(const AttributedString& text, const FontBackend& backend) : length_(text.length()) {
+    runs_.reserve(text.runCount());
+    const Font* lastFont = nullptr;
+    Metrics lastMetrics;
+    text.forEachRun([&](const TextAttributes& a, Range run) {
+      if (run.length == 0) return;
+      Metrics m;
+      if (a.attachment) {
+        m = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
+      } else {
+        // Neighbouring runs mostly share a font: ask the backend once for it.
+        const Font& font = a.font ? *a.font : theDefaultTextFont();
+        if (!lastFont || !(*lastFont == font)) lastMetrics = fontMetrics(backend, font);
+        lastFont = &font;
+        m = lastMetrics;
+      }
+      runs_.push_back({run.location, &a, m});
+    });
+  }
+  size_t count() const { return runs_.size(); }
+  // The run holding `index` (the run count past the end).
+  size_t runAt(size_t index) const {
+    if (index >= length_) return runs_.size();
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), index,
+                                  [](size_t i, const Entry& e) { return i < e.start; });
+    return static_cast<size_t>(after - runs_.begin()) - 1;
+  }
+  // The same, walking on from run `from` when it starts at or before `index`: for indices
+  // taken in order (line by line), which makes the walks together one pass over the runs.
+  size_t runAt(size_t index, size_t from) const {
+    if (index >= length_) return runs_.size();
+    if (from >= runs_.size() || runs_[from].start > index) return runAt(index);
+    while (from + 1 < runs_.size() && runs_[from + 1].start <= index) ++from;
+    return from;
+  }
+  // The attributes at `index` (none past the end).
+  const TextAttributes& at(size_t index) const { return attributesOf(runAt(index)); }
+  const TextAttributes& attributesOf(size_t run) const {
+    static const TextAttributes kNone;
+    return run < runs_.size() ? *runs_[run].attributes : kNone;
+  }
+  size_t runStart(size_t run) const { return runs_[run].start; }
+  size_t runEnd(size_t run) const { return run + 1 < runs_.size() ? runs_[run + 1].start : length_; }
+  // The largest ascent, descent and leading of the characters [start, end) (not empty);
+  // `from` as in runAt.
+  Metrics metricsOver(size_t start, size_t end, size_t from = SIZE_MAX) const {
+    Metrics m;
+    for (size_t r = runAt(start, from); r < runs_.size() && runs_[r].start < end; ++r) {
+      m.ascent = std::max(m.ascent, runs_[r].metrics.ascent);
+      m.descent = std::max(m.descent, runs_[r].metrics.descent);
+      m.leading = std::max(m.leading, runs_[r].metrics.leading);
+    }
+    return m;
+  }
+
+ private:
+  struct Entry {
+    size_t start;
+    const TextAttributes* attributes;
+    Metrics metrics;
+  };
+  size_t length_;
+  std::vector<Entry> runs_;
 };
 
-Measured measure(const AttributedString& text, const FontBackend& backend) {
+// The advance of every code unit: each run measured with one backend call.
+std::vector<double> measure(const AttributedString& text, const RunIndex& runs, const FontBackend& backend) {
   const std::u16string& t = text.utf16();
-  Measured m;
-  m.advance.assign(t.size(), 0);
-  m.metrics.assign(t.size(), {});
+  std::vector<double> advance(t.size(), 0);
   char32_t previous = 0;
-  const Font fallback = defaultTextFont();
-  // The run's code points that take an advance, and where each goes: measured in one call.
+  // The run's code points that take an advance, and where each goes.
   std::vector<char32_t> codePoints;
   std::vector<size_t> at;
   std::vector<double> advances;
-  text.forEachRun([&](const TextAttributes& a, Range run) {
-    const Font& font = a.font ? *a.font : fallback;
-    Metrics fm = fontMetrics(backend, font);
+  for (size_t r = 0; r < runs.count(); ++r) {
+    const TextAttributes& a = runs.attributesOf(r);
+    const size_t begin = runs.runStart(r), end = std::min(runs.runEnd(r), t.size());
+    if (a.attachment) {
+      std::fill(advance.begin() + static_cast<long>(begin), advance.begin() + static_cast<long>(end),
+                std::max(0.0, a.attachment->width));
+      previous = 0;
+      continue;
+    }
+    const Font& font = a.font ? *a.font : theDefaultTextFont();
+    // Most runs hold no surrogate and no joiner: every unit is a code point measured in place.
+    bool plain = previous != 0x200D;
+    for (size_t i = begin; plain && i < end; ++i) plain = !(t[i] >= 0xD800 && t[i] <= 0xDFFF) && t[i] != 0x200D;
+    if (plain) {
+      codePoints.assign(t.begin() + static_cast<long>(begin), t.begin() + static_cast<long>(end));
+      backend.advances(font, codePoints.data(), codePoints.size(), advance.data() + begin);
+      if (end > begin) previous = t[end - 1];
+      continue;
+    }
     codePoints.clear();
     at.clear();
-    for (size_t i = run.location; i < run.end() && i < t.size(); ++i) {
-      if (a.attachment) {
-        m.advance[i] = std::max(0.0, a.attachment->width);
-        m.metrics[i] = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
-        previous = 0;
-        continue;
-      }
-      m.metrics[i] = fm;
+    for (size_t i = begin; i < end; ++i) {
       if (isLowSurrogate(t[i]) && i > 0 && isHighSurrogate(t[i - 1])) continue;
       char32_t c = codePointAt(t, i);
       // A joined emoji sequence shows as its first part.
@@ -76,46 +153,16 @@ Measured measure(const AttributedString& text, const FontBackend& backend) {
     }
     advances.resize(codePoints.size());
     backend.advances(font, codePoints.data(), codePoints.size(), advances.data());
-    for (size_t k = 0; k < at.size(); ++k) m.advance[at[k]] = advances[k];
-  });
-  return m;
+    for (size_t k = 0; k < at.size(); ++k) advance[at[k]] = advances[k];
+  }
+  return advance;
 }
-
-// The text's runs by where they start, for reading the attributes at an index without
-// copying them or walking the runs from the start each time.
-class RunIndex {
- public:
-  explicit RunIndex(const AttributedString& text) : length_(text.length()) {
-    text.forEachRun([&](const TextAttributes& a, Range run) {
-      if (run.length == 0) return;
-      starts_.push_back(run.location);
-      attributes_.push_back(&a);
-    });
-  }
-  // The run holding `index` (the run count past the end).
-  size_t runAt(size_t index) const {
-    if (index >= length_) return starts_.size();
-    return static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), index) - starts_.begin()) - 1;
-  }
-  // The attributes at `index` (none past the end).
-  const TextAttributes& at(size_t index) const {
-    static const TextAttributes kNone;
-    size_t r = runAt(index);
-    return r < starts_.size() ? *attributes_[r] : kNone;
-  }
-  size_t runEnd(size_t run) const { return run + 1 < starts_.size() ? starts_[run + 1] : length_; }
-
- private:
-  size_t length_;
-  std::vector<size_t> starts_;
-  std::vector<const TextAttributes*> attributes_;
-};
 
 TextAlignment alignmentOf(const ParagraphStyle* style) { return style ? style->alignment : TextAlignment::Natural; }
 
 }  // namespace
 
-Font defaultTextFont() { return Font::system(Font::kDefaultSize); }
+Font defaultTextFont() { return theDefaultTextFont(); }
 
 void FixedLineHeightModifier::modifyLines(std::vector<RichTextLine>& lines, const AttributedString&,
                                           const TextContainer& container) const {
@@ -131,19 +178,30 @@ struct LayoutBuilder {
   const std::u16string& t;
   const FontBackend& backend;
   const RunIndex runs;
-  Measured m;
+  const std::vector<double> advance;  // of every code unit
+  // Where characters start: every unit when `unitGraphemes`, else where `graphemes` says.
+  const bool unitGraphemes;
   std::vector<bool> breaks, graphemes;
 
   LayoutBuilder(RichTextLayout& layout, const FontBackend& backend)
-      : out(layout), text(layout.text_), t(layout.text_.utf16()), backend(backend), runs(layout.text_) {
-    m = measure(text, backend);
-    graphemes = graphemeBoundaries(t);
+      : out(layout),
+        text(layout.text_),
+        t(layout.text_.utf16()),
+        backend(backend),
+        runs(layout.text_, backend),
+        advance(measure(text, runs, backend)),
+        unitGraphemes(everyUnitIsAGrapheme(t)) {
+    if (!unitGraphemes) graphemes = graphemeBoundaries(t);
     if (out.container_.lineBreakMode != LineBreakMode::CharWrap) breaks = lineBreakOpportunities(t);
   }
 
+  mutable size_t lineRun = 0;  // the run where the last line made starts
+
+  bool startsGrapheme(size_t i) const { return unitGraphemes || graphemes[i]; }
+
   size_t nextGrapheme(size_t i, size_t limit) const {
     size_t j = i + 1;
-    while (j < limit && !graphemes[j]) ++j;
+    while (j < limit && !startsGrapheme(j)) ++j;
     return std::min(j, limit);
   }
 
@@ -155,9 +213,12 @@ struct LayoutBuilder {
       double x = 0;
       size_t i = lineStart, lastBreak = lineStart, stop = end;
       while (i < end) {
-        size_t next = nextGrapheme(i, end);
-        double w = 0;
-        for (size_t k = i; k < next; ++k) w += m.advance[k];
+        size_t next = i + 1;
+        double w = advance[i];
+        if (!unitGraphemes) {
+          next = nextGrapheme(i, end);
+          for (size_t k = i + 1; k < next; ++k) w += advance[k];
+        }
         bool space = isHangingSpace(t[i]);
         if (!space && i > lineStart && x + w > width + kFitTolerance) {
           stop = (!charWrap && lastBreak > lineStart) ? lastBreak : i;
@@ -180,25 +241,24 @@ struct LayoutBuilder {
     double x = 0;
     for (size_t i = start; i < end; ++i) {
       line.carets[i - start] = x;
-      x += m.advance[i];
+      x += advance[i];
     }
     line.carets[end - start] = x;
     size_t last = visibleEnd;
     while (last > start && (isHangingSpace(t[last - 1]) || isHardBreak(t[last - 1]))) --last;
     line.width = line.carets[last - start];
+    // The line's break counts only when it is the whole line.
+    size_t contentEnd = end;
+    if (end - start > 1)
+      while (contentEnd > start && isHardBreak(t[contentEnd - 1])) --contentEnd;
     Metrics lm;
-    bool any = false;
-    for (size_t i = start; i < end; ++i) {
-      if (isHardBreak(t[i]) && end - start > 1) continue;
-      lm.ascent = std::max(lm.ascent, m.metrics[i].ascent);
-      lm.descent = std::max(lm.descent, m.metrics[i].descent);
-      lm.leading = std::max(lm.leading, m.metrics[i].leading);
-      any = true;
-    }
-    if (!any) {
+    if (contentEnd > start) {
+      lineRun = runs.runAt(start, lineRun);
+      lm = runs.metricsOver(start, contentEnd, lineRun);
+    } else {
       // An empty line (an empty last paragraph) takes the font of the character before it.
       const TextAttributes& a = runs.at(start > 0 ? start - 1 : t.size());
-      lm = fontMetrics(backend, a.font.value_or(defaultTextFont()));
+      lm = fontMetrics(backend, a.font ? *a.font : theDefaultTextFont());
     }
     line.ascent = lm.ascent;
     line.descent = lm.descent;
@@ -219,9 +279,8 @@ struct LayoutBuilder {
   }
 
   double advanceOf(const AttributedString& s) const {
-    Measured mm = measure(s, backend);
     double w = 0;
-    for (double a : mm.advance) w += a;
+    for (double a : measure(s, RunIndex(s, backend), backend)) w += a;
     return w;
   }
 
@@ -233,7 +292,7 @@ struct LayoutBuilder {
     double room = width - advanceOf(tok) + kFitTolerance;
     auto widthOf = [&](size_t a, size_t b) {
       double w = 0;
-      for (size_t i = a; i < b; ++i) w += m.advance[i];
+      for (size_t i = a; i < b; ++i) w += advance[i];
       return w;
     };
     auto prefixEnd = [&](double limit) {
@@ -250,7 +309,7 @@ struct LayoutBuilder {
       size_t s = end;
       while (s > start) {
         size_t p = s - 1;
-        while (p > start && !graphemes[p]) --p;
+        while (p > start && !startsGrapheme(p)) --p;
         if (widthOf(p, end) > limit) break;
         s = p;
       }
@@ -283,14 +342,18 @@ struct LayoutBuilder {
         break;
       }
     }
-    Measured sm = measure(shown, backend);
+    const RunIndex shownRuns(shown, backend);
+    const std::vector<double> shownAdvance = measure(shown, shownRuns, backend);
     line.truncatedCarets.assign(shown.length() + 1, 0);
     double x = 0;
     for (size_t i = 0; i < shown.length(); ++i) {
       line.truncatedCarets[i] = x;
-      x += sm.advance[i];
-      line.ascent = std::max(line.ascent, sm.metrics[i].ascent);
-      line.descent = std::max(line.descent, sm.metrics[i].descent);
+      x += shownAdvance[i];
+    }
+    if (!shown.empty()) {
+      Metrics sm = shownRuns.metricsOver(0, shown.length());
+      line.ascent = std::max(line.ascent, sm.ascent);
+      line.descent = std::max(line.descent, sm.descent);
     }
     line.truncatedCarets[shown.length()] = x;
     line.width = x;
@@ -308,12 +371,13 @@ struct LayoutBuilder {
     size_t rowLimit = c.maximumNumberOfRows == 0 ? SIZE_MAX : c.maximumNumberOfRows;
     bool cutByRows = false;
     size_t p = 0;
+    std::vector<std::pair<size_t, size_t>> spans;
     while (p < t.size() && !cutByRows) {
       size_t e = p;
       while (e < t.size() && !isHardBreak(t[e])) ++e;
       size_t after = e;
       if (after < t.size()) after += (t[after] == '\r' && after + 1 < t.size() && t[after + 1] == '\n') ? 2 : 1;
-      std::vector<std::pair<size_t, size_t>> spans;
+      spans.clear();
       wrap(p, e, width, spans);
       for (size_t k = 0; k < spans.size(); ++k) {
         if (lines.size() >= rowLimit) {
@@ -336,10 +400,12 @@ struct LayoutBuilder {
 
     // Place them.
     double y = c.insets.top;
+    size_t run = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       RichTextLine& line = lines[i];
       line.row = i;
-      const TextAttributes& a = runs.at(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      run = runs.runAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1), run);
+      const TextAttributes& a = runs.attributesOf(run);
       const ParagraphStyle* style = a.paragraphStyle ? &*a.paragraphStyle : nullptr;
       double natural = line.ascent + line.descent + line.leading;
       double height = natural;
@@ -372,8 +438,10 @@ struct LayoutBuilder {
       alignWidth = 0;
       for (auto& line : lines) alignWidth = std::max(alignWidth, line.width);
     }
+    run = 0;
     for (auto& line : lines) {
-      const TextAttributes& a = runs.at(std::min(line.range.location, t.empty() ? 0 : t.size() - 1));
+      run = runs.runAt(std::min(line.range.location, t.empty() ? 0 : t.size() - 1), run);
+      const TextAttributes& a = runs.attributesOf(run);
       TextAlignment align = alignmentOf(a.paragraphStyle ? &*a.paragraphStyle : nullptr);
       if (align == TextAlignment::Center) line.position.x += (alignWidth - line.width) / 2;
       if (align == TextAlignment::Right) line.position.x += alignWidth - line.width;
@@ -393,11 +461,13 @@ struct LayoutBuilder {
                      : box.maxY() + c.insets.bottom;
       out.boundingSize_ = Size(std::ceil(w - 1e-9), std::ceil(h - 1e-9));
     }
+    run = 0;
     for (auto& line : lines) {
       if (line.truncated) continue;
-      for (size_t i = line.range.location, run = runs.runAt(i); i < line.range.end(); i = runs.runEnd(run++)) {
-        const TextAttributes& a = runs.at(i);
-        for (size_t k = i; a.attachment && k < std::min(runs.runEnd(run), line.range.end()); ++k) {
+      run = runs.runAt(line.range.location, run);
+      for (size_t i = line.range.location, r = run; i < line.range.end(); i = runs.runEnd(r++)) {
+        const TextAttributes& a = runs.attributesOf(r);
+        for (size_t k = i; a.attachment && k < std::min(runs.runEnd(r), line.range.end()); ++k) {
           double x = line.position.x + line.carets[k - line.range.location];
           Rect frame(x, line.position.y - a.attachment->ascent, a.attachment->width,
                      a.attachment->ascent + a.attachment->descent);
@@ -511,7 +581,7 @@ Rect RichTextLayout::caretRect(size_t index) const {
     return Rect(line.position.x + carets[i], line.top(), 2, line.ascent + line.descent);
   }
   double top = container_.insets.top;
-  Metrics fm = fontMetrics(*fontBackend(), defaultTextFont());
+  Metrics fm = fontMetrics(*fontBackend(), theDefaultTextFont());
   return Rect(container_.insets.left, top, 2, fm.ascent + fm.descent);
 }
 
