@@ -49,6 +49,25 @@ TEST_F(FreeTypeFontBackendTest, ARunMeasuresAsItsCodePoints) {
   }
 }
 
+// Advances are kept per weight once measured: whichever weight or size is measured first, a
+// run measures as each of its code points does alone in its own font, every time.
+TEST_F(FreeTypeFontBackendTest, KeptAdvancesBelongToTheirWeightAndSize) {
+  const std::u32string run = U"WMil中。😀\u00E9\U00020000";
+  const Font fonts[] = {Font::boldSystem(16), Font::system(16), Font::system(24), Font::named("Helvetica-Bold", 24)};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Font& font : fonts) {
+      SCOPED_TRACE(font.description());
+      std::vector<double> advances(run.size(), -1);
+      backend->advances(font, run.data(), run.size(), advances.data());
+      for (size_t i = 0; i < run.size(); ++i)
+        EXPECT_EQ(advances[i], backend->advance(font, run[i])) << i;  // one code point: not from the pages
+    }
+  }
+  EXPECT_TRUE(Font::named("Helvetica-Bold", 12).isBold());
+  EXPECT_FALSE(Font::named("Heiti SC", 12).isBold());
+  EXPECT_EQ(Font::named("Heiti SC", 12).withSize(20), Font::named("Heiti SC", 20));
+}
+
 TEST_F(FreeTypeFontBackendTest, IsTheDefaultBackendAndDrawsInk) {
   EXPECT_NE(std::dynamic_pointer_cast<ui::FreeTypeFontBackend>(ui::fontBackend()), nullptr);
   ui::GraphicsContext context(ui::Size(120, 30), 2);

@@ -104,6 +104,51 @@ TEST_F(RichTextLayoutTest, MeasurementTable) {
   EXPECT_EQ(withAttachment().length(), 3u);
 }
 
+// Each line is as tall as the fonts on it; a line holding only a paragraph's break takes the
+// font before it, and a break alone on its line (an empty paragraph) its own.
+TEST_F(RichTextLayoutTest, EachLineTakesTheMetricsOfItsOwnRuns) {
+  auto sized = [](std::initializer_list<std::pair<const char*, double>> pieces) {
+    AttributedString s;
+    ui::Color shade = ui::Color::fromRGB(0x000000);
+    for (const auto& [piece, size] : pieces) {
+      ui::TextAttributes a;
+      a.font = Font::system(size);
+      a.color = shade;  // every piece its own run, even at one size
+      shade = ui::Color::fromRGB(shade == ui::Color::fromRGB(0) ? 0xff0000 : 0);
+      s.append(AttributedString(piece, a));
+    }
+    return s;
+  };
+  struct Case {
+    const char* name;
+    AttributedString text;
+    double width;
+    std::vector<std::string> lines;
+    std::vector<double> ascents, widths;
+  } cases[] = {
+      {"two sizes on the first line, one on the second", sized({{"ab", 32}, {"cd", 16}}), 40, {"abc", "d"},
+       {32, 16}, {40, 8}},
+      {"a line of CR LF alone takes the font before it", sized({{"a\r\n", 32}, {"\r\n", 16}, {"b", 16}}), 100,
+       {"a\r\n", "\r\n", "b"}, {32, 32, 16}, {16, 0, 8}},
+      {"a break alone on its line takes its own font", sized({{"a\n", 16}, {"\n", 32}, {"b", 16}}), 100,
+       {"a\n", "\n", "b"}, {16, 32, 16}, {8, 0, 8}},
+      {"a joined emoji across two runs is one glyph", sized({{"👩\u200D", 16}, {"💻x", 16}}), 100, {"👩\u200D💻x"},
+       {16}, {24}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto layout = RichTextLayout::layout(TextContainer::withWidth(c.width), c.text);
+    EXPECT_EQ(lineTexts(*layout), c.lines);
+    std::vector<double> ascents, widths;
+    for (const auto& line : layout->lines()) {
+      ascents.push_back(line.ascent);
+      widths.push_back(line.width);
+    }
+    EXPECT_EQ(ascents, c.ascents);
+    EXPECT_EQ(widths, c.widths);
+  }
+}
+
 TEST_F(RichTextLayoutTest, HeightLimitInsetsAndAlignment) {
   TextContainer container(Size(60, 50), ui::EdgeInsets(5, 4, 5, 4));
   container.truncationType = ui::TextTruncationType::End;
