@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/glyph_renderer.h"
@@ -54,6 +55,7 @@ class RunIndex {
       if (run.length == 0) return;
       Metrics m;
       if (a.attachment) {
+        attachmentUnits_ += run.length;
         m = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
       } else {
         // Neighbouring runs mostly share a font: ask the backend once for it.
@@ -66,6 +68,8 @@ class RunIndex {
     });
   }
   size_t count() const { return runs_.size(); }
+  // How many characters are attachments.
+  size_t attachmentUnits() const { return attachmentUnits_; }
   // The run holding `index` (the run count past the end).
   size_t runAt(size_t index) const {
     if (index >= length_) return runs_.size();
@@ -109,6 +113,7 @@ class RunIndex {
   };
   size_t length_;
   std::vector<Entry> runs_;
+  size_t attachmentUnits_ = 0;
 };
 
 // The advance of every code unit: each run measured with one backend call.
@@ -134,8 +139,12 @@ std::vector<double> measure(const AttributedString& text, const RunIndex& runs, 
     bool plain = previous != 0x200D;
     for (size_t i = begin; plain && i < end; ++i) plain = !(t[i] >= 0xD800 && t[i] <= 0xDFFF) && t[i] != 0x200D;
     if (plain) {
-      codePoints.assign(t.begin() + static_cast<long>(begin), t.begin() + static_cast<long>(end));
-      backend.advances(font, codePoints.data(), codePoints.size(), advance.data() + begin);
+      char32_t chunk[256];
+      for (size_t from = begin; from < end; from += std::size(chunk)) {
+        size_t n = std::min(std::size(chunk), end - from);
+        std::copy(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(from + n), chunk);
+        backend.advances(font, chunk, n, advance.data() + from);
+      }
       if (end > begin) previous = t[end - 1];
       continue;
     }
@@ -205,8 +214,13 @@ struct LayoutBuilder {
     return std::min(j, limit);
   }
 
-  // Lines [start, end) of a paragraph without its break, wrapped at `width`.
-  void wrap(size_t start, size_t end, double width, std::vector<std::pair<size_t, size_t>>& lines) const {
+  // A line's characters [start, end), the visible ones ending at visibleEnd.
+  struct LineSpan {
+    size_t start, visibleEnd, end;
+  };
+
+  // Adds the lines of the paragraph [start, end) without its break, wrapped at `width`.
+  void wrap(size_t start, size_t end, double width, std::vector<LineSpan>& lines) const {
     bool charWrap = out.container_.lineBreakMode == LineBreakMode::CharWrap;
     size_t lineStart = start;
     do {
@@ -229,7 +243,7 @@ struct LayoutBuilder {
         if (charWrap || (i < end && breaks[i])) lastBreak = i;
       }
       if (i >= end) stop = end;
-      lines.emplace_back(lineStart, stop);
+      lines.push_back({lineStart, stop, stop});
       lineStart = stop;
     } while (lineStart < end);
   }
@@ -367,36 +381,34 @@ struct LayoutBuilder {
     const double bottomLimit = c.size.height - c.insets.bottom;
 
     // Break into lines, paragraph by paragraph.
-    std::vector<RichTextLine> lines;
     size_t rowLimit = c.maximumNumberOfRows == 0 ? SIZE_MAX : c.maximumNumberOfRows;
     bool cutByRows = false;
     size_t p = 0;
-    std::vector<std::pair<size_t, size_t>> spans;
+    std::vector<LineSpan> spans;
     while (p < t.size() && !cutByRows) {
       size_t e = p;
       while (e < t.size() && !isHardBreak(t[e])) ++e;
       size_t after = e;
       if (after < t.size()) after += (t[after] == '\r' && after + 1 < t.size() && t[after + 1] == '\n') ? 2 : 1;
-      spans.clear();
       wrap(p, e, width, spans);
-      for (size_t k = 0; k < spans.size(); ++k) {
-        if (lines.size() >= rowLimit) {
-          cutByRows = true;
-          break;
-        }
-        bool lastOfParagraph = k + 1 == spans.size();
-        lines.push_back(makeLine(spans[k].first, spans[k].second, lastOfParagraph ? after : spans[k].second));
+      spans.back().end = after;  // the paragraph's last line holds its break
+      if (spans.size() > rowLimit) {
+        spans.resize(rowLimit);
+        cutByRows = true;
       }
       p = after;
     }
     // A text ending in a line break has an empty last line.
     if (!cutByRows && !t.empty() && isHardBreak(t.back())) {
-      if (lines.size() >= rowLimit) {
+      if (spans.size() >= rowLimit) {
         cutByRows = true;
       } else {
-        lines.push_back(makeLine(t.size(), t.size(), t.size()));
+        spans.push_back({t.size(), t.size(), t.size()});
       }
     }
+    std::vector<RichTextLine> lines;
+    lines.reserve(spans.size());
+    for (const LineSpan& span : spans) lines.push_back(makeLine(span.start, span.visibleEnd, span.end));
 
     // Place them.
     double y = c.insets.top;
@@ -461,6 +473,7 @@ struct LayoutBuilder {
                      : box.maxY() + c.insets.bottom;
       out.boundingSize_ = Size(std::ceil(w - 1e-9), std::ceil(h - 1e-9));
     }
+    if (runs.attachmentUnits() > 0) out.attachments_.reserve(runs.attachmentUnits());
     run = 0;
     for (auto& line : lines) {
       if (line.truncated) continue;
