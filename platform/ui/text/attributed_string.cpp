@@ -1,6 +1,7 @@
 #include "platform/ui/text/attributed_string.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/base/text.h"
 
@@ -65,14 +66,36 @@ bool TextAttributes::operator==(const TextAttributes& other) const {
 
 // ---- AttributedString ----------------------------------------------------------------------
 
-AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) : text_(toUTF16(utf8)) {
-  if (!text_.empty()) runs_.push_back({text_.size(), std::move(attributes)});
+const AttributedString::Storage& AttributedString::emptyStorage() {
+  static const Storage kEmpty;
+  return kEmpty;
+}
+
+AttributedString::Storage& AttributedString::mutableData() {
+  if (!data_) {
+    data_ = std::make_shared<Storage>();
+  } else if (data_.use_count() > 1) {
+    data_ = std::make_shared<Storage>(*data_);
+  } else {
+    // The last other holder let go: its reads come before this string's writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *data_;
+}
+
+AttributedString::AttributedString(std::string_view utf8, TextAttributes attributes) {
+  if (utf8.empty()) return;
+  Storage& d = mutableData();
+  d.text = toUTF16(utf8);
+  if (!d.text.empty()) d.runs.push_back({d.text.size(), std::move(attributes)});
 }
 
 AttributedString AttributedString::fromUTF16(std::u16string text, TextAttributes attributes) {
   AttributedString s;
-  s.text_ = std::move(text);
-  if (!s.text_.empty()) s.runs_.push_back({s.text_.size(), std::move(attributes)});
+  if (text.empty()) return s;
+  Storage& d = s.mutableData();
+  d.text = std::move(text);
+  d.runs.push_back({d.text.size(), std::move(attributes)});
   return s;
 }
 
@@ -84,30 +107,31 @@ AttributedString AttributedString::attachmentString(std::shared_ptr<const TextAt
   return fromUTF16(std::u16string(1, kAttachmentCharacter), std::move(attributes));
 }
 
-std::string AttributedString::string() const { return toUTF8(text_); }
+std::string AttributedString::string() const { return toUTF8(data().text); }
 
 Range AttributedString::clip(Range range) const {
-  size_t location = std::min(range.location, text_.size());
-  size_t length = std::min(range.length, text_.size() - location);
+  const size_t size = length();
+  size_t location = std::min(range.location, size);
+  size_t length = std::min(range.length, size - location);
   return {location, length};
 }
 
 TextAttributes AttributedString::attributesAt(size_t index, Range* effective) const {
   size_t start = 0;
-  for (const Run& run : runs_) {
+  for (const Run& run : data().runs) {
     if (index < start + run.length) {
       if (effective) *effective = {start, run.length};
       return run.attributes;
     }
     start += run.length;
   }
-  if (effective) *effective = {text_.size(), 0};
+  if (effective) *effective = {length(), 0};
   return {};
 }
 
 void AttributedString::forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const {
   size_t start = 0;
-  for (const Run& run : runs_) {
+  for (const Run& run : data().runs) {
     body(run.attributes, {start, run.length});
     start += run.length;
   }
@@ -132,7 +156,7 @@ void AttributedString::enumerate(TextAttribute key, Range range,
   const TextAttributes* current = nullptr;
   size_t currentStart = 0;
   bool stop = false;
-  for (const Run& run : runs_) {
+  for (const Run& run : data().runs) {
     size_t runEnd = start + run.length;
     size_t a = std::max(start, range.location), b = std::min(runEnd, range.end());
     if (a < b) {
@@ -162,23 +186,25 @@ bool AttributedString::hasAttribute(TextAttribute key, Range range) const {
 }
 
 size_t AttributedString::splitAt(size_t index) {
+  std::vector<Run>& runs = mutableData().runs;
   size_t start = 0;
-  for (size_t i = 0; i < runs_.size(); ++i) {
+  for (size_t i = 0; i < runs.size(); ++i) {
     if (index == start) return i;
-    if (index < start + runs_[i].length) {
-      Run tail{start + runs_[i].length - index, runs_[i].attributes};
-      runs_[i].length = index - start;
-      runs_.insert(runs_.begin() + static_cast<long>(i) + 1, std::move(tail));
+    if (index < start + runs[i].length) {
+      Run tail{start + runs[i].length - index, runs[i].attributes};
+      runs[i].length = index - start;
+      runs.insert(runs.begin() + static_cast<long>(i) + 1, std::move(tail));
       return i + 1;
     }
-    start += runs_[i].length;
+    start += runs[i].length;
   }
-  return runs_.size();
+  return runs.size();
 }
 
 void AttributedString::merge() {
+  std::vector<Run>& runs = mutableData().runs;
   std::vector<Run> merged;
-  for (Run& run : runs_) {
+  for (Run& run : runs) {
     if (run.length == 0) continue;
     if (!merged.empty() && merged.back().attributes == run.attributes) {
       merged.back().length += run.length;
@@ -186,7 +212,7 @@ void AttributedString::merge() {
       merged.push_back(std::move(run));
     }
   }
-  runs_ = std::move(merged);
+  runs = std::move(merged);
 }
 
 void AttributedString::modify(Range range, const std::function<void(TextAttributes&)>& change) {
@@ -194,7 +220,8 @@ void AttributedString::modify(Range range, const std::function<void(TextAttribut
   if (range.length == 0) return;
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
-  for (size_t i = first; i < last; ++i) change(runs_[i].attributes);
+  std::vector<Run>& runs = mutableData().runs;
+  for (size_t i = first; i < last; ++i) change(runs[i].attributes);
   merge();
 }
 
@@ -218,11 +245,15 @@ void AttributedString::removeAttribute(TextAttribute key, std::optional<Range> r
 
 void AttributedString::replace(Range range, const AttributedString& replacement) {
   range = clip(range);
+  // Held apart from this string's storage, which may be the replacement's and may be copied.
+  const auto kept = replacement.data_;
+  const Storage& other = kept ? *kept : emptyStorage();
   size_t first = splitAt(range.location);
   size_t last = splitAt(range.end());
-  runs_.erase(runs_.begin() + static_cast<long>(first), runs_.begin() + static_cast<long>(last));
-  runs_.insert(runs_.begin() + static_cast<long>(first), replacement.runs_.begin(), replacement.runs_.end());
-  text_.replace(range.location, range.length, replacement.text_);
+  Storage& d = mutableData();
+  d.runs.erase(d.runs.begin() + static_cast<long>(first), d.runs.begin() + static_cast<long>(last));
+  d.runs.insert(d.runs.begin() + static_cast<long>(first), other.runs.begin(), other.runs.end());
+  d.text.replace(range.location, range.length, other.text);
   merge();
 }
 
@@ -238,12 +269,15 @@ void AttributedString::replace(Range range, std::string_view utf8) {
 
 AttributedString AttributedString::substring(Range range) const {
   range = clip(range);
+  if (range.location == 0 && range.length == length()) return *this;
   AttributedString out;
-  out.text_ = text_.substr(range.location, range.length);
+  if (range.length == 0) return out;
+  Storage& d = out.mutableData();
+  d.text = data().text.substr(range.location, range.length);
   size_t start = 0;
-  for (const Run& run : runs_) {
+  for (const Run& run : data().runs) {
     size_t a = std::max(start, range.location), b = std::min(start + run.length, range.end());
-    if (a < b) out.runs_.push_back({b - a, run.attributes});
+    if (a < b) d.runs.push_back({b - a, run.attributes});
     start += run.length;
   }
   return out;
@@ -260,17 +294,20 @@ std::string AttributedString::plainText(std::optional<Range> range) const {
       out += a.backedString->string;
       return;
     }
+    const std::u16string& text = data().text;
     for (size_t i = r.location; i < r.end(); ++i)
-      if (text_[i] != kAttachmentCharacter) units.push_back(text_[i]);
+      if (text[i] != kAttachmentCharacter) units.push_back(text[i]);
   });
   out += toUTF8(units);
   return out;
 }
 
 bool AttributedString::operator==(const AttributedString& other) const {
-  if (text_ != other.text_ || runs_.size() != other.runs_.size()) return false;
-  for (size_t i = 0; i < runs_.size(); ++i)
-    if (runs_[i].length != other.runs_[i].length || !(runs_[i].attributes == other.runs_[i].attributes)) return false;
+  const Storage &a = data(), &b = other.data();
+  if (&a == &b) return true;
+  if (a.text != b.text || a.runs.size() != b.runs.size()) return false;
+  for (size_t i = 0; i < a.runs.size(); ++i)
+    if (a.runs[i].length != b.runs[i].length || !(a.runs[i].attributes == b.runs[i].attributes)) return false;
   return true;
 }
 

@@ -114,12 +114,12 @@ class AttributedString {
   static AttributedString attachmentString(std::shared_ptr<const TextAttachment> attachment,
                                            std::optional<Font> font = std::nullopt);
 
-  size_t length() const { return text_.size(); }
-  bool empty() const { return text_.empty(); }
+  size_t length() const { return data().text.size(); }
+  bool empty() const { return data().text.empty(); }
   std::string string() const;
-  const std::u16string& utf16() const { return text_; }
+  const std::u16string& utf16() const { return data().text; }
   // The whole text as a range.
-  Range range() const { return {0, text_.size()}; }
+  Range range() const { return {0, length()}; }
   // The range clipped to the text.
   Range clip(Range range) const;
 
@@ -137,7 +137,7 @@ class AttributedString {
   // the text is unchanged) and range: one pass, no copies.
   void forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const;
   // How many runs forEachRun walks.
-  size_t runCount() const { return runs_.size(); }
+  size_t runCount() const { return data().runs.size(); }
 
   // ---- Changing attributes ----------------------------------------------------------------
   void modify(Range range, const std::function<void(TextAttributes&)>& change);
@@ -175,12 +175,21 @@ class AttributedString {
     size_t length = 0;
     TextAttributes attributes;
   };
+  // The text and its runs. Copies of a string share them until one of them changes (a copy
+  // costs one reference count, however long the text and however many its attributes).
+  struct Storage {
+    std::u16string text;
+    std::vector<Run> runs;
+  };
+  const Storage& data() const { return data_ ? *data_ : emptyStorage(); }
+  static const Storage& emptyStorage();
+  // The storage to change: this string's own (copied first when shared).
+  Storage& mutableData();
   // Splits runs so that a run starts at `index`; returns that run's position.
   size_t splitAt(size_t index);
   void merge();
 
-  std::u16string text_;
-  std::vector<Run> runs_;
+  std::shared_ptr<Storage> data_;  // null: the empty text
 };
 
 }  // namespace ui

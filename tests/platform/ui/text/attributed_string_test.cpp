@@ -1,5 +1,8 @@
 #include "platform/ui/text/attributed_string.h"
 
+#include <functional>
+
+#include "platform/ui/text/rich_text_layout.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -51,6 +54,39 @@ TEST_F(AttributedStringTest, EditingKeepsAttributesWhereTheyBelong) {
   EXPECT_FALSE(s.attributesAt(9).highlight);
   s.erase(Range{3, 100});
   EXPECT_EQ(s.string(), "bye");
+}
+
+// Copies share their text until one changes: every kind of change leaves the other copies
+// (and a layout made from one) as they were, a text inserted into itself included.
+TEST_F(AttributedStringTest, ACopyChangesAloneWhateverChangesIt) {
+  AttributedString original("ab中d");
+  original.setColor(ui::Color(1, 0, 0, 1), Range{1, 2});
+  const AttributedString before = original.substring({0, 4});  // its own text, for comparing
+  auto layout = ui::RichTextLayout::layout(ui::TextContainer::withWidth(1000), original);
+  const std::vector<std::function<void(AttributedString&)>> changes = {
+      [](AttributedString& s) { s.setColor(ui::Color(0, 0, 1, 1), Range{0, 1}); },
+      [](AttributedString& s) { s.append("e"); },
+      [](AttributedString& s) { s.replace(Range{1, 2}, AttributedString("x")); },
+      [](AttributedString& s) { s.erase(Range{0, 4}); },
+      [](AttributedString& s) { s.removeAttribute(TextAttribute::Color); },
+      [](AttributedString& s) { s.insert(1, s); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    AttributedString copy = original;
+    AttributedString second = copy;
+    changes[i](copy);
+    EXPECT_FALSE(copy == original);
+    EXPECT_EQ(original, before);
+    EXPECT_EQ(second, before);
+    EXPECT_EQ(layout->text(), before);
+  }
+  AttributedString self = original;
+  self.insert(1, self);
+  EXPECT_EQ(self.string(), "aab中db中d");
+  EXPECT_EQ(self.attributesAt(2).color, ui::Color(1, 0, 0, 1));  // the inserted copy's "b"
+  EXPECT_FALSE(self.attributesAt(4).color);                       // its "d"
+  EXPECT_EQ(self.attributesAt(5).color, ui::Color(1, 0, 0, 1));  // the original "b"
 }
 
 TEST_F(AttributedStringTest, CopyingGivesBackedTextAndDropsBareAttachments) {
