@@ -202,9 +202,11 @@ void TableView::reloadNow() {
 void TableView::rebuildSectionTops() {
   ++configuration_;
   double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+  anySupplementary_ = false;
   for (auto& s : sections_) {
     s.top = y;
     y = s.bottom();
+    anySupplementary_ = anySupplementary_ || s.header > 0 || s.footer > 0;
   }
 }
 
@@ -460,11 +462,13 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
   return out;
 }
 
-void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
+void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, RowsInViewSpan* span) {
   ensureLoaded();
   out.clear();
+  if (span) span->configuration = 0;
   if (rect.isNull() || rect.height() <= 0) return;
   double lo = rect.minY(), hi = rect.maxY();
+  double firstTop = 0, firstBottom = 0, lastTop = 0, lastBottom = 0;
   // The first section that ends below lo.
   auto it = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= lo; });
   for (; it != sections_.end() && it->top < hi; ++it) {
@@ -475,10 +479,36 @@ void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
     double y = base + top;
     for (; r < it->heights.size() && y < hi; ++r) {
       double h = it->heights.at(r);
-      if (h > 0 && y + h > lo) out.emplace_back(s, static_cast<long>(r));
+      if (h > 0 && y + h > lo) {
+        if (out.empty()) {
+          firstTop = y;
+          firstBottom = y + h;
+        }
+        lastTop = y;
+        lastBottom = y + h;
+        out.emplace_back(s, static_cast<long>(r));
+      }
       y += h;
     }
   }
+  if (!span || out.empty()) return;
+  // A row of some height is in view while it starts above the bottom and ends below the top.
+  // The rows before the first end at or above its top and at or above lo; the rows after
+  // the last start at or below its bottom and at or below hi. So none of them comes in, and
+  // none of these goes, while the top stays in [min(first top, lo), first bottom) and the
+  // bottom in (last top, max(last bottom, hi)].
+  *span = {configuration_, std::min(firstTop, lo), firstBottom, lastTop, std::max(lastBottom, hi)};
+}
+
+bool TableView::findRowsInView(const Rect& rect) {
+  ensureLoaded();
+  const RowsInViewSpan& k = wantedSpan_;
+  if (k.configuration == configuration_ && !rect.isNull() && rect.height() > 0 && rect.minY() >= k.fromTop &&
+      rect.minY() < k.toTop && rect.maxY() > k.fromBottom && rect.maxY() <= k.toBottom)
+    return false;
+  rowsInRect(rect, wanted_, &wantedSpan_);
+  placedConfiguration_ = 0;  // their cells are still to be placed
+  return true;
 }
 
 Rect TableView::headerRect(long section, bool pinned) const {
@@ -509,7 +539,9 @@ void TableView::tile() {
   bool estimates = std::any_of(sections_.begin(), sections_.end(), [](const Section& s) { return !s.measured.empty(); });
   for (int round = 0; estimates && round < 4; ++round) {
     bool changed = false;
-    for (const auto& p : indexPathsForRowsInRect(bounds())) {
+    findRowsInView(bounds());
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+      IndexPath p = wanted_[i];
       Section& sec = sections_[static_cast<size_t>(p.section)];
       if (sec.measured.empty() || sec.measured[static_cast<size_t>(p.row)]) continue;
       sec.measured[static_cast<size_t>(p.row)] = 1;
@@ -529,7 +561,34 @@ void TableView::tile() {
   }
 
   Rect visible = bounds();
-  rowsInRect(visible, wanted_);  // in order
+  findRowsInView(visible);
+  // Other rows in view, or something that places the cells changed: place them. Else a
+  // step that brings no row into view leaves every cell as it is.
+  if (placedConfiguration_ != configuration_ || placedCellChanges_ != TableViewCell::tableConfigurationResets())
+    placeCells(d);
+  for (auto& [p, cell] : prepared_) enqueueCell(cell);
+  prepared_.clear();
+
+  tileSupplementary(visible);
+
+  if (tableHeaderView_) {
+    if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);
+    tableHeaderView_->setFrame(Rect(0, 0, w, tableHeaderView_->frame().height()));
+  }
+  if (tableFooterView_) {
+    if (tableFooterView_->superview().get() != this) addSubview(tableFooterView_);
+    double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom();
+    tableFooterView_->setFrame(Rect(0, y, w, tableFooterView_->frame().height()));
+  }
+  if (backgroundView_) {
+    if (subviews().empty() || subviews().front() != backgroundView_) insertSubview(backgroundView_, 0);
+    backgroundView_->setFrame(bounds());
+  }
+}
+
+void TableView::placeCells(const std::shared_ptr<TableViewDelegate>& d) {
+  placedConfiguration_ = configuration_;
+  placedCellChanges_ = TableViewCell::tableConfigurationResets();
   const auto& wanted = wanted_;
   leaving_.clear();
   visible_.extractNotIn(wanted, leaving_);
@@ -577,27 +636,10 @@ void TableView::tile() {
     visible_[p] = cell;
     if (d) d->willDisplayCell(*this, *cell, p);
   }
-  for (auto& [p, cell] : prepared_) enqueueCell(cell);
-  prepared_.clear();
-
-  tileSupplementary(visible);
-
-  if (tableHeaderView_) {
-    if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);
-    tableHeaderView_->setFrame(Rect(0, 0, w, tableHeaderView_->frame().height()));
-  }
-  if (tableFooterView_) {
-    if (tableFooterView_->superview().get() != this) addSubview(tableFooterView_);
-    double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom();
-    tableFooterView_->setFrame(Rect(0, y, w, tableFooterView_->frame().height()));
-  }
-  if (backgroundView_) {
-    if (subviews().empty() || subviews().front() != backgroundView_) insertSubview(backgroundView_, 0);
-    backgroundView_->setFrame(bounds());
-  }
 }
 
 void TableView::tileSupplementary(const Rect& visible) {
+  if (!anySupplementary_ && headerViews_.empty() && footerViews_.empty()) return;
   std::set<long> wantHeaders, wantFooters;
   auto it = std::partition_point(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return s.bottom() <= visible.minY(); });

@@ -273,6 +273,12 @@ class TableView : public ScrollView {
    private:
     std::vector<Entry> cells_;
   };
+  // The rows that a rect overlaps stay the same while its top is in [fromTop, toTop) and its
+  // bottom in (fromBottom, toBottom], for the rows' geometry of `configuration` (0: none).
+  struct RowsInViewSpan {
+    unsigned long configuration = 0;
+    double fromTop = 0, toTop = 0, fromBottom = 0, toBottom = 0;
+  };
   struct Supplementary {
     ViewPtr view;
     std::string identifier;  // reuse identifier when it came from the header/footer queue
@@ -286,9 +292,16 @@ class TableView : public ScrollView {
   void applyUpdates();
   void queueUpdate(const std::function<void(BatchUpdates&)>& add);
   void tile();
+  // Gives back the cells of rows that left wanted_, places those of rows that came into it,
+  // and places again the ones that stay when what places them changed.
+  void placeCells(const std::shared_ptr<TableViewDelegate>& d);
   void tileSupplementary(const Rect& visible);
   // The rows that `rect` overlaps, in order, into `out`.
-  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out);
+  // With `span`, also the span over which they stay the same.
+  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out, RowsInViewSpan* span = nullptr);
+  // The rows in view into wanted_, unless it holds them already (found by an earlier pass,
+  // and `rect` still within the span that shows just them). True when found anew.
+  bool findRowsInView(const Rect& rect);
   TableViewCellPtr obtainCell(const IndexPath& p);
   void enqueueCell(const TableViewCellPtr& cell);
   void configureCell(TableViewCell& cell, const IndexPath& p);
@@ -345,7 +358,13 @@ class TableView : public ScrollView {
   // Changes whenever what places the visible cells changes (rows, heights, width, separators,
   // editing): a cell already placed for the current value is left as it is.
   unsigned long configuration_ = 1;
-  std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes for its room
+  std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes
+  RowsInViewSpan wantedSpan_;
+  // The configuration and the count of cells' own placement changes for which the cells of
+  // wanted_ were last placed: while both hold, a pass over the same rows leaves them alone.
+  unsigned long placedConfiguration_ = 0;
+  unsigned long placedCellChanges_ = 0;
+  bool anySupplementary_ = false;  // a section has a header or a footer
   double configuredWidth_ = -1;
 };
 

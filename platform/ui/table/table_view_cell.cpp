@@ -232,6 +232,7 @@ void TableViewCell::setEditing(bool editing, bool) {
 void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset) {
   separatorInset_ = inset;
   tableConfiguration_ = 0;
+  ++configurationResets_;
   setNeedsLayout();
 }
 
