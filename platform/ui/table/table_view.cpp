@@ -462,13 +462,12 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
   return out;
 }
 
-void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, RowsInViewSpan* span) {
+void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, std::vector<double>* tops) {
   ensureLoaded();
   out.clear();
-  if (span) span->configuration = 0;
+  if (tops) tops->clear();
   if (rect.isNull() || rect.height() <= 0) return;
   double lo = rect.minY(), hi = rect.maxY();
-  double firstTop = 0, firstBottom = 0, lastTop = 0, lastBottom = 0;
   // The first section that ends below lo.
   auto it = std::partition_point(sections_.begin(), sections_.end(), [&](const Section& s) { return s.bottom() <= lo; });
   for (; it != sections_.end() && it->top < hi; ++it) {
@@ -480,34 +479,106 @@ void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, RowsIn
     for (; r < it->heights.size() && y < hi; ++r) {
       double h = it->heights.at(r);
       if (h > 0 && y + h > lo) {
-        if (out.empty()) {
-          firstTop = y;
-          firstBottom = y + h;
-        }
-        lastTop = y;
-        lastBottom = y + h;
         out.emplace_back(s, static_cast<long>(r));
+        if (tops) tops->push_back(y);
       }
       y += h;
     }
   }
-  if (!span || out.empty()) return;
+}
+
+double TableView::rowHeightAt(const IndexPath& p) const {
+  return sections_[static_cast<size_t>(p.section)].heights.at(static_cast<size_t>(p.row));
+}
+
+bool TableView::moveRowsInView(double lo, double hi) {
+  auto& rows = wanted_;
+  auto& tops = wantedTops_;
+  // The rows that left at the top and at the bottom.
+  size_t first = 0, end = rows.size();
+  while (first < end && tops[first] + rowHeightAt(rows[first]) <= lo) ++first;
+  while (end > first && tops[end - 1] >= hi) --end;
+  if (first == end) return false;  // a jump: none stays
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(end), rows.end());
+  tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(end), tops.end());
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
+  tops.erase(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(first));
+  // Rows that came in below the last, in order (across sections: the next one's rows start
+  // below its header).
+  IndexPath p = rows.back();
+  double y = tops.back() + rowHeightAt(p);
+  while (true) {
+    if (++p.row >= sections_[static_cast<size_t>(p.section)].rows) {
+      if (++p.section >= static_cast<long>(sections_.size())) break;
+      p.row = -1;
+      y = sections_[static_cast<size_t>(p.section)].rowsTop();
+      continue;
+    }
+    if (y >= hi) break;
+    double h = rowHeightAt(p);
+    if (h > 0 && y + h > lo) {
+      rows.push_back(p);
+      tops.push_back(y);
+    }
+    y += h;
+  }
+  // Rows that came in above the first, nearest first (a section's rows end above its footer).
+  p = rows.front();
+  double bottom = tops.front();
+  size_t added = 0;
+  while (true) {
+    if (--p.row < 0) {
+      if (--p.section < 0) break;
+      const Section& sec = sections_[static_cast<size_t>(p.section)];
+      p.row = sec.rows;
+      bottom = sec.rowsTop() + sec.heights.total();
+      continue;
+    }
+    if (bottom <= lo) break;
+    double h = rowHeightAt(p);
+    double top = bottom - h;
+    if (h > 0 && top < hi) {
+      rows.push_back(p);
+      tops.push_back(top);
+      ++added;
+    }
+    bottom = top;
+  }
+  // Those were appended nearest first: they go to the front in order.
+  std::rotate(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(added), rows.end());
+  std::reverse(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(added));
+  std::rotate(tops.begin(), tops.end() - static_cast<std::ptrdiff_t>(added), tops.end());
+  std::reverse(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(added));
+  return true;
+}
+
+bool TableView::findRowsInView(const Rect& rect) {
+  ensureLoaded();
+  if (rect.isNull() || rect.height() <= 0) {
+    wanted_.clear();
+    wantedTops_.clear();
+    wantedSpan_.configuration = 0;
+    placedConfiguration_ = 0;
+    return true;
+  }
+  double lo = rect.origin.y, hi = rect.origin.y + rect.size.height;
+  RowsInViewSpan& k = wantedSpan_;
+  bool known = k.configuration == configuration_;
+  if (known && lo >= k.fromTop && lo < k.toTop && hi > k.fromBottom && hi <= k.toBottom) return false;
+  // Rows kept for the same geometry follow the offset from where they are; else they are
+  // looked up.
+  if (!known || wanted_.empty() || !moveRowsInView(lo, hi)) rowsInRect(rect, wanted_, &wantedTops_);
+  placedConfiguration_ = 0;  // their cells are still to be placed
+  k.configuration = 0;
+  if (wanted_.empty()) return true;
   // A row of some height is in view while it starts above the bottom and ends below the top.
   // The rows before the first end at or above its top and at or above lo; the rows after
   // the last start at or below its bottom and at or below hi. So none of them comes in, and
   // none of these goes, while the top stays in [min(first top, lo), first bottom) and the
   // bottom in (last top, max(last bottom, hi)].
-  *span = {configuration_, std::min(firstTop, lo), firstBottom, lastTop, std::max(lastBottom, hi)};
-}
-
-bool TableView::findRowsInView(const Rect& rect) {
-  ensureLoaded();
-  const RowsInViewSpan& k = wantedSpan_;
-  if (k.configuration == configuration_ && !rect.isNull() && rect.height() > 0 && rect.minY() >= k.fromTop &&
-      rect.minY() < k.toTop && rect.maxY() > k.fromBottom && rect.maxY() <= k.toBottom)
-    return false;
-  rowsInRect(rect, wanted_, &wantedSpan_);
-  placedConfiguration_ = 0;  // their cells are still to be placed
+  double firstTop = wantedTops_.front(), lastTop = wantedTops_.back();
+  k = {configuration_, std::min(firstTop, lo), firstTop + rowHeightAt(wanted_.front()), lastTop,
+       std::max(lastTop + rowHeightAt(wanted_.back()), hi)};
   return true;
 }
 
@@ -530,9 +601,8 @@ Rect TableView::footerRect(long section) const {
 void TableView::tile() {
   ReentryGuard guard(tiling_);
   if (!guard.entered()) return;
-  auto keep = shared_from_this();
+  // The layout pass that calls this holds the table through the calls out.
   ensureLoaded();
-  auto d = tableDelegate();
   double w = bounds().width();
 
   // Measure the rows coming into view that have only an estimate (they may move others).
@@ -565,7 +635,7 @@ void TableView::tile() {
   // Other rows in view, or something that places the cells changed: place them. Else a
   // step that brings no row into view leaves every cell as it is.
   if (placedConfiguration_ != configuration_ || placedCellChanges_ != TableViewCell::tableConfigurationResets())
-    placeCells(d);
+    placeCells();
   for (auto& [p, cell] : prepared_) enqueueCell(cell);
   prepared_.clear();
 
@@ -586,7 +656,8 @@ void TableView::tile() {
   }
 }
 
-void TableView::placeCells(const std::shared_ptr<TableViewDelegate>& d) {
+void TableView::placeCells() {
+  auto d = tableDelegate();
   placedConfiguration_ = configuration_;
   placedCellChanges_ = TableViewCell::tableConfigurationResets();
   const auto& wanted = wanted_;

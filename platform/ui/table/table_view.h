@@ -294,11 +294,15 @@ class TableView : public ScrollView {
   void tile();
   // Gives back the cells of rows that left wanted_, places those of rows that came into it,
   // and places again the ones that stay when what places them changed.
-  void placeCells(const std::shared_ptr<TableViewDelegate>& d);
+  void placeCells();
   void tileSupplementary(const Rect& visible);
   // The rows that `rect` overlaps, in order, into `out`.
-  // With `span`, also the span over which they stay the same.
-  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out, RowsInViewSpan* span = nullptr);
+  // With `tops`, also their tops.
+  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out, std::vector<double>* tops = nullptr);
+  double rowHeightAt(const IndexPath& p) const;
+  // Brings the rows in view kept in wanted_ (for the current geometry) to the rect from lo to
+  // hi: drops those that left, adds those that came in next to them. False when none stays.
+  bool moveRowsInView(double lo, double hi);
   // The rows in view into wanted_, unless it holds them already (found by an earlier pass,
   // and `rect` still within the span that shows just them). True when found anew.
   bool findRowsInView(const Rect& rect);
@@ -359,6 +363,7 @@ class TableView : public ScrollView {
   // editing): a cell already placed for the current value is left as it is.
   unsigned long configuration_ = 1;
   std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes
+  std::vector<double> wantedTops_;  // and their tops
   RowsInViewSpan wantedSpan_;
   // The configuration and the count of cells' own placement changes for which the cells of
   // wanted_ were last placed: while both hold, a pass over the same rows leaves them alone.
