@@ -1,6 +1,7 @@
 #include "platform/ui/table/table_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/base/log.h"
@@ -129,7 +130,7 @@ void TableView::reloadData() {
   setNeedsLayout();
 }
 
-void TableView::ensureLoaded() {
+void TableView::loadPending() {
   if (needsReload_) {
     reloadNow();
   } else if (updateDepth_ == 0 && !pending_.empty()) {
@@ -554,7 +555,7 @@ bool TableView::moveRowsInView(double lo, double hi) {
 
 bool TableView::findRowsInView(const Rect& rect) {
   ensureLoaded();
-  if (rect.isNull() || rect.height() <= 0) {
+  if (!(rect.size.height > 0) || std::isinf(rect.origin.x) || std::isinf(rect.origin.y)) {  // empty or null
     wanted_.clear();
     wantedTops_.clear();
     wantedSpan_.configuration = 0;
@@ -624,7 +625,7 @@ void TableView::tile() {
     if (!changed) break;
     rebuildSectionTops();
   }
-  setContentSize(Size(w, contentHeight()));
+  if (Size size(w, contentHeight()); size != contentSize()) setContentSize(size);
   if (w != configuredWidth_) {
     configuredWidth_ = w;
     ++configuration_;
@@ -639,7 +640,7 @@ void TableView::tile() {
   for (auto& [p, cell] : prepared_) enqueueCell(cell);
   prepared_.clear();
 
-  tileSupplementary(visible);
+  if (anySupplementary_ || !headerViews_.empty() || !footerViews_.empty()) tileSupplementary(visible);
 
   if (tableHeaderView_) {
     if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);

@@ -284,7 +284,11 @@ class TableView : public ScrollView {
     std::string identifier;  // reuse identifier when it came from the header/footer queue
   };
 
-  void ensureLoaded();
+  // Reloads or applies the updates waiting, if any (checked at every layout pass).
+  void ensureLoaded() {
+    if (needsReload_ || (updateDepth_ == 0 && !pending_.empty())) loadPending();
+  }
+  void loadPending();
   void reloadNow();
   void rebuildSectionTops();
   double defaultHeaderHeight(long section, bool header);

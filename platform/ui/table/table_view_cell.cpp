@@ -252,14 +252,16 @@ void TableViewCell::placeSeparator(bool visible, const Color& color, const EdgeI
   double h = visible ? 1 / Screen::main().scale() : 0;
   Rect b = bounds();
   Rect frame(inset.left, b.height() - h, std::max(0.0, b.width() - inset.left - inset.right), h);
-  // A table places every visible cell's separator at each layout pass: most find it in place.
-  if (wasVisible == visible && separator_->backgroundColor() == color && separator_->frame() == frame &&
-      separator_->superview().get() == this)
+  // Most find it in place. (Whether it is a subview is looked up among the cell's few
+  // subviews: asking the separator for its superview would lock a weak pointer.)
+  const auto& subs = subviews();
+  bool attached = std::find(subs.begin(), subs.end(), separator_) != subs.end();
+  if (wasVisible == visible && attached && separator_->backgroundColor() == color && separator_->frame() == frame)
     return;
   separator_->setHidden(!visible);
   separator_->setBackgroundColor(color);
   separator_->setFrame(frame);
-  ensureSubview(*this, separator_, subviews().size());
+  if (!attached) ensureSubview(*this, separator_, subviews().size());
   if (wasVisible != visible) setNeedsLayout();
 }
 
