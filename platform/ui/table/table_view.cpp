@@ -365,6 +365,13 @@ void TableView::CellsByRow::extractNotIn(const std::vector<IndexPath>& rows, std
   cells_.erase(kept, cells_.end());
 }
 
+void TableView::CellsByRow::extractEnds(size_t front, size_t back, std::vector<Entry>& out) {
+  for (size_t i = 0; i < front; ++i) out.push_back(std::move(cells_[i]));
+  for (size_t i = cells_.size() - back; i < cells_.size(); ++i) out.push_back(std::move(cells_[i]));
+  cells_.erase(cells_.end() - static_cast<std::ptrdiff_t>(back), cells_.end());
+  cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(front));
+}
+
 TableViewCellPtr& TableView::CellsByRow::operator[](const IndexPath& p) {
   auto it = std::lower_bound(cells_.begin(), cells_.end(), p, [](const Entry& e, const IndexPath& q) { return e.first < q; });
   if (it == cells_.end() || !(it->first == p)) it = cells_.insert(it, Entry(p, nullptr));
@@ -500,6 +507,7 @@ bool TableView::moveRowsInView(double lo, double hi) {
   while (first < end && tops[first] + rowHeightAt(rows[first]) <= lo) ++first;
   while (end > first && tops[end - 1] >= hi) --end;
   if (first == end) return false;  // a jump: none stays
+  moved_ = {first, rows.size() - end, 0, 0};
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(end), rows.end());
   tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(end), tops.end());
   rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
@@ -520,6 +528,7 @@ bool TableView::moveRowsInView(double lo, double hi) {
     if (h > 0 && y + h > lo) {
       rows.push_back(p);
       tops.push_back(y);
+      ++moved_.addedBack;
     }
     y += h;
   }
@@ -550,6 +559,7 @@ bool TableView::moveRowsInView(double lo, double hi) {
   std::reverse(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(added));
   std::rotate(tops.begin(), tops.end() - static_cast<std::ptrdiff_t>(added), tops.end());
   std::reverse(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(added));
+  moved_.addedFront = added;
   return true;
 }
 
@@ -568,8 +578,16 @@ bool TableView::findRowsInView(const Rect& rect) {
   if (known && lo >= k.fromTop && lo < k.toTop && hi > k.fromBottom && hi <= k.toBottom) return false;
   // Rows kept for the same geometry follow the offset from where they are; else they are
   // looked up.
-  if (!known || wanted_.empty() || !moveRowsInView(lo, hi)) rowsInRect(rect, wanted_, &wantedTops_);
-  placedConfiguration_ = 0;  // their cells are still to be placed
+  bool moved = known && !wanted_.empty() && moveRowsInView(lo, hi);
+  if (!moved) rowsInRect(rect, wanted_, &wantedTops_);
+  // The cells follow a move from the rows they were placed for (moved_); else they are all
+  // placed again.
+  if (moved && !movedPending_ && placedConfiguration_ == configuration_) {
+    movedPending_ = true;
+  } else {
+    movedPending_ = false;
+    placedConfiguration_ = 0;
+  }
   k.configuration = 0;
   if (wanted_.empty()) return true;
   // A row of some height is in view while it starts above the bottom and ends below the top.
@@ -635,8 +653,11 @@ void TableView::tile() {
   findRowsInView(visible);
   // Other rows in view, or something that places the cells changed: place them. Else a
   // step that brings no row into view leaves every cell as it is.
-  if (placedConfiguration_ != configuration_ || placedCellChanges_ != TableViewCell::tableConfigurationResets())
-    placeCells();
+  if (placedConfiguration_ != configuration_ || placedCellChanges_ != TableViewCell::tableConfigurationResets() ||
+      movedPending_) {
+    placeCells(movedPending_);
+    movedPending_ = false;
+  }
   for (auto& [p, cell] : prepared_) enqueueCell(cell);
   prepared_.clear();
 
@@ -657,13 +678,28 @@ void TableView::tile() {
   }
 }
 
-void TableView::placeCells() {
+void TableView::placeCells(bool onlyMoved) {
   auto d = tableDelegate();
-  placedConfiguration_ = configuration_;
-  placedCellChanges_ = TableViewCell::tableConfigurationResets();
   const auto& wanted = wanted_;
   leaving_.clear();
-  visible_.extractNotIn(wanted, leaving_);
+  arriving_.clear();
+  // Rows that only moved at the ends since the cells were placed (and nothing else changed):
+  // the cells at the ends leave, the rows added at the ends arrive, the others stay as placed.
+  const RowsMove& m = moved_;
+  size_t kept = wanted.size() - m.addedFront - m.addedBack;
+  onlyMoved = onlyMoved && placedConfiguration_ == configuration_ &&
+              placedCellChanges_ == TableViewCell::tableConfigurationResets() &&
+              visible_.size() == kept + m.droppedFront + m.droppedBack &&
+              (kept == 0 || visible_.at(m.droppedFront).first == wanted[m.addedFront]);
+  placedConfiguration_ = configuration_;
+  placedCellChanges_ = TableViewCell::tableConfigurationResets();
+  if (onlyMoved) {
+    visible_.extractEnds(m.droppedFront, m.droppedBack, leaving_);
+    for (size_t i = 0; i < m.addedFront; ++i) arriving_.push_back(wanted[i]);
+    for (size_t i = wanted.size() - m.addedBack; i < wanted.size(); ++i) arriving_.push_back(wanted[i]);
+  } else {
+    visible_.extractNotIn(wanted, leaving_);
+  }
   for (auto& [p, cell] : leaving_) {
     if (confirming_ == p) hideDeleteConfirmation();
     if (d) d->didEndDisplayingCell(*this, *cell, p);
@@ -676,9 +712,9 @@ void TableView::placeCells() {
   bool overlaysGathered = false;
   // The cells left are the rows in view that stay (both lists in row order): a cell that
   // stays keeps its place unless what places it changed.
-  arriving_.clear();
   size_t stay = 0;
-  for (const auto& p : wanted) {
+  for (size_t i = 0; !onlyMoved && i < wanted.size(); ++i) {
+    const IndexPath& p = wanted[i];
     if (stay < visible_.size() && visible_.at(stay).first == p) {
       TableViewCell& cell = *visible_.at(stay++).second;
       if (cell.tableConfiguration() != configuration_) configureCell(cell, p);
@@ -697,7 +733,9 @@ void TableView::placeCells() {
       overlaysGathered = true;
     }
     const auto& subs = subviews();
-    auto firstOverlay = std::find_if(subs.begin(), subs.end(), [&](const ViewPtr& v) { return overlays.count(v.get()); });
+    auto firstOverlay = overlays.empty() ? subs.end() : std::find_if(subs.begin(), subs.end(), [&](const ViewPtr& v) {
+      return overlays.count(v.get()) > 0;
+    });
     if (cell->superview().get() != this) {
       if (firstOverlay == subs.end()) {
         addSubview(cell);
