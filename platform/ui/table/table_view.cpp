@@ -495,7 +495,7 @@ void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, std::v
   }
 }
 
-double TableView::rowHeightAt(const IndexPath& p) const {
+inline double TableView::rowHeightAt(const IndexPath& p) const {
   return sections_[static_cast<size_t>(p.section)].heights.at(static_cast<size_t>(p.row));
 }
 
