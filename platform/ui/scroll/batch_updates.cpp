@@ -22,11 +22,6 @@ long nthFree(long n, const std::set<long>& taken) {
 
 }  // namespace
 
-bool BatchUpdates::empty() const {
-  return deletedSections.empty() && insertedSections.empty() && reloadedSections.empty() && movedSections.empty() &&
-         deletedRows.empty() && insertedRows.empty() && reloadedRows.empty() && movedRows.empty();
-}
-
 BatchUpdatePlan::BatchUpdatePlan(std::vector<long> oldCounts, std::vector<long> newCounts, BatchUpdates updates)
     : oldCounts_(std::move(oldCounts)), newCounts_(std::move(newCounts)), u_(std::move(updates)) {
   valid_ = validate();

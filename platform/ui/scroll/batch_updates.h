@@ -17,7 +17,10 @@ struct BatchUpdates {
   std::vector<IndexPath> deletedRows, insertedRows, reloadedRows;
   std::vector<std::pair<IndexPath, IndexPath>> movedRows;
 
-  bool empty() const;
+  bool empty() const {
+    return deletedSections.empty() && insertedSections.empty() && reloadedSections.empty() && movedSections.empty() &&
+           deletedRows.empty() && insertedRows.empty() && reloadedRows.empty() && movedRows.empty();
+  }
   void clear() { *this = BatchUpdates(); }
 };
 

@@ -119,6 +119,7 @@ void ScrollView::setBounds(const Rect& b) {
   contentOffsetDidChange(old);
   setNeedsLayout();
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
+  if (observers_.empty()) return;
   std::vector<std::pair<int, OffsetObserver>> listeners;
   for (const auto& o : observers_)
     if (o.offset) listeners.emplace_back(o.id, o.offset);

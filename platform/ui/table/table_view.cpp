@@ -1,6 +1,7 @@
 #include "platform/ui/table/table_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "platform/base/log.h"
@@ -129,7 +130,7 @@ void TableView::reloadData() {
   setNeedsLayout();
 }
 
-void TableView::ensureLoaded() {
+void TableView::loadPending() {
   if (needsReload_) {
     reloadNow();
   } else if (updateDepth_ == 0 && !pending_.empty()) {
@@ -202,9 +203,11 @@ void TableView::reloadNow() {
 void TableView::rebuildSectionTops() {
   ++configuration_;
   double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+  anySupplementary_ = false;
   for (auto& s : sections_) {
     s.top = y;
     y = s.bottom();
+    anySupplementary_ = anySupplementary_ || s.header > 0 || s.footer > 0;
   }
 }
 
@@ -362,6 +365,13 @@ void TableView::CellsByRow::extractNotIn(const std::vector<IndexPath>& rows, std
   cells_.erase(kept, cells_.end());
 }
 
+void TableView::CellsByRow::extractEnds(size_t front, size_t back, std::vector<Entry>& out) {
+  for (size_t i = 0; i < front; ++i) out.push_back(std::move(cells_[i]));
+  for (size_t i = cells_.size() - back; i < cells_.size(); ++i) out.push_back(std::move(cells_[i]));
+  cells_.erase(cells_.end() - static_cast<std::ptrdiff_t>(back), cells_.end());
+  cells_.erase(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(front));
+}
+
 TableViewCellPtr& TableView::CellsByRow::operator[](const IndexPath& p) {
   auto it = std::lower_bound(cells_.begin(), cells_.end(), p, [](const Entry& e, const IndexPath& q) { return e.first < q; });
   if (it == cells_.end() || !(it->first == p)) it = cells_.insert(it, Entry(p, nullptr));
@@ -460,9 +470,10 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
   return out;
 }
 
-void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
+void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out, std::vector<double>* tops) {
   ensureLoaded();
   out.clear();
+  if (tops) tops->clear();
   if (rect.isNull() || rect.height() <= 0) return;
   double lo = rect.minY(), hi = rect.maxY();
   // The first section that ends below lo.
@@ -475,10 +486,119 @@ void TableView::rowsInRect(const Rect& rect, std::vector<IndexPath>& out) {
     double y = base + top;
     for (; r < it->heights.size() && y < hi; ++r) {
       double h = it->heights.at(r);
-      if (h > 0 && y + h > lo) out.emplace_back(s, static_cast<long>(r));
+      if (h > 0 && y + h > lo) {
+        out.emplace_back(s, static_cast<long>(r));
+        if (tops) tops->push_back(y);
+      }
       y += h;
     }
   }
+}
+
+inline double TableView::rowHeightAt(const IndexPath& p) const {
+  return sections_[static_cast<size_t>(p.section)].heights.at(static_cast<size_t>(p.row));
+}
+
+bool TableView::moveRowsInView(double lo, double hi) {
+  auto& rows = wanted_;
+  auto& tops = wantedTops_;
+  // The rows that left at the top and at the bottom.
+  size_t first = 0, end = rows.size();
+  while (first < end && tops[first] + rowHeightAt(rows[first]) <= lo) ++first;
+  while (end > first && tops[end - 1] >= hi) --end;
+  if (first == end) return false;  // a jump: none stays
+  moved_ = {first, rows.size() - end, 0, 0};
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(end), rows.end());
+  tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(end), tops.end());
+  rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(first));
+  tops.erase(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(first));
+  // Rows that came in below the last, in order (across sections: the next one's rows start
+  // below its header).
+  IndexPath p = rows.back();
+  double y = tops.back() + rowHeightAt(p);
+  while (true) {
+    if (++p.row >= sections_[static_cast<size_t>(p.section)].rows) {
+      if (++p.section >= static_cast<long>(sections_.size())) break;
+      p.row = -1;
+      y = sections_[static_cast<size_t>(p.section)].rowsTop();
+      continue;
+    }
+    if (y >= hi) break;
+    double h = rowHeightAt(p);
+    if (h > 0 && y + h > lo) {
+      rows.push_back(p);
+      tops.push_back(y);
+      ++moved_.addedBack;
+    }
+    y += h;
+  }
+  // Rows that came in above the first, nearest first (a section's rows end above its footer).
+  p = rows.front();
+  double bottom = tops.front();
+  size_t added = 0;
+  while (true) {
+    if (--p.row < 0) {
+      if (--p.section < 0) break;
+      const Section& sec = sections_[static_cast<size_t>(p.section)];
+      p.row = sec.rows;
+      bottom = sec.rowsTop() + sec.heights.total();
+      continue;
+    }
+    if (bottom <= lo) break;
+    double h = rowHeightAt(p);
+    double top = bottom - h;
+    if (h > 0 && top < hi) {
+      rows.push_back(p);
+      tops.push_back(top);
+      ++added;
+    }
+    bottom = top;
+  }
+  // Those were appended nearest first: they go to the front in order.
+  std::rotate(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(added), rows.end());
+  std::reverse(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(added));
+  std::rotate(tops.begin(), tops.end() - static_cast<std::ptrdiff_t>(added), tops.end());
+  std::reverse(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(added));
+  moved_.addedFront = added;
+  return true;
+}
+
+bool TableView::findRowsInView(const Rect& rect) {
+  ensureLoaded();
+  if (!(rect.size.height > 0) || std::isinf(rect.origin.x) || std::isinf(rect.origin.y)) {  // empty or null
+    wanted_.clear();
+    wantedTops_.clear();
+    wantedSpan_.configuration = 0;
+    placedConfiguration_ = 0;
+    return true;
+  }
+  double lo = rect.origin.y, hi = rect.origin.y + rect.size.height;
+  RowsInViewSpan& k = wantedSpan_;
+  bool known = k.configuration == configuration_;
+  if (known && lo >= k.fromTop && lo < k.toTop && hi > k.fromBottom && hi <= k.toBottom) return false;
+  // Rows kept for the same geometry follow the offset from where they are; else they are
+  // looked up.
+  bool moved = known && !wanted_.empty() && moveRowsInView(lo, hi);
+  if (!moved) rowsInRect(rect, wanted_, &wantedTops_);
+  // The cells follow a move from the rows they were placed for (moved_); else they are all
+  // placed again.
+  if (moved && !movedPending_ && placedConfiguration_ == configuration_) {
+    movedPending_ = true;
+  } else {
+    movedPending_ = false;
+    placedConfiguration_ = 0;
+  }
+  k.configuration = 0;
+  if (wanted_.empty()) return true;
+  // A row of some height is in view while it starts above the bottom and ends below the top.
+  // The rows before the first end at or above its top and at or above lo; the rows after
+  // the last start at or below its bottom and at or below hi. So none of them comes in, and
+  // none of these goes, while the top stays in [min(first top, lo), first bottom) and the
+  // bottom in (last top, max(last bottom, hi)].
+  double firstTop = wantedTops_.front(), lastTop = wantedTops_.back();
+  k = {configuration_, std::min(firstTop, lo), firstTop + rowHeightAt(wanted_.front()), lastTop,
+       std::max(lastTop + rowHeightAt(wanted_.back()), hi)};
+  return true;
 }
 
 Rect TableView::headerRect(long section, bool pinned) const {
@@ -500,16 +620,17 @@ Rect TableView::footerRect(long section) const {
 void TableView::tile() {
   ReentryGuard guard(tiling_);
   if (!guard.entered()) return;
-  auto keep = shared_from_this();
+  // The layout pass that calls this holds the table through the calls out.
   ensureLoaded();
-  auto d = tableDelegate();
   double w = bounds().width();
 
   // Measure the rows coming into view that have only an estimate (they may move others).
   bool estimates = std::any_of(sections_.begin(), sections_.end(), [](const Section& s) { return !s.measured.empty(); });
   for (int round = 0; estimates && round < 4; ++round) {
     bool changed = false;
-    for (const auto& p : indexPathsForRowsInRect(bounds())) {
+    findRowsInView(bounds());
+    for (size_t i = 0; i < wanted_.size(); ++i) {
+      IndexPath p = wanted_[i];
       Section& sec = sections_[static_cast<size_t>(p.section)];
       if (sec.measured.empty() || sec.measured[static_cast<size_t>(p.row)]) continue;
       sec.measured[static_cast<size_t>(p.row)] = 1;
@@ -522,17 +643,63 @@ void TableView::tile() {
     if (!changed) break;
     rebuildSectionTops();
   }
-  setContentSize(Size(w, contentHeight()));
+  if (Size size(w, contentHeight()); size != contentSize()) setContentSize(size);
   if (w != configuredWidth_) {
     configuredWidth_ = w;
     ++configuration_;
   }
 
   Rect visible = bounds();
-  rowsInRect(visible, wanted_);  // in order
+  findRowsInView(visible);
+  // Other rows in view, or something that places the cells changed: place them. Else a
+  // step that brings no row into view leaves every cell as it is.
+  if (placedConfiguration_ != configuration_ || placedCellChanges_ != TableViewCell::tableConfigurationResets() ||
+      movedPending_) {
+    placeCells(movedPending_);
+    movedPending_ = false;
+  }
+  for (auto& [p, cell] : prepared_) enqueueCell(cell);
+  prepared_.clear();
+
+  if (anySupplementary_ || !headerViews_.empty() || !footerViews_.empty()) tileSupplementary(visible);
+
+  if (tableHeaderView_) {
+    if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);
+    tableHeaderView_->setFrame(Rect(0, 0, w, tableHeaderView_->frame().height()));
+  }
+  if (tableFooterView_) {
+    if (tableFooterView_->superview().get() != this) addSubview(tableFooterView_);
+    double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom();
+    tableFooterView_->setFrame(Rect(0, y, w, tableFooterView_->frame().height()));
+  }
+  if (backgroundView_) {
+    if (subviews().empty() || subviews().front() != backgroundView_) insertSubview(backgroundView_, 0);
+    backgroundView_->setFrame(bounds());
+  }
+}
+
+void TableView::placeCells(bool onlyMoved) {
+  auto d = tableDelegate();
   const auto& wanted = wanted_;
   leaving_.clear();
-  visible_.extractNotIn(wanted, leaving_);
+  arriving_.clear();
+  // Rows that only moved at the ends since the cells were placed (and nothing else changed):
+  // the cells at the ends leave, the rows added at the ends arrive, the others stay as placed.
+  const RowsMove& m = moved_;
+  size_t kept = wanted.size() - m.addedFront - m.addedBack;
+  onlyMoved = onlyMoved && placedConfiguration_ == configuration_ &&
+              placedCellChanges_ == TableViewCell::tableConfigurationResets() &&
+              visible_.size() == kept + m.droppedFront + m.droppedBack &&
+              (kept == 0 || visible_.at(m.droppedFront).first == wanted[m.addedFront]);
+  placedConfiguration_ = configuration_;
+  placedCellChanges_ = TableViewCell::tableConfigurationResets();
+  if (onlyMoved) {
+    visible_.extractEnds(m.droppedFront, m.droppedBack, leaving_);
+    for (size_t i = 0; i < m.addedFront; ++i) arriving_.push_back(wanted[i]);
+    for (size_t i = wanted.size() - m.addedBack; i < wanted.size(); ++i) arriving_.push_back(wanted[i]);
+  } else {
+    visible_.extractNotIn(wanted, leaving_);
+  }
   for (auto& [p, cell] : leaving_) {
     if (confirming_ == p) hideDeleteConfirmation();
     if (d) d->didEndDisplayingCell(*this, *cell, p);
@@ -545,9 +712,9 @@ void TableView::tile() {
   bool overlaysGathered = false;
   // The cells left are the rows in view that stay (both lists in row order): a cell that
   // stays keeps its place unless what places it changed.
-  arriving_.clear();
   size_t stay = 0;
-  for (const auto& p : wanted) {
+  for (size_t i = 0; !onlyMoved && i < wanted.size(); ++i) {
+    const IndexPath& p = wanted[i];
     if (stay < visible_.size() && visible_.at(stay).first == p) {
       TableViewCell& cell = *visible_.at(stay++).second;
       if (cell.tableConfiguration() != configuration_) configureCell(cell, p);
@@ -566,7 +733,9 @@ void TableView::tile() {
       overlaysGathered = true;
     }
     const auto& subs = subviews();
-    auto firstOverlay = std::find_if(subs.begin(), subs.end(), [&](const ViewPtr& v) { return overlays.count(v.get()); });
+    auto firstOverlay = overlays.empty() ? subs.end() : std::find_if(subs.begin(), subs.end(), [&](const ViewPtr& v) {
+      return overlays.count(v.get()) > 0;
+    });
     if (cell->superview().get() != this) {
       if (firstOverlay == subs.end()) {
         addSubview(cell);
@@ -577,27 +746,10 @@ void TableView::tile() {
     visible_[p] = cell;
     if (d) d->willDisplayCell(*this, *cell, p);
   }
-  for (auto& [p, cell] : prepared_) enqueueCell(cell);
-  prepared_.clear();
-
-  tileSupplementary(visible);
-
-  if (tableHeaderView_) {
-    if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);
-    tableHeaderView_->setFrame(Rect(0, 0, w, tableHeaderView_->frame().height()));
-  }
-  if (tableFooterView_) {
-    if (tableFooterView_->superview().get() != this) addSubview(tableFooterView_);
-    double y = sections_.empty() ? (tableHeaderView_ ? tableHeaderView_->frame().height() : 0) : sections_.back().bottom();
-    tableFooterView_->setFrame(Rect(0, y, w, tableFooterView_->frame().height()));
-  }
-  if (backgroundView_) {
-    if (subviews().empty() || subviews().front() != backgroundView_) insertSubview(backgroundView_, 0);
-    backgroundView_->setFrame(bounds());
-  }
 }
 
 void TableView::tileSupplementary(const Rect& visible) {
+  if (!anySupplementary_ && headerViews_.empty() && footerViews_.empty()) return;
   std::set<long> wantHeaders, wantFooters;
   auto it = std::partition_point(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return s.bottom() <= visible.minY(); });

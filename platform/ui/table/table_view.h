@@ -269,16 +269,32 @@ class TableView : public ScrollView {
     Entry& at(size_t i) { return cells_[i]; }
     // Moves the entries whose rows `rows` (sorted) lacks to the end of `out`, in row order.
     void extractNotIn(const std::vector<IndexPath>& rows, std::vector<Entry>& out);
+    // Moves the first `front` and the last `back` entries to the end of `out`, in row order.
+    void extractEnds(size_t front, size_t back, std::vector<Entry>& out);
 
    private:
     std::vector<Entry> cells_;
+  };
+  // The rows that a rect overlaps stay the same while its top is in [fromTop, toTop) and its
+  // bottom in (fromBottom, toBottom], for the rows' geometry of `configuration` (0: none).
+  struct RowsInViewSpan {
+    unsigned long configuration = 0;
+    double fromTop = 0, toTop = 0, fromBottom = 0, toBottom = 0;
+  };
+  // How the rows in view changed at a step: rows dropped and added at either end.
+  struct RowsMove {
+    size_t droppedFront = 0, droppedBack = 0, addedFront = 0, addedBack = 0;
   };
   struct Supplementary {
     ViewPtr view;
     std::string identifier;  // reuse identifier when it came from the header/footer queue
   };
 
-  void ensureLoaded();
+  // Reloads or applies the updates waiting, if any (checked at every layout pass).
+  void ensureLoaded() {
+    if (needsReload_ || (updateDepth_ == 0 && !pending_.empty())) loadPending();
+  }
+  void loadPending();
   void reloadNow();
   void rebuildSectionTops();
   double defaultHeaderHeight(long section, bool header);
@@ -286,9 +302,22 @@ class TableView : public ScrollView {
   void applyUpdates();
   void queueUpdate(const std::function<void(BatchUpdates&)>& add);
   void tile();
+  // Gives back the cells of rows that left wanted_, places those of rows that came into it,
+  // and places again the ones that stay when what places them changed. `onlyMoved`: the
+  // rows in view changed only at their ends since the last placement (moved_).
+  void placeCells(bool onlyMoved = false);
   void tileSupplementary(const Rect& visible);
   // The rows that `rect` overlaps, in order, into `out`.
-  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out);
+  // With `tops`, also their tops.
+  void rowsInRect(const Rect& rect, std::vector<IndexPath>& out, std::vector<double>* tops = nullptr);
+  double rowHeightAt(const IndexPath& p) const;
+  // Brings the rows in view kept in wanted_ (for the current geometry) to the rect from lo to
+  // hi: drops those that left, adds those that came in next to them (told in moved_). False
+  // when none stays.
+  bool moveRowsInView(double lo, double hi);
+  // The rows in view into wanted_, unless it holds them already (found by an earlier pass,
+  // and `rect` still within the span that shows just them). True when found anew.
+  bool findRowsInView(const Rect& rect);
   TableViewCellPtr obtainCell(const IndexPath& p);
   void enqueueCell(const TableViewCellPtr& cell);
   void configureCell(TableViewCell& cell, const IndexPath& p);
@@ -345,7 +374,16 @@ class TableView : public ScrollView {
   // Changes whenever what places the visible cells changes (rows, heights, width, separators,
   // editing): a cell already placed for the current value is left as it is.
   unsigned long configuration_ = 1;
-  std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes for its room
+  std::vector<IndexPath> wanted_;  // the rows in view, kept between layout passes
+  std::vector<double> wantedTops_;  // and their tops
+  RowsInViewSpan wantedSpan_;
+  RowsMove moved_;             // the last move of wanted_
+  bool movedPending_ = false;  // the cells are still to follow it
+  // The configuration and the count of cells' own placement changes for which the cells of
+  // wanted_ were last placed: while both hold, a pass over the same rows leaves them alone.
+  unsigned long placedConfiguration_ = 0;
+  unsigned long placedCellChanges_ = 0;
+  bool anySupplementary_ = false;  // a section has a header or a footer
   double configuredWidth_ = -1;
 };
 

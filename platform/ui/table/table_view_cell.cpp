@@ -24,6 +24,17 @@ void ensureSubview(View& parent, const ViewPtr& child, size_t index) {
   parent.insertSubview(child, index);
 }
 
+// Whether setting `frame` on the layer would change nothing: the same size and position that
+// Layer::setFrame would set, worked out as it does (an untransformed layer; others compare
+// their frame).
+bool layerHasFrame(const Layer& layer, const Rect& frame) {
+  if (!layer.transform().isIdentity()) return layer.frame() == frame;
+  Rect f = frame.standardized();
+  Point a = layer.anchorPoint();
+  return layer.bounds().size == f.size &&
+         layer.position() == Point(f.minX() + a.x * f.width(), f.minY() + a.y * f.height());
+}
+
 std::shared_ptr<Label> makeLabel(double size, const Color& color) {
   auto l = Label::make();
   l->setFont(Font::system(size));
@@ -232,6 +243,7 @@ void TableViewCell::setEditing(bool editing, bool) {
 void TableViewCell::setSeparatorInset(std::optional<EdgeInsets> inset) {
   separatorInset_ = inset;
   tableConfiguration_ = 0;
+  ++configurationResets_;
   setNeedsLayout();
 }
 
@@ -251,14 +263,17 @@ void TableViewCell::placeSeparator(bool visible, const Color& color, const EdgeI
   double h = visible ? 1 / Screen::main().scale() : 0;
   Rect b = bounds();
   Rect frame(inset.left, b.height() - h, std::max(0.0, b.width() - inset.left - inset.right), h);
-  // A table places every visible cell's separator at each layout pass: most find it in place.
-  if (wasVisible == visible && separator_->backgroundColor() == color && separator_->frame() == frame &&
-      separator_->superview().get() == this)
+  // Most find it in place. (Whether it is a subview is looked up among the cell's few
+  // subviews: asking the separator for its superview would lock a weak pointer.)
+  const auto& subs = subviews();
+  bool attached = std::find(subs.begin(), subs.end(), separator_) != subs.end();
+  if (wasVisible == visible && attached && separator_->backgroundColor() == color &&
+      layerHasFrame(*separator_->layer(), frame))
     return;
   separator_->setHidden(!visible);
   separator_->setBackgroundColor(color);
   separator_->setFrame(frame);
-  ensureSubview(*this, separator_, subviews().size());
+  if (!attached) ensureSubview(*this, separator_, subviews().size());
   if (wasVisible != visible) setNeedsLayout();
 }
 

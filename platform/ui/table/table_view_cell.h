@@ -97,6 +97,9 @@ class TableViewCell : public View, public NibObject {
   // separator inset changed (the table then places it again).
   unsigned long tableConfiguration() const { return tableConfiguration_; }
   void setTableConfiguration(unsigned long configuration) { tableConfiguration_ = configuration; }
+  // How many times any cell's mark was reset (a table compares it with the count at its
+  // last placement of its cells).
+  static unsigned long tableConfigurationResets() { return configurationResets_; }
   void showDeleteConfirmation(const std::string& title, std::function<void()> onTap);
   void hideDeleteConfirmation();
 
@@ -123,6 +126,7 @@ class TableViewCell : public View, public NibObject {
   EdgeInsets layoutMargins_{8, 15, 8, 15};
   bool selected_ = false, highlighted_ = false, editing_ = false;
   unsigned long tableConfiguration_ = 0;
+  static inline unsigned long configurationResets_ = 0;
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;

@@ -265,6 +265,7 @@ void View::layoutSubtree() {
   if (!needsLayout_ && !subtreeNeedsLayout_) return;
   auto keep = weak_from_this().lock();
   // Cleared before the walk: a view marked during it marks this one again.
+  bool walk = subtreeNeedsLayout_;
   subtreeNeedsLayout_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
@@ -272,7 +273,12 @@ void View::layoutSubtree() {
     if (controller) controller->rootViewWillLayoutSubviews();
     layoutSubviews();
     if (controller) controller->rootViewDidLayoutSubviews();
+    // The subviews need the walk only when one of them was marked, before or by this layout
+    // (a scroll step that moves no subview walks none).
+    walk = walk || subtreeNeedsLayout_;
+    subtreeNeedsLayout_ = false;
   }
+  if (!walk) return;
   // The subviews in order. When laying one out adds or removes subviews here, the rest of
   // the walk goes over a copy of the new list (views already laid out return at once).
   const unsigned version = subviewsVersion_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct TableRows : TableViewDataSource, TableViewDelegate {
   int cellsMade = 0;
   bool editable = false;
   std::optional<double> fixedHeight;
+  std::function<double(const IndexPath&)> heightOf;  // before fixedHeight
   std::function<std::optional<IndexPath>(const IndexPath&)> redirect;
 
   long numberOfSections(TableView&) override { return static_cast<long>(sections.size()); }
@@ -39,7 +41,9 @@ struct TableRows : TableViewDataSource, TableViewDelegate {
     sections[p.section].erase(sections[p.section].begin() + p.row);
     t.deleteRows({p});
   }
-  std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override { return fixedHeight; }
+  std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& p) override {
+    return heightOf ? std::optional<double>(heightOf(p)) : fixedHeight;
+  }
   void willDisplayCell(TableView&, TableViewCell&, const IndexPath& p) override { displayed.insert(p); }
   void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath& p) override { displayed.erase(p); }
   std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath& p) override {
@@ -74,6 +78,27 @@ class TableViewTest : public test::UITest {
     table->setDataSource(rows);
     table->setDelegate(rows);
     runUntilIdle();
+  }
+  // The cells shown are exactly the rows in view, each once, in place, with its own text, and
+  // the delegate was told of every row that came or went.
+  void expectShowsTheRowsInView(const std::string& where) {
+    SCOPED_TRACE(where);
+    auto wanted = table->indexPathsForRowsInRect(table->bounds());
+    ASSERT_EQ(table->indexPathsForVisibleRows(), wanted);
+    EXPECT_EQ(rows->displayed, std::set<IndexPath>(wanted.begin(), wanted.end()));
+    size_t cellsInTable = 0;
+    for (const auto& v : table->subviews()) cellsInTable += std::dynamic_pointer_cast<TableViewCell>(v) ? 1 : 0;
+    EXPECT_EQ(cellsInTable, wanted.size());
+    for (const auto& p : wanted) {
+      auto cell = table->cellForRowAtIndexPath(p);
+      ASSERT_TRUE(cell);
+      EXPECT_EQ(cell->textLabel()->text(), rows->sections[p.section][p.row]);
+      EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(p));
+    }
+  }
+  void scrollTo(double y) {
+    table->setContentOffset(Point(0, y));
+    table->layoutIfNeeded();
   }
   std::vector<std::string> visibleTexts() {
     std::vector<std::string> out;
@@ -168,32 +193,64 @@ TEST_F(TableViewTest, ScrollStepsAcrossSectionsShowExactlyTheRowsInView) {
   rows->fixedHeight = 31;
   table->reloadData();
   table->layoutIfNeeded();
-  auto check = [&](double y) {
-    SCOPED_TRACE("offset " + std::to_string(y));
-    auto wanted = table->indexPathsForRowsInRect(table->bounds());
-    ASSERT_EQ(table->indexPathsForVisibleRows(), wanted);
-    EXPECT_EQ(rows->displayed, std::set<IndexPath>(wanted.begin(), wanted.end()));
-    size_t cellsInTable = 0;
-    for (const auto& v : table->subviews()) cellsInTable += std::dynamic_pointer_cast<TableViewCell>(v) ? 1 : 0;
-    EXPECT_EQ(cellsInTable, wanted.size());
-    for (const auto& p : wanted) {
-      auto cell = table->cellForRowAtIndexPath(p);
-      ASSERT_TRUE(cell);
-      EXPECT_EQ(cell->textLabel()->text(), std::to_string(p.section) + "." + std::to_string(p.row));
-      EXPECT_EQ(cell->frame(), table->rectForRowAtIndexPath(p));
-    }
-  };
   const double end = table->maximumContentOffset().y;
   for (double y = 0; y <= end; y += 13) {
-    table->setContentOffset(Point(0, y));
-    table->layoutIfNeeded();
-    check(y);
+    scrollTo(y);
+    expectShowsTheRowsInView("offset " + std::to_string(y));
   }
   for (double y : {end, 0.0, end / 2, end / 2 - 400, end / 2 + 250, 40.0}) {
-    table->setContentOffset(Point(0, y));
-    table->layoutIfNeeded();
-    check(y);
+    scrollTo(y);
+    expectShowsTheRowsInView("offset " + std::to_string(y));
   }
+}
+
+// A step follows the rows in view from where they were: over rows of mixed heights (some of
+// none) in sections with headers and footers (one empty), down and back up in steps of every
+// size, with an edge exactly on a row's top or bottom, rows inserted between steps, the
+// table's height changed, and a cell's own inset changed by a step that brings no row in.
+TEST_F(TableViewTest, StepsFollowTheRowsInViewBothWays) {
+  rows->heightOf = [](const IndexPath& p) { return p.row % 7 == 3 ? 0.0 : 20 + (p.row * 13 + p.section * 7) % 50; };
+  table->setSectionFooterHeight(10);
+  fill({12, 0, 60, 5, 40});
+  double y = 0;
+  for (double step : {7.0, 1.0, 30.0, 120.0, 3.0, -5.0, -44.0, -1.0, -200.0, 61.0, 500.0, -350.0, 9.0}) {
+    for (int i = 0; i < 12; ++i) {
+      y = std::clamp(y + step, 0.0, table->maximumContentOffset().y);
+      scrollTo(y);
+      expectShowsTheRowsInView("step " + std::to_string(step) + " to " + std::to_string(y));
+    }
+  }
+  // Edges on a row's top and bottom, reached from either side.
+  const double h = table->bounds().height();
+  for (IndexPath p : {IndexPath(2, 40), IndexPath(2, 41), IndexPath(3, 0), IndexPath(4, 2), IndexPath(0, 11)}) {
+    Rect row = table->rectForRowAtIndexPath(p);
+    for (double at : {row.minY() - h - 2, row.minY() - h, row.minY() - h + 0.5, row.minY() - h, row.maxY() - 0.5,
+                      row.maxY(), row.maxY() + 3, row.maxY(), row.minY() - h}) {
+      scrollTo(std::max(0.0, at));
+      expectShowsTheRowsInView("edge of " + p.description() + " at " + std::to_string(at));
+    }
+  }
+  // Rows inserted above and inside the view between two steps.
+  scrollTo(900);
+  auto& s2 = rows->sections[2];
+  s2.insert(s2.begin() + 5, "above");
+  s2.insert(s2.begin() + 40, "inside");
+  table->insertRows({IndexPath(2, 5), IndexPath(2, 40)});
+  for (double at : {900.0, 904.0, 880.0}) {
+    scrollTo(at);
+    expectShowsTheRowsInView("after the insertion at " + std::to_string(at));
+  }
+  // A shorter table, then a cell's own inset changed by a step that brings no row in.
+  table->setFrame(Rect(0, 0, 375, 300));
+  scrollTo(883);
+  expectShowsTheRowsInView("shorter");
+  auto shown = table->indexPathsForVisibleRows();
+  auto cell = table->cellForRowAtIndexPath(shown[1]);
+  cell->setSeparatorInset(EdgeInsets(0, 30, 0, 30));
+  scrollTo(884);
+  ASSERT_EQ(table->indexPathsForVisibleRows(), shown);
+  EXPECT_EQ(cell->separatorView()->frame().x(), 30);
+  EXPECT_EQ(cell->separatorView()->frame().width(), 375 - 60);
 }
 
 TEST_F(TableViewTest, EstimatedAndAutomaticHeightsAreMeasuredOnScreen) {

@@ -246,6 +246,15 @@ TEST_F(ViewTest, ALayoutPassReachesEveryMarkedViewOnceEvenWhenLayoutChangesTheTr
   root->layoutIfNeeded();
   EXPECT_EQ(leaf->layouts, 3);
   EXPECT_FALSE(root->needsLayout());
+
+  // A view that its parent's layout resizes is laid out in the same pass; the others are not.
+  int otherBefore = other->layouts, addedBefore = added->layouts;
+  root->onLayout = [&] { other->setFrame(Rect(0, 0, 40, root->layouts)); };
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_EQ(other->layouts, otherBefore + 1);
+  EXPECT_EQ(added->layouts, addedBefore);
+  EXPECT_FALSE(other->needsLayout());
 }
 
 TEST_F(ViewTest, CoordinatesConvertThroughBoundsOriginsAndTransforms) {
