@@ -6,7 +6,10 @@
 // speed); nothing is measured or allocated again.
 // The floor computes the same 5,000 rectangles from a plain copy of the same flights at the
 // same clock (see below). Every 8 seconds of clock the items are placed again (outside the
-// timing), before they would leave.
+// timing), before they would leave. Both loops hand the rectangles on as kept memory
+// (DoNotOptimize and a memory clobber) and read nothing back: a running sum over them was a
+// serial chain of 5,000 additions that cost the figure's loop twice its own work (the floor's
+// compiler could overlap it with the arithmetic), and the rectangles are checked after the loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +53,6 @@ void BM_DanmakuOverlayFrame(benchmark::State& state) {
   const auto items = danmakuItems();
   place(*overlay, items);
   int frame = 0;
-  double sink = 0;
   for (auto _ : state) {
     if (++frame == kFramesPerRound) {
       state.PauseTiming();
@@ -59,9 +61,9 @@ void BM_DanmakuOverlayFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
     base::Clock::advanceVirtual(kFrame);
-    for (const auto& rect : overlay->flightFrames()) sink += rect.origin.x;
+    benchmark::DoNotOptimize(overlay->flightFrames().data());
+    benchmark::ClobberMemory();
   }
-  benchmark::DoNotOptimize(sink);
   if (overlay->flights().size() != static_cast<size_t>(kItems)) state.SkipWithError("the overlay lost items");
   state.counters["items"] = static_cast<double>(overlay->subviews().size());
   base::Clock::useReal();
@@ -92,7 +94,6 @@ void BM_DanmakuOverlayFrameFloor(benchmark::State& state) {
   copyFlights();
   std::vector<ui::Rect> frames(flights.size());
   int frame = 0;
-  double sink = 0;
   for (auto _ : state) {
     if (++frame == kFramesPerRound) {
       state.PauseTiming();
@@ -108,9 +109,9 @@ void BM_DanmakuOverlayFrameFloor(benchmark::State& state) {
       const double t = std::clamp(now - f.startTime, 0.0, f.duration);
       frames[i] = ui::Rect(f.start.origin.x - f.speed * t, f.start.origin.y, f.start.size.width, f.start.size.height);
     }
-    for (const auto& rect : frames) sink += rect.origin.x;
+    benchmark::DoNotOptimize(frames.data());
+    benchmark::ClobberMemory();
   }
-  benchmark::DoNotOptimize(sink);
   if (frames.size() != static_cast<size_t>(kItems) || frames != overlay->flightFrames())
     state.SkipWithError("the floor's rectangles are not the overlay's");
   state.counters["items"] = static_cast<double>(frames.size());

@@ -31,8 +31,8 @@ constexpr double kSignRewardAlertDuration = 2;
 // The line of a 17-point text needs more than 18 points.
 constexpr double kTopLabelHeight = 22;
 
-// The top label's height: 22 points, or the font's whole line where that is taller (an
-// attributed line that does not fit its label's height is cut, not drawn).
+// The top label's height: 22 points, or the font's whole line where that is taller (a shorter
+// label would cut the line at its edges).
 double signTopLabelHeight() { return std::max(kTopLabelHeight, std::ceil(ui::Font::system(17).lineHeight())); }
 const ui::Color kSignDayTitleColour = ui::Color::rgb255(137, 151, 136);
 

@@ -152,18 +152,23 @@ void TVQGamePersonalViewController::checkToken() { TVQGameCommunityDataSourceMan
 
 void TVQGamePersonalViewController::checkNewMessages() {
   auto weak = weakSelf();
-  // A check only adds marks: a page that was read clears its own on the tap.
+  const unsigned check = ++checksStarted_;
+  // A check only adds marks: a page that was read clears its own on the tap, and a reply to a
+  // check that started before that tap tells of the time before it.
+  auto mark = [check](const std::shared_ptr<TVQGamePersonalViewController>& self, long index) {
+    if (!self->tappedSinceCheck(check, index)) self->setGridItemViewShowAlertDot(true, index);
+  };
   TVQGameMessageDateManager::checkNewMessagesWithParameters(
-      personalUnreadCheckParameters(), [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+      personalUnreadCheckParameters(), [weak, mark](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
         auto self = weak.lock();
-        if (self && olderReplyCount(reply, "hasUnReadMessage") > 0) self->setGridItemViewShowAlertDot(true, kMessagesItem);
+        if (self && olderReplyCount(reply, "hasUnReadMessage") > 0) mark(self, kMessagesItem);
       });
   TVQGameMessageDateManager::checkNewAppreciationsAndCommentsCompletion(
-      [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+      [weak, mark](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
         auto self = weak.lock();
         if (!self) return;
-        if (olderReplyCount(reply, "unreadCommentCount") > 0) self->setGridItemViewShowAlertDot(true, kCommentsItem);
-        if (olderReplyCount(reply, "unreadDiggCount") > 0) self->setGridItemViewShowAlertDot(true, kLikesItem);
+        if (olderReplyCount(reply, "unreadCommentCount") > 0) mark(self, kCommentsItem);
+        if (olderReplyCount(reply, "unreadDiggCount") > 0) mark(self, kLikesItem);
       });
 }
 
@@ -224,8 +229,14 @@ void TVQGamePersonalViewController::hideAlertDotAtItemIndex(long index) {
   setGridItemViewShowAlertDot(false, index);
 }
 
+bool TVQGamePersonalViewController::tappedSinceCheck(unsigned check, long index) const {
+  auto tapped = lastCheckBeforeTap_.find(index);
+  return tapped != lastCheckBeforeTap_.end() && check <= tapped->second;
+}
+
 void TVQGamePersonalViewController::toolItemDidSelected(const std::shared_ptr<TVQToolItem>&, long index) {
   if (index < 0 || index >= kOlderPersonalGridCount) return;
+  lastCheckBeforeTap_[index] = checksStarted_;
   hideAlertDotAtItemIndex(index);
   const auto& item = kOlderPersonalGrid[index];
   openPersonalPage(item.className, item.loginGate);

@@ -3,6 +3,7 @@
 // above a three-column grid of eight personal pages. Like the current tab it checks the unread
 // messages, comments and likes at once and every 15 seconds; the unread marks are dots on the
 // grid items "我的消息", "我的评论" and "我的赞" and the tab's red dot. Main thread.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,8 +68,13 @@ class TVQGamePersonalViewController : public TVQBasePullDownRefreshTableViewCont
   std::weak_ptr<TVQGamePersonalViewController> weakSelf();
   std::shared_ptr<ui::TabBarController> personalTabBar() const;
   void openPersonalPage(const std::string& className, bool loginGate);
+  // Whether the grid item was tapped after the check numbered `check` had started: that
+  // check's reply is older than the tap and must not mark the item again.
+  bool tappedSinceCheck(unsigned check, long index) const;
 
   std::shared_ptr<TVQToolItemMenuView> toolItemMenuView_;
+  unsigned checksStarted_ = 0;
+  std::map<long, unsigned> lastCheckBeforeTap_;  // grid item -> checks started before its last tap
   std::shared_ptr<base::Timer> timer_;
 };
 

@@ -99,7 +99,15 @@ TextLayout Label::textLayout() const {
 
 std::shared_ptr<const RichTextLayout> Label::attributedLayout() const {
   if (!attributedText_) return nullptr;
-  return RichTextLayout::layout(container(bounds().size), *attributedText_);
+  auto layout = RichTextLayout::layout(container(bounds().size), *attributedText_);
+  // A label shorter than its first line shows that line, centred and cut at its edges, as a
+  // plain text's label does (a container shorter than a line holds none).
+  if (layout->rowCount() == 0 && !attributedText_->empty() && bounds().width() > 0 && bounds().height() > 0) {
+    TextContainer firstLine = container(Size(bounds().width(), kTextContainerMaxSize));
+    firstLine.maximumNumberOfRows = 1;
+    layout = RichTextLayout::layout(firstLine, *attributedText_);
+  }
+  return layout;
 }
 
 Rect Label::textRect() const {

@@ -249,10 +249,11 @@ TEST_F(PersonalTabTest, TheOlderPagesUnreadMarksStayUntilTheItemIsTapped) {
   advance(TVQGamePersonalViewController::kPollInterval);
   ASSERT_TRUE(pump([&] { return dotShown(); }));
 
+  // The item is tapped while the check the page makes on appearing is still out: its reply,
+  // older than the tap, leaves the item unmarked.
   tabs->tapTab(3);
-  settle();
   older->toolItemDidSelected(nullptr, TVQGamePersonalViewController::kMessagesItem);
-  settle();
+  waitForRequests();
   EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem));
   EXPECT_FALSE(dotShown());
   auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());

@@ -307,30 +307,43 @@ TEST_F(DrawingTest, NavigationAndTabBars) {
 // same middle as in a label high enough, it shows exactly the same pixels (before, its line sat
 // on the label's top and the lowest strokes of "无手机" were cut off at its bottom).
 TEST_F(DrawingTest, ALabelShorterThanItsLineShowsTheSameGlyphsAsOneHighEnough) {
-  auto board = std::make_shared<View>(Rect(0, 0, 200, 40));
-  board->setBackgroundColor(Color::white());
-  auto name = [&](const Rect& frame) {
-    auto label = Label::make();
-    label->setFont(Font::system(14));
-    label->setTextColor(Color::black());
-    label->setTextAlignment(TextAlignment::Center);
-    label->setText("无手机");
-    label->setFrame(frame);
-    board->addSubview(label);
-    return label;
-  };
-  auto high = name(Rect(0, 0, 75, 40));
-  auto low = name(Rect(100, 12, 75, 16));
-  ASSERT_GT(low->font().lineHeight(), low->bounds().height());
-  ImagePtr image = picture(*board, "label_shorter_than_its_line");
-  EXPECT_GT(ink(*image, high->frame()), 100);
-  int differing = 0;
-  for (int y = 0; y < 80; ++y)
-    for (int x = 0; x < 150; ++x) {
-      RGBA a = image->pixel(x, y), b = image->pixel(x + 200, y);
-      differing += a.r != b.r || a.g != b.g || a.b != b.b;
-    }
-  EXPECT_EQ(differing, 0);
+  for (bool attributed : {false, true}) {
+    SCOPED_TRACE(attributed ? "attributed text" : "plain text");
+    auto board = std::make_shared<View>(Rect(0, 0, 200, 40));
+    board->setBackgroundColor(Color::white());
+    auto name = [&](const Rect& frame) {
+      auto label = Label::make();
+      label->setFont(Font::system(14));
+      label->setTextColor(Color::black());
+      label->setTextAlignment(TextAlignment::Center);
+      if (attributed) {
+        ui::TextAttributes a;
+        a.font = Font::system(14);
+        a.color = Color::black();
+        ui::ParagraphStyle centred;
+        centred.alignment = TextAlignment::Center;
+        a.paragraphStyle = centred;
+        label->setAttributedText(ui::AttributedString("无手机", a));
+      } else {
+        label->setText("无手机");
+      }
+      label->setFrame(frame);
+      board->addSubview(label);
+      return label;
+    };
+    auto high = name(Rect(0, 0, 75, 40));
+    auto low = name(Rect(100, 12, 75, 16));
+    ASSERT_GT(low->font().lineHeight(), low->bounds().height());
+    ImagePtr image = picture(*board, attributed ? "attributed_label_shorter_than_its_line" : "label_shorter_than_its_line");
+    EXPECT_GT(ink(*image, high->frame()), 100);
+    int differing = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 150; ++x) {
+        RGBA a = image->pixel(x, y), b = image->pixel(x + 200, y);
+        differing += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 // ---- Alerts ------------------------------------------------------------------------------
