@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <mutex>
 
 namespace base {
@@ -9,12 +11,14 @@ namespace {
 
 constexpr const char* kDefaultTimeZone = "Asia/Shanghai";
 
+// Written under the mutex. The real wall clock is read without it (the password reads it
+// every second), hence the two values it needs are atomic.
 struct ClockState {
   std::mutex mutex;
-  bool isVirtual = false;
+  std::atomic<bool> isVirtual = false;
   double virtualWall = 0;
   double virtualMonotonic = 0;
-  double skew = 0;
+  std::atomic<double> skew = 0;
   std::string zone = kDefaultTimeZone;
 };
 
@@ -27,10 +31,28 @@ ClockState& state() {
 
 double Clock::now() {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.isVirtual) return s.virtualWall + s.skew;
+  if (s.isVirtual.load(std::memory_order_acquire)) {
+    std::lock_guard lock(s.mutex);
+    if (s.isVirtual) return s.virtualWall + s.skew;
+  }
   auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6 + s.skew;
+  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6 +
+         s.skew.load(std::memory_order_acquire);
+}
+
+double Clock::nowInWholeSeconds(double offset) {
+  auto& s = state();
+  // The coarse clock lags the precise one by less than a tick (1 to 10 ms); this margin is
+  // several ticks wide.
+  constexpr double kMargin = 0.05;
+  timespec coarse;
+  if (!s.isVirtual.load(std::memory_order_acquire) && ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse) == 0) {
+    double time = static_cast<double>(coarse.tv_sec) + static_cast<double>(coarse.tv_nsec) / 1e9 +
+                  s.skew.load(std::memory_order_acquire) + offset;
+    // Below one second (and for non-finite values) the precise clock decides, as near a whole second.
+    if (time >= 1 && std::isfinite(time) && std::floor(time) + 1 - time >= kMargin) return time;
+  }
+  return now() + offset;
 }
 
 double Clock::monotonic() {

@@ -9,6 +9,11 @@ class Clock {
  public:
   // Seconds since 1970-01-01 UTC, with microseconds. Includes the device skew, if any.
   static double now();
+  // now() + offset for a caller that cuts it to whole seconds (a password period, seconds
+  // left): its whole seconds are now()'s, its fraction may lag now()'s by a few milliseconds.
+  // Cheaper than now(): the system's coarse clock (the time of its last tick) is read, and the
+  // precise one only near a whole second, where the coarse one could still show the last.
+  static double nowInWholeSeconds(double offset);
   // Seconds on a clock that never jumps; only differences mean anything.
   static double monotonic();
 

@@ -1,5 +1,7 @@
 #include "platform/base/codec.h"
 
+#include <cstdint>
+
 #include <openssl/rand.h>
 
 #include <array>
@@ -133,16 +135,26 @@ std::optional<std::string> hexDecode(std::string_view text) {
 }
 
 void appendPercentEncoded(std::string& out, std::string_view text, std::string_view unreserved, bool spaceAsPlus) {
-  bool kept[128] = {};
+  // The ASCII characters kept, as a 128-bit set in two words (no table to clear per call:
+  // signing encodes every key and value of a request).
+  std::uint64_t keptLow = 0, keptHigh = 0;
   for (char u : unreserved) {
-    if (static_cast<unsigned char>(u) < 0x80) kept[static_cast<unsigned char>(u)] = true;
+    auto c = static_cast<unsigned char>(u);
+    if (c < 64) {
+      keptLow |= std::uint64_t{1} << c;
+    } else if (c < 128) {
+      keptHigh |= std::uint64_t{1} << (c - 64);
+    }
   }
+  auto isKept = [&](unsigned char c) {
+    return c < 64 ? ((keptLow >> c) & 1) != 0 : c < 128 && ((keptHigh >> (c - 64)) & 1) != 0;
+  };
   // Written in place into room for the worst case, then cut to what was written.
   size_t start = out.size();
   out.resize(start + text.size() * 3);
   char* p = out.data() + start;
   for (unsigned char c : text) {
-    if (isAsciiAlnum(c) || (c < 0x80 && kept[c])) {
+    if (isAsciiAlnum(c) || isKept(c)) {
       *p++ = static_cast<char>(c);
     } else if (c == ' ' && spaceAsPlus) {
       *p++ = '+';

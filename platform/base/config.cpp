@@ -39,7 +39,7 @@ void writeEnvironmentName(const std::string& key, char* out) {
   std::memcpy(out, "KESTREL_", 8);
   size_t at = 8;
   for (char c : key) {
-    out[at++] = (c == '.' || c == '-') ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out[at++] = (c == '.' || c == '-') ? '_' : (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   out[at] = '\0';
 }
@@ -68,6 +68,12 @@ std::optional<nlohmann::json> readJson(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> Config::get(const std::string& key) {
+  std::string value;
+  if (!appendValue(key, value)) return std::nullopt;
+  return value;
+}
+
+bool Config::appendValue(const std::string& key, std::string& out) {
   // The variable's name is written on the stack for the usual short keys (read often: the
   // signing keys are read for every signed request).
   char onStack[96];
@@ -78,12 +84,21 @@ std::optional<std::string> Config::get(const std::string& key) {
     name = onHeap.data();
   }
   writeEnvironmentName(key, name);
-  if (const char* env = std::getenv(name)) return std::string(env);
+  if (const char* env = std::getenv(name)) {
+    out += env;
+    return true;
+  }
   auto& s = configState();
   std::lock_guard lock(s.mutex);
-  if (auto it = s.overrides.find(key); it != s.overrides.end()) return it->second;
-  if (auto it = s.loaded.find(key); it != s.loaded.end()) return it->second;
-  return std::nullopt;
+  if (auto it = s.overrides.find(key); it != s.overrides.end()) {
+    out += it->second;
+    return true;
+  }
+  if (auto it = s.loaded.find(key); it != s.loaded.end()) {
+    out += it->second;
+    return true;
+  }
+  return false;
 }
 
 std::string Config::get(const std::string& key, const std::string& fallback) {

@@ -15,6 +15,9 @@ class Config {
  public:
   static std::optional<std::string> get(const std::string& key);
   static std::string get(const std::string& key, const std::string& fallback);
+  // Appends the value of `key` to `out` (no string of its own); false, and `out` untouched,
+  // when it has none.
+  static bool appendValue(const std::string& key, std::string& out);
   static void set(const std::string& key, const std::string& value);
   static void unset(const std::string& key);
 

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ using nlohmann::json;
 
 namespace {
 
+std::atomic<std::uint64_t> settingsChangeCount{1};
+
 struct Domains {
   std::mutex mutex;
   std::map<std::string, std::shared_ptr<UserDefaults>> byName;
@@ -31,6 +34,7 @@ Domains& domains() {
     registerResetHook([dd] {
       std::lock_guard lock(dd->mutex);
       dd->byName.clear();
+      settingsChangeCount.fetch_add(1, std::memory_order_acq_rel);
     });
     return dd;
   }();
@@ -64,6 +68,11 @@ constexpr const char* kDataKey = "$data";
 
 }  // namespace
 
+std::uint64_t UserDefaults::changeCount() { return settingsChangeCount.load(std::memory_order_acquire); }
+
+// Called after every change of values_ or defaults_, under the domain's lock.
+void UserDefaults::noteChange() { settingsChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
   auto& d = domains();
   std::lock_guard lock(d.mutex);
@@ -94,6 +103,7 @@ UserDefaults::UserDefaults(std::string path)
     : path_(std::move(path)), values_(std::make_unique<json>(json::object())),
       defaults_(std::make_unique<json>(json::object())) {
   load();
+  noteChange();
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -107,6 +117,7 @@ void UserDefaults::load() {
     return;
   }
   *values_ = std::move(parsed);
+  noteChange();
 }
 
 bool UserDefaults::synchronize() {
@@ -116,6 +127,7 @@ bool UserDefaults::synchronize() {
   auto parsed = json::parse(*text, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return false;
   *values_ = std::move(parsed);
+  noteChange();
   return true;
 }
 
@@ -142,7 +154,10 @@ void UserDefaults::remove(const std::string& key) {
   std::lock_guard lock(mutex_);
   FileLock fileLock(path_);
   load();
-  if (values_->erase(key) > 0) write();
+  if (values_->erase(key) > 0) {
+    noteChange();
+    write();
+  }
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
@@ -236,6 +251,7 @@ void UserDefaults::setObject(const std::string& key, const json& value) {
   } else {
     (*values_)[key] = value;
   }
+  noteChange();
   write();
 }
 
@@ -243,6 +259,7 @@ void UserDefaults::registerDefaults(const json& defaults) {
   std::lock_guard lock(mutex_);
   if (!defaults.is_object()) return;
   for (auto& [k, v] : defaults.items()) (*defaults_)[k] = v;
+  noteChange();
 }
 
 }  // namespace base

@@ -53,10 +53,17 @@ class UserDefaults {
 
   const std::string& path() const { return path_; }
 
+  // A number that changes whenever a domain's values may have changed in this process (a
+  // write, a removal, a re-read of the file, registered defaults, a domain opened, the
+  // domains dropped). A reader that keeps a value taken from the settings takes this number
+  // before reading and reads again once it differs.
+  static std::uint64_t changeCount();
+
  private:
   const nlohmann::json* find(const std::string& key) const;
   void write();
   void load();
+  static void noteChange();
 
   std::string path_;
   mutable std::recursive_mutex mutex_;

@@ -99,21 +99,25 @@ std::string TVQGameParametersManager::parameterText(const nlohmann::json& value)
   return net::formValueText(value);
 }
 
-std::string TVQGameParametersManager::signParameters(const nlohmann::json& parameters, const std::string& method,
-                                                     bool urlEncoded, const std::string& appKey) {
-  // The signed text is written once into one buffer: the encoded form percent-encodes keys
-  // and text values straight into it (a space as "+", as a form writes it).
+namespace {
+
+// The signed text up to its key: the sorted "key=value" pairs joined by "&", then
+// ":method:". Written once into one buffer: the encoded form percent-encodes keys and text
+// values straight into it (a space as "+", as a form writes it).
+std::string signedTextBeforeKey(const nlohmann::json& parameters, const std::string& method, bool urlEncoded) {
   std::string text;
   text.reserve(urlEncoded ? 1024 : 256);
   if (parameters.is_object()) {
     // nlohmann keeps object keys in ascending byte order: the order the signature needs.
-    for (auto it = parameters.begin(); it != parameters.end(); ++it) {
-      if (it != parameters.begin()) text += '&';
-      const nlohmann::json& value = it.value();
+    // The object's map is walked directly (its iterator wrapper costs more than the map's).
+    bool first = true;
+    for (const auto& [key, value] : parameters.get_ref<const nlohmann::json::object_t&>()) {
+      if (!first) text += '&';
+      first = false;
       if (urlEncoded) {
-        base::codec::appendPercentEncoded(text, it.key(), kSignUnreserved);
+        base::codec::appendPercentEncoded(text, key, kSignUnreserved);
       } else {
-        text += it.key();
+        text += key;
       }
       text += '=';
       if (value.is_string()) {
@@ -124,29 +128,41 @@ std::string TVQGameParametersManager::signParameters(const nlohmann::json& param
           text += string;
         }
       } else {
-        text += parameterText(value);
+        text += TVQGameParametersManager::parameterText(value);
       }
     }
   }
   text += ':';
   text += method;
   text += ':';
+  return text;
+}
+
+// Signs with the configured key, read straight into the signed text, else the fallback.
+std::string signWithConfiguredKey(const nlohmann::json& parameters, const std::string& method, bool urlEncoded,
+                                  const SignKey& key) {
+  std::string text = signedTextBeforeKey(parameters, method, urlEncoded);
+  if (!base::Config::appendValue(key.setting, text)) text += key.fallback;
+  return TVQGameParametersManager::signEncode(text);
+}
+
+}  // namespace
+
+std::string TVQGameParametersManager::signParameters(const nlohmann::json& parameters, const std::string& method,
+                                                     bool urlEncoded, const std::string& appKey) {
+  std::string text = signedTextBeforeKey(parameters, method, urlEncoded);
   text += appKey;
   return signEncode(text);
 }
 
 std::string TVQGameParametersManager::signCommunityParameters(const nlohmann::json& parameters,
                                                               const std::string& method, bool urlEncoded) {
-  const auto& key = signKeys().community;
-  auto configured = base::Config::get(key.setting);
-  return signParameters(parameters, method, urlEncoded, configured ? *configured : key.fallback);
+  return signWithConfiguredKey(parameters, method, urlEncoded, signKeys().community);
 }
 
 std::string TVQGameParametersManager::signDunMarshParameters(const nlohmann::json& parameters, const std::string& method,
                                                              bool urlEncoded) {
-  const auto& key = signKeys().account;
-  auto configured = base::Config::get(key.setting);
-  return signParameters(parameters, method, urlEncoded, configured ? *configured : key.fallback);
+  return signWithConfiguredKey(parameters, method, urlEncoded, signKeys().account);
 }
 
 std::string TVQGameParametersManager::urlEncodedString(const std::string& text) {

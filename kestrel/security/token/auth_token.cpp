@@ -40,7 +40,22 @@ std::string AuthToken::tokenDescription() const {
 
 double AuthToken::my_c_time() { return base::Clock::now(); }
 
-double AuthToken::timeFix() { return base::UserDefaults::standard()->doubleForKey(kTimeFixKey); }
+double AuthToken::timeFix() {
+  // The password asks for the correction every second while it is shown: the value read is
+  // kept (per thread) until the settings change.
+  struct Kept {
+    std::uint64_t changeCount = 0;
+    double value = 0;
+  };
+  thread_local Kept kept;
+  std::uint64_t changeCount = base::UserDefaults::changeCount();
+  if (changeCount != kept.changeCount) {
+    static const std::string key = kTimeFixKey;
+    kept.value = base::UserDefaults::standard()->doubleForKey(key);
+    kept.changeCount = changeCount;
+  }
+  return kept.value;
+}
 
 double AuthToken::my_fixed_c_time() const { return my_c_time() + timeFix(); }
 
@@ -65,13 +80,17 @@ void AuthToken::saveTimeFixRel(double seconds) { saveTimeFix(timeFix() + seconds
 // ---- Password ----
 
 std::string AuthToken::genOTPWithLeftSeconds(std::int32_t* leftSeconds) const {
-  double now = my_fixed_c_time();
+  // Only the whole seconds of the corrected clock count.
+  double now = base::Clock::nowInWholeSeconds(timeFix());
   // Cut towards zero; a clock beyond the 64-bit range cannot happen but must not overflow.
   constexpr double kLimit = 9.0e18;
   std::int64_t t = static_cast<std::int64_t>(std::isfinite(now) ? std::clamp(now, -kLimit, kLimit) : 0.0);
   std::int64_t slice = timeSlice;
   if (slice <= 0 || slice > std::numeric_limits<std::int32_t>::max()) slice = AuthToken::kDefaultTimeSlice;
-  std::int64_t counter = t / slice;
+  // Today's clock fits 32 bits unsigned, whose division is the cheaper one.
+  std::int64_t counter = t >= 0 && t <= std::numeric_limits<std::uint32_t>::max()
+                             ? static_cast<std::uint32_t>(t) / static_cast<std::uint32_t>(slice)
+                             : t / slice;
   if (leftSeconds) *leftSeconds = static_cast<std::int32_t>(slice - (t - counter * slice));
 
   // The counter as a signed 32-bit decimal, then the key bytes; a key of the usual size is
@@ -93,11 +112,14 @@ std::string AuthToken::genOTPWithLeftSeconds(std::int32_t* leftSeconds) const {
 }
 
 std::string AuthToken::digest_to_otp(const std::uint8_t* digest, std::uint32_t length, std::int32_t otpLength) {
-  static constexpr char kDigits[] = "0123456789";
-  std::string otp;
-  if (!digest || length == 0 || otpLength <= 0) return otp;
+  if (!digest || length == 0 || otpLength <= 0) return {};
   std::uint32_t count = std::min(length, static_cast<std::uint32_t>(otpLength));
-  otp.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) otp += kDigits[digest[i] % 10];
-  return otp;
+  char digits[16];
+  if (count > sizeof digits) {
+    std::string otp(count, '0');
+    for (std::uint32_t i = 0; i < count; ++i) otp[i] = static_cast<char>('0' + digest[i] % 10);
+    return otp;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) digits[i] = static_cast<char>('0' + digest[i] % 10);
+  return std::string(digits, count);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/codec/data_additions.h"
@@ -116,6 +119,47 @@ TEST_F(AuthTokenTest, LargeCorrectionKeepsItsFraction) {
   // A value an older version wrote (a float widened to a number) still reads.
   base::UserDefaults::standard()->setDouble(AuthToken::kTimeFixKey, static_cast<double>(94608000.75f));
   EXPECT_DOUBLE_EQ(t.my_fixed_c_time() - AuthToken::my_c_time(), static_cast<double>(94608000.75f));
+}
+
+TEST_F(AuthTokenTest, PasswordFollowsEveryChangeOfTheStoredCorrection) {
+  // The correction is kept in memory between passwords: every way the stored value can
+  // change must reach the next password.
+  auto t = token();
+  base::Clock::setVirtualWallTime(1700000010);  // a period starts here (slice 30)
+  auto defaults = base::UserDefaults::standard();
+  auto otpAt = [&](double fix) { return expectedOTP(static_cast<long long>(1700000010 + fix) / 30, t.Key); };
+  EXPECT_EQ(t.genOTP(), otpAt(0));
+
+  struct Change {
+    const char* how;
+    std::function<void()> change;
+    double fix;
+  };
+  const std::string otherPath = defaults->path();
+  std::vector<Change> changes = {
+      {"saveTimeFix", [&] { t.saveTimeFix(-31); }, -31},
+      {"written through the defaults", [&] { defaults->setDouble(AuthToken::kTimeFixKey, 45); }, 45},
+      {"removed", [&] { defaults->remove(AuthToken::kTimeFixKey); }, 0},
+      {"a registered default", [&] { defaults->registerDefaults(nlohmann::json{{AuthToken::kTimeFixKey, 95}}); }, 95},
+      {"another writer, then synchronize",
+       [&] {
+         base::UserDefaults(otherPath).setDouble(AuthToken::kTimeFixKey, -65);
+         defaults->synchronize();
+       },
+       -65},
+      {"a relaunch (the domains dropped)",
+       [&] {
+         base::UserDefaults(otherPath).setDouble(AuthToken::kTimeFixKey, 125);
+         relaunch();
+         defaults = base::UserDefaults::standard();
+       },
+       125},
+  };
+  for (auto& c : changes) {
+    c.change();
+    EXPECT_EQ(t.genOTP(), otpAt(c.fix)) << c.how;
+    EXPECT_DOUBLE_EQ(AuthToken::timeFix(), c.fix) << c.how;
+  }
 }
 
 TEST_F(AuthTokenTest, TimestampRoundsDownAndTimeStringRounds) {
