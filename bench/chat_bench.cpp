@@ -4,7 +4,8 @@
 // Storing: one write transaction appends 100,000 text messages (message, body, text and the
 // conversation's list entry) to a stored conversation of a new store file. Its floor writes
 // the same four rows per message into a file made by the store itself (the same tables and
-// indexes, the same journal settings) with prepared statements kept for the whole run.
+// indexes, the same connection settings: threading, locking, journal, syncing) with prepared
+// statements kept for the whole run.
 // Reading: the latest 20 messages of a conversation of 100,000, each with its body and text,
 // made into objects; the floor reads the same rows with one joined query into plain structs.
 #include <benchmark/benchmark.h>
@@ -76,6 +77,17 @@ void BM_ChatStoreInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatStoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A connection as the store opens its own (ObjectStore::open): for one thread (no per-call
+// lock), the file's lock held for the connection's life, the write-ahead journal, normal
+// syncing.
+sqlite3* chatBenchOpen(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
+               nullptr, nullptr);
+  return db;
+}
+
 struct RawStatement {
   sqlite3_stmt* handle = nullptr;
   RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
@@ -91,9 +103,7 @@ void BM_ChatStoreInsertFloor(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     chatBenchStore(path);  // the same tables and indexes, with the conversation (key 1)
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3* db = chatBenchOpen(path);
     state.ResumeTiming();
     {
       RawStatement text(db, "INSERT INTO BHTextMessageBody (text) VALUES (?)");
@@ -160,8 +170,7 @@ BENCHMARK(BM_ChatStoreLatest20)->Unit(benchmark::kMicrosecond);
 
 void BM_ChatStoreLatest20Floor(benchmark::State& state) {
   chatBenchFilledPath();
-  sqlite3* db = nullptr;
-  sqlite3_open(chatBenchFilledPath().c_str(), &db);
+  sqlite3* db = chatBenchOpen(chatBenchFilledPath());
   struct Row {
     std::int64_t key, timestamp, bodyKey, textKey;
     std::optional<std::string> conversationId, from, to, text;

@@ -94,15 +94,18 @@ void bindField(sqlite3_stmt* statement, int index, std::int64_t v) { sqlite3_bin
 void bindField(sqlite3_stmt* statement, int index, double v) { sqlite3_bind_double(statement, index, v); }
 
 // Columns of the type their field expects are read in place; any other goes through SqlValue,
-// so a field reads exactly what fromSql() makes of the column.
+// so a field reads exactly what fromSql() makes of the column. A column is read through its
+// value (sqlite3_column_value), which takes the connection's lock once rather than once per
+// call; the store's connection is used by one thread.
 void readField(sqlite3_stmt* statement, int index, std::optional<std::string>& v) {
-  switch (sqlite3_column_type(statement, index)) {
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
       v.reset();
       return;
     case SQLITE_TEXT: {
-      auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-      v.emplace(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+      auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      v.emplace(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
       return;
     }
     default:
@@ -110,8 +113,9 @@ void readField(sqlite3_stmt* statement, int index, std::optional<std::string>& v
   }
 }
 void readField(sqlite3_stmt* statement, int index, std::int64_t& v) {
-  if (sqlite3_column_type(statement, index) == SQLITE_INTEGER) {
-    v = sqlite3_column_int64(statement, index);
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+    v = sqlite3_value_int64(value);
   } else {
     fromSql(objectStoreColumnValue(statement, index), v);
   }
@@ -127,8 +131,9 @@ void readField(sqlite3_stmt* statement, int index, bool& v) {
   v = wide != 0;
 }
 void readField(sqlite3_stmt* statement, int index, double& v) {
-  if (sqlite3_column_type(statement, index) == SQLITE_FLOAT) {
-    v = sqlite3_column_double(statement, index);
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+    v = sqlite3_value_double(value);
   } else {
     fromSql(objectStoreColumnValue(statement, index), v);
   }
@@ -153,8 +158,11 @@ struct ClassInfo;
 
 // How a row of a class is read together with the rows its links name: the class's own
 // columns, then those of each linked class joined in (LEFT JOIN, so a null or dangling link
-// reads as nulls), depth first. A class already on the way down, or one beyond the join
-// limit, is not joined; its links are loaded afterwards by key.
+// reads as nulls), depth first. Only links the store has seen set (stored or read) are
+// joined: a link that is always null, such as the other kinds of a typed body, would cost a
+// join and its columns on every row. A link not joined (never seen set, its class already on
+// the way down, or beyond the join limit) is loaded afterwards by key. Which links are joined
+// changes only what SQL runs, never the objects made.
 struct LoadNode {
   const ClassInfo* cls = nullptr;
   int keyColumn = 0;          // its "_key"; its columns follow in cls->columns order
@@ -165,16 +173,18 @@ struct ClassInfo {
   const ObjectSchema* schema = nullptr;
   std::vector<const Property*> columns;  // scalars and links, in schema order
   std::vector<const ClassInfo*> linkTargets;  // per columns entry: the linked class, or null
+  mutable std::vector<char> linkSeen;         // per columns entry: a link seen set
   std::string selectColumns;             // T."_key", T."a", T."b"…
   // What a query that makes objects selects: the load plan's columns (the class's own as T
-  // first) and the joins that follow the FROM clause's T.
-  std::string loadColumns;
-  std::string loadJoins;
-  std::vector<LoadNode> plan;  // plan[0] is the class itself
+  // first) and the joins that follow the FROM clause's T; made by ObjectStoreCore::planned().
+  mutable std::string loadColumns;
+  mutable std::string loadJoins;
+  mutable std::vector<LoadNode> plan;  // plan[0] is the class itself
+  mutable std::uint64_t plannedFor = 0;  // the core's planVersion it was made for
   std::string insertSql;
   std::string updateSql;
-  std::string byKeySql;
-  std::string byKeysSql;  // the keys as one bound JSON array
+  mutable std::string byKeySql;
+  mutable std::string byKeysSql;  // the keys as one bound JSON array
   mutable sqlite3_stmt* insertStatement = nullptr;
   mutable sqlite3_stmt* updateStatement = nullptr;
   mutable sqlite3_stmt* byKeyStatement = nullptr;
@@ -188,7 +198,53 @@ struct ListInfo {
   sqlite3_stmt* countStatement = nullptr;
   sqlite3_stmt* insertStatement = nullptr;
   sqlite3_stmt* rangeStatement = nullptr;
+  std::uint64_t plannedFor = 0;  // rangeSql follows the target's plan
 };
+
+namespace {
+// At most this many tables are read in one query that makes objects (the class and the
+// classes its links reach); links beyond are loaded by key afterwards.
+constexpr std::size_t kObjectStoreJoinLimit = 8;
+
+int objectStorePlanNode(const ClassInfo& root, const ClassInfo& cls, const std::string& alias, int& column,
+                        std::vector<const ClassInfo*>& path) {
+  int index = static_cast<int>(root.plan.size());
+  root.plan.push_back({&cls, column, std::vector<int>(cls.columns.size(), -1)});
+  root.loadColumns += (root.loadColumns.empty() ? "" : ", ") + alias + ".\"_key\"";
+  for (const Property* p : cls.columns) root.loadColumns += ", " + alias + "." + objectStoreQuoted(p->name);
+  column += 1 + static_cast<int>(cls.columns.size());
+  path.push_back(&cls);
+  for (std::size_t i = 0; i < cls.columns.size(); ++i) {
+    const ClassInfo* target = cls.linkTargets[i];
+    if (!target || !cls.linkSeen[i] || root.plan.size() >= kObjectStoreJoinLimit) continue;
+    if (std::find(path.begin(), path.end(), target) != path.end()) continue;
+    std::string joined = "J" + std::to_string(root.plan.size());
+    root.loadJoins += " LEFT JOIN " + objectStoreQuoted(target->schema->className) + " AS " + joined + " ON " + joined +
+                      ".\"_key\" = " + alias + "." + objectStoreQuoted(cls.columns[i]->name);
+    int child = objectStorePlanNode(root, *target, joined, column, path);
+    root.plan[static_cast<std::size_t>(index)].children[i] = child;
+  }
+  path.pop_back();
+  return index;
+}
+
+void objectStorePlanLoad(const ClassInfo& info) {
+  info.plan.clear();
+  info.loadColumns.clear();
+  info.loadJoins.clear();
+  int column = 0;
+  std::vector<const ClassInfo*> path;
+  objectStorePlanNode(info, info, "T", column, path);
+  std::string table = objectStoreQuoted(info.schema->className);
+  info.byKeySql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins + " WHERE T.\"_key\" = ?";
+  info.byKeysSql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins +
+                   " WHERE T.\"_key\" IN (SELECT value FROM json_each(?))";
+  info.byKeyStatement = nullptr;  // the cache keeps the old statements
+  info.byKeysStatement = nullptr;
+}
+
+}  // namespace
+
 
 struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   ObjectStoreConfiguration config;
@@ -208,6 +264,7 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   // destroyed (~Object), unstored or deleted, so the table holds only live objects.
   std::unordered_map<std::pair<const ObjectSchema*, std::int64_t>, Object*, LiveKeyHash> live;
   std::uint64_t generation = 1;  // moves on every rollback: cached list sizes are dropped
+  std::uint64_t planVersion = 1;  // moves when a link is first seen set: load plans are made again
 
   int writeDepth = 0;
   bool writeFailed = false;
@@ -328,6 +385,21 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
 
   // ---- Objects from rows ----
 
+  // The class with its load plan made for the links seen set so far.
+  const ClassInfo& planned(const ClassInfo& info) {
+    if (info.plannedFor != planVersion) {
+      objectStorePlanLoad(info);
+      info.plannedFor = planVersion;
+    }
+    return info;
+  }
+
+  void noteLinkSet(const ClassInfo& info, std::size_t column) {
+    if (info.linkSeen[column]) return;
+    info.linkSeen[column] = 1;
+    ++planVersion;
+  }
+
   // The held object of a stored row, if any.
   std::shared_ptr<Object> liveObject(const ObjectSchema* schema, std::int64_t key) const {
     auto found = live.find({schema, key});
@@ -352,8 +424,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   std::shared_ptr<Object> materializeNode(const ClassInfo& root, sqlite3_stmt* s, int index,
                                           std::vector<PendingLink>& pending) {
     const LoadNode& node = root.plan[static_cast<std::size_t>(index)];
-    if (sqlite3_column_type(s, node.keyColumn) == SQLITE_NULL) return nullptr;  // a null or dangling link
-    std::int64_t key = sqlite3_column_int64(s, node.keyColumn);
+    sqlite3_value* keyValue = sqlite3_column_value(s, node.keyColumn);
+    if (sqlite3_value_type(keyValue) == SQLITE_NULL) return nullptr;  // a null or dangling link
+    std::int64_t key = sqlite3_value_int64(keyValue);
     const ClassInfo& info = *node.cls;
     if (auto object = liveObject(info.schema, key)) return object;
     auto object = info.schema->make();
@@ -365,8 +438,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
         p->read(*object, s, column);
       } else if (node.children[i] >= 0) {
         p->setLink(*object, materializeNode(root, s, node.children[i], pending));
-      } else if (sqlite3_column_type(s, column) != SQLITE_NULL) {
-        pending.push_back({object, p, info.linkTargets[i], sqlite3_column_int64(s, column)});
+      } else if (sqlite3_value* link = sqlite3_column_value(s, column); sqlite3_value_type(link) != SQLITE_NULL) {
+        pending.push_back({object, p, info.linkTargets[i], sqlite3_value_int64(link)});
+        noteLinkSet(info, i);
       }
     }
     return object;
@@ -407,7 +481,8 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       if (!liveObject(link.target->schema, link.key)) missing[link.target].push_back(link.key);
     }
     std::vector<std::shared_ptr<Object>> loaded;  // held until the links are set
-    for (auto& [target, keys] : missing) {
+    for (auto& [unplanned, keys] : missing) {
+      const ClassInfo* target = &planned(*unplanned);
       base::Result<std::vector<std::shared_ptr<Object>>> r;
       if (keys.size() == 1) {
         r = load(*target, target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(keys.front()))});
@@ -515,6 +590,7 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       if (target && target->isStored()) {
         if (target->core_.lock().get() != this) return objectStoreError(kObjectStoreErrorOtherStore, "link to another store");
         links[i] = target->key_;
+        noteLinkSet(*cls, i);
       }
     }
 
@@ -618,16 +694,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     // A property copied into a subclass's schema: its own statements.
     ListInfo info;
     info.table = objectStoreQuoted(objectStoreListTable(list.ownerSchema_->className, list.property_->name));
-    const ClassInfo* target = this->info(list.property_->targetClass);
     info.countSql = "SELECT count(*) FROM " + info.table + " WHERE \"owner\" = ?";
     info.insertSql = "INSERT INTO " + info.table + " (\"owner\", \"pos\", \"target\") VALUES (?, ?, ?)";
     info.shiftUpSql = "UPDATE " + info.table + " SET \"pos\" = \"pos\" + 1 WHERE \"owner\" = ? AND \"pos\" >= ?";
-    if (target) {
-      info.rangeSql = "SELECT " + target->loadColumns + " FROM " + info.table + " AS L JOIN " +
-                      objectStoreQuoted(target->schema->className) + " AS T ON T.\"_key\" = L.\"target\"" +
-                      target->loadJoins + " WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? "
-                      "ORDER BY L.\"pos\"";
-    }
     return lists.emplace(list.property_, std::move(info)).first->second;
   }
   std::string listTable(const ListBase& list) {
@@ -691,6 +760,14 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     const ClassInfo* target = info(list.property_->targetClass);
     if (!target || count <= 0) return {};
     ListInfo& li = listInfo(list);
+    planned(*target);
+    if (li.plannedFor != planVersion) {
+      li.rangeSql = "SELECT " + target->loadColumns + " FROM " + li.table + " AS L JOIN " +
+                    objectStoreQuoted(target->schema->className) + " AS T ON T.\"_key\" = L.\"target\"" +
+                    target->loadJoins + " WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? ORDER BY L.\"pos\"";
+      li.rangeStatement = nullptr;
+      li.plannedFor = planVersion;
+    }
     sqlite3_stmt* s = statement(li.rangeStatement, li.rangeSql);
     if (!s) return {};
     sqlite3_bind_int64(s, 1, list.ownerKey_);
@@ -971,6 +1048,7 @@ base::Result<std::vector<std::shared_ptr<Object>>> ObjectStoreCore::query(const 
   std::string orderBy = " ORDER BY ";
   for (std::size_t i = 0; i < order.size(); ++i) orderBy += (i ? ", " : "") + order[i];
 
+  planned(*cls);
   std::string sql = "SELECT " + (countOnly ? cls->selectColumns : cls->loadColumns) + " FROM " + from +
                     (countOnly ? "" : cls->loadJoins) + where;
   sql += orderBy;
@@ -1140,6 +1218,7 @@ std::vector<std::shared_ptr<Object>> LinkingObjectsBase::objects() const {
   if (!core || !property_ || key_ == 0) return {};
   const ClassInfo* origin = core->info(property_->targetClass);
   if (!origin) return {};
+  core->planned(*origin);
   const Property* p = origin->schema->property(property_->originProperty);
   if (!p) return {};
   const SqlValue key(static_cast<long long>(key_));
@@ -1229,41 +1308,6 @@ std::optional<base::Error> validateSchemas(const ObjectStoreConfiguration& confi
   return std::nullopt;
 }
 
-// At most this many tables are read in one query that makes objects (the class and the
-// classes its links reach); links beyond are loaded by key afterwards.
-constexpr std::size_t kObjectStoreJoinLimit = 8;
-
-int objectStorePlanNode(ClassInfo& root, const ClassInfo& cls, const std::string& alias, int& column,
-                        std::vector<const ClassInfo*>& path) {
-  int index = static_cast<int>(root.plan.size());
-  root.plan.push_back({&cls, column, std::vector<int>(cls.columns.size(), -1)});
-  root.loadColumns += (root.loadColumns.empty() ? "" : ", ") + alias + ".\"_key\"";
-  for (const Property* p : cls.columns) root.loadColumns += ", " + alias + "." + objectStoreQuoted(p->name);
-  column += 1 + static_cast<int>(cls.columns.size());
-  path.push_back(&cls);
-  for (std::size_t i = 0; i < cls.columns.size(); ++i) {
-    const ClassInfo* target = cls.linkTargets[i];
-    if (!target || root.plan.size() >= kObjectStoreJoinLimit) continue;
-    if (std::find(path.begin(), path.end(), target) != path.end()) continue;
-    std::string joined = "J" + std::to_string(root.plan.size());
-    root.loadJoins += " LEFT JOIN " + objectStoreQuoted(target->schema->className) + " AS " + joined + " ON " + joined +
-                      ".\"_key\" = " + alias + "." + objectStoreQuoted(cls.columns[i]->name);
-    int child = objectStorePlanNode(root, *target, joined, column, path);
-    root.plan[static_cast<std::size_t>(index)].children[i] = child;
-  }
-  path.pop_back();
-  return index;
-}
-
-void objectStorePlanLoad(ClassInfo& info) {
-  info.plan.clear();
-  info.loadColumns.clear();
-  info.loadJoins.clear();
-  int column = 0;
-  std::vector<const ClassInfo*> path;
-  objectStorePlanNode(info, info, "T", column, path);
-}
-
 // Opens the file as a store of the configuration, migrating an older version.
 base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfiguration& config,
                                                         ObjectStoreOpenReport& report) {
@@ -1271,7 +1315,7 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
   auto core = std::make_shared<ObjectStoreCore>();
   core->config = config;
   SqliteConnection& db = core->connection;
-  if (auto error = db.open(config.path)) return R::failure(*error);
+  if (auto error = db.open(config.path, 0600, /*oneThread=*/true)) return R::failure(*error);  // main thread only
   // One process and one connection use a store: holding the file's lock for the connection's
   // life spares every read its own lock and unlock.
   if (auto error = db.execute("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) {
@@ -1379,13 +1423,7 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
       info.linkTargets.push_back(p->type == PropertyType::Link ? core->info(p->targetClass) : nullptr);
     }
   }
-  for (auto& [name, info] : core->classes) {
-    objectStorePlanLoad(info);
-    std::string table = objectStoreQuoted(name);
-    info.byKeySql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins + " WHERE T.\"_key\" = ?";
-    info.byKeysSql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins +
-                     " WHERE T.\"_key\" IN (SELECT value FROM json_each(?))";
-  }
+  for (auto& [name, info] : core->classes) info.linkSeen.assign(info.columns.size(), 0);
   return R::success(core);
 }
 
@@ -1476,6 +1514,7 @@ ResultsBase ObjectStore::objects(const std::string& className) const { return Re
 std::shared_ptr<Object> ObjectStore::objectForPrimaryKey(const std::string& className, const SqlValue& key) const {
   const ClassInfo* cls = core_->info(className);
   if (!cls || cls->schema->primaryKey.empty()) return nullptr;
+  core_->planned(*cls);
   auto r = core_->load(*cls, "SELECT " + cls->loadColumns + " FROM " + objectStoreQuoted(className) + " AS T" +
                                cls->loadJoins + " WHERE T." + objectStoreQuoted(cls->schema->primaryKey) + " = ?",
                            {key});
