@@ -269,14 +269,35 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   int writeDepth = 0;
   bool writeFailed = false;
   std::set<std::string> changedClasses;
-  // Objects first stored in the open write transaction, to unstore on rollback if still held.
-  struct StoredInWrite {
-    Object* object;
-    const ObjectSchema* schema;
-    std::int64_t key;
+  // What a rollback must unstore, found without keeping a record per object: objects stored
+  // by add() in the open write carry its serial (Object::storedInWrite_), and every row
+  // inserted in it has a key at least the lowest key inserted into its class (a new row's
+  // key is one more than the largest, and older rows above it were deleted first), which
+  // catches an object read back from such a row after the one stored was released.
+  std::uint64_t writeSerial = 0;
+  std::vector<std::pair<const ObjectSchema*, std::int64_t>> lowestInserted;  // per class inserted into
+  struct RemovedInWrite {
+    std::shared_ptr<Object> object;
+    bool insertedHere;  // its row was inserted in this write (older rows' keys are below it then)
   };
-  std::vector<StoredInWrite> storedInWrite;
-  std::vector<std::shared_ptr<Object>> removedInWrite;
+  std::vector<RemovedInWrite> removedInWrite;
+
+  void noteInserted(const ObjectSchema& schema, std::int64_t key) {
+    for (auto& entry : lowestInserted) {
+      if (entry.first == &schema) {
+        entry.second = std::min(entry.second, key);
+        return;
+      }
+    }
+    lowestInserted.emplace_back(&schema, key);
+  }
+
+  bool insertedInWrite(const ObjectSchema* schema, std::int64_t key) const {
+    for (const auto& entry : lowestInserted) {
+      if (entry.first == schema) return key >= entry.second;
+    }
+    return false;
+  }
 
   std::map<std::uint64_t, std::function<void(const StoreChange&)>> observers;
   std::uint64_t nextObserverId = 1;
@@ -623,11 +644,14 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     int rc = sqlite3_step(row);
     sqlite3_reset(row);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) return lastError("step");
-    if (inserted) key = sqlite3_last_insert_rowid(db());
+    if (inserted) {
+      key = sqlite3_last_insert_rowid(db());
+      noteInserted(schema, key);
+    }
     bool wasStored = object->key_ != 0;
     if (!wasStored) {
       makeLive(*object, schema, key);
-      storedInWrite.push_back({object.get(), &schema, key});
+      object->storedInWrite_ = writeSerial;
     }
     noteChange(schema.className);
 
@@ -854,7 +878,8 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     if (auto error = run("DELETE FROM " + objectStoreQuoted(schema.className) + " WHERE \"_key\" = ?", {key})) return error;
     forget(*object);
     object->invalidated_ = true;
-    removedInWrite.push_back(object);
+    removedInWrite.push_back({object, object->storedInWrite_ == writeSerial ||
+                                          insertedInWrite(object->storedSchema_, object->key_)});
     noteChange(schema.className);
     return std::nullopt;
   }
@@ -868,32 +893,36 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       return error;
     }
     changedClasses.clear();
-    storedInWrite.clear();
+    ++writeSerial;
+    lowestInserted.clear();
     removedInWrite.clear();
     return std::nullopt;
   }
 
   void rollBack() {
     run("ROLLBACK", {});
-    // Every object of a row first stored here is unstored: the one stored (unless released),
-    // one read back from the row since, and one stored and deleted here.
-    std::set<const Object*> removed;
-    for (const auto& object : removedInWrite) removed.insert(object.get());
-    for (const auto& stored : storedInWrite) {
-      auto found = live.find({stored.schema, stored.key});
-      if (found != live.end()) {
-        auto object = found->second->weak_from_this().lock();
-        live.erase(found);
-        if (object) disown(*object);
+    // Every held object stored here, or of a row inserted here, is unstored; so is one
+    // stored and deleted here. Deleted objects of older rows come back.
+    std::vector<std::shared_ptr<Object>> unstored;
+    for (auto entry = live.begin(); entry != live.end();) {
+      Object* held = entry->second;
+      if (held->storedInWrite_ == writeSerial || insertedInWrite(entry->first.first, entry->first.second)) {
+        if (auto object = held->weak_from_this().lock()) unstored.push_back(std::move(object));
+        entry = live.erase(entry);
+      } else {
+        ++entry;
       }
-      if (removed.count(stored.object)) disown(*stored.object);  // held by removedInWrite
     }
-    // Deleted objects of older rows come back.
-    for (auto& object : removedInWrite) {
+    for (auto& object : unstored) disown(*object);
+    for (auto& [object, insertedHere] : removedInWrite) {
       object->invalidated_ = false;
-      if (object->key_ != 0) live[{object->storedSchema_, object->key_}] = object.get();
+      if (insertedHere) {
+        disown(*object);
+      } else {
+        live[{object->storedSchema_, object->key_}] = object.get();
+      }
     }
-    storedInWrite.clear();
+    lowestInserted.clear();
     removedInWrite.clear();
     changedClasses.clear();
     ++generation;
@@ -906,7 +935,7 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       rollBack();
       return error;
     }
-    storedInWrite.clear();
+    lowestInserted.clear();
     removedInWrite.clear();
     if (!changedClasses.empty()) {
       pendingChange.classNames.insert(changedClasses.begin(), changedClasses.end());

@@ -104,6 +104,7 @@ class Object : public std::enable_shared_from_this<Object> {
   friend class ObjectStore;
   std::weak_ptr<ObjectStoreCore> core_;
   const ObjectSchema* storedSchema_ = nullptr;  // the schema it is live under, while stored
+  std::uint64_t storedInWrite_ = 0;              // the write transaction add() stored it in
   std::int64_t key_ = 0;
   bool invalidated_ = false;
 };
