@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -27,10 +29,13 @@ namespace {
 constexpr int kMessages = 100000;
 constexpr int kLatest = 20;
 
+bool chatBenchFolderMade = false;
+
 std::string chatBenchFolder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/chat_bench.XXXXXX";
     const char* made = ::mkdtemp(pattern);
+    chatBenchFolderMade = made != nullptr;
     return std::string(made ? made : "/tmp");
   }();
   return folder;
@@ -38,6 +43,13 @@ std::string chatBenchFolder() {
 
 void chatBenchRemove(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) base::files::remove(path + suffix);
+}
+
+// The store files (some 30 MB each) go when the program ends.
+void chatBenchCleanUp() {
+  if (!chatBenchFolderMade) return;
+  for (const char* name : {"/insert.store", "/insert_floor.store", "/read.store"}) chatBenchRemove(chatBenchFolder() + name);
+  ::rmdir(chatBenchFolder().c_str());
 }
 
 // A new store at the path with one stored conversation "c".
@@ -219,8 +231,10 @@ BENCHMARK(BM_ChatStoreLatest20Floor)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runWithGoals(argc, argv,
+  int status = bench::runWithGoals(argc, argv,
                              {{"storing 100,000 chat messages", "BM_ChatStoreInsert/iterations:3",
                                "BM_ChatStoreInsertFloor/iterations:3", 1.5},
                               {"a conversation's latest 20 messages", "BM_ChatStoreLatest20", "BM_ChatStoreLatest20Floor", 1.5}});
+  chatBenchCleanUp();
+  return status;
 }
