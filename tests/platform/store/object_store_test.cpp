@@ -326,6 +326,37 @@ TEST_F(ObjectStoreTest, LinksReadTheSameOnEveryReadOfAFreshStore) {
   EXPECT_EQ(describe(alone), "two on Tides by Ines after one");
 }
 
+TEST_F(ObjectStoreTest, ColumnsOfAnotherTypeReadAsConvertedAndADanglingLinkAsNull) {
+  {
+    auto db = open();
+    auto book = shelfBook("Tides", 320, 4.5);
+    book->author = std::make_shared<ShelfAuthor>();
+    book->author->name = "Ines";
+    ASSERT_FALSE(db->write([&] { return db->add(book); }));
+  }
+  {
+    // What another writer of the file may have left (SQLite keeps what its column cannot convert).
+    store::SqliteConnection raw;
+    ASSERT_FALSE(raw.open(path()));
+    ASSERT_FALSE(raw.execute("UPDATE ShelfBook SET title = X'6869', pages = 2.75, rating = 'x', lent = 'yes', author = 999"));
+    ASSERT_FALSE(raw.execute("UPDATE ShelfAuthor SET born = -3.9, name = NULL"));
+  }
+  auto db = open();
+  for (int read = 0; read < 2; ++read) {  // the first read of a fresh store and a later one
+    auto book = db->objects<ShelfBook>().first();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->title, "hi") << read;  // a blob's bytes
+    EXPECT_EQ(book->pages, 2) << read;     // a real, truncated
+    EXPECT_DOUBLE_EQ(book->rating, 0) << read;  // text in a number: the default
+    EXPECT_FALSE(book->lent) << read;
+    EXPECT_FALSE(book->author) << read;  // no row 999
+    auto author = db->objects<ShelfAuthor>().first();
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->born, -3) << read;
+    EXPECT_FALSE(author->name) << read;
+  }
+}
+
 TEST_F(ObjectStoreTest, QueriesFilterSortAndLimitWithBoundValuesOnly) {
   auto db = open();
   ASSERT_FALSE(db->write([&]() -> std::optional<base::Error> {
