@@ -4,11 +4,14 @@
 // Storing: one write transaction appends 100,000 text messages (message, body, text and the
 // conversation's list entry) to a stored conversation of a new store file. Its floor writes
 // the same four rows per message into a file made by the store itself (the same tables and
-// indexes, the same journal settings) with prepared statements kept for the whole run.
+// indexes, the same connection settings: threading, locking, journal, syncing) with prepared
+// statements kept for the whole run.
 // Reading: the latest 20 messages of a conversation of 100,000, each with its body and text,
 // made into objects; the floor reads the same rows with one joined query into plain structs.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -26,10 +29,13 @@ namespace {
 constexpr int kMessages = 100000;
 constexpr int kLatest = 20;
 
+bool chatBenchFolderMade = false;
+
 std::string chatBenchFolder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/chat_bench.XXXXXX";
     const char* made = ::mkdtemp(pattern);
+    chatBenchFolderMade = made != nullptr;
     return std::string(made ? made : "/tmp");
   }();
   return folder;
@@ -37,6 +43,13 @@ std::string chatBenchFolder() {
 
 void chatBenchRemove(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) base::files::remove(path + suffix);
+}
+
+// The store files (some 30 MB each) go when the program ends.
+void chatBenchCleanUp() {
+  if (!chatBenchFolderMade) return;
+  for (const char* name : {"/insert.store", "/insert_floor.store", "/read.store"}) chatBenchRemove(chatBenchFolder() + name);
+  ::rmdir(chatBenchFolder().c_str());
 }
 
 // A new store at the path with one stored conversation "c".
@@ -76,6 +89,17 @@ void BM_ChatStoreInsert(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatStoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A connection as the store opens its own (ObjectStore::open): for one thread (no per-call
+// lock), the file's lock held for the connection's life, the write-ahead journal, normal
+// syncing.
+sqlite3* chatBenchOpen(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr,
+               nullptr, nullptr);
+  return db;
+}
+
 struct RawStatement {
   sqlite3_stmt* handle = nullptr;
   RawStatement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &handle, nullptr); }
@@ -91,9 +115,7 @@ void BM_ChatStoreInsertFloor(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     chatBenchStore(path);  // the same tables and indexes, with the conversation (key 1)
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3* db = chatBenchOpen(path);
     state.ResumeTiming();
     {
       RawStatement text(db, "INSERT INTO BHTextMessageBody (text) VALUES (?)");
@@ -160,8 +182,7 @@ BENCHMARK(BM_ChatStoreLatest20)->Unit(benchmark::kMicrosecond);
 
 void BM_ChatStoreLatest20Floor(benchmark::State& state) {
   chatBenchFilledPath();
-  sqlite3* db = nullptr;
-  sqlite3_open(chatBenchFilledPath().c_str(), &db);
+  sqlite3* db = chatBenchOpen(chatBenchFilledPath());
   struct Row {
     std::int64_t key, timestamp, bodyKey, textKey;
     std::optional<std::string> conversationId, from, to, text;
@@ -210,8 +231,10 @@ BENCHMARK(BM_ChatStoreLatest20Floor)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench::runWithGoals(argc, argv,
+  int status = bench::runWithGoals(argc, argv,
                              {{"storing 100,000 chat messages", "BM_ChatStoreInsert/iterations:3",
                                "BM_ChatStoreInsertFloor/iterations:3", 1.5},
                               {"a conversation's latest 20 messages", "BM_ChatStoreLatest20", "BM_ChatStoreLatest20Floor", 1.5}});
+  chatBenchCleanUp();
+  return status;
 }

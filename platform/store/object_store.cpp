@@ -81,6 +81,68 @@ void fromSql(const SqlValue& s, std::optional<std::string>& v) {
     v = s.asText();
   }
 }
+
+void bindField(sqlite3_stmt* statement, int index, const std::optional<std::string>& v) {
+  // The field outlives the step that uses the binding, and every use binds afresh.
+  if (v) {
+    sqlite3_bind_text(statement, index, v->data(), static_cast<int>(v->size()), SQLITE_STATIC);
+  } else {
+    sqlite3_bind_null(statement, index);
+  }
+}
+void bindField(sqlite3_stmt* statement, int index, std::int64_t v) { sqlite3_bind_int64(statement, index, v); }
+void bindField(sqlite3_stmt* statement, int index, double v) { sqlite3_bind_double(statement, index, v); }
+
+// Columns of the type their field expects are read in place; any other goes through SqlValue,
+// so a field reads exactly what fromSql() makes of the column. A column is read through its
+// value (sqlite3_column_value), which takes the connection's lock once rather than once per
+// call; the store's connection is used by one thread.
+void readField(sqlite3_stmt* statement, int index, std::optional<std::string>& v) {
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+      v.reset();
+      return;
+    case SQLITE_TEXT: {
+      auto text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      v.emplace(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+      return;
+    }
+    default:
+      fromSql(objectStoreColumnValue(statement, index), v);
+  }
+}
+void readField(sqlite3_stmt* statement, int index, std::int64_t& v) {
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  if (sqlite3_value_type(value) == SQLITE_INTEGER) {
+    v = sqlite3_value_int64(value);
+  } else {
+    fromSql(objectStoreColumnValue(statement, index), v);
+  }
+}
+void readField(sqlite3_stmt* statement, int index, std::int32_t& v) {
+  std::int64_t wide = 0;
+  readField(statement, index, wide);
+  v = static_cast<std::int32_t>(wide);
+}
+void readField(sqlite3_stmt* statement, int index, bool& v) {
+  std::int64_t wide = 0;
+  readField(statement, index, wide);
+  v = wide != 0;
+}
+void readField(sqlite3_stmt* statement, int index, double& v) {
+  sqlite3_value* value = sqlite3_column_value(statement, index);
+  if (sqlite3_value_type(value) == SQLITE_FLOAT) {
+    v = sqlite3_value_double(value);
+  } else {
+    fromSql(objectStoreColumnValue(statement, index), v);
+  }
+}
+void readField(sqlite3_stmt* statement, int index, float& v) {
+  double wide = 0;
+  readField(statement, index, wide);
+  v = static_cast<float>(wide);
+}
 }  // namespace schema_detail
 
 const Property* ObjectSchema::property(const std::string& name) const {
@@ -92,14 +154,37 @@ const Property* ObjectSchema::property(const std::string& name) const {
 
 // ---- The store's state ------------------------------------------------------------------
 
+struct ClassInfo;
+
+// How a row of a class is read together with the rows its links name: the class's own
+// columns, then those of each linked class joined in (LEFT JOIN, so a null or dangling link
+// reads as nulls), depth first. Only links the store has seen set (stored or read) are
+// joined: a link that is always null, such as the other kinds of a typed body, would cost a
+// join and its columns on every row. A link not joined (never seen set, its class already on
+// the way down, or beyond the join limit) is loaded afterwards by key. Which links are joined
+// changes only what SQL runs, never the objects made.
+struct LoadNode {
+  const ClassInfo* cls = nullptr;
+  int keyColumn = 0;          // its "_key"; its columns follow in cls->columns order
+  std::vector<int> children;  // per cls->columns entry: the node of a joined link, or -1
+};
+
 struct ClassInfo {
   const ObjectSchema* schema = nullptr;
   std::vector<const Property*> columns;  // scalars and links, in schema order
+  std::vector<const ClassInfo*> linkTargets;  // per columns entry: the linked class, or null
+  mutable std::vector<char> linkSeen;         // per columns entry: a link seen set
   std::string selectColumns;             // T."_key", T."a", T."b"…
+  // What a query that makes objects selects: the load plan's columns (the class's own as T
+  // first) and the joins that follow the FROM clause's T; made by ObjectStoreCore::planned().
+  mutable std::string loadColumns;
+  mutable std::string loadJoins;
+  mutable std::vector<LoadNode> plan;  // plan[0] is the class itself
+  mutable std::uint64_t plannedFor = 0;  // the core's planVersion it was made for
   std::string insertSql;
   std::string updateSql;
-  std::string byKeySql;
-  std::string byKeysSql;  // the keys as one bound JSON array
+  mutable std::string byKeySql;
+  mutable std::string byKeysSql;  // the keys as one bound JSON array
   mutable sqlite3_stmt* insertStatement = nullptr;
   mutable sqlite3_stmt* updateStatement = nullptr;
   mutable sqlite3_stmt* byKeyStatement = nullptr;
@@ -113,7 +198,53 @@ struct ListInfo {
   sqlite3_stmt* countStatement = nullptr;
   sqlite3_stmt* insertStatement = nullptr;
   sqlite3_stmt* rangeStatement = nullptr;
+  std::uint64_t plannedFor = 0;  // rangeSql follows the target's plan
 };
+
+namespace {
+// At most this many tables are read in one query that makes objects (the class and the
+// classes its links reach); links beyond are loaded by key afterwards.
+constexpr std::size_t kObjectStoreJoinLimit = 8;
+
+int objectStorePlanNode(const ClassInfo& root, const ClassInfo& cls, const std::string& alias, int& column,
+                        std::vector<const ClassInfo*>& path) {
+  int index = static_cast<int>(root.plan.size());
+  root.plan.push_back({&cls, column, std::vector<int>(cls.columns.size(), -1)});
+  root.loadColumns += (root.loadColumns.empty() ? "" : ", ") + alias + ".\"_key\"";
+  for (const Property* p : cls.columns) root.loadColumns += ", " + alias + "." + objectStoreQuoted(p->name);
+  column += 1 + static_cast<int>(cls.columns.size());
+  path.push_back(&cls);
+  for (std::size_t i = 0; i < cls.columns.size(); ++i) {
+    const ClassInfo* target = cls.linkTargets[i];
+    if (!target || !cls.linkSeen[i] || root.plan.size() >= kObjectStoreJoinLimit) continue;
+    if (std::find(path.begin(), path.end(), target) != path.end()) continue;
+    std::string joined = "J" + std::to_string(root.plan.size());
+    root.loadJoins += " LEFT JOIN " + objectStoreQuoted(target->schema->className) + " AS " + joined + " ON " + joined +
+                      ".\"_key\" = " + alias + "." + objectStoreQuoted(cls.columns[i]->name);
+    int child = objectStorePlanNode(root, *target, joined, column, path);
+    root.plan[static_cast<std::size_t>(index)].children[i] = child;
+  }
+  path.pop_back();
+  return index;
+}
+
+void objectStorePlanLoad(const ClassInfo& info) {
+  info.plan.clear();
+  info.loadColumns.clear();
+  info.loadJoins.clear();
+  int column = 0;
+  std::vector<const ClassInfo*> path;
+  objectStorePlanNode(info, info, "T", column, path);
+  std::string table = objectStoreQuoted(info.schema->className);
+  info.byKeySql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins + " WHERE T.\"_key\" = ?";
+  info.byKeysSql = "SELECT " + info.loadColumns + " FROM " + table + " AS T" + info.loadJoins +
+                   " WHERE T.\"_key\" IN (SELECT value FROM json_each(?))";
+  info.byKeyStatement = nullptr;  // the cache keeps the old statements
+  info.byKeysStatement = nullptr;
+}
+
+}  // namespace
+
 
 struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   ObjectStoreConfiguration config;
@@ -124,17 +255,49 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
   std::unordered_map<std::string, sqlite3_stmt*> statements;
   struct LiveKeyHash {
     std::size_t operator()(const std::pair<const ObjectSchema*, std::int64_t>& id) const {
-      return std::hash<const void*>()(id.first) ^ (std::hash<std::int64_t>()(id.second) * 0x9E3779B97F4A7C15ULL);
+      std::uint64_t h = static_cast<std::uint64_t>(id.second) * 0x9E3779B97F4A7C15ULL;
+      h ^= reinterpret_cast<std::uintptr_t>(id.first) >> 4;
+      return static_cast<std::size_t>(h ^ (h >> 29));
     }
   };
-  std::unordered_map<std::pair<const ObjectSchema*, std::int64_t>, std::weak_ptr<Object>, LiveKeyHash> live;
+  // The object of each stored row that someone holds. An object leaves it when it is
+  // destroyed (~Object), unstored or deleted, so the table holds only live objects.
+  std::unordered_map<std::pair<const ObjectSchema*, std::int64_t>, Object*, LiveKeyHash> live;
   std::uint64_t generation = 1;  // moves on every rollback: cached list sizes are dropped
+  std::uint64_t planVersion = 1;  // moves when a link is first seen set: load plans are made again
 
   int writeDepth = 0;
   bool writeFailed = false;
   std::set<std::string> changedClasses;
-  std::vector<std::shared_ptr<Object>> storedInWrite;
-  std::vector<std::shared_ptr<Object>> removedInWrite;
+  // What a rollback must unstore, found without keeping a record per object: objects stored
+  // by add() in the open write carry its serial (Object::storedInWrite_), and every row
+  // inserted in it has a key at least the lowest key inserted into its class (a new row's
+  // key is one more than the largest, and older rows above it were deleted first), which
+  // catches an object read back from such a row after the one stored was released.
+  std::uint64_t writeSerial = 0;
+  std::vector<std::pair<const ObjectSchema*, std::int64_t>> lowestInserted;  // per class inserted into
+  struct RemovedInWrite {
+    std::shared_ptr<Object> object;
+    bool insertedHere;  // its row was inserted in this write (older rows' keys are below it then)
+  };
+  std::vector<RemovedInWrite> removedInWrite;
+
+  void noteInserted(const ObjectSchema& schema, std::int64_t key) {
+    for (auto& entry : lowestInserted) {
+      if (entry.first == &schema) {
+        entry.second = std::min(entry.second, key);
+        return;
+      }
+    }
+    lowestInserted.emplace_back(&schema, key);
+  }
+
+  bool insertedInWrite(const ObjectSchema* schema, std::int64_t key) const {
+    for (const auto& entry : lowestInserted) {
+      if (entry.first == schema) return key >= entry.second;
+    }
+    return false;
+  }
 
   std::map<std::uint64_t, std::function<void(const StoreChange&)>> observers;
   std::uint64_t nextObserverId = 1;
@@ -243,100 +406,122 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
 
   // ---- Objects from rows ----
 
-  // Makes (or finds) the object of a row read with info.selectColumns.
+  // The class with its load plan made for the links seen set so far.
+  const ClassInfo& planned(const ClassInfo& info) {
+    if (info.plannedFor != planVersion) {
+      objectStorePlanLoad(info);
+      info.plannedFor = planVersion;
+    }
+    return info;
+  }
+
+  void noteLinkSet(const ClassInfo& info, std::size_t column) {
+    if (info.linkSeen[column]) return;
+    info.linkSeen[column] = 1;
+    ++planVersion;
+  }
+
+  // The held object of a stored row, if any.
+  std::shared_ptr<Object> liveObject(const ObjectSchema* schema, std::int64_t key) const {
+    auto found = live.find({schema, key});
+    if (found == live.end()) return nullptr;
+    return found->second->weak_from_this().lock();  // null while it is being destroyed
+  }
+
+  void makeLive(Object& object, const ObjectSchema& schema, std::int64_t key) {
+    adopt(object, schema, key);
+    live[{&schema, key}] = &object;
+  }
+
   struct PendingLink {
     std::shared_ptr<Object> owner;
     const Property* property;
+    const ClassInfo* target;
     std::int64_t key;
   };
 
-  // Makes (or finds) the object of a row read with info.selectColumns; its links are noted
-  // for resolveLinks().
-  std::shared_ptr<Object> materializeRow(const ClassInfo& info, const RowValues& row, std::vector<PendingLink>& pending) {
-    std::int64_t key = row.at(0).asInteger();
-    auto id = std::make_pair(info.schema, key);
-    auto found = live.find(id);
-    if (found != live.end()) {
-      if (auto object = found->second.lock()) return object;
-    }
+  // Makes (or finds) the object of plan node `index` of the statement's current row, with
+  // the linked objects joined in; links not joined are noted for resolveLinks().
+  std::shared_ptr<Object> materializeNode(const ClassInfo& root, sqlite3_stmt* s, int index,
+                                          std::vector<PendingLink>& pending) {
+    const LoadNode& node = root.plan[static_cast<std::size_t>(index)];
+    sqlite3_value* keyValue = sqlite3_column_value(s, node.keyColumn);
+    if (sqlite3_value_type(keyValue) == SQLITE_NULL) return nullptr;  // a null or dangling link
+    std::int64_t key = sqlite3_value_int64(keyValue);
+    const ClassInfo& info = *node.cls;
+    if (auto object = liveObject(info.schema, key)) return object;
     auto object = info.schema->make();
-    adopt(*object, *info.schema, key);
-    live[id] = object;
+    makeLive(*object, *info.schema, key);
     for (std::size_t i = 0; i < info.columns.size(); ++i) {
       const Property* p = info.columns[i];
-      const SqlValue& value = row.at(i + 1);
-      if (p->type == PropertyType::Link) {
-        if (!value.isNull()) pending.push_back({object, p, value.asInteger()});
-      } else {
-        p->set(*object, value);
+      int column = node.keyColumn + 1 + static_cast<int>(i);
+      if (p->type != PropertyType::Link) {
+        p->read(*object, s, column);
+      } else if (node.children[i] >= 0) {
+        p->setLink(*object, materializeNode(root, s, node.children[i], pending));
+      } else if (sqlite3_value* link = sqlite3_column_value(s, column); sqlite3_value_type(link) != SQLITE_NULL) {
+        pending.push_back({object, p, info.linkTargets[i], sqlite3_value_int64(link)});
+        noteLinkSet(info, i);
       }
     }
     return object;
   }
 
-  // Loads the linked objects of a batch of rows with one query per class, then sets the links.
+  // Runs a query that selects info.loadColumns and makes the objects of its rows.
+  base::Result<std::vector<std::shared_ptr<Object>>> load(const ClassInfo& info, sqlite3_stmt*& slot, const std::string& sql,
+                                                          const SqlParams& params) {
+    using R = base::Result<std::vector<std::shared_ptr<Object>>>;
+    sqlite3_stmt* s = statement(slot, sql);
+    if (!s) return R::failure(lastError("prepare"));
+    for (std::size_t i = 0; i < params.size(); ++i) objectStoreBindValue(s, static_cast<int>(i + 1), params[i]);
+    return loadBound(info, s);
+  }
+  base::Result<std::vector<std::shared_ptr<Object>>> load(const ClassInfo& info, const std::string& sql, const SqlParams& params) {
+    sqlite3_stmt* none = nullptr;
+    return load(info, none, sql, params);
+  }
+
+  // The objects of a prepared statement whose parameters are bound.
+  base::Result<std::vector<std::shared_ptr<Object>>> loadBound(const ClassInfo& info, sqlite3_stmt* s) {
+    using R = base::Result<std::vector<std::shared_ptr<Object>>>;
+    std::vector<std::shared_ptr<Object>> out;
+    std::vector<PendingLink> pending;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) out.push_back(materializeNode(info, s, 0, pending));
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) return R::failure(lastError("step"));
+    resolveLinks(pending);
+    return R::success(std::move(out));
+  }
+
+  // Loads the objects that links not joined name, with one query per class, then sets the links.
   void resolveLinks(const std::vector<PendingLink>& pending) {
     if (pending.empty()) return;
     std::map<const ClassInfo*, std::vector<std::int64_t>> missing;
     for (const auto& link : pending) {
-      const ClassInfo* target = info(link.property->targetClass);
-      if (!target) continue;
-      auto found = live.find({target->schema, link.key});
-      if (found == live.end() || found->second.expired()) missing[target].push_back(link.key);
+      if (!liveObject(link.target->schema, link.key)) missing[link.target].push_back(link.key);
     }
-    std::vector<std::shared_ptr<Object>> loaded;
-    for (auto& [target, keys] : missing) {
-      base::Result<std::vector<RowValues>> r;
+    std::vector<std::shared_ptr<Object>> loaded;  // held until the links are set
+    for (auto& [unplanned, keys] : missing) {
+      const ClassInfo* target = &planned(*unplanned);
+      base::Result<std::vector<std::shared_ptr<Object>>> r;
       if (keys.size() == 1) {
-        r = rows(target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(keys.front()))});
+        r = load(*target, target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(keys.front()))});
       } else {
         std::string list = "[";
         for (std::size_t i = 0; i < keys.size(); ++i) list += (i ? "," : "") + std::to_string(keys[i]);
-        r = rows(target->byKeysStatement, target->byKeysSql, {SqlValue(list + "]")});
+        r = load(*target, target->byKeysStatement, target->byKeysSql, {SqlValue(list + "]")});
       }
       if (!r) continue;
-      auto objects = materializeAll(*target, *r.value);
-      loaded.insert(loaded.end(), objects.begin(), objects.end());
+      loaded.insert(loaded.end(), r.value->begin(), r.value->end());
     }
-    for (const auto& link : pending) {
-      const ClassInfo* target = info(link.property->targetClass);
-      std::shared_ptr<Object> object;
-      if (target) {
-        auto found = live.find({target->schema, link.key});
-        if (found != live.end()) object = found->second.lock();
-      }
-      link.property->setLink(*link.owner, object);
-    }
-  }
-
-  std::vector<std::shared_ptr<Object>> materializeAll(const ClassInfo& info, const std::vector<RowValues>& rowsIn) {
-    std::vector<std::shared_ptr<Object>> out;
-    out.reserve(rowsIn.size());
-    std::vector<PendingLink> pending;
-    for (const auto& row : rowsIn) out.push_back(materializeRow(info, row, pending));
-    resolveLinks(pending);
-    return out;
-  }
-
-  std::shared_ptr<Object> materialize(const ClassInfo& info, const RowValues& row) {
-    return materializeAll(info, {row}).front();
-  }
-
-  std::shared_ptr<Object> load(const std::string& className, std::int64_t key) {
-    const ClassInfo* target = info(className);
-    if (!target) return nullptr;
-    auto found = live.find({target->schema, key});
-    if (found != live.end()) {
-      if (auto object = found->second.lock()) return object;
-    }
-    auto r = rows(target->byKeyStatement, target->byKeySql, {SqlValue(static_cast<long long>(key))});
-    if (!r || r.value->empty()) return nullptr;
-    return materialize(*target, r.value->front());
+    for (const auto& link : pending) link.property->setLink(*link.owner, liveObject(link.target->schema, link.key));
   }
 
   // Turns an object into the stored form of the row `key`: lists and inverse links read the store.
   void adopt(Object& object, const ObjectSchema& schema, std::int64_t key) {
     object.core_ = weak_from_this();
+    object.storedSchema_ = &schema;
     object.key_ = key;
     object.invalidated_ = false;
     for (const auto& p : schema.properties) {
@@ -371,7 +556,14 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       }
     }
     object.core_.reset();
+    object.storedSchema_ = nullptr;
     object.key_ = 0;
+  }
+
+  // Called by ~Object: the row's entry goes with its object.
+  void forget(const Object& object) {
+    auto found = live.find({object.storedSchema_, object.key_});
+    if (found != live.end() && found->second == &object) live.erase(found);
   }
 
   // ---- Storing ----
@@ -403,19 +595,23 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       if (auto error = add(target, adding)) return error;
     }
 
-    SqlParams values;
-    values.reserve(cls->columns.size() + 1);
-    for (const Property* p : cls->columns) {
-      if (p->type == PropertyType::Link) {
-        auto target = p->getLink(*object);
-        if (target && target->isStored()) {
-          if (target->core_.lock().get() != this) return objectStoreError(kObjectStoreErrorOtherStore, "link to another store");
-          values.push_back(SqlValue(static_cast<long long>(target->key_)));
-        } else {
-          values.push_back(SqlValue());
-        }
-      } else {
-        values.push_back(p->get(*object));
+    // The linked rows' keys, checked before anything is written.
+    std::int64_t linkKeys[16];
+    std::vector<std::int64_t> moreLinkKeys;
+    std::int64_t* links = linkKeys;
+    if (cls->columns.size() > std::size(linkKeys)) {
+      moreLinkKeys.resize(cls->columns.size());
+      links = moreLinkKeys.data();
+    }
+    for (std::size_t i = 0; i < cls->columns.size(); ++i) {
+      const Property* p = cls->columns[i];
+      if (p->type != PropertyType::Link) continue;
+      auto target = p->getLink(*object);
+      links[i] = 0;
+      if (target && target->isStored()) {
+        if (target->core_.lock().get() != this) return objectStoreError(kObjectStoreErrorOtherStore, "link to another store");
+        links[i] = target->key_;
+        noteLinkSet(*cls, i);
       }
     }
 
@@ -429,20 +625,33 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
         if (existing) key = *existing;
       }
     }
-    bool inserted = false;
-    if (key != 0) {
-      values.push_back(SqlValue(static_cast<long long>(key)));
-      if (auto error = run(cls->updateStatement, cls->updateSql, values)) return error;
-    } else {
-      if (auto error = run(cls->insertStatement, cls->insertSql, values)) return error;
+    bool inserted = key == 0;
+    sqlite3_stmt* row = inserted ? statement(cls->insertStatement, cls->insertSql)
+                                 : statement(cls->updateStatement, cls->updateSql);
+    if (!row) return lastError("prepare");
+    for (std::size_t i = 0; i < cls->columns.size(); ++i) {
+      const Property* p = cls->columns[i];
+      int index = static_cast<int>(i + 1);
+      if (p->type != PropertyType::Link) {
+        p->bind(*object, row, index);
+      } else if (links[i] != 0) {
+        sqlite3_bind_int64(row, index, links[i]);
+      } else {
+        sqlite3_bind_null(row, index);
+      }
+    }
+    if (!inserted) sqlite3_bind_int64(row, static_cast<int>(cls->columns.size() + 1), key);
+    int rc = sqlite3_step(row);
+    sqlite3_reset(row);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return lastError("step");
+    if (inserted) {
       key = sqlite3_last_insert_rowid(db());
-      inserted = true;
+      noteInserted(schema, key);
     }
     bool wasStored = object->key_ != 0;
     if (!wasStored) {
-      adopt(*object, schema, key);
-      live[{&schema, key}] = object;
-      storedInWrite.push_back(object);
+      makeLive(*object, schema, key);
+      object->storedInWrite_ = writeSerial;
     }
     noteChange(schema.className);
 
@@ -509,16 +718,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     // A property copied into a subclass's schema: its own statements.
     ListInfo info;
     info.table = objectStoreQuoted(objectStoreListTable(list.ownerSchema_->className, list.property_->name));
-    const ClassInfo* target = this->info(list.property_->targetClass);
     info.countSql = "SELECT count(*) FROM " + info.table + " WHERE \"owner\" = ?";
     info.insertSql = "INSERT INTO " + info.table + " (\"owner\", \"pos\", \"target\") VALUES (?, ?, ?)";
     info.shiftUpSql = "UPDATE " + info.table + " SET \"pos\" = \"pos\" + 1 WHERE \"owner\" = ? AND \"pos\" >= ?";
-    if (target) {
-      info.rangeSql = "SELECT " + target->selectColumns + " FROM " + info.table + " AS L JOIN " +
-                      objectStoreQuoted(target->schema->className) +
-                      " AS T ON T.\"_key\" = L.\"target\" WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? "
-                      "ORDER BY L.\"pos\"";
-    }
     return lists.emplace(list.property_, std::move(info)).first->second;
   }
   std::string listTable(const ListBase& list) {
@@ -560,10 +762,14 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     if (index < size) {
       if (auto error = run(li.shiftUpSql, {owner, SqlValue(static_cast<long long>(index))})) return error;
     }
-    if (auto error = run(li.insertStatement, li.insertSql,
-                         {owner, SqlValue(static_cast<long long>(index)), SqlValue(static_cast<long long>(item->key_))})) {
-      return error;
-    }
+    sqlite3_stmt* entry = statement(li.insertStatement, li.insertSql);
+    if (!entry) return lastError("prepare");
+    sqlite3_bind_int64(entry, 1, list.ownerKey_);
+    sqlite3_bind_int64(entry, 2, index);
+    sqlite3_bind_int64(entry, 3, item->key_);
+    int rc = sqlite3_step(entry);
+    sqlite3_reset(entry);
+    if (rc != SQLITE_DONE) return lastError("step");
     list.cachedSize_ = size + 1;
     list.cachedGeneration_ = generation;
     noteChange(list.ownerSchema_->className);
@@ -578,11 +784,22 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
     const ClassInfo* target = info(list.property_->targetClass);
     if (!target || count <= 0) return {};
     ListInfo& li = listInfo(list);
-    auto r = rows(li.rangeStatement, li.rangeSql,
-                  {SqlValue(static_cast<long long>(list.ownerKey_)), SqlValue(static_cast<long long>(offset)),
-                   SqlValue(static_cast<long long>(offset + count))});
+    planned(*target);
+    if (li.plannedFor != planVersion) {
+      li.rangeSql = "SELECT " + target->loadColumns + " FROM " + li.table + " AS L JOIN " +
+                    objectStoreQuoted(target->schema->className) + " AS T ON T.\"_key\" = L.\"target\"" +
+                    target->loadJoins + " WHERE L.\"owner\" = ? AND L.\"pos\" >= ? AND L.\"pos\" < ? ORDER BY L.\"pos\"";
+      li.rangeStatement = nullptr;
+      li.plannedFor = planVersion;
+    }
+    sqlite3_stmt* s = statement(li.rangeStatement, li.rangeSql);
+    if (!s) return {};
+    sqlite3_bind_int64(s, 1, list.ownerKey_);
+    sqlite3_bind_int64(s, 2, offset);
+    sqlite3_bind_int64(s, 3, offset + count);
+    auto r = loadBound(*target, s);
     if (!r) return {};
-    return materializeAll(*target, *r.value);
+    return std::move(*r.value);
   }
 
   std::optional<base::Error> removeFromList(ListBase& list, std::int64_t index) {
@@ -623,9 +840,9 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
                                {key})) {
             return error;
           }
-          for (auto& [id, weak] : live) {
+          for (auto& [id, held] : live) {
             if (id.first != cls.schema) continue;
-            auto holder = weak.lock();
+            auto holder = held->weak_from_this().lock();
             if (holder && p.getLink(*holder) == object) p.setLink(*holder, nullptr);
           }
           noteChange(name);
@@ -659,9 +876,10 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       }
     }
     if (auto error = run("DELETE FROM " + objectStoreQuoted(schema.className) + " WHERE \"_key\" = ?", {key})) return error;
-    live.erase({&schema, object->key_});
+    forget(*object);
     object->invalidated_ = true;
-    removedInWrite.push_back(object);
+    removedInWrite.push_back({object, object->storedInWrite_ == writeSerial ||
+                                          insertedInWrite(object->storedSchema_, object->key_)});
     noteChange(schema.className);
     return std::nullopt;
   }
@@ -675,20 +893,36 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       return error;
     }
     changedClasses.clear();
-    storedInWrite.clear();
+    ++writeSerial;
+    lowestInserted.clear();
     removedInWrite.clear();
     return std::nullopt;
   }
 
   void rollBack() {
     run("ROLLBACK", {});
-    for (auto& object : storedInWrite) {
-      live.erase({&object->objectSchema(), object->key_});
-      disown(*object);
+    // Every held object stored here, or of a row inserted here, is unstored; so is one
+    // stored and deleted here. Deleted objects of older rows come back.
+    std::vector<std::shared_ptr<Object>> unstored;
+    for (auto entry = live.begin(); entry != live.end();) {
+      Object* held = entry->second;
+      if (held->storedInWrite_ == writeSerial || insertedInWrite(entry->first.first, entry->first.second)) {
+        if (auto object = held->weak_from_this().lock()) unstored.push_back(std::move(object));
+        entry = live.erase(entry);
+      } else {
+        ++entry;
+      }
     }
-    for (auto& object : removedInWrite) object->invalidated_ = false;
-    for (auto& object : removedInWrite) live[{&object->objectSchema(), object->key_}] = object;
-    storedInWrite.clear();
+    for (auto& object : unstored) disown(*object);
+    for (auto& [object, insertedHere] : removedInWrite) {
+      object->invalidated_ = false;
+      if (insertedHere) {
+        disown(*object);
+      } else {
+        live[{object->storedSchema_, object->key_}] = object.get();
+      }
+    }
+    lowestInserted.clear();
     removedInWrite.clear();
     changedClasses.clear();
     ++generation;
@@ -701,7 +935,7 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
       rollBack();
       return error;
     }
-    storedInWrite.clear();
+    lowestInserted.clear();
     removedInWrite.clear();
     if (!changedClasses.empty()) {
       pendingChange.classNames.insert(changedClasses.begin(), changedClasses.end());
@@ -748,7 +982,10 @@ struct ObjectStoreCore : std::enable_shared_from_this<ObjectStoreCore> {
 
 // ---- Object ----------------------------------------------------------------------------
 
-Object::~Object() = default;
+Object::~Object() {
+  if (key_ == 0 || !storedSchema_) return;
+  if (auto core = core_.lock()) core->forget(*this);
+}
 
 std::shared_ptr<ObjectStore> Object::store() const {
   auto core = core_.lock();
@@ -840,7 +1077,9 @@ base::Result<std::vector<std::shared_ptr<Object>>> ObjectStoreCore::query(const 
   std::string orderBy = " ORDER BY ";
   for (std::size_t i = 0; i < order.size(); ++i) orderBy += (i ? ", " : "") + order[i];
 
-  std::string sql = "SELECT " + cls->selectColumns + " FROM " + from + where;
+  planned(*cls);
+  std::string sql = "SELECT " + (countOnly ? cls->selectColumns : cls->loadColumns) + " FROM " + from +
+                    (countOnly ? "" : cls->loadJoins) + where;
   sql += orderBy;
   std::int64_t effectiveLimit = -1;
   if (results.limit_) effectiveLimit = static_cast<std::int64_t>(*results.limit_);
@@ -854,13 +1093,13 @@ base::Result<std::vector<std::shared_ptr<Object>>> ObjectStoreCore::query(const 
   sql += " LIMIT ? OFFSET ?";
   params.push_back(SqlValue(static_cast<long long>(effectiveLimit)));
   params.push_back(SqlValue(static_cast<long long>(skip)));
-  auto r = rows(sql, params);
-  if (!r) return R::failure(*r.error);
   if (countOnly) {
+    auto r = rows(sql, params);
+    if (!r) return R::failure(*r.error);
     *count = static_cast<std::int64_t>(r.value->size());
     return R::success({});
   }
-  return R::success(materializeAll(*cls, *r.value));
+  return load(*cls, sql, params);
 }
 
 namespace {
@@ -1008,25 +1247,26 @@ std::vector<std::shared_ptr<Object>> LinkingObjectsBase::objects() const {
   if (!core || !property_ || key_ == 0) return {};
   const ClassInfo* origin = core->info(property_->targetClass);
   if (!origin) return {};
+  core->planned(*origin);
   const Property* p = origin->schema->property(property_->originProperty);
   if (!p) return {};
   const SqlValue key(static_cast<long long>(key_));
-  base::Result<std::vector<RowValues>> r;
+  base::Result<std::vector<std::shared_ptr<Object>>> r;
   if (p->type == PropertyType::List) {
-    r = core->rows("SELECT " + origin->selectColumns + " FROM " + objectStoreQuoted(origin->schema->className) +
-                       " AS T WHERE T.\"_key\" IN (SELECT \"owner\" FROM " +
+    r = core->load(*origin, "SELECT " + origin->loadColumns + " FROM " + objectStoreQuoted(origin->schema->className) +
+                       " AS T" + origin->loadJoins + " WHERE T.\"_key\" IN (SELECT \"owner\" FROM " +
                        objectStoreQuoted(objectStoreListTable(origin->schema->className, p->name)) +
                        " WHERE \"target\" = ?) ORDER BY T.\"_key\"",
                    {key});
   } else if (p->type == PropertyType::Link) {
-    r = core->rows("SELECT " + origin->selectColumns + " FROM " + objectStoreQuoted(origin->schema->className) +
-                       " AS T WHERE T." + objectStoreQuoted(p->name) + " = ? ORDER BY T.\"_key\"",
+    r = core->load(*origin, "SELECT " + origin->loadColumns + " FROM " + objectStoreQuoted(origin->schema->className) +
+                       " AS T" + origin->loadJoins + " WHERE T." + objectStoreQuoted(p->name) + " = ? ORDER BY T.\"_key\"",
                    {key});
   } else {
     return {};
   }
   if (!r) return {};
-  return core->materializeAll(*origin, *r.value);
+  return std::move(*r.value);
 }
 
 // ---- Notification tokens ---------------------------------------------------------------
@@ -1104,7 +1344,7 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
   auto core = std::make_shared<ObjectStoreCore>();
   core->config = config;
   SqliteConnection& db = core->connection;
-  if (auto error = db.open(config.path)) return R::failure(*error);
+  if (auto error = db.open(config.path, 0600, /*oneThread=*/true)) return R::failure(*error);  // main thread only
   // One process and one connection use a store: holding the file's lock for the connection's
   // life spares every read its own lock and unlock.
   if (auto error = db.execute("PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;")) {
@@ -1205,11 +1445,14 @@ base::Result<std::shared_ptr<ObjectStoreCore>> openCore(const ObjectStoreConfigu
                                    : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
     info.updateSql = sets.empty() ? "UPDATE " + table + " SET \"_key\" = \"_key\" WHERE \"_key\" = ?"
                                   : "UPDATE " + table + " SET " + sets + " WHERE \"_key\" = ?";
-    info.byKeySql = "SELECT " + info.selectColumns + " FROM " + table + " AS T WHERE T.\"_key\" = ?";
-    info.byKeysSql = "SELECT " + info.selectColumns + " FROM " + table +
-                     " AS T WHERE T.\"_key\" IN (SELECT value FROM json_each(?))";
     core->classes[schema->className] = std::move(info);
   }
+  for (auto& [name, info] : core->classes) {
+    for (const Property* p : info.columns) {
+      info.linkTargets.push_back(p->type == PropertyType::Link ? core->info(p->targetClass) : nullptr);
+    }
+  }
+  for (auto& [name, info] : core->classes) info.linkSeen.assign(info.columns.size(), 0);
   return R::success(core);
 }
 
@@ -1300,11 +1543,12 @@ ResultsBase ObjectStore::objects(const std::string& className) const { return Re
 std::shared_ptr<Object> ObjectStore::objectForPrimaryKey(const std::string& className, const SqlValue& key) const {
   const ClassInfo* cls = core_->info(className);
   if (!cls || cls->schema->primaryKey.empty()) return nullptr;
-  auto r = core_->rows("SELECT " + cls->selectColumns + " FROM " + objectStoreQuoted(className) + " AS T WHERE T." +
-                           objectStoreQuoted(cls->schema->primaryKey) + " = ?",
-                       {key});
+  core_->planned(*cls);
+  auto r = core_->load(*cls, "SELECT " + cls->loadColumns + " FROM " + objectStoreQuoted(className) + " AS T" +
+                               cls->loadJoins + " WHERE T." + objectStoreQuoted(cls->schema->primaryKey) + " = ?",
+                           {key});
   if (!r || r.value->empty()) return nullptr;
-  return core_->materialize(*cls, r.value->front());
+  return r.value->front();
 }
 
 NotificationToken ObjectStore::addNotificationBlock(std::function<void(const StoreChange&)> block) {

@@ -58,6 +58,10 @@ struct Property {
   bool indexed = false;
   std::function<SqlValue(const Object&)> get;                          // scalars
   std::function<void(Object&, const SqlValue&)> set;                   // scalars
+  // Scalars, straight between the field and a statement (no SqlValue in between): binds the
+  // field as parameter `index`, or reads column `index` into it as set() would.
+  std::function<void(const Object&, sqlite3_stmt*, int)> bind;
+  std::function<void(Object&, sqlite3_stmt*, int)> read;
   std::function<std::shared_ptr<Object>(const Object&)> getLink;       // Link
   std::function<void(Object&, std::shared_ptr<Object>)> setLink;       // Link
   std::function<ListBase&(Object&)> list;                              // List
@@ -99,6 +103,8 @@ class Object : public std::enable_shared_from_this<Object> {
   friend struct ObjectStoreCore;
   friend class ObjectStore;
   std::weak_ptr<ObjectStoreCore> core_;
+  const ObjectSchema* storedSchema_ = nullptr;  // the schema it is live under, while stored
+  std::uint64_t storedInWrite_ = 0;              // the write transaction add() stored it in
   std::int64_t key_ = 0;
   bool invalidated_ = false;
 };
@@ -418,6 +424,19 @@ inline void fromSql(const SqlValue& s, std::int64_t& v) { v = s.asInteger(); }
 inline void fromSql(const SqlValue& s, float& v) { v = static_cast<float>(s.asReal()); }
 inline void fromSql(const SqlValue& s, double& v) { v = s.asReal(); }
 inline void fromSql(const SqlValue& s, bool& v) { v = s.asInteger() != 0; }
+// The same conversions between a field and a statement's parameter or column.
+void bindField(sqlite3_stmt* statement, int index, const std::optional<std::string>& v);
+void bindField(sqlite3_stmt* statement, int index, std::int64_t v);
+void bindField(sqlite3_stmt* statement, int index, double v);
+inline void bindField(sqlite3_stmt* s, int index, std::int32_t v) { bindField(s, index, static_cast<std::int64_t>(v)); }
+inline void bindField(sqlite3_stmt* s, int index, float v) { bindField(s, index, static_cast<double>(v)); }
+inline void bindField(sqlite3_stmt* s, int index, bool v) { bindField(s, index, static_cast<std::int64_t>(v ? 1 : 0)); }
+void readField(sqlite3_stmt* statement, int index, std::optional<std::string>& v);
+void readField(sqlite3_stmt* statement, int index, std::int32_t& v);
+void readField(sqlite3_stmt* statement, int index, std::int64_t& v);
+void readField(sqlite3_stmt* statement, int index, float& v);
+void readField(sqlite3_stmt* statement, int index, double& v);
+void readField(sqlite3_stmt* statement, int index, bool& v);
 }  // namespace schema_detail
 
 template <class C>
@@ -449,6 +468,10 @@ class ObjectSchemaBuilder {
       p.type = schema_detail::FieldKind<F>::type;
       p.get = [field](const Object& o) { return schema_detail::toSql(static_cast<const C&>(o).*field); };
       p.set = [field](Object& o, const SqlValue& v) { schema_detail::fromSql(v, static_cast<C&>(o).*field); };
+      p.bind = [field](const Object& o, sqlite3_stmt* s, int index) {
+        schema_detail::bindField(s, index, static_cast<const C&>(o).*field);
+      };
+      p.read = [field](Object& o, sqlite3_stmt* s, int index) { schema_detail::readField(s, index, static_cast<C&>(o).*field); };
     }
     schema_.properties.push_back(std::move(p));
     return *this;

@@ -86,7 +86,7 @@ struct SqliteConnection::Statement {
 
 SqliteConnection::~SqliteConnection() { close(); }
 
-std::optional<base::Error> SqliteConnection::open(const std::string& path, unsigned mode) {
+std::optional<base::Error> SqliteConnection::open(const std::string& path, unsigned mode, bool oneThread) {
   close();
   auto folder = base::files::deletingLastComponent(path);
   if (!folder.empty() && !base::files::isDirectory(folder)) {
@@ -102,7 +102,8 @@ std::optional<base::Error> SqliteConnection::open(const std::string& path, unsig
   ::close(fd);
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (oneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX),
                            nullptr);
   if (rc != SQLITE_OK) {
     auto error = makeError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

@@ -97,7 +97,9 @@ class SqliteConnection {
 
   // Opens (creating when missing) the database file. A new file and its folder get the
   // given permissions (owner-only by default); an existing file is set to them too.
-  std::optional<base::Error> open(const std::string& path, unsigned mode = 0600);
+  // `oneThread`: the connection is only ever used by the thread that opened it, so SQLite
+  // skips its per-call connection lock (the default serialises calls from any thread).
+  std::optional<base::Error> open(const std::string& path, unsigned mode = 0600, bool oneThread = false);
   void close();
   bool isOpen() const { return db_ != nullptr; }
   // The underlying handle, for the store layer's own prepared statements (platform/store only).

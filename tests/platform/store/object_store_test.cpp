@@ -43,6 +43,16 @@ class ShelfTag : public store::Object {
   store::LinkingObjects<ShelfBook> books;
 };
 
+// A note on a book, after an earlier note: a link to its own class and a chain of two.
+class ShelfNote : public store::Object {
+ public:
+  static const store::ObjectSchema& schema();
+  const store::ObjectSchema& objectSchema() const override { return schema(); }
+  std::optional<std::string> text;
+  std::shared_ptr<ShelfBook> book;
+  std::shared_ptr<ShelfNote> previous;
+};
+
 class ShelfCode : public store::Object {
  public:
   static const store::ObjectSchema& schema();
@@ -71,6 +81,14 @@ const store::ObjectSchema& ShelfTag::schema() {
   static const auto s = ObjectSchemaBuilder<ShelfTag>("ShelfTag")
                             .add("label", &ShelfTag::label)
                             .linkingObjects("books", &ShelfTag::books, "tags")
+                            .build();
+  return s;
+}
+const store::ObjectSchema& ShelfNote::schema() {
+  static const auto s = ObjectSchemaBuilder<ShelfNote>("ShelfNote")
+                            .add("text", &ShelfNote::text)
+                            .add("book", &ShelfNote::book)
+                            .add("previous", &ShelfNote::previous)
                             .build();
   return s;
 }
@@ -105,7 +123,8 @@ class ObjectStoreTest : public test::KestrelTest {
     store::ObjectStoreConfiguration c;
     c.path = path();
     c.schemaVersion = version;
-    c.classes = {&ShelfAuthor::schema(), &ShelfBook::schema(), &ShelfTag::schema(), &ShelfCode::schema()};
+    c.classes = {&ShelfAuthor::schema(), &ShelfBook::schema(), &ShelfTag::schema(), &ShelfNote::schema(),
+                 &ShelfCode::schema()};
     return c;
   }
 
@@ -187,6 +206,155 @@ TEST_F(ObjectStoreTest, InverseLinksFollowTheListsThatHoldAnObject) {
   ASSERT_FALSE(db->write([&] { return db->remove(b); }));
   EXPECT_TRUE(b->isInvalidated());
   EXPECT_TRUE(shared->books.all().empty());
+}
+
+TEST_F(ObjectStoreTest, ARowReadAgainAfterItsObjectWasReleasedGivesAFreshCorrectObject) {
+  auto db = open();
+  ASSERT_FALSE(db->write([&] {
+    auto book = shelfBook("Tides", 320, 4.5);
+    book->author = std::make_shared<ShelfAuthor>();
+    book->author->name = "Ines";
+    return db->add(book);
+  }));  // nothing holds the book or its author now
+  for (int round = 0; round < 3; ++round) {
+    auto book = db->objects<ShelfBook>().first();
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->isStored());
+    EXPECT_EQ(book->title, "Tides");
+    EXPECT_EQ(book->pages, 320);
+    ASSERT_TRUE(book->author);
+    EXPECT_EQ(book->author->name, "Ines");
+    // While held, every read of the row gives this object, and its author is shared.
+    auto again = db->objects<ShelfBook>().where("pages", Compare::Greater, 1).first();
+    EXPECT_EQ(again, book);
+    EXPECT_EQ(db->objects<ShelfAuthor>().first(), book->author);
+    // A change made through a fresh object is saved like any other.
+    ASSERT_FALSE(db->write([&] {
+      book->author->born = 1900 + round;
+      return db->add(book->author);
+    }));
+    EXPECT_EQ(db->objects<ShelfAuthor>().where("born", Compare::Equal, 1900 + round).count(), 1u);
+  }
+}
+
+TEST_F(ObjectStoreTest, ACancelledWriteUnstoresTheObjectsOfItsRowsAndBringsBackDeletedOnes) {
+  auto db = open();
+  auto kept = shelfBook("Kept", 1);
+  ASSERT_FALSE(db->write([&] { return db->add(kept); }));
+  const auto keptKey = kept->objectKey();
+
+  ASSERT_FALSE(db->beginWrite());
+  ASSERT_FALSE(db->add(shelfBook("Released", 2)));  // stored, then no longer held
+  auto readBack = db->objects<ShelfBook>().where("title", Compare::Equal, "Released").first();
+  ASSERT_TRUE(readBack);
+  auto storedAndDeleted = shelfBook("Brief", 3);
+  ASSERT_FALSE(db->add(storedAndDeleted));
+  ASSERT_FALSE(db->remove(storedAndDeleted));
+  db->cancelWrite();
+  EXPECT_FALSE(readBack->isStored());
+  EXPECT_EQ(readBack->objectKey(), 0);
+  EXPECT_FALSE(storedAndDeleted->isStored());
+  EXPECT_FALSE(storedAndDeleted->isInvalidated());
+  EXPECT_TRUE(kept->isStored());
+  EXPECT_EQ(db->objects<ShelfBook>().count(), 1u);
+
+  // Deleting the last row and storing a new one in its place (the same key), then cancelling:
+  // the deleted object is the row's object again, the new one is unstored.
+  ASSERT_FALSE(db->beginWrite());
+  ASSERT_FALSE(db->remove(kept));
+  auto replacement = shelfBook("Replacement", 4);
+  ASSERT_FALSE(db->add(replacement));
+  EXPECT_EQ(replacement->objectKey(), keptKey);
+  db->cancelWrite();
+  EXPECT_FALSE(replacement->isStored());
+  EXPECT_TRUE(kept->isStored());
+  EXPECT_EQ(kept->objectKey(), keptKey);
+  EXPECT_EQ(db->objects<ShelfBook>().first(), kept);
+  EXPECT_EQ(db->objects<ShelfBook>().first()->title, "Kept");
+}
+
+TEST_F(ObjectStoreTest, LinksReadTheSameOnEveryReadOfAFreshStore) {
+  {
+    auto db = open();
+    auto author = std::make_shared<ShelfAuthor>();
+    author->name = "Ines";
+    auto book = shelfBook("Tides", 320);
+    book->author = author;
+    auto first = std::make_shared<ShelfNote>();
+    first->text = "one";
+    first->book = book;
+    auto second = std::make_shared<ShelfNote>();
+    second->text = "two";
+    second->book = book;
+    second->previous = first;
+    auto loose = std::make_shared<ShelfNote>();
+    loose->text = "loose";
+    loose->book = shelfBook("Anonymous", 1);  // no author
+    ASSERT_FALSE(db->write([&]() -> std::optional<base::Error> {
+      for (auto& note : {first, second, loose}) {
+        if (auto e = db->add(note)) return e;
+      }
+      return std::nullopt;
+    }));
+  }
+  // A store opened again learns which links are set while it reads; every read, the first
+  // included, must give the same graph, with one object per row.
+  auto db = open();
+  auto describe = [](const std::shared_ptr<ShelfNote>& note) {
+    std::string out = note->text.value_or("<nil>") + " on ";
+    out += note->book ? note->book->title.value_or("<nil>") : "<no book>";
+    out += note->book && note->book->author ? " by " + note->book->author->name.value_or("<nil>") : " by nobody";
+    out += note->previous ? " after " + note->previous->text.value_or("<nil>") : "";
+    return out;
+  };
+  const std::vector<std::string> expected{"one on Tides by Ines", "two on Tides by Ines after one",
+                                          "loose on Anonymous by nobody"};
+  for (int read = 0; read < 3; ++read) {
+    auto notes = db->objects<ShelfNote>().all();
+    ASSERT_EQ(notes.size(), 3u);
+    std::vector<std::string> described;
+    for (auto& note : notes) described.push_back(describe(note));
+    EXPECT_EQ(described, expected) << "read " << read;
+    EXPECT_EQ(notes[1]->previous, notes[0]);
+    EXPECT_EQ(notes[0]->book, notes[1]->book);
+    auto last = db->objects<ShelfNote>().where("text", Compare::Equal, "two").first();
+    EXPECT_EQ(last, notes[1]);
+  }
+  // The second note alone, with nothing else held: its chain is read whole.
+  auto alone = db->objects<ShelfNote>().where("text", Compare::Equal, "two").first();
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(describe(alone), "two on Tides by Ines after one");
+}
+
+TEST_F(ObjectStoreTest, ColumnsOfAnotherTypeReadAsConvertedAndADanglingLinkAsNull) {
+  {
+    auto db = open();
+    auto book = shelfBook("Tides", 320, 4.5);
+    book->author = std::make_shared<ShelfAuthor>();
+    book->author->name = "Ines";
+    ASSERT_FALSE(db->write([&] { return db->add(book); }));
+  }
+  {
+    // What another writer of the file may have left (SQLite keeps what its column cannot convert).
+    store::SqliteConnection raw;
+    ASSERT_FALSE(raw.open(path()));
+    ASSERT_FALSE(raw.execute("UPDATE ShelfBook SET title = X'6869', pages = 2.75, rating = 'x', lent = 'yes', author = 999"));
+    ASSERT_FALSE(raw.execute("UPDATE ShelfAuthor SET born = -3.9, name = NULL"));
+  }
+  auto db = open();
+  for (int read = 0; read < 2; ++read) {  // the first read of a fresh store and a later one
+    auto book = db->objects<ShelfBook>().first();
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->title, "hi") << read;  // a blob's bytes
+    EXPECT_EQ(book->pages, 2) << read;     // a real, truncated
+    EXPECT_DOUBLE_EQ(book->rating, 0) << read;  // text in a number: the default
+    EXPECT_FALSE(book->lent) << read;
+    EXPECT_FALSE(book->author) << read;  // no row 999
+    auto author = db->objects<ShelfAuthor>().first();
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->born, -3) << read;
+    EXPECT_FALSE(author->name) << read;
+  }
 }
 
 TEST_F(ObjectStoreTest, QueriesFilterSortAndLimitWithBoundValuesOnly) {
