@@ -154,6 +154,7 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
   auto self = sharedSelf();
+  if (!self) hasUnlinkedSubviews_ = true;
   bool moving = view->superview().get() != this;
   std::shared_ptr<Window> oldWindow, newWindow;
   if (moving) {
@@ -274,8 +275,9 @@ void View::layoutSubtree() {
     layoutSubviews();
     if (controller) controller->rootViewDidLayoutSubviews();
     // The subviews need the walk only when one of them was marked, before or by this layout
-    // (a scroll step that moves no subview walks none).
-    walk = walk || subtreeNeedsLayout_;
+    // (a scroll step that moves no subview walks none), or when one was added while this view
+    // was being made: nothing shared it yet, so that subview has no link back to mark it with.
+    walk = walk || subtreeNeedsLayout_ || hasUnlinkedSubviews_;
     subtreeNeedsLayout_ = false;
   }
   if (!walk) return;

@@ -269,6 +269,7 @@ class View : public Responder {
   bool isWindow_ = false;  // set by Window: finding a view's window needs no type check
   bool needsLayout_ = true;
   bool subtreeNeedsLayout_ = false;  // a descendant needs layout
+  bool hasUnlinkedSubviews_ = false;  // a subview was added before anything shared this view
   unsigned subviewsVersion_ = 0;     // changes whenever subviews_ does
   bool needsDisplay_ = true;
   Rect dirtyRect_;

@@ -257,6 +257,26 @@ TEST_F(ViewTest, ALayoutPassReachesEveryMarkedViewOnceEvenWhenLayoutChangesTheTr
   EXPECT_FALSE(other->needsLayout());
 }
 
+// A view that adds its subviews while it is being made (as screens' views do) lays out a
+// button among them whose title came later: the button could not mark it, having no link
+// back to a view nothing shared yet.
+TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeIsLaidOutWithTheParent) {
+  struct MadeWithButton : ui::View {
+    MadeWithButton() : ui::View(Rect(0, 0, 100, 40)) {
+      button = ui::Button::make(ui::ButtonType::Custom, Rect(0, 0, 80, 30));
+      addSubview(button);
+    }
+    std::shared_ptr<ui::Button> button;
+  };
+  auto made = std::make_shared<MadeWithButton>();
+  made->layoutIfNeeded();
+  made->button->setTitle("新手村", ui::ControlState::Normal);
+  made->setFrame(Rect(0, 0, 120, 40));
+  made->layoutIfNeeded();
+  EXPECT_GT(made->button->titleLabel()->frame().width(), 0);
+  EXPECT_FALSE(made->button->needsLayout());
+}
+
 TEST_F(ViewTest, CoordinatesConvertThroughBoundsOriginsAndTransforms) {
   auto a = View::make(Rect(10, 20, 100, 100));
   window->addSubview(a);
