@@ -57,9 +57,8 @@ struct Property {
   std::string originProperty;  // LinkingObjects: the Link or List property of targetClass
   bool indexed = false;
   std::function<SqlValue(const Object&)> get;                          // scalars
-  std::function<void(Object&, const SqlValue&)> set;                   // scalars
   // Scalars, straight between the field and a statement (no SqlValue in between): binds the
-  // field as parameter `index`, or reads column `index` into it as set() would.
+  // field as parameter `index`, or reads column `index` into it (the conversions of fromSql()).
   std::function<void(const Object&, sqlite3_stmt*, int)> bind;
   std::function<void(Object&, sqlite3_stmt*, int)> read;
   std::function<std::shared_ptr<Object>(const Object&)> getLink;       // Link
@@ -467,7 +466,6 @@ class ObjectSchemaBuilder {
     } else {
       p.type = schema_detail::FieldKind<F>::type;
       p.get = [field](const Object& o) { return schema_detail::toSql(static_cast<const C&>(o).*field); };
-      p.set = [field](Object& o, const SqlValue& v) { schema_detail::fromSql(v, static_cast<C&>(o).*field); };
       p.bind = [field](const Object& o, sqlite3_stmt* s, int index) {
         schema_detail::bindField(s, index, static_cast<const C&>(o).*field);
       };

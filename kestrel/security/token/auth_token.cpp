@@ -114,12 +114,8 @@ std::string AuthToken::genOTPWithLeftSeconds(std::int32_t* leftSeconds) const {
 std::string AuthToken::digest_to_otp(const std::uint8_t* digest, std::uint32_t length, std::int32_t otpLength) {
   if (!digest || length == 0 || otpLength <= 0) return {};
   std::uint32_t count = std::min(length, static_cast<std::uint32_t>(otpLength));
-  char digits[16];
-  if (count > sizeof digits) {
-    std::string otp(count, '0');
-    for (std::uint32_t i = 0; i < count; ++i) otp[i] = static_cast<char>('0' + digest[i] % 10);
-    return otp;
-  }
-  for (std::uint32_t i = 0; i < count; ++i) digits[i] = static_cast<char>('0' + digest[i] % 10);
-  return std::string(digits, count);
+  // Written in place: a password's few digits fit the string's own buffer.
+  std::string otp(count, '0');
+  for (std::uint32_t i = 0; i < count; ++i) otp[i] = static_cast<char>('0' + digest[i] % 10);
+  return otp;
 }

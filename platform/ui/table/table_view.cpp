@@ -661,7 +661,7 @@ void TableView::tile() {
   for (auto& [p, cell] : prepared_) enqueueCell(cell);
   prepared_.clear();
 
-  if (anySupplementary_ || !headerViews_.empty() || !footerViews_.empty()) tileSupplementary(visible);
+  tileSupplementary(visible);
 
   if (tableHeaderView_) {
     if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);

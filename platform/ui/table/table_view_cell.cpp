@@ -24,17 +24,6 @@ void ensureSubview(View& parent, const ViewPtr& child, size_t index) {
   parent.insertSubview(child, index);
 }
 
-// Whether setting `frame` on the layer would change nothing: the same size and position that
-// Layer::setFrame would set, worked out as it does (an untransformed layer; others compare
-// their frame).
-bool layerHasFrame(const Layer& layer, const Rect& frame) {
-  if (!layer.transform().isIdentity()) return layer.frame() == frame;
-  Rect f = frame.standardized();
-  Point a = layer.anchorPoint();
-  return layer.bounds().size == f.size &&
-         layer.position() == Point(f.minX() + a.x * f.width(), f.minY() + a.y * f.height());
-}
-
 std::shared_ptr<Label> makeLabel(double size, const Color& color) {
   auto l = Label::make();
   l->setFont(Font::system(size));
@@ -268,7 +257,7 @@ void TableViewCell::placeSeparator(bool visible, const Color& color, const EdgeI
   const auto& subs = subviews();
   bool attached = std::find(subs.begin(), subs.end(), separator_) != subs.end();
   if (wasVisible == visible && attached && separator_->backgroundColor() == color &&
-      layerHasFrame(*separator_->layer(), frame))
+      separator_->layer()->hasFrame(frame))
     return;
   separator_->setHidden(!visible);
   separator_->setBackgroundColor(color);

@@ -57,17 +57,31 @@ Rect frameOf(const Rect& bounds, const Point& position, const Point& anchor, con
 
 Rect Layer::frame() const { return frameOf(bounds_, position_, anchorPoint_, transform_); }
 
-void Layer::setFrame(const Rect& frame) {
+void Layer::boundsSizeAndPositionFor(const Rect& frame, Size& size, Point& position) const {
   Rect f = frame.standardized();
   // With a transform the frame is only a bounding box: keep the transform and fit the
   // untransformed size so that the box matches.
-  Size size = f.size;
+  size = f.size;
   if (!transform_.isIdentity()) {
     AffineTransform inv = transform_.inverted();
     size = inv.apply(Rect(Point(), f.size)).size;
   }
+  position = Point(f.minX() + anchorPoint_.x * f.width(), f.minY() + anchorPoint_.y * f.height());
+}
+
+void Layer::setFrame(const Rect& frame) {
+  Size size;
+  Point position;
+  boundsSizeAndPositionFor(frame, size, position);
   setBounds(Rect(bounds_.origin, size));
-  setPosition(Point(f.minX() + anchorPoint_.x * f.width(), f.minY() + anchorPoint_.y * f.height()));
+  setPosition(position);
+}
+
+bool Layer::hasFrame(const Rect& frame) const {
+  Size size;
+  Point position;
+  boundsSizeAndPositionFor(frame, size, position);
+  return bounds_.size == size && position_ == position;
 }
 
 // ---- Look --------------------------------------------------------------------------------

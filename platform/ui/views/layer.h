@@ -48,6 +48,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // The bounding box of the transformed bounds in the superlayer.
   Rect frame() const;
   void setFrame(const Rect& frame);
+  // Whether setFrame(frame) would leave the size and position as they are (worked out as it
+  // would, without the rounding of reading frame() back).
+  bool hasFrame(const Rect& frame) const;
 
   // ---- Look ------------------------------------------------------------------------------
   bool isHidden() const { return hidden_; }
@@ -141,6 +144,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
  private:
   friend class View;
   friend class AnimationScheduler;
+  // The bounds size and position that setFrame(frame) sets.
+  void boundsSizeAndPositionFor(const Rect& frame, Size& size, Point& position) const;
   struct Running {
     std::string key;
     AnimationPtr animation;
