@@ -164,9 +164,9 @@ TEST_F(MissionPagesTest, ARefusedCheckInListEndsTheLoadingWithTheServersMessage)
 
   auto page = std::make_shared<TVQGameSignViewController>();
   showInNavigation(page);
-  EXPECT_EQ(page->loadingCount(), 1u);
-  ASSERT_TRUE(pump([&] { return page->loadingCount() == 0; }));
-  EXPECT_EQ(windowHUDText(), "登录已过期，请重新登录");
+  // The refusal can already have come while the page was being shown: wait for its message.
+  ASSERT_TRUE(pump([&] { return windowHUDText() == "登录已过期，请重新登录"; }));
+  EXPECT_EQ(page->loadingCount(), 0u);
   EXPECT_TRUE(page->signView()->dayButtons().empty());
 }
 
