@@ -1,7 +1,10 @@
 #include "services/core/names.h"
 
+#include <sys/stat.h>
+
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/text.h"
 
 namespace services {
 
@@ -11,7 +14,7 @@ bool isPlainName(std::string_view name) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f) return false;
   }
-  return true;
+  return base::text::isValidUTF8(name);
 }
 
 std::optional<std::string> childPath(const std::string& folder, std::string_view name) {

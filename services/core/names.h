@@ -7,8 +7,8 @@
 
 namespace services {
 
-// Whether a name may be one component of a path inside a service's folder: 1 to 255 bytes, not
-// starting with "." (so never "." or ".."), no "/", "\" or control characters.
+// Whether a name may be one component of a path inside a service's folder: 1 to 255 bytes of
+// UTF-8, not starting with "." (so never "." or ".."), no "/", "\" or control characters.
 bool isPlainName(std::string_view name);
 // `folder`/`name` when the name is plain; nullopt otherwise.
 std::optional<std::string> childPath(const std::string& folder, std::string_view name);
