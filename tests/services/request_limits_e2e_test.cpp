@@ -2,7 +2,7 @@
 // measure, descriptor limits that do not touch the test program): memory stays within the
 // body budget with several large bodies in flight, the accept loop waits out descriptor
 // exhaustion instead of spinning, then serves again, and a crowd of idle and slow clients
-// does not keep a normal request waiting.
+// does not keep a normal request waiting, not even from the address that holds them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -219,11 +219,14 @@ int crowd(unsigned short port) {
     held.push_back(fd);
   }
   if (!pings(port)) return 22;
-  // One address holds its share and no more: the next connection from it is closed unanswered.
+  // One address at its share: its newcomer takes the place of its connection idle longest, so
+  // even the address that holds every idle connection is answered.
   std::vector<int> mine;
   for (int i = 0; i < services::HttpServer::kConnectionsPerAddress; ++i) mine.push_back(connectTo(port, -1, loopback(3, 1)));
-  if (pings(port, loopback(3, 1))) return 23;
-  if (!pings(port, loopback(3, 2))) return 24;
+  if (!pings(port, loopback(3, 1))) return 23;
+  pollfd oldest{mine.front(), POLLIN, 0};
+  char byte;
+  if (::poll(&oldest, 1, 10000) != 1 || ::recv(mine.front(), &byte, 1, 0) != 0) return 24;
   for (int fd : held) ::close(fd);
   for (int fd : mine) ::close(fd);
   return 0;
