@@ -22,6 +22,10 @@ std::optional<std::string> childPath(const std::string& folder, std::string_view
   return base::files::join(folder, std::string(name));
 }
 
+bool createPrivateFolder(const std::string& path) {
+  return base::files::createDirectories(path) && ::chmod(path.c_str(), 0700) == 0;
+}
+
 std::string ownedBucket() { return base::Config::get("imagehost.bucket", "kestrel-community"); }
 
 bool isOwnedBucket(std::string_view bucket) { return isPlainName(bucket) && bucket == ownedBucket(); }
