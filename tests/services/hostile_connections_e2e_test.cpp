@@ -2,14 +2,12 @@
 // of silent sockets or idle websockets beyond an address's share gives way to a newcomer, so a
 // normal request is answered within a second on every service (the lottery's push server too);
 // a websocket reader that never reads is closed once its queue is full, and others are served.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <sys/time.h>
 
 #include <chrono>
 
 #include "services/core/http_server.h"
+#include "tests/services/loopback_socket.h"
 #include "tests/services/services_fixture.h"
 
 namespace connections_test {
@@ -22,18 +20,11 @@ unsigned short portOf(const std::string& address) {
   return static_cast<unsigned short>(std::stoi(address.substr(colon + 1)));
 }
 
+// A connection from 127.0.0.1 whose reads give up after ten seconds.
 int connectLocally(unsigned short port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
+  int fd = test::connectTo(port);
   timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  if (fd >= 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   return fd;
 }
 

@@ -21,9 +21,12 @@
 #include "services/core/http_server.h"
 #include "services/core/service.h"
 #include "services/kestrel_services.h"
+#include "tests/services/loopback_socket.h"
 #include "tests/support/fixture.h"
 
 namespace {
+
+using test::connectTo;
 
 constexpr std::uint64_t kUploadLimit = 40ull * 1024 * 1024;
 
@@ -44,29 +47,6 @@ struct Probe {
   std::unique_ptr<services::Service> service;
   std::unique_ptr<services::HttpServer> server;
 };
-
-// `from`: the loopback address to connect from (127.0.0.1 when 0; any 127/8 address is local).
-int connectTo(unsigned short port, int fd = -1, std::uint32_t from = 0) {
-  if (fd < 0) fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (from != 0) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(from);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-      ::close(fd);
-      return -1;
-    }
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Sends a request and reads until the server closes (ten seconds at most).
 std::string exchange(int fd, const std::string& request) {
