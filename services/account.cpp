@@ -22,6 +22,7 @@
 #include "services/core/login_tokens.h"
 #include "services/core/redact.h"
 #include "services/core/service.h"
+#include "services/core/texts.h"
 
 namespace services {
 namespace {
@@ -34,6 +35,9 @@ constexpr double kTokenLifetime = 30 * 24 * 3600;
 constexpr double kCodeLifetime = 300;
 // How long a right password lets the same device go on to phone binding or the SMS check.
 constexpr double kStepLifetime = 600;
+
+// The longest device id a call may name (the service gives out 36-character uuids).
+constexpr size_t kLongestDeviceId = 64;
 
 constexpr int kSuccess = 1;
 constexpr int kRefused = 0;
@@ -384,7 +388,13 @@ ServiceDefinition accountService() {
   definition.routes = [](Router& router, Context& context) {
     auto service = std::make_shared<AccountService>(context);
     auto route = [&router, service](const char* methods, const char* path, Reply (AccountService::*call)(Request&)) {
-      router.add(methods, path, [service, call](Request& request) { return (*service.*call)(request); });
+      router.add(methods, path, [service, call](Request& request) {
+        // The device id the service gave out is kept beside tokens, steps and codes.
+        if (auto uuid = request.parameter("uuid"); uuid && !isTextWithin(*uuid, 0, kLongestDeviceId)) {
+          return Reply::codeMsg(kRefused, "参数错误");
+        }
+        return (*service.*call)(request);
+      });
     };
     route("GET", "/api/init", &AccountService::init);
     route("POST", "/api/bind", &AccountService::bind);

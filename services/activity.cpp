@@ -61,7 +61,7 @@ std::optional<std::string> privateKeyText(Context& context) {
   std::string privatePem = pemOf(key, true);
   std::string publicPem = pemOf(key, false);
   EVP_PKEY_free(key);
-  base::files::writeAtomic(base::files::join(context.dataDir(), "activity-public.pem"), publicPem, 0644);
+  base::files::writeAtomic(base::files::join(context.dataDir(), "activity-public.pem"), publicPem, 0600);
   if (!base::files::writeAtomic(privatePath, privatePem, 0600)) return std::nullopt;
   return privatePem;
 }
@@ -168,6 +168,7 @@ ServiceDefinition activityService() {
   ServiceDefinition definition;
   definition.name = "activity";
   definition.tls = true;
+  definition.secretFields = {"data"};  // the cipher wraps the login token
   definition.schema = {
       "CREATE TABLE IF NOT EXISTS qr_sessions (cid TEXT PRIMARY KEY, game TEXT, state TEXT, account TEXT, "
       "confirm_id TEXT, serial INTEGER, created REAL)",

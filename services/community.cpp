@@ -22,47 +22,54 @@
 #include "services/core/login_tokens.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
+#include "services/core/texts.h"
 
 namespace services {
 namespace {
 
 constexpr int kTokenExpired = -90001;
 constexpr int kMultiUploadTokens = 10;  // nine pictures and a voice clip at most
+constexpr size_t kShortestNickname = 2, kLongestNickname = 10;  // UTF-16 units, as the app counts
+constexpr size_t kLongestBirth = 32;
 
 using Call = CommunityCall;
 using Action = std::function<Reply(Call&)>;
 
-// The given fields of the caller's profile; a nickname of 2 to 10 characters. Every field is
-// checked before any is saved: one bad field changes nothing.
+// The given fields of the caller's profile: a nickname of 2 to 10 characters, a gender, a
+// birthday in seconds since 1970 and http(s) addresses of the avatar and the background
+// picture. Every field is checked before any is saved: one bad field changes nothing.
 Reply updateUserInfo(Call& call) {
   auto& store = call.context.store();
   auto uid = call.user["uid"];
-  if (call.parameters.count("uname")) {
-    std::string name = call.parameter("uname");
-    size_t units = 0;
-    for (unsigned char c : name) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
-    if (units < 2 || units > 10) return Reply::codeMsg(0, "昵称长度为2-10个字符");
+  if (call.has("uname") && !isTextWithin(call.parameter("uname"), kShortestNickname, kLongestNickname)) {
+    return Reply::codeMsg(0, "昵称长度为2-10个字符");
   }
   std::optional<long long> sex;
-  if (call.parameters.count("sex") && !(sex = parseInteger(call.parameter("sex"), 0, 2))) {
+  if (call.has("sex") && !(sex = parseInteger(call.parameter("sex"), 0, 2))) return Reply::codeMsg(0, "参数错误");
+  // The app writes the seconds with "%f"; an empty text clears the birthday.
+  if (call.has("birth") && !call.parameter("birth").empty() &&
+      (call.parameter("birth").size() > kLongestBirth || !parseNumber(call.parameter("birth")))) {
     return Reply::codeMsg(0, "参数错误");
+  }
+  for (const char* address : {"avatar_url", "background_url"}) {
+    if (call.has(address) && !isWebAddress(call.parameter(address))) return Reply::codeMsg(0, "参数错误");
   }
   nlohmann::json changed = nlohmann::json::object();
   store.exclusively([&] {
-    if (call.parameters.count("uname")) {
+    if (call.has("uname")) {
       store.run("UPDATE community_users SET uname = ? WHERE uid = ?", {call.parameter("uname"), uid});
     }
-    if (call.parameters.count("avatar_url")) {
+    if (call.has("avatar_url")) {
       store.run("UPDATE community_users SET avatar = ? WHERE uid = ?", {call.parameter("avatar_url"), uid});
       changed["avatar"] = call.parameter("avatar_url");
       changed["avatar_middle"] = call.parameter("avatar_url");
     }
     store.run("INSERT OR IGNORE INTO community_profiles (uid) VALUES (?)", nlohmann::json::array({uid}));
     if (sex) store.run("UPDATE community_profiles SET sex = ? WHERE uid = ?", {*sex, uid});
-    if (call.parameters.count("birth")) {
+    if (call.has("birth")) {
       store.run("UPDATE community_profiles SET birth = ? WHERE uid = ?", {call.parameter("birth"), uid});
     }
-    if (call.parameters.count("background_url")) {
+    if (call.has("background_url")) {
       store.run("UPDATE community_profiles SET background_url = ? WHERE uid = ?", {call.parameter("background_url"), uid});
     }
     return true;
@@ -71,6 +78,10 @@ Reply updateUserInfo(Call& call) {
   changed["_task"] = nlohmann::json::array({task});
   return Reply::codeMsg(1, "修改成功", changed);
 }
+
+// The installed version, reported once per launch ("uuid", "app_version", "app_version_code",
+// "os_version", "os"): acknowledged, nothing kept.
+Reply versionReport(Call&) { return Reply::codeMsg(1, ""); }
 
 // The users to follow on the first run, "count" (1 to 50, 9 by default) per "page" from 1.
 Reply hotUserList(Call& call) {
@@ -176,7 +187,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"TvqApp/user_feed_list", {userFeedList, Login::Optional, Signing::Plain}},
       {"TvqApp/send_digg_list", {sendDiggList, Login::Required, Signing::Plain}},
       {"TvqApp/receive_digg_list", {receiveDiggListMarkingRead, Login::Required, Signing::Plain}},
-      {"TvqApp/create_report", {createReport, Login::Ignored, Signing::Encoded}},
+      {"TvqApp/create_report", {createReport, Login::Optional, Signing::Encoded}},
       {"TvqApp/get_user_bookmark_list", {userBookmarkList, Login::Required, Signing::Plain}},
       {"TvqApp/receive_comment_list", {receiveCommentListMarkingRead, Login::Required, Signing::Plain}},
       {"TvqApp/user_unread_notification_count", {unreadNotificationCount, Login::Optional, Signing::Plain}},
@@ -222,6 +233,7 @@ const std::map<std::string, ActionEntry>& actions() {
       {"GameServer/get_notice_status", {gameServerNoticeStatus, Login::Required, Signing::Plain}},
       {"TvqApp/create_comment", {[](Call& c) { return createComment(c.context, c.parameters, c.user); },
                                  Login::Required, Signing::Encoded}},
+      {"VersionReport/report", {versionReport, Login::Ignored, Signing::Plain}},
   };
   return table;
 }

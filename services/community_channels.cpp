@@ -3,6 +3,7 @@
 #include <string>
 
 #include "services/core/store.h"
+#include "services/core/texts.h"
 
 namespace services {
 
@@ -22,18 +23,10 @@ constexpr long long kMostSearchResults = 50;
 constexpr long long kRecommendedChannels = 10;
 constexpr long long kHighlighted = 3;  // the first recommended channels are drawn highlighted
 constexpr size_t kLongestSearch = 100;
-constexpr size_t kLongestTitle = 15;  // UTF-16 code units, as the app counts
+constexpr size_t kLongestTitle = 15;  // UTF-16 units, as the app counts
 constexpr size_t kLongestDescription = 500;
-constexpr size_t kLongestAddress = 1024;
 
 Reply channelParameterRefused() { return Reply::codeMsg(0, "参数错误"); }
-
-// The number of UTF-16 code units of a UTF-8 text.
-size_t titleUTF16Length(const std::string& text) {
-  size_t units = 0;
-  for (unsigned char c : text) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
-  return units;
-}
 
 // A LIKE pattern that matches the text literally anywhere ("\" escapes).
 std::string titleContainsPattern(const std::string& text) {
@@ -99,17 +92,15 @@ Reply showCategoryChannelList(CommunityCall& call) {
 }
 
 // A new channel of the caller: a title of 1 to 15 characters that no channel has yet, a
-// description, a cover address and a category that exists.
+// description of 1 to 500, an http(s) cover address and a category that exists.
 Reply createChannel(CommunityCall& call) {
   std::string title = call.parameter("title"), description = call.parameter("description");
   std::string thumb = call.parameter("thumb_url");
   auto category = parseInteger(call.parameter("category_id"), 1, kLargestChannelId);
-  if (!category || description.empty() || description.size() > kLongestDescription || thumb.empty() ||
-      thumb.size() > kLongestAddress ||
-      (thumb.rfind("http://", 0) != 0 && thumb.rfind("https://", 0) != 0)) {
+  if (!category || !isTextWithin(description, 1, kLongestDescription) || !isWebAddress(thumb)) {
     return channelParameterRefused();
   }
-  if (title.empty() || titleUTF16Length(title) > kLongestTitle) return Reply::codeMsg(-11, "频道名称不合法");
+  if (!isTextWithin(title, 1, kLongestTitle)) return Reply::codeMsg(-11, "频道名称不合法");
   auto& store = call.context.store();
   if (store.query("SELECT 1 FROM community_categories WHERE category_id = ?", json::array({*category})).empty()) {
     return channelParameterRefused();

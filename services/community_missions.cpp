@@ -9,6 +9,7 @@
 
 #include "services/core/request.h"
 #include "services/core/store.h"
+#include "services/core/texts.h"
 
 namespace services {
 
@@ -29,6 +30,12 @@ constexpr int kMissionTokenExpired = -90001;
 constexpr long long kMissionMostPerPage = 50;
 constexpr double kPublisherUtcOffset = 8 * 3600;
 constexpr const char* kCheckInAction = "check_in";
+// Mission reports anyone may send: the action's length (UTF-16 units), and how many per client
+// address and per account within a window of seconds.
+constexpr size_t kLongestMissionAction = 64;
+constexpr int kMissionReportsPerWindow = 60;
+constexpr int kMissionReportsPerAccount = 30;
+constexpr double kMissionReportWindow = 600;
 // The experience at which each level begins: level 1 at 0, …, level 15 (the top) at 9999.
 constexpr std::array<long long, 15> kLevelFloors = {0, 30, 100, 180, 250, 400, 600, 800, 1200, 1500, 2000, 3000, 5000, 8000, 9999};
 // The reward strip: the consecutive days of each step and the picture's reward.
@@ -188,10 +195,14 @@ Reply userTaskList(CommunityCall& call) {
   return Reply::codeMsg(1, "", data);
 }
 
+// A finished action, reported by anyone: an action name of 1 to kLongestMissionAction
+// characters; past kMissionReportsPerWindow from one address or kMissionReportsPerAccount
+// from one account within kMissionReportWindow seconds, nothing is recorded.
 Reply doCustomTask(CommunityCall& call) {
   auto& context = call.context;
   std::string token = call.parameter("_token");
   std::string action = call.parameter("action");
+  if (!isTextWithin(action, 1, kLongestMissionAction)) return Reply::codeMsg(0, "参数错误");
   // A token must name a user: rewards are the user's, whichever of their tokens reports.
   json uid;
   if (!token.empty()) {
@@ -199,12 +210,17 @@ Reply doCustomTask(CommunityCall& call) {
     if (!user) return Reply::codeMsg(kMissionTokenExpired, "登录已过期，请重新登录");
     uid = (*user)["uid"];
   }
+  if ((!uid.is_null() &&
+       !context.allowAct("mission-report-account", uid.dump(), kMissionReportsPerAccount, kMissionReportWindow)) ||
+      !context.allowAct("mission-report", call.request.remoteAddress, kMissionReportsPerWindow, kMissionReportWindow)) {
+    return Reply::codeMsg(0, "操作太频繁，请稍后再试");
+  }
   auto& store = context.store();
   json tasks = json::array();
   store.exclusively([&] {
     const std::string reporter = uid.is_null() ? std::string() : uid.dump();
     store.run("INSERT OR IGNORE INTO community_task_done (uid, action) VALUES (?, ?)", {reporter, action});
-    auto mission = action.empty() || action == kCheckInAction ? json() : missionByAction(context, action);
+    auto mission = action == kCheckInAction ? json() : missionByAction(context, action);
     if (uid.is_null() || mission.is_null()) return true;
     const long long exp = mission.value("exp", 0LL);
     if (missionEarn(context, uid, mission, exp, missionToday(context))) {

@@ -9,6 +9,7 @@
 
 #include "services/core/request.h"
 #include "services/core/store.h"
+#include "services/core/texts.h"
 
 namespace services {
 
@@ -25,7 +26,11 @@ using nlohmann::json;
 constexpr long long kMostPerPage = 50;
 constexpr long long kProfilePosts = 10;
 constexpr long long kProfileWorks = 8;
-constexpr size_t kLongestReport = 500;  // characters
+constexpr size_t kLongestReport = 500;  // UTF-16 units, as the app counts
+// Reports anyone may send: per client address and per account, within a window of seconds.
+constexpr int kReportsPerWindow = 20;
+constexpr int kReportsPerAccount = 5;
+constexpr double kReportWindow = 600;
 constexpr int kAlreadyFollowed = -30;
 constexpr const char* kPictureFeeds =
     " FROM community_feeds WHERE uid = ? AND is_del = 0 AND attachments LIKE '%\"image\"%'";
@@ -144,11 +149,6 @@ Reply likeNotices(CommunityCall& call, bool given) {
   return Reply::codeMsg(1, "", {{"list", list}, {"total", community::rowCount(call.context, "SELECT COUNT(*) AS n" + where, json::array({me}))}});
 }
 
-// Text of at most `most` characters (UTF-8 lead bytes).
-size_t characters(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
 bool plainId(const std::string& id) {
   return !id.empty() && id.size() <= 64 &&
          std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
@@ -223,15 +223,22 @@ Reply userFeedList(CommunityCall& call) { return userPosts(call, kUserFeeds, 10)
 Reply sendDiggList(CommunityCall& call) { return likeNotices(call, true); }
 Reply receiveDiggList(CommunityCall& call) { return likeNotices(call, false); }
 
-// A report of a post ("feed"), a comment ("comment") or general feedback ("default"), by anyone:
-// -301 for an empty text or one over 500 characters.
+// A report of a post ("feed"), a comment ("comment") or general feedback ("default"), by anyone,
+// with the reporter's uid when a login came: -301 for a text that is empty, over 500 characters
+// or no UTF-8; -1 (busy) past kReportsPerWindow from one address or kReportsPerAccount from one
+// account within kReportWindow seconds.
 Reply createReport(CommunityCall& call) {
   std::string type = call.parameter("type"), objectId = call.parameter("object_id"), content = call.parameter("content");
   if ((type != "feed" && type != "comment" && type != "default") || !plainId(objectId)) return profileRefusal();
-  if (content.empty() || characters(content) > kLongestReport) return Reply::codeMsg(-301, "文字描述内容不合法或者太长");
-  call.context.store().run(
-      "INSERT INTO community_reports (type, object_id, content, uid, ctime) VALUES (?, ?, ?, ?, ?)",
-      {type, objectId, content, callerUid(call.user), std::to_string(static_cast<long long>(call.context.now()))});
+  if (!isTextWithin(content, 1, kLongestReport)) return Reply::codeMsg(-301, "文字描述内容不合法或者太长");
+  auto& context = call.context;
+  const json reporter = callerUid(call.user);
+  if ((!reporter.is_null() && !context.allowAct("report-account", reporter.dump(), kReportsPerAccount, kReportWindow)) ||
+      !context.allowAct("report", call.request.remoteAddress, kReportsPerWindow, kReportWindow)) {
+    return Reply::codeMsg(-1, "系统繁忙");
+  }
+  context.store().run("INSERT INTO community_reports (type, object_id, content, uid, ctime) VALUES (?, ?, ?, ?, ?)",
+                      {type, objectId, content, reporter, std::to_string(static_cast<long long>(context.now()))});
   return Reply::codeMsg(1, "举报成功");
 }
 

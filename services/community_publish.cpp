@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "services/core/names.h"
 #include "services/core/request.h"
+#include "services/core/texts.h"
 
 namespace services {
 
@@ -24,7 +25,8 @@ using nlohmann::json;
 using Parameters = std::map<std::string, std::string>;
 
 constexpr size_t kMostPictures = 9;
-constexpr size_t kMostContentBytes = 20000;
+constexpr size_t kLongestContent = 20000;  // UTF-16 units, as the app counts
+constexpr size_t kLongestFileField = 255;  // an attachment's name, size and hash
 
 std::string publishParameter(const Parameters& parameters, const std::string& name) {
   auto it = parameters.find(name);
@@ -62,11 +64,12 @@ std::optional<json> storedUploadedFile(Context& context, const json& record, boo
   if (!path || !base::files::exists(*path)) return std::nullopt;
   std::string host = context.address("imagehost");
   if (!host.empty() && host.back() != '/') host += '/';
-  json file = {{"url", host + "files/" + bucket + "/" + key},
-               {"save_name", key},
-               {"name", fieldText(record.value("name", json()))},
-               {"size", fieldText(record.value("size", json()))},
-               {"hash", fieldText(record.value("hash", json()))}};
+  json file = {{"url", host + "files/" + bucket + "/" + key}, {"save_name", key}};
+  for (const char* field : {"name", "size", "hash"}) {
+    std::string value = fieldText(record.value(field, json()));
+    if (!isTextWithin(value, 0, kLongestFileField)) return std::nullopt;
+    file[field] = std::move(value);
+  }
   if (sound) {
     auto seconds = parseInteger(fieldText(record.value("sound_time", json())), 1, 3600);
     if (!seconds) return std::nullopt;
@@ -115,7 +118,7 @@ Reply createFeed(Context& context, const Parameters& parameters, const json& use
   std::string content = publishParameter(parameters, "content");
   auto channelID = parseInteger(publishParameter(parameters, "channel_id"), 1, 1LL << 53);
   auto attachments = readPublishAttachments(context, publishParameter(parameters, "feed_attaches"));
-  if (!channelID || !attachments || content.size() > kMostContentBytes) return Reply::codeMsg(0, "参数错误");
+  if (!channelID || !attachments || !isTextWithin(content, 0, kLongestContent)) return Reply::codeMsg(0, "参数错误");
   if (attachments->empty() && content.find_first_not_of(" \t\r\n") == std::string::npos) {
     return Reply::codeMsg(0, "请添加帖子内容");
   }
@@ -151,7 +154,7 @@ Reply createComment(Context& context, const Parameters& parameters, const json& 
     if (!toComment) return Reply::codeMsg(0, "参数错误");
   }
   auto attachments = readPublishAttachments(context, publishParameter(parameters, "comment_attaches"));
-  if (!feedID || !attachments || content.size() > kMostContentBytes) return Reply::codeMsg(0, "参数错误");
+  if (!feedID || !attachments || !isTextWithin(content, 0, kLongestContent)) return Reply::codeMsg(0, "参数错误");
   if (attachments->empty() && content.empty()) return Reply::codeMsg(0, "编辑内容为空");
   auto& store = context.store();
   auto feeds = store.query("SELECT * FROM community_feeds WHERE feed_id = ?", {*feedID});

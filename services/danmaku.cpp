@@ -1,8 +1,9 @@
 // "danmaku" (HTTPS): the danmaku server of the videos. "danmaku/list" answers the items of
-// one video, "danmaku/create" keeps a new one from a logged-in player and pushes it to the
-// video's live subscribers, "danmaku/ws/<video>" is the live channel. Both POSTs carry the
-// community "_sign" (method "list" and "create"); seed items for the sample videos are in
-// services/seed/danmaku.json.
+// one video, "danmaku/create" keeps a new one from a logged-in player (a UTF-8 text of 1 to
+// kDanmakuLongestContent characters, at most kDanmakuPerAccount a second from one account)
+// and pushes it to the video's live subscribers, "danmaku/ws/<video>" is the live channel.
+// Both POSTs carry the community "_sign" (method "list" and "create"); seed items for the
+// sample videos are in services/seed/danmaku.json.
 //
 // The live channel only pushes: the server reads nothing from a client but keeps it honest.
 // A binary frame, a text that is no JSON object, a frame over kDanmakuLargestFrame or more
@@ -22,6 +23,7 @@
 #include "services/core/community_sign.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
+#include "services/core/texts.h"
 
 namespace services {
 
@@ -29,7 +31,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kDanmakuLongestContent = 300;  // bytes of UTF-8
+constexpr size_t kDanmakuLongestContent = 300;  // UTF-16 units, as the app counts
+// New items from one account within a window of seconds.
+constexpr int kDanmakuPerAccount = 2;
+constexpr double kDanmakuAccountWindow = 1;
 constexpr size_t kDanmakuLongestSource = 64;
 constexpr size_t kDanmakuMostListed = 2000;
 constexpr size_t kDanmakuLargestFrame = 4096;
@@ -128,7 +133,10 @@ Reply createDanmaku(Context& context, DanmakuChannels& channels, const Request& 
     return Reply::codeMsg(0, "参数错误");
   }
   if (content.find_first_not_of(" \t\r\n") == std::string::npos) return Reply::codeMsg(0, "弹幕内容为空");
-  if (content.size() > kDanmakuLongestContent) return Reply::codeMsg(0, "弹幕太长了");
+  if (!isTextWithin(content, 1, kDanmakuLongestContent)) return Reply::codeMsg(0, "弹幕太长了");
+  if (!context.allowAct("danmaku", account, kDanmakuPerAccount, kDanmakuAccountWindow)) {
+    return Reply::codeMsg(0, "发送太频繁，请稍后再试");
+  }
   std::string created = std::to_string(static_cast<long long>(std::floor(context.now())));
   std::int64_t id = 0;
   if (!context.store().run("INSERT INTO danmaku_items (res_id, t, mode, content, fc, fs, ct, pool, uid) "
@@ -138,7 +146,7 @@ Reply createDanmaku(Context& context, DanmakuChannels& channels, const Request& 
   }
   auto rows = context.store().query("SELECT * FROM danmaku_items WHERE id = ?", {id});
   if (!rows.empty()) {
-    channels.broadcast(source, json{{"code", 1}, {"data", json::array({danmakuItem(rows[0])})}}.dump());
+    channels.broadcast(source, jsonText({{"code", 1}, {"data", json::array({danmakuItem(rows[0])})}}));
   }
   return Reply::codeMsg(1, "发送成功", {{"id", std::to_string(id)}});
 }

@@ -80,7 +80,8 @@ FileFacts inspect(std::string_view d) {
 // Writes an upload (0600) under a temporary name beside `path`, from the request's body, never
 // copied; the temporary path, or nothing.
 std::optional<std::string> writeTemporary(const std::string& path, std::string_view data) {
-  if (!base::files::createDirectories(base::files::deletingLastComponent(path))) return std::nullopt;
+  const std::string bucket = base::files::deletingLastComponent(path);
+  if (!createPrivateFolder(base::files::deletingLastComponent(bucket)) || !createPrivateFolder(bucket)) return std::nullopt;
   static std::atomic<unsigned> counter{0};
   std::string temp = base::files::join(base::files::deletingLastComponent(path),
                                        ".upload." + std::to_string(::getpid()) + "." + std::to_string(counter++));

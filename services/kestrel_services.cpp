@@ -122,7 +122,7 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
   if (!base::files::writeAtomic(tokenFile, *token + "\n", 0600)) return fail("cannot write " + tokenFile);
   impl->context->setAdminToken(*token);
 
-  if (!base::files::writeAtomic(options.addressesFile, nlohmann::json(impl->addresses).dump(2) + "\n", 0644)) {
+  if (!base::files::writeAtomic(options.addressesFile, nlohmann::json(impl->addresses).dump(2) + "\n", 0600)) {
     return fail("cannot write " + options.addressesFile);
   }
   base::log::info("kestrel-services", "serving " + std::to_string(impl->servers.size()) + " services; addresses in " +

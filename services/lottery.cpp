@@ -144,6 +144,7 @@ ServiceDefinition lotteryService() {
   ServiceDefinition definition;
   definition.name = "lottery";
   definition.tls = true;
+  definition.secretFields = {"data"};  // the cipher wraps the login token
   definition.schema = {kLotteryRoundsSchema, kLotteryEntriesSchema};
   definition.routes = [](Router& router, Context& context) {
     router.get("/app/wemedia/lottery201503/:call", [&context](Request& request) {

@@ -41,6 +41,8 @@ struct LotteryPushConnection {
   tcp::socket socket;
   std::string address;
   asio::steady_timer deadline;
+  // Since when it has waited for its request, or, subscribed, been caught up with what it was
+  // sent (a reader that has fallen behind stays idle since it was last caught up).
   std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
   bool subscribed = false;
   bool closing = false;  // refused: the last chunk goes out, then the connection ends
@@ -120,7 +122,9 @@ struct LotteryPushServer::Impl {
   void refuse(const LotteryPushConnectionPtr& connection, int code, const std::string& message);
   void close(const LotteryPushConnectionPtr& connection);
   void closeAfter(const LotteryPushConnectionPtr& connection, double seconds);
-  bool makeRoom();
+  // Closes the connection idle longest (of `address` when given) for a newcomer; false when
+  // every one is already leaving.
+  bool makeRoom(const std::string* address);
   void check();
   void scheduleTick();
   static std::string stateJson(const LotteryRoundState& round);
@@ -165,6 +169,7 @@ void LotteryPushServer::Impl::writeNext(const LotteryPushConnectionPtr& connecti
                       }
                       connection->backlog -= connection->outbox.front().size();
                       connection->outbox.pop_front();
+                      if (connection->outbox.empty()) connection->since = std::chrono::steady_clock::now();
                       writeNext(connection);
                     });
 }
@@ -203,6 +208,7 @@ void LotteryPushServer::Impl::subscribe(const LotteryPushConnectionPtr& connecti
     return;
   }
   connection->subscribed = true;
+  connection->since = std::chrono::steady_clock::now();
   connection->round = round;
   connection->deadline.cancel();
   connection->lastState = stateJson(*state);
@@ -283,12 +289,11 @@ asio::awaitable<void> LotteryPushServer::Impl::serve(LotteryPushConnectionPtr co
   --open;
 }
 
-bool LotteryPushServer::Impl::makeRoom() {
+bool LotteryPushServer::Impl::makeRoom(const std::string* address) {
   LotteryPushConnectionPtr oldest;
   for (auto& connection : connections) {
-    if (!connection->subscribed && !connection->closing && (!oldest || connection->since < oldest->since)) {
-      oldest = connection;
-    }
+    if (connection->closing || connection->closed || (address && connection->address != *address)) continue;
+    if (!oldest || connection->since < oldest->since) oldest = connection;
   }
   if (!oldest) return false;
   close(oldest);
@@ -312,9 +317,8 @@ asio::awaitable<void> LotteryPushServer::Impl::acceptLoop() {
     socket.set_option(tcp::no_delay(true), ignored);
     auto connection = std::make_shared<LotteryPushConnection>(std::move(socket), remote.address().to_string());
     int& fromAddress = perAddress[connection->address];
-    if (fromAddress >= limits.perAddress) {
-      connection->refuseOnStart = 503;
-    } else if (open.load() >= limits.connections && !makeRoom()) {
+    if (fromAddress >= limits.perAddress ? !makeRoom(&connection->address)
+                                         : open.load() >= limits.connections && !makeRoom(nullptr)) {
       connection->refuseOnStart = 503;
     }
     ++fromAddress;

@@ -14,8 +14,10 @@
 // `subscribeSeconds` (408), more than kMostTrailingBytes sent after the subscription (413), and
 // a client that reads so little that kLargestBacklog bytes wait for it (closed, no chunk). The
 // server holds at most `connections` connections and `perAddress` from one address; a newcomer
-// over the budget takes the place of the connection that has waited longest for its request,
-// else it is refused (503). Boost.Asio stays in the .cpp.
+// beyond either takes the place of the connection (of that address, for its share) idle
+// longest: waiting longest for its request, or subscribed and caught up longest ago, so a
+// reader that has fallen behind goes first. Only when every one is already leaving is the
+// newcomer refused (503). Boost.Asio stays in the .cpp.
 #include <cstdint>
 #include <memory>
 #include <string>

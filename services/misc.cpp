@@ -48,7 +48,7 @@ std::optional<std::string> makeZip(const std::string& path, const std::vector<Zi
     ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
   }
   if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
-  if (!ok) return std::nullopt;
+  if (!ok || ::chmod(path.c_str(), 0600) != 0) return std::nullopt;
   return base::files::read(path);
 }
 

@@ -19,6 +19,7 @@
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
 #include "services/core/service.h"
+#include "services/core/texts.h"
 
 namespace services {
 namespace {
@@ -98,7 +99,7 @@ ServiceDefinition pushService() {
     router.post("/v1/register", [&context](Request& request) {
       std::string appKey = text(request, "appKey"), token = text(request, "deviceToken"),
                   install = text(request, "installId");
-      if (appKey.empty() || appKey.size() > 64 || !validToken(token) || !validInstall(install)) {
+      if (!isTextWithin(appKey, 1, 64) || !validToken(token) || !validInstall(install)) {
         return badRequest("bad request");
       }
       auto owner = context.store().query("SELECT install FROM push_installs WHERE token = ?", {token});
@@ -128,7 +129,7 @@ ServiceDefinition pushService() {
       auto tags = field(request, "tags").value_or(nlohmann::json::array());
       if (!tags.is_array() || tags.size() > 100 || alias.size() > 128) return badRequest("bad tags");
       for (const auto& tag : tags)
-        if (!tag.is_string() || tag.get<std::string>().size() > 128) return badRequest("bad tags");
+        if (!tag.is_string() || !isTextWithin(tag.get<std::string>(), 0, 128)) return badRequest("bad tags");
       if (!registeredBy(context, token, text(request, "installId"))) return Reply::codeMsg(kUnknownDevice, "unknown device");
       if (auto refusal = refuseAlias(context, request, alias)) return *refusal;
       takeAlias(context, alias, token);

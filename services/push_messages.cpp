@@ -1,4 +1,4 @@
-// "message" (HTTP): the push-message service that keeps the messages sent to players with
+// "message" (HTTPS): the push-message service that keeps the messages sent to players with
 // their read state. Every call is a POST to "/vaRariZavudu/<method>" whose query carries
 // "appId" "nhmzivmw", the method's parameters and "sign" (the push-message signature of the
 // other query parameters with the community key). A call naming an "account" must carry that
@@ -221,6 +221,7 @@ Reply receiveDiggListMarkingRead(CommunityCall& call) {
 ServiceDefinition pushMessageService() {
   ServiceDefinition definition;
   definition.name = "message";
+  definition.tls = true;  // every call names a player and carries the login token
   definition.schema = {
       "CREATE TABLE IF NOT EXISTS push_messages (message_id INTEGER PRIMARY KEY, account TEXT NOT NULL DEFAULT '', "
       "extra TEXT NOT NULL DEFAULT '{}')",

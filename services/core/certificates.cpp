@@ -1,5 +1,7 @@
 #include "services/core/certificates.h"
 
+#include <sys/stat.h>
+
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -11,6 +13,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "services/core/names.h"
 
 namespace services {
 namespace {
@@ -122,7 +125,7 @@ Certificate makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer,
 std::optional<TlsFiles> ensureCertificates(const std::string& folder, base::Error* error) {
   TlsFiles files{base::files::join(folder, "ca.pem"), base::files::join(folder, "ca.key"),
                  base::files::join(folder, "server.pem"), base::files::join(folder, "server.key")};
-  if (!base::files::createDirectories(folder)) {
+  if (!createPrivateFolder(folder)) {
     failWith(error, "cannot create " + folder);
     return std::nullopt;
   }
@@ -136,7 +139,7 @@ std::optional<TlsFiles> ensureCertificates(const std::string& folder, base::Erro
     caKey.reset(EVP_EC_gen("P-256"));
     ca = caKey ? makeCertificate(caKey.get(), "kestrel-services CA", nullptr, nullptr, 3650, true) : nullptr;
     if (!ca || !base::files::writeAtomic(files.caKey, keyPem(caKey.get()), 0600) ||
-        !base::files::writeAtomic(files.caCertificate, certificatePem(ca.get()), 0644)) {
+        !base::files::writeAtomic(files.caCertificate, certificatePem(ca.get()), 0600)) {
       failWith(error, "cannot create the CA under " + folder);
       return std::nullopt;
     }
@@ -152,10 +155,14 @@ std::optional<TlsFiles> ensureCertificates(const std::string& folder, base::Erro
     server = serverKey ? makeCertificate(serverKey.get(), "localhost", ca.get(), caKey.get(), 825, false) : nullptr;
     if (!server || !base::files::writeAtomic(files.serverKey, keyPem(serverKey.get()), 0600) ||
         !base::files::writeAtomic(files.serverCertificate, certificatePem(server.get()) + certificatePem(ca.get()),
-                                  0644)) {
+                                  0600)) {
       failWith(error, "cannot create the server certificate under " + folder);
       return std::nullopt;
     }
+  }
+  // Files an older start wrote are narrowed too.
+  for (const auto* path : {&files.caCertificate, &files.caKey, &files.serverCertificate, &files.serverKey}) {
+    ::chmod(path->c_str(), 0600);
   }
   return files;
 }

@@ -2,7 +2,7 @@
 // The services' own certificate authority. On first start it creates, under a folder of the
 // data directory, a CA (key + self-signed certificate) and a server certificate for
 // 127.0.0.1, ::1 and localhost signed by it; later starts reuse both while they are valid.
-// Key files are owner-only (0600).
+// The folder is owner-only (0700), and so is every file in it (0600).
 #include <optional>
 #include <string>
 

@@ -15,6 +15,8 @@ namespace services {
 namespace {
 
 constexpr const char* kStoreFile = "services.sqlite";
+// Past this many subjects counted, those whose window has passed are dropped.
+constexpr size_t kMostActSubjects = 4096;
 
 }  // namespace
 
@@ -66,6 +68,7 @@ bool Context::reset(base::Error* error) {
     skew_ = 0;
     smsCodes_.clear();
     pushes_.clear();
+    acts_.clear();
   }
   return createAndSeed(error);
 }
@@ -123,6 +126,17 @@ size_t Context::pendingPushes(const std::string& target) const {
   std::lock_guard lock(mutex_);
   auto it = pushes_.find(target);
   return it == pushes_.end() ? 0 : it->second.size();
+}
+
+bool Context::allowAct(const std::string& act, const std::string& subject, int limit, double window) {
+  const double at = now();
+  std::lock_guard lock(mutex_);
+  if (acts_.size() >= kMostActSubjects) std::erase_if(acts_, [at](const auto& entry) { return entry.second.ends <= at; });
+  ActCount& counted = acts_[act + "\n" + subject];
+  if (counted.ends <= at) counted = ActCount{at + window, 0};
+  if (counted.count >= limit) return false;
+  ++counted.count;
+  return true;
 }
 
 void Context::setAdminToken(std::string token) {

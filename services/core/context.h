@@ -1,6 +1,7 @@
 #pragma once
 // The state every service shares: the SQLite store and its seed, the injected faults, the
-// clock skew of the token time source, the SMS codes sent and the push messages queued.
+// clock skew of the token time source, the SMS codes sent, the push messages queued and the
+// rates of acts that anyone may repeat.
 // Every method is thread-safe (each service runs on its own thread).
 #include <deque>
 #include <map>
@@ -37,7 +38,8 @@ class Context {
   // One line per request, under <data>/logs.
   RequestLog& requestLog() { return requestLog_; }
 
-  // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes.
+  // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes, no
+  // acts counted.
   bool reset(base::Error* error = nullptr);
 
   // The services' time in seconds since 1970: the real time plus the skew.
@@ -53,6 +55,11 @@ class Context {
   void enqueuePush(const std::string& target, const nlohmann::json& message);
   std::vector<nlohmann::json> takePushes(const std::string& target);
   size_t pendingPushes(const std::string& target) const;
+
+  // Whether `subject` (an address, an account) may do `act` once more: at most `limit` times
+  // in a window of `window` seconds of the services' clock that starts at its first time.
+  // Counted when allowed. Subjects whose window has passed are forgotten.
+  bool allowAct(const std::string& act, const std::string& subject, int limit, double window);
 
   // The secret every /_admin/ call must carry (header kAdminTokenHeader); empty: no admin calls.
   void setAdminToken(std::string token);
@@ -77,6 +84,11 @@ class Context {
   double skew_ = 0;
   std::map<std::string, std::string> smsCodes_;
   std::map<std::string, std::deque<std::string>> pushes_;
+  struct ActCount {
+    double ends = 0;
+    int count = 0;
+  };
+  std::map<std::string, ActCount> acts_;  // "<act>\n<subject>"
   std::map<std::string, std::string> addresses_;
   std::string adminToken_;
 };

@@ -61,10 +61,11 @@ void ContainFailure::operator()(std::exception_ptr failure) const {
   }
 }
 
-bool Shared::evictLongestWaiting() {
+bool Shared::evictLongestWaiting(const std::string* address) {
   auto oldest = connections.end();
   for (auto it = connections.begin(); it != connections.end(); ++it) {
-    if (it->waiting && (oldest == connections.end() || it->since < oldest->since)) oldest = it;
+    if (!it->waiting || (address && it->address != *address)) continue;
+    if (oldest == connections.end() || it->since < oldest->since) oldest = it;
   }
   if (oldest == connections.end()) return false;
   oldest->waiting = false;  // closed once
@@ -91,6 +92,11 @@ ConnectionSlot::~ConnectionSlot() {
 void ConnectionSlot::waiting(bool waiting) {
   entry_->waiting = waiting;
   entry_->since = std::chrono::steady_clock::now();
+}
+
+void ConnectionSlot::becameWebSocket(std::function<void()> close) {
+  entry_->close = std::move(close);
+  waiting(true);
 }
 
 void Shared::countAcceptFailure() {
@@ -163,12 +169,19 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
     error_code ignored;
     tcp::endpoint remote = socket.remote_endpoint(ignored);
     if (ignored) continue;  // gone already
-    auto held = shared.perAddress.find(remote.address().to_string());
+    // A client address, or the whole server, at its share makes room for the newcomer: its
+    // connection that has waited or idled longest gives way. Only when every connection of that
+    // address is busy with a request is the newcomer closed unanswered.
+    const std::string address = remote.address().to_string();
+    auto held = shared.perAddress.find(address);
     if (held != shared.perAddress.end() && held->second >= kConnectionsPerAddress) {
-      socket.close(ignored);  // that address holds its share
-      continue;
+      if (!shared.evictLongestWaiting(&address)) {
+        socket.close(ignored);
+        continue;
+      }
+    } else if (shared.openConnections.load() >= shared.budget) {
+      shared.evictLongestWaiting();
     }
-    if (shared.openConnections.load() >= shared.budget) shared.evictLongestWaiting();
     socket.set_option(tcp::no_delay(true), ignored);
     http_internal::ContainFailure contain{service.name() + " connection"};
     if (tls) {

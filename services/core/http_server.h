@@ -3,11 +3,12 @@
 // its own thread. Requests go to the Service for their answer, through the limits every
 // service shares (services/core/http/exchange.h): per-route header and body caps, deadlines
 // for a handshake, a header and an idle keep-alive connection, a connection budget with a cap
-// per client address, and a process-wide budget for bodies and replies in memory. When the
-// budget is spent, the connection that has waited longest for its handshake or header makes
-// room for the newcomer, so idle and slow clients cannot keep others out. When descriptors run
-// out the accept loop backs off instead of spinning. Boost.Asio/Beast stay inside
-// services/core/http/.
+// per client address, a process-wide budget for bodies and replies in memory, and a cap on
+// what waits to be written to each websocket (a reader that falls behind is closed). When the
+// budget or an address's share is spent, the connection that has waited longest for its
+// handshake or header, or the websocket idle longest, makes room for the newcomer, so idle
+// and slow clients cannot keep others out. When descriptors run out the accept loop backs off
+// instead of spinning. Boost.Asio/Beast stay inside services/core/http/.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +29,12 @@ class HttpServer {
   static constexpr std::uint64_t kBodyBudget = 192ull * 1024 * 1024;
   // No reply is larger; a handler's longer answer becomes a 500.
   static constexpr std::uint64_t kLargestReply = 64ull * 1024 * 1024;
-  // Connections one client address holds on one service; it may open no more.
+  // Connections one client address holds on one service; a newcomer beyond them takes the
+  // place of that address's connection waiting or idle longest.
   static constexpr int kConnectionsPerAddress = 128;
+  // Bytes that may wait to be written to one websocket; past them its reader has fallen
+  // behind and the connection is closed.
+  static constexpr std::uint64_t kMostQueuedWebSocketBytes = 4ull * 1024 * 1024;
   // Descriptors the process keeps for itself (files, the store, listeners, the log).
   static constexpr long kReservedDescriptors = 256;
   // The connection budget of each of `servers` servers in a process that may open

@@ -1,10 +1,15 @@
 #include "services/core/request_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "services/core/names.h"
 #include "services/core/request.h"
 
 namespace services {
@@ -34,9 +39,13 @@ RequestLog::~RequestLog() {
 std::string RequestLog::path() const { return base::files::join(folder_, "requests.log"); }
 
 bool RequestLog::open() {
-  if (!base::files::createDirectories(folder_)) return false;
-  file_ = std::fopen(path().c_str(), "ae");
+  if (!createPrivateFolder(folder_)) return false;
+  // The log is its user's alone, like everything in the data folder (an older one is narrowed).
+  int fd = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::fchmod(fd, 0600);
+  file_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
   if (!file_) {
+    if (fd >= 0) ::close(fd);
     base::log::error("kestrel-services", "cannot open the request log " + path());
     return false;
   }

@@ -67,7 +67,7 @@ Service::Answer Service::respond(Request& request) {
       try {
         answer.reply = (*handler)(request);
       } catch (const std::exception& e) {
-        base::log::error("kestrel-services", name() + " " + request.method + " " + redactTarget(request.target) +
+        base::log::error("kestrel-services", name() + " " + request.method + " " + redactTarget(request.target, definition_.secretFields) +
                                                  " failed: " + e.what());
         answer.reply = Reply::error(500, "internal error");
       } catch (...) {
@@ -79,10 +79,10 @@ Service::Answer Service::respond(Request& request) {
   }
   RequestLog& log = context_.requestLog();
   if (log.level() != RequestLog::Level::Off) {
-    std::string line = name() + " " + request.method + " " + redactTarget(request.target) + " → " +
+    std::string line = name() + " " + request.method + " " + redactTarget(request.target, definition_.secretFields) + " → " +
                        std::to_string(answer.reply.status);
     if (log.level() == RequestLog::Level::Debug && !request.form().fields.empty()) {
-      line += " form: " + redactFields(request.form().fields);
+      line += " form: " + redactFields(request.form().fields, definition_.secretFields);
     }
     log.write(line);
   }

@@ -21,6 +21,9 @@ struct ServiceDefinition {
   // SQL run on every start, before the seed is loaded into a new store
   // ("CREATE TABLE IF NOT EXISTS ...").
   std::vector<std::string> schema;
+  // Parameters the request log never shows besides the usual secret-looking ones (lower-case
+  // names): a cipher that wraps a login token, say.
+  std::vector<std::string> secretFields;
   // Adds the service's routes. The context outlives the router and every request.
   std::function<void(Router&, Context&)> routes;
 };

@@ -1,5 +1,6 @@
-// The community's profile, follow, like-notice, report and share acts over HTTPS: what each lets
-// the token's user do, the follow states both ways, paged lists and hostile parameters.
+// The community's profile, follow, like-notice, report and share acts (and the launch's version
+// report) over HTTPS: what each lets the token's user do, the follow states both ways, paged
+// lists and hostile parameters.
 #include <nlohmann/json.hpp>
 
 #include "services/core/community_sign.h"
@@ -34,6 +35,10 @@ const std::vector<ActCase>& actCases() {
       {"TvqApp", "receive_digg_list", Signed::Plain, true, {{"page", "1"}, {"count", "20"}}},
       {"TvqApp", "create_report", Signed::Encoded, false, {{"type", "feed"}, {"object_id", "3"}, {"content", "广告 帖"}}},
       {"TvqApp", "share", Signed::Plain, false, {{"object_type", "feed"}, {"object_id", "3"}}},
+      // The version report every launch sends (it was an unknown act).
+      {"VersionReport", "report", Signed::Plain, false,
+       {{"uuid", "5B1C8E0A-3F5D-4C2B-9E7A-1D2C3B4A5F60"}, {"app_version", "1.0"}, {"app_version_code", "1"},
+        {"os_version", "9.0"}, {"os", "2"}}},
   };
   return cases;
 }
@@ -72,7 +77,7 @@ TEST_F(CommunityProfilesTest, EachActChecksItsSignatureAndTheTokensUser) {
     Signed other = c.how == Signed::Plain ? Signed::Encoded : Signed::Plain;
     EXPECT_EQ(act(c.module, c.act, withSpace, other, kPlayer1).value("msg", ""), "签名错误");
     EXPECT_EQ(act(c.module, c.act, c.form, c.how, kPlayer1, false).value("msg", ""), "签名错误");
-    bool readsToken = std::string(c.act) != "collections_feed_list" && std::string(c.act) != "create_report";
+    bool readsToken = std::string(c.act) != "collections_feed_list" && std::string(c.act) != "report";
     EXPECT_EQ(code(act(c.module, c.act, c.form, c.how, "no-such-token")), readsToken ? -90001 : 1);
     EXPECT_EQ(code(act(c.module, c.act, c.form, c.how)), c.needsLogin ? -90001 : 1);
   }

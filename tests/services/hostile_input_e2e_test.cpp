@@ -160,6 +160,22 @@ TEST_F(KestrelServicesTest, TheRequestLogKeepsOneLinePerRequestAndRotatesBySize)
   EXPECT_FALSE(base::files::exists(log));
 }
 
+// The lottery's and the activity server's "data" is the cipher of a login token: logged, it
+// could be replayed.
+TEST_F(KestrelServicesTest, TheRequestLogNeverKeepsTheCipherThatWrapsALoginToken) {
+  services->stop();
+  base::Config::set("services.request_log_level", "debug");
+  start();
+  const std::string cipher = "Q2lwaGVyV3JhcHBpbmdUaGVUb2tlbg==";
+  get("lottery", "app/wemedia/lottery201503/lottery_info?data=" + cipher + "&v=1");
+  postForm("activity", "app/device/api/qrlogin", {{"data", cipher}, {"v", "1"}});
+  auto log = base::files::read(services->context().requestLog().path());
+  ASSERT_TRUE(log);
+  EXPECT_EQ(log->find(cipher.substr(0, 20)), std::string::npos) << *log;
+  EXPECT_NE(log->find("lottery GET /app/wemedia/lottery201503/lottery_info?data=***&v=1"), std::string::npos) << *log;
+  EXPECT_NE(log->find("data=*** v=1"), std::string::npos) << *log;
+}
+
 TEST_F(KestrelServicesTest, DeepJsonNeverReachesAHandler) {
   // The push service reads its fields from a JSON body whatever its type, the admin push a
   // message given as JSON text: both are refused, and nothing is registered or queued.

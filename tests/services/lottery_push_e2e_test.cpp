@@ -184,9 +184,10 @@ TEST_F(LotteryPushTest, SlowAndSilentClientsAreTimedOut) {
   }
 }
 
-TEST_F(LotteryPushTest, TooManyConnectionsMakeRoomOrAreRefused) {
+// A newcomer beyond the server's places, or beyond its address's share, takes the place of the
+// connection idle longest, subscribed or not: subscribers once kept every newcomer out.
+TEST_F(LotteryPushTest, ANewcomerTakesThePlaceOfTheConnectionIdleLongest) {
   auto server = serverWith({.connections = 2, .perAddress = 8});
-  // A newcomer takes the place of the client that has waited longest for its request.
   PushClient waiting(server->port()), subscribed(server->port());
   subscribed.subscribe("round=1");
   ASSERT_TRUE(subscribed.next());
@@ -194,21 +195,23 @@ TEST_F(LotteryPushTest, TooManyConnectionsMakeRoomOrAreRefused) {
   EXPECT_TRUE(waiting.closedByServer());
   newcomer.subscribe("round=1");
   ASSERT_TRUE(newcomer.next());
-  // With every place taken by a subscriber, the next one is refused.
-  PushClient refused(server->port());
-  auto refusal = refused.next();
-  ASSERT_TRUE(refusal);
-  EXPECT_EQ((*refusal)["code"], 503);
-  EXPECT_TRUE(refused.closedByServer());
+  // Every place held by a subscriber: the one caught up longest ago gives way.
+  PushClient later(server->port());
+  EXPECT_TRUE(subscribed.closedByServer());
+  later.subscribe("round=1");
+  ASSERT_TRUE(later.next());
 
-  // One address holds at most its share.
+  // One address at its share: its own connection idle longest gives way.
   auto narrow = serverWith({.connections = 8, .perAddress = 1});
-  PushClient first(narrow->port()), second(narrow->port());
+  PushClient first(narrow->port());
   first.subscribe("round=1");
   ASSERT_TRUE(first.next());
-  auto second503 = second.next();
-  ASSERT_TRUE(second503);
-  EXPECT_EQ((*second503)["code"], 503);
+  PushClient second(narrow->port());
+  EXPECT_TRUE(first.closedByServer());
+  second.subscribe("round=1");
+  auto state = second.next();
+  ASSERT_TRUE(state);
+  EXPECT_EQ((*state)["type"], "lottery_status");
 }
 
 }  // namespace

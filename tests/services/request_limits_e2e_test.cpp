@@ -2,7 +2,7 @@
 // measure, descriptor limits that do not touch the test program): memory stays within the
 // body budget with several large bodies in flight, the accept loop waits out descriptor
 // exhaustion instead of spinning, then serves again, and a crowd of idle and slow clients
-// does not keep a normal request waiting.
+// does not keep a normal request waiting, not even from the address that holds them.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -21,9 +21,12 @@
 #include "services/core/http_server.h"
 #include "services/core/service.h"
 #include "services/kestrel_services.h"
+#include "tests/services/loopback_socket.h"
 #include "tests/support/fixture.h"
 
 namespace {
+
+using test::connectTo;
 
 constexpr std::uint64_t kUploadLimit = 40ull * 1024 * 1024;
 
@@ -44,29 +47,6 @@ struct Probe {
   std::unique_ptr<services::Service> service;
   std::unique_ptr<services::HttpServer> server;
 };
-
-// `from`: the loopback address to connect from (127.0.0.1 when 0; any 127/8 address is local).
-int connectTo(unsigned short port, int fd = -1, std::uint32_t from = 0) {
-  if (fd < 0) fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (from != 0) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(from);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-      ::close(fd);
-      return -1;
-    }
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Sends a request and reads until the server closes (ten seconds at most).
 std::string exchange(int fd, const std::string& request) {
@@ -219,11 +199,14 @@ int crowd(unsigned short port) {
     held.push_back(fd);
   }
   if (!pings(port)) return 22;
-  // One address holds its share and no more: the next connection from it is closed unanswered.
+  // One address at its share: its newcomer takes the place of its connection idle longest, so
+  // even the address that holds every idle connection is answered.
   std::vector<int> mine;
   for (int i = 0; i < services::HttpServer::kConnectionsPerAddress; ++i) mine.push_back(connectTo(port, -1, loopback(3, 1)));
-  if (pings(port, loopback(3, 1))) return 23;
-  if (!pings(port, loopback(3, 2))) return 24;
+  if (!pings(port, loopback(3, 1))) return 23;
+  pollfd oldest{mine.front(), POLLIN, 0};
+  char byte;
+  if (::poll(&oldest, 1, 10000) != 1 || ::recv(mine.front(), &byte, 1, 0) != 0) return 24;
   for (int fd : held) ::close(fd);
   for (int fd : mine) ::close(fd);
   return 0;

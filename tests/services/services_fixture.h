@@ -49,6 +49,19 @@ class KestrelServicesTest : public KestrelTest {
     }
     return post(service, path, body, {{"Content-Type", "application/x-www-form-urlencoded"}});
   }
+  // A form whose bytes go as they are ("%", "&", "=" and "+" escaped), so that any bytes, also
+  // those that are no UTF-8, reach the service.
+  rawclient::Response postRawForm(const std::string& service, const std::string& path,
+                                  const std::map<std::string, std::string>& form) const {
+    auto escape = [](const std::string& text) {
+      std::string out;
+      for (char c : text) out += c == '%' ? "%25" : c == '&' ? "%26" : c == '=' ? "%3D" : c == '+' ? "%2B" : std::string(1, c);
+      return out;
+    };
+    std::string body;
+    for (const auto& [key, value] : form) body += (body.empty() ? "" : "&") + escape(key) + "=" + escape(value);
+    return post(service, path, body, {{"Content-Type", "application/x-www-form-urlencoded"}});
+  }
   // The same with the admin token.
   std::map<std::string, std::string> admin(std::map<std::string, std::string> headers = {}) const {
     headers[services::kAdminTokenHeader] = services->adminToken();

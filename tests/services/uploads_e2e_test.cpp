@@ -1,5 +1,7 @@
 // Uploads through the community service's tokens to the image host: names that would leave the
 // image host's folder are refused, and tokens are signed for the services' own bucket only.
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codec.h"
@@ -120,6 +122,28 @@ TEST_F(UploadsTest, AReturnBodyCannotGrowTheReplyPastItsCaps) {
   auto fits = upload(token, "fits.bin", "data", "short.bin");
   ASSERT_EQ(fits.status, 200) << fits.body;
   EXPECT_EQ(json::parse(fits.body).value("name", "").size(), 6u + 400u * 9);
+}
+
+// Keys, tokens, uploads and the request log lie in the data folder: its folders were once left
+// 0755 (tls/, logs/, imagehost/ and its buckets) and the log 0644.
+TEST_F(UploadsTest, EveryFolderInTheDataFolderIsPrivateAndEveryFileTheUsersAlone) {
+  ASSERT_EQ(upload(uploadToken(services::ownedBucket()), "private.bin", "data").status, 200);
+  ASSERT_EQ(get("misc", "activity/package.zip").status, 200);
+  std::error_code ec;
+  int folders = 0, files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(options.dataDir, ec)) {
+    SCOPED_TRACE(entry.path().string());
+    auto mode = static_cast<unsigned>(entry.status().permissions()) & 0777;
+    if (entry.is_directory()) {
+      EXPECT_EQ(mode, 0700u);
+      ++folders;
+    } else {
+      EXPECT_EQ(mode, 0600u);
+      ++files;
+    }
+  }
+  EXPECT_GE(folders, 4);  // tls, logs, imagehost and its bucket
+  EXPECT_GE(files, 8);
 }
 
 // List pages are whole numbers up to a million; anything else is refused rather than wrapped

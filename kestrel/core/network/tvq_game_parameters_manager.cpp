@@ -174,6 +174,11 @@ std::string TVQGameParametersManager::signEncode(const std::string& text) {
   return NSDataAdditions::base64String(NSDataAdditions::MD5Digest(text));
 }
 
+bool TVQGameParametersManager::loginTokenMayTravelTo(const std::string& address) {
+  if (address.rfind("https://", 0) == 0) return true;
+  return base::Config::serviceAddress("community").rfind("https://", 0) != 0;
+}
+
 std::string TVQGameParametersManager::communitySignKey() {
   return base::Config::get(signKeys().community.setting, signKeys().community.fallback);
 }

@@ -40,6 +40,11 @@ class TVQGameParametersManager {
   // Base64 of the MD5 digest of the text (24 characters); an empty text is returned unchanged.
   static std::string signEncode(const std::string& text);
 
+  // Whether a login token may be sent to this base address: always over TLS; over plain HTTP
+  // only when the configuration reaches the community API in plain HTTP too, so a token never
+  // crosses the wire in the clear where the app otherwise keeps it encrypted.
+  static bool loginTokenMayTravelTo(const std::string& address);
+
   // The configured signing keys.
   static std::string communitySignKey();
   static std::string accountSignKey();

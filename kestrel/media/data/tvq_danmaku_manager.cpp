@@ -39,13 +39,6 @@ json signedDanmakuParameters(const json& parameters, const std::string& method) 
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// Whether a login token may go to this address: always over TLS; over plain HTTP only when
-// the configuration reaches the community API in plain HTTP too.
-bool tokenMayTravelTo(const std::string& address) {
-  if (startsWith(address, "https://")) return true;
-  return !startsWith(base::Config::serviceAddress("community"), "https://");
-}
-
 }  // namespace
 
 struct TVQDanmakuManager::Listener : net::WebSocketDelegate {
@@ -107,7 +100,7 @@ void TVQDanmakuManager::requestDanmakuWithParameters(const json& parameters,
 void TVQDanmakuManager::sendDanmakuWithParameters(const json& parameters, std::function<void(bool)> success,
                                                   std::function<void(const base::Error&)> failure) {
   auto client = sharedManager();
-  if (parameters.is_object() && parameters.contains("_token") && !tokenMayTravelTo(client->baseURL())) {
+  if (parameters.is_object() && parameters.contains("_token") && !TVQGameParametersManager::loginTokenMayTravelTo(client->baseURL())) {
     base::log::error(kDanmakuLogTag, "refusing to send the login token over plain HTTP");
     if (failure) failure(net::makeError(net::kErrorSecureConnectionFailed, client->baseURL()));
     return;

@@ -14,7 +14,10 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "platform/base/log.h"
 #include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/errors.h"
 #include "platform/net/http_manager.h"
 
 namespace {
@@ -43,17 +46,26 @@ std::shared_ptr<net::HTTPManager> messageServiceClient() {
 }
 
 // POSTs a message method: "appId" first, the caller's parameters over it, signed into the
-// query; the login token in the body.
+// query; the login token in the body. A call that would carry the token over plain HTTP is not
+// sent: it fails on the main queue's next turn.
 void postMessageMethod(const std::string& method, const nlohmann::json& parameters,
                        std::function<void(const nlohmann::json&)> replied, std::function<void(const base::Error&)> failed) {
+  auto client = messageServiceClient();
+  nlohmann::json body = nlohmann::json::object();
+  if (auto token = AccountSession::currentLoginToken(); token && !token->empty()) {
+    if (!TVQGameParametersManager::loginTokenMayTravelTo(client->baseURL())) {
+      base::log::error("messages", "refusing to send the login token over plain HTTP");
+      base::RunLoop::main().async(
+          [failed, error = net::makeError(net::kErrorSecureConnectionFailed, client->baseURL())] { failed(error); });
+      return;
+    }
+    body["_token"] = *token;
+  }
   nlohmann::json all = {{"appId", TVQGameMessageDateManager::kAppId}};
   if (parameters.is_object()) {
     for (const auto& [key, value] : parameters.items()) all[key] = value;
   }
   auto prepared = TVQGameMessageDateManager::prepareParams(all, method);
-  nlohmann::json body = nlohmann::json::object();
-  if (auto token = AccountSession::currentLoginToken(); token && !token->empty()) body["_token"] = *token;
-  auto client = messageServiceClient();
   client->POST(
       std::string(TVQGameMessageDateManager::kServicePath) + method + "?" + prepared.query, body,
       [replied = std::move(replied), failed](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {

@@ -147,7 +147,7 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
 
     if (beast::websocket::is_upgrade(parser.get())) {
       if (const WebSocketHandlers* handlers = service.webSocket(request)) {
-        co_await runWebSocket(std::move(stream), parser.release(), std::move(request), *handlers, service);
+        co_await runWebSocket(std::move(stream), parser.release(), std::move(request), *handlers, service, slot);
         co_return true;
       }
     }

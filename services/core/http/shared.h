@@ -45,8 +45,9 @@ class BodyReservation {
 // One open connection, as the accept loop sees it (on the io thread only).
 struct ConnectionEntry {
   std::string address;
-  // Waiting for a TLS handshake or a request header, since `since`: a connection the server
-  // may close to make room when its budget is spent.
+  // Waiting since `since` for a TLS handshake or a request header, or an open websocket idle
+  // since its last exchange (a reader that has fallen behind stays idle since it was last
+  // caught up): a connection the server may close to make room.
   bool waiting = false;
   std::chrono::steady_clock::time_point since;
   std::function<void()> close;  // closes the socket; the connection then ends by itself
@@ -63,9 +64,9 @@ struct Shared {
   // The open connections and how many each address holds; touched on the io thread only.
   std::list<ConnectionEntry> connections;
   std::map<std::string, int> perAddress;
-  // Closes the connection that has waited longest for its handshake or header; false when
-  // none waits.
-  bool evictLongestWaiting();
+  // Closes the connection that has waited or idled longest, of `address` when given; false
+  // when none waits.
+  bool evictLongestWaiting(const std::string* address = nullptr);
 
   // Accept failures, for the server's observers.
   std::mutex mutex;
@@ -84,6 +85,8 @@ class ConnectionSlot {
   // Marks the connection as waiting for a handshake or header (the server may close it for
   // room), or as busy with a request.
   void waiting(bool waiting);
+  // The connection is a websocket from now on, closed by `close`; idle as of now.
+  void becameWebSocket(std::function<void()> close);
 
  private:
   Shared& shared_;

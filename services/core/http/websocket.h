@@ -14,13 +14,16 @@ class Service;
 
 namespace http_internal {
 
+class ConnectionSlot;
+
 using PlainStream = boost::beast::tcp_stream;
 using SecureStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
+// `slot` is the connection's place among the server's; it outlives the session.
 boost::asio::awaitable<void> runWebSocket(PlainStream stream, HttpRequest upgrade, Request request,
-                                          const WebSocketHandlers& handlers, Service& service);
+                                          const WebSocketHandlers& handlers, Service& service, ConnectionSlot& slot);
 boost::asio::awaitable<void> runWebSocket(SecureStream stream, HttpRequest upgrade, Request request,
-                                          const WebSocketHandlers& handlers, Service& service);
+                                          const WebSocketHandlers& handlers, Service& service, ConnectionSlot& slot);
 
 }  // namespace http_internal
 }  // namespace services

@@ -3,8 +3,8 @@
 namespace services::http_internal {
 
 net::awaitable<void> runWebSocket(PlainStream stream, HttpRequest upgrade, Request request,
-                                  const WebSocketHandlers& handlers, Service& service) {
-  return webSocketSession(std::move(stream), std::move(upgrade), std::move(request), handlers, service);
+                                  const WebSocketHandlers& handlers, Service& service, ConnectionSlot& slot) {
+  return webSocketSession(std::move(stream), std::move(upgrade), std::move(request), handlers, service, slot);
 }
 
 }  // namespace services::http_internal
