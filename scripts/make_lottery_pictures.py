@@ -7,8 +7,8 @@ The shake page's phone halves (up, down), the player overlay's state pictures
 its background (cat_bak_1), the pictures of the no-win, draw-recorded and not-open cards
 (shake_nowin, shake_signup, shake_closed), the prompt's smile (vr_smile) and close cross
 (menu_close), the award picture (img_winning), and the activity switcher's arrows (switch_left,
-switch_right), its line (xian) and the gift of its items (shake_gift). All at twice their size in
-points.
+switch_right), its line (xian), the gift of its items (shake_gift) and the page's dark background
+(bg_shaking, under its white caption "中奖名单"). All at twice their size in points.
 """
 import math
 import os
@@ -169,6 +169,18 @@ def gift():
     return c
 
 
+def background():
+    """The page's background, 375 × 667 points: night blue into violet, soft rings round the phone
+    and a few sparks."""
+    c = Canvas(750, 1334)
+    c.gradient((24, 28, 52), (64, 40, 92))
+    for r, a in ((520, 0.05), (400, 0.06), (280, 0.07)):
+        c.fill(ring(375, 560, r, 60), (150, 170, 255), alpha=a, box=(375 - r, 560 - r, 375 + r, 560 + r), samples=1)
+    for x, y, r in ((90, 180, 4), (660, 240, 3), (120, 900, 3), (640, 1010, 4), (560, 120, 2.5), (200, 1180, 2.5)):
+        c.fill(circle(x, y, r), WHITE, alpha=0.7, box=(x - r - 1, y - r - 1, x + r + 1, y + r + 1))
+    return c
+
+
 def main():
     save(phone_half(True), "up")
     save(phone_half(False), "down")
@@ -190,6 +202,7 @@ def main():
     save(switch_arrow(False), "switch_right")
     save(switch_line(), "xian")
     save(gift(), "shake_gift")
+    save(background(), "bg_shaking")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,10 @@
 """Draws the personal tab's pictures (Python's standard library only) into resources/.
 
 The header's backdrop (icon_person_blur), the menu rows' icons (a white glyph on a coloured
-round tile; their arrow mossion_right comes from make_mission_pictures.py), the header's setting and information buttons
-(icon_navigation_bar_setting, icon_data) and the message centre's white icon
-(icon_msg_center_white.png), each at @2x.
+round tile; their arrow mossion_right comes from make_mission_pictures.py), the older personal
+page's grid icons (the same glyphs on a 40-point rounded square, "<name>_old"), the header's
+setting and information buttons (icon_navigation_bar_setting, icon_data) and the message
+centre's white icon (icon_msg_center_white.png), each at @2x.
 """
 import math
 import os
@@ -24,6 +25,24 @@ def out(name):
 def tile(colour, glyph):
     c = Canvas(40, 40)
     c.fill(circle(20, 20, 19.5), colour)
+    glyph(c)
+    return c
+
+
+class Doubled(Canvas):
+    """An 80-pixel canvas that the 40-pixel glyphs draw on at twice their size."""
+
+    def __init__(self):
+        super().__init__(80, 80)
+
+    def fill(self, inside, colour, alpha=1.0, box=None, samples=3):
+        big = None if box is None else tuple(v * 2 for v in box)
+        super().fill(lambda x, y: inside(x / 2, y / 2), colour, alpha, big, samples)
+
+
+def grid_tile(colour, glyph):
+    c = Doubled()
+    c.fill(rounded(0.5, 0.5, 39.5, 39.5, 9), colour)
     glyph(c)
     return c
 
@@ -151,9 +170,17 @@ def message_centre():
     return c
 
 
+# The older personal page's grid: its rows' glyphs, and the gift bags'.
+GRID = ["icon_account_manager", "icon_my_channel", "icon_my_tweet", "my_comments", "my_appreciations",
+        "icon_user_message", "icon_my_favorites"]
+
+
 def main():
     for name, colour, glyph in ROWS:
         tile(colour, glyph).save(out(name + "@2x.png"))
+        if name in GRID:
+            grid_tile(colour, glyph).save(out(name + "_old@2x.png"))
+    grid_tile((240, 110, 100), gift).save(out("icon_bag_old@2x.png"))
     backdrop().save(out("icon_person_blur@2x.png"))
     gear((90, 90, 90)).save(out("icon_navigation_bar_setting@2x.png"))
     data_button((56, 191, 187)).save(out("icon_data@2x.png"))

@@ -10,7 +10,9 @@ spinner whose bright dot moves round. The tab pictures sit on a transparent grou
 bubbles for the community, a compass for discover, a game pad for games and tools, a person
 for the personal tab; grey outlines when not selected, filled with the skin's colour when
 selected (the community one is exactly that colour at TAB_PROBE). The pull-down and network-failure
-icons are drawn in the skin's colour on a transparent ground. "normal_skin" holds every
+icons are drawn in the skin's colour on a transparent ground. The game zone's two buttons
+(icon_review, icon_bbs, 145 × 45 points) carry their words, "精彩回顾" on a warm ground with a
+play mark and "游戏论坛" on the skin's colour with two speech bubbles. "normal_skin" holds every
 skinned picture; the other skins replace the pictures that change with a look and leave the
 rest to "normal_skin".
 
@@ -21,6 +23,9 @@ import math
 import os
 
 import png_file
+from make_game_pictures import Canvas, polygon
+from make_security_icons import circle, rounded
+from text_glyphs import Words, stamp
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 
@@ -276,6 +281,28 @@ def picture(name, size, colour):
     return png(size, size, lambda x, y: white if (x, y) != (0, 0) and mark(x, y) else colour)
 
 
+def zone_button(name, colour):
+    """A button of the game zone: its mark on the left, its words beside it."""
+    review = name == "icon_review"
+    top, bottom = ((250, 160, 70), (236, 104, 72)) if review else (tuple(min(255, c + 30) for c in colour), colour)
+    c = Canvas(290, 90)
+    for y in range(90):
+        t = y / 89
+        band = tuple(round(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
+        c.fill(lambda px, py, y=y: rounded(0, 0, 290, 90, 10)(px, py) and y <= py < y + 1, band, box=(0, y, 290, y + 1))
+    white = (255, 255, 255)
+    c.fill(circle(50, 45, 27), white, alpha=0.25)
+    if review:
+        c.fill(polygon([(42, 31), (42, 59), (64, 45)]), white)
+    else:
+        c.fill(rounded(30, 28, 60, 50, 8), white)
+        c.fill(polygon([(36, 48), (33, 57), (45, 49)]), white)
+        c.fill(rounded(46, 38, 72, 58, 7), white, alpha=0.8)
+    words = Words("精彩回顾" if review else "游戏论坛", 34, bold=True)
+    stamp(c, words, 92, (90 - words.height) // 2, white)
+    return png_file.encode(c.w, c.h, [[v for p in row for v in p] for row in c.px])
+
+
 def sign_button(signed, size, colour):
     # The sign-in button: a tile of the skin's colour with a white mark, a calendar page while
     # today is still to sign and a ringed check mark once signed.
@@ -397,6 +424,8 @@ def main():
                     out.write(avatar_placeholder(size, colour))
                 elif name in ("button_sign", "button_signed"):
                     out.write(sign_button(name == "button_signed", size, colour))
+                elif name in ("icon_review", "icon_bbs"):
+                    out.write(zone_button(name, colour))
                 elif name == "icon_createChannel_Top_Message_Bg":
                     out.write(message_bubble(colour))
                 elif name == "icon_createChannel_loading_cat":

@@ -10,6 +10,8 @@
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/base/missing_resources.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/transport.h"
@@ -159,6 +161,11 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourPersonalMissions(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourPersonalTab(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourChatScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  // Every picture the screens asked for exists.
+  for (const auto& name : base::missing_resources::names()) {
+    base::log::error("tour", "no resource provides the picture \"" + name + "\"");
+    ok = false;
+  }
   return ok;
 }
 

@@ -74,7 +74,8 @@ bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   page->winAlertView()->closeAlertView();
 
   // The page's pieces that it shows by no path of its own: the activity switcher on the second
-  // item, and the winners' marquee with its caption.
+  // item, and the winners' marquee with its caption over the dark background.
+  page->bgImageView();
   page->initPageByType();
   page->rollLabel()->setText("kestrel01 获得 限定坐骑    星野 获得 礼包码    霜庭 获得 500 金币");
   page->activityContainerView()->switchToRight();

@@ -8,6 +8,7 @@
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
@@ -25,7 +26,7 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
     settle(0.5);
   };
 
-  auto missions = std::dynamic_pointer_cast<TVQMyMissionViewController>(makeRoutedPage(kTVQMyMissionViewControllerName));
+  auto missions = std::dynamic_pointer_cast<TVQMyMissionViewController>(makeRoutedPage(page_names::kMissions));
   if (!missions) return false;
   push(missions);
   base::RunLoop::main().runUntil([&] { return !missions->dataSourceList().empty(); }, 10);
@@ -44,7 +45,7 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
   navigation->popToRootViewController(false);
   settle(0.5);
 
-  auto sign = std::dynamic_pointer_cast<TVQGameSignViewController>(makeRoutedPage(kTVQGameSignViewControllerName));
+  auto sign = std::dynamic_pointer_cast<TVQGameSignViewController>(makeRoutedPage(page_names::kSignIn));
   if (!sign) return false;
   push(sign);
   auto calendarReady = [&] { return sign->signView() && !sign->signView()->dayButtons().empty() && sign->loadingCount() == 0; };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/base/clock.h"
+#include "platform/base/missing_resources.h"
 #include "platform/base/process_state.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
@@ -34,11 +35,20 @@ void KestrelTest::SetUp() {
   base::Clock::reset();
   base::Clock::useVirtual(kStartTime);
   configureSandbox(root_);
+  appResources_ = base::Sandbox::resourcesDirectory();
 }
 
 void KestrelTest::TearDown() {
   base::Queue::global()->waitIdle();
   base::RunLoop::main().runUntilIdle();
+  // Every picture asked of the project's resources exists (the widget's bundle is a folder of
+  // them; a test that points the bundle at a folder of its own checks that folder itself).
+  const std::string resources = base::Sandbox::resourcesDirectory();
+  if (resources == appResources_ || resources.rfind(appResources_ + "/", 0) == 0) {
+    for (const auto& name : base::missing_resources::names()) {
+      ADD_FAILURE() << "no resource provides the picture \"" << name << "\"";
+    }
+  }
   base::resetProcessState();
   base::RunLoop::main().reset();
   base::Clock::reset();

@@ -1,6 +1,8 @@
 #pragma once
 // The base of every test: a fresh sandbox in a temporary folder, every singleton and
-// process-wide state reset, a virtual clock, and helpers that pump the main run loop.
+// process-wide state reset, a virtual clock, and helpers that pump the main run loop. A test
+// fails when the app asked its resources for a picture that none provides
+// (platform/base/missing_resources.h; one asked for on purpose is forgotten there).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -33,6 +35,7 @@ class KestrelTest : public ::testing::Test {
 
  private:
   std::string root_;
+  std::string appResources_;
 };
 
 }  // namespace test

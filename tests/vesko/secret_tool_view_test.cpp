@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
+#include "platform/base/sandbox.h"
 #include "platform/ui/window/screen.h"
 #include "tests/support/fixture.h"
 #include "vesko/today_widget_globals.h"
@@ -15,6 +17,10 @@ class SecretToolViewTest : public test::KestrelTest {
  protected:
   void SetUp() override {
     KestrelTest::SetUp();
+    // The widget's bundle is its folder among the project's resources.
+    auto sandbox = base::Sandbox::config();
+    sandbox.resourcesDir = base::files::join(sandbox.resourcesDir, "vesko");
+    base::Sandbox::configure(sandbox);
     view = QZTVQGameSecretToolView::make(ui::Rect(0, 0, 375, 104));
     view->layoutIfNeeded();
     view->setRestarTimingCompletion([this] { ++restarts; });

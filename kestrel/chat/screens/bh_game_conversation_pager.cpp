@@ -9,6 +9,7 @@
 #include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/screen.h"
@@ -215,8 +216,8 @@ void BHGameConversationPaperStripViewController::changedPlayRole() {
 std::vector<ui::ViewControllerPtr> BHGameConversationPaperStripViewController::childViewControllersForPagerTabStrip(
     ui::PagerTabStripViewController&) {
   static const TabDictionary kPages[] = {
-      {{"title", "消息"}, {"className", "BHGameConversationViewController"}, {"eventID", "1"}},
-      {{"title", "好友"}, {"className", "BHGameFriendListViewController"}, {"eventID", "0"}}};
+      {{"title", "消息"}, {"className", page_names::kChatConversations}, {"eventID", "1"}},
+      {{"title", "好友"}, {"className", page_names::kChatFriends}, {"eventID", "0"}}};
   std::vector<std::shared_ptr<TabItem>> items;
   std::vector<ui::ViewControllerPtr> children;
   for (const auto& page : kPages) setupTabItems(items, children, page);

@@ -10,6 +10,9 @@
 
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 
+// A follow reply's code for a user followed already: the caller shows the followed state.
+inline constexpr int kTVQAlreadyFollowedCode = -30;
+
 class TVQGameChannelUserProfileViewDataSource {
  public:
   using ListCompletion = TVQGameResponseHandleManager::ListCompletion;

@@ -10,6 +10,7 @@
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
@@ -52,7 +53,7 @@ TVQFansListControllerCell::TVQFansListControllerCell(ui::TableViewCellStyle styl
 void TVQFansListControllerCell::setModel(std::shared_ptr<TVQFansModel> model) {
   model_ = std::move(model);
   if (!model_) return;
-  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, ui::Image::named("avatar_placeholder"), false);
+  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, UIViewAdditions::skinImageWithImageName("avatar_placeholder"), false);
   name_->setText(model_->uname.description());
   setLikeButtonSelectedWithFollowNum(model_->is_follow.longLongValue());
   like_->setHidden(isCurrentUid(model_->uid.description()));

@@ -21,8 +21,6 @@ struct Error;
 }
 
 inline constexpr const char* kFollowOrUnfollowUserNotification = "kFollowOrUnfollowUserNotyfication";
-// A follow reply's code for a user followed already: the row shows the followed state.
-inline constexpr int kTVQAlreadyFollowedCode = -30;
 
 class TVQFansListControllerCell : public ui::TableViewCell {
  public:

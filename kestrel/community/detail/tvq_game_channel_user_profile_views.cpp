@@ -155,7 +155,7 @@ void TVQGameChannelUserProfileHeaderView::setModel(std::shared_ptr<TVQGameChanne
   }
   name_->setText(model_->uname.description());
   UIViewAdditions::changeSkinIfNeededWithImageName(UIImageViewAdditions::placeholderImageView(icon_), "avatar_placeholder");
-  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, ui::Image::named("avatar_placeholder"), true);
+  UIImageViewAdditions::setImageWithURLString(icon_, model_->avatar_middle, UIViewAdditions::skinImageWithImageName("avatar_placeholder"), true);
   gender_->setImage(ui::Image::named(model_->sex.longLongValue() == 2 ? "girl" : "boy"));
   follows_->setCount(std::to_string(model_->follow_num.longLongValue()));
   fans_->setCount(std::to_string(model_->fans_num.longLongValue()));

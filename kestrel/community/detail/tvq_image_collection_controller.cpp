@@ -98,7 +98,7 @@ void TVQImageCollectionController::setupNavBarButtonItem() {
   auto avatar = ui::ImageView::make(ui::Rect(-10, (44 - 32) / 2.0, 32, 32));
   avatar->layer()->setCornerRadius(5);
   avatar->setClipsToBounds(true);
-  UIImageViewAdditions::setImageWithURLString(avatar, ModelValue(imageUrlString), ui::Image::named("avatar_placeholder"));
+  UIImageViewAdditions::setImageWithURLString(avatar, ModelValue(imageUrlString), UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
   user->addSubview(avatar);
   auto name = ui::Label::make(ui::Rect(30, avatar->frame().midY() - 10, 110, 20));
   name->setFont(ui::Font::system(16));

@@ -6,6 +6,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/skin_tint.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
@@ -19,12 +20,14 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/current_skin.h"
 #include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/games/activity/tvq_game_recommend_activity_manager.h"
 #include "kestrel/media/browser/vr_photo_browser_controller.h"
 #include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/notification_center.h"
@@ -53,11 +56,8 @@ const char* const kTabImageNames[] = {"tabbar_square", "tabbar_find", "tabbar_ga
 TVQGameCommunityTableViewController::TVQGameCommunityTableViewController() : homeTint_(Configuration::mainTintColor()) {
   loadMoreRefreshed = true;
   setTitle(std::string("社区"));
-  auto picture = [](const char* name) {
-    auto image = ui::Image::named(name);
-    return image ? image->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr;
-  };
-  setTabBarItem(ui::TabBarItem::make(std::string("社区"), picture("tabbar_square_nor"), picture("tabbar_square_selected")));
+  setTabBarItem(ui::TabBarItem::make(std::string("社区"), UIViewAdditions::skinTabBarImage("tabbar_square_nor"),
+                                     UIViewAdditions::skinTabBarImage("tabbar_square_selected")));
 }
 
 TVQGameCommunityTableViewController::~TVQGameCommunityTableViewController() {
@@ -113,7 +113,7 @@ void TVQGameCommunityTableViewController::buildNavigationBar() {
     auto self = weak.lock();
     if (!self) return;
     TVQGameStaticsManager::sharedManager()->event("SRC_Click");
-    if (auto page = makeRoutedPage("TVQGameSearchViewController")) self->pushNewController(page);
+    if (auto page = makeRoutedPage(page_names::kChannelSearch)) self->pushNewController(page);
   };
   item->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-10), ui::BarButtonItem::withCustomView(search)});
   auto more = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, 0, 30, 30));
@@ -528,6 +528,40 @@ void TVQGameCommunityTableViewController::didClickPhotoInCell(TVQGameChannelTwee
   }
 }
 
+void TVQGameCommunityTableViewController::didFollowButtonClickedInCell(TVQGameChannelTweetTableViewCell& cell) {
+  auto post = cell.feedItem();
+  if (!post) return;
+  std::weak_ptr<TVQGameCommunityTableViewController> weak =
+      std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
+  TVQGameCommon::checkLoginStatusCompletion(
+      [weak, post](bool loggedIn) {
+        auto self = weak.lock();
+        if (!self || !loggedIn) return;
+        UIViewControllerAdditions::startLoadingHUD(*self, false);
+        const std::string uid = post->userID.description();
+        TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
+            {{"follow_uid", uid}}, true,
+            [weak, uid](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                        const std::optional<base::Error>&) {
+              auto self = weak.lock();
+              if (!self) return;
+              // Followed now, or already: every loaded post of the author shows it. A failure
+              // shows nothing.
+              const bool followed =
+                  result && (result->succeed || result->errorcode.longLongValue() == kTVQAlreadyFollowedCode);
+              if (followed) {
+                for (const auto& item : self->tweetDataSources_) {
+                  if (item && item->userID.description() == uid) item->is_follow = 1;
+                }
+                if (result->succeed) UIViewControllerAdditions::showHUDInWindow("关注成功");
+              }
+              UIViewControllerAdditions::stopLoadingHUD(*self);
+              self->tableView()->reloadData();
+            });
+      },
+      std::static_pointer_cast<ui::ViewController>(shared_from_this()));
+}
+
 void TVQGameCommunityTableViewController::hotChannelClickedAtIndex(long index) {
   const auto& channels = recomentView()->dataSource();
   if (index < 0 || index >= static_cast<long>(channels.size()) || !channels[static_cast<size_t>(index)]) return;
@@ -537,12 +571,12 @@ void TVQGameCommunityTableViewController::hotChannelClickedAtIndex(long index) {
 }
 
 void TVQGameCommunityTableViewController::moreHotChannelClicked() {
-  if (auto page = makeRoutedPage("TVQGameCategoryTableViewController")) pushNewController(page);
+  if (auto page = makeRoutedPage(page_names::kChannelRanking)) pushNewController(page);
   TVQGameStaticsManager::sharedManager()->event("MORE");
 }
 
 void TVQGameCommunityTableViewController::pushFollowMore() {
-  if (auto page = makeRoutedPage("TVQCommunityHotController")) pushNewController(page);
+  if (auto page = makeRoutedPage(page_names::kHotPeople)) pushNewController(page);
 }
 
 void TVQGameCommunityTableViewController::showMenu() {
@@ -578,7 +612,7 @@ void TVQGameCommunityTableViewController::openCreateChannel() {
       [weak](bool loggedIn) {
         auto self = weak.lock();
         if (!self || !loggedIn) return;
-        if (auto page = makeRoutedPage("TVQGameCreateChannelViewController")) self->pushNewController(page);
+        if (auto page = makeRoutedPage(page_names::kCreateChannel)) self->pushNewController(page);
       },
       std::static_pointer_cast<ui::ViewController>(shared_from_this()));
 }

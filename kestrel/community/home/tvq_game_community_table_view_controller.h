@@ -87,6 +87,9 @@ class TVQGameCommunityTableViewController : public TVQBasePullDownRefreshTableVi
   void didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) override;
   void didClickTagsButtonInCell(TVQGameChannelTweetTableViewCell& cell) override;
   void didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) override;
+  // After the login gate: follows the post's author; that author's loaded posts then show no
+  // follow button ("关注成功" in the window).
+  void didFollowButtonClickedInCell(TVQGameChannelTweetTableViewCell& cell) override;
   void hotChannelClickedAtIndex(long index) override;
   void moreHotChannelClicked() override;
 

@@ -84,11 +84,24 @@ ui::ImagePtr namedInBundle(const std::string& skin, const std::string& name) {
   return ui::Image::named(skin + ".bundle/" + name);
 }
 
+// The same for a lookup that tries another place next.
+ui::ImagePtr namedInBundleIfPresent(const std::string& skin, const std::string& name) {
+  if (name.empty()) return nullptr;
+  return ui::Image::namedIfPresent(skin + ".bundle/" + name);
+}
+
 }  // namespace
 
 ui::ImagePtr skinImageWithImageName(const std::string& name) {
-  if (auto image = namedInBundle(currentSkinName(), name)) return image;
+  // The current skin may lack a picture the normal skin has: only a miss there is one.
+  if (auto image = namedInBundleIfPresent(currentSkinName(), name)) return image;
   return namedInBundle(kNormalSkinName, name);
+}
+
+ui::ImagePtr skinOrAppImageWithImageName(const std::string& name) {
+  if (auto image = namedInBundleIfPresent(currentSkinName(), name)) return image;
+  if (auto image = namedInBundleIfPresent(kNormalSkinName, name)) return image;
+  return ui::Image::named(name);
 }
 
 ui::ImagePtr skinImage(const ui::View& view) {
@@ -132,11 +145,13 @@ void changeGIFSkin(ui::View& view) {
   auto name = skinImageName(view);
   auto from = GIFImagesFromIndex(view), to = GIFImagesToIndex(view);
   std::vector<ui::ImagePtr> frames;
-  if (name && from && to) {
+  if (name && from && to && *from <= *to) {
+    // The frames of the range that exist; a skin with none of them misses its first.
     std::string skin = currentSkinName();
     for (long i = *from; i <= *to; ++i) {
-      if (auto frame = namedInBundle(skin, *name + "-" + std::to_string(i))) frames.push_back(std::move(frame));
+      if (auto frame = namedInBundleIfPresent(skin, *name + "-" + std::to_string(i))) frames.push_back(std::move(frame));
     }
+    if (frames.empty()) namedInBundle(skin, *name + "-" + std::to_string(*from));
   }
   imageView->setAnimationImages(std::move(frames));
 }

@@ -18,8 +18,12 @@
 namespace UIViewAdditions {
 
 // The named picture "<current skin>.bundle/<name>", else "normal_skin.bundle/<name>";
-// null when neither bundle holds it. Named pictures are cached by the platform.
+// null when neither bundle holds it (a missing picture of the normal skin). Named pictures
+// are cached by the platform.
 ui::ImagePtr skinImageWithImageName(const std::string& name);
+// The skin's picture when a skin holds it, else the app's own resource of that name (a
+// missing picture when neither does).
+ui::ImagePtr skinOrAppImageWithImageName(const std::string& name);
 // The lookup of the view's skin picture name (null when it has none).
 ui::ImagePtr skinImage(const ui::View& view);
 

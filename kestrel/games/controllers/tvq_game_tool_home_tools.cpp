@@ -20,6 +20,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/window/screen.h"
 
 namespace {
@@ -107,7 +108,7 @@ void TVQGameToolHomeViewController::navigationWithTargetIndex(long long targetIn
     case ServerReminder: return navigationToServerReminder();
     case Scan: return navigationToScanning();
     case Recharge: return UIViewControllerAdditions::showHUD(*this, kRechargeClosedNotice, true);
-    case ShakeLottery: return pushPage(*this, "TVQShakeItOffViewController");
+    case ShakeLottery: return pushPage(*this, page_names::kShakeLottery);
     default: return;
   }
 }
@@ -129,7 +130,7 @@ void TVQGameToolHomeViewController::navigationToServerReminder() {
 void TVQGameToolHomeViewController::navigationToScanning() {
   toolEvent("QR_LOGIN_COUNT");
   // The scanner offers the bound accounts.
-  pushPage(*this, "TVQZbarIos7ViewController");
+  pushPage(*this, page_names::kScanner);
 }
 
 void TVQGameToolHomeViewController::didSelectGameCard(const std::shared_ptr<TVQGameGameInfoItem>& game) {
@@ -270,9 +271,9 @@ void TVQGameToolHomeViewController::navigateToGameProtect() {
   TVQGameCommon::checkLoginStatusCompletion(
       [weak](bool logined) {
         auto me = weak.lock();
-        if (me && logined) pushPage(*me, "TVQGameProtectViewController");
+        if (me && logined) pushPage(*me, page_names::kGameProtection);
       },
       self());
 }
 
-void TVQGameToolHomeViewController::navigationToSecretViewController() { pushPage(*this, "TVQSecretViewController"); }
+void TVQGameToolHomeViewController::navigationToSecretViewController() { pushPage(*this, page_names::kTokenSettings); }

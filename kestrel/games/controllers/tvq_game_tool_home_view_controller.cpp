@@ -20,6 +20,7 @@
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -179,7 +180,7 @@ void TVQGameToolHomeViewController::configNavigationBar() {
 }
 
 void TVQGameToolHomeViewController::navigateToGameChat() {
-  if (auto hub = ui::ViewController::create("BHConversationListViewController")) pushNewController(hub);
+  if (auto hub = ui::ViewController::create(page_names::kChatHub)) pushNewController(hub);
 }
 
 void TVQGameToolHomeViewController::configTableHeaderView() {

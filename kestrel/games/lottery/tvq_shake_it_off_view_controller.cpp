@@ -189,6 +189,15 @@ const std::shared_ptr<ui::MarqueeLabel>& TVQShakeItOffViewController::rollLabel(
   return rollLabel_;
 }
 
+const std::shared_ptr<ui::ImageView>& TVQShakeItOffViewController::bgImageView() {
+  if (bgImageView_) return bgImageView_;
+  bgImageView_ = std::make_shared<ui::ImageView>(ui::Image::named("bg_shaking"));
+  bgImageView_->setFrame(view()->bounds());
+  bgImageView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  view()->insertSubview(bgImageView_, 0);
+  return bgImageView_;
+}
+
 const std::shared_ptr<TVQActivityContainerView>& TVQShakeItOffViewController::activityContainerView() {
   if (!activityContainerView_) {
     activityContainerView_ = TVQActivityContainerView::loadView();

@@ -71,9 +71,12 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController,
   // - initPageByType(): for pageType 0 the activity switcher, else the winners' list, added to
   //   the view;
   // - activityContainerView(): the switcher, made on first use with the page as its delegate;
-  //   a tapped activity pushes a new page of pageType 1 (didActivityClicked).
+  //   a tapped activity pushes a new page of pageType 1 (didActivityClicked);
+  // - bgImageView(): the dark background "bg_shaking" filling the view, made and put behind
+  //   everything on first use.
   static constexpr const char* kRollCaption = "中奖名单";
   const std::shared_ptr<ui::MarqueeLabel>& rollLabel();
+  const std::shared_ptr<ui::ImageView>& bgImageView();
   void initPageByType();
   const std::shared_ptr<TVQActivityContainerView>& activityContainerView();
   void didActivityClicked() override;
@@ -95,7 +98,7 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController,
 
   std::shared_ptr<ui::Label> titleLabel, subLabel;
   std::shared_ptr<ui::View> subLabelBackGroundView;
-  std::shared_ptr<ui::ImageView> upImageView, downImageView, bgImageView;
+  std::shared_ptr<ui::ImageView> upImageView, downImageView;
 
  private:
   void handleLotteryInfo(const std::shared_ptr<BaseResponseSerialization>& holder);
@@ -116,6 +119,7 @@ class TVQShakeItOffViewController : public TVQBaseShakeViewController,
   std::shared_ptr<SignUpView> signUpAlertView_;
   std::shared_ptr<LotteryClosedAlertView> lotteryCloseAlertView_;
   std::shared_ptr<ui::MarqueeLabel> rollLabel_;
+  std::shared_ptr<ui::ImageView> bgImageView_;
   std::shared_ptr<TVQActivityContainerView> activityContainerView_;
   std::shared_ptr<RewardListView> rewardListView_;
   LotteryScreens::StatePoll poll_;

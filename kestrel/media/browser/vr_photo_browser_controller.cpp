@@ -10,6 +10,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/date_format.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -42,7 +43,7 @@ std::shared_ptr<VRPhotoBrowserController> VRPhotoBrowserController::showPhotoBro
   }
   if (urls.empty()) return nullptr;
 
-  auto operationPage = makeRoutedPage("TVQGameTweetDetailTableViewController");
+  auto operationPage = makeRoutedPage(page_names::kPostDetail);
   auto* operations = dynamic_cast<VRPhotoBrowserOperationPage*>(operationPage.get());
   if (operations) {
     operations->setFeedItem(item);
@@ -120,7 +121,7 @@ void VRPhotoBrowserController::viewDidLoad() {
     photoBrowser_->detailButtonClickedOperation = [weak] {
       auto c = weak.lock();
       if (!c || !c->feedItem_) return;
-      auto detail = makeRoutedPage("TVQGameTweetDetailTableViewController");
+      auto detail = makeRoutedPage(page_names::kPostDetail);
       auto* page = dynamic_cast<VRPhotoBrowserOperationPage*>(detail.get());
       if (page) page->setFeedItem(c->feedItem_);
       if (auto navigation = c->navigationController(); page && navigation) navigation->pushViewController(detail, true);
@@ -288,6 +289,6 @@ std::string VRPhotoBrowserController::dateStringWithFeedItem(const std::shared_p
 
 void registerPhotoBrowser() {
   base::runRegistrationOnce("VRPhotoBrowserController", [] {
-    ui::ViewController::registerClass<VRPhotoBrowserController>(kPhotoBrowserClassName);
+    ui::ViewController::registerClass<VRPhotoBrowserController>(page_names::kPhotoBrowser);
   });
 }

@@ -6,6 +6,7 @@
 #include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/scroll/scroll_view.h"
@@ -68,9 +69,9 @@ void TVQGameRecordingPagerViewController::viewWillAppear(bool animated) {
 
 TVQGameDiscoverHomeViewController::TVQGameDiscoverHomeViewController()
     : TVQGameRecordingPagerViewController({
-          {{"title", "资讯"}, {"className", "TVQGameMainNewsTableViewController"}, {"eventID", "109"}},
-          {{"title", "视频"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "96"}},
-          {{"title", "活动"}, {"className", "TVQGameNewActivitiesViewController"}, {"eventID", "0"}},
+          {{"title", "资讯"}, {"className", page_names::kNewsList}, {"eventID", "109"}},
+          {{"title", "视频"}, {"className", page_names::kVideoGrid}, {"eventID", "96"}},
+          {{"title", "活动"}, {"className", page_names::kActivities}, {"eventID", "0"}},
       }) {
   setTitle(std::string("发现"));
   setTabBarItem(ui::TabBarItem::make(std::string("发现"), UIViewAdditions::skinTabBarImage("tabbar_find_nor"),
@@ -120,8 +121,8 @@ void TVQGameDiscoverHomeViewController::updateIndicatorToViewController(ui::Page
 
 TVQGameVideoHomeViewController::TVQGameVideoHomeViewController()
     : TVQGameRecordingPagerViewController({
-          {{"title", "正在热播"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "94"}},
-          {{"title", "动漫"}, {"className", "TVQGameVideoTableViewController"}, {"eventID", "98"}},
+          {{"title", "正在热播"}, {"className", page_names::kVideoGrid}, {"eventID", "94"}},
+          {{"title", "动漫"}, {"className", page_names::kVideoGrid}, {"eventID", "98"}},
       }) {
   setTitle(std::string("游戏"));
   setTabBarItem(ui::TabBarItem::make(std::string("游戏"), UIViewAdditions::skinImageWithImageName("tabbar_movie_nor")));

@@ -53,9 +53,7 @@ std::shared_ptr<TVQGameVideoItem> mediaCellVideo(const std::any& item) {
 void loadMediaCellPicture(const std::shared_ptr<ui::ImageView>& view, const TVQGameVideoItem& item,
                           const char* placeholder) {
   // The skin's picture when it has one, else the app's own.
-  auto picture = UIViewAdditions::skinImageWithImageName(placeholder);
-  if (!picture) picture = ui::Image::named(placeholder);
-  UIImageViewAdditions::setImageWithURLString(view, item.litPic, picture);
+  UIImageViewAdditions::setImageWithURLString(view, item.litPic, UIViewAdditions::skinOrAppImageWithImageName(placeholder));
 }
 
 std::string mediaCellSourceText(const TVQGameVideoItem& item) {

@@ -16,6 +16,7 @@
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/animation/view_animation.h"
@@ -479,9 +480,9 @@ struct CollectionsTab {
 // The pages of "我的收藏".
 const std::vector<CollectionsTab>& collectionsTabs() {
   static const std::vector<CollectionsTab> tabs = {
-      {"频道", "TVQGamePersonalMyChannelCollectionsTableViewController", "CHN_BOOKMARK_COUNT"},
-      {"帖子", "TVQGamePersonalMyTweetCollectionsTableViewController", "Topic_BOOKMARK_COUNT"},
-      {"视频", "TVQGamePersonalMyVideosCollectionsTableViewController", "VIDEO_BOOKMARK_COUNT"},
+      {"频道", page_names::kCollectedChannels, "CHN_BOOKMARK_COUNT"},
+      {"帖子", page_names::kCollectedPosts, "Topic_BOOKMARK_COUNT"},
+      {"视频", page_names::kCollectedVideos, "VIDEO_BOOKMARK_COUNT"},
   };
   return tabs;
 }

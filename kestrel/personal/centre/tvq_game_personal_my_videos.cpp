@@ -10,6 +10,7 @@
 #include "kestrel/media/lists/tvq_game_media_cells.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -133,8 +134,8 @@ void VideosPage::didSelectedOperationButton(long operationType, bool selected) {
 
 TVQGamePersonalMyChannelTableViewController::TVQGamePersonalMyChannelTableViewController() {
   setTitle("我的收藏");
-  childControllersConfigDictionaryArray = {{{"title", "我的收藏"}, {"className", "TVQGameChanelsTableViewController"}},
-                                           {{"title", "观看历史"}, {"className", "TVQGameWatchHistorysTableViewController"}}};
+  childControllersConfigDictionaryArray = {{{"title", "我的收藏"}, {"className", page_names::kBookmarkedVideos}},
+                                           {{"title", "观看历史"}, {"className", page_names::kWatchHistory}}};
 }
 
 void TVQGamePersonalMyChannelTableViewController::viewWillAppear(bool animated) {

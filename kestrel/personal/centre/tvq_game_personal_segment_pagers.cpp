@@ -5,6 +5,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -147,14 +148,14 @@ TVQGamePersonalBasicSegmentController::TVQGamePersonalBasicSegmentController(con
 
 TVQGamePersonalMyCommentsSegmentController::TVQGamePersonalMyCommentsSegmentController()
     : Base("我的评论",
-           {{{"title", "收到的评论"}, {"className", "TVQGameCommunityCommentsToMeController"}},
-            {{"title", "发出的评论"}, {"className", "TVQGameCommunityCommentsToOthersController"}}},
+           {{{"title", "收到的评论"}, {"className", page_names::kCommentsReceived}},
+            {{"title", "发出的评论"}, {"className", page_names::kCommentsSent}}},
            "MYComment_receive", "MYComment_send") {}
 
 TVQGameCommunityAppreciationsSegmentController::TVQGameCommunityAppreciationsSegmentController()
     : Base("我的赞",
-           {{{"title", "收到的赞"}, {"className", "TVQGameCommunityAppreciationsToMeTableViewController"}},
-            {{"title", "发出的赞"}, {"className", "TVQGameCommunityAppreciationsToOthersTableViewController"}}},
+           {{{"title", "收到的赞"}, {"className", page_names::kLikesReceived}},
+            {{"title", "发出的赞"}, {"className", page_names::kLikesGiven}}},
            "MYLiked_receive", "MYLiked_send") {}
 
 // ---- My channels ----------------------------------------------------------------------------
@@ -176,8 +177,8 @@ std::vector<ui::ViewControllerPtr> TVQGameChannelsHomeViewController::childViewC
   std::weak_ptr<TVQGameChannelsHomeViewController> weak =
       std::dynamic_pointer_cast<TVQGameChannelsHomeViewController>(shared_from_this());
   return buildPersonalPages(*this,
-                            {{{"title", "我参与的"}, {"className", "TVQGameChannelsTableViewController"}, {"eventID", "1"}},
-                             {{"title", "我创建的"}, {"className", "TVQGameChannelsTableViewController"}, {"eventID", "0"}}},
+                            {{{"title", "我参与的"}, {"className", page_names::kChannelsJoinedOrCreated}, {"eventID", "1"}},
+                             {{"title", "我创建的"}, {"className", page_names::kChannelsJoinedOrCreated}, {"eventID", "0"}}},
                             segmentedControl_, [weak] {
                               if (auto self = weak.lock()) self->segmentedControlChange();
                             });

@@ -13,6 +13,7 @@
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
@@ -119,7 +120,7 @@ void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMe
       break;
     }
     case 7: {
-      auto page = makeRoutedPage("TVQShakeItOffViewController");
+      auto page = makeRoutedPage(page_names::kShakeLottery);
       if (page) {
         if (!item->title.isNil()) page->setTitle(item->title.description());
         page->setHidesBottomBarWhenPushed(true);

@@ -5,6 +5,7 @@
 
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/log.h"
 #include "platform/base/pasteboard.h"
@@ -81,9 +82,9 @@ void TVQMessageInfoView::copyingButtonClicked() {
 }
 
 std::shared_ptr<TVQMessageInfoController> TVQMessageInfoController::make() {
-  auto page = base::ClassRegistry::create<ui::ViewController>("TVQMessageInfoController");
+  auto page = base::ClassRegistry::create<ui::ViewController>(page_names::kMessageDetail);
   auto detail = std::dynamic_pointer_cast<TVQMessageInfoController>(page);
-  if (!detail) base::log::warning("router", "no page class registered as TVQMessageInfoController; nothing opens");
+  if (!detail) base::log::error("router", "no page class registered as TVQMessageInfoController; nothing opens");
   return detail;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/config.h"
 #include "kestrel/core/missions/tvq_my_mission_data_source.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
 
 std::string missionRulesAddress(const std::string& path) {
   std::string site = base::Config::serviceAddress("pages");
@@ -26,8 +27,8 @@ void registerPersonalMissions() {
     registerMissionModels();
     registerMissionNibs();
     registerHistoryNibs();
-    ui::ViewController::registerClass<TVQMyMissionViewController>(kTVQMyMissionViewControllerName);
-    ui::ViewController::registerClass<TVQHistoryRecordViewController>(kTVQHistoryRecordViewControllerName);
-    ui::ViewController::registerClass<TVQGameSignViewController>(kTVQGameSignViewControllerName);
+    ui::ViewController::registerClass<TVQMyMissionViewController>(page_names::kMissions);
+    ui::ViewController::registerClass<TVQHistoryRecordViewController>(page_names::kMissionHistory);
+    ui::ViewController::registerClass<TVQGameSignViewController>(page_names::kSignIn);
   });
 }

@@ -1,14 +1,11 @@
 #pragma once
-// What the missions, experience-history and sign-in pages share: the class names they are
-// registered and opened by, and the addresses of the rules pages on the publisher's web site.
+// What the missions, experience-history and sign-in pages share: the addresses of the rules pages
+// on the publisher's web site (the class names they are registered and opened by are
+// kestrel/uikit/navigation/page_names.h's).
 #include <optional>
 #include <string>
 
 #include "platform/base/error.h"
-
-inline constexpr const char* kTVQMyMissionViewControllerName = "TVQMyMissionViewController";
-inline constexpr const char* kTVQHistoryRecordViewControllerName = "TVQHistoryRecordViewController";
-inline constexpr const char* kTVQGameSignViewControllerName = "TVQGameSignViewController";
 
 // The level rules and the sign-in rules, paths on the publisher's web site.
 inline constexpr const char* kLevelRulesPath = "/m/2015/06/11/tvqapprule/index.html";

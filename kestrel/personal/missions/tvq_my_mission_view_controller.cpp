@@ -19,6 +19,7 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/config.h"
 #include "platform/ui/components/bordered_progress_bar.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -225,10 +226,10 @@ void TVQMissionNavigaitonManager::navigateToPageWithTaskItem(const TVQMissionPtr
   };
   switch (mission->url.longLongValue()) {
     case 1: tabBar->setSelectedIndex(0); break;
-    case 2: pushOnPersonal(makeRoutedPage("TVQGameCreateChannelViewController")); break;
+    case 2: pushOnPersonal(makeRoutedPage(page_names::kCreateChannel)); break;
     case 3:
       tabBar->setSelectedIndex(3);
-      pushOnPersonal(makeRoutedPage(kTVQGameSignViewControllerName));
+      pushOnPersonal(makeRoutedPage(page_names::kSignIn));
       break;
     case 4: {
       auto channel = std::make_shared<TVQGameChannelItem>();
@@ -236,7 +237,7 @@ void TVQMissionNavigaitonManager::navigateToPageWithTaskItem(const TVQMissionPtr
       TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, personal);
       break;
     }
-    case 5: pushOnPersonal(makeRoutedPage("TVQGamePersonalInfomationTableViewController")); break;
+    case 5: pushOnPersonal(makeRoutedPage(page_names::kPersonalInformation)); break;
     case 6: tabBar->setSelectedIndex(2); break;
     default: break;
   }
@@ -516,7 +517,7 @@ void TVQMyMissionViewController::levelRulesClicked() {
 }
 
 void TVQMyMissionViewController::navigateToHistoryMisstion() {
-  if (auto page = makeRoutedPage(kTVQHistoryRecordViewControllerName)) pushNewController(page);
+  if (auto page = makeRoutedPage(page_names::kMissionHistory)) pushNewController(page);
 }
 
 void TVQMyMissionViewController::backClicked() {

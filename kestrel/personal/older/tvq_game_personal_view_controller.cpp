@@ -9,6 +9,7 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/models/tvq_tool_item.h"
 #include "kestrel/core/skin/skin_views.h"
+#include "kestrel/core/skin/tab_bar_pictures.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
@@ -18,6 +19,7 @@
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -32,14 +34,14 @@ namespace {
 
 // The grid, in reading order.
 constexpr PersonalPageEntry kOlderPersonalGrid[] = {
-    {"账号管理", "icon_account_manager_old", "TVQAccountManagerTableViewController", true, "MYID"},
-    {"我的频道", "icon_my_channel_old", "TVQGameChannelsHomeViewController", true, "MYCHN_CLICK_COUNT"},
-    {"我的帖子", "icon_my_tweet_old", "TVQGameChannelMyDisscussionTableViewController", true, "MYTopic"},
-    {"我的评论", "my_comments_old", "TVQGamePersonalMyCommentsSegmentController", true, "MYComment"},
-    {"我的赞", "my_appreciations_old", "TVQGameCommunityAppreciationsSegmentController", true, "MYLiked"},
-    {"我的消息", "icon_user_message_old", "TVQGameMessageTableViewController", false, "MYMSG_CLICK_COUNT"},
-    {"我的礼包", "icon_bag_old", "TVQMyGiftBagViewController", true, "Mygift"},
-    {"我的收藏", "icon_my_favorites_old", "TVQGamePersonalMyCollectionsPagerController", true, "MyBookmark"},
+    {"账号管理", "icon_account_manager_old", page_names::kAccountManager, true, "MYID"},
+    {"我的频道", "icon_my_channel_old", page_names::kMyChannels, true, "MYCHN_CLICK_COUNT"},
+    {"我的帖子", "icon_my_tweet_old", page_names::kMyPosts, true, "MYTopic"},
+    {"我的评论", "my_comments_old", page_names::kMyComments, true, "MYComment"},
+    {"我的赞", "my_appreciations_old", page_names::kMyLikes, true, "MYLiked"},
+    {"我的消息", "icon_user_message_old", page_names::kMessages, false, "MYMSG_CLICK_COUNT"},
+    {"我的礼包", "icon_bag_old", page_names::kMyGiftBags, true, "Mygift"},
+    {"我的收藏", "icon_my_favorites_old", page_names::kMyCollections, true, "MyBookmark"},
 };
 constexpr long kOlderPersonalGridCount = static_cast<long>(std::size(kOlderPersonalGrid));
 
@@ -61,11 +63,8 @@ std::shared_ptr<TVQGamePersonalViewController> TVQGamePersonalViewController::ma
 
 TVQGamePersonalViewController::TVQGamePersonalViewController() {
   setTitle("我");
-  setTabBarItem(ui::TabBarItem::make(
-      "我", ui::Image::named("tabbar_me_nor") ? ui::Image::named("tabbar_me_nor")->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal) : nullptr,
-      ui::Image::named("tabbar_me_selected")
-          ? ui::Image::named("tabbar_me_selected")->withRenderingMode(ui::ImageRenderingMode::AlwaysOriginal)
-          : nullptr));
+  setTabBarItem(ui::TabBarItem::make("我", UIViewAdditions::skinTabBarImage("tabbar_me_nor"),
+                                     UIViewAdditions::skinTabBarImage("tabbar_me_selected")));
   pullDownRefreshed = false;
   loadMoreRefreshed = false;
 }
@@ -148,7 +147,12 @@ void TVQGamePersonalViewController::loadDataSource() {
       });
 }
 
-void TVQGamePersonalViewController::checkToken() { TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr); }
+void TVQGamePersonalViewController::checkToken() {
+  // Only a current account has a login token to check: without one the server's answer would
+  // read as an expired login.
+  if (!TVQGameUserAccountManager::sharedUserAccountManager()->isLogin()) return;
+  TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr);
+}
 
 void TVQGamePersonalViewController::checkNewMessages() {
   auto weak = weakSelf();
@@ -174,7 +178,7 @@ void TVQGamePersonalViewController::checkNewMessages() {
 
 void TVQGamePersonalViewController::draftBoxAction() {
   TVQGameStaticsManager::sharedManager()->event("Drafts");
-  openPersonalPage("TVQGameDraftBoxTableViewController", true);
+  openPersonalPage(page_names::kDraftBox, true);
 }
 
 void TVQGamePersonalViewController::openPersonalPage(const std::string& className, bool loginGate) {

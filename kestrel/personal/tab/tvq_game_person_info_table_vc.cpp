@@ -23,6 +23,7 @@
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -46,18 +47,18 @@ constexpr const char* kPersonLoginHint = "点击头像登陆";
 
 // The menu, in reading order (index = section × 3 + row).
 constexpr PersonalPageEntry kPersonalMenu[] = {
-    {"账号管理", "icon_account_manager", "TVQAccountManagerTableViewController", true, "MYID"},
-    {"我要签到", "icon_sign-in", "TVQGameSignViewController", true, ""},
-    {"等级任务", "icon_mission", "TVQMyMissionViewController", true, ""},
-    {"我的频道", "icon_my_channel", "TVQGameChannelsHomeViewController", true, "MYCHN_CLICK_COUNT"},
-    {"我的帖子", "icon_my_tweet", "TVQGameChannelMyDisscussionTableViewController", true, "MYTopic"},
-    {"我的评论", "my_comments", "TVQGamePersonalMyCommentsSegmentController", true, "MYComment"},
-    {"我的赞", "my_appreciations", "TVQGameCommunityAppreciationsSegmentController", true, "MYLiked"},
-    {"我的消息", "icon_user_message", "TVQGameMessageTableViewController", false, "MYMSG_CLICK_COUNT"},
-    {"我的礼包", "icon_bag", "TVQMyGiftBagViewController", true, "Mygift"},
-    {"我的收藏", "icon_my_favorites", "TVQGamePersonalMyCollectionsPagerController", true, "MyBookmark"},
-    {"我的皮肤", "icon_my_skin", "TVQGameSkinController", false, ""},
-    {"草稿箱", "icon_draft_box", "TVQGameDraftBoxTableViewController", true, ""},
+    {"账号管理", "icon_account_manager", page_names::kAccountManager, true, "MYID"},
+    {"我要签到", "icon_sign-in", page_names::kSignIn, true, ""},
+    {"等级任务", "icon_mission", page_names::kMissions, true, ""},
+    {"我的频道", "icon_my_channel", page_names::kMyChannels, true, "MYCHN_CLICK_COUNT"},
+    {"我的帖子", "icon_my_tweet", page_names::kMyPosts, true, "MYTopic"},
+    {"我的评论", "my_comments", page_names::kMyComments, true, "MYComment"},
+    {"我的赞", "my_appreciations", page_names::kMyLikes, true, "MYLiked"},
+    {"我的消息", "icon_user_message", page_names::kMessages, false, "MYMSG_CLICK_COUNT"},
+    {"我的礼包", "icon_bag", page_names::kMyGiftBags, true, "Mygift"},
+    {"我的收藏", "icon_my_favorites", page_names::kMyCollections, true, "MyBookmark"},
+    {"我的皮肤", "icon_my_skin", page_names::kSkinChooser, false, ""},
+    {"草稿箱", "icon_draft_box", page_names::kDraftBox, true, ""},
 };
 constexpr long kPersonalMenuCount = static_cast<long>(std::size(kPersonalMenu));
 constexpr long kSignInRow = 1, kCommentsRow = 5, kLikesRow = 6, kMessagesRow = 7, kDraftBoxRow = 11;
@@ -343,7 +344,12 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
       });
 }
 
-void TVQGamePersonInfoTableVC::checkToken() { TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr); }
+void TVQGamePersonInfoTableVC::checkToken() {
+  // Only a current account has a login token to check: without one the server's answer would
+  // read as an expired login.
+  if (!TVQGameUserAccountManager::sharedUserAccountManager()->isLogin()) return;
+  TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr);
+}
 
 void TVQGamePersonInfoTableVC::checkNewMessages() {
   auto weak = weakSelf();
@@ -416,10 +422,10 @@ void TVQGamePersonInfoTableVC::navigationPersonalInfo(bool fromAvatar) {
 
 void TVQGamePersonInfoTableVC::draftBoxAction() {
   TVQGameStaticsManager::sharedManager()->event("Drafts");
-  openPersonalPage("TVQGameDraftBoxTableViewController", true);
+  openPersonalPage(page_names::kDraftBox, true);
 }
 
-void TVQGamePersonInfoTableVC::levelButtonClicked() { pushNewController(ui::ViewController::create("TVQMyMissionViewController")); }
+void TVQGamePersonInfoTableVC::levelButtonClicked() { pushNewController(ui::ViewController::create(page_names::kMissions)); }
 
 void TVQGamePersonInfoTableVC::blurAvatarImage(const std::shared_ptr<const ui::Image>& image) {
   if (!image) return;
@@ -492,12 +498,12 @@ void TVQGamePersonInfoTableVC::openPersonalPage(const std::string& className, bo
 
 void registerPersonalTab() {
   base::runRegistrationOnce("kestrel.personal.tab", [] {
-    base::ClassRegistry::add<ui::ViewController>(TVQGamePersonInfoTableVC::kClassName, [] {
+    base::ClassRegistry::add<ui::ViewController>(page_names::kPersonalTab, [] {
       return std::static_pointer_cast<ui::ViewController>(TVQGamePersonInfoTableVC::make());
     });
-    ui::registerClassName(typeid(TVQGamePersonInfoTableVC), TVQGamePersonInfoTableVC::kClassName);
-    ui::ViewController::registerClass<TVQGameMessageTableViewController>("TVQGameMessageTableViewController");
-    ui::ViewController::registerClass<TVQMessageInfoController>("TVQMessageInfoController");
+    ui::registerClassName(typeid(TVQGamePersonInfoTableVC), page_names::kPersonalTab);
+    ui::ViewController::registerClass<TVQGameMessageTableViewController>(page_names::kMessages);
+    ui::ViewController::registerClass<TVQMessageInfoController>(page_names::kMessageDetail);
     ui::Nib::registerBuilder(TVQLevelView::kNibName, [](const std::shared_ptr<ui::Responder>&) {
       return std::vector<ui::ViewPtr>{std::make_shared<TVQLevelView>()};
     });

@@ -57,7 +57,6 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
                                  public ui::TableViewDelegate,
                                  public TVQGameMessageTableViewControllerDelegate {
  public:
-  static constexpr const char* kClassName = "TVQGamePersonInfoTableVC";
   static constexpr double kPollInterval = 15;
   static constexpr double kTokenCheckDelay = 1;
   static constexpr long kPersonalTabIndex = 3;

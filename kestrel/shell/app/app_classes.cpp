@@ -6,6 +6,7 @@
 #include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_cell.h"
+#include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/games_registration.h"
@@ -16,9 +17,13 @@
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/media/media_registration.h"
 #include "kestrel/security/controllers/security_controllers.h"
+#include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
 #include "kestrel/uikit/cells/base_cells.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "platform/base/class_registry.h"
 
 void registerKestrelClasses() {
   registerCoreModels();
@@ -39,5 +44,11 @@ void registerKestrelClasses() {
   registerOlderPersonalPages();
   registerMedia();
   registerChatScreens();
+  base::runRegistrationOnce("kestrel.shell.pages", [] {
+    // The pages the personal menu, the missions and the tools open by name.
+    ui::ViewController::registerClass<TVQAccountManagerTableViewController>(page_names::kAccountManager);
+    ui::ViewController::registerClass<TVQGamePersonalInfomationTableViewController>(page_names::kPersonalInformation);
+    ui::ViewController::registerClass<TVQGameDraftBoxTableViewController>(page_names::kDraftBox);
+  });
   installShellAccountSession();
 }

@@ -41,6 +41,7 @@
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/clock.h"
 #include "platform/base/date_format.h"
 #include "platform/base/files.h"
@@ -405,7 +406,7 @@ void AppDelegate::navigationToScanning() {
         TVQGameStaticsManager::sharedManager()->event("QR_LOGIN_COUNT");
         // The scanner page comes with the QR-code login; until then the gate is all.
         auto navigation = self->selectedNavigationController();
-        auto scanner = ui::ViewController::create("TVQZbarIos7ViewController");
+        auto scanner = ui::ViewController::create(page_names::kScanner);
         if (navigation && scanner) {
           scanner->setHidesBottomBarWhenPushed(true);
           navigation->pushViewController(scanner, true);

@@ -4,6 +4,7 @@
 // with the tab's title and pictures.
 #include <array>
 #include <string>
+#include "kestrel/uikit/navigation/page_names.h"
 
 struct ShellTab {
   const char* className;
@@ -13,10 +14,10 @@ struct ShellTab {
 };
 
 inline constexpr std::array<ShellTab, 4> kShellTabs{{
-    {"TVQGameCommunityTableViewController", "社区", "tabbar_square", "TAB_GAME_PV"},
-    {"TVQGameDiscoverHomeViewController", "发现", "tabbar_find", "TAB_DISCOVER_CLICK_COUNT"},
-    {"TVQGameToolHomeViewController", "游戏", "tabbar_game", "TAB_TOOL_PV"},
-    {"TVQGamePersonInfoTableVC", "我", "tabbar_me", "PROFILE_PV"},
+    {page_names::kCommunityHome, "社区", "tabbar_square", "TAB_GAME_PV"},
+    {page_names::kDiscoverHome, "发现", "tabbar_find", "TAB_DISCOVER_CLICK_COUNT"},
+    {page_names::kToolHome, "游戏", "tabbar_game", "TAB_TOOL_PV"},
+    {page_names::kPersonalTab, "我", "tabbar_me", "PROFILE_PV"},
 }};
 
 // Registers the empty screens for the tab root names nobody registered yet.

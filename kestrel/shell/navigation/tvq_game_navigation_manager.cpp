@@ -20,6 +20,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
@@ -202,7 +203,7 @@ void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::s
           [weakNavigation, title](bool loggedIn) {
             auto navigation = weakNavigation.lock();
             if (!loggedIn || !navigation) return;
-            auto page = makeRoutedPage("TVQShakeItOffViewController");
+            auto page = makeRoutedPage(page_names::kShakeLottery);
             if (!page) return;
             page->setTitle(title);
             navigation->pushViewController(page, true);

@@ -167,7 +167,7 @@ const std::shared_ptr<ui::ImageView>& TVQGamePersonalInfomationTableViewControll
       avatarImageView_->setImage(UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
     } else {
       UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, user->avatar_middle,
-                                                                     ui::Image::named("avatar_placeholder"));
+                                                                     UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
     }
   }
   return avatarImageView_;

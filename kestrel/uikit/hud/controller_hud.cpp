@@ -3,6 +3,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -190,7 +191,7 @@ std::shared_ptr<ui::ViewController> showAndReturnPhotoBrowserWithPhotoURLs(
     std::shared_ptr<TVQGameFeedItem> feedItem, long currentIndex) {
   auto navigation = controller.navigationController();
   if (!navigation) return nullptr;
-  auto browser = ui::ViewController::create(kPhotoBrowserClassName);
+  auto browser = ui::ViewController::create(page_names::kPhotoBrowser);
   auto* page = dynamic_cast<PhotoBrowserPage*>(browser.get());
   if (!page) return nullptr;
   page->setPhotoBrowserContent(photoURLs, thumbnailURLs, currentIndex, std::move(feedItem));

@@ -1,15 +1,13 @@
 #pragma once
 // What the kit's controller helpers hand the post picture browser. The browser lives above
 // the kit (kestrel/media/browser); it registers its controller class under
-// kPhotoBrowserClassName and implements this, so the helpers create it by name.
+// page_names::kPhotoBrowser and implements this, so the helpers create it by name.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TVQGameFeedItem;
-
-inline constexpr const char* kPhotoBrowserClassName = "VRPhotoBrowserController";
 
 // The questions a picture browser asks whoever feeds it: how many pictures, the picture and
 // thumbnail address at an index (nothing past the end), and, when a picture has been shown,

@@ -1,4 +1,5 @@
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/page_names.h"
 
 #include "platform/base/class_registry.h"
 #include "platform/base/log.h"
@@ -8,7 +9,7 @@ namespace {
 template <class Page>
 std::shared_ptr<Page> makePage(const std::string& className) {
   auto page = base::ClassRegistry::create<Page>(className);
-  if (!page) base::log::warning("router", "no page class registered as " + className + "; nothing opens");
+  if (!page) base::log::error("router", "no page class registered as " + className + "; nothing opens");
   return page;
 }
 
@@ -18,7 +19,7 @@ ui::ViewControllerPtr makeRoutedPage(const std::string& className) { return make
 
 std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTableViewController::initWithChannelItem(
     std::shared_ptr<TVQGameChannelItem> item) {
-  auto page = makePage<TVQGameChannelDetailTableViewController>("TVQGameChannelDetailTableViewController");
+  auto page = makePage<TVQGameChannelDetailTableViewController>(page_names::kChannelDetail);
   if (page) page->channelItem = std::move(item);
   return page;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/missing_resources.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/image/graphics_context.h"
@@ -120,7 +121,9 @@ ImagePtr Image::animated(std::vector<ImagePtr> frames, double duration) {
   return image;
 }
 
-ImagePtr Image::named(const std::string& name) {
+namespace {
+
+ImagePtr lookUpNamed(const std::string& name, bool noteMissing) {
   if (name.empty()) return nullptr;
   auto cache = namedCacheSlot.get();
   {
@@ -130,16 +133,26 @@ ImagePtr Image::named(const std::string& name) {
   std::string type = base::files::extension(name).empty() ? "png" : "";
   int screenScale = std::clamp(static_cast<int>(std::lround(Screen::main().scale())), 1, 3);
   auto path = base::Sandbox::pathForResource(name, type, screenScale);
-  if (!path) return nullptr;
-  ImagePtr image = withContentsOfFile(*path);
+  if (!path) {
+    if (noteMissing) base::missing_resources::note(name);
+    return nullptr;
+  }
+  ImagePtr image = Image::withContentsOfFile(*path);
   if (!image) {
-    base::log::warning("ui", "Unreadable picture resource " + name);
+    base::log::error("ui", "Unreadable picture resource " + name);
+    base::missing_resources::note(name);
     return nullptr;
   }
   std::lock_guard lock(cache->mutex);
   cache->images[name] = image;
   return image;
 }
+
+}  // namespace
+
+ImagePtr Image::named(const std::string& name) { return lookUpNamed(name, true); }
+
+ImagePtr Image::namedIfPresent(const std::string& name) { return lookUpNamed(name, false); }
 
 void Image::clearNamedCache() {
   auto cache = namedCacheSlot.get();

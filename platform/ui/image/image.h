@@ -44,8 +44,12 @@ class Image : public std::enable_shared_from_this<Image> {
   // An animated image of these frames (their first frame's size and scale).
   static ImagePtr animated(std::vector<ImagePtr> frames, double duration);
   // A picture from the bundle's resources ("name" or "name.ext"; "png" when no extension)
-  // with its "@2x"/"@3x" variant for the screen's scale, cached by name. Null when missing.
+  // with its "@2x"/"@3x" variant for the screen's scale, cached by name. Null when missing or
+  // unreadable; the name is then noted as a missing resource (platform/base/missing_resources.h).
   static ImagePtr named(const std::string& name);
+  // The same for a lookup that tries another name when this one is missing: a miss is not
+  // noted (an unreadable file still is).
+  static ImagePtr namedIfPresent(const std::string& name);
   // Empties the cache of named pictures (done on a memory warning).
   static void clearNamedCache();
 

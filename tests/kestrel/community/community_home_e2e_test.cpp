@@ -1,12 +1,16 @@
 // The community tab against kestrel-services: the seeded home (hot channels, the first 20 hot
 // posts and the ids of the rest), paging over those ids, a failed page that leaves paging open,
-// the footers for a player logged out and in, and the id blocks of each page.
+// the footers for a player logged out and in, the id blocks of each page, and following a
+// post's author from its row.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -28,6 +32,23 @@ class CommunityHomeTest : public test::CommunityScreensTest {
       out.push_back(home->tweetDataSources()[i]->feedID.description());
     }
     return out;
+  }
+  // The post rows on screen.
+  static std::vector<std::shared_ptr<TVQGameChannelTweetTableViewCell>> shownRows(const std::shared_ptr<Home>& home) {
+    std::vector<std::shared_ptr<TVQGameChannelTweetTableViewCell>> rows;
+    for (const auto& cell : home->tableView()->visibleCells()) {
+      if (auto row = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(cell)) rows.push_back(row);
+    }
+    return rows;
+  }
+  // Taps away the guides a first launch lays over the tab (a half-black mask over the window).
+  void tapAwayGuides() {
+    for (int i = 0; i < 5 && !window->subviews().empty(); ++i) {
+      auto top = window->subviews().back();
+      if (top->frame() != window->bounds() || top->backgroundColor() != ui::Color(0, 0, 0, 0.5)) return;
+      ui::input::tapAt(ui::Point(20, 20));
+      settle();
+    }
   }
   void loadMore(const std::shared_ptr<Home>& home, size_t expected) {
     home->loadMoreControl()->startLoadMoreRefreshing();
@@ -100,6 +121,40 @@ TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersAN
   ASSERT_EQ(buttons.size(), 2u);
   buttons[0]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20 && ids(home, 0, 20) != first; }));
+}
+
+TEST_F(CommunityHomeTest, TheFollowButtonOfAPostRowFollowsItsAuthorAndEveryPostOfTheirThenShowsIt) {
+  // A player who follows nobody yet: the home's posts are anyone's.
+  services->context().store().run("DELETE FROM community_follows WHERE uid = 1001", nlohmann::json::array());
+  logIn();
+  auto home = openHome();
+  tapAwayGuides();
+  // The first row of another player, scrolled into view.
+  const auto& posts = home->tweetDataSources();
+  auto unfollowed = std::find_if(posts.begin(), posts.end(), [](const auto& post) {
+    return post->is_follow == 0 && post->userID.description() != "1001";
+  });
+  ASSERT_NE(unfollowed, posts.end());
+  const ui::IndexPath place(0, unfollowed - posts.begin());
+  home->tableView()->scrollToRowAtIndexPath(place, ui::TableViewScrollPosition::Middle, false);
+  settle();
+  auto row = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(home->tableView()->cellForRowAtIndexPath(place));
+  ASSERT_TRUE(row);
+  ASSERT_FALSE(row->followButton()->isHidden());
+  const std::string author = row->feedItem()->userID.description();
+  const auto follows = "SELECT COUNT(*) FROM community_follows WHERE uid = 1001 AND follow_uid = " + author;
+  ASSERT_EQ(number(follows), 0);
+
+  ASSERT_TRUE(ui::input::tap(row->followButton()));
+  ASSERT_TRUE(pump([&] { return number(follows) == 1; }));
+  ASSERT_TRUE(pump([&] { return windowHUDText() == "关注成功"; }));
+  // Every loaded post of the author is followed, and no row of theirs offers the button again.
+  for (const auto& post : home->tweetDataSources()) {
+    if (post->userID.description() == author) EXPECT_EQ(post->is_follow, 1) << post->feedID.description();
+  }
+  for (const auto& shown : shownRows(home)) {
+    if (shown->feedItem()->userID.description() == author) EXPECT_TRUE(shown->followButton()->isHidden());
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/base/class_registry.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/popup_menu.h"
@@ -154,7 +155,7 @@ TEST_F(PhotoBrowserTest, TheBrowserAsksAControllersListsForItsPicturesAndAShownP
   EXPECT_EQ(answers->thumbPhotoAtIndex(1), std::nullopt) << "past the thumbnails' end";
   EXPECT_FALSE(ui::NavigationBar::appearance().titleTextAttributes.color) << "nothing shown yet";
 
-  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(ui::ViewController::create(kPhotoBrowserClassName));
+  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(ui::ViewController::create(page_names::kPhotoBrowser));
   ASSERT_TRUE(browser);
   browser->setPhotoBrowserDataSource(answers);
   navigation->pushViewController(browser, false);

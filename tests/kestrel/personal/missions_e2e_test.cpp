@@ -1,7 +1,7 @@
 // The missions, experience history and sign-in pages against kestrel-services: long mission
-// lists cut to six rows with a detail row opened under its mission, the history paged by ten
-// and grouped by day, a sign-in that earns once a day, and a refused check-in list that ends
-// the page's loading with the server's message.
+// lists cut to six rows with a detail row opened under its mission, each go-to code's place,
+// the history paged by ten and grouped by day, a sign-in that earns once a day, and a refused
+// check-in list that ends the page's loading with the server's message.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/message_models.h"
@@ -13,6 +13,9 @@
 #include "kestrel/personal/missions/tvq_history_record_view_controller.h"
 #include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
 #include "kestrel/shell/app/app_classes.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -82,6 +85,68 @@ TEST_F(MissionPagesTest, LongListsAreCutToSixRowsAndARowOpensItsDetailBelowIt) {
   EXPECT_EQ(page->heightForFooterInSection(table, 0), 10.0);
   settle();
   EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_page")));
+}
+
+// An unfinished mission's button, tapped in its opened detail row, takes the player to its place:
+// a tab, or a page pushed on the personal tab.
+TEST_F(MissionPagesTest, EachGoToCodeOpensItsPlace) {
+  logIn("player2");  // who has finished no mission yet
+  auto tabs = ui::TabBarController::make();
+  std::vector<ui::ViewControllerPtr> roots;
+  for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
+  auto page = std::make_shared<TVQMyMissionViewController>();
+  auto personal = std::make_shared<ui::NavigationController>(page);
+  roots.push_back(personal);
+  tabs->setViewControllers(roots);
+  window->setRootViewController(tabs);
+  const struct {
+    const char* code;
+    long tab;            // the tab selected afterwards
+    const char* pushed;  // the page pushed on the personal tab, if any
+  } cases[] = {
+      {"1", 0, nullptr}, {"2", 3, page_names::kCreateChannel}, {"3", 3, page_names::kSignIn},
+      {"4", 3, page_names::kChannelDetail}, {"5", 3, page_names::kPersonalInformation}, {"6", 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("code ") + c.code);
+    tabs->setSelectedIndex(3);
+    personal->popToRootViewController(false);
+    settle();
+    ASSERT_TRUE(pump([&] { return page->dataSourceList().size() == 2; }));
+    auto table = page->tableView();
+    // The detail row opened last time closes with a tap on its mission.
+    if (auto open = page->selectedIndexPath()) {
+      table->scrollToRowAtIndexPath(*open, ui::TableViewScrollPosition::Top, false);
+      settle();
+      ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(*open)));
+      settle();
+    }
+    std::optional<ui::IndexPath> row;
+    for (long section = 0; section < 2 && !row; ++section) {
+      const auto& missions = page->dataSourceList()[static_cast<size_t>(section)];
+      for (size_t i = 0; i < missions.size() && i < 6; ++i) {
+        if (missions[i]->status == 0 && missions[i]->url.description() == c.code) {
+          row = ui::IndexPath(section, static_cast<long>(i));
+        }
+      }
+    }
+    ASSERT_TRUE(row);
+    table->scrollToRowAtIndexPath(*row, ui::TableViewScrollPosition::Top, false);
+    settle();
+    ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(*row)));
+    settle();
+    const ui::IndexPath below(row->section, row->row + 1);
+    ASSERT_TRUE(page->isDetailRow(below));
+    table->scrollToRowAtIndexPath(below, ui::TableViewScrollPosition::Middle, false);
+    settle();
+    auto detail = std::dynamic_pointer_cast<MissionExpandCell>(table->cellForRowAtIndexPath(below));
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(ui::input::tap(detail->operationButton));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), c.tab);
+    auto top = personal->topViewController();
+    EXPECT_EQ(top->className(), c.pushed ? c.pushed : page->className());
+  }
 }
 
 TEST_F(MissionPagesTest, TheHistoryPagesByTenAndKeepsADayThatThePageBreakSplitsInOneGroup) {

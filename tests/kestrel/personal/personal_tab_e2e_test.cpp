@@ -1,8 +1,9 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
-// 15-second poll, each message type routed from the message centre and reported read, and a
-// failed page that keeps paging open.
+// 15-second poll, each menu row opening its page, the login token's check, each message type
+// routed from the message centre and reported read, and a failed page that keeps paging open.
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/models/message_models.h"
@@ -12,10 +13,12 @@
 #include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/app/app_classes.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -202,19 +205,52 @@ TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
 
 }  // namespace
 
-TEST_F(PersonalTabTest, TheSignInAndMissionRowsOpenTheirPages) {
+// Each row of the menu, tapped where the player sees it, opens its page (the login gate lets
+// the logged-in player through).
+TEST_F(PersonalTabTest, EveryMenuRowOpensItsPage) {
   showTabs(3);
-  const std::pair<ui::IndexPath, const char*> rows[] = {{ui::IndexPath(0, 1), "TVQGameSignViewController"},
-                                                        {ui::IndexPath(0, 2), "TVQMyMissionViewController"}};
+  settle();
+  const std::pair<ui::IndexPath, const char*> rows[] = {
+      {{0, 0}, page_names::kAccountManager}, {{0, 1}, page_names::kSignIn},        {{0, 2}, page_names::kMissions},
+      {{1, 0}, page_names::kMyChannels},     {{1, 1}, page_names::kMyPosts},       {{1, 2}, page_names::kMyComments},
+      {{1, 3}, page_names::kMyLikes},        {{1, 4}, page_names::kMessages},      {{1, 5}, page_names::kMyGiftBags},
+      {{1, 6}, page_names::kMyCollections},  {{1, 7}, page_names::kSkinChooser},   {{1, 8}, page_names::kDraftBox},
+  };
   for (const auto& [row, className] : rows) {
     SCOPED_TRACE(className);
     personalNavigation()->popToRootViewController(false);
     settle();
-    personal->didSelectRowAtIndexPath(*personal->tableView(), row);
+    auto table = personal->tableView();
+    table->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Middle, false);
+    settle();
+    ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(row)));
     ASSERT_TRUE(pump([&] {
       auto top = personalNavigation()->topViewController();
       return top && top != personal && top->className() == className;
     }));
+  }
+}
+
+// The check of the login token one second after the tab is made: a player whose token expired
+// is logged out; without a current account there is nothing to check and nothing fails.
+TEST_F(PersonalTabTest, TheTokenCheckLogsOutAnExpiredLoginAndLeavesNobodyAlone) {
+  for (bool loggedIn : {true, false}) {
+    SCOPED_TRACE(loggedIn ? "expired login" : "nobody logged in");
+    auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+    accounts->logout();
+    if (loggedIn) {
+      logIn("player1");
+      TVQGameUserManager::shareUserManager()->setupToken("expired-token", "player1");
+    }
+    int failures = 0;
+    auto observer = base::NotificationCenter::defaultCenter().addObserver(kTVQTokenFailedNotification, nullptr,
+                                                                         [&](const base::Notification&) { ++failures; });
+    showTabs(0);
+    advance(TVQGamePersonInfoTableVC::kTokenCheckDelay);
+    waitForRequests();
+    base::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_EQ(failures, loggedIn ? 1 : 0);
+    EXPECT_FALSE(accounts->isLogin());
   }
 }
 

@@ -5,6 +5,7 @@
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/skin/current_skin.h"
+#include "platform/base/missing_resources.h"
 #include "platform/base/notification_center.h"
 #include "platform/net/image_downloader.h"
 #include "platform/ui/controls/button.h"
@@ -41,6 +42,9 @@ TEST_F(SkinViewsTest, LookupFallsBackToTheNormalSkin) {
   EXPECT_EQ(bundleColour(V::skinImageWithImageName("photo_placeholder")), kNormal);
   EXPECT_FALSE(V::skinImageWithImageName("no_such_picture"));
   EXPECT_FALSE(V::skinImageWithImageName(""));
+  // Only the normal skin's miss is one (the current skin may leave any picture to it).
+  EXPECT_EQ(base::missing_resources::names(), std::vector<std::string>{"normal_skin.bundle/no_such_picture"});
+  base::missing_resources::forget("normal_skin.bundle/no_such_picture");
   // A skin without a bundle (an older version's name) serves everything from the normal skin.
   setCurrentSkinName("winter_skin");
   EXPECT_EQ(tabColour(V::skinImageWithImageName("tabbar_square_selected")), kNormal);
@@ -83,6 +87,7 @@ TEST_F(SkinViewsTest, BoundViewsFollowSkinChanges) {
   auto missing = ui::ImageView::make();
   V::changeSkinIfNeededWithImageName(missing, "no_such_picture");
   EXPECT_FALSE(missing->image());
+  base::missing_resources::forget("normal_skin.bundle/no_such_picture");
 }
 
 TEST_F(SkinViewsTest, ViewsThatAreGoneDoNotPileUpWithoutASkinChange) {
@@ -150,9 +155,13 @@ TEST_F(SkinViewsTest, AnimatedSkinFrames) {
   ASSERT_EQ(loading->animationImages().size(), 30u);
   EXPECT_EQ(bundleColour(loading->animationImages()[4]), kValentine);
 
-  // No fall-back for frames: a skin without them shows none.
+  // No fall-back for frames: a skin without them shows none, and misses them. Frames the range
+  // reaches past (0 and 31) are no miss.
+  EXPECT_TRUE(base::missing_resources::names().empty());
   changeSkin("winter_skin");
   EXPECT_TRUE(loading->animationImages().empty());
+  EXPECT_EQ(base::missing_resources::names(), std::vector<std::string>{"winter_skin.bundle/icon_loading-0"});
+  base::missing_resources::forget("winter_skin.bundle/icon_loading-0");
 
   V::setSkinImageName(*loading, std::string("icon_loading"));
   EXPECT_EQ(V::fileNameWithScale(*loading, 2), "winter_skin.bundle/icon_loading@2x");

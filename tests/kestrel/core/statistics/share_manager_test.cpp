@@ -39,7 +39,7 @@ class ShareManagerTest : public test::KestrelTest {
 
   void share(const std::string& service, int code, bool invite = false) {
     sdk::ShareSDK::setResponseCode(service, code);
-    TVQShareManager::sharedManager()->showShareTitle(std::nullopt, std::nullopt, "no-such-picture", "http://x/1",
+    TVQShareManager::sharedManager()->showShareTitle(std::nullopt, std::nullopt, "about_logo", "http://x/1",
                                                      invite);
     ASSERT_TRUE(sdk::ShareSDK::userSelect(service));
     runUntilIdle();
@@ -60,7 +60,7 @@ TEST_F(ShareManagerTest, ServicesFollowTheInstalledApps) {
 TEST_F(ShareManagerTest, PanelCarriesTheConfiguredKeyAndEachServicesContent) {
   auto manager = TVQShareManager::sharedManager();
   EXPECT_EQ(sdk::ShareSDK::configuration().wechatAppSecret, "test-secret");
-  manager->showShareTitle(std::nullopt, std::nullopt, "no-such-picture", "http://x/1");
+  manager->showShareTitle(std::nullopt, std::nullopt, "about_logo", "http://x/1");
   auto panel = sdk::ShareSDK::presentedPanel();
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->appKey, "test-share-key");

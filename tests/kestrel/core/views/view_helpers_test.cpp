@@ -174,10 +174,11 @@ TEST_F(ViewHelpersTest, BarButtonItemsOfPlainButtons) {
   ui::input::tap(button);
   EXPECT_EQ(taps, 1);
 
-  auto image = UIBarButtonItemTVQUtilities::imageButtonItem("normal_skin.bundle/icon_review", [&] { taps += 10; });
+  auto image =
+      UIBarButtonItemTVQUtilities::imageButtonItem("normal_skin.bundle/icon_like_tool_bar_normal", [&] { taps += 10; });
   auto imageButton = std::dynamic_pointer_cast<ui::Button>(image->customView());
   ASSERT_TRUE(imageButton);
-  EXPECT_EQ(imageButton->frame().size, (ui::Size{30, 30}));  // the picture's size in points
+  EXPECT_EQ(imageButton->frame().size, (ui::Size{22, 22}));  // the picture's size in points
   EXPECT_TRUE(imageButton->isExclusiveTouch());
   window->addSubview(imageButton);
   ui::input::tap(imageButton);

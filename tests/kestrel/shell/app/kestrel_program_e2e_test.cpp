@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -30,15 +31,20 @@ struct Run {
   std::string output;
 };
 
-// Runs a program to its end and collects its standard output. One that writes nothing for four
-// minutes is taken for hung and killed.
-Run runProgram(std::vector<std::string> args) {
+// Runs a program to its end and collects its standard output (its standard error goes to
+// `errorFile` when one is named). One that writes nothing for four minutes is taken for hung and
+// killed.
+Run runProgram(std::vector<std::string> args, const std::string& errorFile = {}) {
   Run run;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[1], STDOUT_FILENO);
+    if (!errorFile.empty()) {
+      int errors = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+    }
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     // No display: the program works headless.
@@ -85,6 +91,31 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The error lines a tour of a fresh home is expected to write, each with its reason. Any other
+// error line (a page class nobody registered, a picture that is missing or does not decode, a
+// reply the seed data cannot give) fails the tour.
+struct ExpectedError {
+  std::regex line;
+  const char* reason;
+};
+const std::vector<ExpectedError>& expectedTourErrors() {
+  static const std::vector<ExpectedError> expected = {};
+  return expected;
+}
+
+// The error lines of a run: what it wrote before its output went to the log, then its logs.
+std::vector<std::string> errorLines(const std::string& errorFile, const std::string& logs) {
+  std::vector<std::string> files{errorFile};
+  for (const auto& name : base::files::list(logs)) files.push_back(base::files::join(logs, name));
+  std::vector<std::string> found;
+  for (const auto& file : files) {
+    for (auto& line : lines(base::files::read(file).value_or(""))) {
+      if (line.rfind("[error] ", 0) == 0) found.push_back(std::move(line));
+    }
+  }
+  return found;
+}
+
 class KestrelProgramE2ETest : public test::KestrelTest {
  protected:
   void TearDown() override {
@@ -129,13 +160,20 @@ class KestrelProgramE2ETest : public test::KestrelTest {
 TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   auto home = base::files::join(root(), "home");
   auto shots = base::files::join(root(), "shots");
-  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--screenshots", shots});
+  auto errors = base::files::join(root(), "tour-errors");
+  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--screenshots", shots}, errors);
   // The pages after the tour's login were drawn with no message HUD (such as a refused
   // request's error) over them: the tour would say so in the app's log and fail.
   auto logs = base::files::join(home, "app/Library/Log");
   for (const auto& name : base::files::list(logs)) {
     auto text = base::files::read(base::files::join(logs, name)).value_or("");
     EXPECT_EQ(text.find("was drawn under the notice"), std::string::npos) << text;
+  }
+  // It logged no error it was not expected to (the pictures it asked for and lacked among them).
+  for (const auto& line : errorLines(errors, logs)) {
+    const auto& expected = expectedTourErrors();
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const ExpectedError& e) { return std::regex_search(line, e.line); }))
+        << line;
   }
   ASSERT_EQ(run.status, 0) << run.output;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/files.h"
+#include "platform/base/missing_resources.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/image/image.h"
@@ -279,6 +280,13 @@ TEST_F(ImageTest, NamedImagesPreferTheScaleVariantAndAreCached) {
   EXPECT_EQ(Image::named("missing"), nullptr);
   EXPECT_EQ(Image::named("broken"), nullptr);
   EXPECT_EQ(Image::named(""), nullptr);
+  // A lookup that tries another name next leaves its miss unnoted; an unreadable file is noted.
+  EXPECT_EQ(Image::namedIfPresent("absent"), nullptr);
+  EXPECT_EQ(Image::namedIfPresent("broken"), nullptr);
+  EXPECT_EQ(Image::namedIfPresent("dot"), dot);
+  EXPECT_EQ(base::missing_resources::names(), (std::vector<std::string>{"broken", "missing"}));
+  base::missing_resources::forget("broken");
+  base::missing_resources::forget("missing");
   // On a 1x screen the plain file is taken.
   ui::Screen::setMain(Size(320, 480), 1);
   Image::clearNamedCache();
