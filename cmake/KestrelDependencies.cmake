@@ -7,6 +7,11 @@ find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(Boost REQUIRED)
+# Boost 1.74's Asio looks for C++20 coroutines through GCC's macros or libc++'s
+# <experimental/coroutine>; Clang over libstdc++ has them too, and is told so.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_definitions(BOOST_ASIO_HAS_CO_AWAIT BOOST_ASIO_HAS_STD_COROUTINE)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)

@@ -206,8 +206,9 @@ TEST_F(PersonalTabTest, TheSignInAndMissionRowsOpenTheirPages) {
   showTabs(3);
   const std::pair<ui::IndexPath, const char*> rows[] = {{ui::IndexPath(0, 1), "TVQGameSignViewController"},
                                                         {ui::IndexPath(0, 2), "TVQMyMissionViewController"}};
-  for (const auto& [row, className] : rows) {
-    SCOPED_TRACE(className);
+  for (const auto& [row, name] : rows) {
+    SCOPED_TRACE(name);
+    const std::string className = name;
     personalNavigation()->popToRootViewController(false);
     settle();
     personal->didSelectRowAtIndexPath(*personal->tableView(), row);
