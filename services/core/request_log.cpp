@@ -1,5 +1,9 @@
 #include "services/core/request_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/base/config.h"
@@ -35,8 +39,12 @@ std::string RequestLog::path() const { return base::files::join(folder_, "reques
 
 bool RequestLog::open() {
   if (!base::files::createDirectories(folder_)) return false;
-  file_ = std::fopen(path().c_str(), "ae");
+  // Its user's only: the lines name players, and the SMS lines hold their codes.
+  int fd = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::fchmod(fd, 0600);
+  file_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
   if (!file_) {
+    if (fd >= 0) ::close(fd);
     base::log::error("kestrel-services", "cannot open the request log " + path());
     return false;
   }
