@@ -263,9 +263,10 @@ int main(int argc, char** argv) {
     media::PhotoLibrary::addAlbumFolder(base::files::lastComponent(*desktopPictures), *desktopPictures);
   }
   // In a window the SMS the services send arrive on this device's banner (when this program may
-  // tell them so); the tour asks for the one it reads itself.
+  // tell them so); the tour asks for the one it reads itself, none before.
   kestrel_program::setServicesAddressesFile(addressesFileOf(options));
-  const bool smsHere = interactive && kestrel_program::sendSmsTo(base::codec::hexEncode(deviceToken()));
+  const bool smsHere =
+      kestrel_program::sendSmsTo(interactive ? base::codec::hexEncode(deviceToken()) : std::string()) && interactive;
 
   registerKestrelClasses();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());

@@ -46,7 +46,7 @@ std::optional<std::string> tourSmsCode(const std::function<bool(const std::strin
   std::smatch code;
   std::string text = banner.textLabel()->text();
   bool found = std::regex_search(text, code, std::regex("[0-9]{6}"));
-  ui::input::tap(banner.window());
+  if (banner.isVisible()) ui::input::tap(banner.window());
   return found ? std::optional<std::string>(code.str()) : std::nullopt;
 }
 

@@ -270,7 +270,12 @@ CaptureSession::~CaptureSession() {
 }
 
 void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
-  if (canAddInput(input)) input_ = std::move(input);
+  if (!canAddInput(input)) return;
+  input_ = std::move(input);
+  if (timer_) {  // running already: the source is in use from now on
+    started_ = input_->device()->source();
+    started_->start();
+  }
 }
 
 void CaptureSession::addOutput(std::shared_ptr<CaptureMetadataOutput> output) {
