@@ -10,7 +10,8 @@
 // The app scans the code and starts the login with its account and login token
 // ("device/api/qrlogin": account, uuid, cid → data {"confirm_id", "serial"}), then confirms
 // or refuses it ("device/api/qrlogin_confirm": uuid, confirm "1"/"0", confirm_id). Only the
-// player whose login token started a login may answer it; a session lives 5 minutes.
+// player whose login token started a login may answer it; a session lives 5 minutes. The other
+// client's web page, with the code as a QR picture, is /app/qrlogin/ (services/qr_login.h).
 //
 // Game service (services/game_service.h): a game account's state and the freeze, unfreeze and
 // kick actions, each for the login token's own account only.
@@ -30,6 +31,7 @@
 #include "services/activity_cipher.h"
 #include "services/core/service.h"
 #include "services/game_service.h"
+#include "services/qr_login.h"
 
 namespace services {
 namespace {
@@ -68,7 +70,6 @@ std::optional<std::string> privateKeyText(Context& context) {
 
 // How long a QR-login session waits for its scan and answer.
 constexpr double kQrSessionLifetime = 300;
-constexpr const char* kQrGameDefault = "rk7gc";
 
 std::string randomHex(size_t count) {
   std::string bytes(count, '\0');
@@ -88,13 +89,6 @@ std::string accountOfToken(Context& context, const std::string& token) {
   return found->account;
 }
 
-std::optional<nlohmann::json> qrSession(Context& context, const char* column, const std::string& value) {
-  if (value.empty()) return std::nullopt;
-  auto rows = context.store().query(std::string("SELECT * FROM qr_sessions WHERE ") + column + " = ?", {value});
-  if (rows.empty()) return std::nullopt;
-  return rows[0];
-}
-
 bool qrExpired(Context& context, const nlohmann::json& session) {
   return context.now() - session.value("created", 0.0) > kQrSessionLifetime;
 }
@@ -104,7 +98,7 @@ Reply qrLogin(Context& context, const nlohmann::json& parameters) {
   if (account.empty() || base::text::asciiLower(account) != base::text::asciiLower(textOf(parameters, "account"))) {
     return Reply::statusTips(0, "登录已失效，请重新登录");
   }
-  auto session = qrSession(context, "cid", textOf(parameters, "cid"));
+  auto session = findQrLoginSession(context, "cid", textOf(parameters, "cid"));
   if (!session) return Reply::statusTips(0, "二维码已失效");
   if (qrExpired(context, *session)) return Reply::statusTips(0, "二维码已过期，请刷新");
   if (textOf(*session, "state") != "waiting") return Reply::statusTips(0, "二维码已被使用");
@@ -117,7 +111,7 @@ Reply qrLogin(Context& context, const nlohmann::json& parameters) {
 }
 
 Reply qrConfirm(Context& context, const nlohmann::json& parameters) {
-  auto session = qrSession(context, "confirm_id", textOf(parameters, "confirm_id"));
+  auto session = findQrLoginSession(context, "confirm_id", textOf(parameters, "confirm_id"));
   if (!session) return Reply::statusTips(0, "登录请求不存在");
   std::string account = accountOfToken(context, textOf(parameters, "uuid"));
   if (account.empty() || base::text::asciiLower(account) != base::text::asciiLower(textOf(*session, "account"))) {
@@ -150,6 +144,35 @@ Reply handle(Request& request, Context& context) {
 
 }  // namespace
 
+std::string qrLoginCode(const std::string& cid, const std::string& game) {
+  return nlohmann::json{{"cid", cid}, {"game", game}, {"type", 1}}.dump();
+}
+
+QrLoginSession openQrLoginSession(Context& context, const std::string& game) {
+  QrLoginSession session;
+  session.cid = randomHex(16);
+  unsigned char random[3];
+  RAND_bytes(random, sizeof random);
+  session.serial = 100000 + ((random[0] << 16 | random[1] << 8 | random[2]) % 900000);
+  context.store().run("INSERT INTO qr_sessions (cid, game, state, serial, created) VALUES (?, ?, 'waiting', ?, ?)",
+                      {session.cid, game, session.serial, context.now()});
+  session.code = qrLoginCode(session.cid, game);
+  return session;
+}
+
+std::optional<nlohmann::json> findQrLoginSession(Context& context, const char* column, const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  auto rows = context.store().query(std::string("SELECT * FROM qr_sessions WHERE ") + column + " = ?", {value});
+  if (rows.empty()) return std::nullopt;
+  return rows[0];
+}
+
+std::string qrLoginState(Context& context, const nlohmann::json& session) {
+  std::string state = textOf(session, "state");
+  if (qrExpired(context, session) && (state == "waiting" || state == "scanned")) return "expired";
+  return state;
+}
+
 CipherOutcome decipherActivityParameters(Context& context, const std::optional<std::string>& data,
                                          nlohmann::json& parameters) {
   auto pem = privateKeyText(context);
@@ -179,28 +202,21 @@ ServiceDefinition activityService() {
     router.post("/app/device/*", [&context](Request& request) { return handle(request, context); });
     // The other client's side of the QR-code login.
     router.post("/app/qrlogin/session", [&context](Request& request) {
-      std::string game = request.parameter("game", kQrGameDefault);
+      std::string game = request.parameter("game", kQrLoginDefaultGame);
       if (!base::text::isValidUTF8(game)) return Reply::error(400, "game must be UTF-8 text");
       if (game.empty() || game.size() > 32) return Reply::statusTips(0, "参数错误");
-      std::string cid = randomHex(16);
-      unsigned char random[3];
-      RAND_bytes(random, sizeof random);
-      long serial = 100000 + ((random[0] << 16 | random[1] << 8 | random[2]) % 900000);
-      context.store().run(
-          "INSERT INTO qr_sessions (cid, game, state, serial, created) VALUES (?, ?, 'waiting', ?, ?)",
-          {cid, game, serial, context.now()});
-      nlohmann::json code = {{"cid", cid}, {"game", game}, {"type", 1}};
-      return Reply::statusTips(1, "", {{"cid", cid}, {"serial", serial}, {"code", code.dump()}});
+      auto session = openQrLoginSession(context, game);
+      return Reply::statusTips(1, "", {{"cid", session.cid}, {"serial", session.serial}, {"code", session.code}});
     });
     router.get("/app/qrlogin/session", [&context](Request& request) {
-      auto session = qrSession(context, "cid", request.parameter("cid", ""));
+      auto session = findQrLoginSession(context, "cid", request.parameter("cid", ""));
       if (!session) return Reply::statusTips(0, "二维码已失效");
-      std::string state = textOf(*session, "state");
-      if (qrExpired(context, *session) && (state == "waiting" || state == "scanned")) state = "expired";
+      std::string state = qrLoginState(context, *session);
       nlohmann::json extra = {{"state", state}};
       if (state == "confirmed") extra["account"] = (*session)["account"];
       return Reply::statusTips(1, "", extra);
     });
+    addQrLoginPage(router, context);
   };
   return definition;
 }

@@ -172,7 +172,9 @@ class ChatSessions {
 
   void add(const std::shared_ptr<WebSocket>& socket) {
     std::lock_guard lock(mutex_);
-    sessions_[socket.get()] = Session{socket};
+    Session session;
+    session.socket = socket;
+    sessions_[socket.get()] = std::move(session);
   }
   void remove(const WebSocket* socket) {
     std::lock_guard lock(mutex_);

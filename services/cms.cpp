@@ -7,8 +7,8 @@
 //   each {"cid", "name", "data": its items};
 // - any other event, and a game, answers "status" 1: "data" is the page of its items
 //   (cms_event_articles, or the items whose "gameSrc" is the game);
-// "isPage" is 1 while more follows. Item pictures ("litPic") stored as "/media/<name>" are
-// answered as addresses on the media service.
+// "isPage" is 1 while more follows. Item pictures ("litPic") and videos ("url") stored as
+// "/media/<name>" are answered as addresses on the media service.
 //
 // The articles' own pages: services/cms_articles.cpp.
 //
@@ -58,21 +58,13 @@ nlohmann::json slice(const nlohmann::json& all, const Page& page, bool& more) {
   return out;
 }
 
-// Entries as stored, their pictures on the media service.
+// Entries as stored, their pictures and videos on the media service.
 nlohmann::json entries(Context& context, const nlohmann::json& rows) {
   auto out = nlohmann::json::array();
-  std::string media = context.address("media");
   for (const auto& row : rows) {
     nlohmann::json entry;
     if (!parseJson(row.value("entry", std::string()), entry) || !entry.is_object()) continue;
-    auto picture = entry.find("litPic");
-    if (picture != entry.end() && picture->is_string() && !media.empty()) {
-      std::string path = picture->get<std::string>();
-      if (path.rfind("/media/", 0) == 0) {
-        if (media.back() == '/') media.pop_back();
-        *picture = media + path;
-      }
-    }
+    resolveMediaPictures(context, entry, {"litPic", "url"});
     out.push_back(std::move(entry));
   }
   return out;

@@ -12,22 +12,6 @@ namespace services {
 
 namespace {
 
-std::string cmsArticleEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string cmsArticleText(const nlohmann::json& entry, const char* key) {
   auto found = entry.find(key);
   return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
@@ -41,15 +25,15 @@ Reply cmsArticlePage(Context& context, const std::string& path) {
     if (!parseJson(row.value("entry", std::string()), entry) || !entry.is_object()) continue;
     if (cmsArticleText(entry, "url") != path) continue;
     resolveMediaPictures(context, entry, {"litPic"});
-    std::string title = cmsArticleEscaped(cmsArticleText(entry, "title"));
-    std::string from = cmsArticleEscaped(cmsArticleText(entry, "from"));
+    std::string title = htmlEscaped(cmsArticleText(entry, "title"));
+    std::string from = htmlEscaped(cmsArticleText(entry, "from"));
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>";
-    html += "<h1>" + title + "</h1><p class=\"meta\">" + cmsArticleEscaped(cmsArticleText(entry, "createTime"));
+    html += "<h1>" + title + "</h1><p class=\"meta\">" + htmlEscaped(cmsArticleText(entry, "createTime"));
     if (!from.empty()) html += " 来源：" + from;
     html += "</p>";
     std::string picture = cmsArticleText(entry, "litPic");
-    if (!picture.empty()) html += "<img src=\"" + cmsArticleEscaped(picture) + "\">";
-    html += "<p>" + cmsArticleEscaped(cmsArticleText(entry, "summary")) + "</p></body></html>";
+    if (!picture.empty()) html += "<img src=\"" + htmlEscaped(picture) + "\">";
+    html += "<p>" + htmlEscaped(cmsArticleText(entry, "summary")) + "</p></body></html>";
     return Reply::text(std::move(html), "text/html; charset=utf-8");
   }
   return Reply::error(404, "not found");

@@ -39,9 +39,19 @@ bool gamesTourWait(const std::function<bool()>& done, double seconds = 20);
 std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::string& addressesFile,
                                               double realSeconds = 15);
 
+// The kestrel-services addresses file the app uses (their admin token lies beside it).
+void setServicesAddressesFile(const std::string& addressesFile);
+// Tells those services which device receives the SMS they send (a push device token in hex;
+// empty: none). False when they cannot be told (no admin token, no reply).
+bool sendSmsTo(const std::string& deviceToken);
+
 // Visits each tab and every screen reachable from the shell, writing one PNG per screen
-// into `folder` and printing each path to `out`. False when a picture could not be written.
+// into `folder` and printing each path to `out`, and their list with what each shows as the
+// table pictures.md. False when a picture could not be written or has no caption.
 bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out);
+
+// What the tour's picture `name` shows (apps/kestrel/tour_pictures.cpp), or nothing.
+std::optional<std::string> tourPictureCaption(const std::string& name);
 
 // The stops for the welcome page and the skin chooser; `shoot` writes the screen under a name.
 bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
@@ -51,9 +61,6 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
                    const std::string& name);
 
-// The kestrel-services addresses file the app uses; the security stops read the SMS code
-// that binds the token at those services' admin endpoint (the admin token lies beside it).
-void setTourAddressesFile(const std::string& addressesFile);
 // The stops for the security pages of the tools tab.
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.

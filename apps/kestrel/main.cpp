@@ -1,10 +1,14 @@
-// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] [--push JSON]
+// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--screenshots DIR]
+//         [--open-url URL] [--push JSON]
 //
 // The Kestrel app in its own process, on a home folder shared with VESKO: the app's own
 // files under <home>/app, the app group under <home>/groups, and kestrel-services (the one
 // running on <home>/services, else started here on that folder with its seed data).
-//   With a display (or --window) it opens the phone screen in a window until it is closed: at
-//   --scale window pixels per point, else 2 when that fits the display, else 1, else what fits.
+//   With a display (or --window) it opens the phone screen in a window until it is closed (or
+//   SIGTERM, SIGINT): at --scale window pixels per point, else 2 when that fits the display,
+//   else 1, else what fits. The phone's camera is the picture or video --camera names, else
+//   the machine's camera; its album shows the desktop's pictures folder beside its own; the
+//   SMS the services send show on its banner.
 //   Without one (or with --screenshots DIR) it launches, visits each tab and every screen
 //   the shell reaches, writes one PNG per screen, prints their paths and exits.
 //   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
@@ -30,13 +34,19 @@
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/base/desktop.h"
+#include "platform/base/log.h"
 #include "platform/extension/url_handlers.h"
+#include "platform/media/capture/capture.h"
+#include "platform/media/photos/photo_library.h"
+#include "platform/media/video/video_decoder.h"
 #include "platform/net/transport.h"
 #include "platform/net/url.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/render/window_host.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
 #include "services/kestrel_services.h"
 
 namespace {
@@ -53,6 +63,7 @@ struct Options {
   std::string openURL;
   std::string push;
   std::string scale;
+  std::string camera;
   bool window = false;
 };
 
@@ -75,8 +86,8 @@ std::string addressesFileOf(const Options& options) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] "
-               "[--push JSON]\n");
+               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--screenshots DIR] "
+               "[--open-url URL] [--push JSON]\n");
   return 2;
 }
 
@@ -124,6 +135,29 @@ int queuePush(const std::string& json, const std::string& addressesFile) {
   return 0;
 }
 
+// The phone's camera: the picture or video file given, else (in a window) the machine's
+// camera, else none, as on a phone without one. What it is, for the log; nothing when the file
+// is neither a picture nor a video.
+std::optional<std::string> installCamera(const std::string& file, bool interactive) {
+  if (!file.empty()) {
+    std::string problem;
+    auto source = media::FrameSource::file(file, &problem);
+    if (!source) {
+      std::fprintf(stderr, "kestrel: --camera: %s\n", problem.c_str());
+      return std::nullopt;
+    }
+    media::Camera::install(source);
+    return "the camera sees " + file;
+  }
+  if (interactive) {
+    if (auto cameras = media::cameraDevices(); !cameras.empty()) {
+      media::Camera::install(media::FrameSource::device("video4linux2", cameras.front()));
+      return "the camera is " + cameras.front();
+    }
+  }
+  return std::string("no camera (--camera FILE holds a picture or a video up to one)");
+}
+
 // Registers this program as the handler of the scheme for the home's app groups.
 void registerURLHandler(const Options& options) {
   char self[4096];
@@ -137,6 +171,19 @@ void registerURLHandler(const Options& options) {
     std::fprintf(stderr, "kestrel: cannot register the %s scheme: %s\n", kScheme,
                  registered.error->localizedDescription.c_str());
   }
+}
+
+// The screens go while every shared manager they use still stands (the program's end destroys
+// process-wide state in an order of its own): every window is emptied and hidden, what the
+// run loop still holds for them is dropped, and then the delegate with its tab bar goes.
+void closeScreens(std::shared_ptr<AppDelegate>& app) {
+  for (const auto& window : ui::Application::shared()->windows()) {
+    window->setRootViewController(nullptr);
+    window->setHidden(true);
+  }
+  base::RunLoop::main().reset();
+  app.reset();
+  base::RunLoop::main().reset();
 }
 
 std::string absolute(const std::string& path) {
@@ -156,7 +203,8 @@ int main(int argc, char** argv) {
                                       {"--screenshots", &options.screenshots},
                                       {"--open-url", &options.openURL},
                                       {"--push", &options.push},
-                                      {"--scale", &options.scale}},
+                                      {"--scale", &options.scale},
+                                      {"--camera", &options.camera}},
                                      {{"--window", &options.window}})) {
     return usage();
   }
@@ -205,6 +253,20 @@ int main(int argc, char** argv) {
   bool interactive = options.screenshots.empty() && (options.window || program_support::hasDisplay());
   std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
   screenshots = absolute(screenshots);
+
+  auto camera = installCamera(options.camera.empty() ? std::string() : absolute(options.camera), interactive);
+  if (!camera) return 2;
+  // The desktop's own pictures, as an album beside the app's (not in the tour, whose pictures
+  // are the same on every machine).
+  std::optional<std::string> desktopPictures = interactive ? base::desktop::userDirectory("PICTURES") : std::nullopt;
+  if (desktopPictures) {
+    media::PhotoLibrary::addAlbumFolder(base::files::lastComponent(*desktopPictures), *desktopPictures);
+  }
+  // In a window the SMS the services send arrive on this device's banner (when this program may
+  // tell them so); the tour asks for the one it reads itself, none before.
+  kestrel_program::setServicesAddressesFile(addressesFileOf(options));
+  const bool smsHere =
+      kestrel_program::sendSmsTo(interactive ? base::codec::hexEncode(deviceToken()) : std::string()) && interactive;
 
   registerKestrelClasses();
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
@@ -255,6 +317,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kestrel: cannot open a window: %s\n", problem.c_str());
       status = 1;
     } else {
+      // What the desktop gives the phone (the lines go to the launch's log when the output is no
+      // terminal).
+      char scaleText[32];
+      std::snprintf(scaleText, sizeof scaleText, "%g", window.scale());
+      base::log::info("kestrel", std::string("the phone's screen at ") + scaleText +
+                                     " window pixels a point; Ctrl+Shift+Z shakes the phone");
+      base::log::info("kestrel", *camera + "; the services' QR-login page: " +
+                                     base::Config::serviceAddress("activity") + "app/qrlogin/");
+      const std::string beside = desktopPictures ? *desktopPictures + " beside " : std::string();
+      base::log::info("kestrel", "the album shows " + beside + media::PhotoLibrary::rootFolder());
+      base::log::info("kestrel", smsHere ? "the SMS the services send show on the phone's banner"
+                                         : "the SMS the services send are in their request log only");
       auto* shown = &window;
       auto watcher = base::Timer::scheduled(0.1, true, [shown](base::Timer&) {
         if (stopRequested) shown->stop();
@@ -268,12 +342,12 @@ int main(int argc, char** argv) {
     // The welcome page stays until the tour has drawn it, however slowly this machine runs.
     if (auto welcome = app->welcomeView()) welcome->holdStay();
     kestrel_program::settle(0.3);
-    kestrel_program::setTourAddressesFile(addressesFileOf(options));
     status = kestrel_program::runScreenshotTour(app, screenshots, out) ? 0 : 1;
   }
   std::fflush(out);
   if (receiver) receiver->release();
   push->stop();
+  closeScreens(app);
   if (embedded) embedded->stop();
   std::fclose(out);
   return status;

@@ -1,5 +1,8 @@
 // The screenshot tour: the four tabs, then the screens the shell opens by itself.
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
@@ -53,7 +56,39 @@ std::optional<net::RawReply> sendAdminRequest(net::Request request, const std::s
 
 namespace {
 
+std::string& servicesAddressesFile() {
+  static std::string file;
+  return file;
+}
+
+}  // namespace
+
+void setServicesAddressesFile(const std::string& addressesFile) { servicesAddressesFile() = addressesFile; }
+
+bool sendSmsTo(const std::string& deviceToken) {
+  net::Request request;
+  request.method = "POST";
+  request.url = base::Config::serviceAddress("account") + "_admin/sms-device";
+  request.headers.set("Content-Type", "application/json");
+  request.body = nlohmann::json{{"token", deviceToken}}.dump();
+  auto reply = sendAdminRequest(std::move(request), servicesAddressesFile());
+  return reply && !reply->error && reply->response.statusCode == 200;
+}
+
+namespace {
+
+// The pictures written so far, with what each shows.
+std::vector<std::pair<std::string, std::string>>& tourPictures() {
+  static std::vector<std::pair<std::string, std::string>> pictures;
+  return pictures;
+}
+
 bool shoot(const std::string& folder, const std::string& name, std::FILE* out) {
+  auto caption = tourPictureCaption(name);
+  if (!caption) {
+    std::fprintf(stderr, "kestrel: the tour's picture %s has no words in apps/kestrel/tour_pictures.cpp\n", name.c_str());
+    return false;
+  }
   settle(0.2);
   auto path = base::files::join(folder, name + ".png");
   auto image = ui::Renderer::renderScreen();
@@ -68,7 +103,15 @@ bool shoot(const std::string& folder, const std::string& name, std::FILE* out) {
   }
   std::fprintf(out, "%s\n", path.c_str());
   std::fflush(out);
+  tourPictures().emplace_back(name, *caption);
   return true;
+}
+
+// The table of the pictures written, in their order (README.md's list of them).
+bool writePictureList(const std::string& folder) {
+  std::string table = "| picture | what it shows |\n| --- | --- |\n";
+  for (const auto& [name, caption] : tourPictures()) table += "| `" + name + "` | " + caption + " |\n";
+  return base::files::writeAtomic(base::files::join(folder, "pictures.md"), table);
 }
 
 }  // namespace
@@ -166,7 +209,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
     base::log::error("tour", "no resource provides the picture \"" + name + "\"");
     ok = false;
   }
-  return ok;
+  return writePictureList(folder) && ok;
 }
 
 }  // namespace kestrel_program

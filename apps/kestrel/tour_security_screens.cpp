@@ -1,8 +1,9 @@
 // The tour's stops for the security pages the tools tab opens: the token settings page, the
 // game protection page, the QR-code scanner and its confirmation page, drawn once the app's
-// token is bound to the logged-in player's passport.
+// token is bound to the logged-in player's passport (with the code of the SMS banner).
 #include <cstdio>
 #include <optional>
+#include <regex>
 
 #include <nlohmann/json.hpp>
 
@@ -18,17 +19,14 @@
 #include "platform/base/config.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
-#include "platform/net/transport.h"
+#include "platform/sdk/push.h"
+#include "platform/ui/components/notification_banner.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
 
 namespace kestrel_program {
 
 namespace {
-
-std::string& tourAddressesFile() {
-  static std::string file;
-  return file;
-}
 
 // Runs the main loop until `done` holds, at most `seconds`.
 bool tourWait(const std::function<bool()>& done, double seconds = 20) {
@@ -36,35 +34,38 @@ bool tourWait(const std::function<bool()>& done, double seconds = 20) {
   return done();
 }
 
-// The last SMS code kestrel-services sent to `phone`, read at its admin endpoint: the tour's
-// stand-in for the player reading the message on the phone.
-std::optional<std::string> tourSmsCode(const std::string& phone) {
-  net::Request request;
-  request.method = "GET";
-  request.url = base::Config::serviceAddress("account") + "_admin/sms?phone=" + phone;
-  auto reply = sendAdminRequest(std::move(request), tourAddressesFile());
-  if (!reply) return std::nullopt;
-  const auto& got = *reply;
-  if (got.error || got.response.statusCode != 200) return std::nullopt;
-  auto body = base::JSON::parse(got.body);
-  if (!body || !body->is_object() || !(*body)["code"].is_string()) return std::nullopt;
-  return (*body)["code"].get<std::string>();
+// The code of the SMS that arrives on the phone's banner, read as the player reads it (the
+// banner drawn, then tapped away).
+std::optional<std::string> tourSmsCode(const std::function<bool(const std::string&)>& shoot, bool& ok) {
+  auto& banner = ui::NotificationBanner::shared();
+  sdk::PushService::shared()->poll();
+  bool shown = tourWait([&banner] { return banner.isVisible(); });
+  sendSmsTo("");  // no other banner over the later pages
+  if (!shown) return std::nullopt;
+  ok = shoot("security-sms-banner") && ok;
+  std::smatch code;
+  std::string text = banner.textLabel()->text();
+  bool found = std::regex_search(text, code, std::regex("[0-9]{6}"));
+  if (banner.isVisible()) ui::input::tap(banner.window());
+  return found ? std::optional<std::string>(code.str()) : std::nullopt;
 }
 
 // Binds the app's token to the logged-in passport as the token pages do: the passport login
 // sends an SMS code to the passport's phone, the code opens the session and the bind uses it.
 // True when the token is bound.
-bool bindTourToken() {
+bool bindTourToken(const std::function<bool(const std::string&)>& shoot, bool& ok) {
   auto tokens = TVQAuthTokenManager::sharedManager();
   if (!tourWait([&tokens] { return tokens->token() != nullptr; })) return false;
   auto bound = std::make_shared<std::optional<bool>>();
   tokens->queryBindAccount([bound](bool flag, std::int32_t status, const auto&) { *bound = status == 0 && flag; });
   if (tourWait([bound] { return bound->has_value(); }) && **bound) return true;
   if (tokens->shouldDownloadSessionIDed()) {
+    // The passport's SMS comes to this device's banner.
+    if (!sendSmsTo(sdk::PushService::shared()->deviceToken())) return false;
     auto status = std::make_shared<std::optional<std::int32_t>>();
     tokens->loginAuthCompletion([status](std::int32_t s, const auto&) { *status = s; });
     if (!tourWait([status] { return status->has_value(); }) || **status != 0) return false;
-    auto code = tourSmsCode(base::Config::get("tour.phone", "13800000001"));
+    auto code = tourSmsCode(shoot, ok);
     if (!code) return false;
     auto verified = std::make_shared<std::optional<bool>>();
     tokens->verifyPhoneMessge(*code, [verified](const std::optional<std::string>& id, std::int32_t, const auto&) {
@@ -79,16 +80,14 @@ bool bindTourToken() {
 
 }  // namespace
 
-void setTourAddressesFile(const std::string& addressesFile) { tourAddressesFile() = addressesFile; }
-
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   registerSecurityControllers();
-  bool bound = bindTourToken();
+  bool ok = true;
+  bool bound = bindTourToken(shoot, ok);
   if (!bound) std::fprintf(stderr, "kestrel: the tour could not bind the token to its passport\n");
   long start = 0;
   auto navigation = showToolsTab(app, &start);
   if (!navigation) return false;
-  bool ok = true;
   auto visit = [&](const ui::ViewControllerPtr& page, const std::string& name) {
     if (!page) return;
     page->setHidesBottomBarWhenPushed(true);

@@ -11,6 +11,7 @@
 #include "platform/base/sandbox.h"
 #include "platform/net/transport.h"
 #include "platform/net/url.h"
+#include "platform/ui/components/notification_banner.h"
 
 namespace sdk {
 namespace {
@@ -158,6 +159,10 @@ void PushService::poll() {
 }
 
 void PushService::deliver(const nlohmann::json& payload) {
+  if (auto message = base::JSON::object(payload, "sms"); !message.empty()) {
+    ui::NotificationBanner::shared().show(base::JSON::string(message, "from"), base::JSON::string(message, "text"));
+    return;
+  }
   auto handler = handler_.lock();
   switch (state_) {
     case ApplicationState::Active:

@@ -14,6 +14,9 @@
 // Opening a shown notification (the user taps it) gives handler(payload, Inactive) in the
 // background, and makes it the launch notification when the app is not running (kept in the
 // sandbox, so the next launch finds it).
+//
+// The same channel brings what the services send the device itself, never the app: a text
+// message {"sms": {"from", "text"}} shows as the system's banner (ui::NotificationBanner).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,7 +82,8 @@ class PushService : public std::enable_shared_from_this<PushService> {
   void poll();
   // Fetches finished so far.
   int completedFetches() const { return fetches_; }
-  // A payload arrives (from the service, or handed in by a test).
+  // A payload arrives (from the service, or handed in by a test): a text message for the
+  // device goes to its banner, anything else to the app as above.
   void deliver(const nlohmann::json& payload);
   // Notifications shown and not opened yet, oldest first.
   const std::vector<nlohmann::json>& shownNotifications() const { return shown_; }

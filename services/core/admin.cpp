@@ -68,6 +68,15 @@ void addAdminRoutes(Router& router, Context& context) {
     return Reply::json({{"ok", true}, {"queued", context.pendingPushes(key)}});
   });
 
+  router.post("/_admin/sms-device", [&context](Request& request) {
+    auto token = textArgument(request, "token");
+    if (!token || token->size() > 200 || token->find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return Reply::error(400, "sms-device needs a device token (hex)");
+    }
+    context.setSmsDevice(*token);
+    return Reply::json({{"ok", true}});
+  });
+
   router.post("/_admin/skew", [&context](Request& request) {
     auto seconds = parseNumber(textArgument(request, "seconds").value_or(""));
     if (!seconds || std::fabs(*seconds) > 10 * 365 * 86400.0) return Reply::error(400, "skew needs seconds");

@@ -5,6 +5,8 @@
 //   GET  /_admin/sms?phone=P                   {"phone", "code"} of the last code sent, or 404
 //   POST /_admin/push  token=T | alias=A, message=M (form, query or JSON body)
 //                                              queues M for the device token or the alias
+//   POST /_admin/sms-device  token=T           the device that receives the SMS sent (hex
+//                                              device token; empty: none)
 //   POST /_admin/skew?seconds=S                skew of the services' clock
 //   POST /_admin/fault?service=N&kind=K&count=C&value=V
 //                                              injects a fault into service N's next C replies

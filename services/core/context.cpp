@@ -6,6 +6,8 @@
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/text.h"
+#include "services/core/admin.h"
 #include "services/core/redact.h"
 #include "services/core/reply.h"
 #include "services/core/request.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr const char* kStoreFile = "services.sqlite";
 // Past this many subjects counted, those whose window has passed are dropped.
 constexpr size_t kMostActSubjects = 4096;
+// The number the services' text messages come from (the app's "support.sms" number).
+constexpr const char* kSmsSender = "1069012345";
 
 }  // namespace
 
@@ -90,11 +94,27 @@ double Context::clockSkew() const {
 }
 
 void Context::recordSms(const std::string& phone, const std::string& code) {
+  const std::string text = "您的验证码是" + code + "，请勿告诉他人。";
+  std::string device;
   {
     std::lock_guard lock(mutex_);
     smsCodes_[phone] = code;
+    device = smsDevice_;
   }
-  base::log::info("kestrel-services", "SMS code sent to " + maskPhone(phone) + " (read it at /_admin/sms)");
+  if (!device.empty()) enqueuePush(pushTokenKey(device), {{"sms", {{"from", kSmsSender}, {"text", text}}}});
+  requestLog_.write("sms to " + maskPhone(phone) + " from " + kSmsSender + ": " + text);
+  base::log::info("kestrel-services", "SMS sent to " + maskPhone(phone) + (device.empty() ? "" : " (and its device)") +
+                                          ", written in " + requestLog_.path());
+}
+
+void Context::setSmsDevice(const std::string& deviceToken) {
+  std::lock_guard lock(mutex_);
+  smsDevice_ = base::text::asciiLower(deviceToken);
+}
+
+std::string Context::smsDevice() const {
+  std::lock_guard lock(mutex_);
+  return smsDevice_;
 }
 
 std::optional<std::string> Context::lastSmsCode(const std::string& phone) const {

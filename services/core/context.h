@@ -47,9 +47,17 @@ class Context {
   void setClockSkew(double seconds);
   double clockSkew() const;
 
-  // Keeps the last code sent to a phone number (the log shows the number, never the code).
+  // Sends a code to a phone number: the message reaches the SMS device (a push of
+  // {"sms": {"from", "text"}} for its device token, which its push SDK shows as a banner) and
+  // the request log; the last code per number is kept for /_admin/sms. The program's own log
+  // shows the number only.
   void recordSms(const std::string& phone, const std::string& code);
   std::optional<std::string> lastSmsCode(const std::string& phone) const;
+  // The device that receives the SMS these services send, as the phone of every number: a push
+  // device token (hex), empty for none (the default: the codes are then in the request log
+  // only).
+  void setSmsDevice(const std::string& deviceToken);
+  std::string smsDevice() const;
 
   // Push messages waiting for a device token or alias, oldest first.
   void enqueuePush(const std::string& target, const nlohmann::json& message);
@@ -83,6 +91,7 @@ class Context {
   mutable std::mutex mutex_;
   double skew_ = 0;
   std::map<std::string, std::string> smsCodes_;
+  std::string smsDevice_;
   std::map<std::string, std::deque<std::string>> pushes_;
   struct ActCount {
     double ends = 0;

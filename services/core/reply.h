@@ -47,6 +47,9 @@ std::string contentTypeForName(const std::string& name);
 // JSON text for replies: invalid UTF-8 in strings is replaced instead of failing.
 std::string jsonText(const nlohmann::json& value);
 
+// Text for an HTML page: & < > " ' as their character references.
+std::string htmlEscaped(const std::string& text);
+
 // One "bytes=" range of a body of `total` bytes (RFC 9110 §14.1.2). None: no Range header, or
 // one the server may ignore (another unit, several ranges); Unsatisfiable (416): a range past
 // the end, or a "bytes=" range that does not parse (no numbers, a number that overflows).

@@ -40,7 +40,7 @@ std::string RequestLog::path() const { return base::files::join(folder_, "reques
 
 bool RequestLog::open() {
   if (!createPrivateFolder(folder_)) return false;
-  // The log is its user's alone, like everything in the data folder (an older one is narrowed).
+  // Its user's only: the lines name players, and the SMS lines hold their codes.
   int fd = ::open(path().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) ::fchmod(fd, 0600);
   file_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;

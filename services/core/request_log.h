@@ -1,7 +1,8 @@
 #pragma once
 // The request log: one line per request ("<service> <method> <target> → <status>", secrets
-// redacted) in <data>/logs/requests.log, rotated by size to requests.log.1 (one older file is
-// kept). The setting "services.request_log_level" chooses what is written: "info" (the
+// redacted) and one per text message the services send ("sms to <masked number> from <sender>:
+// <text>", the code in it) in <data>/logs/requests.log, readable by its user only, rotated by
+// size to requests.log.1 (one older file is kept). The setting "services.request_log_level" chooses what is written: "info" (the
 // default) the request line, "debug" the line with the redacted form fields, "off" nothing;
 // "services.request_log_bytes" is the size at which the file rotates (8 MiB by default).
 // Thread-safe.

@@ -37,8 +37,9 @@ TEST_F(KestrelServicesTest, NewsPhotoNewsAndVideoListsPageWithPicturesAndClips) 
     EXPECT_NE(first["data"][0]["aid"], second["data"][0]["aid"]);
     for (const auto& item : first["data"]) {
       EXPECT_EQ(item.value("litPic", std::string()).rfind(media, 0), 0u) << item.dump();
+      // A clip plays from the media service, as its picture shows.
       if (list.clips) {
-        EXPECT_NE(item.value("url", std::string()).find("/media/video-"), std::string::npos);
+        EXPECT_EQ(item.value("url", std::string()).rfind(media + "media/video-", 0), 0u) << item.dump();
       }
     }
   }

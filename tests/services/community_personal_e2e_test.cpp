@@ -108,7 +108,9 @@ TEST_F(CommunityPersonalTest, HostileParametersGetARefusalAndChangeNothing) {
         form[key] = bad;
         auto reply = act(act_, form, kPlayer1);
         ASSERT_TRUE(reply.is_object());
-        if (code(reply) == 1) EXPECT_TRUE(reply["data"]["list"].is_array());
+        if (code(reply) == 1) {
+          EXPECT_TRUE(reply["data"]["list"].is_array());
+        }
       }
     }
   }

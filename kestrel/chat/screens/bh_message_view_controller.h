@@ -89,6 +89,8 @@ class BHMessageViewController : public BHBaseRefreshTableViewController,
   bool _canRecord();
   void keyBoardHidden(bool ended);
   virtual void sendVoiceMessageWithLocalPath(const std::string& localPath, long duration);
+  // The cell's avatar tap (with its model) is left to the delegate's default.
+  using BHMessageCellDelegate::avatarViewSelcted;
   void avatarViewSelcted() {}
 
   // Table.

@@ -42,7 +42,9 @@ class TVQGameDraftBoxTableViewCell : public BaseTableViewCell {
 
   const std::shared_ptr<TVQGameDraftBoxCellModel>& cellModel() const { return cellModel_; }
   void setCellModel(const std::shared_ptr<TVQGameDraftBoxCellModel>& model);
+  // The draft box's own editing look; the table's editing state is the cell's as before.
   void setEditing(bool editing);
+  void setEditing(bool editing, bool animated) override { ui::TableViewCell::setEditing(editing, animated); }
   void setHightLight(bool highlighted);
   void setTweetItem(const std::shared_ptr<TVQGameTweetItem>& item);
   void reUploadClicked();

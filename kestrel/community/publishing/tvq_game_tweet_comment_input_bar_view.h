@@ -84,7 +84,9 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   const std::shared_ptr<ui::Button>& moreButton();
   const std::shared_ptr<ui::Button>& emojiButton();
   const std::shared_ptr<ui::Button>& sendButton();
+  // The sliding panel; the responder's own input view (none) stays as it is.
   const std::shared_ptr<VRAutoHeightTextViewInputView>& inputView();
+  using ui::View::inputView;
   bool hasInputView() const { return static_cast<bool>(inputView_); }
 
   long diggCount() const { return diggCount_; }

@@ -5,7 +5,11 @@
 namespace UIApplicationVRKeyWindow {
 namespace {
 
-bool isPlainWindow(const ui::WindowPtr& window) { return window && typeid(*window) == typeid(ui::Window); }
+bool isPlainWindow(const ui::WindowPtr& window) {
+  if (!window) return false;
+  const ui::Window& shown = *window;
+  return typeid(shown) == typeid(ui::Window);
+}
 
 }  // namespace
 

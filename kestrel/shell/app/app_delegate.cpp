@@ -293,6 +293,10 @@ void AppDelegate::redirectNSLogToDocumentFolder() {
   std::fflush(stderr);
   if (!std::freopen(path.c_str(), "a+", stdout)) return;
   std::freopen(path.c_str(), "a+", stderr);
+  // A file gets whole buffers by default: each line goes as it is written, so the log holds
+  // what happened while the app runs (and up to a crash).
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::setvbuf(stderr, nullptr, _IOLBF, 0);
   logFilePath_ = path;
   // The settings page's log mail keeps this file, which stays open for the whole run.
   TVQLogArchive::setCurrentLogFile(path);

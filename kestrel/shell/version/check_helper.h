@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace base {
-class Error;
+struct Error;
 }
 namespace net {
 class HTTPOperation;

@@ -29,7 +29,8 @@ std::shared_ptr<ui::TableViewCell> TVQZGTableViewCell::object(const std::shared_
   if (model->targetName) {
     name = *model->targetName;
   } else {
-    name = ui::className(typeid(*model));
+    const auto& item = *model;
+    name = ui::className(typeid(item));
     if (!name.empty()) name.erase(0, 1);
   }
   std::shared_ptr<ui::TableViewCell> cell;

@@ -46,9 +46,14 @@ BHKeyBoard::~BHKeyBoard() {
   // plain windows.
   auto application = ui::Application::shared();
   auto key = application->keyWindow();
-  if (key && typeid(*key) == typeid(ui::Window)) return;
+  auto plain = [](const ui::WindowPtr& window) {
+    if (!window) return false;
+    const ui::Window& shown = *window;
+    return typeid(shown) == typeid(ui::Window);
+  };
+  if (plain(key)) return;
   for (const auto& window : application->windows())
-    if (window && typeid(*window) == typeid(ui::Window)) window->makeKeyAndVisible();
+    if (plain(window)) window->makeKeyAndVisible();
 }
 
 const std::shared_ptr<BHImageSelectPanel>& BHKeyBoard::imageSelectView() {

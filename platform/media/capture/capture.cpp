@@ -1,11 +1,18 @@
 #include "platform/media/capture/capture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/queue.h"
+#include "platform/media/video/video_decoder.h"
 
 namespace media {
 namespace {
@@ -49,6 +56,115 @@ class SequenceSource : public FrameSource {
   ui::ImagePtr loaded_;
 };
 
+// A picture file, read again when its size or modification date changes (a file that stops
+// being a picture leaves the last picture in front of the camera; none yet: a dark frame).
+class PictureFileSource : public FrameSource {
+ public:
+  PictureFileSource(std::string path, ui::ImagePtr picture) : path_(std::move(path)), picture_(std::move(picture)) {
+    if (picture_) stamp_ = stampOf(path_);
+  }
+  ui::ImagePtr frame(long) override {
+    auto stamp = stampOf(path_);
+    if (stamp != stamp_) {
+      stamp_ = stamp;
+      if (auto changed = ui::Image::withContentsOfFile(path_)) picture_ = std::move(changed);
+    }
+    return picture_;
+  }
+
+ private:
+  static std::pair<double, std::uint64_t> stampOf(const std::string& path) {
+    return {base::files::modificationDate(path), base::files::size(path)};
+  }
+  std::string path_;
+  ui::ImagePtr picture_;
+  std::pair<double, std::uint64_t> stamp_;
+};
+
+// A video file that plays round and round, on the run loop's clock, from the camera's start.
+class VideoFileSource : public FrameSource {
+ public:
+  explicit VideoFileSource(std::unique_ptr<VideoDecoder> decoder) : decoder_(std::move(decoder)) {}
+  void start() override {
+    if (users_++ == 0) startedAt_ = base::Clock::monotonic();
+  }
+  void stop() override {
+    if (users_ > 0) --users_;
+  }
+  ui::ImagePtr frame(long) override {
+    double time = users_ > 0 ? base::Clock::monotonic() - startedAt_ : 0;
+    double duration = decoder_->info().duration;
+    if (duration > 0) time = std::fmod(time, duration);
+    auto shown = decoder_->frameAt(time);
+    if (!shown) return nullptr;
+    return ui::Image::withBitmap(std::move(shown.value->bitmap));
+  }
+
+ private:
+  std::unique_ptr<VideoDecoder> decoder_;
+  int users_ = 0;
+  double startedAt_ = 0;
+};
+
+// An FFmpeg input device read on a thread of its own while a session uses it.
+class DeviceSource : public FrameSource {
+ public:
+  DeviceSource(std::string format, std::string name) : format_(std::move(format)), name_(std::move(name)) {}
+  ~DeviceSource() override { end(); }
+
+  void start() override {
+    std::lock_guard lock(mutex_);
+    if (users_++ > 0) return;
+    aborting_ = false;
+    reader_ = std::thread([this] { read(); });
+  }
+  void stop() override {
+    {
+      std::lock_guard lock(mutex_);
+      if (users_ == 0 || --users_ > 0) return;
+    }
+    end();
+  }
+  ui::ImagePtr frame(long) override {
+    std::lock_guard lock(mutex_);
+    return latest_;
+  }
+
+ private:
+  void end() {
+    aborting_ = true;
+    if (reader_.joinable()) reader_.join();
+    std::lock_guard lock(mutex_);
+    latest_.reset();
+  }
+  void read() {
+    auto opened = VideoDecoder::openDevice(format_, name_, &aborting_);
+    if (!opened) {
+      if (!aborting_) base::log::warning("camera", name_ + ": " + opened.error->localizedDescription);
+      return;
+    }
+    auto& decoder = *opened.value;
+    while (!aborting_) {
+      auto next = decoder->nextFrame();
+      if (!next || !next.value->has_value()) {
+        std::string why = next ? std::string("it stopped") : next.error->localizedDescription;
+        if (!aborting_) base::log::warning("camera", name_ + ": " + why);
+        return;
+      }
+      auto picture = ui::Image::withBitmap(std::move((*next.value)->bitmap));
+      std::lock_guard lock(mutex_);
+      latest_ = std::move(picture);
+    }
+  }
+
+  const std::string format_, name_;
+  std::mutex mutex_;
+  int users_ = 0;
+  std::atomic<bool> aborting_{false};
+  std::thread reader_;
+  ui::ImagePtr latest_;
+};
+
 base::Error captureError(long code, const std::string& text) { return base::Error(kCaptureErrorDomain, code, text); }
 
 }  // namespace
@@ -72,6 +188,32 @@ std::shared_ptr<FrameSource> FrameSource::folder(const std::string& path) {
   }
   if (files.empty()) return nullptr;
   return std::make_shared<SequenceSource>(std::move(files));
+}
+
+std::shared_ptr<FrameSource> FrameSource::file(const std::string& path, std::string* problem) {
+  if (!base::files::exists(path)) return std::make_shared<PictureFileSource>(path, nullptr);
+  // Enough of the file to tell a picture by its signature (a video may be large).
+  std::ifstream in(path, std::ios::binary);
+  char bytes[64];
+  in.read(bytes, sizeof bytes);
+  if (!in && in.gcount() <= 0) {
+    if (problem) *problem = "cannot read " + path;
+    return nullptr;
+  }
+  if (ui::sniffImageFormat(std::string_view(bytes, static_cast<size_t>(in.gcount())))) {
+    auto picture = ui::Image::withContentsOfFile(path);
+    if (picture) return std::make_shared<PictureFileSource>(path, std::move(picture));
+    if (problem) *problem = path + " is no picture that can be read";
+    return nullptr;
+  }
+  auto video = VideoDecoder::open(path, nullptr);
+  if (video && (*video.value)->info().hasVideo) return std::make_shared<VideoFileSource>(std::move(*video.value));
+  if (problem) *problem = path + " is neither a picture nor a video";
+  return nullptr;
+}
+
+std::shared_ptr<FrameSource> FrameSource::device(const std::string& format, const std::string& name) {
+  return std::make_shared<DeviceSource>(format, name);
 }
 
 std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice() {
@@ -124,10 +266,16 @@ base::Result<std::shared_ptr<CaptureDeviceInput>> CaptureDeviceInput::create(con
 
 CaptureSession::~CaptureSession() {
   if (timer_) timer_->invalidate();
+  if (started_) started_->stop();
 }
 
 void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
-  if (canAddInput(input)) input_ = std::move(input);
+  if (!canAddInput(input)) return;
+  input_ = std::move(input);
+  if (timer_) {  // running already: the source is in use from now on
+    started_ = input_->device()->source();
+    started_->start();
+  }
 }
 
 void CaptureSession::addOutput(std::shared_ptr<CaptureMetadataOutput> output) {
@@ -143,6 +291,10 @@ void CaptureSession::addOutput(std::shared_ptr<CapturePhotoOutput> output) {
 
 void CaptureSession::startRunning() {
   if (timer_) return;
+  if (input_) {
+    started_ = input_->device()->source();
+    started_->start();
+  }
   std::weak_ptr<CaptureSession> weak = weak_from_this();
   timer_ = base::Timer::scheduled(frameInterval_, true, [weak](base::Timer& timer) {
     if (auto self = weak.lock()) {
@@ -160,6 +312,8 @@ void CaptureSession::stopRunning() {
   if (!timer_) return;
   timer_->invalidate();
   timer_.reset();
+  if (started_) started_->stop();
+  started_.reset();
 }
 
 void CaptureSession::captureFrame() {

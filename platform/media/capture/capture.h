@@ -1,8 +1,9 @@
 #pragma once
-// Camera capture without a camera: the "camera" shows the pictures of a frame source (an
-// image file, a folder of pictures shown in turn, or pictures a test hands over). A running
-// session takes a frame every frameInterval seconds of the run loop's clock, reads QR codes
-// in it for its metadata outputs and keeps it for photos and the preview.
+// Camera capture: the "camera" shows the pictures of a frame source (the desktop's camera
+// through FFmpeg's device input, a picture or video file held up to it, a folder of pictures
+// shown in turn, or pictures a test hands over). A running session takes a frame every
+// frameInterval seconds of the run loop's clock, reads QR codes in it for its metadata outputs
+// and keeps it for photos and the preview.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +27,10 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // The picture the camera sees at frame `index` (null: a dark frame).
   virtual ui::ImagePtr frame(long index) = 0;
+  // A running session uses the source between start() and stop(), which pair up (a device is
+  // open only meanwhile).
+  virtual void start() {}
+  virtual void stop() {}
 
   static std::shared_ptr<FrameSource> image(ui::ImagePtr picture);
   // Null when the file is no picture.
@@ -33,6 +38,15 @@ class FrameSource {
   // The pictures of a folder in name order, one a frame, round and round; files that are no
   // picture are skipped. Null when the folder holds no picture.
   static std::shared_ptr<FrameSource> folder(const std::string& path);
+  // A file held up to the camera: a picture, read again whenever the file changes (a file not
+  // there yet counts as a picture to come), or a video, playing round and round on the run
+  // loop's clock while the camera runs. Null (and why, in `problem`) when the file is neither.
+  static std::shared_ptr<FrameSource> file(const std::string& path, std::string* problem = nullptr);
+  // What an FFmpeg input device delivers (VideoDecoder::openDevice), read on a thread of its
+  // own while the camera runs; the frame is the last one delivered (null before the first or
+  // when the device fails, which the log tells).
+  // A camera of the machine: device("video4linux2", one of cameraDevices()).
+  static std::shared_ptr<FrameSource> device(const std::string& format, const std::string& name);
 };
 
 class CaptureDevice {
@@ -122,6 +136,7 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   void addOutput(std::shared_ptr<CapturePhotoOutput> output);
 
   // Takes the first frame at once (reported on the next turn), then one every frameInterval.
+  // The device's source is in use from the start to the stop (or the session's end).
   void startRunning();
   void stopRunning();
   bool isRunning() const { return timer_ != nullptr; }
@@ -141,6 +156,7 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   std::vector<std::shared_ptr<CaptureMetadataOutput>> metadataOutputs_;
   std::vector<std::shared_ptr<CapturePhotoOutput>> photoOutputs_;
   std::shared_ptr<base::Timer> timer_;
+  std::shared_ptr<FrameSource> started_;  // the input's source, between start and stop
   double frameInterval_ = 0.1;
   long frameIndex_ = 0;
   ui::ImagePtr frame_;

@@ -655,6 +655,8 @@ void AlbumPicker::loadView() {
 
 void AlbumPicker::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  // What the folders hold now: photos added since the library was last read show.
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
   albums_ = PhotoLibrary::sharedPhotoLibrary()->fetchAssetCollections();
   auto list = std::make_shared<AlbumListViewController>(sharedAs<AlbumPicker>());
   navigation_ = ui::NavigationController::make(list);

@@ -23,6 +23,7 @@ struct LibraryState {
   PhotoAuthorizationStatus status = PhotoAuthorizationStatus::Authorized;
   bool userGrants = true;
   std::string root;
+  std::vector<std::pair<std::string, std::string>> albumFolders;  // (title, folder)
   int saved = 0;
 };
 std::mutex stateMutex;
@@ -96,6 +97,13 @@ void PhotoLibrary::setRootFolder(const std::string& path) {
   libraryState()->root = path;
 }
 
+void PhotoLibrary::addAlbumFolder(const std::string& title, const std::string& path) {
+  std::lock_guard lock(stateMutex);
+  auto& folders = libraryState()->albumFolders;
+  std::erase_if(folders, [&title](const auto& folder) { return folder.first == title; });
+  folders.emplace_back(title, path);
+}
+
 std::shared_ptr<PhotoLibrary> PhotoLibrary::sharedPhotoLibrary() {
   static base::SingletonSlot<PhotoLibrary> slot;
   return slot.get();
@@ -108,52 +116,66 @@ std::shared_ptr<const PhotoLibrary::Snapshot> PhotoLibrary::scan(const std::shar
   if (previous)
     for (const auto& asset : *previous) known[asset->localIdentifier] = asset;
   auto out = std::make_shared<Snapshot>();
-  std::string root = rootFolder();
-  for (const auto& entry : base::files::walk(root)) {
-    if (entry.isDirectory) continue;
-    AssetMediaType type = typeOf(entry.relativePath);
-    if (type == AssetMediaType::Unknown) continue;
-    std::string path = base::files::join(root, entry.relativePath);
-    std::string sidecarPath = path + ".json";
-    std::string sidecarText = base::files::read(sidecarPath).value_or("");
-    std::string stamp = std::to_string(entry.size) + "@" + std::to_string(entry.modificationDate) + "#" +
-                        std::to_string(std::hash<std::string>{}(sidecarText));
-    if (auto it = known.find(entry.relativePath); it != known.end() && it->second->stamp == stamp) {
-      out->push_back(it->second);
-      continue;
-    }
-    auto asset = std::make_shared<Asset>();
-    asset->localIdentifier = entry.relativePath;
-    asset->mediaType = type;
-    asset->path = path;
-    asset->stamp = stamp;
-    asset->creationDate = entry.modificationDate;
-    if (!sidecarText.empty()) {
-      if (auto meta = base::JSON::parse(sidecarText); meta && meta->is_object()) {
-        asset->creationDate = base::JSON::number(*meta, "creationDate", asset->creationDate);
-        asset->inCloud = base::JSON::boolean(*meta, "inCloud", false);
-        asset->downloadFails = base::JSON::boolean(*meta, "downloadFails", false);
-        if (auto it = meta->find("orientation"); it != meta->end() && it->is_number_integer()) {
-          const int value = it->get<int>();
-          if (value >= 0 && value <= 7) asset->orientation = value;
+  // The root's assets by their relative paths, in the album of their top folder; then each
+  // outside folder's by their absolute paths, in its album.
+  std::vector<std::pair<std::string, std::string>> folders = {{std::string(), rootFolder()}};
+  {
+    std::lock_guard lock(stateMutex);
+    const auto& outside = libraryState()->albumFolders;
+    folders.insert(folders.end(), outside.begin(), outside.end());
+  }
+  for (const auto& [title, folder] : folders) {
+    for (const auto& entry : base::files::walk(folder)) {
+      if (entry.isDirectory) continue;
+      AssetMediaType type = typeOf(entry.relativePath);
+      if (type == AssetMediaType::Unknown) continue;
+      std::string path = base::files::join(folder, entry.relativePath);
+      const bool own = title.empty();
+      std::string identifier = own ? entry.relativePath : path;
+      std::string album = own ? topFolder(entry.relativePath) : title;
+      std::string sidecarPath = path + ".json";
+      std::string sidecarText = base::files::read(sidecarPath).value_or("");
+      std::string stamp = std::to_string(entry.size) + "@" + std::to_string(entry.modificationDate) + "#" +
+                          std::to_string(std::hash<std::string>{}(sidecarText));
+      auto it = known.find(identifier);
+      if (it != known.end() && it->second->stamp == stamp && it->second->album == album) {
+        out->push_back(it->second);
+        continue;
+      }
+      auto asset = std::make_shared<Asset>();
+      asset->localIdentifier = identifier;
+      asset->mediaType = type;
+      asset->path = path;
+      asset->stamp = stamp;
+      asset->album = std::move(album);
+      asset->creationDate = entry.modificationDate;
+      if (!sidecarText.empty()) {
+        if (auto meta = base::JSON::parse(sidecarText); meta && meta->is_object()) {
+          asset->creationDate = base::JSON::number(*meta, "creationDate", asset->creationDate);
+          asset->inCloud = base::JSON::boolean(*meta, "inCloud", false);
+          asset->downloadFails = base::JSON::boolean(*meta, "downloadFails", false);
+          if (auto it = meta->find("orientation"); it != meta->end() && it->is_number_integer()) {
+            const int value = it->get<int>();
+            if (value >= 0 && value <= 7) asset->orientation = value;
+          }
         }
       }
+      if (type == AssetMediaType::Image) {
+        // The size comes from the picture itself; a file that is no picture is left out.
+        auto picture = ui::Image::withContentsOfFile(path);
+        if (!picture) continue;
+        auto upright = picture->size();
+        asset->pixelWidth = static_cast<int>(upright.width * picture->scale());
+        asset->pixelHeight = static_cast<int>(upright.height * picture->scale());
+      } else {
+        auto decoder = VideoDecoder::open(path, nullptr);
+        if (!decoder) continue;
+        asset->pixelWidth = (*decoder.value)->info().width;
+        asset->pixelHeight = (*decoder.value)->info().height;
+        asset->duration = (*decoder.value)->info().duration;
+      }
+      out->push_back(std::move(asset));
     }
-    if (type == AssetMediaType::Image) {
-      // The size comes from the picture itself; a file that is no picture is left out.
-      auto picture = ui::Image::withContentsOfFile(path);
-      if (!picture) continue;
-      auto upright = picture->size();
-      asset->pixelWidth = static_cast<int>(upright.width * picture->scale());
-      asset->pixelHeight = static_cast<int>(upright.height * picture->scale());
-    } else {
-      auto decoder = VideoDecoder::open(path, nullptr);
-      if (!decoder) continue;
-      asset->pixelWidth = (*decoder.value)->info().width;
-      asset->pixelHeight = (*decoder.value)->info().height;
-      asset->duration = (*decoder.value)->info().duration;
-    }
-    out->push_back(std::move(asset));
   }
   return out;
 }
@@ -176,8 +198,7 @@ void PhotoLibrary::evaluate(FetchResult& result, const Snapshot& snapshot) {
   }
   for (const auto& asset : snapshot) {
     if (q.options.mediaType && asset->mediaType != *q.options.mediaType) continue;
-    if (!q.collection.empty() && q.collection != "all" && "album/" + topFolder(asset->localIdentifier) != q.collection)
-      continue;
+    if (!q.collection.empty() && q.collection != "all" && "album/" + asset->album != q.collection) continue;
     result.assets_.push_back(asset);
   }
   bool ascending = q.options.ascending;
@@ -216,11 +237,14 @@ std::vector<AssetCollection> PhotoLibrary::fetchAssetCollections() {
   out.push_back({"all", "All Photos"});
   std::set<std::string> albums;
   for (const auto& asset : *snapshot()) {
-    std::string folder = topFolder(asset->localIdentifier);
-    if (!folder.empty()) albums.insert(folder);
+    if (!asset->album.empty()) albums.insert(asset->album);
   }
   for (const auto& name : base::files::list(rootFolder())) {
     if (base::files::isDirectory(base::files::join(rootFolder(), name))) albums.insert(name);
+  }
+  {
+    std::lock_guard lock(stateMutex);
+    for (const auto& folder : libraryState()->albumFolders) albums.insert(folder.first);
   }
   for (const auto& name : albums) out.push_back({"album/" + name, name});
   return out;
@@ -314,7 +338,16 @@ void PhotoLibrary::publish(std::shared_ptr<const Snapshot> next) {
 }
 
 void PhotoLibrary::rescan() {
-  auto next = scan(snapshot());
+  std::shared_ptr<const Snapshot> previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = snapshot_;
+  }
+  auto next = scan(previous);
+  {
+    std::lock_guard lock(mutex_);
+    snapshot_ = next;
+  }
   std::weak_ptr<PhotoLibrary> weak = weak_from_this();
   base::RunLoop::main().async([weak, next] {
     if (auto self = weak.lock()) self->publish(next);
@@ -366,10 +399,13 @@ void PhotoLibrary::performChanges(std::function<void(PhotoChangeRequest&)> chang
   if (changes) changes(request);
   auto self = shared_from_this();
   auto creations = std::move(request.creations_);
-  // Only assets of the library can be deleted: an identifier is never taken as a path.
+  // Only the library's own assets can be deleted: an identifier is never taken as a path, and
+  // the files of an outside album stay.
   std::vector<std::string> deletions;
   for (const auto& id : request.deletions_)
-    if (assetWithIdentifier(id)) deletions.push_back(id);
+    if (auto asset = assetWithIdentifier(id); asset && asset->path == base::files::join(root, id)) {
+      deletions.push_back(id);
+    }
   base::Queue::global()->async([self, root, now, creations, deletions, finish] {
     std::optional<base::Error> error;
     for (const auto& creation : creations) {

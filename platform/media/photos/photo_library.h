@@ -6,9 +6,12 @@
 // "inCloud": true, "downloadFails": true, "orientation": n}; without one the creation date is the file's
 // modification date.
 //
-// Fetches are snapshots: a change (saving an image, or rescan() after a test changed the
-// folder) tells the registered observers, on the main thread, what moved in each fetch
-// result they hold.
+// Outside folders may join as albums of their own (the desktop's pictures folder): their
+// assets are identified by their absolute paths, and the library never deletes them.
+//
+// Fetches are snapshots: a change (saving an image, or rescan() after the folders changed)
+// tells the registered observers, on the main thread, what moved in each fetch result they
+// hold.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +51,7 @@ struct Asset {
   std::optional<int> orientation;
   std::string path;         // the file
   std::string stamp;        // size and modification date: changes when the file does
+  std::string album;        // the title of the album holding it, empty for none
 };
 using AssetPtr = std::shared_ptr<const Asset>;
 
@@ -145,6 +149,9 @@ class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
   // The library's folder: "<home>/Media/Photos" unless set.
   static std::string rootFolder();
   static void setRootFolder(const std::string& path);
+  // An outside folder shown as the album `title` beside the root's own (the same title twice:
+  // the later folder replaces the earlier).
+  static void addAlbumFolder(const std::string& title, const std::string& path);
 
   // Fetches give nothing until the user has allowed access.
   FetchResult fetchAssets(const FetchOptions& options = {});
@@ -162,7 +169,8 @@ class PhotoLibrary : public std::enable_shared_from_this<PhotoLibrary> {
   void registerChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
   void unregisterChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
 
-  // Reads the folder again and tells the observers what changed (on the main queue).
+  // Reads the folders again: fetches see what they hold from now on, and the observers hear
+  // what changed on the main queue.
   void rescan();
 
   // The current asset with this identifier, or null.

@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
@@ -39,6 +40,13 @@ void quietLogging() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
 }
 
+// FFmpeg's device inputs (cameras and generated pictures), made known once.
+const AVInputFormat* deviceInput(const std::string& name) {
+  static std::once_flag once;
+  std::call_once(once, [] { avdevice_register_all(); });
+  return av_find_input_format(name.c_str());
+}
+
 int interrupted(void* opaque) {
   auto* abort = static_cast<const std::atomic<bool>*>(opaque);
   return abort && abort->load() ? 1 : 0;
@@ -57,20 +65,22 @@ class FFmpegDecoder : public VideoDecoder {
   const VideoInfo& info() const override { return info_; }
   double bufferedUntil() const override { return buffered_.load(); }
 
-  std::optional<base::Error> open(const std::string& url, const std::atomic<bool>* abort) {
-    std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+  // `input` is a device input, or null for a file or network address.
+  std::optional<base::Error> open(const std::string& url, const std::atomic<bool>* abort,
+                                  const AVInputFormat* input = nullptr) {
+    std::string path = !input && url.rfind("file://", 0) == 0 ? url.substr(7) : url;
     format_ = avformat_alloc_context();
     if (!format_) return videoError(kVideoErrorOpen, "out of memory");
     format_->interrupt_callback.callback = interrupted;
     format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
-    if (path.rfind("https://", 0) == 0) {
+    if (!input) av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
+    if (!input && path.rfind("https://", 0) == 0) {
       // Peers are verified against the system's store and the configured CA, as every client is.
       av_dict_set(&options, "tls_verify", "1", 0);
       if (std::string ca = base::Config::caFile(); !ca.empty()) av_dict_set(&options, "ca_file", ca.c_str(), 0);
     }
-    int rc = avformat_open_input(&format_, path.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&format_, path.c_str(), input, &options);
     av_dict_free(&options);
     if (rc < 0) return videoError(kVideoErrorOpen, "cannot open " + url, rc);
     if ((rc = avformat_find_stream_info(format_, nullptr)) < 0) return videoError(kVideoErrorOpen, "no stream info", rc);
@@ -132,6 +142,12 @@ class FFmpegDecoder : public VideoDecoder {
     }
     if (!shown_) return R::failure(videoError(kVideoErrorDecode, "no frame decoded"));
     return R::success(*shown_);
+  }
+
+  base::Result<std::optional<VideoFrame>> nextFrame() override {
+    using R = base::Result<std::optional<VideoFrame>>;
+    if (streamIndex_ < 0) return R::failure(videoError(kVideoErrorNoStream, "no video stream"));
+    return decodeNext();
   }
 
  private:
@@ -224,6 +240,31 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string
   auto decoder = std::make_unique<FFmpegDecoder>();
   if (auto error = decoder->open(url, abort)) return R::failure(*error);
   return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
+}
+
+base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::openDevice(const std::string& format,
+                                                                     const std::string& device,
+                                                                     const std::atomic<bool>* abort) {
+  using R = base::Result<std::unique_ptr<VideoDecoder>>;
+  quietLogging();
+  const AVInputFormat* input = deviceInput(format);
+  if (!input) return R::failure(videoError(kVideoErrorOpen, "no device input named " + format));
+  auto decoder = std::make_unique<FFmpegDecoder>();
+  if (auto error = decoder->open(device, abort, input)) return R::failure(*error);
+  return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
+}
+
+std::vector<std::string> cameraDevices() {
+  std::vector<std::string> out;
+  quietLogging();
+  const AVInputFormat* input = deviceInput("video4linux2");
+  AVDeviceInfoList* list = nullptr;
+  if (!input || avdevice_list_input_sources(input, nullptr, nullptr, &list) < 0 || !list) return out;
+  for (int i = 0; i < list->nb_devices; ++i) {
+    if (list->devices[i] && list->devices[i]->device_name) out.emplace_back(list->devices[i]->device_name);
+  }
+  avdevice_free_list_devices(&list);
+  return out;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/error.h"
 #include "platform/ui/image/bitmap.h"
@@ -34,6 +35,10 @@ class VideoDecoder {
   // Opens a file path, a "file://" URL or a network URL. `abort`, when set, stops a blocking
   // open or read as soon as it turns true.
   static base::Result<std::unique_ptr<VideoDecoder>> open(const std::string& url, const std::atomic<bool>* abort);
+  // Opens an input device through FFmpeg's device input: `format` names its kind
+  // ("video4linux2" for a camera, "lavfi" for a generated picture), `device` the device.
+  static base::Result<std::unique_ptr<VideoDecoder>> openDevice(const std::string& format, const std::string& device,
+                                                                const std::atomic<bool>* abort);
   virtual ~VideoDecoder() = default;
 
   virtual const VideoInfo& info() const = 0;
@@ -41,9 +46,16 @@ class VideoDecoder {
   // (the first frame for earlier times). Seeks when the time is behind the last frame given
   // or well ahead of it. An error when the stream has no video or cannot be decoded.
   virtual base::Result<VideoFrame> frameAt(double time) = 0;
+  // The next frame in the stream's order (from a device: the next one it delivers, waiting for
+  // it); nothing at the end of the stream.
+  virtual base::Result<std::optional<VideoFrame>> nextFrame() = 0;
   // Presentation time of the last packet read, in seconds.
   virtual double bufferedUntil() const = 0;
 };
+
+// The machine's cameras (the video4linux2 capture devices FFmpeg's device input finds, such as
+// "/dev/video0"), in its order; empty when it has none.
+std::vector<std::string> cameraDevices();
 
 // Encodes a test-pattern clip: frame i is filled with grey level 16 + (i * 4) % 220 and a
 // white bar that moves one column a frame. MPEG-4 video in an MP4 (or other) container

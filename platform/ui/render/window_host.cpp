@@ -114,6 +114,10 @@ WindowHostHandlers WindowHost::applicationHandlers() {
     if (auto* input = textInput()) input->insertText(text);
   };
   h.key = [textInput](HostKey key) {
+    if (key == HostKey::Shake) {
+      Application::shared()->shake();
+      return;
+    }
     auto keep = FirstResponderRegistry::current();
     TextInput* input = textInput();
     if (!input) return;
@@ -188,6 +192,10 @@ void WindowHost::run() {
           break;
         case SDL_KEYDOWN: {
           if (!handlers_.key) break;
+          if (e.key.keysym.sym == SDLK_z && (e.key.keysym.mod & KMOD_CTRL) && (e.key.keysym.mod & KMOD_SHIFT)) {
+            if (!e.key.repeat) handlers_.key(HostKey::Shake);
+            break;
+          }
           switch (e.key.keysym.sym) {
             case SDLK_BACKSPACE: handlers_.key(HostKey::Backspace); break;
             case SDLK_RETURN: handlers_.key(HostKey::Return); break;

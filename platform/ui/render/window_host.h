@@ -1,6 +1,7 @@
 #pragma once
 // An SDL2 window that shows rendered frames for interactive use: mouse presses, drags and
-// releases become touches (in points), typed text and the editing keys become text input.
+// releases become touches (in points), typed text and the editing keys become text input, and
+// Ctrl+Shift+Z shakes the device (the phone simulators' key for it).
 // It knows nothing of views: the program hands it a frame source and input handlers, and
 // the renderer makes the frames. Tests never open it; they use its conversions, which need
 // no display.
@@ -15,7 +16,7 @@
 namespace ui {
 
 enum class HostTouchPhase { Began, Moved, Ended };
-enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down };
+enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down, Shake };
 
 struct WindowHostHandlers {
   // The frame to show now, drawn at `scale` pixels per point (its size in points is the
@@ -48,7 +49,7 @@ class WindowHost {
 
   // Handlers that show the application's screen (Renderer::renderScreen) and deliver input
   // to it: touches through the application, text and delete to the first responder when it
-  // takes text, the return key as "\n".
+  // takes text, the return key as "\n", the shake key as a shake of the device.
   static WindowHostHandlers applicationHandlers();
 
   // ---- Conversions (no display needed) -----------------------------------------------------

@@ -370,7 +370,6 @@ class TableView : public ScrollView {
   EdgeInsets layoutMargins_{8, 15, 8, 15};
   std::optional<Color> sectionIndexBackground_, sectionIndexColor_;
   std::shared_ptr<SwipeGestureRecognizer> swipe_;
-  double laidOutWidth_ = -1;
   // Changes whenever what places the visible cells changes (rows, heights, width, separators,
   // editing): a cell already placed for the current value is left as it is.
   unsigned long configuration_ = 1;

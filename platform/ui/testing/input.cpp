@@ -166,10 +166,8 @@ bool deleteBackward(int times) {
 }
 
 void shake() {
-  auto app = Application::shared();
-  app->sendMotion(EventSubtype::MotionShake, MotionPhase::Began);
-  wait(0.1);
-  app->sendMotion(EventSubtype::MotionShake, MotionPhase::Ended);
+  Application::shared()->shake();
+  wait(Application::kShakeDuration);
 }
 
 }  // namespace ui::input

@@ -177,6 +177,14 @@ void Application::sendMotion(EventSubtype motion, MotionPhase phase) {
   }
 }
 
+void Application::shake() {
+  sendMotion(EventSubtype::MotionShake, MotionPhase::Began);
+  std::weak_ptr<Application> weak = std::static_pointer_cast<Application>(shared_from_this());
+  base::RunLoop::main().after(kShakeDuration, [weak] {
+    if (auto self = weak.lock()) self->sendMotion(EventSubtype::MotionShake, MotionPhase::Ended);
+  });
+}
+
 TouchPtr Application::touchForFinger(int finger) const {
   auto it = touches_->live.find(finger);
   return it == touches_->live.end() ? nullptr : it->second;

@@ -118,6 +118,10 @@ class Application : public Responder {
   void setApplicationSupportsShakeToEdit(bool on) { shakeToEdit_ = on; }
   // Delivers a motion to the first responder (or the key window) and up its chain.
   void sendMotion(EventSubtype motion, MotionPhase phase);
+  // A shake of the device: its motion begins now and ends kShakeDuration seconds later on the
+  // run loop's clock.
+  static constexpr double kShakeDuration = 0.1;
+  void shake();
   // Delivers touches: a new finger is hit-tested in the front-most window that answers,
   // gesture recognisers see the touches first, then the touched views (unless a
   // recogniser cancelled them).

@@ -99,8 +99,9 @@ TEST_F(PostCellTest, RowHeightIsTheLaidOutCellAtEachWidth) {
       // The bar is 10 below the block, or below the avatar row when the block shows nothing.
       EXPECT_DOUBLE_EQ(bar.y(), (block.height() > 0 ? block.maxY() : 44) + 10);
       for (const auto& part : cell->tweetMultipleView()->subviews()) {
-        if (!part->isHidden()) {
-          EXPECT_LE(part->frame().maxY(), block.height()) << ui::className(typeid(*part));
+        const ui::View& shown = *part;
+        if (!shown.isHidden()) {
+          EXPECT_LE(shown.frame().maxY(), block.height()) << ui::className(typeid(shown));
         }
       }
       EXPECT_DOUBLE_EQ(block.width(), width - 32);

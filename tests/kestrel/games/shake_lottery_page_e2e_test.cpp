@@ -1,12 +1,15 @@
 // The shake lottery page against kestrel-services: the state label and shaking follow the
-// replies, a shake in an open round draws after the phone halves met again, the result alerts
-// pause the poll while shown, and leaving the page closes them.
+// replies, a shake in an open round draws after the phone halves met again (also the shake of
+// the window's Ctrl+Shift+Z), the result alerts pause the poll while shown, and leaving the page
+// closes them.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "platform/media/audio/sound_output.h"
+#include "platform/ui/render/window_host.h"
 #include "platform/ui/testing/input.h"
 #include "tests/kestrel/games/lottery_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -74,6 +77,39 @@ TEST_F(ShakeLotteryPageTest, AShakeInAnOpenRoundDrawsWhenTheHalvesMeetAndTheReco
   ui::input::shake();
   advance(1);
   ASSERT_TRUE(runUntil([&] { return page->signUpAlertView()->viewShowed(); }));
+  EXPECT_EQ(lottery.entries(), 1);
+}
+
+// Keys pressed in the program's window (on SDL's display-less driver), through its event loop.
+void pressInWindow(const std::vector<std::pair<SDL_Keycode, Uint16>>& keys) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ui::WindowHost host("Kestrel", ui::Size(375, 667), 1, ui::WindowHost::applicationHandlers());
+  std::string problem;
+  ASSERT_TRUE(host.open(&problem)) << problem;
+  for (const auto& [key, modifiers] : keys) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = key;
+    press.key.keysym.mod = modifiers;
+    SDL_PushEvent(&press);
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host.run();
+}
+
+TEST_F(ShakeLotteryPageTest, TheWindowsShakeKeyShakesThePhone) {
+  lottery.setRound(Round::Open);
+  open();
+  media::SoundOutput::clear();
+  // Ctrl+Z alone is no shake; Ctrl+Shift+Z is, and it draws once the halves met again.
+  pressInWindow({{SDLK_z, KMOD_LCTRL}, {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT}});
+  EXPECT_EQ(media::SoundOutput::played().size(), 1u);
+  EXPECT_FALSE(page->isShakeEnabled());
+  advance(1);
+  ASSERT_TRUE(runUntil([&] { return page->signUpAlertView() && page->signUpAlertView()->viewShowed(); }));
   EXPECT_EQ(lottery.entries(), 1);
 }
 

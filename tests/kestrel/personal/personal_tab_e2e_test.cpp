@@ -216,8 +216,9 @@ TEST_F(PersonalTabTest, EveryMenuRowOpensItsPage) {
       {{1, 3}, page_names::kMyLikes},        {{1, 4}, page_names::kMessages},      {{1, 5}, page_names::kMyGiftBags},
       {{1, 6}, page_names::kMyCollections},  {{1, 7}, page_names::kSkinChooser},   {{1, 8}, page_names::kDraftBox},
   };
-  for (const auto& [row, className] : rows) {
-    SCOPED_TRACE(className);
+  for (const auto& [row, name] : rows) {
+    SCOPED_TRACE(name);
+    const std::string className = name;
     personalNavigation()->popToRootViewController(false);
     settle();
     auto table = personal->tableView();

@@ -481,6 +481,60 @@ TEST_F(PicturePanelTest, ThePagerTurnsPagesAndATapHidesAndShowsTheBars) {
 
 namespace {
 
+// A photo put in the album's folder while the app runs (nothing tells the library) shows when
+// the picker opens again.
+TEST_F(PicturePanelTest, APhotoAddedWhileTheAppRunsShowsWhenThePickerOpens) {
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  picker->userCancel();
+  settle();
+  picture("Camera/added.png", 9000, 6);
+  picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker->navigation()->topViewController());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->collectionView()->numberOfItemsInSection(0), 13);
+  EXPECT_EQ(grid->fetchResult().lastObject()->localIdentifier, "Camera/added.png");
+}
+
+// The desktop's pictures folder is an album beside the app's own: its photos are picked as the
+// others are, and the library never deletes them.
+TEST_F(PicturePanelTest, TheDesktopsPicturesFolderIsAnAlbumToPickFrom) {
+  const std::string desktop = base::files::join(root(), "home/Pictures");
+  ui::Bitmap bitmap(160, 120);
+  bitmap.fill({30, 90, 200, 255});
+  ASSERT_TRUE(base::files::createDirectories(base::files::join(desktop, "Trips")));
+  const std::string photo = base::files::join(desktop, "Trips/lake.png");
+  ASSERT_TRUE(base::files::writeAtomic(photo, *ui::encodePNG(bitmap).value));
+  PhotoLibrary::addAlbumFolder("Pictures", desktop);
+
+  auto picker = openAlbumFromTheSheet();
+  ASSERT_TRUE(picker);
+  picker->navigation()->popToRootViewController(false);
+  settle();
+  auto list = std::dynamic_pointer_cast<ui::TableViewController>(picker->navigation()->topViewController());
+  ASSERT_TRUE(list);
+  std::vector<std::string> titles;
+  for (const auto& album : picker->albums()) titles.push_back(album.localizedTitle);
+  EXPECT_EQ(titles, (std::vector<std::string>{"All Photos", "Camera", "Pictures"}));
+  list->tableView()->layoutIfNeeded();
+  auto row = list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 2));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->detailTextLabel()->text(), "1");
+  ASSERT_TRUE(ui::input::tap(row));
+  settle();
+  ASSERT_TRUE(tapGridItem(*picker, 0));
+  ASSERT_TRUE(picker->userFinish());
+  settle();
+  EXPECT_EQ(pickedIdentifiers(), std::vector<std::string>{photo});
+
+  bool deleted = false;
+  PhotoLibrary::sharedPhotoLibrary()->performChanges([&](media::PhotoChangeRequest& request) { request.deleteAssets({photo}); },
+                                                     [&](bool, std::optional<base::Error>) { deleted = true; });
+  ASSERT_TRUE(runUntil([&] { return deleted; }));
+  EXPECT_TRUE(base::files::exists(photo));
+}
+
 TEST_F(PicturePanelTest, TheAlbumGridFollowsTheLibraryAndCountsItsSelectionAgainstNine) {
   auto picker = openAlbumFromTheSheet();
   ASSERT_TRUE(picker);

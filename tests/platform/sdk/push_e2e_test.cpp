@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/codec/data_additions.h"
 #include "platform/base/config.h"
+#include "platform/base/files.h"
 #include "platform/net/transport.h"
 #include "platform/sdk/push.h"
+#include "platform/ui/components/notification_banner.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
+#include "services/core/admin.h"
 #include "services/core/context.h"
 #include "tests/platform/net/services_fixture.h"
 
@@ -30,19 +36,23 @@ class PushTest : public test::NetServicesTest {
     push->start("d80e3c71b5f96a04e2c8d137");
   }
 
-  // Queues a message on the services' admin endpoint.
-  void enqueue(const std::string& target, const nlohmann::json& message) {
+  // Posts to an admin endpoint of the services (the operator's call); the reply's status.
+  long admin(const std::string& path, const nlohmann::json& body) {
     net::Request request;
     request.method = "POST";
-    request.url = base("push") + "_admin/push";
+    request.url = base("push") + path;
     request.headers.set("Content-Type", "application/json");
     auto [adminName, adminToken] = test::adminHeader(*services_);
     request.headers.set(adminName, adminToken);
-    request.body = nlohmann::json{{target.size() == 64 ? "token" : "alias", target}, {"message", message}}.dump();
-    std::atomic<long> status{0};
-    net::sendRawRequest(request, [&](const net::RawReply& reply) { status = reply.error ? -1 : reply.response.statusCode; });
-    ASSERT_TRUE(runUntil([&] { return status != 0; }));
-    ASSERT_EQ(status, 200);
+    request.body = body.dump();
+    auto status = std::make_shared<std::atomic<long>>(0);
+    net::sendRawRequest(request, [status](const net::RawReply& reply) { *status = reply.error ? -1 : reply.response.statusCode; });
+    runUntil([&] { return *status != 0; });
+    return *status;
+  }
+  // Queues a message on the services' admin endpoint.
+  void enqueue(const std::string& target, const nlohmann::json& message) {
+    ASSERT_EQ(admin("_admin/push", {{target.size() == 64 ? "token" : "alias", target}, {"message", message}}), 200);
   }
 
   void registerDevice() {
@@ -111,6 +121,46 @@ TEST_F(PushTest, APushEnqueuedOnTheServicesReachesTheApplication) {
   ASSERT_TRUE(launch);
   EXPECT_EQ((*launch)["id"], 3);
   EXPECT_FALSE(PushService::shared()->takeLaunchNotification());
+}
+
+// What the services text to a phone reaches the device their operator named as the phone
+// (/_admin/sms-device): on the device's own banner, never handed to the application. The
+// services' log has each message with its code, for its user's eyes only.
+TEST_F(PushTest, AnSmsShowsOnTheBannerOfTheDeviceNamedAsThePhoneAndNowhereElse) {
+  registerDevice();
+  auto& context = services_->context();
+  context.recordSms("13800000001", "482913");  // no device named yet: the log only
+  EXPECT_EQ(context.pendingPushes(services::pushTokenKey(push->deviceToken())), 0u);
+
+  EXPECT_EQ(admin("_admin/sms-device", {{"token", "not a device token"}}), 400);
+  ASSERT_EQ(admin("_admin/sms-device", {{"token", push->deviceToken()}}), 200);
+  context.recordSms("13800000001", "517204");
+  advance(push->pollInterval());
+  auto& banner = ui::NotificationBanner::shared();
+  ASSERT_TRUE(runUntil([&] { return banner.isVisible(); }));
+  EXPECT_EQ(banner.titleLabel()->text(), "1069012345");
+  EXPECT_EQ(banner.textLabel()->text(), "您的验证码是517204，请勿告诉他人。");
+  const auto windows = ui::Application::shared()->windows();
+  EXPECT_EQ(windows.back(), banner.window()) << "in front of every window";
+  EXPECT_TRUE(receiver->received.empty());
+  EXPECT_TRUE(push->shownNotifications().empty());
+  // A tap takes it away; a later one goes by itself.
+  ASSERT_TRUE(ui::input::tap(banner.window()));
+  EXPECT_FALSE(banner.isVisible());
+  context.recordSms("13800000001", "660182");
+  advance(push->pollInterval());
+  ASSERT_TRUE(runUntil([&] { return banner.isVisible(); }));
+  advance(ui::NotificationBanner::kShowSeconds);
+  EXPECT_FALSE(banner.isVisible());
+
+  const std::string logFile = context.requestLog().path();
+  const std::string log = base::files::read(logFile).value_or("");
+  for (const char* code : {"482913", "517204", "660182"}) {
+    EXPECT_NE(log.find(std::string("sms to 138****0001 from 1069012345: 您的验证码是") + code), std::string::npos) << log;
+  }
+  struct stat file {};
+  ASSERT_EQ(::stat(logFile.c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
 }
 
 TEST_F(PushTest, AliasResultsForRefusalsAndAnUnreachableService) {

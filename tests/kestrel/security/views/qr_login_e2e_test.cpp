@@ -1,10 +1,11 @@
 // The QR-code login against kestrel-services: another client opens a session, the scanner
-// reads its code from the camera stand-in (a QR picture made with libqrencode), the player
-// picks the account, then refuses or confirms; a code that is not a login code is refused on
-// the spot, and one read is handled at a time.
+// reads its code from the camera stand-in (a QR picture made with libqrencode, or the picture
+// file of the services' QR-login page), the player picks the account, then refuses or confirms;
+// a code that is not a login code is refused on the spot, and one read is handled at a time.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
@@ -16,6 +17,7 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/net/transport.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
@@ -160,6 +162,44 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   ASSERT_TRUE(ui::input::tap(confirmation()->confirmButton()));
   ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
   EXPECT_EQ(sessionState(second["cid"]), "confirmed:kestrel02");
+}
+
+// What a browser gets from the activity server (after its redirects): the reply.
+net::RawReply browse(const std::string& path) {
+  net::Request request;
+  request.url = base::Config::serviceAddress("activity") + path;
+  auto reply = std::make_shared<std::optional<net::RawReply>>();
+  net::sendRawRequest(request, [reply](const net::RawReply& r) { base::RunLoop::main().async([reply, r] { *reply = r; }); });
+  base::RunLoop::main().runUntil([reply] { return reply->has_value(); }, 20);
+  return reply->value_or(net::RawReply{});
+}
+
+// The computer's side as a person meets it: the services' QR-login page, its picture saved as a
+// file and held up to the camera (as `kestrel --camera FILE` does); the page then says who
+// logged in.
+TEST_F(QrLoginTest, ThePictureOfTheServicesLoginPageHeldUpToTheCameraLogsIn) {
+  auto page = browse("app/qrlogin/");
+  ASSERT_EQ(page.response.statusCode, 200) << page.body;
+  std::smatch picture;
+  ASSERT_TRUE(std::regex_search(page.body, picture, std::regex(R"re(src="(code\.png\?cid=[0-9a-f]+)")re"))) << page.body;
+  EXPECT_NE(page.body.find("请用手机上的“扫码登录”扫描二维码"), std::string::npos);
+  auto png = browse("app/qrlogin/" + picture[1].str());
+  ASSERT_EQ(png.response.mimeType(), "image/png");
+  const std::string file = base::files::join(root(), "login-code.png");
+  ASSERT_TRUE(base::files::writeAtomic(file, png.body));
+
+  std::string problem;
+  auto held = media::FrameSource::file(file, &problem);
+  ASSERT_TRUE(held) << problem;
+  media::Camera::install(held);
+  openScanner();
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  ASSERT_TRUE(ui::input::tap(confirmation()->confirmButton()));
+  ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
+  const std::string pageAddress = page.response.url.substr(base::Config::serviceAddress("activity").size());
+  auto after = browse(pageAddress);
+  EXPECT_NE(after.body.find("已登录：kestrel01"), std::string::npos) << after.body;
+  EXPECT_EQ(after.body.find("http-equiv=\"refresh\""), std::string::npos);  // the state is final
 }
 
 TEST_F(QrLoginTest, ACodeThatIsNoLoginCodeIsRefusedOnTheSpot) {

@@ -1,5 +1,7 @@
-// The kestrel program: its screenshot tour on a fresh home, and the app and the widget on one
-// home showing the same password once the app corrected its clock against skewed services.
+// The kestrel program: its screenshot tour on a fresh home, its window's launch log written as it
+// runs and its clean end on a signal (also with the video player open), and the app and the
+// widget on one home showing the same password once the app corrected its clock against skewed
+// services.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,13 +15,18 @@
 #include <regex>
 #include <set>
 
+#include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/sandbox.h"
+#include "platform/base/user_defaults.h"
 #include "platform/extension/url_handlers.h"
+#include "platform/media/video/video_decoder.h"
 #include "platform/ui/image/image.h"
 #include "tests/support/fixture.h"
 #include "tests/support/services.h"
@@ -154,6 +161,23 @@ class KestrelProgramE2ETest : public test::KestrelTest {
     return !ended && done();
   }
 
+  // Sends the signal to the running program; whether it then ended by itself with status 0.
+  bool endsCleanlyOn(int signal) {
+    if (running_ <= 0 || ::kill(running_, signal) != 0) return false;
+    int status = 0;
+    if (::waitpid(running_, &status, 0) != running_) return false;
+    running_ = -1;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // The text of the home's launch logs.
+  static std::string launchLogs(const std::string& home) {
+    std::string text;
+    auto folder = base::files::join(home, "app/Library/Log");
+    for (const auto& name : base::files::list(folder)) text += base::files::read(base::files::join(folder, name)).value_or("");
+    return text;
+  }
+
   pid_t running_ = -1;
 };
 
@@ -177,50 +201,21 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
   }
   ASSERT_EQ(run.status, 0) << run.output;
 
+  // The pictures are README.md's list, which is the tour's own list (pictures.md) word for word.
+  const std::string readme = base::files::read(KESTREL_README).value_or("");
+  const std::string begin = "<!-- tour pictures: begin -->\n", end = "<!-- tour pictures: end -->";
+  ASSERT_NE(readme.find(begin), std::string::npos);
+  const size_t from = readme.find(begin) + begin.size();
+  const std::string listed = readme.substr(from, readme.find(end) - from);
+  EXPECT_EQ(base::files::read(base::files::join(shots, "pictures.md")).value_or(""), listed)
+      << "README.md's list of the tour's pictures differs from the tour: run scripts/tour-pictures";
   std::vector<std::string> expected;
-  for (const char* name : {"launch-update-alert", "welcome", "tab-0-community", "tab-1-discover", "tab-2-tools",
-                           "tab-3-personal", "media-news-list", "media-video-grid", "media-watch-history",
-                           "media-news-page", "push-alert", "push-web-page", "welcome-activity", "skin-chooser",
-                           "login", "login-phone-binding", "login-sms-check", "account-management",
-                           "personal-information", "settings", "settings-log-mail", "about", "questionnaire-question",
-                           "questionnaire-result", "preference-games", "preference-people", "guide-channel-list",
-                           "security-token-settings", "security-sms-dialog", "security-game-protection", "security-scanner", "security-qr-confirmation",
-                           "games-list", "games-tools-tab", "games-tools-tab-cards", "games-switch-list",
-                           "games-server-reminder", "games-server-reminder-bell", "games-server-reminder-chosen",
-                           "games-gift-bags", "games-gift-bag-detail", "games-my-gift-bags", "games-recharge",
-                           "games-recharge-pay", "games-balance", "games-bind-tips",
-                           "games-activity-page", "games-activity-review", "games-activity-grid", "games-game-detail",
-                           "games-game-detail-news", "games-game-detail-channel", "games-game-detail-web", "games-zone",
-                           "lottery-shake-page", "lottery-draw-recorded", "lottery-not-open", "lottery-no-win",
-                           "lottery-win", "lottery-activity-switcher", "lottery-prompt", "lottery-not-yet-card", "lottery-award-card",
-                           "lottery-player-overlay", "player-danmaku", "player-danmaku-input",
-                           "kit-input-emoticons", "kit-input-emoticons-emoji", "kit-picture-panel", "kit-album-grid",
-                           "kit-photo-pager", "kit-photo-preview", "kit-older-album",
-                           "kit-older-photo-pager", "kit-voice-panel", "kit-emoji-panel",
-                           "kit-photo-browser", "community-posts-320", "community-posts-320-middle",
-                           "community-posts-320-end", "community-posts-375", "community-posts-375-middle",
-                           "community-posts-375-end", "community-posts-414", "community-posts-414-middle",
-                           "community-posts-414-end", "publish-composer", "publish-composer-pictures",
-                           "publish-composer-clip", "publish-upload-notice", "publish-draft-box",
-                           "publish-draft-box-editing", "publish-comment-bar", "publish-comment-bar-keyboard",
-                           "publish-comment-bar-writing",
-                           "community-home-posts", "community-channel", "community-channel-hot", "post-detail",
-                           "post-detail-comments", "post-share-sheet", "post-report", "profile", "profile-fans",
-                           "profile-image-collection", "likes-given",
-                           "community-create-channel", "community-create-channel-hint",
-                           "community-create-channel-categories", "community-create-channel-filled",
-                           "community-ranking", "community-search-history", "community-hot-people", "share-sms-editor",
-                           "personal-my-posts", "personal-collections-channels", "personal-collections-posts",
-                           "personal-collections-editing", "personal-collections-videos",
-                           "personal-collections-videos-editing", "personal-video-bookmarks", "personal-watch-history",
-                           "personal-comments-received", "personal-comments-sent",
-                           "personal-likes-received", "personal-likes-given", "personal-channels-joined",
-                           "personal-channels-created", "missions", "missions-detail", "missions-history", "sign-in",
-                           "sign-in-signed", "personal-tab", "personal-messages",
-                           "personal-message-detail", "chat-hub", "chat-role-chooser",
-                           "chat-friends", "chat-conversation"}) {
-    expected.push_back(base::files::join(shots, std::string(name) + ".png"));
+  std::smatch name;
+  for (auto at = listed.cbegin(); std::regex_search(at, listed.cend(), name, std::regex("\\| `([a-z0-9-]+)` \\|"));
+       at = name.suffix().first) {
+    expected.push_back(base::files::join(shots, name[1].str() + ".png"));
   }
+  EXPECT_GT(expected.size(), 100u);
   EXPECT_EQ(lines(run.output), expected);
   for (const auto& path : expected) {
     auto image = ui::Image::withContentsOfFile(path);
@@ -266,12 +261,40 @@ TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
     return true;
   }));
 
-  // A signal ends it.
-  ASSERT_EQ(::kill(running_, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(running_, &status, 0), running_);
-  running_ = -1;
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  // Ctrl+C in its terminal ends it.
+  EXPECT_TRUE(endsCleanlyOn(SIGINT));
+}
+
+TEST_F(KestrelProgramE2ETest, ItsLogIsWrittenAsItRunsAndItEndsCleanlyWithTheVideoPlayerOpen) {
+  auto home = base::files::join(root(), "home");
+  // A home whose first launch is behind it (no version offer today, the preference sheet
+  // answered), with the banner the widget leaves in the app group: a video of the device's own.
+  base::Clock::setVirtualWallTime(
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+  base::SandboxConfig config;
+  config.home = base::files::join(home, "app");
+  config.appGroupsRoot = base::files::join(home, "groups");
+  config.bundle.identifier = "com.tvqgame.kestrel";
+  base::Sandbox::configure(config);
+  TVQGameCommon::setVersionHasCheckedToday();
+  base::UserDefaults::standard()->setString(TVQUserPreferenceController::kPreferenceDataKey, "0");
+  ASSERT_TRUE(base::UserDefaults::standard()->synchronize());
+  auto clip = base::files::join(root(), "clip.mp4");
+  ASSERT_FALSE(media::writeTestPatternClip(clip, 2));
+  auto group = base::UserDefaults::suite("group.vesko");
+  group->setObject("vesko_data", {{"title", "高光时刻"}, {"urlType", 2}, {"url", "file://" + clip}, {"aid", "20038"}});
+  ASSERT_TRUE(group->synchronize());
+
+  startWithWindow(home);
+  // The window's lines reach the launch's log while it runs.
+  ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("kestrel: the phone's screen") != std::string::npos; }))
+      << launchLogs(home);
+  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--open-url", "vesko://banner"});
+  EXPECT_EQ(run.status, 0);
+  // The player opens its live danmaku channel.
+  ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("danmaku websocket /danmaku/ws/20038 opened") != std::string::npos; }))
+      << launchLogs(home);
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
 }
 
 TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPassword) {

@@ -1,7 +1,10 @@
 // The log-in road against kestrel-services, driven through the screens: the login gate and its
-// block, the SMS check of a phone-checked account, a first login that binds a phone, an account
-// bound to this device already (code -9) and the reviewer accounts during store review.
+// block, the SMS check of a phone-checked account (its code read off the phone's banner), a
+// first login that binds a phone, an account bound to this device already (code -9) and the
+// reviewer accounts during store review.
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
@@ -11,12 +14,15 @@
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "platform/base/run_loop.h"
+#include "platform/sdk/push.h"
+#include "platform/ui/components/notification_banner.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/application.h"
+#include "services/core/context.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
 namespace {
@@ -56,6 +62,11 @@ class LoginTest : public test::LoginPagesTest {
 };
 
 TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
+  // The phone in the player's hand is this device, named to the services as their SMS's phone.
+  auto push = sdk::PushService::shared();
+  push->start("login-test-app-key");
+  push->registerDeviceToken(std::string(32, '\x5a'));
+  services->context().setSmsDevice(push->deviceToken());
   auto login = openGate();
   ASSERT_TRUE(login);
   // The app's own navigation controller, with dark status-bar text.
@@ -90,10 +101,16 @@ TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   ASSERT_TRUE(input::tap(auth->sureButton()));
   EXPECT_TRUE(showsNotice("请输入正确的验证码"));
 
-  auto code = services->lastSmsCode("13800000002");
-  ASSERT_TRUE(code);
-  type(auth->authTf(), *code + "9");  // a seventh digit is not taken
-  EXPECT_EQ(auth->authTf()->text(), *code);
+  // The player reads the code off the banner.
+  auto& banner = ui::NotificationBanner::shared();
+  advance(push->pollInterval());
+  ASSERT_TRUE(runUntil([&] { return banner.isVisible(); }));
+  std::smatch shown;
+  const std::string text = banner.textLabel()->text();
+  ASSERT_TRUE(std::regex_search(text, shown, std::regex("[0-9]{6}"))) << text;
+  const std::string code = shown.str();
+  type(auth->authTf(), code + "9");  // a seventh digit is not taken
+  EXPECT_EQ(auth->authTf()->text(), code);
   ASSERT_TRUE(input::tap(auth->sureButton()));
   ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
   EXPECT_EQ(gateAnswers, std::vector<bool>{true});

@@ -25,6 +25,8 @@ using namespace ui;
 class ComponentsTest : public test::UITest {};
 
 struct AlertLog : AlertViewDelegate, ActionSheetDelegate {
+  using ActionSheetDelegate::didDismissWithButtonIndex;
+  using ActionSheetDelegate::willDismissWithButtonIndex;
   std::vector<std::string> calls;
   void clickedButtonAtIndex(AlertView&, long i) override { calls.push_back("clicked " + std::to_string(i)); }
   void willDismissWithButtonIndex(AlertView&, long i) override { calls.push_back("will " + std::to_string(i)); }
