@@ -150,10 +150,14 @@ TEST_F(CommunityHomeTest, TheFollowButtonOfAPostRowFollowsItsAuthorAndEveryPostO
   ASSERT_TRUE(pump([&] { return windowHUDText() == "关注成功"; }));
   // Every loaded post of the author is followed, and no row of theirs offers the button again.
   for (const auto& post : home->tweetDataSources()) {
-    if (post->userID.description() == author) EXPECT_EQ(post->is_follow, 1) << post->feedID.description();
+    if (post->userID.description() == author) {
+      EXPECT_EQ(post->is_follow, 1) << post->feedID.description();
+    }
   }
   for (const auto& shown : shownRows(home)) {
-    if (shown->feedItem()->userID.description() == author) EXPECT_TRUE(shown->followButton()->isHidden());
+    if (shown->feedItem()->userID.description() == author) {
+      EXPECT_TRUE(shown->followButton()->isHidden());
+    }
   }
 }
 
