@@ -151,10 +151,23 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
   for (const auto& v : std::vector<ViewPtr>(subviews_)) v->notifyWindowChange(newWindow, did);
 }
 
+void View::linkSubviews() {
+  auto self = sharedSelf();
+  if (!hasUnlinkedSubviews_ || !self) return;
+  hasUnlinkedSubviews_ = false;
+  for (const auto& sub : subviews_) {
+    if (!sub->superview_.lock()) sub->superview_ = self;
+  }
+}
+
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
   auto self = sharedSelf();
   if (!self) hasUnlinkedSubviews_ = true;
+  // A view being attached is shared: the subviews it added while it was being made get their
+  // link back (its superview, window, coordinates and responder chain reach past it).
+  view->linkSubviews();
+  linkSubviews();
   bool moving = view->superview().get() != this;
   std::shared_ptr<Window> oldWindow, newWindow;
   if (moving) {

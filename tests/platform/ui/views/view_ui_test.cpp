@@ -277,6 +277,27 @@ TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeIsLaidOutWithTheParent) {
   EXPECT_FALSE(made->button->needsLayout());
 }
 
+// Once such a view is put in a window, its subviews know where they are: their superview and
+// window, their place on the screen, and they can be taken out again.
+TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeKnowsItsPlaceOnceTheParentIsShown) {
+  struct MadeWithButton : ui::View {
+    MadeWithButton() : ui::View(Rect(0, 0, 100, 40)) {
+      button = ui::Button::make(ui::ButtonType::Custom, Rect(10, 5, 80, 30));
+      addSubview(button);
+    }
+    std::shared_ptr<ui::Button> button;
+  };
+  auto made = std::make_shared<MadeWithButton>();
+  made->setFrame(Rect(20, 100, 100, 40));
+  window->addSubview(made);
+  EXPECT_EQ(made->button->superview(), made);
+  EXPECT_EQ(made->button->window(), window);
+  EXPECT_EQ(made->button->convertPointTo(Point(0, 0), nullptr), Point(30, 105));
+  EXPECT_EQ(window->hitTest(Point(40, 110), nullptr), made->button);
+  made->button->removeFromSuperview();
+  EXPECT_TRUE(made->subviews().empty());
+}
+
 TEST_F(ViewTest, CoordinatesConvertThroughBoundsOriginsAndTransforms) {
   auto a = View::make(Rect(10, 20, 100, 100));
   window->addSubview(a);
