@@ -152,12 +152,20 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
 }
 
 void View::linkSubviews() {
+  if (!hasUnlinkedSubviews_ && !hasUnlinkedRecognizers_) return;
   auto self = sharedSelf();
-  if (!hasUnlinkedSubviews_ || !self) return;
-  hasUnlinkedSubviews_ = false;
-  for (const auto& sub : subviews_) {
-    if (!sub->superview_.lock()) sub->superview_ = self;
+  if (!self) return;
+  if (hasUnlinkedSubviews_) {
+    for (const auto& sub : subviews_) {
+      if (!sub->superview_.lock()) sub->superview_ = self;
+    }
   }
+  if (hasUnlinkedRecognizers_) {
+    for (const auto& recognizer : recognizers_) {
+      if (!recognizer->view()) recognizer->attachToView(self);
+    }
+  }
+  hasUnlinkedSubviews_ = hasUnlinkedRecognizers_ = false;
 }
 
 void View::attach(const ViewPtr& view, size_t index) {
@@ -430,7 +438,10 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     old->removeGestureRecognizer(recognizer);
   }
   recognizers_.push_back(recognizer);
-  recognizer->attachToView(sharedSelf());
+  auto self = sharedSelf();
+  // Added while this view was being made: it finds its view once the view is attached somewhere.
+  if (!self) hasUnlinkedRecognizers_ = true;
+  recognizer->attachToView(self);
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {

@@ -7,6 +7,8 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
@@ -277,15 +279,19 @@ TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeIsLaidOutWithTheParent) {
   EXPECT_FALSE(made->button->needsLayout());
 }
 
-// Once such a view is put in a window, its subviews know where they are: their superview and
-// window, their place on the screen, and they can be taken out again.
+// Once such a view is put in a window, its subviews know where they are (their superview and
+// window, their place on the screen, and they can be taken out again), and a tap recogniser it
+// added while it was being made hears taps.
 TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeKnowsItsPlaceOnceTheParentIsShown) {
   struct MadeWithButton : ui::View {
     MadeWithButton() : ui::View(Rect(0, 0, 100, 40)) {
       button = ui::Button::make(ui::ButtonType::Custom, Rect(10, 5, 80, 30));
+      button->setUserInteractionEnabled(false);
       addSubview(button);
+      addGestureRecognizer(ui::TapGestureRecognizer::make([this](ui::GestureRecognizer&) { ++taps; }));
     }
     std::shared_ptr<ui::Button> button;
+    int taps = 0;
   };
   auto made = std::make_shared<MadeWithButton>();
   made->setFrame(Rect(20, 100, 100, 40));
@@ -293,7 +299,8 @@ TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeKnowsItsPlaceOnceTheParentIsS
   EXPECT_EQ(made->button->superview(), made);
   EXPECT_EQ(made->button->window(), window);
   EXPECT_EQ(made->button->convertPointTo(Point(0, 0), nullptr), Point(30, 105));
-  EXPECT_EQ(window->hitTest(Point(40, 110), nullptr), made->button);
+  ui::input::tapAt(Point(40, 110));
+  EXPECT_EQ(made->taps, 1);
   made->button->removeFromSuperview();
   EXPECT_TRUE(made->subviews().empty());
 }
