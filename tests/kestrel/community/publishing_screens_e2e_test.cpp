@@ -73,6 +73,17 @@ class PublishingScreensTest : public test::UIKitTest {
     return done();
   }
 
+  // Drafts of channel 1 with those ids, each "draft <id>".
+  void saveDrafts(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      auto item = std::make_shared<TVQGameTweetItem>();
+      item->tweetID = id;
+      item->targetID = "1";
+      item->text = std::string("draft ") + id;
+      TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+    }
+  }
+
   std::vector<std::string> draftTexts() {
     TVQGameDraftBoxManager::manager()->queue()->waitIdle();
     std::vector<std::string> texts;
@@ -179,14 +190,7 @@ TEST_F(PublishingScreensTest, ACommentRefusedForRateStaysInTheBar) {
 
 // The draft box page lists the newest first, deletes by id and hands a resend over once.
 TEST_F(PublishingScreensTest, TheDraftBoxPageListsDeletesAndResends) {
-  auto drafts = TVQGameDraftBoxManager::manager();
-  for (const char* id : {"1", "2", "3"}) {
-    auto item = std::make_shared<TVQGameTweetItem>();
-    item->tweetID = id;
-    item->targetID = "1";
-    item->text = std::string("draft ") + id;
-    drafts->saveFailTweetItem(item, nullptr);
-  }
+  saveDrafts({"1", "2", "3"});
   auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
   showInNavigation(page);
   ASSERT_TRUE(pump([&] { return page->rows().size() == 3; }));
@@ -210,14 +214,7 @@ TEST_F(PublishingScreensTest, TheDraftBoxPageListsDeletesAndResends) {
 // In editing mode the delete bar takes a tap only once a draft is chosen: chosen by a tap on its
 // row, the draft goes with the bar's tap; with none chosen the bar shows it has nothing to do.
 TEST_F(PublishingScreensTest, TheDeleteBarTakesTheDraftsChosenByTapping) {
-  auto drafts = TVQGameDraftBoxManager::manager();
-  for (const char* id : {"1", "2"}) {
-    auto item = std::make_shared<TVQGameTweetItem>();
-    item->tweetID = id;
-    item->targetID = "1";
-    item->text = std::string("draft ") + id;
-    drafts->saveFailTweetItem(item, nullptr);
-  }
+  saveDrafts({"1", "2"});
   auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
   showInNavigation(ui::ViewController::make())->pushViewController(page, false);
   ASSERT_TRUE(pump([&] { return page->rows().size() == 2; }));
