@@ -3,8 +3,7 @@
 // game-role pager, whose friends page is shot with its groups open; then a conversation with
 // texts from both sides, pictures and time labels.
 #include "apps/kestrel/kestrel_program.h"
-#include "kestrel/chat/data/bh_chat_objects.h"
-#include "kestrel/chat/data/bh_db_manager.h"
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
@@ -14,7 +13,6 @@
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
-#include "platform/base/clock.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/table/table_view.h"
@@ -22,47 +20,6 @@
 namespace kestrel_program {
 
 namespace {
-
-// A stored conversation with a few hours of talk: texts both ways, two pictures, gaps long
-// enough for time labels.
-std::shared_ptr<BHConversation> tourChatConversation() {
-  auto conversation = std::make_shared<BHConversation>();
-  conversation->conversationId = "tour-chat";
-  conversation->conversationName = "寒江雪";
-  BHDBManager::addConversasion(conversation);
-  const double now = base::Clock::now();
-  struct Line {
-    double minutesAgo;
-    int direction;
-    const char* text;  // null: a picture
-  };
-  const Line lines[] = {
-      {190, 1, "今晚九渊一区开新服，一起去抢首杀吗？"},
-      {189.5, 0, "好啊，几点集合？"},
-      {189, 1, "八点，老地方见。我先把装备截图发你看看"},
-      {120, 1, nullptr},
-      {119.5, 0, "这套不错，比我的强多了"},
-      {3, 0, nullptr},
-      {2.5, 1, "哈哈，风景图都发上来了"},
-      {0.2, 0, "马上上线！"},
-  };
-  for (const auto& line : lines) {
-    std::shared_ptr<BHMessageBody> body;
-    if (line.text) {
-      body = BHMessageBody::initWithText(line.text);
-    } else {
-      body = std::make_shared<BHMessageBody>();
-      body->type = BHMessageBody::Image;
-      body->imageBody = std::make_shared<BHImageMessageBody>();
-    }
-    auto message = BHMessage::initWithConversationID(conversation->conversationId, std::string(line.direction ? "1" : "0"),
-                                                     std::string(line.direction ? "0" : "1"), body);
-    message->direction = line.direction;
-    message->timestamp = static_cast<std::int64_t>((now - line.minutesAgo * 60) * 1000);
-    BHDBManager::addMessage(message);
-  }
-  return conversation;
-}
 
 template <class T>
 std::shared_ptr<T> tourChatTop(const std::shared_ptr<ui::NavigationController>& navigation) {
@@ -125,7 +82,7 @@ bool tourChatScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
   ok = shoot("chat-friends") && ok;
 
   // A conversation.
-  auto chat = TVQGameChatMessageViewController::initWithConversaion(tourChatConversation());
+  auto chat = TVQGameChatMessageViewController::initWithConversaion(kit_samples::storedChatConversation("tour-chat"));
   navigation->pushViewController(chat, false);
   settle(1.0);
   ok = shoot("chat-conversation") && ok;

@@ -1,13 +1,12 @@
 // The tour's stops for channel creation (the empty form, its hint card, the category picker and
 // the form filled in with a cover picture), the channel ranking, channel search with stored history,
 // the hot people page and the share sheet's SMS editor.
-#include <cmath>
 #include <cstdint>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/detail/tvq_community_hot_controller.h"
 #include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
-#include "kestrel/community/search/tvq_game_search_history.h"
 #include "kestrel/community/search/tvq_game_search_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
@@ -17,25 +16,11 @@
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "platform/ui/image/bitmap.h"
 #include "platform/ui/image/image.h"
 
 namespace kestrel_program {
 
 namespace {
-
-// A cover: a warm evening sky over a dark hill.
-ui::ImagePtr tourCoverPicture() {
-  ui::Bitmap bitmap(240, 240);
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 240; ++x) {
-      const bool hill = y > 150 + 30 * std::sin(x / 40.0);
-      const auto shade = static_cast<std::uint8_t>(255 - y / 2);
-      bitmap.setRGBA(x, y, hill ? ui::RGBA{40, 70, 60, 255} : ui::RGBA{250, shade, 90, 255});
-    }
-  }
-  return ui::Image::withBitmap(bitmap);
-}
 
 bool tourChannelCreation(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
                          const std::function<bool(const std::string&)>& shoot) {
@@ -59,7 +44,7 @@ bool tourChannelCreation(const std::shared_ptr<AppDelegate>& app, const std::sha
   if (picker->entries().size() > 1) picker->chooseEntryAtIndex(1);
   picker->hidePickerView();
 
-  form->thumbImage = tourCoverPicture();
+  form->thumbImage = kit_samples::eveningCover();
   form->avatarCell()->setupCellWithImage(form->thumbImage);
   form->titleCell()->setCurrentTitle("新手互助🌱");
   form->descriptionCell()->textView()->setText("刚入坑的小伙伴在这里提问，老玩家带你熟悉副本和日常。");
@@ -85,13 +70,7 @@ bool tourRanking(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<
 bool tourSearchHistory(const std::shared_ptr<AppDelegate>& app,
                        const std::shared_ptr<ui::NavigationController>& navigation,
                        const std::function<bool(const std::string&)>& shoot) {
-  auto history = TVQGameSearchHistoryManager::manager();
-  for (const auto& [title, id] : {std::pair{"霜庭旧梦", "3"}, std::pair{"星野", ""}, std::pair{"组队大厅", "7"}}) {
-    auto record = std::make_shared<TVQGameChannelItem>();
-    record->title = ModelValue(title);
-    if (*id) record->channelID = ModelValue(id);
-    history->saveHistoryRecord(record);
-  }
+  kit_samples::addSearchHistory();
   auto search = std::make_shared<TVQGameSearchViewController>();
   search->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(search, false);
@@ -129,12 +108,7 @@ bool tourHotPeople(const std::shared_ptr<AppDelegate>& app, const std::shared_pt
 bool tourShareSms(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<ui::NavigationController>& navigation,
                   const std::function<bool(const std::string&)>& shoot) {
   auto home = navigation->topViewController();
-  auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
-  sheet->objectType = "channel";
-  sheet->urlString = "https://m.kestrel.example/channel/7";
-  sheet->contentToShare = "我发现“组队大厅”这个频道特别有趣哦，你也一起来high吧";
-  sheet->imageToShare = tourCoverPicture();
-  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+  auto sheet = kit_samples::channelShareSheet();
   home->presentViewController(sheet, false);
   settle(1.0);
   bool ok = true;

@@ -65,12 +65,7 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
     return false;
   }
   settle(0.5);
-  composer->textView()->setText("周末副本终于通关了[哈哈][赞] 下周继续冲榜，有一起的吗？");
-  composer->keyboardPanel()->setSelectedAssets(
-      {"Camera/kit-picture-1.jpg", "Camera/kit-cover-1.png", "Camera/kit-picture-2.png"});
-  composer->didSelectedImageCountChanged(3);
-  composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(4));
-  composer->didRecordAudioData(true);
+  kit_samples::fillComposer(*composer);
   settle(0.5);
   auto openPanel = [&](long index) {
     auto toolbar = composer->keyBoardToolBar();

@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/security/controllers/security_controllers.h"
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
-#include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
 #include "kestrel/shell/app/app_delegate.h"
@@ -50,32 +50,16 @@ std::optional<std::string> tourSmsCode(const std::function<bool(const std::strin
   return found ? std::optional<std::string>(code.str()) : std::nullopt;
 }
 
-// Binds the app's token to the logged-in passport as the token pages do: the passport login
-// sends an SMS code to the passport's phone, the code opens the session and the bind uses it.
-// True when the token is bound.
+// Binds the app's token to the logged-in passport as the token pages do (kit_samples::bindToken);
+// the passport's SMS comes to this device's banner, where the tour reads its code.
 bool bindTourToken(const std::function<bool(const std::string&)>& shoot, bool& ok) {
-  auto tokens = TVQAuthTokenManager::sharedManager();
-  if (!tourWait([&tokens] { return tokens->token() != nullptr; })) return false;
-  auto bound = std::make_shared<std::optional<bool>>();
-  tokens->queryBindAccount([bound](bool flag, std::int32_t status, const auto&) { *bound = status == 0 && flag; });
-  if (tourWait([bound] { return bound->has_value(); }) && **bound) return true;
-  if (tokens->shouldDownloadSessionIDed()) {
-    // The passport's SMS comes to this device's banner.
-    if (!sendSmsTo(sdk::PushService::shared()->deviceToken())) return false;
-    auto status = std::make_shared<std::optional<std::int32_t>>();
-    tokens->loginAuthCompletion([status](std::int32_t s, const auto&) { *status = s; });
-    if (!tourWait([status] { return status->has_value(); }) || **status != 0) return false;
-    auto code = tourSmsCode(shoot, ok);
-    if (!code) return false;
-    auto verified = std::make_shared<std::optional<bool>>();
-    tokens->verifyPhoneMessge(*code, [verified](const std::optional<std::string>& id, std::int32_t, const auto&) {
-      *verified = id.has_value();
-    });
-    if (!tourWait([verified] { return verified->has_value(); }) || !**verified) return false;
-  }
-  bound->reset();
-  tokens->bindAccount([bound](bool flag, bool, std::int32_t status, const auto&) { *bound = status == 0 && flag; });
-  return tourWait([bound] { return bound->has_value(); }) && **bound;
+  if (!sendSmsTo(sdk::PushService::shared()->deviceToken())) return false;
+  bool bound = kit_samples::bindToken(
+      base::Config::get("tour.phone", "13800000001"),
+      [&shoot, &ok](const std::string&) { return tourSmsCode(shoot, ok); },
+      [](const std::function<bool()>& done) { return tourWait(done); });
+  sendSmsTo("");  // no other banner over the later pages
+  return bound;
 }
 
 }  // namespace

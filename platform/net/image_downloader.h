@@ -76,6 +76,10 @@ class ImageDownloader : public std::enable_shared_from_this<ImageDownloader> {
   // without any download; null when neither has it.
   ImagePtr cachedImage(const std::string& url);
 
+  // Addresses being loaded now (read from disk, downloaded or decoded), for a caller that waits
+  // until every picture asked for has arrived.
+  size_t loadsInFlight() const { return flights_.size(); }
+
  private:
   struct Waiter {
     Token token;

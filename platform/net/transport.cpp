@@ -396,6 +396,11 @@ base::SingletonSlot<Engine>& engineSlot() {
   return slot;
 }
 
+std::atomic<int>& transferCount() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 class TransferHandle : public Transfer {
  public:
   TransferHandle(std::weak_ptr<Core> core, std::uint64_t id) : core_(std::move(core)), id_(id) {}
@@ -436,10 +441,19 @@ std::shared_ptr<Transfer> startTransfer(Request request, TransferHandlers handle
   if (plan.failure) task->setupError = plan.failure;
   task->request = std::move(request);
   task->handlers = std::move(handlers);
+  // Counted until its completion has run, whichever way it ends.
+  ++transferCount();
+  task->handlers.complete = [complete = std::move(task->handlers.complete)](
+                                const Response& response, std::string body, std::optional<base::Error> error) {
+    if (complete) complete(response, std::move(body), std::move(error));
+    --transferCount();
+  };
   std::uint64_t id = task->id;
   engine->core()->add(std::move(task));
   return std::make_shared<TransferHandle>(engine->core(), id);
 }
+
+int transfersInFlight() { return transferCount().load(); }
 
 std::shared_ptr<Transfer> sendRawRequest(Request request, std::function<void(const RawReply&)> completion) {
   TransferHandlers handlers;

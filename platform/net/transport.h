@@ -49,6 +49,10 @@ class Transfer {
 // address or when the reachability status is forced to "none" (kErrorNotConnectedToInternet).
 std::shared_ptr<Transfer> startTransfer(Request request, TransferHandlers handlers);
 
+// Transfers started whose `complete` has not returned yet (a program or test that waits for
+// the network to fall quiet reads it). Safe from any thread.
+int transfersInFlight();
+
 // A request whose reply (head and body) is handed to `completion` on the global
 // background queue, not on the main queue: any status is delivered as it came.
 struct RawReply {

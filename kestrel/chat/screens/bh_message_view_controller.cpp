@@ -68,9 +68,11 @@ void BHMessageViewController::viewDidLoad() {
   }
 
   std::weak_ptr<BHMessageViewController> weak = sharedAs<BHMessageViewController>();
-  view()->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
+  auto hideKeyboard = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
     if (auto self = weak.lock()) self->keyBoardHidden(recognizer.state() == ui::GestureState::Ended);
-  }));
+  });
+  hideKeyboard->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(sharedAs<BHMessageViewController>()));
+  view()->addGestureRecognizer(hideKeyboard);
   tableView()->setBackgroundColor(ui::Color::rgb255(233, 233, 233));
   tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   tableView()->registerClass<BHMessageCell>(BHMessageCell::kIdentifier);
@@ -207,6 +209,11 @@ void BHMessageViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
 
 void BHMessageViewController::keyBoardHidden(bool ended) {
   if (ended && chatToolbar_) chatToolbar_->endEditing(true);
+}
+
+bool BHMessageViewController::shouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
+  auto touched = touch.view();
+  return !(chatToolbar_ && touched && touched->isDescendantOf(chatToolbar_.get()));
 }
 
 // ---- Toolbar -----------------------------------------------------------------------------------

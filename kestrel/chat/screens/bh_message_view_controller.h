@@ -15,6 +15,7 @@
 #include "kestrel/chat/screens/bh_message_cell.h"
 #include "kestrel/uikit/controllers/bh_base_refresh_table_view_controller.h"
 #include "platform/store/object_store.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 
 class BHConversation;
 class BHMessage;
@@ -49,7 +50,8 @@ class BHMessageViewControllerDataSource {
 
 class BHMessageViewController : public BHBaseRefreshTableViewController,
                                 public BHChatToolbarDelegate,
-                                public BHMessageCellDelegate {
+                                public BHMessageCellDelegate,
+                                public ui::GestureRecognizerDelegate {
  public:
   static constexpr double kTimeStampGapSeconds = 60;
   // A conversation or null; the title becomes its conversationName.
@@ -88,6 +90,9 @@ class BHMessageViewController : public BHBaseRefreshTableViewController,
   std::vector<std::any> formatMessages(const std::vector<std::shared_ptr<BHMessage>>& messages);
   bool _canRecord();
   void keyBoardHidden(bool ended);
+  // The view's tap that puts the keyboard away leaves the input bar's touches to the bar (its
+  // text takes the tap that starts typing, its button sends).
+  bool shouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override;
   virtual void sendVoiceMessageWithLocalPath(const std::string& localPath, long duration);
   // The cell's avatar tap (with its model) is left to the delegate's default.
   using BHMessageCellDelegate::avatarViewSelcted;

@@ -230,6 +230,8 @@ void TVQGameFeedLinesView::didSelectRowAtIndexPath(ui::TableView& table, const u
 
 TVQGameAnnounceCell::TVQGameAnnounceCell(std::string reuseIdentifier)
     : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+  // Its lines take the taps (each opens its post); the row around them does not light up.
+  setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   contentView()->setBackgroundColor(ui::Color::clear());
   lines_ = TVQGameFeedLinesView::make<TVQGameAnnouncementView>(ui::Rect(8, 10, channelScreenWidth() - 16, 0));
   lines_->setBackgroundColor(ui::Color::white());
@@ -254,6 +256,7 @@ void TVQGameAnnounceCell::setupItem(const std::any& item, const ui::IndexPath& i
 
 TVQGameTopCell::TVQGameTopCell(std::string reuseIdentifier)
     : BaseTableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+  setSelectionStyle(ui::TableViewCellSelectionStyle::None);  // as the announcements' row
   contentView()->setBackgroundColor(ui::Color::clear());
   lines_ = TVQGameFeedLinesView::make<TVQGameChannelTopView>(ui::Rect(8, 0, channelScreenWidth() - 16, 0));
   lines_->setBackgroundColor(ui::Color::white());

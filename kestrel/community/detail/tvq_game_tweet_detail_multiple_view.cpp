@@ -72,6 +72,7 @@ void TVQGameTweetDetailMultipleView::build() {
   commentCount_->setTitle("0", ui::ControlState::Normal);
   commentCount_->setTitleColor(ui::Color::gray(), ui::ControlState::Normal);
   commentCount_->setTitleEdgeInsets(ui::EdgeInsets{0, 5, 0, 0});
+  commentCount_->setUserInteractionEnabled(false);  // the count of the comments below; no tap of its own
   container_->addSubview(commentCount_);
 
   tags_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(0, bounds().height() / 2 - 10, 24, 20));

@@ -1,5 +1,8 @@
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 
+#include <algorithm>
+
+
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
@@ -59,6 +62,8 @@ const std::shared_ptr<ui::Button>& TVQGameDraftBoxTableViewController::removeDra
     removeDraftButton_->setTitleEdgeInsets(ui::EdgeInsets(0, 6, 0, 0));
     removeDraftButton_->titleLabel()->setFont(ui::Font::system(14));
     removeDraftButton_->setTitleColor(ui::Color::rgb255(148, 148, 148), ui::ControlState::Normal);
+    removeDraftButton_->setTitleColor(ui::Color::rgb255(205, 205, 205), ui::ControlState::Disabled);
+    removeDraftButton_->setEnabled(false);
     removeDraftButton_->setHidden(true);
     std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
     removeDraftButton_->addTarget(
@@ -134,6 +139,7 @@ void TVQGameDraftBoxTableViewController::loadDataSource() {
         models.emplace_back(model);
       }
       self->dataSource_ = std::move(models);
+      self->updateRemoveDraftButton();
       self->tableView()->reloadData();
       self->endPullDownRefreshing();
     });
@@ -152,9 +158,16 @@ ui::TableViewCellPtr TVQGameDraftBoxTableViewController::cellForRowAtIndexPath(u
   return cell;
 }
 
+void TVQGameDraftBoxTableViewController::updateRemoveDraftButton() {
+  const auto shown = rows();
+  removeDraftButton()->setEnabled(
+      editing_ && std::any_of(shown.begin(), shown.end(), [](const auto& model) { return model->selected; }));
+}
+
 void TVQGameDraftBoxTableViewController::setEditingDrafts(bool editing) {
   editing_ = editing;
   removeDraftButton()->setHidden(!editing);
+  updateRemoveDraftButton();
   if (auto item = navigationItem()->rightBarButtonItem()) item->setTitle(editing ? "完成" : "编辑");
   for (const auto& model : rows()) model->editing = editing;
   tableView()->reloadData();
@@ -173,6 +186,7 @@ void TVQGameDraftBoxTableViewController::didSelectRowAtIndexPath(ui::TableView& 
   if (editing_) {
     model->selected = !model->selected;
     table.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    updateRemoveDraftButton();
     return;
   }
   table.deselectRowAtIndexPath(indexPath, true);
@@ -209,6 +223,7 @@ void TVQGameDraftBoxTableViewController::removeSelectedTweetItems() {
     setEditingDrafts(false);
     UIViewControllerAdditions::showBlankView(*this);
   }
+  updateRemoveDraftButton();
   tableView()->reloadData();
   TVQGameDraftBoxManager::manager()->deleteFailTweetItems(chosen, nullptr, nullptr);
   recordEvent("Drafts_EDITDEL");

@@ -47,6 +47,8 @@ class TVQGameDraftBoxTableViewController : public TVQBasePullDownRefreshTableVie
  private:
   std::shared_ptr<TVQGameDraftBoxCellModel> modelAt(long row) const;
   void setEditingDrafts(bool editing);
+  // The delete bar takes taps while editing with a draft chosen.
+  void updateRemoveDraftButton();
   void showBlankIfEmpty();
 
   bool editing_ = false;

@@ -50,6 +50,7 @@ GameScrollViewCell::GameScrollViewCell(const ui::Rect& frame) : ui::CollectionVi
   welcomeTagView_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
   welcomeTagView_->titleLabel()->setFont(ui::Font::system(11));
   welcomeTagView_->setTitle("推荐", ui::ControlState::Normal);
+  welcomeTagView_->setUserInteractionEnabled(false);  // the card's badge; the card's own button is "详情"
   gameNameLabel_ = cardLabel(ui::Rect(88, 15, 100, 20), 15);
   typeLabel_ = cardLabel(ui::Rect(), 11);
   activityLabel_ = cardLabel(ui::Rect(), 11);

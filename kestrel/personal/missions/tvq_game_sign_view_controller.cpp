@@ -297,6 +297,9 @@ void TVQGameSignView::setupDayLabelsWithDayCount(long dayCount, long fisrtDayWee
     button->titleLabel()->setFont(ui::Font::system(15));
     button->setTitleColor(kSignDayTitleColour, ui::ControlState::Normal);
     button->setTag(d);
+    // A day takes taps only when somebody listens for them (nothing in the app does): otherwise
+    // it is a day of the month shown, not a button.
+    button->setUserInteractionEnabled(signButtonClickOperation != nullptr);
     button->addTarget(
         [this](ui::Control& control, const ui::Event*) {
           if (auto pressed = dynamic_cast<ui::Button*>(&control)) signButtonClick(*pressed);

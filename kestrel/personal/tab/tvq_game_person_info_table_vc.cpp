@@ -234,6 +234,8 @@ const std::shared_ptr<ui::Button>& TVQGamePersonInfoTableVC::levelButton() {
     levelButton_->setBackgroundColor(ui::Color::rgb255(56, 191, 187));
     levelButton_->titleLabel()->setFont(ui::Font::system(11));
     levelButton_->layer()->setCornerRadius(2);
+    // A badge: it has no tap of its own.
+    levelButton_->setUserInteractionEnabled(false);
     levelButton_->setHidden(true);
   }
   return levelButton_;

@@ -45,6 +45,8 @@ std::shared_ptr<ui::Switch> makeSwitch(const std::shared_ptr<Cell>& cell) {
 
 std::shared_ptr<GameProtectTitleCell> GameProtectTitleCell::make() {
   auto cell = std::make_shared<GameProtectTitleCell>();
+  // A switch row: its switch is what takes the tap, the row does not light up.
+  cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
   cell->switchView_ = makeSwitch(cell);
   cell->titleLabel_ = ui::Label::make(ui::Rect(12, 30, 300, 20));
   cell->titleLabel_->setFont(ui::Font::boldSystem(16));
@@ -60,6 +62,7 @@ void GameProtectTitleCell::switchChanged() {
 
 std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
   auto cell = std::make_shared<GameDynamicSubTitleCell>();
+  cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);  // a switch row, as above
   cell->switchView_ = makeSwitch(cell);
   cell->avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(12, 24, 32, 32));
   cell->avatarImageView_->setImage(ui::Image::named("icon_game_lock"));
@@ -156,6 +159,7 @@ ui::ViewPtr TVQGameProtectViewController::createAreaHeaderView() {
   button->setTitleColor(ui::Color::white(0.6), ui::ControlState::Normal);
   button->titleLabel()->setFont(ui::Font::system(12));
   button->setImage(ui::Image::named("icon_gameprotect_tips"), ui::ControlState::Normal);
+  button->setUserInteractionEnabled(false);  // a tip with its icon: it has no action
   header->addSubview(button);
   return header;
 }

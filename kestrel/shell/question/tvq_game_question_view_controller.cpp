@@ -172,6 +172,7 @@ void QuesttionView::build() {
   indexView->layer()->setCornerRadius(17.5);
   indexView->setClipsToBounds(true);
   indexView->setFrame(ui::Rect(0, 0, 35, 35));
+  indexView->setUserInteractionEnabled(false);  // the page number shows; it takes no taps
   indexView->setCenter(ui::Point(bounds.width() / 2, itemViewAtIndex(3)->frame().maxY() + 30));
   addSubview(beginTestLabel);
   addSubview(titleLabel);
@@ -381,6 +382,7 @@ void TVQGameQuestionView::setup() {
   addSubview(carousel);
   addSubview(jumpButton());
   addSubview(backWard());
+  backWard_->setHidden(true);  // the first question has nothing before it
   jumpButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto self = weak.lock()) self->jumpButtonClicked();
   }, ui::ControlEvent::TouchUpInside);

@@ -152,7 +152,7 @@ void TVQSettingViewController::playSound() {
                                                                                media::AudioPlayer::createWithContentsOfURL(""))();
   if (!created || !(*created.value)->play()) {
     // Without the sound the store page still opens.
-    CheckHelper::jumpToAppStoreDownPage();
+    openStorePage();
     return;
   }
   audioPlayer_ = *created.value;
@@ -160,9 +160,10 @@ void TVQSettingViewController::playSound() {
       std::static_pointer_cast<TVQSettingViewController>(shared_from_this())));
 }
 
-void TVQSettingViewController::audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) {
-  CheckHelper::jumpToAppStoreDownPage();
-}
+void TVQSettingViewController::audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) { openStorePage(); }
+
+// The app's page on the store's web site, which the desktop's browser shows.
+void TVQSettingViewController::openStorePage() { ui::Application::shared()->openURL(CheckHelper::appStoreWebPageURL()); }
 
 void TVQSettingViewController::shareApp() {
   auto sheet = std::make_shared<TVQGameCommunityShareViewController>();

@@ -36,7 +36,9 @@ class TVQSettingViewController : public TVQBaseViewController,
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
   void clearCache();
+  // The rating row: the sound "kiss", then the app's page on the store's web site.
   void playSound();
+  void openStorePage();
   void shareApp();
   void sendLogToEmail();
   void deleteLogFiles();

@@ -123,6 +123,10 @@ std::string CheckHelper::appStorePageURL() {
   return "itms-apps://" + host + "/app/id" + appStoreIdentifier();
 }
 
+std::string CheckHelper::appStoreWebPageURL() {
+  return "https://" + base::Config::get("store.host", kDefaultStoreHost) + "/cn/app/id" + appStoreIdentifier();
+}
+
 void CheckHelper::jumpToAppStoreDownPage() {
   std::string page = appStorePageURL();
   if (ui::Application::shared()->canOpenURL(page)) ui::Application::shared()->openURL(page);

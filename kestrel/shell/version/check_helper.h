@@ -56,6 +56,8 @@ class CheckHelper {
   static void jumpToAppStoreDownPage();
   // The store page address jumpToAppStoreDownPage opens.
   static std::string appStorePageURL();
+  // The app's page on the store's web site (what the settings page's rating opens).
+  static std::string appStoreWebPageURL();
 
   // The disk cache's size in bytes (or clears the disk and memory caches) on a background
   // queue, then the block on the main queue. A null block is allowed.

@@ -151,10 +151,31 @@ void View::notifyWindowChange(const std::shared_ptr<Window>& newWindow, bool did
   for (const auto& v : std::vector<ViewPtr>(subviews_)) v->notifyWindowChange(newWindow, did);
 }
 
+void View::linkSubviews() {
+  if (!hasUnlinkedSubviews_ && !hasUnlinkedRecognizers_) return;
+  auto self = sharedSelf();
+  if (!self) return;
+  if (hasUnlinkedSubviews_) {
+    for (const auto& sub : subviews_) {
+      if (!sub->superview_.lock()) sub->superview_ = self;
+    }
+  }
+  if (hasUnlinkedRecognizers_) {
+    for (const auto& recognizer : recognizers_) {
+      if (!recognizer->view()) recognizer->attachToView(self);
+    }
+  }
+  hasUnlinkedSubviews_ = hasUnlinkedRecognizers_ = false;
+}
+
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
   auto self = sharedSelf();
   if (!self) hasUnlinkedSubviews_ = true;
+  // A view being attached is shared: the subviews it added while it was being made get their
+  // link back (its superview, window, coordinates and responder chain reach past it).
+  view->linkSubviews();
+  linkSubviews();
   bool moving = view->superview().get() != this;
   std::shared_ptr<Window> oldWindow, newWindow;
   if (moving) {
@@ -417,7 +438,10 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     old->removeGestureRecognizer(recognizer);
   }
   recognizers_.push_back(recognizer);
-  recognizer->attachToView(sharedSelf());
+  auto self = sharedSelf();
+  // Added while this view was being made: it finds its view once the view is attached somewhere.
+  if (!self) hasUnlinkedRecognizers_ = true;
+  recognizer->attachToView(self);
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {

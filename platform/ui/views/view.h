@@ -236,6 +236,9 @@ class View : public Responder {
  private:
   friend class Window;
   void attach(const ViewPtr& view, size_t index);
+  // Gives the subviews and gesture recognisers added while this view was being made their link
+  // back, once something shares it (it is attached somewhere).
+  void linkSubviews();
   void detachSubview(const ViewPtr& view, bool notify);
   void resizeSubviews(const Size& oldSize);
   void sizeChanged(const Size& oldSize);
@@ -270,6 +273,8 @@ class View : public Responder {
   bool needsLayout_ = true;
   bool subtreeNeedsLayout_ = false;  // a descendant needs layout
   bool hasUnlinkedSubviews_ = false;  // a subview was added before anything shared this view
+                                       // (and has no link back until this view is attached)
+  bool hasUnlinkedRecognizers_ = false;  // likewise a gesture recogniser (which knows no view)
   unsigned subviewsVersion_ = 0;     // changes whenever subviews_ does
   bool needsDisplay_ = true;
   Rect dirtyRect_;

@@ -12,6 +12,7 @@
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_game_friend_list.h"
 #include "kestrel/chat/screens/chat_registration.h"
+#include "platform/ui/testing/input.h"
 #include "services/chat_server.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -93,6 +94,32 @@ TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
   auto count = header->countLabel()->convertRectTo(header->countLabel()->bounds(), header);
   EXPECT_LE(count.maxX(), header->bounds().width());
   EXPECT_GE(count.minX(), header->nameLabel()->convertRectTo(header->nameLabel()->bounds(), header).maxX());
+}
+
+// A tap on a group's header opens it (its friends listed under it, its arrow turned down) and
+// the next tap closes it again.
+TEST_F(ChatFriendsTest, AGroupOpensAndClosesAtATapOnItsHeader) {
+  auto friends = std::make_shared<BHGameFriendListViewController>();
+  showInNavigation(friends);
+  settle();
+  auto groups = friends->groups();
+  ASSERT_FALSE(groups.empty());
+  long section = -1;
+  for (size_t i = 0; i < groups.size() && section < 0; ++i) {
+    if (!groups[i]->friends.empty()) section = static_cast<long>(i);
+  }
+  ASSERT_GE(section, 0) << "a group with friends";
+  auto& table = *friends->tableView();
+  table.layoutIfNeeded();
+  EXPECT_EQ(table.numberOfRowsInSection(section), 0);
+  auto header = [&] { return std::dynamic_pointer_cast<BHGameFriendHeaderView>(table.headerViewForSection(section)); };
+  ASSERT_TRUE(header());
+  ASSERT_TRUE(ui::input::tap(header()));
+  settle();
+  EXPECT_EQ(table.numberOfRowsInSection(section), static_cast<long>(groups[static_cast<size_t>(section)]->friends.size()));
+  ASSERT_TRUE(ui::input::tap(header()));
+  settle();
+  EXPECT_EQ(table.numberOfRowsInSection(section), 0);
 }
 
 }  // namespace

@@ -24,8 +24,11 @@ class ChatScreenTest : public test::UIKitTest {
   long conversationsWithId(const std::string& id) {
     return static_cast<long>(BHDBManager::defaultDB()->objects<BHConversation>().whereEqual("conversationId", id).count());
   }
+  // As the player sends: a tap on the input bar's text (the screen's own tap, which puts the
+  // keyboard away, leaves it to the bar), the text typed, "发送".
   void send(const std::shared_ptr<BHMessageViewController>& screen, const std::string& text) {
-    ASSERT_TRUE(screen->chatToolbar()->inputTextView()->becomeFirstResponder());
+    ASSERT_TRUE(ui::input::tap(screen->chatToolbar()->inputTextView()));
+    ASSERT_TRUE(screen->chatToolbar()->inputTextView()->isFirstResponder());
     ASSERT_TRUE(ui::input::typeText(text));
     ASSERT_TRUE(ui::input::tap(screen->chatToolbar()->moreButton()));
     settle(0.5);

@@ -19,7 +19,11 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
 #include "platform/media/photos/photo_library.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/image/image_codec.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -67,6 +71,17 @@ class PublishingScreensTest : public test::UIKitTest {
       runUntil(done, 0.05);
     }
     return done();
+  }
+
+  // Drafts of channel 1 with those ids, each "draft <id>".
+  void saveDrafts(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      auto item = std::make_shared<TVQGameTweetItem>();
+      item->tweetID = id;
+      item->targetID = "1";
+      item->text = std::string("draft ") + id;
+      TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+    }
   }
 
   std::vector<std::string> draftTexts() {
@@ -175,14 +190,7 @@ TEST_F(PublishingScreensTest, ACommentRefusedForRateStaysInTheBar) {
 
 // The draft box page lists the newest first, deletes by id and hands a resend over once.
 TEST_F(PublishingScreensTest, TheDraftBoxPageListsDeletesAndResends) {
-  auto drafts = TVQGameDraftBoxManager::manager();
-  for (const char* id : {"1", "2", "3"}) {
-    auto item = std::make_shared<TVQGameTweetItem>();
-    item->tweetID = id;
-    item->targetID = "1";
-    item->text = std::string("draft ") + id;
-    drafts->saveFailTweetItem(item, nullptr);
-  }
+  saveDrafts({"1", "2", "3"});
   auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
   showInNavigation(page);
   ASSERT_TRUE(pump([&] { return page->rows().size() == 3; }));
@@ -201,6 +209,31 @@ TEST_F(PublishingScreensTest, TheDraftBoxPageListsDeletesAndResends) {
   EXPECT_EQ(page->rows()[0]->tweetItem->text.description(), "draft 1");
   auto sent = services->context().store().query("SELECT 1 FROM community_feeds WHERE feed_content = 'draft 2'", json::array());
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// In editing mode the delete bar takes a tap only once a draft is chosen: chosen by a tap on its
+// row, the draft goes with the bar's tap; with none chosen the bar shows it has nothing to do.
+TEST_F(PublishingScreensTest, TheDeleteBarTakesTheDraftsChosenByTapping) {
+  saveDrafts({"1", "2"});
+  auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
+  showInNavigation(ui::ViewController::make())->pushViewController(page, false);
+  ASSERT_TRUE(pump([&] { return page->rows().size() == 2; }));
+  ASSERT_TRUE(ui::input::tap(page->navigationItem()->rightBarButtonItem()->view()));  // "编辑"
+  settle();
+  auto bar = page->removeDraftButton();
+  ASSERT_TRUE(page->isEditingDrafts());
+  EXPECT_FALSE(bar->isHidden());
+  EXPECT_FALSE(bar->isEnabled()) << "nothing chosen yet";
+
+  page->tableView()->layoutIfNeeded();
+  ASSERT_TRUE(ui::input::tap(page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))));  // "draft 2"
+  settle();
+  EXPECT_TRUE(bar->isEnabled());
+  ASSERT_TRUE(ui::input::tap(bar));
+  settle();
+  EXPECT_EQ(draftTexts(), std::vector<std::string>{"draft 1"});
+  ASSERT_EQ(page->rows().size(), 1u);
+  EXPECT_FALSE(bar->isEnabled()) << "the chosen draft went";
 }
 
 }  // namespace

@@ -223,9 +223,11 @@ TEST_F(HTTPClientTest, CancellingARunningRequestFailsItOnce) {
         outcome->error = error;
       });
   EXPECT_TRUE(operation->isExecuting());
+  EXPECT_EQ(net::transfersInFlight(), 1);
   operation->cancel();
   ASSERT_TRUE(runUntil([&] { return outcome->calls > 0; }));
   EXPECT_EQ(outcome->error->code, net::kErrorCancelled);
+  EXPECT_TRUE(runUntil([] { return net::transfersInFlight() == 0; })) << "a cancelled transfer is counted until it ends";
   // Nothing more arrives once the server would have answered.
   runUntil([] { return false; }, 0.2);
   EXPECT_EQ(outcome->calls, 1);

@@ -68,7 +68,9 @@ TEST_F(ImageDownloaderTest, LoadsThroughTheNetworkThenMemoryThenDisk) {
                    [&](std::int64_t got, std::int64_t) { received = got; }, done.completion());
   EXPECT_EQ(view.shown, std::vector<std::string>{"placeholder"});
   EXPECT_EQ(downloader->loadingURL(&view), url);
+  EXPECT_EQ(downloader->loadsInFlight(), 1u);
   ASSERT_TRUE(runUntil([&] { return done.calls > 0; }));
+  EXPECT_EQ(downloader->loadsInFlight(), 0u);
   ASSERT_TRUE(done.image) << done.error->debugDescription();
   EXPECT_EQ(done.type, net::ImageCacheType::None);
   EXPECT_EQ(done.url, url);

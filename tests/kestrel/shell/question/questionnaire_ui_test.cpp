@@ -88,10 +88,9 @@ TEST_F(QuestionnaireTest, AnswersLeadToTheResultAndStartingStoresItsTagsAndRebui
   EXPECT_TRUE(card()->itemViewAtIndex(3)->avatarImageView->image());
   picture("questionnaire_question");
 
-  // Back on the first question does nothing, even while its button still shows.
-  EXPECT_FALSE(view()->backWard()->isHidden());
-  tap(view()->backWard());
-  EXPECT_EQ(page(), 0);
+  // The first question has nothing before it: no back button, and its page number takes no tap.
+  EXPECT_TRUE(view()->backWard()->isHidden());
+  EXPECT_FALSE(ui::input::tap(card()->indexView));
 
   answer(2);  // C
   EXPECT_EQ(page(), 1);

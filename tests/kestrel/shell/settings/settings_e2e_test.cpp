@@ -11,10 +11,14 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/shell/settings/log_archive.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "kestrel/shell/version/check_helper.h"
 #include "platform/base/files.h"
+#include "platform/media/audio/sound_output.h"
 #include "platform/sdk/composers.h"
 #include "platform/store/object_cache.h"
 #include "platform/ui/table/table_view_cell.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
 namespace {
@@ -131,6 +135,23 @@ TEST_F(SettingsTest, TheLogsAreMailedZippedAndOnlyASentMailEmptiesTheFolder) {
   EXPECT_TRUE(fs::exists(logs / "old"));
   EXPECT_EQ(base::files::read((logs / "2026-12-13 12:00:00.log").string()), "today, still open");
   EXPECT_TRUE(fs::exists(TVQLogArchive::archivePath()));
+}
+
+// "去评分": the rating sound plays, and once it has ended the app's page on the store's web site
+// opens (the store's own "itms-apps" links open nowhere on this system).
+TEST_F(SettingsTest, RatingPlaysItsSoundThenOpensTheStoresWebPage) {
+  auto page = open();
+  ui::Application::shared()->clearOpenedURLs();
+  media::SoundOutput::clear();
+  ASSERT_TRUE(ui::input::tap(cell(page, 1, 0)));
+  runUntilIdle();
+  auto played = media::SoundOutput::played();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(base::files::lastComponent(played[0].source), "kiss.wav");
+  EXPECT_TRUE(ui::Application::shared()->openedURLs().empty()) << "the page opens once the sound has ended";
+  settle(1);
+  EXPECT_EQ(ui::Application::shared()->openedURLs(),
+            std::vector<std::string>{"https://store.kestrel.example/cn/app/id" + CheckHelper::appStoreIdentifier()});
 }
 
 }  // namespace

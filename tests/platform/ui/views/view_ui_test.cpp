@@ -7,6 +7,8 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
@@ -275,6 +277,32 @@ TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeIsLaidOutWithTheParent) {
   made->layoutIfNeeded();
   EXPECT_GT(made->button->titleLabel()->frame().width(), 0);
   EXPECT_FALSE(made->button->needsLayout());
+}
+
+// Once such a view is put in a window, its subviews know where they are (their superview and
+// window, their place on the screen, and they can be taken out again), and a tap recogniser it
+// added while it was being made hears taps.
+TEST_F(ViewTest, ASubviewAddedWhileItsParentWasMadeKnowsItsPlaceOnceTheParentIsShown) {
+  struct MadeWithButton : ui::View {
+    MadeWithButton() : ui::View(Rect(0, 0, 100, 40)) {
+      button = ui::Button::make(ui::ButtonType::Custom, Rect(10, 5, 80, 30));
+      button->setUserInteractionEnabled(false);
+      addSubview(button);
+      addGestureRecognizer(ui::TapGestureRecognizer::make([this](ui::GestureRecognizer&) { ++taps; }));
+    }
+    std::shared_ptr<ui::Button> button;
+    int taps = 0;
+  };
+  auto made = std::make_shared<MadeWithButton>();
+  made->setFrame(Rect(20, 100, 100, 40));
+  window->addSubview(made);
+  EXPECT_EQ(made->button->superview(), made);
+  EXPECT_EQ(made->button->window(), window);
+  EXPECT_EQ(made->button->convertPointTo(Point(0, 0), nullptr), Point(30, 105));
+  ui::input::tapAt(Point(40, 110));
+  EXPECT_EQ(made->taps, 1);
+  made->button->removeFromSuperview();
+  EXPECT_TRUE(made->subviews().empty());
 }
 
 TEST_F(ViewTest, CoordinatesConvertThroughBoundsOriginsAndTransforms) {

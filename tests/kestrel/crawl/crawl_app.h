@@ -1,0 +1,118 @@
+#pragma once
+// The app under the dead-control crawler: kestrel-services with its seed in the test process,
+// the whole app launched on the virtual clock and logged in as kestrel01 through its login
+// screen, the first-run sheet and guides seen. Every screen (a stop) is opened from the same
+// home: whatever is presented, shown over the window or typed in taken away, the tab bar made
+// anew with fresh tab roots, and the device's wall clock set to the same time (so that what it
+// shows by the time, such as the password and its countdown, is the same at every opening).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/controllers/navigation_controller.h"
+#include "tests/kestrel/crawl/dead_control_crawler.h"
+#include "tests/support/fixture.h"
+
+class AppDelegate;
+class TVQGamePostTweetViewController;
+class TVQGameTweetDetailTableViewController;
+class TVQGameVideoItem;
+namespace services {
+class KestrelServices;
+}
+
+namespace crawl {
+
+class DeadControlsTest;
+
+// A screen the crawler visits. `open` shows it from the home and waits until it holds its data;
+// false when it cannot.
+struct Stop {
+  std::string name;
+  std::function<bool(DeadControlsTest&)> open;
+  // Leaves out targets of the screen that another stop taps (by default the tab bar's buttons,
+  // which the tab bar's own stop taps).
+  std::function<bool(const Target&)> skip = {};
+};
+
+// A control that does nothing on purpose, and why. A target ending in "*" names every target
+// that starts with what comes before it.
+struct KnownDead {
+  std::string stop;
+  std::string target;
+  std::string reason;
+  bool matches(const std::string& stopName, const std::string& targetName) const;
+};
+
+class DeadControlsTest : public test::KestrelTest {
+ public:
+  // The tab selected (the home's tab bar), with its navigation controller.
+  std::shared_ptr<ui::NavigationController> selectTab(long index);
+  // Pushes a page on a tab's navigation, as the app pushes its pages, and waits for it to settle.
+  bool push(const std::shared_ptr<ui::ViewController>& page, long tab = 3);
+  // Presents a page over the tab bar.
+  bool present(const std::shared_ptr<ui::ViewController>& page);
+  // Runs the loop until `done`, letting virtual time pass (at most `seconds` of it).
+  bool waitFor(const std::function<bool()>& done, double seconds = 15);
+  std::shared_ptr<ui::NavigationController> navigation(long tab);
+  // The root page of a tab, selected, once `ready` says it shows its data; null otherwise.
+  template <class Root>
+  std::shared_ptr<Root> tabRoot(long tab, const std::function<bool(Root&)>& ready) {
+    auto stack = selectTab(tab);
+    auto root = stack && !stack->viewControllers().empty()
+                    ? std::dynamic_pointer_cast<Root>(stack->viewControllers().front())
+                    : nullptr;
+    return root && waitFor([&] { return ready(*root); }) ? root : nullptr;
+  }
+  // Binds the app's token to kestrel01's passport as the token pages do (the passport login, its
+  // SMS code, the bind); whether it is bound.
+  bool bindToken();
+
+  const std::shared_ptr<AppDelegate>& app() const { return app_; }
+  services::KestrelServices& services() { return *services_; }
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Crawls the stops: every tap target that changed nothing fails the test unless `known`
+  // lists it; a known one that works now, or is gone, fails it too (the list stays true).
+  void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& known);
+
+ private:
+  void goHome();
+  std::vector<std::string> takeRequests();
+
+  std::unique_ptr<services::KestrelServices> services_;
+  std::shared_ptr<AppDelegate> app_;
+  std::string requestLog_;
+  size_t requestLogRead_ = 0;
+  double stageTime_ = 0;
+};
+
+// What several stops show: the seed's post 25 (text, pictures, a voice clip, five comments)
+// on its page, whether that page shows it, a video of the seed's column 961 as the lists keep
+// it, and the services' seed pictures put in the photo library as "Camera/kit-<name>".
+std::shared_ptr<TVQGameTweetDetailTableViewController> seedPostPage();
+bool seedPostShown(TVQGameTweetDetailTableViewController& page);
+std::shared_ptr<TVQGameVideoItem> seedVideo(const char* aid, const char* title, const char* cover);
+void addLibraryPhotos();
+// The composer of a post in channel 1, presented over the tab bar and filled as its writer
+// leaves it (`kit_samples::fillComposer`); null when it could not be shown.
+std::shared_ptr<TVQGamePostTweetViewController> presentComposer(DeadControlsTest& test);
+
+// A stop that pushes a new page on a tab and waits until `ready` says it shows its data; `then`
+// (when given) brings it to the state the stop is about.
+template <class Page>
+Stop pushing(std::string name, long tab, std::function<std::shared_ptr<Page>()> make,
+             std::function<bool(Page&)> ready = {}, std::function<bool(Page&, DeadControlsTest&)> then = {}) {
+  return {std::move(name), [tab, make = std::move(make), ready = std::move(ready), then = std::move(then)](DeadControlsTest& test) {
+            auto page = make();
+            if (!page || !test.push(page, tab)) return false;
+            if (ready && !test.waitFor([&] { return ready(*page); })) return false;
+            return !then || then(*page, test);
+          }};
+}
+
+}  // namespace crawl

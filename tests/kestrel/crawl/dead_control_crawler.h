@@ -1,0 +1,92 @@
+#pragma once
+// The dead-control crawler. On a screen it finds every place the user can tap: each visible,
+// enabled control, each view that answers a tap, each editable text, and each row or item of a
+// list that lights up when touched. From the same starting state each time (the caller opens the
+// screen again), it taps each one once at a point the window's hit testing sends to it, lets the
+// run loop's virtual clock run, and records what changed: the drawing of the screen, a request
+// that reached the services, a page pushed, presented or shown, a notification posted, an outside
+// address opened, a sound played. A tap that changed none of them is a dead control.
+//
+// What changes by itself (a countdown, a marquee, a carousel) is learnt first: the screen is
+// opened and left alone for as long as a tap is given, twice, and what moved then (or differs
+// between the two openings) is not counted, nor are the requests and notifications of that idle
+// time. A tap that showed nothing is given more time, real and virtual, before it is called dead
+// (a websocket's reply or a decoder's work comes on other threads).
+//
+// With KESTREL_CRAWL_PICTURES naming a folder, the pictures compared are written there.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/geometry/geometry.h"
+#include "platform/ui/views/view.h"
+
+namespace crawl {
+
+// A place to tap.
+struct Target {
+  // What the report calls it: its kind and words ("ui::Button \"发送\""), or its place when it
+  // has no words, and the row it sits in; a second one of the same name gets "#2".
+  std::string name;
+  // What it is without its words (its kind and row, or its kind and place), to find it again
+  // when the words changed between openings (a list whose order or contents moved).
+  std::string key;
+  // Where it is tapped (screen points).
+  ui::Point point;
+  std::weak_ptr<ui::View> view;
+  bool row = false;
+};
+
+// The places to tap on the screen now, in the order of the view trees.
+std::vector<Target> findTargets();
+
+// Waits (up to `realSeconds` of real time) until no transfer is running, no picture is loading
+// and the queues are empty; whether it got there.
+bool waitForQuiet(double realSeconds = 20);
+// Lets `seconds` of virtual time pass in small steps, letting the network fall quiet before each.
+void letTimePass(double seconds);
+
+// What one tap (or the same time with no tap) changed.
+struct Effects {
+  bool drawing = false;
+  bool pages = false;
+  std::vector<std::string> requests;       // those not also sent while the screen sat idle
+  std::vector<std::string> notifications;  // likewise
+  std::vector<std::string> openedURLs;
+  std::vector<std::string> sounds;
+  bool any() const {
+    return drawing || pages || !requests.empty() || !notifications.empty() || !openedURLs.empty() || !sounds.empty();
+  }
+  std::string summary() const;
+};
+
+class Crawler {
+ public:
+  struct Hooks {
+    // Brings the app back to where every screen is opened from, then opens the screen; false
+    // when the screen could not be shown.
+    std::function<bool()> open;
+    // The requests the services answered since the last call, one line each.
+    std::function<std::vector<std::string>()> takeRequests;
+  };
+  // Virtual seconds a tap is given to show its effect.
+  static constexpr double kTapTime = 1.2;
+
+  explicit Crawler(Hooks hooks) : hooks_(std::move(hooks)) {}
+
+  struct Result {
+    bool opened = false;
+    std::vector<std::string> tapped;  // "name: effects" for each target
+    std::vector<std::string> dead;    // the names of the targets whose tap changed nothing
+    std::vector<std::string> alive;   // and of those whose tap changed something
+    std::vector<std::string> lost;    // targets not found again after the screen was opened anew
+  };
+  // Crawls the screen that `open` shows. `skip` leaves out targets by name.
+  Result crawl(const std::function<bool(const Target&)>& skip = nullptr);
+
+ private:
+  Hooks hooks_;
+};
+
+}  // namespace crawl

@@ -1,0 +1,297 @@
+// The dead-control crawler over the games and tools tab: the security pages the password strip
+// opens, the games list, the tool home with its switch list, the server reminder, gift bags,
+// recharge, the activity pages, a game's page and zone, the shake lottery with its overlays, and
+// the video player.
+#include "kestrel/core/common/orientations.h"
+#include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/tool_models.h"
+#include "kestrel/games/activity/tvq_game_activity_lists.h"
+#include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
+#include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
+#include "kestrel/games/gifts/tvq_game_gift_bag_detail_view_controller.h"
+#include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
+#include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
+#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/tvq_lottery_view_controller.h"
+#include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
+#include "kestrel/games/views/game_list_view.h"
+#include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/games/zone/tvq_game_new_morvane_view_controller.h"
+#include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
+#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/security/controllers/tvq_zbar_controllers.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/uikit/menu/tab_items.h"
+#include "platform/base/config.h"
+#include "platform/media/video/video_player.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controls/progress_views.h"
+#include "platform/ui/web/web_view.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
+#include "tests/kestrel/crawl/crawl_app.h"
+
+namespace {
+
+using crawl::DeadControlsTest;
+using crawl::pushing;
+using crawl::Stop;
+
+// The tools tab shown with its game, password, tools and cards.
+std::shared_ptr<TVQGameToolHomeViewController> toolsHome(DeadControlsTest& test) {
+  return test.tabRoot<TVQGameToolHomeViewController>(2, [](auto& home) {
+    return home.shownGame() && !home.menuView()->dataSource().empty() && !home.dataSource().empty() &&
+           TVQAuthTokenManager::sharedManager()->token() != nullptr;
+  });
+}
+
+// A stop on a page the tools tab opens with `open`.
+Stop fromTools(std::string name, std::function<void(TVQGameToolHomeViewController&)> open) {
+  return {std::move(name), [open = std::move(open)](DeadControlsTest& test) {
+            auto home = toolsHome(test);
+            if (!home) return false;
+            open(*home);
+            crawl::letTimePass(1);
+            return test.navigation(2)->topViewController() != home || !ui::AlertPanel::visiblePanels().empty();
+          }};
+}
+
+// The game rk7's gift bags, or the first one still open for claims.
+std::shared_ptr<TVQGameGiftBagTableViewController> giftBags() {
+  auto list = std::make_shared<TVQGameGiftBagTableViewController>();
+  list->setTitle("礼包");
+  list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitleGameSrc("礼包", std::string("rk7")));
+  return list;
+}
+
+class DeadControlsGamesTest : public DeadControlsTest {
+ protected:
+  void SetUp() override {
+    DeadControlsTest::SetUp();
+    ASSERT_TRUE(bindToken());
+  }
+};
+
+TEST_F(DeadControlsGamesTest, SecurityPages) {
+  crawlStops(
+      {
+          fromTools("token settings", [](auto& home) { home.secretToolView()->secretDidSelected(); }),
+          {"sms dialog",
+           [](DeadControlsTest& test) {
+             test.selectTab(2);
+             return TVQLoginVerifyAlertView::showAlertViewInView(nullptr, nullptr) != nullptr;
+           }},
+          fromTools("game protection", [](auto& home) { home.secretToolView()->scanButtonClicked(); }),
+          fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); }),
+          pushing<TVQZbarLoginViewController>("qr confirmation", 2, [] {
+            auto confirm = std::make_shared<TVQZbarLoginViewController>();
+            confirm->setSerial(482913);
+            return confirm;
+          }),
+      },
+      {});
+}
+
+// The recharge pages and the bind tips are opened by no control of the app (the tool grid's
+// "充值" shows that recharge is closed): no user meets them.
+TEST_F(DeadControlsGamesTest, ToolsAndGames) {
+  crawlStops(
+      {
+          pushing<TVQGameGamesTableViewController>(
+              "games list", 2,
+              [] {
+                auto list = std::make_shared<TVQGameGamesTableViewController>();
+                list->setTitle("游戏");
+                return list;
+              },
+              [](auto& list) { return !list.games().empty() && !list.bannerDataSource().empty(); }),
+          {"tools tab cards",
+           [](DeadControlsTest& test) {
+             auto home = toolsHome(test);
+             if (!home) return false;
+             auto table = home->tableView();
+             table->setContentOffset(ui::Point(0, std::max(0.0, table->contentSize().height - table->bounds().height() +
+                                                                   table->contentInset().bottom)));
+             return true;
+           }},
+          {"games switch list",
+           [](DeadControlsTest& test) {
+             auto home = toolsHome(test);
+             if (!home) return false;
+             home->showGameListView();
+             return true;
+           }},
+          fromTools("server reminder",
+                    [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::ServerReminder); }),
+          pushing<TVQGameGiftBagTableViewController>("gift bags", 2, giftBags,
+                                                     [](auto& list) { return !list.giftBags().empty(); }),
+          {"gift bag detail",
+           [](DeadControlsTest& test) {
+             auto list = giftBags();
+             if (!test.push(list, 2) || !test.waitFor([&] { return !list->giftBags().empty(); })) return false;
+             std::shared_ptr<TVQGameGameGiftBagItem> bag;
+             for (const auto& entry : list->giftBags()) {
+               if (entry->card_status == "0") bag = entry;
+             }
+             if (!bag) return false;
+             auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
+             return test.push(page, 2) && test.waitFor([&] { return !page->detailView()->sections.empty(); });
+           }},
+          pushing<TVQMyGiftBagViewController>("my gift bags", 2, [] { return std::make_shared<TVQMyGiftBagViewController>(); },
+                                              [](auto& mine) { return !mine.giftBags().empty(); }),
+      },
+      {});
+}
+
+// The discover tab's home, on its page `index`.
+std::shared_ptr<TVQGameDiscoverHomeViewController> discoverHome(DeadControlsTest& test, size_t index) {
+  auto home = test.tabRoot<TVQGameDiscoverHomeViewController>(1, [](auto&) { return true; });
+  if (!home) return nullptr;
+  home->moveToViewControllerAtIndex(index, false);
+  crawl::letTimePass(1);
+  return home;
+}
+
+TEST_F(DeadControlsGamesTest, ActivitiesAndGamePages) {
+  crawlStops(
+      {
+          {"activity page",
+           [](DeadControlsTest& test) {
+             auto home = discoverHome(test, 2);
+             if (!home || home->pagerTabStripChildViewControllers().size() < 3) return false;
+             auto page = std::dynamic_pointer_cast<TVQGameNewActivitiesViewController>(home->pagerTabStripChildViewControllers()[2]);
+             return page && test.waitFor([&] {
+                      return !page->homeURLString().empty() && !page->webView()->isLoading() &&
+                             page->webView()->currentURL() == page->homeURLString();
+                    });
+           }},
+          pushing<TVQActivitiesReviewController>("activity review", 1, [] {
+            auto review = TVQActivitiesReviewController::activitiesReviewControllerWithTitle("", "95");
+            review->setTitle(std::string("精彩回顾"));
+            return review;
+          }),
+          pushing<TVQGameActivitysTableViewController>(
+              "activity grid", 1,
+              [] {
+                auto grid = std::make_shared<TVQGameActivitysTableViewController>();
+                grid->setTitle(std::string("活动"));
+                grid->hasTabItemMenu = false;
+                grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("活动", std::string("97")));
+                return grid;
+              },
+              [](auto& grid) { return grid.dataSource().size() == 2; }),
+          pushing<TVQGameNewMorvaneViewController>(
+              "game zone", 1,
+              [] {
+                auto zone = std::make_shared<TVQGameNewMorvaneViewController>();
+                zone->setTitle(std::string("游戏专区"));
+                return zone;
+              },
+              [](auto& zone) { return zone.activityItem() && !zone.bannerDataSource().empty(); }),
+      },
+      {});
+}
+
+TEST_F(DeadControlsGamesTest, GameDetailTabs) {
+  std::vector<Stop> stops;
+  const char* names[] = {"game detail", "game detail news", "game detail channel", "game detail web"};
+  for (size_t tab = 0; tab < 4; ++tab) {
+    stops.push_back(pushing<TVQGameGameDetailViewController>(
+        names[tab], 1,
+        [] {
+          auto game = std::make_shared<TVQGameGameInfoItem>();
+          game->game_src = "rk7";
+          return TVQGameGameDetailViewController::initWithGameInfoItem(game);
+        },
+        [](auto& detail) { return detail.detailPagerTableViewController != nullptr; },
+        [tab](auto& detail, DeadControlsTest&) {
+          if (tab > 0) detail.detailPagerTableViewController->moveToViewControllerAtIndex(tab, false);
+          crawl::letTimePass(2);
+          return true;
+        }));
+  }
+  crawlStops(stops, {{"game detail channel", "ui::Button \" 霜庭旧梦\" in row*",
+                      "the channel's own tag on its page (the game's page shows the channel's page)"}});
+}
+
+// The shake lottery page of the seeded open round, with `then` shown over it.
+Stop lottery(std::string name, std::function<void(TVQShakeItOffViewController&, DeadControlsTest&)> then = {}) {
+  return pushing<TVQShakeItOffViewController>(
+      std::move(name), 2,
+      [] {
+        auto page = std::make_shared<TVQShakeItOffViewController>();
+        page->setTitle("摇一摇");
+        return page;
+      },
+      [](auto& page) { return page.requstStatus == 0 && page.lotteryStatus() == 1; },
+      [then = std::move(then)](auto& page, DeadControlsTest& test) {
+        if (then) then(page, test);
+        crawl::letTimePass(1);
+        return true;
+      });
+}
+
+// The lottery's other overlays (the prompt, the not-yet and award cards, the activity switcher)
+// are shown by no path of the app: no user meets their buttons.
+TEST_F(DeadControlsGamesTest, Lottery) {
+  crawlStops(
+      {
+          lottery("lottery shake page"),
+          lottery("lottery draw recorded",
+                  [](auto& page, DeadControlsTest& test) {
+                    page.shakeEnable();
+                    ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Began);
+                    ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Ended);
+                    test.waitFor([&] { return page.signUpAlertView() && page.signUpAlertView()->viewShowed(); });
+                  }),
+          lottery("lottery not open", [](auto& page, DeadControlsTest&) { page.showLotteryClosedAlertView(); }),
+          lottery("lottery no win", [](auto& page, DeadControlsTest&) { page.showUnWin(); }),
+          lottery("lottery win", [](auto& page, DeadControlsTest&) { page.showWinAlertView(); }),
+      },
+      {});
+}
+
+// Turns the screen and the key window to the size given, as a phone turned on its side.
+void turnScreen(const ui::Size& size) {
+  ui::Screen::setMain(size, ui::Screen::main().scale());
+  if (auto window = ui::Application::shared()->keyWindow()) {
+    window->setFrame(ui::Rect(0, 0, size.width, size.height));
+    window->layoutIfNeeded();
+  }
+}
+
+TEST_F(DeadControlsGamesTest, VideoPlayer) {
+  const ui::Size portrait = ui::Screen::main().bounds().size;
+  auto player = [portrait](bool input) {
+    return [portrait, input](DeadControlsTest& test) {
+      turnScreen(portrait);
+      auto viewer = MovieContainerViewer::movieViewControllerWithContentPath(
+          base::Config::serviceAddress("media") + "media/video-1.mp4", {});
+      if (!viewer) return false;
+      viewer->sourceId = "20038";
+      viewer->setTitle("高光时刻第一期");
+      setAllowAllOrientations(true);
+      turnScreen(ui::Size(portrait.height, portrait.width));
+      if (!test.present(viewer)) return false;
+      test.waitFor([&] { return viewer->player()->isPlaying() && !viewer->danmakuDataArray().empty(); }, 5);
+      viewer->showHUD(true);
+      if (input) {
+        auto send = ui::Button::make(ui::ButtonType::Custom);
+        viewer->sendBarrageDidSelected(*send);
+      }
+      return true;
+    };
+  };
+  crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {});
+  turnScreen(portrait);
+}
+
+}  // namespace
