@@ -19,6 +19,7 @@
 #include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/segmented_control.h"
@@ -112,11 +113,11 @@ TEST_F(DeadControlsPersonalTest, Lists) {
 }
 
 std::shared_ptr<TVQMyMissionViewController> missionsPage() {
-  return std::dynamic_pointer_cast<TVQMyMissionViewController>(makeRoutedPage(kTVQMyMissionViewControllerName));
+  return std::dynamic_pointer_cast<TVQMyMissionViewController>(makeRoutedPage(page_names::kMissions));
 }
 
 std::shared_ptr<TVQGameSignViewController> signPage() {
-  return std::dynamic_pointer_cast<TVQGameSignViewController>(makeRoutedPage(kTVQGameSignViewControllerName));
+  return std::dynamic_pointer_cast<TVQGameSignViewController>(makeRoutedPage(page_names::kSignIn));
 }
 
 bool calendarReady(TVQGameSignViewController& sign) {
