@@ -3,20 +3,40 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/text_input.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/window/application.h"
 
 namespace ui {
+
+namespace {
+
+// The event that wakes the window's wait when another thread posts work to the main loop;
+// one at a time in the queue.
+Uint32 wakeEventType = 0;
+std::atomic<bool> wakePending{false};
+
+void wakeWindow() {
+  if (wakeEventType == 0 || wakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wakeEventType;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
 
 WindowHost::WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers)
     : title_(std::move(title)), size_(size), scale_(scale), handlers_(std::move(handlers)) {}
 
 WindowHost::~WindowHost() {
+  base::RunLoop::setWakeHook(nullptr);
+  screen_.reset();
   if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
   if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
   if (window_) {
@@ -63,15 +83,24 @@ bool WindowHost::open(std::string* problem) {
 }
 
 std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame) {
-  std::vector<std::uint32_t> out(static_cast<size_t>(frame.width()) * frame.height());
-  for (int y = 0; y < frame.height(); ++y) {
-    const std::uint32_t* row = frame.row(y);
-    for (int x = 0; x < frame.width(); ++x) {
+  return framePixels(frame, 0, 0, frame.width(), frame.height());
+}
+
+std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame, int x0, int y0, int width, int height) {
+  x0 = std::clamp(x0, 0, frame.width());
+  y0 = std::clamp(y0, 0, frame.height());
+  width = std::clamp(width, 0, frame.width() - x0);
+  height = std::clamp(height, 0, frame.height() - y0);
+  std::vector<std::uint32_t> out(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = frame.row(y0 + y) + x0;
+    std::uint32_t* to = out.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
       std::uint32_t p = row[x];
       std::uint32_t a = p >> 24, white = 255 - a;
       // Premultiplied colour over white: c + (1 - a) * 255.
       std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
-      out[static_cast<size_t>(y) * frame.width() + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      to[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
   }
   return out;
@@ -102,7 +131,7 @@ WindowHostHandlers WindowHost::applicationHandlers() {
     return dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
   };
   WindowHostHandlers h;
-  h.frame = [](double scale) { return Renderer::renderScreen(scale); };
+  h.screen = true;
   h.touch = [](HostTouchPhase phase, const Point& location) {
     TouchPhase p = phase == HostTouchPhase::Began   ? TouchPhase::Began
                    : phase == HostTouchPhase::Moved ? TouchPhase::Moved
@@ -129,17 +158,51 @@ void WindowHost::present() {
   if (!frame) return;
   Bitmap pixels = frame->uprightBitmap();
   if (pixels.empty()) return;
+  upload(pixels, 0, 0, pixels.width(), pixels.height());
+  show();
+}
+
+double WindowHost::showScreen() {
+  if (!screen_ || screen_->scale() != scale_) {
+    // A new scale draws every pixel again.
+    screen_ = std::make_unique<ScreenRenderer>(scale_);
+  }
+  bool drew = false;
+  double wait = screen_->drawIfDue(&drew);
+  if (drew) {
+    const Bitmap& pixels = screen_->pixels();
+    for (const auto& part : screen_->lastDamagePixels()) {
+      upload(pixels, static_cast<int>(part.x()), static_cast<int>(part.y()), static_cast<int>(part.width()),
+             static_cast<int>(part.height()));
+    }
+    show();
+  }
+  return wait;
+}
+
+void WindowHost::upload(const Bitmap& pixels, int x, int y, int width, int height) {
   auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  if (!renderer) return;
   if (!texture_ || textureWidth_ != pixels.width() || textureHeight_ != pixels.height()) {
     if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
     texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixels.width(),
                                  pixels.height());
     textureWidth_ = pixels.width();
     textureHeight_ = pixels.height();
+    // A new texture holds nothing yet: all of it.
+    x = y = 0;
+    width = pixels.width();
+    height = pixels.height();
   }
-  if (!texture_) return;
-  auto converted = framePixels(pixels);
-  SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), nullptr, converted.data(), pixels.width() * 4);
+  if (!texture_ || width <= 0 || height <= 0) return;
+  auto converted = framePixels(pixels, x, y, width, height);
+  SDL_Rect part{x, y, width, height};
+  SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), &part, converted.data(), width * 4);
+}
+
+void WindowHost::show() {
+  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
+  if (!renderer || !texture_) return;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   // The picture from the window's top left corner at the scale; what the window has beyond
@@ -153,12 +216,19 @@ void WindowHost::present() {
 void WindowHost::run() {
   if (!window_) return;
   running_ = true;
+  if (handlers_.screen) {
+    if (wakeEventType == 0) wakeEventType = SDL_RegisterEvents(1);
+    base::RunLoop::setWakeHook(wakeWindow);
+  }
   while (running_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (wakeEventType != 0 && e.type == wakeEventType) wakePending = false;
       switch (e.type) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
+          // What the window shows is shown again as it was (the picture kept in the texture).
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) show();
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             // The scale follows the window; the window then takes the picture's aspect.
             scale_ = scaleForWindow(size_, e.window.data1, e.window.data2);
@@ -204,9 +274,18 @@ void WindowHost::run() {
       }
     }
     base::RunLoop::main().runUntilIdle();
-    present();
-    SDL_Delay(16);
+    if (!running_) break;
+    if (!handlers_.screen) {
+      present();
+      SDL_Delay(16);
+      continue;
+    }
+    // Then sleep until input comes, a timer or the next frame is due, or another thread
+    // posts work (the wake hook): a still screen costs nothing.
+    double wait = showScreen();
+    if (wait != 0) SDL_WaitEventTimeout(nullptr, wait < 0 ? -1 : static_cast<int>(std::ceil(wait * 1000)));
   }
+  if (handlers_.screen) base::RunLoop::setWakeHook(nullptr);
 }
 
 }  // namespace ui

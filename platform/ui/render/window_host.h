@@ -6,6 +6,7 @@
 // no display.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ namespace ui {
 enum class HostTouchPhase { Began, Moved, Ended };
 enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down };
 
+class ScreenRenderer;
+
 struct WindowHostHandlers {
-  // The frame to show now, drawn at `scale` pixels per point (its size in points is the
-  // window's).
+  // Shows the application's screen: drawn only when and where it changed (ScreenRenderer),
+  // the window waiting for input, timers and work from other threads in between.
+  bool screen = false;
+  // Otherwise, the frame to show now, drawn at `scale` pixels per point (its size in points is
+  // the window's), asked 60 times a second.
   std::function<ImagePtr(double scale)> frame;
   std::function<void(HostTouchPhase phase, const Point& location)> touch;
   // Typed text, UTF-8.
@@ -46,14 +52,16 @@ class WindowHost {
   // Window pixels per point now.
   double scale() const { return scale_; }
 
-  // Handlers that show the application's screen (Renderer::renderScreen) and deliver input
-  // to it: touches through the application, text and delete to the first responder when it
-  // takes text, the return key as "\n".
+  // Handlers that show the application's screen and deliver input to it: touches through the
+  // application, text and delete to the first responder when it takes text, the return key
+  // as "\n".
   static WindowHostHandlers applicationHandlers();
 
   // ---- Conversions (no display needed) -----------------------------------------------------
   // A frame as opaque 0xFFRRGGBB pixels (SDL's ARGB8888), laid over white.
   static std::vector<std::uint32_t> framePixels(const Bitmap& frame);
+  // The pixels of a part of a frame (x, y, width, height, within it) the same way, row by row.
+  static std::vector<std::uint32_t> framePixels(const Bitmap& frame, int x, int y, int width, int height);
   // A window pixel position as a point of a window of `size` points and `scale`.
   static Point pointFromWindow(int x, int y, double scale);
   // The scale for a screen of `size` points on a display with `available` pixels free: 2
@@ -65,6 +73,11 @@ class WindowHost {
 
  private:
   void present();
+  // The screen's next frame, when it is due; the seconds until something is due (negative:
+  // nothing).
+  double showScreen();
+  void upload(const Bitmap& pixels, int x, int y, int width, int height);
+  void show();
 
   std::string title_;
   Size size_;
@@ -73,6 +86,7 @@ class WindowHost {
   void* window_ = nullptr;
   void* renderer_ = nullptr;
   void* texture_ = nullptr;
+  std::unique_ptr<ScreenRenderer> screen_;
   int textureWidth_ = 0, textureHeight_ = 0;
   bool running_ = false;
   bool pressed_ = false;
