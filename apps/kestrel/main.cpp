@@ -1,4 +1,5 @@
-// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] [--push JSON]
+// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--timing] [--screenshots DIR] [--open-url URL]
+//         [--push JSON]
 //
 // The Kestrel app in its own process, on a home folder shared with VESKO: the app's own
 // files under <home>/app, the app group under <home>/groups, and kestrel-services (the one
@@ -7,6 +8,9 @@
 //   --scale window pixels per point, else 2 when that fits the display, else 1, else what fits.
 //   Without one (or with --screenshots DIR) it launches, visits each tab and every screen
 //   the shell reaches, writes one PNG per screen, prints their paths and exits.
+//   --timing launches into the window, prints the milliseconds from the start to the first
+//   frame and to the first frame showing the start tab's content (both are in the log on every
+//   launch) and quits.
 //   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
 //   as the widget does; --push queues a remote notification for it at its kestrel-services.
 #include <unistd.h>
@@ -21,6 +25,7 @@
 
 #include "apps/common/program_support.h"
 #include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/launch_timing.h"
 #include "kestrel/shell/app/app_classes.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
@@ -54,6 +59,7 @@ struct Options {
   std::string push;
   std::string scale;
   bool window = false;
+  bool timing = false;
 };
 
 // The services on the home: those given or running there, else (`mayStart`) started here.
@@ -75,8 +81,8 @@ std::string addressesFileOf(const Options& options) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--screenshots DIR] [--open-url URL] "
-               "[--push JSON]\n");
+               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--timing] [--screenshots DIR] "
+               "[--open-url URL] [--push JSON]\n");
   return 2;
 }
 
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
                                       {"--open-url", &options.openURL},
                                       {"--push", &options.push},
                                       {"--scale", &options.scale}},
-                                     {{"--window", &options.window}})) {
+                                     {{"--window", &options.window}, {"--timing", &options.timing}})) {
     return usage();
   }
   double scale = 0;  // chosen to fit the display
@@ -202,7 +208,7 @@ int main(int argc, char** argv) {
 
   if (!connectServices(options, true, embedded)) return 1;
 
-  bool interactive = options.screenshots.empty() && (options.window || program_support::hasDisplay());
+  bool interactive = options.screenshots.empty() && (options.window || options.timing || program_support::hasDisplay());
   std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
   screenshots = absolute(screenshots);
 
@@ -249,7 +255,15 @@ int main(int argc, char** argv) {
   int status = 0;
   if (interactive) {
     auto size = ui::Screen::main().bounds().size;
-    ui::WindowHost window("Kestrel", size, scale, ui::WindowHost::applicationHandlers());
+    kestrel_program::LaunchTiming timing(app);
+    auto handlers = ui::WindowHost::applicationHandlers();
+    ui::WindowHost* shownWindow = nullptr;
+    handlers.frameShown = [&timing, &shownWindow, &options] {
+      timing.frameShown();
+      if (options.timing && timing.done() && shownWindow) shownWindow->stop();
+    };
+    ui::WindowHost window("Kestrel", size, scale, handlers);
+    shownWindow = &window;
     std::string problem;
     if (!window.open(&problem)) {
       std::fprintf(stderr, "kestrel: cannot open a window: %s\n", problem.c_str());
@@ -261,6 +275,7 @@ int main(int argc, char** argv) {
       });
       window.run();
       watcher->invalidate();
+      if (options.timing) std::fprintf(out, "%s\n", timing.line().c_str());
     }
     push->setApplicationState(sdk::ApplicationState::Background);
     app->applicationWillTerminate();

@@ -284,6 +284,7 @@ void Renderer::drawScreen(GraphicsContext& context, const Rect* only) {
   auto statusBar = [&] {
     if (statusBarDrawn) return;
     statusBarDrawn = true;
+    if (only && !app->statusBarFrame().intersects(*only)) return;
     drawStatusBar(context, app->statusBarFrame(), app->statusBarStyle(), base::Clock::now(),
                   app->isNetworkActivityIndicatorVisible());
   };

@@ -37,8 +37,6 @@ WindowHost::WindowHost(std::string title, Size size, double scale, WindowHostHan
 WindowHost::~WindowHost() {
   base::RunLoop::setWakeHook(nullptr);
   screen_.reset();
-  if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-  if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
   if (window_) {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -46,6 +44,10 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open(std::string* problem) {
+  // The window's pixels are put on it directly (XShm on X11), a frame's changed parts only:
+  // no texture drawn through GL, which on a display without a GPU is drawn in software, all
+  // of it, on every frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (problem) *problem = SDL_GetError();
     return false;
@@ -70,9 +72,7 @@ bool WindowHost::open(std::string* problem) {
     return false;
   }
   window_ = window;
-  renderer_ = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  if (!SDL_GetWindowSurface(window)) {
     if (problem) *problem = SDL_GetError();
     return false;
   }
@@ -153,13 +153,13 @@ WindowHostHandlers WindowHost::applicationHandlers() {
 }
 
 void WindowHost::present() {
-  if (!handlers_.frame || !renderer_) return;
+  if (!handlers_.frame || !window_) return;
   ImagePtr frame = handlers_.frame(scale_);
   if (!frame) return;
-  Bitmap pixels = frame->uprightBitmap();
-  if (pixels.empty()) return;
-  upload(pixels, 0, 0, pixels.width(), pixels.height());
-  show();
+  frame_ = frame->uprightBitmap();
+  if (frame_.empty()) return;
+  blit(frame_, {}, true);
+  if (handlers_.frameShown) handlers_.frameShown();
 }
 
 double WindowHost::showScreen() {
@@ -170,47 +170,51 @@ double WindowHost::showScreen() {
   bool drew = false;
   double wait = screen_->drawIfDue(&drew);
   if (drew) {
-    const Bitmap& pixels = screen_->pixels();
-    for (const auto& part : screen_->lastDamagePixels()) {
-      upload(pixels, static_cast<int>(part.x()), static_cast<int>(part.y()), static_cast<int>(part.width()),
-             static_cast<int>(part.height()));
-    }
-    show();
+    // A new screen's first frame is all of the window.
+    blit(screen_->pixels(), screen_->lastDamagePixels(), screen_->framesDrawn() == 1);
+    if (handlers_.frameShown) handlers_.frameShown();
   }
   return wait;
 }
 
-void WindowHost::upload(const Bitmap& pixels, int x, int y, int width, int height) {
-  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-  if (!renderer) return;
-  if (!texture_ || textureWidth_ != pixels.width() || textureHeight_ != pixels.height()) {
-    if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixels.width(),
-                                 pixels.height());
-    textureWidth_ = pixels.width();
-    textureHeight_ = pixels.height();
-    // A new texture holds nothing yet: all of it.
-    x = y = 0;
-    width = pixels.width();
-    height = pixels.height();
-  }
-  if (!texture_ || width <= 0 || height <= 0) return;
-  auto converted = framePixels(pixels, x, y, width, height);
-  SDL_Rect part{x, y, width, height};
-  SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), &part, converted.data(), width * 4);
+const Bitmap* WindowHost::shownPicture() {
+  if (handlers_.screen) return screen_ && screen_->framesDrawn() > 0 ? &screen_->pixels() : nullptr;
+  return frame_.empty() ? nullptr : &frame_;
 }
 
-void WindowHost::show() {
-  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-  if (!renderer || !texture_) return;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  // The picture from the window's top left corner at the scale; what the window has beyond
-  // it (while a resize settles) stays black.
-  SDL_Rect place{0, 0, static_cast<int>(std::lround(size_.width * scale_)),
-                 static_cast<int>(std::lround(size_.height * scale_))};
-  SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture_), nullptr, &place);
-  SDL_RenderPresent(renderer);
+void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool all) {
+  auto* window = static_cast<SDL_Window*>(window_);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return;
+  // The picture's pixels are the window's, from its top left corner (drawn at its scale);
+  // what the window has beyond them (while a resize settles) is black.
+  std::vector<SDL_Rect> rects;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rects.push_back({0, 0, pixels.width(), pixels.height()});
+  } else {
+    for (const auto& part : parts) {
+      rects.push_back({static_cast<int>(part.x()), static_cast<int>(part.y()), static_cast<int>(part.width()),
+                       static_cast<int>(part.height())});
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (auto& r : rects) {
+    r.w = std::max(0, std::min({r.w, pixels.width() - r.x, surface->w - r.x}));
+    r.h = std::max(0, std::min({r.h, pixels.height() - r.y, surface->h - r.y}));
+    if (r.x < 0 || r.y < 0 || r.w == 0 || r.h == 0) continue;
+    auto converted = framePixels(pixels, r.x, r.y, r.w, r.h);
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(r.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4, surface->format->format, target,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all) {
+    SDL_UpdateWindowSurface(window);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  }
 }
 
 void WindowHost::run() {
@@ -227,14 +231,18 @@ void WindowHost::run() {
       switch (e.type) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
-          // What the window shows is shown again as it was (the picture kept in the texture).
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) show();
+          // What the window shows is put on it again as it was (the picture is kept).
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (const Bitmap* shown = shownPicture()) blit(*shown, {}, true);
+          }
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             // The scale follows the window; the window then takes the picture's aspect.
             scale_ = scaleForWindow(size_, e.window.data1, e.window.data2);
             int w = static_cast<int>(std::lround(size_.width * scale_));
             int h = static_cast<int>(std::lround(size_.height * scale_));
             if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h);
+            // The window's pixels are new: the picture goes on them again until the next frame.
+            if (const Bitmap* shown = shownPicture()) blit(*shown, {}, true);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:

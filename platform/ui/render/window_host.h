@@ -27,6 +27,8 @@ struct WindowHostHandlers {
   // Otherwise, the frame to show now, drawn at `scale` pixels per point (its size in points is
   // the window's), asked 60 times a second.
   std::function<ImagePtr(double scale)> frame;
+  // Called each time a new frame reached the window.
+  std::function<void()> frameShown;
   std::function<void(HostTouchPhase phase, const Point& location)> touch;
   // Typed text, UTF-8.
   std::function<void(const std::string& text)> text;
@@ -76,18 +78,19 @@ class WindowHost {
   // The screen's next frame, when it is due; the seconds until something is due (negative:
   // nothing).
   double showScreen();
-  void upload(const Bitmap& pixels, int x, int y, int width, int height);
-  void show();
+  // Puts parts of a picture (pixel rectangles) on the window; `all` puts the whole window
+  // again (black beyond the picture).
+  void blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool all);
+  // The picture the window shows now, if any.
+  const Bitmap* shownPicture();
 
   std::string title_;
   Size size_;
   double scale_;
   WindowHostHandlers handlers_;
   void* window_ = nullptr;
-  void* renderer_ = nullptr;
-  void* texture_ = nullptr;
   std::unique_ptr<ScreenRenderer> screen_;
-  int textureWidth_ = 0, textureHeight_ = 0;
+  Bitmap frame_;  // the last whole frame handed in (hosts without a screen)
   bool running_ = false;
   bool pressed_ = false;
 };
