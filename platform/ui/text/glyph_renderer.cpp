@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "platform/base/text.h"
+#include "platform/ui/image/drawing_recorder.h"
 #include "platform/ui/text/font_faces.h"
 
 namespace ui {
@@ -66,6 +67,11 @@ double drawRun(cairo_t* cr, const Point& baseline, const Font& font, const Color
       if (cairo_font_face_t* face = cairoFace(runFace)) {
         cairo_set_font_face(cr, face);
         cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        if (auto* recorder = DrawingRecorder::active()) {
+          std::vector<RecordedDrawing::Glyph> glyphs;
+          for (const auto& g : run) glyphs.push_back({g.index, g.x, g.y});
+          recorder->glyphRun(cr, face, size, color, std::move(glyphs));
+        }
       }
       run.clear();
     }

@@ -548,6 +548,34 @@ TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
   (void)noneSoft;
   (void)noneMax;
 
+  // The blurred shadow is made once and kept: one label drawn again after each change shows
+  // the shadow of what it holds now.
+  {
+    auto label = ShadowLabel::make(Rect(0, 0, 80, 30));
+    label->setFont(Font::system(15));
+    label->setTextAlignment(TextAlignment::Center);
+    label->setTextColor(Color::clear());
+    label->setShadowColor(Color::black());
+    label->setShadowOffset(Size(1, 1));
+    label->setText("弹幕ABC");
+    auto coverage = [&] {
+      auto picture = Renderer::render(*label, 2);
+      int covered = 0;
+      for (int y = 0; y < picture->bitmap().height(); ++y)
+        for (int x = 0; x < picture->bitmap().width(); ++x) covered += picture->pixel(x, y).a > 0;
+      return covered;
+    };
+    EXPECT_EQ(coverage(), hardCovered);
+    EXPECT_EQ(coverage(), hardCovered);  // drawn again from the kept shadow
+    label->setShadowBlur(2);
+    EXPECT_EQ(coverage(), blurCovered);
+    label->setText("弹");
+    EXPECT_LT(coverage(), blurCovered);
+    label->setFrame(Rect(0, 0, 20, 30));
+    label->setText("弹幕ABC");
+    EXPECT_LT(coverage(), blurCovered);  // cut by the narrower bounds
+  }
+
   // The danmaku item's label on a dark picture, for a person to look at.
   auto p = page();
   p->setBackgroundColor(Color::rgb255(40, 60, 90));
