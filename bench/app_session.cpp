@@ -31,6 +31,20 @@ struct AppSession::Impl {
   std::unique_ptr<services::KestrelServices> services;
 };
 
+namespace {
+std::function<void(const std::string&)>& launchObserver() {
+  static std::function<void(const std::string&)> observer;
+  return observer;
+}
+void launchStep(const std::string& step) {
+  if (launchObserver()) launchObserver()(step);
+}
+}  // namespace
+
+void AppSession::observeLaunch(std::function<void(const std::string& step)> observer) {
+  launchObserver() = std::move(observer);
+}
+
 AppSession*& AppSession::instance() {
   static AppSession* session = nullptr;
   return session;
@@ -67,6 +81,7 @@ AppSession::AppSession() : impl_(std::make_unique<Impl>()) {
                                         impl_->services)) {
     std::exit(1);
   }
+  launchStep("kestrel-services started in-process");
   registerKestrelClasses();
   // A returning player: the first-run guides and the preference sheet were seen.
   auto defaults = base::UserDefaults::standard();
@@ -104,6 +119,7 @@ AppSession::AppSession() : impl_(std::make_unique<Impl>()) {
       },
       10);
   settle(0.3);
+  launchStep("the app launched and settled (its first screen laid out)");
 }
 
 AppSession::~AppSession() = default;

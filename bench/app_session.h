@@ -22,6 +22,9 @@ class AppSession {
   static AppSession& shared();
   // Stops the services and removes the home, when a session was launched (at the program's end).
   static void end();
+  // Told (before the session is made) what each step of the launch did, as it is done: the
+  // services started, the app launched and settled.
+  static void observeLaunch(std::function<void(const std::string& step)> observer);
 
   const std::shared_ptr<AppDelegate>& app() const { return app_; }
   // Runs the main loop (real time) until `done`, at most `seconds`; whether it is done.

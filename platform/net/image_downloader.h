@@ -76,6 +76,10 @@ class ImageDownloader : public std::enable_shared_from_this<ImageDownloader> {
   // without any download; null when neither has it.
   ImagePtr cachedImage(const std::string& url);
 
+  // What the downloader keeps of downloaded bytes: the decoder's picture (the bytes themselves
+  // without a decoder) with its memory cost; null when the decoder refuses them.
+  static ImagePtr decode(const ImageDecoder& decoder, const std::string& url, std::string bytes);
+
  private:
   struct Waiter {
     Token token;
@@ -93,7 +97,6 @@ class ImageDownloader : public std::enable_shared_from_this<ImageDownloader> {
   void finishFlight(const std::string& url, std::uint64_t id, ImagePtr image, std::optional<base::Error> error,
                     ImageCacheType type);
   void progressFlight(const std::string& url, std::uint64_t id, std::int64_t received, std::int64_t expected);
-  static ImagePtr decode(const ImageDecoder& decoder, const std::string& url, std::string bytes);
 
   std::shared_ptr<ImageCache> cache_;
   std::shared_ptr<base::Queue> queue_;  // disk reads, decoding, disk writes

@@ -12,6 +12,7 @@
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/memory_pressure.h"
 
 namespace ui {
 
@@ -220,9 +221,12 @@ void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool
 void WindowHost::run() {
   if (!window_) return;
   running_ = true;
+  std::unique_ptr<MemoryPressureWatch> pressure;
   if (handlers_.screen) {
     if (wakeEventType == 0) wakeEventType = SDL_RegisterEvents(1);
     base::RunLoop::setWakeHook(wakeWindow);
+    // The application hears when the system's memory runs short.
+    pressure = std::make_unique<MemoryPressureWatch>();
   }
   while (running_) {
     SDL_Event e;
