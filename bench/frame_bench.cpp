@@ -41,6 +41,7 @@
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/text/glyph_renderer.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
@@ -153,12 +154,7 @@ struct FloorSurface {
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(size.width * kScale),
                                          static_cast<int>(size.height * kScale));
     cr = cairo_create(surface);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
+    ui::applyGlyphOptions(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
   }

@@ -506,7 +506,7 @@ TEST_F(ReadyMadeKindsTest, DatePickerWheelsWrapClampAndReport) {
 
 TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
   // Only the shadow is drawn (clear text), so its pixels can be told apart.
-  auto shadowOnly = [](double blur) {
+  auto shadowLabel = [](double blur) {
     auto label = ShadowLabel::make(Rect(0, 0, 80, 30));
     label->setFont(Font::system(15));
     label->setTextAlignment(TextAlignment::Center);
@@ -515,6 +515,10 @@ TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
     label->setShadowOffset(Size(1, 1));
     label->setShadowBlur(blur);
     label->setText("弹幕ABC");
+    return label;
+  };
+  auto shadowOnly = [&](double blur) {
+    auto label = shadowLabel(blur);
     auto picture = Renderer::render(*label, 2);
     int soft = 0, covered = 0, strongest = 0;
     for (int y = 0; y < picture->bitmap().height(); ++y)
@@ -551,13 +555,7 @@ TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
   // The blurred shadow is made once and kept: one label drawn again after each change shows
   // the shadow of what it holds now.
   {
-    auto label = ShadowLabel::make(Rect(0, 0, 80, 30));
-    label->setFont(Font::system(15));
-    label->setTextAlignment(TextAlignment::Center);
-    label->setTextColor(Color::clear());
-    label->setShadowColor(Color::black());
-    label->setShadowOffset(Size(1, 1));
-    label->setText("弹幕ABC");
+    auto label = shadowLabel(0);
     auto coverage = [&] {
       auto picture = Renderer::render(*label, 2);
       int covered = 0;
