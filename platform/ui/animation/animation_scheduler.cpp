@@ -46,12 +46,7 @@ void AnimationScheduler::forEachMovingLayer(const std::function<void(Layer&)>& v
                                [](const auto& r) { return !r->stopped; });
     if (running) visit(*layer);
   }
-  for (Layer* layer : std::vector<Layer*>(movingWithClock_)) visit(*layer);
-}
-
-void AnimationScheduler::setMovesWithClock(Layer* layer, bool moves) {
-  std::erase(movingWithClock_, layer);
-  if (moves) movingWithClock_.push_back(layer);
+  for (Layer* layer : std::vector<Layer*>(Layer::layersMovingWithClock())) visit(*layer);
 }
 
 void AnimationScheduler::redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime) {

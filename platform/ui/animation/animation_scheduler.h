@@ -30,7 +30,6 @@ class AnimationScheduler {
   // running on a timeline that is not paused, and those that move with it by themselves
   // (Layer::setMovesWithClock). The screen draws them again on every frame while they show.
   void forEachMovingLayer(const std::function<void(Layer&)>& visit);
-  void setMovesWithClock(Layer* layer, bool moves);
   // Drawing that changes at a known media time (Layer::setNeedsDisplayAt): those due by `now`
   // are told to draw again; answers the earliest time still to come (infinity: none).
   void redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime);
@@ -39,7 +38,6 @@ class AnimationScheduler {
  private:
   void reschedule();
   std::vector<std::weak_ptr<Layer>> layers_;
-  std::vector<Layer*> movingWithClock_;  // each takes itself out when it goes
   struct Redraw {
     std::weak_ptr<Layer> layer;
     double time;

@@ -62,7 +62,8 @@ void ImageView::stopAnimating() {
 bool ImageView::isAnimating() const {
   if (!animating_) return false;
   if (repeatCount_ == 0) return true;
-  return base::Clock::monotonic() - animationStart_ < passDuration() * repeatCount_;
+  // (A nanosecond short of the end counts as the end: the redraw asked for the end comes then.)
+  return base::Clock::monotonic() - animationStart_ < passDuration() * repeatCount_ - 1e-9;
 }
 
 ImagePtr ImageView::displayedImage() const {

@@ -11,10 +11,18 @@
 
 namespace ui {
 
+namespace {
+// Never destroyed: a layer may go at the process's end, after other statics.
+std::vector<Layer*>& movingWithClock() {
+  static auto* layers = new std::vector<Layer*>();
+  return *layers;
+}
+}  // namespace
+
 Layer::~Layer() {
   for (auto& sub : sublayers_) sub->parent_ = nullptr;
   if (mask_ && mask_->parent_ == this) mask_->parent_ = nullptr;
-  if (movesWithClock_) AnimationScheduler::shared().setMovesWithClock(this, false);
+  if (movesWithClock_) std::erase(movingWithClock(), this);
   // Owners of running animations still hear that they stopped.
   for (auto& r : animations_) {
     if (r->stopped) continue;
@@ -243,9 +251,15 @@ void Layer::setNeedsDisplayAt(double mediaTime) {
 void Layer::setMovesWithClock(bool moves) {
   if (moves == movesWithClock_) return;
   movesWithClock_ = moves;
-  AnimationScheduler::shared().setMovesWithClock(this, moves);
+  if (moves) {
+    movingWithClock().push_back(this);
+  } else {
+    std::erase(movingWithClock(), this);
+  }
   damage(kDamageGeometry);
 }
+
+const std::vector<Layer*>& Layer::layersMovingWithClock() { return movingWithClock(); }
 
 Rect Layer::drawnArea(const Rect& bounds) const {
   Rect area = bounds;

@@ -153,6 +153,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   // takes it, and what it holds, where it is now.
   void setMovesWithClock(bool moves);
   bool movesWithClock() const { return movesWithClock_; }
+  // Those that move with the clock now (each takes itself out when it stops or goes).
+  static const std::vector<Layer*>& layersMovingWithClock();
 
  protected:
   // Called before an animatable model value changes (for block animations).

@@ -214,4 +214,38 @@ TEST_F(ScreenRendererTest, AnAnimationDrawsFramesOnlyWhileItRuns) {
   EXPECT_EQ(differingPixels(screen), 0);
 }
 
+TEST_F(ScreenRendererTest, DrawingThatChangesWithTheClockDrawsOnlyWhileItChanges) {
+  window->setBackgroundColor(Color::white());
+  Application::shared()->setStatusBarHidden(true);
+  // A layer whose place follows the clock (an overlay of flying items): every frame while it
+  // moves, its own part only, none once it stops.
+  auto flying = View::make(Rect(10, 40, 100, 50));
+  flying->setBackgroundColor(Color(0, 0, 1, 1));
+  window->addSubview(flying);
+  // An image view playing three pictures a tenth of a second each, once.
+  auto pictures = ImageView::make(Rect(10, 200, 40, 40));
+  pictures->setAnimationImages({Image::withColor(Color(1, 0, 0, 1), Size(40, 40)),
+                                Image::withColor(Color(0, 1, 0, 1), Size(40, 40)),
+                                Image::withColor(Color(0, 0, 1, 1), Size(40, 40))});
+  pictures->setAnimationDuration(0.3);
+  pictures->setAnimationRepeatCount(1);
+  window->addSubview(pictures);
+  ScreenRenderer screen(2);
+  runWindow(screen, 0);
+
+  flying->layer()->setMovesWithClock(true);
+  auto frames = runWindow(screen, 0.5);
+  EXPECT_GE(frames.size(), 28u);  // 60 a second
+  for (const auto& frame : frames) EXPECT_EQ(frame, std::vector<Rect>{Rect(10, 40, 100, 50)});
+  flying->layer()->setMovesWithClock(false);
+  runWindow(screen, 0.1);
+  EXPECT_TRUE(runWindow(screen, 5).empty());
+
+  pictures->startAnimating();
+  frames = runWindow(screen, 2);
+  ASSERT_EQ(frames.size(), 4u);  // the first picture, the two after it, the still picture (none)
+  for (const auto& frame : frames) EXPECT_EQ(frame, std::vector<Rect>{Rect(10, 200, 40, 40)});
+  EXPECT_EQ(differingPixels(screen), 0);
+}
+
 }  // namespace
