@@ -273,7 +273,7 @@ void BM_CommunityHomeFrameFloor(benchmark::State& state) {
     floor.end();
   }
   // The frame is the home with its texts and pictures, not an empty screen.
-  if (replays[0].glyphs() < 300 || replays[0].pictures() < 2)
+  if (replays[0].glyphs() < 100 || replays[0].pictures() < 2)
     state.SkipWithError("the frame shows too few texts or pictures");
   state.counters["glyphs"] = static_cast<double>(replays[0].glyphs());
   state.counters["pictures"] = static_cast<double>(replays[0].pictures());

@@ -195,7 +195,10 @@ struct LayoutBuilder {
   const FontBackend& backend;
   const RunIndex runs;
   bool knownAlone = false;  // every unit is known to be a grapheme without asking ICU
-  const std::vector<double> advance;  // of every code unit
+  std::vector<double> advance;  // of every code unit
+  // Once the lines are known: the running sums of the advances, x at each index from the
+  // text's start (`advance` turned into them, one more entry), shared by the lines' carets.
+  std::shared_ptr<const std::vector<double>> sums;
   // Where characters start: every unit when `unitGraphemes`, else where `graphemes` says.
   const bool unitGraphemes;
   std::vector<bool> graphemes;
@@ -283,19 +286,27 @@ struct LayoutBuilder {
     }
   }
 
+  // Turns the advances into their running sums (in place: advance[i] becomes x before i).
+  void sumAdvances() {
+    double x = 0;
+    for (double& a : advance) {
+      double w = a;
+      a = x;
+      x += w;
+    }
+    advance.push_back(x);
+    sums = std::make_shared<const std::vector<double>>(std::move(advance));
+    advance.clear();
+  }
+  double widthOf(size_t a, size_t b) const { return (*sums)[b] - (*sums)[a]; }
+
   RichTextLine makeLine(size_t start, size_t visibleEnd, size_t end) const {
     RichTextLine line;
     line.range = {start, end - start};
-    line.carets.assign(end - start + 1, 0);
-    double x = 0;
-    for (size_t i = start; i < end; ++i) {
-      line.carets[i - start] = x;
-      x += advance[i];
-    }
-    line.carets[end - start] = x;
+    line.carets = LineCarets(sums, start, end - start + 1);
     size_t last = visibleEnd;
     while (last > start && (isHangingSpace(t[last - 1]) || isHardBreak(t[last - 1]))) --last;
-    line.width = line.carets[last - start];
+    line.width = widthOf(start, last);
     // The line's break counts only when it is the whole line.
     size_t contentEnd = end;
     if (end - start > 1)
@@ -339,11 +350,6 @@ struct LayoutBuilder {
     while (end > start && (isHardBreak(t[end - 1]))) --end;
     AttributedString tok = token(end > start ? end - 1 : start);
     double room = width - advanceOf(tok) + kFitTolerance;
-    auto widthOf = [&](size_t a, size_t b) {
-      double w = 0;
-      for (size_t i = a; i < b; ++i) w += advance[i];
-      return w;
-    };
     auto prefixEnd = [&](double limit) {
       size_t e = start;
       while (e < end) {
@@ -392,19 +398,21 @@ struct LayoutBuilder {
       }
     }
     const RunIndex shownRuns(shown, backend);
-    const std::vector<double> shownAdvance = measure(shown, shownRuns, backend);
-    line.truncatedCarets.assign(shown.length() + 1, 0);
+    std::vector<double> shownSums = measure(shown, shownRuns, backend);
     double x = 0;
-    for (size_t i = 0; i < shown.length(); ++i) {
-      line.truncatedCarets[i] = x;
-      x += shownAdvance[i];
+    for (double& a : shownSums) {
+      double w = a;
+      a = x;
+      x += w;
     }
+    shownSums.push_back(x);
+    line.truncatedCarets =
+        LineCarets(std::make_shared<const std::vector<double>>(std::move(shownSums)), 0, shown.length() + 1);
     if (!shown.empty()) {
       Metrics sm = shownRuns.metricsOver(0, shown.length());
       line.ascent = std::max(line.ascent, sm.ascent);
       line.descent = std::max(line.descent, sm.descent);
     }
-    line.truncatedCarets[shown.length()] = x;
     line.width = x;
     line.truncatedPrefix = prefix;
     line.truncated = std::make_shared<const AttributedString>(std::move(shown));
@@ -439,6 +447,7 @@ struct LayoutBuilder {
         spans.push_back({t.size(), t.size(), t.size()});
       }
     }
+    sumAdvances();
     std::vector<RichTextLine> lines;
     lines.reserve(spans.size());
     for (const LineSpan& span : spans) lines.push_back(makeLine(span.start, span.visibleEnd, span.end));
