@@ -176,6 +176,19 @@ std::vector<double> measure(const AttributedString& text, const RunIndex& runs, 
 
 TextAlignment alignmentOf(const ParagraphStyle* style) { return style ? style->alignment : TextAlignment::Natural; }
 
+// Advances turned into their running sums, in place: x before each unit from the first, and
+// one more entry, x after the last.
+std::shared_ptr<const std::vector<double>> runningSums(std::vector<double> advances) {
+  double x = 0;
+  for (double& a : advances) {
+    double w = a;
+    a = x;
+    x += w;
+  }
+  advances.push_back(x);
+  return std::make_shared<const std::vector<double>>(std::move(advances));
+}
+
 }  // namespace
 
 Font defaultTextFont() { return theDefaultTextFont(); }
@@ -288,14 +301,7 @@ struct LayoutBuilder {
 
   // Turns the advances into their running sums (in place: advance[i] becomes x before i).
   void sumAdvances() {
-    double x = 0;
-    for (double& a : advance) {
-      double w = a;
-      a = x;
-      x += w;
-    }
-    advance.push_back(x);
-    sums = std::make_shared<const std::vector<double>>(std::move(advance));
+    sums = runningSums(std::move(advance));
     advance.clear();
   }
   double widthOf(size_t a, size_t b) const { return (*sums)[b] - (*sums)[a]; }
@@ -398,16 +404,9 @@ struct LayoutBuilder {
       }
     }
     const RunIndex shownRuns(shown, backend);
-    std::vector<double> shownSums = measure(shown, shownRuns, backend);
-    double x = 0;
-    for (double& a : shownSums) {
-      double w = a;
-      a = x;
-      x += w;
-    }
-    shownSums.push_back(x);
-    line.truncatedCarets =
-        LineCarets(std::make_shared<const std::vector<double>>(std::move(shownSums)), 0, shown.length() + 1);
+    auto shownSums = runningSums(measure(shown, shownRuns, backend));
+    const double x = shownSums->back();
+    line.truncatedCarets = LineCarets(std::move(shownSums), 0, shown.length() + 1);
     if (!shown.empty()) {
       Metrics sm = shownRuns.metricsOver(0, shown.length());
       line.ascent = std::max(line.ascent, sm.ascent);
