@@ -216,8 +216,12 @@ HomeScroll& homeScroll() {
     }
     double mid = std::max(0.0, s->table->rectForRowAtIndexPath(ui::IndexPath(0, shown)).y() - 160);
     s->table->setContentOffset(ui::Point(0, mid), false);
-    session.waitForRequests();  // the pictures of the posts in view
-    session.settle(0.5);
+    // The pictures of the posts in view, and whatever comes once they show (the floating
+    // activity's picture): the screen holds still before it is measured.
+    for (int round = 0; round < 2; ++round) {
+      session.waitForRequests();
+      session.settle(1.0);
+    }
     s->screen = std::make_unique<ui::ScreenRenderer>(kScale);
     s->screen->update();
     s->offsets[0] = mid + 1;
@@ -251,6 +255,16 @@ void BM_CommunityHomeFrame(benchmark::State& state) {
     ++i;
   }
   if (frames != i) state.SkipWithError("a scroll step drew no frame");
+  // The frames drew what was recorded for the floor: nothing came or went meanwhile.
+  for (int step = 0; step < 2; ++step) {
+    int k = s.table->contentOffset().y == s.offsets[0] ? 1 : 0;
+    s.table->setContentOffset(ui::Point(0, s.offsets[k]), false);
+    bool drew = false;
+    if (recordFrame(*s.screen, &drew).size() != s.drawn[k].size() || !drew) {
+      state.SkipWithError("the home changed while it was measured");
+      break;
+    }
+  }
   double area = 0;
   for (const auto& r : s.screen->lastDamagePixels()) area += r.width() * r.height();
   state.counters["drawn_pixels"] = area;
