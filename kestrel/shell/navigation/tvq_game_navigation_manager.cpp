@@ -234,9 +234,9 @@ void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::s
       tabBar->setSelectedIndex(tab);
       if (subTab < 0) return;
       std::weak_ptr<ui::TabBarController> weakTabBar = tabBar;
-      base::RunLoop::main().after(kSubTabDelay, [weakTabBar, subTab] {
+      base::RunLoop::main().after(kSubTabDelay, [weakTabBar, page = subTab] {
         auto pager = std::dynamic_pointer_cast<TVQBasePagerTabViewController>(topOfSelectedTab(weakTabBar.lock()));
-        if (pager) pager->moveToViewControllerAtIndex(static_cast<size_t>(subTab));  // ignores a page it lacks
+        if (pager) pager->moveToViewControllerAtIndex(static_cast<size_t>(page));  // ignores a page it lacks
       });
       break;
     }
