@@ -24,20 +24,18 @@ std::string makeFuzzRoot() {
   return made ? std::string(made) : pattern;
 }
 
-void removeFuzzRoot();
+// The temporary folder of the process, removed when the process ends.
+struct FuzzRoot {
+  std::string path = makeFuzzRoot();
+  ~FuzzRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
 
 const std::string& fuzzRoot() {
-  static const std::string root = [] {
-    std::string made = makeFuzzRoot();
-    std::atexit(removeFuzzRoot);
-    return made;
-  }();
-  return root;
-}
-
-void removeFuzzRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(fuzzRoot(), ec);
+  static const FuzzRoot root;
+  return root.path;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ KESTREL_FUZZ_TARGET(chat_socket) {
   while (!input.empty()) {
     client->receiveMessage(std::string(input.until("\n--\n")), false);
   }
-  (void)manager->pushedFriends();
+  fuzz::note(std::to_string(manager->pushedFriends().size()) + " friends pushed");
   if (auto cache = manager->gameCache()) cache->removeObjectForKey(TVQGameChatManager::kFriendsKey);
   fuzz::settle();
   return 0;

@@ -3,6 +3,8 @@
 // the input as an action link's payload (percent-encoded JSON of the message it opens).
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "fuzz/fuzz_target.h"
 #include "kestrel/community/views/tvq_game_copy_label.h"
 #include "kestrel/core/models/message_models.h"
