@@ -9,6 +9,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/response_results.h"
 #include "platform/base/class_registry.h"
+#include "platform/base/json.h"
 
 const ModelSchema& TVQGameVideoColumnItem::modelSchema() {
   using T = TVQGameVideoColumnItem;
@@ -64,7 +65,8 @@ std::vector<std::shared_ptr<T>> typed(const std::optional<std::vector<std::share
 }
 
 long readLong(const nlohmann::json& value) {
-  if (value.is_number()) return value.get<long>();
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (value.is_number()) return static_cast<long>(base::JSON::asInteger(value));
   if (value.is_string()) return std::atol(value.get<std::string>().c_str());
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   return 0;
