@@ -9,9 +9,12 @@
 // target into one unity batch.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #ifdef KESTREL_LIBFUZZER
 #define KESTREL_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -27,6 +30,10 @@ const std::string& environment();
 
 // Lets the run loop do what is due now and what other threads handed it, for one input.
 void settle();
+
+// A reply body as the app's HTTP client reads a JSON reply (net::JSONResponseSerializer of a
+// 200 "application/json" answer); nothing when the client would refuse it.
+std::optional<nlohmann::json> jsonReply(std::string_view body);
 
 // Tells what a target made of an input (on standard error) when KESTREL_FUZZ_VERBOSE is set:
 // for checking that seeds reach what they are meant to.

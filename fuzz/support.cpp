@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/net/request.h"
+#include "platform/net/serializers.h"
 
 namespace fuzz {
 
@@ -55,6 +59,16 @@ const std::string& environment() {
   }();
   (void)ready;
   return fuzzRoot();
+}
+
+std::optional<nlohmann::json> jsonReply(std::string_view body) {
+  net::Response response;
+  response.statusCode = 200;
+  response.headers.set("Content-Type", "application/json");
+  nlohmann::json reply;
+  base::Error error;
+  if (!net::JSONResponseSerializer().serialize(response, body, reply, error)) return std::nullopt;
+  return reply;
 }
 
 void note(const std::string& what) {

@@ -14,8 +14,6 @@
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
-#include "platform/net/request.h"
-#include "platform/net/serializers.h"
 
 namespace fuzz_reply_envelopes {
 
@@ -77,13 +75,9 @@ KESTREL_FUZZ_TARGET(reply_envelopes) {
   auto space = line.find(' ');
   std::string reader = line.substr(0, space);
   std::string className = space == std::string::npos ? "TVQGameFeedItem" : line.substr(space + 1);
-  net::Response response;
-  response.statusCode = 200;
-  response.headers.set("Content-Type", "application/json");
-  nlohmann::json reply;
-  base::Error error;
-  if (!net::JSONResponseSerializer().serialize(response, input.rest(), reply, error)) return 0;
-  fuzz_reply_envelopes::readReply(reader, className, reply);
+  auto reply = fuzz::jsonReply(input.rest());
+  if (!reply) return 0;
+  fuzz_reply_envelopes::readReply(reader, className, *reply);
   fuzz::settle();
   return 0;
 }

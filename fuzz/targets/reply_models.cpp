@@ -11,8 +11,6 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "platform/base/class_registry.h"
-#include "platform/net/request.h"
-#include "platform/net/serializers.h"
 
 namespace fuzz_reply_models {
 
@@ -35,14 +33,10 @@ KESTREL_FUZZ_TARGET(reply_models) {
   if (!base::ClassRegistry::contains<JSONModel>(line)) {
     className = classes[line.empty() ? 0 : static_cast<unsigned char>(line[0]) % classes.size()];
   }
-  net::Response response;
-  response.statusCode = 200;
-  response.headers.set("Content-Type", "application/json");
-  nlohmann::json reply;
-  base::Error error;
-  if (!net::JSONResponseSerializer().serialize(response, input.rest(), reply, error)) return 0;
-  fuzz_reply_models::roundTrip(TranslatorHelper::translateModelFromJSON(reply, className));
-  if (auto list = TranslatorHelper::translateCollectionFromJSON(reply, className)) {
+  auto reply = fuzz::jsonReply(input.rest());
+  if (!reply) return 0;
+  fuzz_reply_models::roundTrip(TranslatorHelper::translateModelFromJSON(*reply, className));
+  if (auto list = TranslatorHelper::translateCollectionFromJSON(*reply, className)) {
     for (const auto& model : *list) fuzz_reply_models::roundTrip(model);
   }
   return 0;
