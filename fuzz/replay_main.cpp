@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::fprintf(stderr, "replaying %s\n", file.c_str());
       target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      if (std::getenv("KESTREL_FUZZ_THREADS")) {
+        size_t threads = 0;
+        for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+        std::fprintf(stderr, "  %zu threads\n", threads);
+      }
       ++count;
     }
   }
