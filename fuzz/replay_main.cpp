@@ -1,7 +1,9 @@
 // Replays fuzz inputs through one target of the test build, as the suite's regression run:
 //   kestrel-fuzz-replay TARGET PATH...
 // Each PATH is an input file or a folder of them (read in name order). A crash or a
-// sanitizer's report ends the program; otherwise it says how many inputs it ran.
+// sanitizer's report ends the program; otherwise it says how many inputs it ran. With
+// KESTREL_FUZZ_THREADS set it tells the process's thread count after each input (threads or
+// connections that outlive their input show as a count that keeps growing).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
