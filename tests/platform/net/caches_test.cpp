@@ -143,6 +143,19 @@ TEST_F(CachesTest, URLCacheHoldsRepliesWithinItsCapacities) {
   EXPECT_FALSE(mine->cachedResponse("http://h/huge"));
   EXPECT_LE(mine->currentDiskUsage(), 4000u);
 
+  // A status that is no integer is damage too: a miss, not a conversion out of range.
+  const std::string folder = base::files::join(root(), "urls");
+  bool altered = false;
+  for (const auto& name : base::files::list(folder)) {
+    auto text = base::files::read(base::files::join(folder, name)).value_or("");
+    if (auto at = text.find("\"status\":200"); at != std::string::npos && text.find("\"http://h/a\"") < text.find('\n')) {
+      text.replace(at, 12, "\"status\":1e300");
+      altered = base::files::writeAtomic(base::files::join(folder, name), text);
+    }
+  }
+  ASSERT_TRUE(altered);
+  EXPECT_FALSE(net::URLCache(1000, 4000, folder).cachedResponse("http://h/a"));
+
   // A damaged file is a miss, not a crash.
   ASSERT_TRUE(base::files::writeAtomic(base::files::join(root(), "urls/x"), "junk"));
   for (const auto& name : base::files::list(base::files::join(root(), "urls"))) {
