@@ -28,6 +28,7 @@ LINES = [
      " `AppDelegate::launchSteps()`.", None),
     ("A class that is gone: `TVQGameGoneViewController`.", "TVQGameGoneViewController"),
     ("A member that is gone: `TVQGameFeedItem::goneMember`.", "goneMember"),
+    ("A template: `ModelList<T>`, one that is gone: `TVQGoneList<T>`.", "TVQGoneList"),
     ("Outside names: `std::toupper`, `base::text::truncate`, `EVP_MD_fetch`, `SQLITE_OPEN_NOMUTEX`,"
      " `malloc_consolidate`, `delete:`, `-Og`, `DISCOVERY_MODE PRE_TEST`.", None),
 ]
