@@ -29,15 +29,6 @@ using ChannelPage = community::TVQGameChannelDetailTableViewController;
 
 class ListsFollowJourneysTest : public test::CommunityScreensTest {
  protected:
-  // Taps away the guides a first launch lays over the community's pages.
-  void tapAwayGuides() {
-    for (int i = 0; i < 5 && !window->subviews().empty(); ++i) {
-      auto top = window->subviews().back();
-      if (top->frame() != window->bounds() || top->backgroundColor() != ui::Color(0, 0, 0, 0.5)) return;
-      ui::input::tapAt(ui::Point(20, 20));
-      settle();
-    }
-  }
   // Opens the post of a list's row by a tap on the row (beside its counts) and waits for it.
   std::shared_ptr<PostPage> openRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& place) {
     table->scrollToRowAtIndexPath(place, ui::TableViewScrollPosition::Middle, false);
