@@ -20,9 +20,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/login/shell_account_session.h"
-#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/sandbox.h"
@@ -30,6 +28,7 @@
 #include "platform/extension/url_handlers.h"
 #include "platform/media/video/video_decoder.h"
 #include "platform/ui/image/image.h"
+#include "tests/support/first_run.h"
 #include "tests/support/fixture.h"
 #include "tests/support/services.h"
 
@@ -264,15 +263,8 @@ class KestrelProgramE2ETest : public test::KestrelTest {
     config.bundle.identifier = "com.tvqgame.kestrel";
     base::Sandbox::configure(config);
     TVQGameCommon::setVersionHasCheckedToday();
-    auto defaults = base::UserDefaults::standard();
-    defaults->setString(TVQUserPreferenceController::kPreferenceDataKey, "0");
-    for (const char* key : {TVQGameGuidePageManager::kChannelListKey, TVQGameGuidePageManager::kMoreCategoryKey,
-                            TVQGameGuidePageManager::kToolTapKey, TVQGameGuidePageManager::kAllToolKey,
-                            TVQGameGuidePageManager::kGameSwitchKey, TVQGameGuidePageManager::kCategoryKey,
-                            TVQGameGuidePageManager::kPostTweetKey, TVQGameGuidePageManager::kChangeChannelKey}) {
-      defaults->setBool(key, true);
-    }
-    ASSERT_TRUE(defaults->synchronize());
+    test::markFirstRunSeen();
+    ASSERT_TRUE(base::UserDefaults::standard()->synchronize());
   }
 
   pid_t running_ = -1;
