@@ -136,6 +136,9 @@ void resolveCMSAddresses(const net::HTTPManager& client, nlohmann::json& value) 
   }
   if (!value.is_object()) return;
   for (auto& [key, member] : value.items()) {
+    // A game's tabs read their "url" by the tab's kind: a channel's number, a page of the pages
+    // service.
+    if (key == "gameTab") continue;
     const bool addressKey = std::find(std::begin(kCMSAddressKeys), std::end(kCMSAddressKeys), key) != std::end(kCMSAddressKeys);
     if (!member.is_string() || !addressKey) {
       resolveCMSAddresses(client, member);

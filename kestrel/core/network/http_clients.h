@@ -65,7 +65,8 @@ class TVQGameCMSAPI : public BaseHttpClient {
   static std::shared_ptr<TVQGameCMSAPI> manager();
 
   // The addresses are the text values, at any depth, of the keys that name addresses in the
-  // content server's replies ("url", "litPic", "thumb", "gameIcon", ...).
+  // content server's replies ("url", "litPic", "thumb", "gameIcon", ...), but for a game's tabs
+  // ("gameTab"), whose "url" is read by the tab's kind.
   std::shared_ptr<net::HTTPOperation> GET(const std::string& path, const nlohmann::json& parameters, Success success,
                                           Failure failure);
 };

@@ -306,7 +306,8 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
   }
   for (const auto& [stop, dead] : deadByStop) {
     for (const auto& name : dead) {
-      bool listed = std::any_of(known.begin(), known.end(), [&](const KnownDead& k) { return k.matches(stop, name); });
+      bool listed = std::any_of(known.begin(), known.end(),
+                                [&name, &stop = stop](const KnownDead& k) { return k.matches(stop, name); });
       EXPECT_TRUE(listed) << "dead control on " << stop << ": " << name;
     }
   }
