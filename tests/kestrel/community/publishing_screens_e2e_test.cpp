@@ -379,4 +379,45 @@ TEST_F(PublishingScreensTest, EditsToADraftStayWhenOneOfItsPicturesCannotBeRead)
   EXPECT_EQ(successes, 0);
 }
 
+// A post written in a channel with a picture from the album shows that picture's thumbnail in
+// the channel's newest posts: the image host makes it from the stored picture.
+TEST_F(PublishingScreensTest, APostWithAPictureShowsItsThumbnailInItsChannel) {
+  photo("Camera/a.png", 800, 600, 1000);
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+  auto channel = std::make_shared<TVQGameChannelItem>();
+  channel->channelID = ModelValue("2");
+  auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
+      TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  ASSERT_TRUE(page);
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return !page->normalDataSource().empty(); }));
+  settle();
+  tapAwayGuides();
+  const auto& items = page->navigationItem()->rightBarButtonItems();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_TRUE(ui::input::tap(items[1]->view()));  // the post button
+  auto composer = presentedComposer(page);
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(ui::input::tap(composer->textView()));
+  ASSERT_TRUE(ui::input::typeText("带图的新帖"));
+  pickFromAlbum(composer, {0});
+  ASSERT_TRUE(tapPublish(composer));
+  ASSERT_TRUE(pump([&] { return successes == 1; }));
+
+  // The channel shows its first page again, the new post on top with its thumbnail.
+  std::shared_ptr<TVQGameChannelTweetTableViewCell> row;
+  ASSERT_TRUE(pump([&] {
+    page->tableView()->layoutIfNeeded();
+    for (const auto& cell : page->tableView()->visibleCells()) {
+      auto post = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(cell);
+      if (post && post->feedItem() && post->feedItem()->feedContent.description() == "带图的新帖") row = post;
+    }
+    return row != nullptr;
+  }));
+  auto thumbnail = row->tweetMultipleView()->collectionView()->imageViews()[0];
+  ASSERT_TRUE(pump([&] { return thumbnail->image() != nullptr; }));
+  EXPECT_EQ(thumbnail->image()->size().width * thumbnail->image()->scale(), 140);
+  EXPECT_EQ(thumbnail->image()->size().height * thumbnail->image()->scale(), 105);
+}
+
 }  // namespace
