@@ -96,6 +96,13 @@ class PublishingScreensTest : public test::CommunityScreensTest {
     return std::dynamic_pointer_cast<TVQGameDraftBoxTableViewCell>(
         page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
   }
+  // Keeps `item` in the draft box, opens the box and taps its row, as a player does; the box.
+  std::shared_ptr<TVQGameDraftBoxTableViewController> tapKeptDraft(const std::shared_ptr<TVQGameTweetItem>& item) {
+    TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+    auto page = openDraftBox(showInNavigation(ui::ViewController::make()), 1);
+    EXPECT_TRUE(ui::input::tap(draftRow(page, 0)));
+    return page;
+  }
   // The composer a tap presented over `presenter` (inside its navigation controller), on screen.
   std::shared_ptr<TVQGamePostTweetViewController> presentedComposer(const ui::ViewControllerPtr& presenter) {
     settle();
@@ -332,10 +339,7 @@ TEST_F(PublishingScreensTest, ADraftCommentPublishedFromTheComposerRaisesItsPost
   comment->feedItem = std::make_shared<TVQGameFeedItem>();
   comment->feedItem->feedID = "1";
   comment->feedItem->commentCount = "4";
-  TVQGameDraftBoxManager::manager()->saveFailTweetItem(comment, nullptr);
-  auto navigation = showInNavigation(ui::ViewController::make());
-  auto page = openDraftBox(navigation, 1);
-  ASSERT_TRUE(ui::input::tap(draftRow(page, 0)));
+  auto page = tapKeptDraft(comment);
   auto composer = presentedComposer(page);
   ASSERT_TRUE(composer);
   EXPECT_EQ(composer->title(), "评论");
@@ -357,10 +361,7 @@ TEST_F(PublishingScreensTest, EditsToADraftStayWhenOneOfItsPicturesCannotBeRead)
   draft->tweetID = "9";
   draft->targetID = "1";
   draft->text = "旧的话";
-  TVQGameDraftBoxManager::manager()->saveFailTweetItem(draft, nullptr);
-  auto navigation = showInNavigation(ui::ViewController::make());
-  auto page = openDraftBox(navigation, 1);
-  ASSERT_TRUE(ui::input::tap(draftRow(page, 0)));
+  auto page = tapKeptDraft(draft);
   auto composer = presentedComposer(page);
   ASSERT_TRUE(composer);
   ASSERT_TRUE(ui::input::tap(composer->textView()));
