@@ -78,7 +78,8 @@ class CommunityScreensTest : public UIKitTest {
     }
     return "";
   }
-  // Taps away the guides a first launch lays over a screen (a half-black mask over the window).
+  // Taps away the guides a first launch lays over the community's pages (a half-black mask over
+  // the window).
   void tapAwayGuides() {
     for (int i = 0; i < 5 && !window->subviews().empty(); ++i) {
       auto top = window->subviews().back();
