@@ -247,8 +247,8 @@ TEST_F(ToolHomeTest, TheForumToolOpensTheServicesForumPage) {
   auto page = std::dynamic_pointer_cast<ActivityWebViewController>(navigation->topViewController());
   ASSERT_TRUE(page);
   ASSERT_TRUE(waitFor([&] { return !page->webView()->isLoading() && !page->webView()->title().empty(); }));
-  EXPECT_EQ(page->webView()->title(), "霜庭旧梦官方论坛");
-  EXPECT_EQ(page->webView()->currentURL(), games.running->baseAddress("pages") + "pages/forum-rk7.html");
+  EXPECT_EQ(page->webView()->title(), "官方论坛");
+  EXPECT_EQ(page->webView()->currentURL(), games.running->baseAddress("pages") + "pages/forum.html");
   auto failed = UIViewControllerAdditions::netFailedView(*page);
   EXPECT_TRUE(!failed || failed->isHidden());
 }
