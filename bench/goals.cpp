@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -58,6 +59,24 @@ class KeepingReporter : public benchmark::ConsoleReporter {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
+  // The values of a counter over the runs of a benchmark family: (size, median value), by size.
+  std::vector<std::pair<double, double>> series(const std::string& family, const std::string& counter) const {
+    std::vector<std::pair<double, double>> out;
+    for (const auto& [name, kept] : kept_) {
+      if (name.rfind(family + "/", 0) != 0 || kept.failed || kept.runs.empty()) continue;
+      std::vector<double> values;
+      for (const auto& run : kept.runs) {
+        auto c = run.counters.find(counter);
+        if (c != run.counters.end()) values.push_back(c->second.value);
+      }
+      if (values.empty()) continue;
+      std::sort(values.begin(), values.end());
+      out.emplace_back(static_cast<double>(kept.runs.front().complexity_n), values[values.size() / 2]);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
   bool anyFailed() const {
     return std::any_of(kept_.begin(), kept_.end(), [](const auto& entry) { return entry.second.failed; });
   }
@@ -78,9 +97,41 @@ std::string shown(double nanoseconds) {
   return text;
 }
 
+// The growth that fits the values best (least squares of value = c · f(n), the smallest
+// error relative to the mean, as Google Benchmark fits times): "O(1)", "O(lgN)", "O(N)",
+// "O(NlgN)" or "O(N^2)", with its coefficient and that error.
+struct Fit {
+  const char* name;
+  double coefficient, rms;
+};
+Fit fitGrowth(const std::vector<std::pair<double, double>>& points) {
+  const std::pair<const char*, double (*)(double)> kinds[] = {
+      {"O(1)", [](double) { return 1.0; }},
+      {"O(lgN)", [](double n) { return std::log2(n); }},
+      {"O(N)", [](double n) { return n; }},
+      {"O(NlgN)", [](double n) { return n * std::log2(n); }},
+      {"O(N^2)", [](double n) { return n * n; }},
+  };
+  double mean = 0;
+  for (const auto& p : points) mean += p.second / static_cast<double>(points.size());
+  Fit best{"?", 0, INFINITY};
+  for (const auto& [name, f] : kinds) {
+    double fv = 0, ff = 0;
+    for (const auto& [n, v] : points) {
+      fv += f(n) * v;
+      ff += f(n) * f(n);
+    }
+    double c = ff > 0 ? fv / ff : 0, error = 0;
+    for (const auto& [n, v] : points) error += (v - c * f(n)) * (v - c * f(n));
+    double rms = mean != 0 ? std::sqrt(error / static_cast<double>(points.size())) / mean : 0;
+    if (rms < best.rms) best = {name, c, rms};
+  }
+  return best;
+}
+
 }  // namespace
 
-int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals) {
+int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals, const std::vector<Growth>& growths) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   KeepingReporter reporter;
@@ -113,6 +164,19 @@ int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals) {
     } else {
       std::printf("%5.2fx  %-23s %s\n", ratio, "(no goal)", times.c_str());
     }
+  }
+  for (const auto& growth : growths) {
+    auto points = reporter.series(growth.family, growth.counter);
+    if (points.empty()) continue;
+    std::printf("\n%s (%s):\n ", growth.what.c_str(), growth.unit.c_str());
+    for (const auto& [n, v] : points) std::printf("  %g: %.1f", n, v);
+    if (points.size() >= 2) {
+      Fit fit = fitGrowth(points);
+      std::printf("\n  fitted %s (coefficient %.3g, RMS %.0f%%), %+.1f %s from %g to %g", fit.name, fit.coefficient,
+                  fit.rms * 100, points.back().second - points.front().second, growth.unit.c_str(),
+                  points.front().first, points.back().first);
+    }
+    std::printf("\n");
   }
   return reporter.anyFailed() ? 1 : 0;
 }

@@ -24,8 +24,18 @@ struct Goal {
   std::string figureCounter, floorCounter;
 };
 
-// Initialises Google Benchmark with the arguments, runs the benchmarks, prints the goals.
-// Returns 1 when a benchmark failed, 0 otherwise (a goal not met is reported, not failed).
-int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals);
+// A counter measured as work grows (the runs of one benchmark with several arguments, each
+// telling its size with SetComplexityN): its values, and the growth fitted to them.
+struct Growth {
+  std::string what;     // what the counter is, as the reader knows it
+  std::string family;   // the benchmark's name without its argument ("BM_Name")
+  std::string counter;  // the counter measured
+  std::string unit;     // how the values read ("MB")
+};
+
+// Initialises Google Benchmark with the arguments, runs the benchmarks, prints the goals (and
+// the growths). Returns 1 when a benchmark failed, 0 otherwise (a goal not met is reported,
+// not failed).
+int runWithGoals(int argc, char** argv, const std::vector<Goal>& goals, const std::vector<Growth>& growths = {});
 
 }  // namespace bench

@@ -133,11 +133,11 @@ BENCHMARK(BM_IcuLineBreaksAloneFloor)->Name("BM_IcuLineBreaksOfLength")->RangeMu
 
 int main(int argc, char** argv) {
   std::vector<bench::Goal> goals = {
-      {"a feed's 1,000 posts laid out", "BM_LayoutPostsAtTheRealFont/0", "BM_IcuLineBreaksAloneFloor/0", 4.0}};
+      {"a feed's 1,000 posts laid out", "BM_LayoutPostsAtTheRealFont/0", "BM_IcuLineBreaksAloneFloor/0", 2.0}};
   for (int length = 16; length <= 4096; length *= 4) {
     goals.push_back({"64 posts of " + std::to_string(length) + " units laid out",
                      "BM_LayoutPostsOfLength/" + std::to_string(length), "BM_IcuLineBreaksOfLength/" + std::to_string(length),
-                     4.0});
+                     2.0});
   }
   return bench::runWithGoals(argc, argv, goals);
 }

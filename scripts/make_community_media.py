@@ -25,6 +25,9 @@ PHOTO_SIZES = [
     (1080, 1350), (1280, 540), (600, 400), (1280, 1280), (1366, 768), (750, 1000),
 ]
 COVER_COUNT = 8        # channel covers, 1280 x 720
+# The width of the copies the picture host keeps of each picture ("<name>_tb_w140" asks for it):
+# "<stem>_tb_w140.png", the same scene drawn 140 pixels wide.
+THUMBNAIL_WIDTH = 140
 AVATAR_UIDS = list(range(1001, 1033))  # the seed's users and its hot-list-only players
 BACKGROUND_COUNT = 4   # profile backgrounds, 1280 x 640
 # Voice clips: seconds.
@@ -167,17 +170,29 @@ def voice(seconds, seed):
     return header + bytes(samples)
 
 
+def thumbnail_name(name):
+    stem, extension = os.path.splitext(name)
+    return "%s_tb_w%d%s" % (stem, THUMBNAIL_WIDTH, extension)
+
+
+def with_thumbnail(out, name, width, height, seed):
+    """The landscape and its copy THUMBNAIL_WIDTH pixels wide (the scene scales with the size)."""
+    out[name] = lambda: landscape(width, height, seed)
+    small = max(1, round(height * THUMBNAIL_WIDTH / width))
+    out[thumbnail_name(name)] = lambda: landscape(THUMBNAIL_WIDTH, small, seed)
+
+
 def files():
     """Name → a function making the file's bytes."""
     out = {}
     for i, (w, h) in enumerate(PHOTO_SIZES):
-        out[photo_name(i)] = (lambda w=w, h=h, i=i: landscape(w, h, 100 + i))
+        with_thumbnail(out, photo_name(i), w, h, 100 + i)
     for i in range(COVER_COUNT):
-        out[cover_name(i)] = (lambda i=i: landscape(1280, 720, 200 + i))
+        with_thumbnail(out, cover_name(i), 1280, 720, 200 + i)
     for uid in AVATAR_UIDS:
         out[avatar_name(uid)] = (lambda uid=uid: avatar(uid))
     for i in range(BACKGROUND_COUNT):
-        out[background_name(i)] = (lambda i=i: landscape(1280, 640, 300 + i))
+        with_thumbnail(out, background_name(i), 1280, 640, 300 + i)
     for i, seconds in enumerate(VOICE_SECONDS):
         out[voice_name(i)] = (lambda s=seconds, i=i: voice(s, 400 + i))
     return out

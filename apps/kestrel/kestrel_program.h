@@ -10,6 +10,7 @@ class AppDelegate;
 class TVQGameToolHomeViewController;
 namespace ui {
 class NavigationController;
+class ViewController;
 }  // namespace ui
 
 namespace net {
@@ -99,6 +100,8 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
 bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the personal tab of the logged-in player, the message centre and a message.
 bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
+// Whether a page of the discover tab holds its rows (a page that lists nothing counts).
+bool discoverPageFilled(const std::shared_ptr<ui::ViewController>& page);
 // Waits (10 s at most) until the discover tab's shown page holds its seeded rows.
 void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
 // Ends a stop on the discover tab: its pages popped, its home back on the first page, then the

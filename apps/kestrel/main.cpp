@@ -1,5 +1,5 @@
-// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--screenshots DIR]
-//         [--open-url URL] [--push JSON]
+// kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--timing]
+//         [--screenshots DIR] [--open-url URL] [--push JSON]
 //
 // The Kestrel app in its own process, on a home folder shared with VESKO: the app's own
 // files under <home>/app, the app group under <home>/groups, and kestrel-services (the one
@@ -11,6 +11,9 @@
 //   SMS the services send show on its banner.
 //   Without one (or with --screenshots DIR) it launches, visits each tab and every screen
 //   the shell reaches, writes one PNG per screen, prints their paths and exits.
+//   --timing launches into the window, prints the milliseconds from the start to the first
+//   frame and to the first frame showing the start tab's content (both are in the log on every
+//   launch) and quits.
 //   --open-url hands a URL to the Kestrel running on the home (starting one if none runs),
 //   as the widget does; --push queues a remote notification for it at its kestrel-services.
 #include <unistd.h>
@@ -25,6 +28,7 @@
 
 #include "apps/common/program_support.h"
 #include "apps/kestrel/kestrel_program.h"
+#include "apps/kestrel/launch_timing.h"
 #include "kestrel/shell/app/app_classes.h"
 #include "kestrel/shell/app/app_delegate.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
@@ -65,6 +69,7 @@ struct Options {
   std::string scale;
   std::string camera;
   bool window = false;
+  bool timing = false;
 };
 
 // The services on the home: those given or running there, else (`mayStart`) started here.
@@ -86,7 +91,7 @@ std::string addressesFileOf(const Options& options) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--screenshots DIR] "
+               "usage: kestrel [--home DIR] [--services FILE] [--window] [--scale N] [--camera FILE] [--timing] [--screenshots DIR] "
                "[--open-url URL] [--push JSON]\n");
   return 2;
 }
@@ -205,7 +210,7 @@ int main(int argc, char** argv) {
                                       {"--push", &options.push},
                                       {"--scale", &options.scale},
                                       {"--camera", &options.camera}},
-                                     {{"--window", &options.window}})) {
+                                     {{"--window", &options.window}, {"--timing", &options.timing}})) {
     return usage();
   }
   double scale = 0;  // chosen to fit the display
@@ -250,7 +255,7 @@ int main(int argc, char** argv) {
 
   if (!connectServices(options, true, embedded)) return 1;
 
-  bool interactive = options.screenshots.empty() && (options.window || program_support::hasDisplay());
+  bool interactive = options.screenshots.empty() && (options.window || options.timing || program_support::hasDisplay());
   std::string screenshots = options.screenshots.empty() ? base::files::join(options.home, "screenshots") : options.screenshots;
   screenshots = absolute(screenshots);
 
@@ -311,7 +316,15 @@ int main(int argc, char** argv) {
   int status = 0;
   if (interactive) {
     auto size = ui::Screen::main().bounds().size;
-    ui::WindowHost window("Kestrel", size, scale, ui::WindowHost::applicationHandlers());
+    kestrel_program::LaunchTiming timing(app);
+    auto handlers = ui::WindowHost::applicationHandlers();
+    ui::WindowHost* shownWindow = nullptr;
+    handlers.frameShown = [&timing, &shownWindow, &options] {
+      timing.frameShown();
+      if (options.timing && timing.done() && shownWindow) shownWindow->stop();
+    };
+    ui::WindowHost window("Kestrel", size, scale, handlers);
+    shownWindow = &window;
     std::string problem;
     if (!window.open(&problem)) {
       std::fprintf(stderr, "kestrel: cannot open a window: %s\n", problem.c_str());
@@ -335,6 +348,7 @@ int main(int argc, char** argv) {
       });
       window.run();
       watcher->invalidate();
+      if (options.timing) std::fprintf(out, "%s\n", timing.line().c_str());
     }
     push->setApplicationState(sdk::ApplicationState::Background);
     app->applicationWillTerminate();

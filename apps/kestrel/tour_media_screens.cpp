@@ -28,7 +28,9 @@ std::shared_ptr<TVQGameDiscoverHomeViewController> tourDiscoverHome(const std::s
                     : nullptr;
 }
 
-bool tourPageFilled(const ui::ViewControllerPtr& page) {
+}  // namespace
+
+bool discoverPageFilled(const ui::ViewControllerPtr& page) {
   if (auto table = std::dynamic_pointer_cast<TVQBaseCMSDataSourceTableViewController>(page)) {
     return !table->dataSource().empty();
   }
@@ -38,15 +40,13 @@ bool tourPageFilled(const ui::ViewControllerPtr& page) {
   return true;
 }
 
-}  // namespace
-
 void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app) {
   auto home = tourDiscoverHome(app);
   if (!home) return;
   base::RunLoop::main().runUntil(
       [home] {
         const auto& pages = home->pagerTabStripChildViewControllers();
-        return !pages.empty() && tourPageFilled(pages[home->currentIndex()]);
+        return !pages.empty() && discoverPageFilled(pages[home->currentIndex()]);
       },
       10);
   settle(1.0);

@@ -11,6 +11,11 @@
 
 namespace base {
 
+// Posted when the system's memory runs short (ui::ViewController::simulateMemoryWarning posts
+// it): caches let go of what they can make again.
+inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+
 struct Notification {
   std::string name;
   std::shared_ptr<void> object;  // the sender, may be null

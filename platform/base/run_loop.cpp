@@ -1,6 +1,7 @@
 #include "platform/base/run_loop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 
@@ -12,7 +13,11 @@ namespace {
 // A block that keeps re-posting itself would spin runUntilIdle forever; past this many
 // blocks in one call the loop gives the caller back control.
 constexpr int kMaxIdleIterations = 1'000'000;
+
+std::atomic<void (*)()> wakeHook{nullptr};
 }  // namespace
+
+void RunLoop::setWakeHook(void (*hook)()) { wakeHook = hook; }
 
 RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) {}
 
@@ -33,7 +38,7 @@ void RunLoop::async(std::function<void()> block) {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(block));
   }
-  wake_.notify_all();
+  wakeUp();
 }
 
 void RunLoop::after(double delay, std::function<void()> block) {
@@ -226,7 +231,10 @@ void RunLoop::reset() {
   // Destroyed outside the lock: a captured object's destructor may post again.
 }
 
-void RunLoop::wakeUp() { wake_.notify_all(); }
+void RunLoop::wakeUp() {
+  wake_.notify_all();
+  if (auto hook = wakeHook.load(); hook && !isMainThread()) hook();
+}
 
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
   {

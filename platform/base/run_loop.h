@@ -59,6 +59,11 @@ class RunLoop {
   // Monotonic time of the next timer due (in the current mode), or a negative value.
   double nextTimerDue() const;
 
+  // Called (from the posting thread) whenever another thread posts a block or a timer, so
+  // that a main thread waiting somewhere else than in run() (a window's event wait) wakes.
+  // One hook per process; null removes it.
+  static void setWakeHook(void (*hook)());
+
  private:
   friend class Timer;
   RunLoop();

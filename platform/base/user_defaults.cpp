@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
@@ -175,11 +175,8 @@ long long UserDefaults::integerForKey(const std::string& key) const {
   auto* v = find(key);
   if (!v) return 0;
   if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-  if (v->is_number_integer()) return v->get<long long>();
-  if (v->is_number_float()) {
-    double d = v->get<double>();
-    return std::isfinite(d) ? static_cast<long long>(d) : 0;
-  }
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (v->is_number()) return JSON::asInteger(*v);
   if (v->is_string()) {
     try {
       return std::stoll(v->get<std::string>());

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/base/files.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/url.h"
@@ -26,7 +27,14 @@ std::string extensionOf(const std::string& url) {
 std::shared_ptr<ImageCache> ImageCache::shared() {
   static base::SingletonSlot<ImageCache> slot;
   return slot.get([] {
-    return std::make_shared<ImageCache>(base::files::join(base::Sandbox::caches(), "net/images"));
+    auto cache = std::make_shared<ImageCache>(base::files::join(base::Sandbox::caches(), "net/images"));
+    // Memory short: the pictures go (they come back from disk or the network when shown).
+    std::weak_ptr<ImageCache> weak = cache;
+    base::NotificationCenter::defaultCenter().addObserver(base::kApplicationDidReceiveMemoryWarningNotification, nullptr,
+                                                          [weak](const base::Notification&) {
+                                                            if (auto shared = weak.lock()) shared->clearMemory();
+                                                          });
+    return cache;
   });
 }
 

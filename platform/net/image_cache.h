@@ -1,6 +1,8 @@
 #pragma once
-// The image downloader's cache: images in memory (least recently used first out, by cost)
-// and their downloaded bytes on disk, both keyed by URL. Thread-safe.
+// The image downloader's cache: images in memory (least recently used first out, by cost in
+// bytes, within a byte limit) and their downloaded bytes on disk, both keyed by URL. The shared
+// cache empties its memory when memory runs short (the memory-warning notification).
+// Thread-safe.
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,7 @@ struct DownloadedImage {
   std::string url;
   std::shared_ptr<const std::string> data;
   std::any image;
-  std::size_t cost = 0;  // memory cost: the decoder's figure, else the byte count
+  std::size_t cost = 0;  // memory cost in bytes: the decoded picture's (the decoder's figure) and the bytes kept
 };
 using ImagePtr = std::shared_ptr<const DownloadedImage>;
 
@@ -28,6 +30,8 @@ enum class ImageCacheType { None, Disk, Memory };
 
 class ImageCache {
  public:
+  static constexpr std::size_t kDefaultMaxMemoryCost = 32 * 1024 * 1024;
+
   // The shared cache, on disk under Library/Caches/net/images.
   static std::shared_ptr<ImageCache> shared();
   explicit ImageCache(std::string diskFolder);
@@ -51,7 +55,8 @@ class ImageCache {
   std::size_t diskCount() const;
   std::size_t memoryCost() const;
 
-  // 0: no limit. Defaults: 100 MiB of cost in memory, 7 days on disk, no disk size limit.
+  // 0: no limit. Defaults: 32 MiB in memory (decoded pictures and their bytes: about eight
+  // screens of the phone's pixels), 7 days on disk, no disk size limit.
   void setMaxMemoryCost(std::size_t cost);
   void setMaxCacheAge(double seconds) { maxAge_ = seconds; }
   void setMaxDiskSize(std::uint64_t bytes) { maxDiskSize_ = bytes; }
@@ -65,7 +70,7 @@ class ImageCache {
   internal::DiskStore disk_;
   mutable std::mutex mutex_;
   mutable internal::LRUMemory<ImagePtr> memory_;
-  std::size_t maxMemoryCost_ = 100 * 1024 * 1024;
+  std::size_t maxMemoryCost_ = kDefaultMaxMemoryCost;
   double maxAge_ = 7 * 24 * 3600;
   std::uint64_t maxDiskSize_ = 0;
 };

@@ -38,7 +38,7 @@ ImagePtr ImageDownloader::decode(const ImageDecoder& decoder, const std::string&
   if (decoder) {
     std::size_t cost = 0;
     if (!decoder(*image->data, image->image, cost)) return nullptr;
-    image->cost = cost;
+    image->cost = cost + image->data->size();  // the bytes are kept beside the picture
   } else {
     image->image = image->data;
     image->cost = image->data->size();

@@ -79,6 +79,9 @@ class ImageDownloader : public std::enable_shared_from_this<ImageDownloader> {
   // Addresses being loaded now (read from disk, downloaded or decoded), for a caller that waits
   // until every picture asked for has arrived.
   size_t loadsInFlight() const { return flights_.size(); }
+  // What the downloader keeps of downloaded bytes: the decoder's picture (the bytes themselves
+  // without a decoder) with its memory cost; null when the decoder refuses them.
+  static ImagePtr decode(const ImageDecoder& decoder, const std::string& url, std::string bytes);
 
  private:
   struct Waiter {
@@ -97,7 +100,6 @@ class ImageDownloader : public std::enable_shared_from_this<ImageDownloader> {
   void finishFlight(const std::string& url, std::uint64_t id, ImagePtr image, std::optional<base::Error> error,
                     ImageCacheType type);
   void progressFlight(const std::string& url, std::uint64_t id, std::int64_t received, std::int64_t expected);
-  static ImagePtr decode(const ImageDecoder& decoder, const std::string& url, std::string bytes);
 
   std::shared_ptr<ImageCache> cache_;
   std::shared_ptr<base::Queue> queue_;  // disk reads, decoding, disk writes

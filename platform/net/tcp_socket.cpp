@@ -187,6 +187,11 @@ struct TCPSocket::Impl : std::enable_shared_from_this<TCPSocket::Impl> {
       thread.detach();
     } else {
       thread.join();
+      // A shutdown posted after the thread had run out of work (a connection that had ended
+      // by itself) never ran: run it now, or its reference to this object would keep it,
+      // its descriptors and the resolver's thread for good.
+      io.restart();
+      io.poll();
     }
   }
 };

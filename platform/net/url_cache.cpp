@@ -43,7 +43,10 @@ std::optional<CachedResponse> decode(const std::string& url, const std::string& 
   CachedResponse response;
   try {
     response.response.url = head.at("url").get<std::string>();
-    response.response.statusCode = head.at("status").get<long>();
+    // A status that is no integer (a fraction's conversion could be undefined) is damage.
+    const auto& status = head.at("status");
+    if (!status.is_number_integer()) return std::nullopt;
+    response.response.statusCode = status.get<long>();
     for (const auto& pair : head.at("headers")) {
       response.response.headers.add(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
     }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/base/error.h"
 
@@ -61,6 +62,12 @@ class HttpServer {
   // pause; and a wait (real time, at most `seconds`) until there were `count` of them.
   std::uint64_t acceptFailures() const;
   bool waitForAcceptFailures(std::uint64_t count, double seconds) const;
+
+  // One connection served in memory, without a socket: `request` is what the client sends
+  // (read `piece` bytes at a time, then the end of the stream), through the same request
+  // loop and limits as a connection of the listener; answers every byte the server wrote.
+  // An upgrade to a websocket ends the connection. For the fuzz targets and tests.
+  static std::string serveInMemory(Service& service, std::string_view request, std::size_t piece = 4096);
 
   struct Impl;
 

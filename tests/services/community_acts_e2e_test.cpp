@@ -342,7 +342,13 @@ TEST_F(CommunityActsTest, EverySeedPictureAndClipIsOnTheMediaHost) {
     ASSERT_EQ(address.rfind(media, 0), 0u);
     auto reply = get("media", address.substr(media.size()));
     EXPECT_EQ(reply.status, 200);
-    EXPECT_GT(reply.body.size(), 1000u);
+    EXPECT_GT(reply.body.size(), 200u);
+    // A post's picture asked as its thumbnail comes as the host's copy 140 pixels wide (the
+    // width of a PNG stands in its header, bytes 16 to 19).
+    if (address.ends_with("_tb_w140") && reply.body.size() > 24) {
+      auto byte = [&](size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(reply.body[i])); };
+      EXPECT_EQ(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), 140u);
+    }
   }
 }
 

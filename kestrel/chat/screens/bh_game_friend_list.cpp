@@ -7,6 +7,7 @@
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/core/models/tool_models.h"
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/controllers/nib.h"
@@ -30,7 +31,7 @@ std::string friendDictText(const nlohmann::json& dict, const char* key) {
 long friendDictNumber(const nlohmann::json& dict, const char* key) {
   auto it = dict.find(key);
   if (it == dict.end()) return 0;
-  if (it->is_number()) return it->get<long>();
+  if (it->is_number()) return static_cast<long>(base::JSON::asInteger(*it));
   if (it->is_string()) return std::strtol(it->get<std::string>().c_str(), nullptr, 10);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/response_results.h"
 #include "platform/base/class_registry.h"
+#include "platform/base/json.h"
 
 const ModelSchema& TVQGameVideoColumnItem::modelSchema() {
   using T = TVQGameVideoColumnItem;
@@ -64,7 +65,8 @@ std::vector<std::shared_ptr<T>> typed(const std::optional<std::vector<std::share
 }
 
 long readLong(const nlohmann::json& value) {
-  if (value.is_number()) return value.get<long>();
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (value.is_number()) return static_cast<long>(base::JSON::asInteger(value));
   if (value.is_string()) return std::atol(value.get<std::string>().c_str());
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   return 0;
@@ -100,6 +102,39 @@ void registerMediaModels() {
 
 TVQGameCMSDataSource::TVQGameCMSDataSource() { registerMediaModels(); }
 
+std::shared_ptr<TVQGameResponseSerialization> TVQGameCMSDataSource::pageOfReply(
+    const nlohmann::json& reply, const std::optional<std::string>& eventId, const std::optional<std::string>& gameSrc,
+    bool store) {
+  auto envelope = TVQGameHttpResponseResult::parseJSONResponseObject(reply);
+  if (!envelope || !envelope->succeed) return makeResult(std::nullopt, false, 0);
+  bool hasNext = reply.contains("isPage") && readLong(reply["isPage"]) != 0;
+  long status = reply.contains("status") ? readLong(reply["status"]) : 0;
+  nlohmann::json data = reply.value("data", nlohmann::json());
+  if (status == 1 && reply.contains("data")) {
+    if (gameSrc || eventId) data = nlohmann::json::array({{{"cid", gameSrc ? *gameSrc : *eventId}, {"data", data}}});
+  }
+  TVQGameVideoManagerItems sections;
+  if (data.is_array()) {
+    for (const auto& element : data) {
+      auto manager = std::make_shared<TVQGameVideoManagerItem>();
+      auto column = TranslatorHelper::translateModelFromJSON<TVQGameVideoColumnItem>(element, "TVQGameVideoColumnItem");
+      if (column) {
+        column->status = ModelValue::integer(status);
+        column->pid = eventId ? ModelValue(*eventId) : ModelValue();
+        manager->videoColumnItem = column;
+        if (element.is_object() && element.contains("data")) {
+          manager->videoItems = typed<TVQGameVideoItem>(
+              TranslatorHelper::translateCollectionFromJSON(element["data"], "TVQGameVideoItem"));
+        }
+        if (store) storeColumn(column, manager->videoItems);
+      }
+      sections.push_back(manager);
+    }
+  }
+  return makeResult(std::move(sections), hasNext, status);
+}
+
+
 void TVQGameCMSDataSource::getNetworkDataSourcesWithRequestSerializer(std::shared_ptr<BaseRequestSerializer> request,
                                                                      DataSourceCompletion completion) {
   requestSerializer = request;
@@ -119,36 +154,7 @@ void TVQGameCMSDataSource::getNetworkDataSourcesWithRequestSerializer(std::share
   TVQGameCMSAPI::manager()->GET(
       path, parameters,
       [done, noCache, eventId, gameSrc](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
-        auto envelope = TVQGameHttpResponseResult::parseJSONResponseObject(reply);
-        if (!envelope || !envelope->succeed) {
-          if (*done) (*done)(makeResult(std::nullopt, false, 0), std::nullopt);
-          return;
-        }
-        bool hasNext = reply.contains("isPage") && readLong(reply["isPage"]) != 0;
-        long status = reply.contains("status") ? readLong(reply["status"]) : 0;
-        nlohmann::json data = reply.value("data", nlohmann::json());
-        if (status == 1 && reply.contains("data")) {
-          if (gameSrc || eventId) data = nlohmann::json::array({{{"cid", gameSrc ? *gameSrc : *eventId}, {"data", data}}});
-        }
-        TVQGameVideoManagerItems sections;
-        if (data.is_array()) {
-          for (const auto& element : data) {
-            auto manager = std::make_shared<TVQGameVideoManagerItem>();
-            auto column = TranslatorHelper::translateModelFromJSON<TVQGameVideoColumnItem>(element, "TVQGameVideoColumnItem");
-            if (column) {
-              column->status = ModelValue::integer(status);
-              column->pid = eventId ? ModelValue(*eventId) : ModelValue();
-              manager->videoColumnItem = column;
-              if (element.is_object() && element.contains("data")) {
-                manager->videoItems = typed<TVQGameVideoItem>(
-                    TranslatorHelper::translateCollectionFromJSON(element["data"], "TVQGameVideoItem"));
-              }
-              if (!noCache) storeColumn(column, manager->videoItems);
-            }
-            sections.push_back(manager);
-          }
-        }
-        if (*done) (*done)(makeResult(std::move(sections), hasNext, status), std::nullopt);
+        if (*done) (*done)(pageOfReply(reply, eventId, gameSrc, !noCache), std::nullopt);
       },
       [done](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
         if (*done) (*done)(nullptr, error);

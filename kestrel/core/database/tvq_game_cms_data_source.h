@@ -53,6 +53,13 @@ class TVQGameCMSDataSource : public BaseDataSource {
   // failed transfer.
   void getNetworkDataSourcesWithRequestSerializer(std::shared_ptr<BaseRequestSerializer> request,
                                                   DataSourceCompletion completion) override;
+  // The page a reply brings (what the network request hands its completion): the envelope, the
+  // next-page flag "isPage", the "status" of the columns and the columns with their items,
+  // each column kept in the store when `store` holds.
+  static std::shared_ptr<TVQGameResponseSerialization> pageOfReply(const nlohmann::json& reply,
+                                                                   const std::optional<std::string>& eventId,
+                                                                   const std::optional<std::string>& gameSrc,
+                                                                   bool store);
   // The stored columns of the request's "eventId" (cid ascending) with their items (newest
   // first; 4 at most with "hasFetchLimit"); no reply when none is stored.
   void getDatabaseDataSourceWithRequestSerializer(std::shared_ptr<BaseRequestSerializer> request,

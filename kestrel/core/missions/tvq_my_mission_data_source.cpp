@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/network/http_clients.h"
+#include "platform/base/json.h"
 
 namespace {
 constexpr const char* kMissionModulePath = "/index.php?app=api&mod=TvqAppTask&act=";
@@ -11,8 +12,8 @@ long missionReplyCode(const nlohmann::json& reply) {
   if (!reply.is_object()) return 0;
   auto code = reply.find("code");
   if (code == reply.end()) return 0;
-  if (code->is_number_integer()) return static_cast<long>(code->get<long long>());
-  if (code->is_number()) return static_cast<long>(code->get<double>());
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (code->is_number()) return static_cast<long>(base::JSON::asInteger(*code));
   if (code->is_string()) {
     try {
       return std::stol(code->get<std::string>());

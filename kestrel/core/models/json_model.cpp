@@ -161,8 +161,14 @@ bool JSONModel::fill(const nlohmann::json& object) {
   std::fill_n(values, properties.size(), nullptr);
   const auto& entries = object.get_ref<const nlohmann::json::object_t&>();
   auto entry = entries.begin();
+  // Keys mostly differ at their first byte: told there, without calling the library's compare.
+  auto compare = [](const std::string& a, const std::string& b) {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+      return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]) ? -1 : 1;
+    return a.compare(b);
+  };
   for (size_t k = 0; entry != entries.end() && k < keys.size();) {
-    int order = entry->first.compare(keys[k].first);
+    int order = compare(entry->first, keys[k].first);
     if (order < 0) {
       ++entry;
     } else {

@@ -5,6 +5,7 @@
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "platform/base/config.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/net/errors.h"
@@ -19,8 +20,8 @@ const char* const kDanmakuLogTag = "danmaku";
 long long danmakuReplyCode(const json& reply) {
   if (!reply.is_object() || !reply.contains("code")) return 0;
   const auto& code = reply["code"];
-  if (code.is_number_integer()) return code.get<long long>();
-  if (code.is_number()) return static_cast<long long>(code.get<double>());
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (code.is_number()) return base::JSON::asInteger(code);
   if (code.is_string()) {
     try {
       return std::stoll(code.get<std::string>());

@@ -36,6 +36,7 @@ int barrageRandom(int upTo) { return std::uniform_int_distribution<int>(0, upTo)
 // has brought it (the renderer and presentationFrame() read it from here).
 class BarrageFlightLayer : public ui::Layer {
  public:
+  BarrageFlightLayer() { setAnswersGeometryByKey(); }
   const VRBarrageView* item = nullptr;
   ui::AnimationValue valueForKeyPath(const std::string& keyPath) const override {
     if (item && item->flightOwner_ && keyPath == "position") {
@@ -142,6 +143,12 @@ void MoviePlayerBarrageView::startFlight(VRBarrageView& view, const ui::Rect& en
   flights_.push_back(flight);
   flyers_.push_back(&view);
   scheduleLeave(view, duration);
+  followFlights();
+}
+
+void MoviePlayerBarrageView::followFlights() {
+  bool running = std::any_of(flights_.begin(), flights_.end(), [](const BarrageFlight& f) { return f.pausedAt < 0; });
+  layer()->setMovesWithClock(running);
 }
 
 void MoviePlayerBarrageView::scheduleLeave(VRBarrageView& view, double after) {
@@ -166,6 +173,7 @@ void MoviePlayerBarrageView::endFlight(VRBarrageView& view) {
     view.leaveTimer_->invalidate();
     view.leaveTimer_.reset();
   }
+  followFlights();
 }
 
 void MoviePlayerBarrageView::willRemoveSubview(const ui::ViewPtr& subview) {
@@ -293,6 +301,7 @@ void MoviePlayerBarrageView::pause() {
       flyer->leaveTimer_.reset();
     }
   }
+  followFlights();
   for (auto& view : subviews()) {
     if (auto item = dynamic_cast<VRBarrageView*>(view.get()); item && item->flightOwner_) continue;
     auto layer = view->layer();
@@ -313,6 +322,7 @@ void MoviePlayerBarrageView::resume() {
     }
     if (!flyers_[i]->leaveTimer_) scheduleLeave(*flyers_[i], flight.duration - (now - flight.startTime));
   }
+  followFlights();
   for (auto& view : subviews()) {
     if (auto item = dynamic_cast<VRBarrageView*>(view.get()); item && item->flightOwner_) continue;
     auto layer = view->layer();

@@ -9,7 +9,8 @@
 // started, its speed, when it started, whether it is paused) side by side, and where an item
 // is at a time is arithmetic on that (flightFrames() for all of them at once; the item's layer
 // answers its position from it, so the renderer and presentationFrame() show it there). One
-// timer per flight takes the item away when it is off the left edge.
+// timer per flight takes the item away when it is off the left edge. While any flight runs,
+// the overlay's layer moves with the clock: the screen draws the overlay on every frame.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -125,6 +126,8 @@ class MoviePlayerBarrageView : public ui::View {
   void startFlight(VRBarrageView& view, const ui::Rect& end, double duration);
   void endFlight(VRBarrageView& view);
   static void scheduleLeave(VRBarrageView& view, double after);
+  // Whether the screen must draw the overlay on every frame: some flight runs.
+  void followFlights();
 
   void standThenLeave(const std::shared_ptr<VRBarrageView>& view, std::vector<std::shared_ptr<VRBarrageView>>* list);
 

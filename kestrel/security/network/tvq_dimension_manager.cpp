@@ -4,6 +4,7 @@
 
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/network/http_clients.h"
+#include "platform/base/json.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 
@@ -21,8 +22,8 @@ nlohmann::json parseCode(const std::string& text) {
 long long statusOf(const nlohmann::json& reply) {
   auto it = reply.find("status");
   if (it == reply.end()) return 0;
-  if (it->is_number_integer()) return it->get<long long>();
-  if (it->is_number()) return static_cast<long long>(it->get<double>());
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (it->is_number()) return base::JSON::asInteger(*it);
   if (it->is_string()) {
     try {
       return std::stoll(it->get<std::string>());

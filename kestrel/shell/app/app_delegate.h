@@ -98,6 +98,7 @@ class AppDelegate : public ui::ApplicationDelegate,
   // ---- Remote notifications, URLs, orientations (ui::ApplicationDelegate) ----------------------
   void didRegisterForRemoteNotifications(ui::Application&, const std::string& deviceToken) override;
   void didFailToRegisterForRemoteNotifications(ui::Application&, const base::Error&) override {}
+  void didReceiveMemoryWarning(ui::Application&) override { applicationDidReceiveMemoryWarning(); }
   void didReceiveRemoteNotification(const nlohmann::json& payload, sdk::ApplicationState state) override;
   // The newer entry: routes "vesko:scanning", "vesko://banner" and "vesko://tool", then
   // answers what the share SDK answers for the URL.

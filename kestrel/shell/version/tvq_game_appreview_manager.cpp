@@ -5,6 +5,7 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/shell/version/misc_config_api.h"
 #include "platform/base/error.h"
+#include "platform/base/json.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/http_operation.h"
@@ -15,8 +16,8 @@ namespace {
 std::optional<long long> minimumBuild(const nlohmann::json& reply) {
   auto it = reply.find("minVersion");
   if (it == reply.end()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<long long>();
-  if (it->is_number()) return static_cast<long long>(it->get<double>());
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (it->is_number()) return base::JSON::asInteger(*it);
   if (it->is_string()) {
     const auto& text = it->get_ref<const std::string&>();
     size_t at = text.find_first_not_of(" \t");

@@ -76,6 +76,8 @@ class VideoPlayer : public std::enable_shared_from_this<VideoPlayer> {
   unsigned loadState() const { return loadState_; }
   // The picture's size in pixels (0 until prepared).
   ui::Size naturalSize() const { return {static_cast<double>(info_.width), static_cast<double>(info_.height)}; }
+  // Pictures a second of the video (0 when unknown).
+  double frameRate() const { return info_.frameRate; }
   VideoScalingMode scalingMode() const { return scalingMode_; }
   void setScalingMode(VideoScalingMode mode) { scalingMode_ = mode; }
 

@@ -40,6 +40,11 @@ void VideoPlayerView::draw(ui::GraphicsContext& context, const ui::Rect&) {
   auto player = player_.lock();
   if (!player) return;
   drawPicture(context, bounds(), player->currentFrame(), modeFor(player->scalingMode()));
+  // While it plays and shows, the next picture is drawn when it is due.
+  if (player->isPlaying()) {
+    double rate = player->frameRate() > 0 ? player->frameRate() : 30;
+    setNeedsDisplayAt(ui::Layer::mediaTime() + 1 / rate);
+  }
 }
 
 CapturePreviewView::CapturePreviewView(std::shared_ptr<CaptureSession> session, const ui::Rect& frame)

@@ -35,6 +35,47 @@ size_t AnimationScheduler::activeLayerCount() {
   return layers_.size();
 }
 
+void AnimationScheduler::forEachMovingLayer(const std::function<void(Layer&)>& visit) {
+  for (const auto& weak : std::vector<std::weak_ptr<Layer>>(layers_)) {
+    auto layer = weak.lock();
+    if (!layer) continue;
+    double a = 0, b = 0;
+    layer->timeline(a, b);
+    if (a == 0) continue;  // paused: it stands still
+    bool running = std::any_of(layer->animations_.begin(), layer->animations_.end(),
+                               [](const auto& r) { return !r->stopped; });
+    if (running) visit(*layer);
+  }
+  for (Layer* layer : std::vector<Layer*>(Layer::layersMovingWithClock())) visit(*layer);
+}
+
+void AnimationScheduler::redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime) {
+  for (auto& redraw : redraws_) {
+    if (redraw.layer.lock() == layer) {
+      redraw.time = std::min(redraw.time, mediaTime);
+      return;
+    }
+  }
+  redraws_.push_back({layer, mediaTime});
+}
+
+double AnimationScheduler::redrawDue(double now) {
+  double next = std::numeric_limits<double>::infinity();
+  std::vector<std::shared_ptr<Layer>> due;
+  std::erase_if(redraws_, [&](const Redraw& redraw) {
+    auto layer = redraw.layer.lock();
+    if (!layer) return true;
+    if (redraw.time <= now) {
+      due.push_back(std::move(layer));
+      return true;
+    }
+    next = std::min(next, redraw.time);
+    return false;
+  });
+  for (const auto& layer : due) layer->setNeedsDisplay();
+  return next;
+}
+
 void AnimationScheduler::update() {
   updating_ = true;
   double now = Layer::mediaTime();

@@ -2,6 +2,7 @@
 // Ends layer animations on the run loop's clock: keeps one timer at the earliest end of a
 // running animation, and when it fires starts and stops the animations that are due
 // (removing those that are removed on completion and telling their delegates).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,23 @@ class AnimationScheduler {
   // Number of layers with running animations (for tests).
   size_t activeLayerCount();
 
+  // The layers whose presentation moves on with the clock now: those with an animation
+  // running on a timeline that is not paused, and those that move with it by themselves
+  // (Layer::setMovesWithClock). The screen draws them again on every frame while they show.
+  void forEachMovingLayer(const std::function<void(Layer&)>& visit);
+  // Drawing that changes at a known media time (Layer::setNeedsDisplayAt): those due by `now`
+  // are told to draw again; answers the earliest time still to come (infinity: none).
+  void redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime);
+  double redrawDue(double now);
+
  private:
   void reschedule();
   std::vector<std::weak_ptr<Layer>> layers_;
+  struct Redraw {
+    std::weak_ptr<Layer> layer;
+    double time;
+  };
+  std::vector<Redraw> redraws_;
   std::shared_ptr<base::Timer> timer_;
   bool updating_ = false;
 };

@@ -57,7 +57,7 @@ void blurAlpha(Bitmap& bitmap, double sigma) {
     }
 }
 
-void drawText(Label& label, GraphicsContext& c, const Rect& bounds, const Color& color) {
+void drawText(const Label& label, GraphicsContext& c, const Rect& bounds, const Color& color) {
   Rect box = label.textRect();
   if (auto layout = label.attributedLayout()) {
     layout->draw(c, Point(bounds.x(), box.y()));
@@ -73,15 +73,8 @@ void drawShadowLabel(ShadowLabel& label, GraphicsContext& c, const Rect& bounds)
   c.clipToRect(bounds);
   auto shadow = label.shadowColor();
   if (shadow && shadow->a > 0 && !label.attributedText()) {
-    double blur = label.shadowBlur();
-    double margin = std::ceil(3 * blur) + 1;
-    Rect area = bounds.insetBy(-margin, -margin);
-    GraphicsContext off(area.size, c.scale());
-    off.translate(-area.x(), -area.y());
-    drawText(label, off, bounds, Color::black());
-    Bitmap pixels = off.bitmap();
-    if (blur > 0) blurAlpha(pixels, blur * c.scale());
-    ImagePtr mask = Image::withBitmap(std::move(pixels), c.scale());
+    Rect area;
+    ImagePtr mask = label.shadowMask(c.scale(), area);
     Size offset = label.shadowOffset();
     c.drawImage(*mask, area.offsetBy(offset.width, offset.height), &*shadow);
   }
@@ -101,6 +94,29 @@ void registerDrawer() {
 }  // namespace
 
 ShadowLabel::ShadowLabel(const Rect& frame) : Label(frame) { registerDrawer(); }
+
+ImagePtr ShadowLabel::shadowMask(double scale, Rect& area) const {
+  const Rect b = bounds();
+  const double blur = shadowBlur_;
+  const void* measuring = fontBackend().get();
+  if (kept_ && kept_->backend == measuring && kept_->text == text() && kept_->font == font() && kept_->bounds == b &&
+      kept_->alignment == textAlignment() && kept_->mode == lineBreakMode() && kept_->lines == numberOfLines() &&
+      kept_->blur == blur && kept_->scale == scale) {
+    area = kept_->area;
+    return kept_->mask;
+  }
+  double margin = std::ceil(3 * blur) + 1;
+  area = b.insetBy(-margin, -margin);
+  GraphicsContext off(area.size, scale);
+  off.translate(-area.x(), -area.y());
+  drawText(*this, off, b, Color::black());
+  Bitmap pixels = off.bitmap();
+  if (blur > 0) blurAlpha(pixels, blur * scale);
+  ImagePtr mask = Image::withBitmap(std::move(pixels), scale);
+  kept_ = KeptShadow{measuring, text(), font(), b, textAlignment(), lineBreakMode(), numberOfLines(), blur, scale,
+                     area, mask};
+  return mask;
+}
 
 void ShadowLabel::setShadowBlur(double blur) {
   shadowBlur_ = std::isnan(blur) ? 0 : std::max(0.0, blur);

@@ -1,5 +1,7 @@
 #include "platform/ui/controllers/view_controller.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/base/log.h"
@@ -167,9 +169,13 @@ void ViewController::rootViewDidLayoutSubviews() { viewDidLayoutSubviews(); }
 
 void ViewController::simulateMemoryWarning() {
   base::NotificationCenter::defaultCenter().post(kApplicationDidReceiveMemoryWarningNotification);
+  auto app = Application::shared();
+  if (auto delegate = app->delegate()) delegate->didReceiveMemoryWarning(*app);
   auto list = loadedControllers();
   for (const auto& w : list)
     if (auto c = w.lock()) c->didReceiveMemoryWarning();
+  // What was freed goes back to the system, not only to the allocator's free lists.
+  ::malloc_trim(0);
 }
 
 // ---- Preferences -------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/base/class_registry.h"
+#include "platform/base/notification_center.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/nib.h"
 #include "platform/ui/window/window.h"
@@ -61,7 +62,7 @@ enum class ModalTransitionStyle { CoverVertical, FlipHorizontal, CrossDissolve, 
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
 inline constexpr const char* kApplicationDidReceiveMemoryWarningNotification =
-    "ApplicationDidReceiveMemoryWarningNotification";
+    base::kApplicationDidReceiveMemoryWarningNotification;
 
 class ViewController : public ViewControllerBase, public NibObject {
  public:
@@ -120,8 +121,9 @@ class ViewController : public ViewControllerBase, public NibObject {
   void setMovingFromParent(bool moving) { movingFromParent_ = moving; }
   // A container transition of this controller is running.
   bool isTransitioning() const { return pending_ && *pending_; }
-  // Tells every controller with a loaded view of a memory warning (after posting the
-  // notification).
+  // Delivers a memory warning: posts the notification (the image caches empty their memory),
+  // tells the application's delegate and every controller with a loaded view, then hands the
+  // memory freed back to the system.
   static void simulateMemoryWarning();
 
   // ---- Layout and status bar preferences -------------------------------------------------

@@ -103,7 +103,10 @@ class Control : public View {
 
  protected:
   // A state change that may change the look.
-  virtual void stateDidChange() { setNeedsLayout(); }
+  virtual void stateDidChange() {
+    setNeedsLayout();
+    setNeedsDisplay();
+  }
   bool isInsideForTracking(const Point& point) const;
 
  private:

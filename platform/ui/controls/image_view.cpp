@@ -1,6 +1,7 @@
 #include "platform/ui/controls/image_view.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/base/clock.h"
 
@@ -61,7 +62,8 @@ void ImageView::stopAnimating() {
 bool ImageView::isAnimating() const {
   if (!animating_) return false;
   if (repeatCount_ == 0) return true;
-  return base::Clock::monotonic() - animationStart_ < passDuration() * repeatCount_;
+  // (A nanosecond short of the end counts as the end: the redraw asked for the end comes then.)
+  return base::Clock::monotonic() - animationStart_ < passDuration() * repeatCount_ - 1e-9;
 }
 
 ImagePtr ImageView::displayedImage() const {
@@ -76,6 +78,32 @@ ImagePtr ImageView::displayedImage() const {
   ImagePtr shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
   if (shown && shown->isAnimated()) return shown->frameAt(base::Clock::monotonic() - imageSetAt_);
   return shown;
+}
+
+double ImageView::nextPictureChange() const {
+  const double now = base::Clock::monotonic();
+  // The start of the next of `count` even steps over `pass` seconds from `start`.
+  auto nextStep = [now](double start, double pass, std::size_t count) {
+    if (!(pass > 0) || count < 2) return std::numeric_limits<double>::infinity();
+    double step = pass / static_cast<double>(count);
+    return start + (std::floor((now - start) / step + 1e-9) + 1) * step;
+  };
+  if (isAnimating()) {
+    double next = nextStep(animationStart_, passDuration(), frames().size());
+    // After the last repeat the still picture shows.
+    if (repeatCount_ > 0) next = std::min(next, animationStart_ + passDuration() * repeatCount_);
+    return next;
+  }
+  ImagePtr shown = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
+  if (shown && shown->isAnimated()) return nextStep(imageSetAt_, shown->duration(), shown->images().size());
+  return std::numeric_limits<double>::infinity();
+}
+
+Rect ImageView::drawingBounds() const {
+  Rect b = bounds();
+  ImagePtr image = displayedImage();
+  if (!image || image->isResizable() || clipsToBounds()) return b;
+  return b.unionWith(contentRect(contentMode(), image->size(), b));
 }
 
 Size ImageView::sizeThatFits(const Size& size) const {

@@ -44,6 +44,12 @@ class ImageView : public View {
 
   // The picture on screen now.
   ImagePtr displayedImage() const;
+  // The media time (Layer::mediaTime) when displayedImage() next changes by itself (the next
+  // frame of an animation); infinity when it will not.
+  double nextPictureChange() const;
+  // Its bounds and, when its picture reaches past them (a centred picture larger than the
+  // view), the picture's rectangle.
+  Rect drawingBounds() const override;
   // Draws automatic-mode images as templates (off by default).
   bool tintsAutomaticImages() const { return tintsAutomatic_; }
   void setTintsAutomaticImages(bool tints);

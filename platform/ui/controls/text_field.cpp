@@ -168,7 +168,7 @@ void TextField::didBecomeFirstResponder() {
   if (auto d = delegate()) d->didBeginEditing(*this);
   sendActionsForControlEvents(ControlEvent::EditingDidBegin);
   post(kTextFieldTextDidBeginEditingNotification);
-  caret_.restart(*this);
+  caret_.restart(*this, [this] { return caretRect(); });
   setNeedsLayout();
 }
 
@@ -188,7 +188,7 @@ void TextField::replace(base::Range range, const std::string& text) {
   range = editable_.clip(range);
   if (auto d = delegate(); d && !d->shouldChangeCharacters(*this, range, text)) return;
   editable_.replace(range, text);
-  caret_.restart(*this);
+  caret_.restart(*this, [this] { return caretRect(); });
   sendActionsForControlEvents(ControlEvent::EditingChanged);
   post(kTextFieldTextDidChangeNotification);
 }

@@ -13,14 +13,14 @@ namespace ui {
 
 CaretBlink::~CaretBlink() { stop(); }
 
-void CaretBlink::restart(View& view) {
+void CaretBlink::restart(View& view, std::function<Rect()> caretRect) {
   since_ = base::Clock::monotonic();
   running_ = true;
   if (timer_) timer_->invalidate();
   std::weak_ptr<View> weak = view.sharedAs<View>();
-  timer_ = base::Timer::scheduled(kHalfPeriod, true, [weak](base::Timer& timer) {
+  timer_ = base::Timer::scheduled(kHalfPeriod, true, [weak, caretRect = std::move(caretRect)](base::Timer& timer) {
     if (auto shown = weak.lock()) {
-      shown->setNeedsDisplay();
+      shown->setNeedsDisplayInRect(caretRect());
     } else {
       timer.invalidate();
     }

@@ -2,11 +2,13 @@
 // What typing needs of a view: text inputs take typed text and delete-backward from the
 // keyboard (tests type through ui::input). EditableText keeps the text and the selection
 // (a UTF-16 range) and applies edits; text fields and text views use it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/base/range.h"
+#include "platform/ui/geometry/geometry.h"
 
 namespace base {
 class Timer;
@@ -18,7 +20,7 @@ class View;
 
 // The caret of a text input while it edits: it shows for half a second and hides for half a
 // second, starting shown whenever editing begins or the text changes, on the run loop's
-// clock; the view is redrawn at each turn.
+// clock; at each turn the caret's rectangle is drawn again (nothing else of the view).
 class CaretBlink {
  public:
   static constexpr double kHalfPeriod = 0.5;
@@ -26,8 +28,9 @@ class CaretBlink {
   CaretBlink(const CaretBlink&) = delete;
   CaretBlink& operator=(const CaretBlink&) = delete;
   ~CaretBlink();
-  // Shows the caret now and blinks it from here on.
-  void restart(View& view);
+  // Shows the caret now (the view is drawn again) and blinks it from here on; `caretRect`
+  // answers where the caret is in the view's bounds.
+  void restart(View& view, std::function<Rect()> caretRect);
   void stop();
   bool isVisible() const;
 

@@ -146,7 +146,7 @@ void TextView::didBecomeFirstResponder() {
   editing_ = true;
   if (auto d = delegate()) d->didBeginEditing(*this);
   post(kTextViewTextDidBeginEditingNotification);
-  caret_.restart(*this);
+  caret_.restart(*this, [this] { return caretRect(editable_.selection().location); });
 }
 
 void TextView::didResignFirstResponder() {
@@ -166,7 +166,7 @@ void TextView::replace(base::Range range, const std::string& text) {
   if (d && !d->shouldChangeText(*this, range, text)) return;
   editable_.replace(range, text);
   updateContentSize();
-  caret_.restart(*this);
+  caret_.restart(*this, [this] { return caretRect(editable_.selection().location); });
   scrollRangeToVisible(editable_.selection());
   if (d) d->didChangeSelection(*this);
   if ((d = delegate())) d->didChange(*this);
@@ -209,6 +209,9 @@ void TextView::draw(GraphicsContext& c, const Rect&) {
   bool moving = isDragging() || isDecelerating() || isScrollAnimating();
   if (showsVerticalScrollIndicator() && (moving || (lastScrollTime_ >= 0 && shownFor < kScrollIndicatorLinger)))
     drawVerticalScrollIndicator(*this, c);
+  // The indicator goes once it has lingered.
+  if (!moving && lastScrollTime_ >= 0 && shownFor < kScrollIndicatorLinger)
+    setNeedsDisplayAt(lastScrollTime_ + kScrollIndicatorLinger);
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event& event) {

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include "platform/ui/image/drawing_recorder.h"
 #include "platform/ui/text/glyph_renderer.h"
 
 namespace ui {
@@ -19,10 +20,11 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
   return m;
 }
 
-// Paints the pixel rectangle `src` of `surface` into `dst` (points), stretched or tiled.
-void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Rect& src, const Rect& dst, double imageScale,
-                bool tile, double alpha) {
+// Paints the pixel rectangle `src` of `surface` (`pixels`) into `dst` (points), stretched or tiled.
+void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Bitmap& pixels, const Rect& src, const Rect& dst,
+                double imageScale, bool tile, double alpha) {
   if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+  if (auto* recorder = DrawingRecorder::active()) recorder->slice(cr, pixels, src, dst, imageScale, tile, alpha);
   cairo_save(cr);
   cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
   cairo_clip(cr);
@@ -303,7 +305,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, const Colo
   const double s = shown->scale();
   const double pw = pixels->width(), ph = pixels->height();
   if (!image.isResizable()) {
-    paintSlice(cr_, surface, Rect(0, 0, pw, ph), dst, s, false, layerAlpha);
+    paintSlice(cr_, surface, *pixels, Rect(0, 0, pw, ph), dst, s, false, layerAlpha);
   } else {
     // Nine parts: corners at their size, edges and centre stretched or tiled.
     EdgeInsets caps = image.capInsets();
@@ -322,7 +324,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, const Colo
         Rect src(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
         Rect to(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
         bool stretches = col == 1 || row == 1;
-        paintSlice(cr_, surface, src, to, s, tile && stretches, layerAlpha);
+        paintSlice(cr_, surface, *pixels, src, to, s, tile && stretches, layerAlpha);
       }
     }
   }

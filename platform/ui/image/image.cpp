@@ -11,6 +11,7 @@
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/missing_resources.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 #include "platform/ui/image/graphics_context.h"
@@ -21,6 +22,11 @@ namespace ui {
 namespace {
 
 struct NamedCache {
+  NamedCache() {
+    // Memory short: the pictures go (they are read again when asked for).
+    base::NotificationCenter::defaultCenter().addObserver(base::kApplicationDidReceiveMemoryWarningNotification,
+                                                          nullptr, [](const base::Notification&) { Image::clearNamedCache(); });
+  }
   std::mutex mutex;
   std::map<std::string, ImagePtr> images;
 };

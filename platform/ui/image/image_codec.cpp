@@ -207,7 +207,45 @@ int gifRead(GifFileType* gif, GifByteType* out, int length) {
   return static_cast<int>(n);
 }
 
+// Whether the frames a GIF stream declares stay within the limits before giflib reads them:
+// giflib keeps a byte per pixel of every frame at the size its descriptor declares, whatever
+// the picture's own size. Each frame is refused beyond a picture's limits, and all together
+// beyond four pictures' pixels (as the animation's frames are). Reads the block structure
+// only; a stream that ends or breaks early is left for giflib to judge.
+bool gifFramesWithinLimits(std::string_view data) {
+  auto byte = [&](size_t at) { return at < data.size() ? static_cast<unsigned char>(data[at]) : 0u; };
+  auto word = [&](size_t at) { return byte(at) | (byte(at + 1) << 8); };
+  // The bytes of a table whose flags byte declares one (bit 7, size in bits 0-2).
+  auto table = [&](unsigned flags) -> size_t { return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0; };
+  // Skips data sub-blocks up to and with the empty one.
+  auto subBlocks = [&](size_t at) {
+    while (at < data.size() && byte(at) != 0) at += byte(at) + 1;
+    return at + 1;
+  };
+  size_t at = 13 + table(byte(10));
+  std::int64_t pixels = 0;
+  while (at < data.size()) {
+    switch (byte(at)) {
+      case 0x21:  // extension: label, sub-blocks
+        at = subBlocks(at + 2);
+        break;
+      case 0x2C: {  // image descriptor, local table, code size, sub-blocks
+        const std::int64_t width = word(at + 5), height = word(at + 7);
+        if (width > 0 && height > 0 && !Bitmap::sizeAllowed(width, height)) return false;
+        pixels += width * height;
+        if (pixels > Bitmap::kMaxPixels * 4) return false;
+        at = subBlocks(at + 10 + table(byte(at + 9)) + 1);
+        break;
+      }
+      default:  // the trailer, or what giflib refuses
+        return true;
+    }
+  }
+  return true;
+}
+
 base::Result<DecodedImage> decodeGIF(std::string_view data) {
+  if (!gifFramesWithinLimits(data)) return failure<DecodedImage>(kImageErrorTooLarge, "The GIF picture is too large");
   std::string_view source = data;
   int error = 0;
   GifFileType* gif = DGifOpen(&source, gifRead, &error);
@@ -241,8 +279,11 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     if (!map || !frame.RasterBits) continue;
     Bitmap before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas : Bitmap();
     const GifImageDesc& d = frame.ImageDesc;
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
+    // What lies outside the picture is never shown.
+    const int shownWidth = std::clamp(width - d.Left, 0, d.Width);
+    const int shownHeight = std::clamp(height - d.Top, 0, d.Height);
+    for (int y = 0; y < shownHeight; ++y) {
+      for (int x = 0; x < shownWidth; ++x) {
         int index = frame.RasterBits[static_cast<size_t>(y) * d.Width + x];
         if (index == control.TransparentColor || index >= map->ColorCount) continue;
         const GifColorType& c = map->Colors[index];
@@ -253,8 +294,8 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     double delay = control.DelayTime <= 1 ? 0.1 : control.DelayTime / 100.0;
     result.frames.push_back(DecodedFrame{canvas, delay});
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
-      for (int y = 0; y < d.Height; ++y)
-        for (int x = 0; x < d.Width; ++x) canvas.setPixel(d.Left + x, d.Top + y, 0);
+      for (int y = 0; y < shownHeight; ++y)
+        for (int x = 0; x < shownWidth; ++x) canvas.setPixel(d.Left + x, d.Top + y, 0);
     } else if (control.DisposalMode == DISPOSE_PREVIOUS) {
       canvas = std::move(before);
     }

@@ -60,6 +60,8 @@ void drawLabel(Label& label, GraphicsContext& c, const Rect& bounds) {
 void drawImageView(ImageView& view, GraphicsContext& c, const Rect& bounds) {
   ImagePtr image = view.displayedImage();
   if (!image) return;
+  // A moving picture draws its next frame when it is due, while it shows.
+  if (double next = view.nextPictureChange(); std::isfinite(next)) view.setNeedsDisplayAt(next);
   Rect target = image->isResizable() ? bounds : contentRect(view.contentMode(), image->size(), bounds);
   if (view.drawsAsTemplate(*image)) {
     Color tint = view.tintColor();

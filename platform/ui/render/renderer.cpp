@@ -7,6 +7,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/ui/render/layer_damage.h"
 #include "platform/ui/render/status_bar_drawing.h"
 #include "platform/ui/render/view_drawing.h"
 #include "platform/ui/views/layer.h"
@@ -111,10 +112,10 @@ void fillPath(cairo_t* cr, const Path& path, const Color& c, double alpha) {
   cairo_fill(cr);
 }
 
-void drawLayerTree(Layer& layer, GraphicsContext& context, bool applyGeometry);
+void drawLayerTree(Layer& layer, GraphicsContext& context, bool applyGeometry, const Rect* only);
 
 // Everything inside a layer's own space: background, content, sublayers, border.
-void drawLayerBody(Layer& layer, GraphicsContext& context, const Rect& bounds) {
+void drawLayerBody(Layer& layer, GraphicsContext& context, const Rect& bounds, const Rect* only) {
   cairo_t* cr = context.cairo();
   const double alpha = context.alpha();
   Path shape = boundsPath(layer, bounds);
@@ -171,10 +172,21 @@ void drawLayerBody(Layer& layer, GraphicsContext& context, const Rect& bounds) {
   }
 
   // Sublayers back to front, by z position (stable for equal positions).
-  std::vector<std::shared_ptr<Layer>> sublayers = layer.sublayers();
-  std::stable_sort(sublayers.begin(), sublayers.end(),
-                   [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
-  for (auto& sub : sublayers) drawLayerTree(*sub, context, true);
+  const auto& own = layer.sublayers();
+  bool ordered = std::is_sorted(own.begin(), own.end(),
+                                [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
+  if (ordered) {
+    // In place, each kept alive while it draws (a view's drawing should not change the tree).
+    for (std::size_t i = 0; i < own.size(); ++i) {
+      std::shared_ptr<Layer> sub = own[i];
+      drawLayerTree(*sub, context, true, only);
+    }
+  } else {
+    std::vector<std::shared_ptr<Layer>> sublayers = own;
+    std::stable_sort(sublayers.begin(), sublayers.end(),
+                     [](const auto& a, const auto& b) { return a->zPosition() < b->zPosition(); });
+    for (auto& sub : sublayers) drawLayerTree(*sub, context, true, only);
+  }
   context.restoreState();
 
   if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
@@ -193,32 +205,33 @@ void drawLayerBody(Layer& layer, GraphicsContext& context, const Rect& bounds) {
   }
 }
 
-void drawLayerTree(Layer& layer, GraphicsContext& context, bool applyGeometry) {
+// `only`: the part of the screen being drawn again; a layer that showed outside it on the
+// last frame (and so shows there now: it did not change) is left out.
+void drawLayerTree(Layer& layer, GraphicsContext& context, bool applyGeometry, const Rect* only) {
   if (layer.isHidden()) return;
+  if (only && !LayerDamage::shownArea(layer).intersects(*only)) return;
   double opacity = applyGeometry ? std::clamp(layer.presentationOpacity(), 0.0, 1.0) : 1.0;
   if (opacity <= 0) return;
-  Rect bounds = presented(layer, "bounds", layer.bounds());
+  Rect bounds;
+  Point position;
+  AffineTransform transform;
+  layer.presentationGeometry(bounds, position, transform);
   context.saveState();
   if (applyGeometry) {
-    Point position = presented(layer, "position", layer.position());
-    AffineTransform transform = presented(layer, "transform", layer.transform());
     if (!transform.isInvertible()) {  // squashed flat: nothing shows
       context.restoreState();
       return;
     }
-    Point anchor = layer.anchorPoint();
-    context.translate(position.x, position.y);
-    context.concat(transform);
-    context.translate(-anchor.x * bounds.width() - bounds.x(), -anchor.y * bounds.height() - bounds.y());
+    context.concat(LayerDamage::placement(layer, bounds, position, transform));
   }
   bool group = opacity < 1 || layer.mask();
   if (group) context.beginTransparencyLayer(opacity);
-  drawLayerBody(layer, context, bounds);
+  drawLayerBody(layer, context, bounds, only);
   if (auto mask = layer.mask()) {
     // Keep what the mask layer covers: draw the mask into its own group and use its alpha.
     cairo_t* cr = context.cairo();
     cairo_push_group(cr);
-    drawLayerTree(*mask, context, true);
+    drawLayerTree(*mask, context, true, nullptr);
     cairo_pattern_t* maskPattern = cairo_pop_group(cr);
     // The layer's group keeps its pixels only where the mask has alpha.
     cairo_save(cr);
@@ -234,7 +247,7 @@ void drawLayerTree(Layer& layer, GraphicsContext& context, bool applyGeometry) {
 
 }  // namespace
 
-void Renderer::drawLayer(Layer& layer, GraphicsContext& context) { drawLayerTree(layer, context, true); }
+void Renderer::drawLayer(Layer& layer, GraphicsContext& context) { drawLayerTree(layer, context, true, nullptr); }
 
 void Renderer::drawContents(View& view, GraphicsContext& context) {
   view.layoutIfNeeded();
@@ -243,7 +256,7 @@ void Renderer::drawContents(View& view, GraphicsContext& context) {
   context.saveState();
   Rect bounds = presented(layer, "bounds", layer.bounds());
   context.translate(-bounds.x(), -bounds.y());
-  drawLayerTree(layer, context, false);
+  drawLayerTree(layer, context, false, nullptr);
   context.restoreState();
 }
 
@@ -260,12 +273,18 @@ ImagePtr Renderer::render(View& view, double scale) {
 ImagePtr Renderer::renderScreen(double scale) {
   if (scale <= 0) scale = Screen::main().scale();
   GraphicsContext context(Screen::main().bounds().size, scale, true);
+  drawScreen(context);
+  return context.makeImage();
+}
+
+void Renderer::drawScreen(GraphicsContext& context, const Rect* only) {
   auto app = Application::shared();
   // The status bar shows over the app's windows and under those at its level and above.
   bool statusBarDrawn = false;
   auto statusBar = [&] {
     if (statusBarDrawn) return;
     statusBarDrawn = true;
+    if (only && !app->statusBarFrame().intersects(*only)) return;
     drawStatusBar(context, app->statusBarFrame(), app->statusBarStyle(), base::Clock::now(),
                   app->isNetworkActivityIndicatorVisible());
   };
@@ -273,10 +292,9 @@ ImagePtr Renderer::renderScreen(double scale) {
     if (window->isHidden()) continue;
     if (window->windowLevel() >= kWindowLevelStatusBar) statusBar();
     window->layoutIfNeeded();
-    drawLayerTree(*window->layer(), context, true);
+    drawLayerTree(*window->layer(), context, true, only);
   }
   statusBar();
-  return context.makeImage();
 }
 
 base::Result<bool> Renderer::writePNG(View& view, const std::string& path, double scale) {

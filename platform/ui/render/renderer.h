@@ -31,6 +31,10 @@ class Renderer {
   // at its place on a white screen of the main screen's size, with the status bar (unless
   // hidden) over the windows below its level.
   static ImagePtr renderScreen(double scale = 0);
+  // Draws the screen (renderScreen's picture) into a context of the main screen's size; with
+  // `only`, just what lies in that part of the screen: layers that showed elsewhere on the
+  // last frame ScreenRenderer drew are left out (it keeps where each showed).
+  static void drawScreen(GraphicsContext& context, const Rect* only = nullptr);
   // Draws the view's layer tree into a context whose user space is the view's bounds.
   static void drawContents(View& view, GraphicsContext& context);
   // Draws a layer as its superlayer would: at its position, with its transform.

@@ -15,7 +15,8 @@ class GraphicsContext;
 
 using ViewDrawer = std::function<void(View& view, GraphicsContext& context, const Rect& bounds)>;
 
-// Registers a drawer for views that `matches` accepts.
+// Registers a drawer for views that `matches` accepts; the answer may depend on the view's
+// class only (the drawer found is kept per class).
 void registerViewDrawer(std::function<bool(View&)> matches, ViewDrawer drawer);
 
 template <class T>

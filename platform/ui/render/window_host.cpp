@@ -3,22 +3,41 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/text_input.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/memory_pressure.h"
 
 namespace ui {
+
+namespace {
+
+// The event that wakes the window's wait when another thread posts work to the main loop;
+// one at a time in the queue.
+Uint32 wakeEventType = 0;
+std::atomic<bool> wakePending{false};
+
+void wakeWindow() {
+  if (wakeEventType == 0 || wakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wakeEventType;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
 
 WindowHost::WindowHost(std::string title, Size size, double scale, WindowHostHandlers handlers)
     : title_(std::move(title)), size_(size), scale_(scale), handlers_(std::move(handlers)) {}
 
 WindowHost::~WindowHost() {
-  if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-  if (renderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(renderer_));
+  base::RunLoop::setWakeHook(nullptr);
+  screen_.reset();
   if (window_) {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -26,6 +45,10 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::open(std::string* problem) {
+  // The window's pixels are put on it directly (XShm on X11), a frame's changed parts only:
+  // no texture drawn through GL, which on a display without a GPU is drawn in software, all
+  // of it, on every frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (problem) *problem = SDL_GetError();
     return false;
@@ -50,9 +73,7 @@ bool WindowHost::open(std::string* problem) {
     return false;
   }
   window_ = window;
-  renderer_ = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
+  if (!SDL_GetWindowSurface(window)) {
     if (problem) *problem = SDL_GetError();
     return false;
   }
@@ -63,15 +84,24 @@ bool WindowHost::open(std::string* problem) {
 }
 
 std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame) {
-  std::vector<std::uint32_t> out(static_cast<size_t>(frame.width()) * frame.height());
-  for (int y = 0; y < frame.height(); ++y) {
-    const std::uint32_t* row = frame.row(y);
-    for (int x = 0; x < frame.width(); ++x) {
+  return framePixels(frame, 0, 0, frame.width(), frame.height());
+}
+
+std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame, int x0, int y0, int width, int height) {
+  x0 = std::clamp(x0, 0, frame.width());
+  y0 = std::clamp(y0, 0, frame.height());
+  width = std::clamp(width, 0, frame.width() - x0);
+  height = std::clamp(height, 0, frame.height() - y0);
+  std::vector<std::uint32_t> out(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = frame.row(y0 + y) + x0;
+    std::uint32_t* to = out.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
       std::uint32_t p = row[x];
       std::uint32_t a = p >> 24, white = 255 - a;
       // Premultiplied colour over white: c + (1 - a) * 255.
       std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
-      out[static_cast<size_t>(y) * frame.width() + x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+      to[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
   }
   return out;
@@ -102,7 +132,7 @@ WindowHostHandlers WindowHost::applicationHandlers() {
     return dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
   };
   WindowHostHandlers h;
-  h.frame = [](double scale) { return Renderer::renderScreen(scale); };
+  h.screen = true;
   h.touch = [](HostTouchPhase phase, const Point& location) {
     TouchPhase p = phase == HostTouchPhase::Began   ? TouchPhase::Began
                    : phase == HostTouchPhase::Moved ? TouchPhase::Moved
@@ -128,47 +158,99 @@ WindowHostHandlers WindowHost::applicationHandlers() {
 }
 
 void WindowHost::present() {
-  if (!handlers_.frame || !renderer_) return;
+  if (!handlers_.frame || !window_) return;
   ImagePtr frame = handlers_.frame(scale_);
   if (!frame) return;
-  Bitmap pixels = frame->uprightBitmap();
-  if (pixels.empty()) return;
-  auto* renderer = static_cast<SDL_Renderer*>(renderer_);
-  if (!texture_ || textureWidth_ != pixels.width() || textureHeight_ != pixels.height()) {
-    if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-    texture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pixels.width(),
-                                 pixels.height());
-    textureWidth_ = pixels.width();
-    textureHeight_ = pixels.height();
+  frame_ = frame->uprightBitmap();
+  if (frame_.empty()) return;
+  blit(frame_, {}, true);
+  if (handlers_.frameShown) handlers_.frameShown();
+}
+
+double WindowHost::showScreen() {
+  if (!screen_ || screen_->scale() != scale_) {
+    // A new scale draws every pixel again.
+    screen_ = std::make_unique<ScreenRenderer>(scale_);
   }
-  if (!texture_) return;
-  auto converted = framePixels(pixels);
-  SDL_UpdateTexture(static_cast<SDL_Texture*>(texture_), nullptr, converted.data(), pixels.width() * 4);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  // The picture from the window's top left corner at the scale; what the window has beyond
-  // it (while a resize settles) stays black.
-  SDL_Rect place{0, 0, static_cast<int>(std::lround(size_.width * scale_)),
-                 static_cast<int>(std::lround(size_.height * scale_))};
-  SDL_RenderCopy(renderer, static_cast<SDL_Texture*>(texture_), nullptr, &place);
-  SDL_RenderPresent(renderer);
+  bool drew = false;
+  double wait = screen_->drawIfDue(&drew);
+  if (drew) {
+    // A new screen's first frame is all of the window.
+    blit(screen_->pixels(), screen_->lastDamagePixels(), screen_->framesDrawn() == 1);
+    if (handlers_.frameShown) handlers_.frameShown();
+  }
+  return wait;
+}
+
+const Bitmap* WindowHost::shownPicture() {
+  if (handlers_.screen) return screen_ && screen_->framesDrawn() > 0 ? &screen_->pixels() : nullptr;
+  return frame_.empty() ? nullptr : &frame_;
+}
+
+void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool all) {
+  auto* window = static_cast<SDL_Window*>(window_);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!surface) return;
+  // The picture's pixels are the window's, from its top left corner (drawn at its scale);
+  // what the window has beyond them (while a resize settles) is black.
+  std::vector<SDL_Rect> rects;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    rects.push_back({0, 0, pixels.width(), pixels.height()});
+  } else {
+    for (const auto& part : parts) {
+      rects.push_back({static_cast<int>(part.x()), static_cast<int>(part.y()), static_cast<int>(part.width()),
+                       static_cast<int>(part.height())});
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (auto& r : rects) {
+    r.w = std::max(0, std::min({r.w, pixels.width() - r.x, surface->w - r.x}));
+    r.h = std::max(0, std::min({r.h, pixels.height() - r.y, surface->h - r.y}));
+    if (r.x < 0 || r.y < 0 || r.w == 0 || r.h == 0) continue;
+    auto converted = framePixels(pixels, r.x, r.y, r.w, r.h);
+    auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
+                   static_cast<std::ptrdiff_t>(r.x) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4, surface->format->format, target,
+                      surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all) {
+    SDL_UpdateWindowSurface(window);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+  }
 }
 
 void WindowHost::run() {
   if (!window_) return;
   running_ = true;
+  std::unique_ptr<MemoryPressureWatch> pressure;
+  if (handlers_.screen) {
+    if (wakeEventType == 0) wakeEventType = SDL_RegisterEvents(1);
+    base::RunLoop::setWakeHook(wakeWindow);
+    // The application hears when the system's memory runs short.
+    pressure = std::make_unique<MemoryPressureWatch>();
+  }
   while (running_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (wakeEventType != 0 && e.type == wakeEventType) wakePending = false;
       switch (e.type) {
         case SDL_QUIT: running_ = false; break;
         case SDL_WINDOWEVENT:
+          // What the window shows is put on it again as it was (the picture is kept).
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            if (const Bitmap* shown = shownPicture()) blit(*shown, {}, true);
+          }
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             // The scale follows the window; the window then takes the picture's aspect.
             scale_ = scaleForWindow(size_, e.window.data1, e.window.data2);
             int w = static_cast<int>(std::lround(size_.width * scale_));
             int h = static_cast<int>(std::lround(size_.height * scale_));
             if (w != e.window.data1 || h != e.window.data2) SDL_SetWindowSize(static_cast<SDL_Window*>(window_), w, h);
+            // The window's pixels are new: the picture goes on them again until the next frame.
+            if (const Bitmap* shown = shownPicture()) blit(*shown, {}, true);
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -212,9 +294,18 @@ void WindowHost::run() {
       }
     }
     base::RunLoop::main().runUntilIdle();
-    present();
-    SDL_Delay(16);
+    if (!running_) break;
+    if (!handlers_.screen) {
+      present();
+      SDL_Delay(16);
+      continue;
+    }
+    // Then sleep until input comes, a timer or the next frame is due, or another thread
+    // posts work (the wake hook): a still screen costs nothing.
+    double wait = showScreen();
+    if (wait != 0) SDL_WaitEventTimeout(nullptr, wait < 0 ? -1 : static_cast<int>(std::ceil(wait * 1000)));
   }
+  if (handlers_.screen) base::RunLoop::setWakeHook(nullptr);
 }
 
 }  // namespace ui

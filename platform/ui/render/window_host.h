@@ -7,6 +7,7 @@
 // no display.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,17 @@ namespace ui {
 enum class HostTouchPhase { Began, Moved, Ended };
 enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down, Shake };
 
+class ScreenRenderer;
+
 struct WindowHostHandlers {
-  // The frame to show now, drawn at `scale` pixels per point (its size in points is the
-  // window's).
+  // Shows the application's screen: drawn only when and where it changed (ScreenRenderer),
+  // the window waiting for input, timers and work from other threads in between.
+  bool screen = false;
+  // Otherwise, the frame to show now, drawn at `scale` pixels per point (its size in points is
+  // the window's), asked 60 times a second.
   std::function<ImagePtr(double scale)> frame;
+  // Called each time a new frame reached the window.
+  std::function<void()> frameShown;
   std::function<void(HostTouchPhase phase, const Point& location)> touch;
   // Typed text, UTF-8.
   std::function<void(const std::string& text)> text;
@@ -55,6 +63,8 @@ class WindowHost {
   // ---- Conversions (no display needed) -----------------------------------------------------
   // A frame as opaque 0xFFRRGGBB pixels (SDL's ARGB8888), laid over white.
   static std::vector<std::uint32_t> framePixels(const Bitmap& frame);
+  // The pixels of a part of a frame (x, y, width, height, within it) the same way, row by row.
+  static std::vector<std::uint32_t> framePixels(const Bitmap& frame, int x, int y, int width, int height);
   // A window pixel position as a point of a window of `size` points and `scale`.
   static Point pointFromWindow(int x, int y, double scale);
   // The scale for a screen of `size` points on a display with `available` pixels free: 2
@@ -66,15 +76,22 @@ class WindowHost {
 
  private:
   void present();
+  // The screen's next frame, when it is due; the seconds until something is due (negative:
+  // nothing).
+  double showScreen();
+  // Puts parts of a picture (pixel rectangles) on the window; `all` puts the whole window
+  // again (black beyond the picture).
+  void blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool all);
+  // The picture the window shows now, if any.
+  const Bitmap* shownPicture();
 
   std::string title_;
   Size size_;
   double scale_;
   WindowHostHandlers handlers_;
   void* window_ = nullptr;
-  void* renderer_ = nullptr;
-  void* texture_ = nullptr;
-  int textureWidth_ = 0, textureHeight_ = 0;
+  std::unique_ptr<ScreenRenderer> screen_;
+  Bitmap frame_;  // the last whole frame handed in (hosts without a screen)
   bool running_ = false;
   bool pressed_ = false;
 };

@@ -138,6 +138,9 @@ class AttributedString {
   void forEachRun(const std::function<void(const TextAttributes&, Range)>& body) const;
   // How many runs forEachRun walks.
   size_t runCount() const { return data().runs.size(); }
+  // The attributes and length of the run at `index` (< runCount()), in forEachRun's order.
+  const TextAttributes& runAttributes(size_t index) const { return data().runs[index].attributes; }
+  size_t runLength(size_t index) const { return data().runs[index].length; }
 
   // ---- Changing attributes ----------------------------------------------------------------
   void modify(Range range, const std::function<void(TextAttributes&)>& change);

@@ -73,6 +73,10 @@ class FontBackend {
   virtual void advances(const Font& font, const char32_t* codePoints, size_t count, double* out) const {
     for (size_t i = 0; i < count; ++i) out[i] = advance(font, codePoints[i]);
   }
+  // The same for UTF-16 units that are each a code point (no surrogates).
+  virtual void advancesOfUnits(const Font& font, const char16_t* units, size_t count, double* out) const {
+    for (size_t i = 0; i < count; ++i) out[i] = advance(font, units[i]);
+  }
   virtual FontMetrics metrics(const Font& font) const = 0;
 };
 

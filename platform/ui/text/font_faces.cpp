@@ -1,6 +1,7 @@
 #include "platform/ui/text/font_faces.h"
 
 #include <algorithm>
+#include <iterator>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -181,6 +182,33 @@ void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out
       pages[c >> 8].store(page, std::memory_order_release);
     }
     page->em[c & 0xFF].store(out[i], std::memory_order_relaxed);
+  }
+}
+
+void advancesOfUnits(const char16_t* units, size_t count, bool bold, double size, double* out) {
+  auto& pages = faces().advancePages[bold ? 1 : 0];
+  // Neighbouring units mostly share a page (the CJK ideographs, Latin): its pointer is kept.
+  unsigned pageIndex = ~0u;
+  AdvancePage* page = nullptr;
+  bool missing = false;
+  for (size_t i = 0; i < count; ++i) {
+    char16_t u = units[i];
+    if ((u >> 8) != pageIndex) {
+      pageIndex = u >> 8;
+      page = pages[pageIndex].load(std::memory_order_acquire);
+    }
+    double em = page ? page->em[u & 0xFF].load(std::memory_order_relaxed) : -1;
+    missing |= em < 0;
+    out[i] = em * size;
+  }
+  if (!missing) return;
+  // Some were never measured: measured now, the whole call through the code-point path.
+  char32_t chunk[256];
+  for (size_t from = 0; from < count; from += std::size(chunk)) {
+    size_t n = std::min(std::size(chunk), count - from);
+    std::copy(units + from, units + from + n, chunk);
+    advancesEm(chunk, n, bold, out + from);
+    for (size_t i = 0; i < n; ++i) out[from + i] *= size;
   }
 }
 

@@ -24,6 +24,8 @@ bool available();
 Glyph glyphFor(char32_t codePoint, bool bold);
 // The advances in ems of `count` code points, as glyphFor gives each (one lock for all).
 void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out);
+// The advances in points at `size` of `count` UTF-16 units that are each a code point.
+void advancesOfUnits(const char16_t* units, size_t count, bool bold, double size, double* out);
 // Line metrics of the CJK face in ems (ascender > 0, descender < 0, line gap >= 0).
 struct EmMetrics {
   double ascender = 0, descender = 0, lineGap = 0;

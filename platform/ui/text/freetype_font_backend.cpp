@@ -18,6 +18,10 @@ void FreeTypeFontBackend::advances(const Font& font, const char32_t* codePoints,
   for (size_t i = 0; i < count; ++i) out[i] *= font.pointSize();
 }
 
+void FreeTypeFontBackend::advancesOfUnits(const Font& font, const char16_t* units, size_t count, double* out) const {
+  fonts::advancesOfUnits(units, count, font.isBold(), font.pointSize(), out);
+}
+
 FontMetrics FreeTypeFontBackend::metrics(const Font& font) const {
   fonts::EmMetrics em = fonts::lineMetrics(font.isBold());
   double s = font.pointSize();

@@ -18,6 +18,7 @@ class FreeTypeFontBackend : public FontBackend {
 
   double advance(const Font& font, char32_t codePoint) const override;
   void advances(const Font& font, const char32_t* codePoints, size_t count, double* out) const override;
+  void advancesOfUnits(const Font& font, const char16_t* units, size_t count, double* out) const override;
   FontMetrics metrics(const Font& font) const override;
 };
 

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "platform/base/text.h"
+#include "platform/ui/image/drawing_recorder.h"
 #include "platform/ui/text/font_faces.h"
 
 namespace ui {
@@ -51,12 +52,7 @@ double drawRun(cairo_t* cr, const Point& baseline, const Font& font, const Color
   const bool bold = font.isBold();
   cairo_save(cr);
   cairo_set_source_rgba(cr, color.r, color.g, color.b, color.a);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+  applyGlyphOptions(cr);
   cairo_set_font_size(cr, size);
 
   std::vector<cairo_glyph_t> run;
@@ -66,6 +62,11 @@ double drawRun(cairo_t* cr, const Point& baseline, const Font& font, const Color
       if (cairo_font_face_t* face = cairoFace(runFace)) {
         cairo_set_font_face(cr, face);
         cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+        if (auto* recorder = DrawingRecorder::active()) {
+          std::vector<RecordedDrawing::Glyph> glyphs;
+          for (const auto& g : run) glyphs.push_back({g.index, g.x, g.y});
+          recorder->glyphRun(cr, face, size, color, std::move(glyphs));
+        }
       }
       run.clear();
     }
@@ -96,6 +97,18 @@ double drawRun(cairo_t* cr, const Point& baseline, const Font& font, const Color
 }
 
 }  // namespace
+
+void applyGlyphOptions(cairo_t* cr) {
+  // Made once: the context copies them.
+  static cairo_font_options_t* const options = [] {
+    cairo_font_options_t* made = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(made, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(made, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(made, CAIRO_ANTIALIAS_GRAY);
+    return made;
+  }();
+  cairo_set_font_options(cr, options);
+}
 
 double drawGlyphRun(cairo_t* cr, std::string_view text, const Point& baseline, const Font& font, const Color& color) {
   size_t pos = 0;

@@ -12,6 +12,9 @@ typedef struct _cairo cairo_t;
 
 namespace ui {
 
+// Sets the font options glyph runs are drawn with (no hinting, grey antialiasing) on a context.
+void applyGlyphOptions(cairo_t* cr);
+
 // One line of UTF-8 text from the pen position on the baseline; returns its advance.
 double drawGlyphRun(cairo_t* cr, std::string_view text, const Point& baseline, const Font& font, const Color& color);
 // The same for UTF-16 text.

@@ -1,5 +1,6 @@
 #include "platform/ui/text/line_break.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -59,21 +60,99 @@ std::vector<bool> boundaries(std::u16string_view text, Kind kind) {
   return out;
 }
 
-// CJK ideographs, the CJK punctuation before the ideographic tone marks and the full-width
-// forms: characters the grapheme rules never join, found without asking ICU.
-bool graphemeOfItsOwn(char16_t u) {
-  return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x3029) ||
-         (u >= 0xFF01 && u <= 0xFF60);
-}
 
 }  // namespace
+
+// The thread's line iterator over the text while no other finder of the thread holds it;
+// otherwise (a layout inside another's) an iterator of its own.
+struct LineBreakFinder::Impl {
+  std::u16string_view text;
+  icu::BreakIterator* it = nullptr;
+  std::unique_ptr<icu::BreakIterator> own;
+  UText* ut = nullptr;
+  bool shared = false;
+  std::vector<bool> all;  // when ICU cannot be asked: every opportunity, worked out at once
+  static thread_local bool threadIteratorTaken;
+};
+thread_local bool LineBreakFinder::Impl::threadIteratorTaken = false;
+
+LineBreakFinder::LineBreakFinder(std::u16string_view text) : impl_(std::make_unique<Impl>()) {
+  impl_->text = text;
+  icu::BreakIterator* prototype = iteratorFor(Kind::Line);
+  if (prototype && !Impl::threadIteratorTaken) {
+    impl_->it = prototype;
+    impl_->shared = Impl::threadIteratorTaken = true;
+  } else if (prototype) {
+    impl_->own.reset(prototype->clone());
+    impl_->it = impl_->own.get();
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  if (impl_->it) {
+    impl_->ut = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.data()),
+                                 static_cast<int64_t>(text.size()), &status);
+    if (U_SUCCESS(status)) impl_->it->setText(impl_->ut, status);
+  }
+  if (!impl_->it || U_FAILURE(status)) {
+    impl_->all = lineBreakOpportunities(text);
+    if (impl_->ut) utext_close(impl_->ut);
+    impl_->ut = nullptr;
+  }
+}
+
+LineBreakFinder::~LineBreakFinder() {
+  if (impl_->ut) {
+    // The iterator must not keep pointing at the caller's text.
+    impl_->it->setText(icu::UnicodeString());
+    utext_close(impl_->ut);
+  }
+  if (impl_->shared) Impl::threadIteratorTaken = false;
+}
+
+std::size_t LineBreakFinder::lastBetween(std::size_t after, std::size_t upTo) {
+  upTo = std::min(upTo, impl_->text.size());
+  if (upTo <= after) return after;
+  if (!impl_->ut) {
+    while (upTo > after && !impl_->all[upTo]) --upTo;
+    return upTo;
+  }
+  // From a few units back, further back while nothing is found. (Forward from an index, ICU's
+  // "following", finds what iterating the whole text finds; going back from one, its
+  // "preceding", can miss a boundary, around addresses for one.)
+  constexpr std::size_t kLookBack = 8;
+  icu::BreakIterator& it = *impl_->it;
+  for (std::size_t reach = kLookBack;; reach *= 2) {
+    std::size_t from = upTo - after > reach ? upTo - reach : after + 1;
+    std::size_t found = after;
+    int32_t b = it.following(static_cast<int32_t>(from) - 1);  // the first boundary at or after `from`
+    while (b != icu::BreakIterator::DONE && static_cast<std::size_t>(b) <= upTo) {
+      found = static_cast<std::size_t>(b);
+      b = it.next();
+    }
+    if (found > after || from == after + 1) return found;
+  }
+}
+
+namespace {
+constexpr bool standsAloneOfItself(char16_t u) {
+  return (u < 0x0300 && u != u'\r') || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) ||
+         (u >= 0x3000 && u <= 0x3029) || (u >= 0xFF01 && u <= 0xFF60);
+}
+constexpr std::array<std::uint64_t, 1024> standsAloneBits() {
+  std::array<std::uint64_t, 1024> bits{};
+  for (unsigned u = 0; u < 0x10000; ++u)
+    if (standsAloneOfItself(static_cast<char16_t>(u))) bits[u >> 6] |= std::uint64_t{1} << (u & 63);
+  return bits;
+}
+}  // namespace
+
+constexpr std::array<std::uint64_t, 1024> kStandsAloneAsAGrapheme = standsAloneBits();
 
 bool everyUnitIsAGrapheme(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t u = text[i];
     if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return false;
     if (u < 0x0300) continue;  // no extending, joining or prepended character below U+0300
-    if (graphemeOfItsOwn(u)) continue;
+    if (standsAloneAsAGrapheme(u)) continue;
     if (u >= 0xD800 && u <= 0xDFFF) return false;
     auto kind = u_getIntPropertyValue(u, UCHAR_GRAPHEME_CLUSTER_BREAK);
     if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL) return false;

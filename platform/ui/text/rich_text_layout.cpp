@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/text/glyph_renderer.h"
@@ -48,24 +49,23 @@ const Font& theDefaultTextFont() {
 class RunIndex {
  public:
   RunIndex(const AttributedString& text, const FontBackend& backend) : length_(text.length()) {
-    runs_.reserve(text.runCount());
-    const Font* lastFont = nullptr;
-    Metrics lastMetrics;
-    text.forEachRun([&](const TextAttributes& a, Range run) {
-      if (run.length == 0) return;
+    const size_t count = text.runCount();
+    runs_.reserve(count);
+    size_t start = 0;
+    for (size_t r = 0; r < count; start += text.runLength(r), ++r) {
+      const size_t length = text.runLength(r);
+      if (length == 0) continue;
+      const TextAttributes& a = text.runAttributes(r);
       Metrics m;
       if (a.attachment) {
-        attachmentUnits_ += run.length;
+        attachmentUnits_ += length;
         m = {std::max(0.0, a.attachment->ascent), std::max(0.0, a.attachment->descent), 0};
       } else {
-        // Neighbouring runs mostly share a font: ask the backend once for it.
-        const Font& font = a.font ? *a.font : theDefaultTextFont();
-        if (!lastFont || !(*lastFont == font)) lastMetrics = fontMetrics(backend, font);
-        lastFont = &font;
-        m = lastMetrics;
+        // Asked per run: cheaper than telling whether two runs' fonts are the same (by name).
+        m = fontMetrics(backend, a.font ? *a.font : theDefaultTextFont());
       }
-      runs_.push_back({run.location, &a, m});
-    });
+      runs_.push_back({start, &a, m});
+    }
   }
   size_t count() const { return runs_.size(); }
   // How many characters are attachments.
@@ -116,10 +116,14 @@ class RunIndex {
   size_t attachmentUnits_ = 0;
 };
 
-// The advance of every code unit: each run measured with one backend call.
-std::vector<double> measure(const AttributedString& text, const RunIndex& runs, const FontBackend& backend) {
+// The advance of every code unit: each run measured with one backend call. `alone` tells
+// whether every unit of the text's characters is known to be a grapheme of its own (the
+// check made as the units are read; false: ICU must be asked).
+std::vector<double> measure(const AttributedString& text, const RunIndex& runs, const FontBackend& backend,
+                            bool* alone = nullptr) {
   const std::u16string& t = text.utf16();
   std::vector<double> advance(t.size(), 0);
+  bool standAlone = true;
   char32_t previous = 0;
   // The run's code points that take an advance, and where each goes.
   std::vector<char32_t> codePoints;
@@ -137,14 +141,16 @@ std::vector<double> measure(const AttributedString& text, const RunIndex& runs, 
     const Font& font = a.font ? *a.font : theDefaultTextFont();
     // Most runs hold no surrogate and no joiner: every unit is a code point measured in place.
     bool plain = previous != 0x200D;
-    for (size_t i = begin; plain && i < end; ++i) plain = !(t[i] >= 0xD800 && t[i] <= 0xDFFF) && t[i] != 0x200D;
+    unsigned alone = 1;
+    for (size_t i = begin; plain && i < end; ++i) {
+      const char16_t u = t[i];
+      plain = !(u >= 0xD800 && u <= 0xDFFF) && u != 0x200D;
+      alone &= standsAloneAsAGrapheme(u);
+    }
+    standAlone = standAlone && alone;
+    standAlone = standAlone && plain;
     if (plain) {
-      char32_t chunk[256];
-      for (size_t from = begin; from < end; from += std::size(chunk)) {
-        size_t n = std::min(std::size(chunk), end - from);
-        std::copy(t.begin() + static_cast<long>(from), t.begin() + static_cast<long>(from + n), chunk);
-        backend.advances(font, chunk, n, advance.data() + from);
-      }
+      if (end > begin) backend.advancesOfUnits(font, t.data() + begin, end - begin, advance.data() + begin);
       if (end > begin) previous = t[end - 1];
       continue;
     }
@@ -164,10 +170,24 @@ std::vector<double> measure(const AttributedString& text, const RunIndex& runs, 
     backend.advances(font, codePoints.data(), codePoints.size(), advances.data());
     for (size_t k = 0; k < at.size(); ++k) advance[at[k]] = advances[k];
   }
+  if (alone) *alone = standAlone;
   return advance;
 }
 
 TextAlignment alignmentOf(const ParagraphStyle* style) { return style ? style->alignment : TextAlignment::Natural; }
+
+// Advances turned into their running sums, in place: x before each unit from the first, and
+// one more entry, x after the last.
+std::shared_ptr<const std::vector<double>> runningSums(std::vector<double> advances) {
+  double x = 0;
+  for (double& a : advances) {
+    double w = a;
+    a = x;
+    x += w;
+  }
+  advances.push_back(x);
+  return std::make_shared<const std::vector<double>>(std::move(advances));
+}
 
 }  // namespace
 
@@ -187,10 +207,16 @@ struct LayoutBuilder {
   const std::u16string& t;
   const FontBackend& backend;
   const RunIndex runs;
-  const std::vector<double> advance;  // of every code unit
+  bool knownAlone = false;  // every unit is known to be a grapheme without asking ICU
+  std::vector<double> advance;  // of every code unit
+  // Once the lines are known: the running sums of the advances, x at each index from the
+  // text's start (`advance` turned into them, one more entry), shared by the lines' carets.
+  std::shared_ptr<const std::vector<double>> sums;
   // Where characters start: every unit when `unitGraphemes`, else where `graphemes` says.
   const bool unitGraphemes;
-  std::vector<bool> breaks, graphemes;
+  std::vector<bool> graphemes;
+  // Where lines may end, asked only where a line overflows (none with character wrapping).
+  std::optional<LineBreakFinder> breaks;
 
   LayoutBuilder(RichTextLayout& layout, const FontBackend& backend)
       : out(layout),
@@ -198,10 +224,10 @@ struct LayoutBuilder {
         t(layout.text_.utf16()),
         backend(backend),
         runs(layout.text_, backend),
-        advance(measure(text, runs, backend)),
-        unitGraphemes(everyUnitIsAGrapheme(t)) {
+        advance(measure(text, runs, backend, &knownAlone)),
+        unitGraphemes(knownAlone || everyUnitIsAGrapheme(t)) {
     if (!unitGraphemes) graphemes = graphemeBoundaries(t);
-    if (out.container_.lineBreakMode != LineBreakMode::CharWrap) breaks = lineBreakOpportunities(t);
+    if (out.container_.lineBreakMode != LineBreakMode::CharWrap) breaks.emplace(t);
   }
 
   mutable size_t lineRun = 0;  // the run where the last line made starts
@@ -220,47 +246,73 @@ struct LayoutBuilder {
   };
 
   // Adds the lines of the paragraph [start, end) without its break, wrapped at `width`.
-  void wrap(size_t start, size_t end, double width, std::vector<LineSpan>& lines) const {
-    bool charWrap = out.container_.lineBreakMode == LineBreakMode::CharWrap;
+  // A unit that ends a paragraph (isHardBreak), told with one comparison for most.
+  static bool endsParagraph(char16_t u) {
+    return u < 0x86 ? (u == '\n' || u == '\r' || u == 0x85) : (u | 1) == 0x2029;
+  }
+
+  // Adds the lines of the paragraph from `start` up to its break (or the text's end), wrapped
+  // at `width`, and answers where it ends. A line that overflows at the character at `i` ends
+  // at the last opportunity after its start and at or before `i`, else (or with character
+  // wrapping) at `i`.
+  size_t wrap(size_t start, double width, std::vector<LineSpan>& lines) {
+    const size_t n = t.size();
+    const double limit = width + kFitTolerance;
     size_t lineStart = start;
-    do {
+    for (;;) {
       double x = 0;
-      size_t i = lineStart, lastBreak = lineStart, stop = end;
-      while (i < end) {
-        size_t next = i + 1;
-        double w = advance[i];
-        if (!unitGraphemes) {
-          next = nextGrapheme(i, end);
-          for (size_t k = i + 1; k < next; ++k) w += advance[k];
+      size_t i = lineStart;
+      // Where the line overflows (n: it does not), walked unit by unit or character by character.
+      size_t overflow = n;
+      if (unitGraphemes) {
+        for (; i < n; ++i) {
+          const char16_t u = t[i];
+          if (endsParagraph(u)) break;
+          const double w = advance[i];
+          if (x + w > limit && i > lineStart && !isHangingSpace(u)) {
+            overflow = i;
+            break;
+          }
+          x += w;
         }
-        bool space = isHangingSpace(t[i]);
-        if (!space && i > lineStart && x + w > width + kFitTolerance) {
-          stop = (!charWrap && lastBreak > lineStart) ? lastBreak : i;
-          break;
+      } else {
+        while (i < n && !endsParagraph(t[i])) {
+          size_t next = nextGrapheme(i, n);
+          double w = 0;
+          for (size_t k = i; k < next; ++k) w += advance[k];
+          if (x + w > limit && i > lineStart && !isHangingSpace(t[i])) {
+            overflow = i;
+            break;
+          }
+          x += w;
+          i = next;
         }
-        x += w;
-        i = next;
-        if (charWrap || (i < end && breaks[i])) lastBreak = i;
       }
-      if (i >= end) stop = end;
+      if (overflow == n) {
+        lines.push_back({lineStart, i, i});
+        return i;
+      }
+      size_t lastBreak = breaks ? breaks->lastBetween(lineStart, overflow) : overflow;
+      size_t stop = lastBreak > lineStart ? lastBreak : overflow;
       lines.push_back({lineStart, stop, stop});
       lineStart = stop;
-    } while (lineStart < end);
+    }
   }
+
+  // Turns the advances into their running sums (in place: advance[i] becomes x before i).
+  void sumAdvances() {
+    sums = runningSums(std::move(advance));
+    advance.clear();
+  }
+  double widthOf(size_t a, size_t b) const { return (*sums)[b] - (*sums)[a]; }
 
   RichTextLine makeLine(size_t start, size_t visibleEnd, size_t end) const {
     RichTextLine line;
     line.range = {start, end - start};
-    line.carets.assign(end - start + 1, 0);
-    double x = 0;
-    for (size_t i = start; i < end; ++i) {
-      line.carets[i - start] = x;
-      x += advance[i];
-    }
-    line.carets[end - start] = x;
+    line.carets = LineCarets(sums, start, end - start + 1);
     size_t last = visibleEnd;
     while (last > start && (isHangingSpace(t[last - 1]) || isHardBreak(t[last - 1]))) --last;
-    line.width = line.carets[last - start];
+    line.width = widthOf(start, last);
     // The line's break counts only when it is the whole line.
     size_t contentEnd = end;
     if (end - start > 1)
@@ -304,11 +356,6 @@ struct LayoutBuilder {
     while (end > start && (isHardBreak(t[end - 1]))) --end;
     AttributedString tok = token(end > start ? end - 1 : start);
     double room = width - advanceOf(tok) + kFitTolerance;
-    auto widthOf = [&](size_t a, size_t b) {
-      double w = 0;
-      for (size_t i = a; i < b; ++i) w += advance[i];
-      return w;
-    };
     auto prefixEnd = [&](double limit) {
       size_t e = start;
       while (e < end) {
@@ -357,19 +404,14 @@ struct LayoutBuilder {
       }
     }
     const RunIndex shownRuns(shown, backend);
-    const std::vector<double> shownAdvance = measure(shown, shownRuns, backend);
-    line.truncatedCarets.assign(shown.length() + 1, 0);
-    double x = 0;
-    for (size_t i = 0; i < shown.length(); ++i) {
-      line.truncatedCarets[i] = x;
-      x += shownAdvance[i];
-    }
+    auto shownSums = runningSums(measure(shown, shownRuns, backend));
+    const double x = shownSums->back();
+    line.truncatedCarets = LineCarets(std::move(shownSums), 0, shown.length() + 1);
     if (!shown.empty()) {
       Metrics sm = shownRuns.metricsOver(0, shown.length());
       line.ascent = std::max(line.ascent, sm.ascent);
       line.descent = std::max(line.descent, sm.descent);
     }
-    line.truncatedCarets[shown.length()] = x;
     line.width = x;
     line.truncatedPrefix = prefix;
     line.truncated = std::make_shared<const AttributedString>(std::move(shown));
@@ -386,11 +428,9 @@ struct LayoutBuilder {
     size_t p = 0;
     std::vector<LineSpan> spans;
     while (p < t.size() && !cutByRows) {
-      size_t e = p;
-      while (e < t.size() && !isHardBreak(t[e])) ++e;
+      size_t e = wrap(p, width, spans);
       size_t after = e;
       if (after < t.size()) after += (t[after] == '\r' && after + 1 < t.size() && t[after + 1] == '\n') ? 2 : 1;
-      wrap(p, e, width, spans);
       spans.back().end = after;  // the paragraph's last line holds its break
       if (spans.size() > rowLimit) {
         spans.resize(rowLimit);
@@ -406,6 +446,7 @@ struct LayoutBuilder {
         spans.push_back({t.size(), t.size(), t.size()});
       }
     }
+    sumAdvances();
     std::vector<RichTextLine> lines;
     lines.reserve(spans.size());
     for (const LineSpan& span : spans) lines.push_back(makeLine(span.start, span.visibleEnd, span.end));

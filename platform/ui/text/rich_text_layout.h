@@ -29,6 +29,24 @@ inline constexpr double kTextContainerMaxSize = 0x100000;
 
 enum class TextTruncationType { None, Start, End, Middle };
 
+// The carets of a line: x before each of its characters and after the last, relative to the
+// line's position. They are read from running sums of advances (the whole text's, shared by
+// its lines; a truncated line's own), so a line holds no array of its own.
+class LineCarets {
+ public:
+  LineCarets() = default;
+  // The sums from `start` on, `count` carets.
+  LineCarets(std::shared_ptr<const std::vector<double>> sums, size_t start, size_t count)
+      : sums_(std::move(sums)), start_(start), count_(count) {}
+  double operator[](size_t i) const { return (*sums_)[start_ + i] - (*sums_)[start_]; }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::shared_ptr<const std::vector<double>> sums_;
+  size_t start_ = 0, count_ = 0;
+};
+
 struct RichTextLine {
   Range range;            // the characters of the text on this line (hard break included)
   size_t row = 0;         // from 0
@@ -39,10 +57,10 @@ struct RichTextLine {
   double leading = 0;
   // x of the caret before each character of `range` and after the last one, relative to
   // position.x (range.length + 1 values).
-  std::vector<double> carets;
+  LineCarets carets;
   // The truncated line's own text (visible part and token) when the line was truncated.
   std::shared_ptr<const AttributedString> truncated;
-  std::vector<double> truncatedCarets;
+  LineCarets truncatedCarets;
   size_t truncatedPrefix = 0;  // how many of the truncated text's characters are the line's own
 
   double top() const { return position.y - ascent; }

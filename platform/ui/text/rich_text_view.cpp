@@ -276,6 +276,9 @@ void RichTextView::draw(GraphicsContext& context, const Rect&) {
   bool moving = isDragging() || isDecelerating() || isScrollAnimating();
   if (showsVerticalScrollIndicator() && (moving || (lastScrollTime_ >= 0 && shownFor < kScrollIndicatorLinger)))
     drawVerticalScrollIndicator(*this, context);
+  // The indicator goes once it has lingered.
+  if (!moving && lastScrollTime_ >= 0 && shownFor < kScrollIndicatorLinger)
+    setNeedsDisplayAt(lastScrollTime_ + kScrollIndicatorLinger);
 }
 
 void RichTextView::touchesBegan(const TouchSet&, const Event&) {}

@@ -11,7 +11,18 @@
 
 namespace ui {
 
+namespace {
+// Never destroyed: a layer may go at the process's end, after other statics.
+std::vector<Layer*>& movingWithClock() {
+  static auto* layers = new std::vector<Layer*>();
+  return *layers;
+}
+}  // namespace
+
 Layer::~Layer() {
+  for (auto& sub : sublayers_) sub->parent_ = nullptr;
+  if (mask_ && mask_->parent_ == this) mask_->parent_ = nullptr;
+  if (movesWithClock_) std::erase(movingWithClock(), this);
   // Owners of running animations still hear that they stopped.
   for (auto& r : animations_) {
     if (r->stopped) continue;
@@ -30,23 +41,34 @@ void Layer::setBounds(const Rect& bounds) {
   if (bounds == bounds_) return;
   willChange("bounds");
   bounds_ = bounds;
+  damage(kDamageGeometry);
 }
 
 void Layer::setPosition(const Point& position) {
   if (position == position_) return;
   willChange("position");
   position_ = position;
+  damage(kDamageGeometry);
 }
 
-void Layer::setAnchorPoint(const Point& anchor) { anchorPoint_ = anchor; }
+void Layer::setAnchorPoint(const Point& anchor) {
+  if (anchor == anchorPoint_) return;
+  anchorPoint_ = anchor;
+  damage(kDamageGeometry);
+}
 
 void Layer::setTransform(const AffineTransform& transform) {
   if (transform == transform_) return;
   willChange("transform");
   transform_ = transform;
+  damage(kDamageGeometry);
 }
 
-void Layer::setZPosition(double z) { zPosition_ = z; }
+void Layer::setZPosition(double z) {
+  if (z == zPosition_) return;
+  zPosition_ = z;
+  damage(kDamageGeometry);
+}
 
 namespace {
 Rect frameOf(const Rect& bounds, const Point& position, const Point& anchor, const AffineTransform& t) {
@@ -86,43 +108,168 @@ bool Layer::hasFrame(const Rect& frame) const {
 
 // ---- Look --------------------------------------------------------------------------------
 
+void Layer::setHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  damage(kDamageGeometry);
+}
+
 void Layer::setOpacity(double opacity) {
   if (opacity == opacity_) return;
   willChange("opacity");
   opacity_ = opacity;
+  damage(kDamageGeometry);
 }
 
 void Layer::setBackgroundColor(std::optional<Color> color) {
   if (color == backgroundColor_) return;
   willChange("backgroundColor");
   backgroundColor_ = color;
+  damage(kDamageContent);
+}
+
+void Layer::setMasksToBounds(bool masks) {
+  if (masks == masksToBounds_) return;
+  masksToBounds_ = masks;
+  damage(kDamageGeometry);
 }
 
 void Layer::setCornerRadius(double radius) {
   if (radius == cornerRadius_) return;
   willChange("cornerRadius");
   cornerRadius_ = radius;
+  damage(kDamageContent);
+}
+
+void Layer::setMaskedCorners(unsigned corners) {
+  if (corners == maskedCorners_) return;
+  maskedCorners_ = corners;
+  damage(kDamageContent);
 }
 
 void Layer::setBorderWidth(double width) {
   if (width == borderWidth_) return;
   willChange("borderWidth");
   borderWidth_ = width;
+  damage(kDamageContent);
 }
 
 void Layer::setBorderColor(const Color& color) {
   if (color == borderColor_) return;
   willChange("borderColor");
   borderColor_ = color;
+  damage(kDamageContent);
+}
+
+// The shadow is drawn beside the layer: a change moves what the layer covers.
+void Layer::setShadowColor(std::optional<Color> color) {
+  if (color == shadowColor_) return;
+  shadowColor_ = color;
+  damage(kDamageGeometry);
 }
 
 void Layer::setShadowOpacity(double opacity) {
   if (opacity == shadowOpacity_) return;
   willChange("shadowOpacity");
   shadowOpacity_ = opacity;
+  damage(kDamageGeometry);
+}
+
+void Layer::setShadowOffset(const Size& offset) {
+  if (offset == shadowOffset_) return;
+  shadowOffset_ = offset;
+  damage(kDamageGeometry);
+}
+
+void Layer::setShadowRadius(double radius) {
+  if (radius == shadowRadius_) return;
+  shadowRadius_ = radius;
+  damage(kDamageGeometry);
+}
+
+void Layer::setShadowPath(std::optional<Path> path) {
+  if (path == shadowPath_) return;
+  shadowPath_ = std::move(path);
+  damage(kDamageGeometry);
+}
+
+void Layer::setMask(std::shared_ptr<Layer> mask) {
+  if (mask == mask_) return;
+  if (mask_ && mask_->parent_ == this) {
+    mask_->parent_ = nullptr;
+    mask_->isMask_ = false;
+  }
+  mask_ = std::move(mask);
+  if (mask_) {
+    mask_->parent_ = this;
+    mask_->isMask_ = true;
+  }
+  damage(kDamageGeometry);
 }
 
 void Layer::willChange(std::string_view keyPath) { ViewAnimation::layerWillChange(*this, keyPath); }
+
+// ---- Display -----------------------------------------------------------------------------
+
+void Layer::damage(std::uint8_t kind) {
+  if (isMask_) {
+    // What a mask shows is the masked layer's pixels.
+    if (parent_) parent_->damage(kDamageGeometry);
+    return;
+  }
+  if (kind & kDamageContent) damagedPart_ = Rect::null();
+  damage_ |= kind;
+  // Up to the first ancestor that knows already (a layer not shown keeps its mark: what
+  // changes below it needs no frame until it shows again, which damages it itself).
+  for (Layer* up = parent_; up && !(up->damage_ & kDamageBelow); up = up->parent_) {
+    if (up->isMask_) {
+      up->damage_ |= kDamageBelow;
+      if (up->parent_) up->parent_->damage(kDamageGeometry);
+      return;
+    }
+    up->damage_ |= kDamageBelow;
+  }
+}
+
+void Layer::setNeedsDisplay() { damage(kDamageContent); }
+
+void Layer::setNeedsDisplayInRect(const Rect& rect) {
+  if (rect.isEmpty()) return;
+  if (damage_ & kDamageContent) {
+    // Already all of it (null), or a part that grows.
+    if (!damagedPart_.isNull()) damagedPart_ = damagedPart_.unionWith(rect);
+    return;
+  }
+  damage(kDamageContent);
+  damagedPart_ = rect;
+}
+
+void Layer::setNeedsDisplayAt(double mediaTime) {
+  if (auto self = weak_from_this().lock()) AnimationScheduler::shared().redrawAt(self, mediaTime);
+}
+
+void Layer::setMovesWithClock(bool moves) {
+  if (moves == movesWithClock_) return;
+  movesWithClock_ = moves;
+  if (moves) {
+    movingWithClock().push_back(this);
+  } else {
+    std::erase(movingWithClock(), this);
+  }
+  damage(kDamageGeometry);
+}
+
+const std::vector<Layer*>& Layer::layersMovingWithClock() { return movingWithClock(); }
+
+Rect Layer::drawnArea(const Rect& bounds) const {
+  Rect area = bounds;
+  if (owner_) area = area.unionWith(owner_->drawingBounds());
+  if (shadowOpacity_ > 0 && shadowColor_ && (backgroundColor_ || shadowPath_)) {
+    Rect shape = shadowPath_ ? shadowPath_->bounds() : bounds;
+    area = area.unionWith(shape.offsetBy(shadowOffset_.width, shadowOffset_.height));
+  }
+  return area;
+}
 
 void Layer::notifyScheduler() {
   // A layer not held by a shared pointer cannot run animations.
@@ -150,24 +297,20 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, size_t index) {
   index = std::min(index, sublayers_.size());
   sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
   layer->superlayer_ = weak_from_this();
+  layer->parent_ = this;
+  layer->damage(kDamageGeometry);
 }
 
 void Layer::insertSublayerAbove(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling) {
   if (layer == sibling) return;
-  if (layer && layer->superlayer().get() == this) {
-    sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
-    layer->superlayer_.reset();
-  }
+  if (layer && layer->superlayer().get() == this) layer->removeFromSuperlayer();
   auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
   insertSublayer(layer, it == sublayers_.end() ? sublayers_.size() : static_cast<size_t>(it - sublayers_.begin()) + 1);
 }
 
 void Layer::insertSublayerBelow(const std::shared_ptr<Layer>& layer, const std::shared_ptr<Layer>& sibling) {
   if (layer == sibling) return;
-  if (layer && layer->superlayer().get() == this) {
-    sublayers_.erase(std::find(sublayers_.begin(), sublayers_.end(), layer));
-    layer->superlayer_.reset();
-  }
+  if (layer && layer->superlayer().get() == this) layer->removeFromSuperlayer();
   auto it = std::find(sublayers_.begin(), sublayers_.end(), sibling);
   insertSublayer(layer, it == sublayers_.end() ? 0 : static_cast<size_t>(it - sublayers_.begin()));
 }
@@ -177,6 +320,13 @@ void Layer::removeFromSuperlayer() {
   if (!parent) return;
   std::erase_if(parent->sublayers_, [this](const std::shared_ptr<Layer>& l) { return l.get() == this; });
   superlayer_.reset();
+  parent_ = nullptr;
+  // Where it showed is drawn again without it; it shows nowhere now.
+  if (!shownArea_.isEmpty()) {
+    parent->lostArea_ = parent->lostArea_.unionWith(shownArea_);
+    parent->damage(kDamageBelow);
+  }
+  shownArea_ = shownOwnArea_ = Rect::null();
 }
 
 // ---- Time --------------------------------------------------------------------------------
@@ -212,16 +362,19 @@ double Layer::convertTime(double time, const Layer* from) const {
 void Layer::setSpeed(double speed) {
   speed_ = speed;
   notifyScheduler();
+  damage(kDamageGeometry);
 }
 
 void Layer::setTimeOffset(double offset) {
   timeOffset_ = offset;
   notifyScheduler();
+  damage(kDamageGeometry);
 }
 
 void Layer::setBeginTime(double time) {
   beginTime_ = time;
   notifyScheduler();
+  damage(kDamageGeometry);
 }
 
 // ---- Animations --------------------------------------------------------------------------
@@ -237,6 +390,7 @@ std::string Layer::addAnimation(const AnimationPtr& animation, const std::string
   if (r->animation->beginTime == 0) r->animation->beginTime = localTime();
   animations_.push_back(r);
   notifyScheduler();
+  damage(kDamageGeometry);
   return k;
 }
 
@@ -244,6 +398,7 @@ void Layer::stopRunning(const std::shared_ptr<Running>& r, bool finished, bool a
   if (r->stopped) return;
   r->stopped = true;
   if (!finished || r->animation->removedOnCompletion) std::erase(animations_, r);
+  damage(kDamageGeometry);
   auto anim = r->animation;
   bool neverStarted = !r->started;
   r->started = true;
@@ -266,6 +421,7 @@ void Layer::removeAnimation(const std::string& key) {
   auto r = *it;
   if (r->stopped) {
     animations_.erase(it);  // a finished animation kept by its fill mode
+    damage(kDamageGeometry);
   } else {
     stopRunning(r, false, true);
   }
@@ -393,6 +549,7 @@ void Layer::setValueForKeyPath(const std::string& key, const AnimationValue& v) 
   } else {
     willChange(key);
     values_[key] = v;
+    damage(kDamageContent);
   }
 }
 
@@ -460,7 +617,54 @@ Rect Layer::presentationFrame() const {
                  anchorPoint_, std::get<AffineTransform>(presentationValue("transform")));
 }
 
-double Layer::presentationOpacity() const { return std::get<double>(presentationValue("opacity")); }
+double Layer::presentationOpacity() const {
+  if (animations_.empty() && !answersGeometryByKey_) return opacity_;
+  return std::get<double>(presentationValue("opacity"));
+}
+
+void Layer::presentationGeometry(Rect& bounds, Point& position, AffineTransform& transform) const {
+  if (animations_.empty() && !answersGeometryByKey_) {
+    bounds = bounds_;
+    position = position_;
+    transform = transform_;
+    return;
+  }
+  bounds = std::get<Rect>(presentationValue("bounds"));
+  position = std::get<Point>(presentationValue("position"));
+  transform = std::get<AffineTransform>(presentationValue("transform"));
+}
+
+void ShapeLayer::setPath(Path path) {
+  if (path == path_) return;
+  path_ = std::move(path);
+  damage(kDamageContent);
+}
+
+void ShapeLayer::setFillColor(std::optional<Color> color) {
+  if (color == fillColor_) return;
+  fillColor_ = color;
+  damage(kDamageContent);
+}
+
+void ShapeLayer::setStrokeColor(std::optional<Color> color) {
+  if (color == strokeColor_) return;
+  strokeColor_ = color;
+  damage(kDamageContent);
+}
+
+void ShapeLayer::setLineCap(LineCap cap) {
+  if (cap == lineCap_) return;
+  lineCap_ = cap;
+  damage(kDamageContent);
+}
+
+Rect ShapeLayer::drawnArea(const Rect& bounds) const {
+  Rect area = Layer::drawnArea(bounds);
+  if (path_.isEmpty()) return area;
+  // A stroke reaches half its width (a square cap or a mitre a little more) past the path.
+  double reach = strokeColor_ ? lineWidth() + 1 : 1;
+  return area.unionWith(path_.bounds().insetBy(-reach, -reach));
+}
 
 AnimationValue ShapeLayer::valueForKeyPath(const std::string& key) const {
   // Defaults: line width 1, stroke from 0 to 1.

@@ -7,6 +7,7 @@
 // "transform.rotation.z"...), which is what layer animations animate. The model value is
 // what was set; the presentation value is what is on screen now, with the running
 // animations applied at the layer's current time.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,36 +55,36 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   // ---- Look ------------------------------------------------------------------------------
   bool isHidden() const { return hidden_; }
-  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setHidden(bool hidden);
   double opacity() const { return opacity_; }
   void setOpacity(double opacity);
   std::optional<Color> backgroundColor() const { return backgroundColor_; }
   void setBackgroundColor(std::optional<Color> color);
   bool masksToBounds() const { return masksToBounds_; }
-  void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
+  void setMasksToBounds(bool masks);
   double cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(double radius);
   // Which corners the corner radius rounds (all by default).
   unsigned maskedCorners() const { return maskedCorners_; }
-  void setMaskedCorners(unsigned corners) { maskedCorners_ = corners; }
+  void setMaskedCorners(unsigned corners);
   double borderWidth() const { return borderWidth_; }
   void setBorderWidth(double width);
   Color borderColor() const { return borderColor_; }
   void setBorderColor(const Color& color);
   std::optional<Color> shadowColor() const { return shadowColor_; }
-  void setShadowColor(std::optional<Color> color) { shadowColor_ = color; }
+  void setShadowColor(std::optional<Color> color);
   double shadowOpacity() const { return shadowOpacity_; }
   void setShadowOpacity(double opacity);
   Size shadowOffset() const { return shadowOffset_; }
-  void setShadowOffset(const Size& offset) { shadowOffset_ = offset; }
+  void setShadowOffset(const Size& offset);
   double shadowRadius() const { return shadowRadius_; }
-  void setShadowRadius(double radius) { shadowRadius_ = radius; }
+  void setShadowRadius(double radius);
   const std::optional<Path>& shadowPath() const { return shadowPath_; }
-  void setShadowPath(std::optional<Path> path) { shadowPath_ = std::move(path); }
+  void setShadowPath(std::optional<Path> path);
   // A layer whose opaque parts show this layer (a shape layer with a rounded path rounds
   // chosen corners). Its geometry is in this layer's coordinates.
   std::shared_ptr<Layer> mask() const { return mask_; }
-  void setMask(std::shared_ptr<Layer> mask) { mask_ = std::move(mask); }
+  void setMask(std::shared_ptr<Layer> mask);
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
 
@@ -135,15 +136,49 @@ class Layer : public std::enable_shared_from_this<Layer> {
   AnimationValue presentationValue(const std::string& keyPath) const;
   Rect presentationFrame() const;
   double presentationOpacity() const;
+  // The bounds, position and transform on screen now, read as presentationValue() would.
+  void presentationGeometry(Rect& bounds, Point& position, AffineTransform& transform) const;
+
+  // ---- Display ---------------------------------------------------------------------------
+  // The screen draws only what changed since its last frame (platform/ui/render/
+  // screen_renderer.h). Every setter above tells it; a change it cannot see is told here.
+  // The layer's own drawing changed (all of it, or a part of its bounds).
+  void setNeedsDisplay();
+  void setNeedsDisplayInRect(const Rect& rect);
+  // Its drawing will change at a media time by itself (the next frame of a moving picture):
+  // it is drawn again then. Asked while it is drawn, it goes on only while it shows.
+  void setNeedsDisplayAt(double mediaTime);
+  // The layer's presentation follows the media clock by itself, not through animations (an
+  // item that works out from the time where it is): while set, every frame of the screen
+  // takes it, and what it holds, where it is now.
+  void setMovesWithClock(bool moves);
+  bool movesWithClock() const { return movesWithClock_; }
+  // Those that move with the clock now (each takes itself out when it stops or goes).
+  static const std::vector<Layer*>& layersMovingWithClock();
 
  protected:
   // Called before an animatable model value changes (for block animations).
   void willChange(std::string_view keyPath);
   bool hasGenericValue(const std::string& keyPath) const { return values_.count(keyPath) > 0; }
+  // For a class whose valueForKeyPath() answers geometry of its own ("position"...): the
+  // renderer then reads its geometry by key path, never from the stored values.
+  void setAnswersGeometryByKey() { answersGeometryByKey_ = true; }
+  // The part of its own space the layer's drawing covers, besides its sublayers: its bounds,
+  // what its view draws (View::drawingBounds) and its shadow.
+  virtual Rect drawnArea(const Rect& bounds) const;
+
+  // What changed since the screen last drew this layer.
+  enum : std::uint8_t {
+    kDamageContent = 1,   // its own drawing
+    kDamageGeometry = 2,  // where it and its sublayers show, whether they do, their order
+    kDamageBelow = 4,     // something in its sublayers (set on every ancestor of a change)
+  };
+  void damage(std::uint8_t kind);
 
  private:
   friend class View;
   friend class AnimationScheduler;
+  friend class LayerDamage;
   // The bounds size and position that setFrame(frame) sets.
   void boundsSizeAndPositionFor(const Rect& frame, Size& size, Point& position) const;
   struct Running {
@@ -186,6 +221,20 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   double speed_ = 1, timeOffset_ = 0, beginTime_ = 0;
   std::vector<std::shared_ptr<Running>> animations_;
+
+  // The screen's bookkeeping (see LayerDamage, platform/ui/render/layer_damage.h): what
+  // changed, where the layer (with its sublayers) and its own drawing showed on the last
+  // frame (screen points, the null rectangle when nowhere), where sublayers taken away since
+  // then showed, and the part of the bounds to draw again (null: all of it).
+  Layer* parent_ = nullptr;  // the superlayer, or the layer this one masks
+  bool isMask_ = false;
+  bool answersGeometryByKey_ = false;
+  bool movesWithClock_ = false;
+  std::uint8_t damage_ = kDamageGeometry;
+  Rect damagedPart_ = Rect::null();
+  Rect shownArea_ = Rect::null();
+  Rect shownOwnArea_ = Rect::null();
+  Rect lostArea_ = Rect::null();
 };
 
 using LayerPtr = std::shared_ptr<Layer>;
@@ -196,11 +245,11 @@ class ShapeLayer : public Layer {
  public:
   static std::shared_ptr<ShapeLayer> make() { return std::make_shared<ShapeLayer>(); }
   const Path& path() const { return path_; }
-  void setPath(Path path) { path_ = std::move(path); }
+  void setPath(Path path);
   std::optional<Color> fillColor() const { return fillColor_; }
-  void setFillColor(std::optional<Color> color) { fillColor_ = color; }
+  void setFillColor(std::optional<Color> color);
   std::optional<Color> strokeColor() const { return strokeColor_; }
-  void setStrokeColor(std::optional<Color> color) { strokeColor_ = color; }
+  void setStrokeColor(std::optional<Color> color);
   double lineWidth() const { return std::get<double>(valueForKeyPath("lineWidth")); }
   void setLineWidth(double width) { setValueForKeyPath("lineWidth", width); }
   double strokeStart() const { return std::get<double>(valueForKeyPath("strokeStart")); }
@@ -208,9 +257,12 @@ class ShapeLayer : public Layer {
   double strokeEnd() const { return std::get<double>(valueForKeyPath("strokeEnd")); }
   void setStrokeEnd(double v) { setValueForKeyPath("strokeEnd", v); }
   LineCap lineCap() const { return lineCap_; }
-  void setLineCap(LineCap cap) { lineCap_ = cap; }
+  void setLineCap(LineCap cap);
 
   AnimationValue valueForKeyPath(const std::string& keyPath) const override;
+
+ protected:
+  Rect drawnArea(const Rect& bounds) const override;
 
  private:
   Path path_;

@@ -324,11 +324,16 @@ void View::sizeToFit() {
 
 // ---- Drawing -----------------------------------------------------------------------------
 
-void View::setNeedsDisplay() { setNeedsDisplayInRect(bounds()); }
+void View::setNeedsDisplay() {
+  needsDisplay_ = true;
+  dirtyRect_ = dirtyRect_.isEmpty() ? bounds() : dirtyRect_.unionWith(bounds());
+  layer_->setNeedsDisplay();
+}
 
 void View::setNeedsDisplayInRect(const Rect& rect) {
   needsDisplay_ = true;
   dirtyRect_ = dirtyRect_.isEmpty() ? rect : dirtyRect_.unionWith(rect);
+  layer_->setNeedsDisplayInRect(rect);
 }
 
 void View::clearNeedsDisplay() {

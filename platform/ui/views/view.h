@@ -151,8 +151,15 @@ class View : public Responder {
   // ---- Drawing ---------------------------------------------------------------------------
   // Custom drawing into the view's bounds; the renderer calls it (the default draws nothing).
   virtual void draw(GraphicsContext& /*context*/, const Rect& /*rect*/) {}
+  // What the view's own drawing may cover, in its bounds' coordinates: its bounds, unless it
+  // draws outside them. The screen draws that much again when the view's look changes.
+  virtual Rect drawingBounds() const { return bounds(); }
+  // The view's look changed (all of it, or a part of its bounds): the screen draws it again.
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const Rect& rect);
+  // Its drawing will change by itself at a media time (Layer::mediaTime): asked while it is
+  // drawn, it is drawn again then (a moving picture goes on only while it shows).
+  void setNeedsDisplayAt(double mediaTime) { layer_->setNeedsDisplayAt(mediaTime); }
   bool needsDisplay() const { return needsDisplay_; }
   // The part that needs drawing again (the null rectangle when none).
   Rect dirtyRect() const { return dirtyRect_; }

@@ -31,6 +31,8 @@ class ApplicationDelegate {
   virtual void didFailToRegisterForRemoteNotifications(Application&, const base::Error&) {}
   // Orientations for a window; nullopt leaves it to the window's root controller.
   virtual std::optional<unsigned> supportedInterfaceOrientations(Application&, Window*) { return std::nullopt; }
+  // The system's memory runs short (ViewController::simulateMemoryWarning).
+  virtual void didReceiveMemoryWarning(Application&) {}
 };
 
 // Kinds of user notifications (badge, sound, alert), combined with |.

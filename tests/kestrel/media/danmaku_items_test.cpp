@@ -95,14 +95,18 @@ TEST_F(DanmakuItemsTest, LiveMessagesReachTheHandlerOnlyWithCodeOne) {
   manager->receiveMessage(R"({"code": 1, "data": [{"t": 1}]})", true);
   manager->receiveMessage("not json", false);
   manager->receiveMessage(std::string(100000, '[') + std::string(100000, ']'), false);
-  EXPECT_EQ(heard, (std::vector<size_t>{0, 2}));
+  // A code beyond the integers is no 1 (and no fault); a whole number written as a fraction is.
+  manager->receiveMessage(R"({"code": 1e300, "data": []})", false);
+  manager->receiveMessage(R"({"code": -1e300, "data": []})", false);
+  manager->receiveMessage(R"({"code": 1.0, "data": [{"t": 1}]})", false);
+  EXPECT_EQ(heard, (std::vector<size_t>{0, 2, 1}));
 
   // Opening another channel drops both handlers of the first.
   manager->setSocketFailedBlock([](const base::Error&) {});
   manager->setupDanmakuSessionWithSourceId("20039", nullptr);
   EXPECT_FALSE(manager->socketFailedBlock());
   manager->receiveMessage(R"({"code": 1, "data": []})", false);
-  EXPECT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard.size(), 3u);
   manager->closeSocket();
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <limits>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
 #include "tests/support/fixture.h"
@@ -35,6 +37,17 @@ TEST_F(UserDefaultsTest, TypedValuesDefaultsAndDataSurviveARelaunch) {
   EXPECT_EQ(defaults->objectForKey("list"), nlohmann::json::array({1, "2"}));
   defaults->remove("name");
   EXPECT_EQ(defaults->stringForKey("name"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, AStoredNumberReadAsAnIntegerIsCutAndKeptInRange) {
+  auto defaults = UserDefaults::standard();
+  ASSERT_TRUE(base::files::writeAtomic(
+      defaults->path(), R"({"big": 5e60, "small": -5e60, "fraction": -3.9, "unsigned": 18446744073709551615})"));
+  ASSERT_TRUE(defaults->synchronize());
+  EXPECT_EQ(defaults->integerForKey("big"), std::numeric_limits<long long>::max());
+  EXPECT_EQ(defaults->integerForKey("small"), std::numeric_limits<long long>::min());
+  EXPECT_EQ(defaults->integerForKey("fraction"), -3);
+  EXPECT_EQ(defaults->integerForKey("unsigned"), std::numeric_limits<long long>::max());
 }
 
 // The app and the widget are two processes sharing the group's suite; a second

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/files.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/image_cache.h"
 #include "platform/net/image_downloader.h"
@@ -38,6 +39,27 @@ TEST_F(CachesTest, ImageCacheEvictsTheLeastRecentlyUsedByCost) {
   EXPECT_EQ(cache->memoryCost(), 50u);
   cache->clearMemory();
   EXPECT_EQ(cache->memoryCost(), 0u);
+}
+
+TEST_F(CachesTest, DecodedPicturesCountTheirBytesAndGoWhenMemoryRunsShort) {
+  auto cache = net::ImageCache::shared();
+  EXPECT_EQ(cache->maxMemoryCost(), net::ImageCache::kDefaultMaxMemoryCost);
+  // A decoded picture costs its pixels and the downloaded bytes kept beside them.
+  net::ImageDecoder decoder = [](const std::string& bytes, std::any& image, std::size_t& cost) {
+    image = bytes.size();
+    cost = bytes.size() * 100;
+    return true;
+  };
+  auto picture = net::ImageDownloader::decode(decoder, "http://h/p.jpg", std::string(1000, 'j'));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->cost, 101000u);
+  cache->storeImage(picture, true);
+  EXPECT_EQ(cache->memoryCost(), 101000u);
+  // Memory runs short: the pictures leave memory, their bytes stay on disk.
+  base::NotificationCenter::defaultCenter().post(base::kApplicationDidReceiveMemoryWarningNotification);
+  EXPECT_EQ(cache->memoryCost(), 0u);
+  EXPECT_FALSE(cache->imageFromMemory("http://h/p.jpg"));
+  EXPECT_TRUE(cache->diskImageExists("http://h/p.jpg"));
 }
 
 TEST_F(CachesTest, ImageCacheKeepsBytesOnDiskUntilTheyAgeOrOverflow) {
@@ -120,6 +142,19 @@ TEST_F(CachesTest, URLCacheHoldsRepliesWithinItsCapacities) {
   mine->storeCachedResponse("http://h/huge", reply);
   EXPECT_FALSE(mine->cachedResponse("http://h/huge"));
   EXPECT_LE(mine->currentDiskUsage(), 4000u);
+
+  // A status that is no integer is damage too: a miss, not a conversion out of range.
+  const std::string folder = base::files::join(root(), "urls");
+  bool altered = false;
+  for (const auto& name : base::files::list(folder)) {
+    auto text = base::files::read(base::files::join(folder, name)).value_or("");
+    if (auto at = text.find("\"status\":200"); at != std::string::npos && text.find("\"http://h/a\"") < text.find('\n')) {
+      text.replace(at, 12, "\"status\":1e300");
+      altered = base::files::writeAtomic(base::files::join(folder, name), text);
+    }
+  }
+  ASSERT_TRUE(altered);
+  EXPECT_FALSE(net::URLCache(1000, 4000, folder).cachedResponse("http://h/a"));
 
   // A damaged file is a miss, not a crash.
   ASSERT_TRUE(base::files::writeAtomic(base::files::join(root(), "urls/x"), "junk"));

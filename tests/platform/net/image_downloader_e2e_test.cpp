@@ -168,7 +168,8 @@ TEST_F(ImageDownloaderTest, FailuresLeaveThePlaceholderAndCacheNothing) {
   downloader->load(&view, base("test") + "files/pixel.png", placeholder, view.setter(), nullptr, done.completion());
   ASSERT_TRUE(runUntil([&] { return done.calls > 0; }));
   EXPECT_EQ(view.shown, (std::vector<std::string>{"placeholder", "decoded"}));
-  EXPECT_EQ(done.image->cost, 1u);
+  // Its cost: the decoder's figure and the downloaded bytes kept beside the picture.
+  EXPECT_EQ(done.image->cost, 1u + done.image->data->size());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The websocket and TCP clients against kestrel-services.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
 #include "platform/net/tcp_socket.h"
@@ -204,6 +206,28 @@ TEST_F(SocketsTest, TCPSocketReportsRefusalsAndTimeOuts) {
   runUntil([] { return false; }, 0.1);
   EXPECT_EQ(closing->events, (std::vector<std::string>{"connect:127.0.0.1", "disconnect"}));
   EXPECT_FALSE(closing->error);
+}
+
+TEST_F(SocketsTest, TCPSocketsThatEndedByThemselvesLeaveNoDescriptorsBehind) {
+  auto openDescriptors = [] {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+  };
+  // One round first: what a first connection sets up once stays.
+  for (int round = 0; round < 2; ++round) {
+    const size_t before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+      auto refused = std::make_shared<TCPLog>();
+      auto socket = net::TCPSocket::create();
+      socket->setDelegate(refused);
+      ASSERT_TRUE(socket->connect("127.0.0.1", 9, 5));
+      // The refusal ends the connection's thread; then the socket is let go.
+      ASSERT_TRUE(runUntil([&] { return refused->disconnected; }));
+      socket->disconnect();
+    }
+    if (round == 1) EXPECT_EQ(openDescriptors(), before);
+  }
 }
 
 }  // namespace

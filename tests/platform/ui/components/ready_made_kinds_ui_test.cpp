@@ -506,7 +506,7 @@ TEST_F(ReadyMadeKindsTest, DatePickerWheelsWrapClampAndReport) {
 
 TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
   // Only the shadow is drawn (clear text), so its pixels can be told apart.
-  auto shadowOnly = [](double blur) {
+  auto shadowLabel = [](double blur) {
     auto label = ShadowLabel::make(Rect(0, 0, 80, 30));
     label->setFont(Font::system(15));
     label->setTextAlignment(TextAlignment::Center);
@@ -515,6 +515,10 @@ TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
     label->setShadowOffset(Size(1, 1));
     label->setShadowBlur(blur);
     label->setText("弹幕ABC");
+    return label;
+  };
+  auto shadowOnly = [&](double blur) {
+    auto label = shadowLabel(blur);
     auto picture = Renderer::render(*label, 2);
     int soft = 0, covered = 0, strongest = 0;
     for (int y = 0; y < picture->bitmap().height(); ++y)
@@ -547,6 +551,28 @@ TEST_F(ReadyMadeKindsTest, ShadowLabelBlursItsShadow) {
   EXPECT_EQ(noneCovered, 0);
   (void)noneSoft;
   (void)noneMax;
+
+  // The blurred shadow is made once and kept: one label drawn again after each change shows
+  // the shadow of what it holds now.
+  {
+    auto label = shadowLabel(0);
+    auto coverage = [&] {
+      auto picture = Renderer::render(*label, 2);
+      int covered = 0;
+      for (int y = 0; y < picture->bitmap().height(); ++y)
+        for (int x = 0; x < picture->bitmap().width(); ++x) covered += picture->pixel(x, y).a > 0;
+      return covered;
+    };
+    EXPECT_EQ(coverage(), hardCovered);
+    EXPECT_EQ(coverage(), hardCovered);  // drawn again from the kept shadow
+    label->setShadowBlur(2);
+    EXPECT_EQ(coverage(), blurCovered);
+    label->setText("弹");
+    EXPECT_LT(coverage(), blurCovered);
+    label->setFrame(Rect(0, 0, 20, 30));
+    label->setText("弹幕ABC");
+    EXPECT_LT(coverage(), blurCovered);  // cut by the narrower bounds
+  }
 
   // The danmaku item's label on a dark picture, for a person to look at.
   auto p = page();

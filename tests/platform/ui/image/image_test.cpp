@@ -42,8 +42,14 @@ bool near(RGBA a, RGBA b, int tolerance = 8) {
          std::abs(a.a - b.a) <= tolerance;
 }
 
-// A two-frame GIF: a red frame for 0.2 s and a green one for 0.3 s.
-std::string twoFrameGif() {
+// A 4 × 4 GIF of red (index 0) and green (index 1), one frame per entry of `frames`: its
+// height (each frame is 4 wide, at the top left), colour index and delay in hundredths.
+struct GifFrame {
+  int height;
+  int colour;
+  int delay;
+};
+std::string gifOfFrames(const std::vector<GifFrame>& frames) {
   struct Sink {
     std::string bytes;
   } sink;
@@ -56,19 +62,23 @@ std::string twoFrameGif() {
   ColorMapObject* map = GifMakeMapObject(2, colors);
   EGifSetGifVersion(gif, true);
   EGifPutScreenDesc(gif, 4, 4, 1, 0, map);
-  for (int frame = 0; frame < 2; ++frame) {
-    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, frame == 0 ? 20 : 30, NO_TRANSPARENT_COLOR};
+  for (const auto& frame : frames) {
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, frame.delay, NO_TRANSPARENT_COLOR};
     GifByteType ext[4];
     size_t len = EGifGCBToExtension(&gcb, ext);
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(len), ext);
-    EGifPutImageDesc(gif, 0, 0, 4, 4, false, nullptr);
-    GifPixelType line[4] = {GifPixelType(frame), GifPixelType(frame), GifPixelType(frame), GifPixelType(frame)};
-    for (int y = 0; y < 4; ++y) EGifPutLine(gif, line, 4);
+    EGifPutImageDesc(gif, 0, 0, 4, frame.height, false, nullptr);
+    GifPixelType line[4] = {GifPixelType(frame.colour), GifPixelType(frame.colour), GifPixelType(frame.colour),
+                            GifPixelType(frame.colour)};
+    for (int y = 0; y < frame.height; ++y) EGifPutLine(gif, line, 4);
   }
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return sink.bytes;
 }
+
+// A two-frame GIF: a red frame for 0.2 s and a green one for 0.3 s.
+std::string twoFrameGif() { return gifOfFrames({{4, 0, 20}, {4, 1, 30}}); }
 
 // The JPEG with an EXIF APP1 segment carrying an orientation tag, put after SOI.
 std::string withExifOrientation(const std::string& jpeg, int tag) {
@@ -138,6 +148,25 @@ TEST_F(ImageTest, BadDataGivesAnErrorNotACrash) {
     EXPECT_EQ(result.error->code, c.code) << c.name;
     EXPECT_EQ(Image::withData(c.data), nullptr) << c.name;
   }
+}
+
+TEST_F(ImageTest, GIFFramesBeyondThePicturesLimitsAreRefusedAndLargerOnesCut) {
+  // A frame that says it is 65,535 × 65,535 pixels (beyond a picture's side and size): refused
+  // before a byte of it is kept.
+  std::string huge(gifOfFrames({{4, 1, 0}}));
+  const size_t descriptor = huge.find('\x2c');
+  ASSERT_NE(descriptor, std::string::npos);
+  huge.replace(descriptor + 5, 4, "\xff\xff\xff\xff");
+  auto refused = ui::decodeImage(huge);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error->code, ui::kImageErrorTooLarge);
+  // A frame taller than the picture but within the limits: what falls inside is drawn, the rest
+  // is never visited (it used to be, pixel by pixel).
+  auto tall = Image::withData(gifOfFrames({{16000, 1, 0}}));
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->bitmap().width(), 4);
+  EXPECT_EQ(tall->bitmap().height(), 4);
+  EXPECT_EQ(tall->pixel(3, 3), kGreen);
 }
 
 TEST_F(ImageTest, GIFFramesBecomeAnAnimatedImage) {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/text_field.h"
+#include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
 
@@ -65,15 +66,16 @@ TEST_F(WindowHostTest, ApplicationHandlersShowTheScreenAndDeliverInput) {
   window->addSubview(button);
   window->addSubview(field);
 
+  // The window shows the application's screen, drawn at the window's scale.
   auto handlers = ui::WindowHost::applicationHandlers();
-  auto frame = handlers.frame(1);
-  ASSERT_TRUE(frame);
-  EXPECT_EQ(frame->size(), ui::Size(375, 667));
-  EXPECT_EQ(frame->pixel(200, 300), (ui::RGBA{0, 0, 255, 255}));
-  // Drawn at the window's scale.
-  auto large = handlers.frame(1.5);
-  ASSERT_TRUE(large);
-  EXPECT_EQ(large->uprightBitmap().height(), 1001);
+  EXPECT_TRUE(handlers.screen);
+  ui::ScreenRenderer screen(1);
+  ASSERT_TRUE(screen.update());
+  EXPECT_EQ(screen.pixels().width(), 375);
+  EXPECT_EQ(screen.pixels().rgba(200, 300), (ui::RGBA{0, 0, 255, 255}));
+  ui::ScreenRenderer large(1.5);
+  ASSERT_TRUE(large.update());
+  EXPECT_EQ(large.pixels().height(), 1001);
 
   handlers.touch(ui::HostTouchPhase::Began, ui::Point(50, 25));
   handlers.touch(ui::HostTouchPhase::Ended, ui::Point(50, 25));

@@ -44,4 +44,32 @@ TEST(LineBreakTest, CJKCharactersStandAloneAsTheIteratorSays) {
   for (size_t i = 0; i <= all.size(); ++i) ASSERT_TRUE(iterated[i]) << std::hex << int(all[i]);
 }
 
+// Asked between two positions, the opportunities are the ones iterated over the whole text:
+// for every pair of positions, and with a second finder open at once.
+TEST(LineBreakTest, TheFinderAgreesWithTheOpportunitiesOfTheWholeText) {
+  const std::u16string texts[] = {
+      u"",
+      u"今天的活动奖励已经发放，大家快去领取吧！（限时）「周末」一起上分。",
+      u"Great game, see https://community.example.com/post/88231?from=share and @Kestrel_官方 #组队开黑#",
+      u"line one\nline two\r\n\u3000indented 全角　空格 and 👍🏽 emoji e\u0301 Supercalifragilisticexpialidocious",
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.size());
+    auto all = ui::lineBreakOpportunities(text);
+    auto expected = [&](size_t after, size_t upTo) {
+      for (size_t p = std::min(upTo, text.size()); p > after; --p)
+        if (all[p]) return p;
+      return after;
+    };
+    ui::LineBreakFinder finder(text);
+    ui::LineBreakFinder inner(text);  // while the first is open
+    for (size_t after = 0; after <= text.size(); ++after) {
+      for (size_t upTo = after; upTo <= text.size() + 1; ++upTo) {
+        ASSERT_EQ(finder.lastBetween(after, upTo), expected(after, upTo)) << after << " to " << upTo;
+      }
+      ASSERT_EQ(inner.lastBetween(after, text.size()), expected(after, text.size())) << "inner from " << after;
+    }
+  }
+}
+
 }  // namespace
