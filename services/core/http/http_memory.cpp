@@ -70,7 +70,10 @@ class MemoryStream {
 };
 
 // A websocket over memory is not served: the upgrade ends the connection.
-net::awaitable<void> runWebSocket(MemoryStream, HttpRequest, Request, const WebSocketHandlers&, Service&) { co_return; }
+net::awaitable<void> runWebSocket(MemoryStream, HttpRequest, Request, const WebSocketHandlers&, Service&,
+                                  ConnectionSlot&) {
+  co_return;
+}
 
 }  // namespace services::http_internal
 

@@ -226,7 +226,9 @@ TEST_F(SocketsTest, TCPSocketsThatEndedByThemselvesLeaveNoDescriptorsBehind) {
       ASSERT_TRUE(runUntil([&] { return refused->disconnected; }));
       socket->disconnect();
     }
-    if (round == 1) EXPECT_EQ(openDescriptors(), before);
+    if (round == 1) {
+      EXPECT_EQ(openDescriptors(), before);
+    }
   }
 }
 
