@@ -13,11 +13,10 @@
 
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/core/models/model_value.h"
+#include "kestrel/core/network/error_domains.h"
 #include "platform/base/error.h"
 
 class TVQTaskItem;
-
-inline constexpr const char* kTVQResponseErrorDomain = "com.tvq.error";
 
 class BaseHttpResponseResult {
  public:

@@ -222,6 +222,5 @@ const std::shared_ptr<ui::Label>& ActivityView::subLabel() {
 }
 
 ui::ViewPtr ActivityView::loadView() {
-  auto views = ui::Nib::instantiate("ActivityView", shared_from_this());
-  return views.empty() ? nullptr : views.back();
+  return ui::Nib::instantiateLast<ui::View>("ActivityView", shared_from_this());
 }

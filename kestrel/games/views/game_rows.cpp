@@ -46,8 +46,7 @@ TVQGameGameTableViewCell::TVQGameGameTableViewCell(ui::TableViewCellStyle style,
 TVQGameGameTableViewCell::~TVQGameGameTableViewCell() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<TVQGameGameTableViewCell> TVQGameGameTableViewCell::loadGameTableViewCell() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameGameTableViewCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameGameTableViewCell>(kNibName);
 }
 
 void TVQGameGameTableViewCell::setFrame(const ui::Rect& frame) {
@@ -147,8 +146,7 @@ void TVQGameGameTableViewCell::operationBtnClicked() {
 // ---- The simpler row ----
 
 std::shared_ptr<TVQGameInfoCell> TVQGameInfoCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameInfoCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameInfoCell>(kNibName);
 }
 
 void TVQGameInfoCell::awakeFromNib() {
