@@ -9,6 +9,8 @@
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
+#include "platform/base/config.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
@@ -25,6 +27,11 @@ class HubDelegate : public BHConversationListViewControllerDelegate {
 
 class MessageHubTest : public test::UIKitTest {
  protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    // The hub logs in to the chat as it opens: here nothing listens at the login's address.
+    base::Config::set("service.chat-login", "http://127.0.0.1:1/");
+  }
   void TearDown() override {
     net::Reachability::forceStatus(std::nullopt);
     UIKitTest::TearDown();
@@ -32,6 +39,9 @@ class MessageHubTest : public test::UIKitTest {
   std::shared_ptr<BHConversationListViewController> openHub() {
     auto hub = std::make_shared<BHConversationListViewController>();
     navigation = showInNavigation(hub);
+    // The login's failure, and its notice, come from the transfer thread: they are in before
+    // the test goes on, whose own notices they would otherwise cover.
+    EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
     settle();
     return hub;
   }
