@@ -7,7 +7,7 @@
 
 bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
-                            const std::optional<base::Error>& error, bool replaceLaterPage) {
+                            const std::optional<base::Error>& error, bool reload) {
   UIViewControllerAdditions::hideBlankView(page);
   if (error) {
     UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kPersonalListLoadFailedMessage
@@ -20,11 +20,12 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
   }
   auto& rows = page.dataSource();
   if (succeeded) {
-    if (page.requestCurrentPage == 0 || replaceLaterPage) rows.clear();
+    if (page.requestCurrentPage == 0 || reload) rows.clear();
     rows.insert(rows.end(), models.begin(), models.end());
   }
+  // A failed reload of the pages loaded keeps them: the page stays where it was.
   endListPage(page, page.requestCurrentPage, succeeded, static_cast<long long>(rows.size()),
-              succeeded ? result->totalCount : 0, kPersonalListEndMessage);
+              succeeded ? result->totalCount : 0, kPersonalListEndMessage, !reload);
   if (succeeded) page.tableView()->reloadData();
   if (rows.empty()) UIViewControllerAdditions::showBlankView(page);
   return succeeded;
