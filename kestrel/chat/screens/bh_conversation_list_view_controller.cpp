@@ -9,9 +9,9 @@
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/run_loop.h"
@@ -204,12 +204,12 @@ void BHConversationListViewController::navigateToMyAppreciation() {
 
 void BHConversationListViewController::channelLogin(long channelIndex) {
   if (!NetworkingHelper::isNetWorkAvailable()) {
-    showAudioTextNotice(kNoNetworkText);
+    showTextNoticeOnKeyWindow(kNoNetworkText);
     return;
   }
   auto manager = TVQGameChatManager::manager();
   if (!manager->isConnected()) {
-    showAudioTextNotice(kServerDownText);
+    showTextNoticeOnKeyWindow(kServerDownText);
     return;
   }
   UIViewControllerAdditions::startLoadingHUD(*this, true);
@@ -222,7 +222,7 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
         UIViewControllerAdditions::stopLoadingHUD(*self);
         // A refused login was shown by the session; the hub stays.
         if (error) return;
-        showAudioTextNotice(kGameLoginText);
+        showTextNoticeOnKeyWindow(kGameLoginText);
         auto navigation = self->navigationController();
         if (!navigation) return;
         if (TVQGameChatManager::manager()->hasCurrentRole()) {
