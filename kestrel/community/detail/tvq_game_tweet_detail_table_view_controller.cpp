@@ -8,7 +8,7 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
@@ -21,7 +21,7 @@
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/media/data/iat_config.h"
 #include "kestrel/media/data/tvq_game_audio_cache_manager.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
@@ -117,6 +117,13 @@ std::shared_ptr<PostPage> PostPage::initWithFeedItem(std::shared_ptr<TVQGameFeed
   page->feedItem = std::move(item);
   page->startObserving();
   return page;
+}
+
+void PostPage::showPost(std::shared_ptr<TVQGameFeedItem> item,
+                        std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> listener) {
+  feedItem = std::move(item);
+  delegate = std::move(listener);
+  startObserving();
 }
 
 void PostPage::startObserving() {

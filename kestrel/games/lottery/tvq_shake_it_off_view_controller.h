@@ -19,9 +19,9 @@
 #include <string>
 
 #include "kestrel/games/lottery/lottery_alert_views.h"
-#include "kestrel/games/lottery/lottery_state_poll.h"
+#include "kestrel/games/base/lottery_state_poll.h"
 #include "kestrel/games/lottery/tvq_activity_container_view.h"
-#include "kestrel/games/lottery/tvq_base_shake_view_controller.h"
+#include "kestrel/games/base/tvq_base_shake_view_controller.h"
 
 class TVQGameShakeLotteryInfoItem;
 

@@ -8,6 +8,7 @@
 #include "kestrel/chat/data/bh_db_manager.h"
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
+#include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
@@ -25,6 +26,11 @@ class HubDelegate : public BHConversationListViewControllerDelegate {
 
 class MessageHubTest : public test::UIKitTest {
  protected:
+  void SetUp() override {
+    UIKitTest::SetUp();
+    // The comments and likes pagers the fixed rows open by name.
+    registerPersonalCentre();
+  }
   void TearDown() override {
     net::Reachability::forceStatus(std::nullopt);
     UIKitTest::TearDown();

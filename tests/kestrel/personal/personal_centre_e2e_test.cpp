@@ -3,13 +3,13 @@
 // received comment through the comment input bar.
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_comments.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
-#include "kestrel/shell/app/app_classes.h"
+#include "kestrel/app/app_classes.h"
 #include "kestrel/uikit/text/vr_auto_height_text_view.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "services/core/store.h"
