@@ -10,6 +10,8 @@
 #include "kestrel/chat/screens/bh_message_view_controller.h"
 #include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
+#include "platform/base/config.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
@@ -30,6 +32,8 @@ class MessageHubTest : public test::UIKitTest {
     UIKitTest::SetUp();
     // The comments and likes pagers the fixed rows open by name.
     registerPersonalCentre();
+    // The hub logs in to the chat as it opens: here nothing listens at the login's address.
+    base::Config::set("service.chat-login", "http://127.0.0.1:1/");
   }
   void TearDown() override {
     net::Reachability::forceStatus(std::nullopt);
@@ -38,6 +42,9 @@ class MessageHubTest : public test::UIKitTest {
   std::shared_ptr<BHConversationListViewController> openHub() {
     auto hub = std::make_shared<BHConversationListViewController>();
     navigation = showInNavigation(hub);
+    // The login's failure, and its notice, come from the transfer thread: they are in before
+    // the test goes on, whose own notices they would otherwise cover.
+    EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
     settle();
     return hub;
   }

@@ -73,15 +73,17 @@ TEST_F(MoviePlayerTest, PlaysShowsSendsAndReopens) {
   size_t listed = player->danmakuDataArray().size();
   advance(0.25);  // between two samples, past the last one
   player->didSendBarrage("我来了");
-  ASSERT_TRUE(runUntil([&] { return player->danmakuDataArray().size() == listed + 1; }));
-  runUntilIdle();
-  // Other items may join the overlay after it: the sent one is found by its text.
+  // The send's reply puts the own item up, and the echo comes on the live channel: the two
+  // come in either order. Other items may join the overlay too: the sent one is found by its text.
   std::shared_ptr<VRBarrageView> own;
-  for (const auto& view : overlay->subviews()) {
-    auto item = std::dynamic_pointer_cast<VRBarrageView>(view);
-    if (item && item->textLabel()->text() == "我来了") own = item;
-  }
-  ASSERT_TRUE(own);
+  auto shownOwn = [&] {
+    for (const auto& view : overlay->subviews()) {
+      auto item = std::dynamic_pointer_cast<VRBarrageView>(view);
+      if (item && item->textLabel()->text() == "我来了") own = item;
+    }
+    return own != nullptr;
+  };
+  ASSERT_TRUE(runUntil([&] { return shownOwn() && player->danmakuDataArray().size() == listed + 1; }));
   EXPECT_DOUBLE_EQ(own->layer()->borderWidth(), 1);
   auto echo = player->danmakuDataArray().front();
   EXPECT_EQ(echo->content, "我来了");

@@ -189,6 +189,9 @@ TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
   showInNavigation(list);
   ASSERT_TRUE(pump([&] { return list->dataSource().size() == 20; }));
   EXPECT_FALSE(list->loadMoreControl()->noMoreDataForLoaded());
+  // Shown as the window's root, the list asks its first page twice (on appearing, then from the
+  // header at the first layout): the fault is for the load-more, so no other call may be in flight.
+  waitForRequests();
 
   services->injectFault("message", services::Fault{services::Fault::Kind::Status, 1, "500"});
   list->loadMoreControl()->startLoadMoreRefreshing();

@@ -67,6 +67,8 @@ TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   push->start("login-test-app-key");
   push->registerDeviceToken(std::string(32, '\x5a'));
   services->context().setSmsDevice(push->deviceToken());
+  // Its first fetch, made as it registers, is in before any code is sent.
+  ASSERT_TRUE(runUntil([&] { return push->completedFetches() > 0; }));
   auto login = openGate();
   ASSERT_TRUE(login);
   // The app's own navigation controller, with dark status-bar text.
@@ -92,6 +94,15 @@ TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   advance(1);
   EXPECT_EQ(auth->authButton()->title(ui::ControlState::Normal), "59秒");
 
+  // The player reads the code off the banner, which the next fetch brings and which shows for
+  // a few seconds only.
+  auto& banner = ui::NotificationBanner::shared();
+  ASSERT_TRUE(waitFor([&] { return banner.isVisible(); }));
+  std::smatch shown;
+  const std::string text = banner.textLabel()->text();
+  ASSERT_TRUE(std::regex_search(text, shown, std::regex("[0-9]{6}"))) << text;
+  const std::string code = shown.str();
+
   clearNotices();
   type(auth->authTf(), "000000");
   ASSERT_TRUE(input::tap(auth->sureButton()));
@@ -101,14 +112,6 @@ TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   ASSERT_TRUE(input::tap(auth->sureButton()));
   EXPECT_TRUE(showsNotice("请输入正确的验证码"));
 
-  // The player reads the code off the banner.
-  auto& banner = ui::NotificationBanner::shared();
-  advance(push->pollInterval());
-  ASSERT_TRUE(runUntil([&] { return banner.isVisible(); }));
-  std::smatch shown;
-  const std::string text = banner.textLabel()->text();
-  ASSERT_TRUE(std::regex_search(text, shown, std::regex("[0-9]{6}"))) << text;
-  const std::string code = shown.str();
   type(auth->authTf(), code + "9");  // a seventh digit is not taken
   EXPECT_EQ(auth->authTf()->text(), code);
   ASSERT_TRUE(input::tap(auth->sureButton()));
