@@ -6,7 +6,10 @@
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/games/games_registration.h"
-#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/lottery_award_alerts.h"
+#include "kestrel/games/lottery/lottery_prompt_view.h"
+#include "kestrel/games/lottery/lottery_result_alerts.h"
+#include "kestrel/games/lottery/reward_list_view.h"
 #include "kestrel/games/base/tvq_lottery_view_controller.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "kestrel/app/app_delegate.h"

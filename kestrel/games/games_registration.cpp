@@ -11,7 +11,7 @@
 #include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
-#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/lottery_result_alerts.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"

@@ -1,5 +1,7 @@
 #include "kestrel/community/views/tvq_game_comment_composer.h"
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/clock.h"
