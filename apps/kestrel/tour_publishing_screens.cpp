@@ -130,9 +130,8 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   settle(0.3);
   ok = shoot("publish-comment-bar") && ok;
   // Writing on the system keyboard, then with the tool home and a picture picked.
-  bar->textViewDidTaped();
-  bar->textView()->setText("同去同去，周六晚上八点");
-  bar->didChange(*bar->textView());
+  ui::input::tap(bar->textView());
+  ui::input::typeText("同去同去，周六晚上八点");
   settle(0.6);
   ok = shoot("publish-comment-bar-keyboard") && ok;
   bar->inputView()->keyboard()->setSelectedAssets({"Camera/kit-picture-1.jpg"});

@@ -469,7 +469,9 @@ void Page::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& in
 }
 
 void Page::navigationToTweetDetailWithFeedItem(const FeedPtr& item) {
-  if (auto detail = ::TVQGameTweetDetailTableViewController::initWithFeedItem(item)) pushNewController(detail);
+  auto detail = ::TVQGameTweetDetailTableViewController::initWithFeedItem(item);
+  detail->delegate = std::static_pointer_cast<Page>(shared_from_this());
+  pushNewController(detail);
 }
 
 void Page::didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) {

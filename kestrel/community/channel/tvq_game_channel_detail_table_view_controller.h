@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestrel/community/channel/channel_detail_views.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
@@ -32,7 +33,8 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
                                                 public ui::TableViewDataSource,
                                                 public ui::TableViewDelegate,
                                                 public ChannelHeaderViewCellDelegate,
-                                                public TVQGameChannelTweetTableViewCellDelegate {
+                                                public TVQGameChannelTweetTableViewCellDelegate,
+                                                public TVQGameTweetDetailTableViewControllerDelegate {
  public:
   static constexpr double kMenuTopEmbedded = 36;
   static constexpr const char* kFeedCellIdentifier = "TVQGameChannelTweetTableViewCellIdentifier";
@@ -69,9 +71,10 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
   void didFavoriteClicked(bool selected) override;
   void navigationToTweetDetailWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
   void backClicked();
-  // Post detail callbacks.
-  void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
-  void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
+  // Post detail callbacks (the page opens a post's page as its delegate): a deleted post leaves
+  // the shown list, a post whose counts changed shows them again.
+  void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) override;
+  void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) override;
 
   bool isHotFeedChannel() const { return isHot_; }
   const TVQGameFeedItems& dataSource() const { return isHot_ ? hot_.items : normal_.items; }

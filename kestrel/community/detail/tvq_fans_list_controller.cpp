@@ -200,7 +200,8 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
                     reload();
                   });
                 }
-                if (self->contentToShow == 0 && isCurrentUid(self->uid)) {
+                // One's own list (followings or fans): the profile's "关注" count moves with it.
+                if (isCurrentUid(self->uid)) {
                   auto object = std::make_shared<std::map<std::string, std::any>>();
                   (*object)["uid"] = self->uid;
                   (*object)["res"] = result;

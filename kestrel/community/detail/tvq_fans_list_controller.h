@@ -1,7 +1,7 @@
 #pragma once
 // The users one user follows, or that user's fans, 20 to a page, each row with a follow button
-// (hidden on the current user's own row). A tap on a row opens that user's profile. The fans
-// list of the current user tells the profile page of a follow through
+// (hidden on the current user's own row). A tap on a row opens that user's profile. The
+// current user's own followings or fans list tells the profile page of a follow through
 // "kFollowOrUnfollowUserNotyfication". Main thread.
 #include <functional>
 #include <memory>

@@ -167,19 +167,26 @@ void TVQGameTweetDetailMultipleView::reloadData() {
     }
   }
 
-  // The comment count, then the tag beside it.
+  layoutCountRow(bottom + 10);
+  container_->setFrame(ui::Rect(0, 0, width, commentCount_->frame().maxY() + 10));
+  setFrame(ui::Rect(frame().x(), frame().y(), width, container_->frame().height() + 5));
+}
+
+void TVQGameTweetDetailMultipleView::layoutCountRow(double top) {
   commentCount_->setFrame(ui::Rect(commentCount_->frame().x(), 0, 0, 20));
   UIButtonAdditions::resizablesWithDefaultMaxHeight(*commentCount_, 20);
   auto image = commentCount_->currentImage();
   const double imageWidth = image ? image->size().width : 0;
-  commentCount_->setFrame(ui::Rect(commentCount_->frame().x(), bottom + 10,
-                                   commentCount_->frame().width() + imageWidth + 12, commentCount_->frame().height()));
+  commentCount_->setFrame(
+      ui::Rect(commentCount_->frame().x(), top, commentCount_->frame().width() + imageWidth + 12, commentCount_->frame().height()));
   UIButtonAdditions::resizablesWithDefaultMaxHeight(*tags_, tags_->frame().height());
   tags_->setFrame(ui::Rect(commentCount_->frame().maxX() + 10, commentCount_->frame().midY() - tags_->frame().height() / 2,
                            tags_->frame().width() + 10, tags_->frame().height()));
+}
 
-  container_->setFrame(ui::Rect(0, 0, width, commentCount_->frame().maxY() + 10));
-  setFrame(ui::Rect(frame().x(), frame().y(), width, container_->frame().height() + 5));
+void TVQGameTweetDetailMultipleView::setCommentCount(const std::string& count) {
+  commentCount_->setTitle(count, ui::ControlState::Normal);
+  layoutCountRow(commentCount_->frame().y());
 }
 
 void TVQGameTweetDetailMultipleView::stopAutoScrollText() { voice_->stopAutoScrollText(); }

@@ -54,6 +54,8 @@ class TVQGameTweetDetailMultipleView : public ui::View,
 
   // Lays everything out for the current content and takes the height it needs.
   void reloadData();
+  // Shows another comment count, the count fitted to it and the tag beside it.
+  void setCommentCount(const std::string& count);
   void stopAutoScrollText();
 
   void didClickAvatarImageViewInUserInfoView(TVQGameTweetUserInfoView& view) override;
@@ -64,6 +66,8 @@ class TVQGameTweetDetailMultipleView : public ui::View,
  private:
   void build();
   std::shared_ptr<ui::ImageView> photoView(size_t index);
+  // The comment count fitted to its title at that top, the tag beside it.
+  void layoutCountRow(double top);
 
   bool favorite_ = false;
   std::shared_ptr<TVQGameTweetUserInfoView> userInfo_;

@@ -31,10 +31,12 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
+#include "platform/net/image_cache.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/keyboard.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
 
@@ -230,6 +232,36 @@ void PostPage::viewDidLoad() {
   if (!barHidden_) {
     if (auto window = ui::Application::shared()->keyWindow()) window->addSubview(tweetCommentInputBarView());
   }
+  base::NotificationCenter::defaultCenter().addObserver(this, ui::kKeyboardWillChangeFrameNotification, nullptr,
+                                                        [weak](const base::Notification& n) {
+                                                          if (auto self = weak.lock()) self->keyboardNotification(n);
+                                                        });
+}
+
+void PostPage::keyboardNotification(const base::Notification& notification) {
+  auto end = notification.userInfo.find(ui::kKeyboardFrameEndUserInfoKey);
+  const auto* keyboard = end == notification.userInfo.end() ? nullptr : std::any_cast<ui::Rect>(&end->second);
+  if (!keyboard || barHidden_ || !bar_) return;
+  totalKeybordHeight_ = keyboard->height() + TVQGameTweetCommentInputBarView::kHeight;
+  auto window = view()->window();
+  if (!window) return;
+  const double windowHeight = window->bounds().height();
+  // While the keyboard is up the last comments can scroll above it too.
+  auto table = tableView();
+  auto insets = table->contentInset();
+  const bool keyboardShown = keyboard->minY() < ui::Screen::main().bounds().height() - 1;
+  insets.bottom = std::max(2 * TVQGameTweetCommentInputBarView::kHeight, keyboardShown ? totalKeybordHeight_ : 0.0);
+  table->setContentInset(insets);
+  if (!bar_->shouldAdjustTableView() || !currentIndexPath) return;
+  if (currentIndexPath->row < 0 || currentIndexPath->row >= table->numberOfRowsInSection(0)) return;
+  const ui::Rect row = table->convertRectTo(table->rectForRowAtIndexPath(*currentIndexPath), nullptr);
+  const ui::Point offset = table->contentOffset();
+  const double y = std::max(0.0, row.maxY() - (windowHeight - totalKeybordHeight_) + offset.y);
+  table->setContentOffset(ui::Point(offset.x, y), true);
+}
+
+void PostPage::scrollViewWillBeginDragging(ui::ScrollView&) {
+  if (bar_ && !barHidden_ && bar_->isEditing()) bar_->endEditing(true);
 }
 
 void PostPage::viewWillAppear(bool animated) {
@@ -350,7 +382,9 @@ void PostPage::reloadFeedInfo() {
 
   if (!barHidden_) {
     auto bar = tweetCommentInputBarView();
-    bar->feedItem = feedItem;
+    // A comment from the bar raises the count of the post shown (the opener's record may hold
+    // only the post's id).
+    bar->feedItem = detail;
     bar->likeButton()->setSelected(detail->isDigg);
     bar->setDiggCount(static_cast<long>(detail->diggCount.longLongValue()));
   }
@@ -463,7 +497,7 @@ void PostPage::writeCommentCount(long long count) {
   count = std::max(0LL, count);
   if (feedDetailItem_) feedDetailItem_->commentCount = std::to_string(count);
   if (feedItem) feedItem->commentCount = std::to_string(count);
-  if (header_) header_->commentCountButton()->setTitle(std::to_string(count), ui::ControlState::Normal);
+  if (header_) header_->setCommentCount(std::to_string(count));
   tellDelegate([&](auto& d) { d.didReloadFeedItem(feedItem); });
 }
 
@@ -638,7 +672,13 @@ void PostPage::shareActionInContainerController(const ui::ViewControllerPtr& con
   if (detail->attachResourceItem && detail->attachResourceItem->imageItems &&
       !detail->attachResourceItem->imageItems->empty() && detail->attachResourceItem->imageItems->front()) {
     sheet->iconImageUrlString = detail->attachResourceItem->imageItems->front()->url.description();
-    if (auto browser = photoBrowserController()) sheet->imageToShare = browser->currentImage();
+    // The first picture as the header loaded it, or the one the picture browser shows.
+    if (auto bytes = net::ImageCache::shared()->dataFromDisk(*sheet->iconImageUrlString)) {
+      sheet->imageToShare = ui::Image::withData(*bytes);
+    }
+    if (auto browser = photoBrowserController()) {
+      if (auto shown = browser->currentImage()) sheet->imageToShare = shown;
+    }
   }
   if (!sheet->imageToShare) sheet->setScreenShootImageSourceView(view());
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();

@@ -53,7 +53,10 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
 
   std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> delegate;
   std::shared_ptr<TVQGameFeedItem> feedItem;
+  // The comment row last tapped for a reply: kept above the keyboard while it is answered.
   std::optional<ui::IndexPath> currentIndexPath;
+  // The keyboard's height and the bar's, from the last keyboard frame change.
+  double totalKeybordHeight() const { return totalKeybordHeight_; }
 
   std::shared_ptr<TVQGameFeedDetailItem> detailItem() const { return feedDetailItem_; }
   const std::shared_ptr<TVQGameTweetCommentInputBarView>& tweetCommentInputBarView();
@@ -95,11 +98,16 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   void navigationToChannelDetail();
   void didCommentSuccess(const base::Notification& notification);
   void didDigSuccess(const base::Notification& notification);
+  // The keyboard will change its frame: while the bar answers a comment on the system keyboard,
+  // the answered row scrolls to just above keyboard and bar.
+  void keyboardNotification(const base::Notification& notification);
 
   // Table.
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  // Dragging the comments puts the writer away.
+  void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
   // Comment rows.
   void didClickAvatarImageViewInCell(TVQGameTweetCommentTableViewCell& cell) override;
@@ -142,6 +150,7 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   std::shared_ptr<sdk::SpeechRecognizer> speechRecognizer_;
   std::shared_ptr<TVQGameSoundItem> recognisedSound_;
   std::string resultString_;
+  double totalKeybordHeight_ = 0;
   bool barHidden_ = false;  // serving a picture browser: the bar never shows
   bool liking_ = false;
   bool observing_ = false;

@@ -478,7 +478,9 @@ void TVQGameCommunityTableViewController::didSelectRowAtIndexPath(ui::TableView&
   table.deselectRowAtIndexPath(indexPath, true);
   auto post = postAt(indexPath.row);
   if (!post) return;
-  if (auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(post)) pushNewController(page);
+  auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(post);
+  page->delegate = std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
+  pushNewController(page);
 }
 
 void TVQGameCommunityTableViewController::didDeleteFeedItem(const FeedPtr& item) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/home/community_home_views.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
@@ -27,7 +28,8 @@ class TVQGameCommunityTableViewController : public TVQBasePullDownRefreshTableVi
                                             public CycleScrollViewDataSource,
                                             public CycleScrollViewDelegate,
                                             public TVQGameChannelTweetTableViewCellDelegate,
-                                            public TVQGameRecommentChannelViewDelegate {
+                                            public TVQGameRecommentChannelViewDelegate,
+                                            public TVQGameTweetDetailTableViewControllerDelegate {
  public:
   static constexpr long kPageSize = 20;
   static constexpr const char* kFeedCellIdentifier = "TVQGameChannelTweetTableViewCellIdentifier";
@@ -65,9 +67,10 @@ class TVQGameCommunityTableViewController : public TVQBasePullDownRefreshTableVi
   // The footer shown: null, or the login (type 1) or follow (type 0) footer.
   std::shared_ptr<TVQAlertFooter> alertFooter();
 
-  // Post detail callbacks.
-  void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
-  void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>&) {}
+  // Post detail callbacks (the home opens a post's page as its delegate): a deleted post leaves
+  // the list.
+  void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) override;
+  void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>&) override {}
 
   // ---- Table ---------------------------------------------------------------------------------
   long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(tweetDataSources_.size()); }

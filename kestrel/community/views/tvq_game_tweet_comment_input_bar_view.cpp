@@ -16,6 +16,7 @@
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/keyboard.h"
 #include "platform/ui/window/screen.h"
@@ -118,6 +119,8 @@ void VRAutoHeightTextViewInputView::showEmojiPanel() {
   keyboard_->selectPanelViewAtIndex(1);
 }
 
+void VRAutoHeightTextViewInputView::showImagePickerPanel() { imageButtonClicked(); }
+
 void VRAutoHeightTextViewInputView::imageButtonClicked() {
   keyboard_->selectPanelViewAtIndex(0);
   toolHome_->setHidden(true);
@@ -151,6 +154,13 @@ std::shared_ptr<TVQGameTweetCommentInputBarView> TVQGameTweetCommentInputBarView
   bar->textView()->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self));
   bar->textView()->setAutoHeightDelegate(std::static_pointer_cast<VRAutoHeightTextViewDelegate>(self));
   std::weak_ptr<TVQGameTweetCommentInputBarView> weak = self;
+  // A tap on the field opens the writer (the login gate first); the field's own tap would only
+  // bring up the keyboard.
+  bar->textViewTap_ = ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
+    if (auto s = weak.lock()) s->textViewDidTaped();
+  });
+  bar->textViewTap_->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self));
+  bar->textView()->addGestureRecognizer(bar->textViewTap_);
   bar->moreButton_ = barButton(std::nullopt, "tweetCommentInputView_more", "tweetCommentInputView_more_sel", [weak] {
     if (auto s = weak.lock()) s->moreButtonClicked();
   });
@@ -217,6 +227,7 @@ const std::shared_ptr<VRAutoHeightTextView>& TVQGameTweetCommentInputBarView::te
     textView_->layer()->setCornerRadius(5);
     textView_->setPlaceholder(std::string(kPrompt));
     textView_->setFont(ui::Font::system(15));
+    textView_->setReturnKeyType(ui::ReturnKeyType::Send);
   }
   return textView_;
 }
@@ -305,6 +316,12 @@ void TVQGameTweetCommentInputBarView::refreshPlaceholder() {
 }
 
 void TVQGameTweetCommentInputBarView::didChange(ui::TextView&) { refreshPlaceholder(); }
+
+bool TVQGameTweetCommentInputBarView::shouldChangeText(ui::TextView&, base::Range, const std::string& replacement) {
+  if (replacement != "\n") return true;
+  sendButtonClicked();
+  return false;
+}
 
 void TVQGameTweetCommentInputBarView::setIsEditing(bool editing) {
   editing_ = editing;

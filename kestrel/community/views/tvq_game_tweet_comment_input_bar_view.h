@@ -2,10 +2,11 @@
 // The comment bar at the bottom of a post page: collapsed, the post's like button and a field
 // "我要回复..."; tapped, a writer with more and emoticon buttons, a growing field, a send button
 // and a panel below (a tool home with the picture and voice buttons, the emoticon keyboard,
-// the picture picker and the voice recorder of the input panel). On send it hands the comment
-// to a composer that is never shown (TVQGameCommentComposer), which publishes it. The bar is cleared only once the
-// comment was handed over: a login screen or a refusal for rate ("评论过快") keeps what was
-// typed, picked and recorded. Main thread only.
+// the picture picker and the voice recorder of the input panel). A tap on the field opens the
+// writer; the send button or the return key sends. On send it hands the comment to a composer
+// that is never shown (TVQGameCommentComposer), which publishes it. The bar is cleared only
+// once the comment was handed over: a login screen or a refusal for rate ("评论过快") keeps what
+// was typed, picked and recorded. Main thread only.
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 #include "kestrel/uikit/text/vr_auto_height_text_view.h"
+#include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/views/view.h"
 
 class TVQGameFeedItem;
@@ -23,6 +25,7 @@ struct Notification;
 namespace ui {
 class Button;
 class ParticleBurstButton;
+class TapGestureRecognizer;
 class ViewController;
 }  // namespace ui
 
@@ -43,6 +46,8 @@ class VRAutoHeightTextViewInputView : public ui::View, public BHKeyBoardDelegate
                                                 const std::shared_ptr<BHRecorderPanelDelegate>& voice);
   void showToolHome();
   void showEmojiPanel();
+  // The picture picker, as the tool home's picture button shows it.
+  void showImagePickerPanel();
   void imageButtonClicked();
   void voiceButtonClicked();
   // A picture, a recorder file or recorded audio data is held.
@@ -63,7 +68,8 @@ class TVQGameTweetCommentInputBarView : public ui::View,
                                         public VRAutoHeightTextViewDelegate,
                                         public ui::TextViewDelegate,
                                         public BHImageSelectViewDelegate,
-                                        public BHRecorderPanelDelegate {
+                                        public BHRecorderPanelDelegate,
+                                        public ui::GestureRecognizerDelegate {
  public:
   static constexpr double kHeight = 50;
   static constexpr const char* kPrompt = "我要回复...";
@@ -80,6 +86,8 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   bool shouldShowWhenCurrentControllerAppear = false;
 
   const std::shared_ptr<VRAutoHeightTextView>& textView();
+  // The field's tap, which opens the writer (textViewDidTaped).
+  const std::shared_ptr<ui::TapGestureRecognizer>& textViewTap() const { return textViewTap_; }
   const std::shared_ptr<ui::ParticleBurstButton>& likeButton();
   const std::shared_ptr<ui::Button>& moreButton();
   const std::shared_ptr<ui::Button>& emojiButton();
@@ -126,6 +134,10 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   void autoHeightTextViewDidChangeHeight(double height) override;
   void didChange(ui::TextView&) override;
   void didEndEditing(ui::TextView&) override;
+  // A typed line break sends instead of joining the text.
+  bool shouldChangeText(ui::TextView&, base::Range range, const std::string& replacement) override;
+  // The field's tap recognises together with the field's own gestures.
+  bool shouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override { return true; }
   // BHImageSelectViewDelegate, BHRecorderPanelDelegate
   void didSelectedImageCountChanged(long count) override;
   void didRecordAudioData(bool recorded) override;
@@ -142,6 +154,7 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   void closeWriter();
 
   std::shared_ptr<VRAutoHeightTextView> textView_;
+  std::shared_ptr<ui::TapGestureRecognizer> textViewTap_;
   std::shared_ptr<ui::ParticleBurstButton> likeButton_;
   std::shared_ptr<ui::Button> moreButton_, emojiButton_, sendButton_;
   std::shared_ptr<ui::View> topLine_;

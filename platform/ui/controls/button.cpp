@@ -153,8 +153,11 @@ void Button::placeContent(Rect& title, Rect& image) const {
   Rect content = bounds().inset(contentInsets_);
   if (content.isNull()) content = Rect(bounds().center(), Size());
   Size ts = titleSize(), is = imageSize();
-  // The title gets what the image leaves.
-  ts.width = std::max(0.0, std::min(ts.width, content.width() - is.width - titleInsets_.horizontal()));
+  // The title gets what the image and its insets leave; a wider text keeps its width (up to what
+  // the image leaves) and is moved and cut below, once the image has its place.
+  const double natural = ts.width;
+  const bool crowded = natural > content.width() - is.width - titleInsets_.horizontal();
+  ts.width = std::max(0.0, std::min(natural, content.width() - is.width - (crowded ? 0.0 : titleInsets_.horizontal())));
   double total = is.width + ts.width;
   double imageX, titleX;
   switch (contentHorizontalAlignment()) {
@@ -184,6 +187,13 @@ void Button::placeContent(Rect& title, Rect& image) const {
     }
   };
   image = Rect(imageX, y(is.height, imageInsets_), is.width, is.height);
+  if (crowded) {
+    // Toward the left as far as the image (or the left inset), cut only at the right inset.
+    const double right = content.maxX() - titleInsets_.right;
+    const double left = std::max(content.minX() + titleInsets_.left, is.width > 0 ? image.maxX() : content.minX());
+    titleX = std::max(left, std::min(titleX, right - ts.width));
+    ts.width = std::max(0.0, std::min(ts.width, right - titleX));
+  }
   title = Rect(titleX, y(ts.height, titleInsets_), ts.width, ts.height);
 }
 

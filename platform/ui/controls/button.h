@@ -7,8 +7,11 @@
 //
 // The image and the title sit side by side, centred in the bounds less the content insets
 // (or aligned by the content alignments); the title and image insets then move each within
-// that space. sizeThatFits is the image and title sizes plus the content insets (the title
-// and image insets do not count). The touch area can be enlarged beyond the bounds.
+// that space. The title is as wide as its text whenever its text changes: insets that leave it
+// too little room move it toward the image, and it is cut only where it would leave that space
+// (less its right inset) or cover the image. sizeThatFits is the image and title sizes plus the
+// content insets (the title and image insets do not count). The touch area can be enlarged
+// beyond the bounds.
 #include <map>
 #include <optional>
 #include <string>

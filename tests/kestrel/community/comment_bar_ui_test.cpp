@@ -10,6 +10,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/text/freetype_font_backend.h"
 #include "platform/ui/window/keyboard.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -48,8 +50,9 @@ class CommentBarTest : public test::UIKitTest {
 TEST_F(CommentBarTest, TheBarRidesOnTheKeyboardAndOnThePanelThatTakesItsPlace) {
   EXPECT_DOUBLE_EQ(onScreen().maxY(), kBarScreen);
 
-  bar->textViewDidTaped();
+  ASSERT_TRUE(ui::input::tap(bar->textView()));
   settle();
+  ASSERT_TRUE(bar->isEditing());
   ASSERT_TRUE(bar->textView()->isFirstResponder());
   EXPECT_DOUBLE_EQ(onScreen().maxY(), kBarScreen - ui::Keyboard::kSystemKeyboardHeight);
   EXPECT_DOUBLE_EQ(onScreen().width(), 375);
@@ -65,7 +68,7 @@ TEST_F(CommentBarTest, TheBarRidesOnTheKeyboardAndOnThePanelThatTakesItsPlace) {
   EXPECT_DOUBLE_EQ(onScreen().maxY(), panel.minY());
 
   // A tap on the field brings the system keyboard back over the panel.
-  bar->textViewDidTaped();
+  ASSERT_TRUE(ui::input::tap(bar->textView()));
   settle();
   EXPECT_FALSE(bar->textView()->inputView());
   EXPECT_DOUBLE_EQ(onScreen().maxY(), kBarScreen - ui::Keyboard::kSystemKeyboardHeight);
@@ -94,8 +97,8 @@ TEST_F(CommentBarTest, AKeyboardReportedBelowTheScreenLeavesTheBarOnTheScreen) {
 }
 
 TEST_F(CommentBarTest, AnUnsentCommentStaysAsADraftUntilTheBarIsTappedAgain) {
-  bar->textViewDidTaped();
-  bar->textView()->setText("还没写完");
+  ASSERT_TRUE(ui::input::tap(bar->textView()));
+  ASSERT_TRUE(ui::input::typeText("还没写完"));
   bar->endEditing(true);
   settle();
   EXPECT_FALSE(bar->isEditing());
@@ -116,16 +119,23 @@ TEST_F(CommentBarTest, AnUnsentCommentStaysAsADraftUntilTheBarIsTappedAgain) {
   EXPECT_TRUE(bar->shouldAdjustTableView());
 }
 
-TEST_F(CommentBarTest, TheLikeButtonWidensWithItsCount) {
+// The count shows whole (in the real glyphs too, where a digit is wider than the room the
+// insets leave).
+TEST_F(CommentBarTest, TheLikeButtonWidensWithItsCountAndShowsItWhole) {
+  if (auto real = ui::FreeTypeFontBackend::create()) ui::setFontBackend(real);
   struct Case {
     long count;
     std::string title;
     double width;
   };
-  for (const Case& c : {Case{0, "0", 60}, Case{99, "99", 70}, Case{100, "99+", 80}, Case{12345, "99+", 80}}) {
+  for (const Case& c : {Case{0, "0", 60}, Case{7, "7", 60}, Case{99, "99", 70}, Case{100, "99+", 80}, Case{12345, "99+", 80}}) {
     bar->setDiggCount(c.count);
-    EXPECT_EQ(bar->likeButton()->title(ui::ControlState::Normal), c.title) << c.count;
-    EXPECT_DOUBLE_EQ(bar->likeButton()->frame().width(), c.width) << c.count;
+    bar->layoutIfNeeded();
+    auto like = bar->likeButton();
+    EXPECT_EQ(like->title(ui::ControlState::Normal), c.title) << c.count;
+    EXPECT_DOUBLE_EQ(like->frame().width(), c.width) << c.count;
+    EXPECT_GE(like->titleLabel()->frame().width(), like->titleLabel()->sizeThatFits(ui::Size()).width) << c.count;
+    EXPECT_LE(like->titleLabel()->frame().maxX(), like->bounds().width()) << c.count;
   }
 }
 

@@ -41,15 +41,6 @@ class CommunityHomeTest : public test::CommunityScreensTest {
     }
     return rows;
   }
-  // Taps away the guides a first launch lays over the tab (a half-black mask over the window).
-  void tapAwayGuides() {
-    for (int i = 0; i < 5 && !window->subviews().empty(); ++i) {
-      auto top = window->subviews().back();
-      if (top->frame() != window->bounds() || top->backgroundColor() != ui::Color(0, 0, 0, 0.5)) return;
-      ui::input::tapAt(ui::Point(20, 20));
-      settle();
-    }
-  }
   void loadMore(const std::shared_ptr<Home>& home, size_t expected) {
     home->loadMoreControl()->startLoadMoreRefreshing();
     ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == expected; }));

@@ -14,6 +14,7 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/net/network_activity.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/context.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
@@ -76,6 +77,16 @@ class CommunityScreensTest : public UIKitTest {
       if (!text.empty()) return text;
     }
     return "";
+  }
+  // Taps away the guides a first launch lays over the community's pages (a half-black mask over
+  // the window).
+  void tapAwayGuides() {
+    for (int i = 0; i < 5 && !window->subviews().empty(); ++i) {
+      auto top = window->subviews().back();
+      if (top->frame() != window->bounds() || top->backgroundColor() != ui::Color(0, 0, 0, 0.5)) return;
+      ui::input::tapAt(ui::Point(20, 20));
+      settle();
+    }
   }
   // The first value of the first row the services' store answers to sql, or -1.
   long long number(const std::string& sql) {

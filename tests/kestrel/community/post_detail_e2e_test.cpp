@@ -12,12 +12,15 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "platform/net/image_cache.h"
 #include "platform/net/network_activity.h"
 #include "platform/sdk/share.h"
 #include "platform/ui/image/bitmap.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -286,6 +289,27 @@ TEST_F(PostDetailTest, TheShareSheetSharesThePostAndAnswersEachCode) {
     if (c.stays) sheet->cancelButtonClicked();
     settle(1.0);
   }
+}
+
+// Post 5 has a picture: the sheet, opened by the page's "more" button, shares that picture as
+// the header loaded it, not a snapshot of the page.
+TEST_F(PostDetailTest, APostWithPicturesSharesItsFirstPicture) {
+  logIn("player2", "seed-token-player2");
+  open("5");
+  ASSERT_TRUE(page->detailItem()->attachResourceItem);
+  const std::string url = page->detailItem()->attachResourceItem->imageItems->front()->url.description();
+  ASSERT_TRUE(runUntil([&] { return net::ImageCache::shared()->diskImageExists(url); }));
+  auto stored = ui::Image::withData(*net::ImageCache::shared()->dataFromDisk(url));
+  ASSERT_TRUE(stored);
+
+  ASSERT_TRUE(ui::input::tap(page->navigationItem()->rightBarButtonItem()->view()));
+  settle(0.5);
+  auto sheet = page->shareViewController();
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->iconImageUrlString, url);
+  ASSERT_TRUE(sheet->imageToShare);
+  EXPECT_EQ(sheet->imageToShare->size(), stored->size());
+  EXPECT_NE(sheet->imageToShare->size(), page->view()->bounds().size);
 }
 
 TEST_F(PostDetailTest, OnlyTheAuthorIsOfferedDeleteInTheSheetAndLargePicturesShrink) {

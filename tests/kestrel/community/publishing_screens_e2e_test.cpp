@@ -164,18 +164,20 @@ TEST_F(PublishingScreensTest, ACommentRefusedForRateStaysInTheBar) {
   bar->feedItem = std::make_shared<TVQGameFeedItem>();
   bar->feedItem->feedID = "1";
   bar->feedItem->commentCount = "4";
+  bar->setInitialTopValue(host->view()->bounds().height() - TVQGameTweetCommentInputBarView::kHeight);
   host->view()->addSubview(bar);
-  bar->textViewDidTaped();
-  bar->textView()->setText("太快了吗");
+  runUntilIdle();
+  ASSERT_TRUE(ui::input::tap(bar->textView()));
+  ASSERT_TRUE(ui::input::typeText("太快了吗"));
   base::UserDefaults::standard()->setDouble(TVQGamePostTweetViewController::kPostTimeKey, base::Clock::now() - 2);
 
-  bar->sendButtonClicked();
+  ASSERT_TRUE(ui::input::tap(bar->sendButton()));
   runUntilIdle();
   EXPECT_EQ(bar->textView()->text(), "太快了吗");
   EXPECT_FALSE(bar->lastComposer());
 
   advance(4);
-  bar->sendButtonClicked();
+  ASSERT_TRUE(ui::input::tap(bar->sendButton()));
   EXPECT_TRUE(bar->lastComposer());
   EXPECT_EQ(bar->textView()->text(), "");
   EXPECT_FALSE(bar->hasInputView());

@@ -275,12 +275,10 @@ TEST_F(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
               "post comment bar writing", 0, crawl::seedPostPage, crawl::seedPostShown,
               [](auto& page, DeadControlsTest&) {
                 auto bar = page.tweetCommentInputBarView();
-                if (!bar) return false;
-                bar->textViewDidTaped();
-                bar->textView()->setText("同去同去，周六晚上八点");
-                bar->didChange(*bar->textView());
+                if (!bar || !ui::input::tap(bar->textView())) return false;
+                ui::input::typeText("同去同去，周六晚上八点");
                 crawl::letTimePass(0.6);
-                return true;
+                return bar->isEditing();
               }),
       },
       {});

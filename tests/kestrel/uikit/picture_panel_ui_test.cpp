@@ -24,6 +24,7 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/list_view_controllers.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"

@@ -82,6 +82,26 @@ TEST_F(ControlsTest, ButtonPlacesImageAndTitleAndSizesToContent) {
   EXPECT_EQ(button->sizeThatFits(Size()), Size(38, 19));  // title insets do not count
 }
 
+// A title whose text changes is as wide as its text: insets that leave it less room move it
+// but do not cut it while it fits beside the image; a title too wide for the button is cut at
+// the right inset and never covers the image.
+TEST_F(ControlsTest, AButtonTitleKeepsItsTextWhereTheInsetsLeaveTooLittleRoom) {
+  auto button = Button::make(ButtonType::Custom, Rect(0, 0, 60, 30));
+  button->titleLabel()->setFont(Font::system(15));  // 7.5 a digit, the width rounded up
+  button->setImage(Image::withColor(Color::red(), Size(22, 22)), CS::Normal);
+  button->setTitleEdgeInsets(EdgeInsets(0, 20, 0, 10));
+  struct Case {
+    const char* title;
+    Rect shown;
+  } cases[] = {{"5", Rect(42, 5.5, 8, 19)}, {"55", Rect(35, 5.5, 15, 19)}, {"55555", Rect(22, 5.5, 28, 19)}};
+  for (const auto& c : cases) {
+    button->setTitle(c.title, CS::Normal);
+    button->layoutIfNeeded();
+    EXPECT_EQ(button->titleLabel()->frame(), c.shown) << c.title;
+    EXPECT_GE(button->titleLabel()->frame().minX(), button->imageView()->frame().maxX()) << c.title;
+  }
+}
+
 struct Recorder {
   std::vector<unsigned> events;
   void record(unsigned e) { events.push_back(e); }

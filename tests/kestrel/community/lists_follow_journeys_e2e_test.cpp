@@ -1,0 +1,177 @@
+// Lists that follow what the player does on another page, against kestrel-services, by taps
+// on the screen: a post deleted on its page leaves the community home and the channel it was
+// opened from; following and unfollowing in one's own followings list moves the "关注" count
+// of one's profile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_fans_list_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/store.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+using nlohmann::json;
+using PostPage = TVQGameTweetDetailTableViewController;
+using ChannelPage = community::TVQGameChannelDetailTableViewController;
+
+class ListsFollowJourneysTest : public test::CommunityScreensTest {
+ protected:
+  // Opens the post of a list's row by a tap on the row (beside its counts) and waits for it.
+  std::shared_ptr<PostPage> openRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& place) {
+    table->scrollToRowAtIndexPath(place, ui::TableViewScrollPosition::Middle, false);
+    settle();
+    auto row = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(table->cellForRowAtIndexPath(place));
+    if (!row) return nullptr;
+    auto bar = row->tweetOperationView();
+    ui::input::tapAt(ui::input::screenPoint(*bar, ui::Point(bar->bounds().width() / 2, bar->bounds().height() / 2)));
+    settle();
+    auto page = std::dynamic_pointer_cast<PostPage>(navigation->topViewController());
+    if (page) {
+      EXPECT_TRUE(pump([&] { return page->detailItem() != nullptr; }));
+    }
+    settle();
+    return page;
+  }
+  // Deletes the post from its page as its author does: the page's "more" button, "删除" in the
+  // share sheet, "确定" in the alert.
+  void deleteFromItsPage(const std::shared_ptr<PostPage>& page) {
+    ASSERT_TRUE(ui::input::tap(page->navigationItem()->rightBarButtonItem()->view()));
+    settle(1.0);
+    auto sheet = page->shareViewController();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->buttonNamed("delete"));
+    ASSERT_TRUE(ui::input::tap(sheet->buttonNamed("delete")));
+    settle();
+    auto panels = ui::AlertPanel::visiblePanels();
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels.back()->message(), "确定要删除吗？");
+    ASSERT_EQ(panels.back()->buttonTitleAtIndex(1), "确定");
+    ASSERT_TRUE(ui::input::tap(panels.back()->buttons()[1]));
+    ASSERT_TRUE(pump([&] { return navigation->topViewController() != page; }));
+    settle();
+  }
+  bool deletedOnServer(const std::string& feedID) {
+    return number("SELECT is_del FROM community_feeds WHERE feed_id = " + feedID) == 1;
+  }
+  static bool lists(const std::vector<std::shared_ptr<TVQGameFeedItem>>& posts, const std::string& feedID) {
+    return std::any_of(posts.begin(), posts.end(), [&](const auto& post) { return post->feedID.description() == feedID; });
+  }
+  // The back button the community's pages put on the left of their bar.
+  void tapBack(const ui::ViewControllerPtr& page) {
+    const auto& items = page->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    ASSERT_TRUE(ui::input::tap(items.back()->view()));
+    settle();
+  }
+
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheHome) {
+  logIn();
+  auto home = std::make_shared<TVQGameCommunityTableViewController>();
+  navigation = showInNavigation(home);
+  ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+  tapAwayGuides();
+  // The third post of the home is the player's own.
+  const std::string feedID = home->tweetDataSources()[2]->feedID.description();
+  services->context().store().run("UPDATE community_feeds SET uid = 1001 WHERE feed_id = ?", json::array({feedID}));
+
+  auto page = openRow(home->tableView(), ui::IndexPath(0, 2));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->feedItem, home->tweetDataSources()[2]);
+  deleteFromItsPage(page);
+  EXPECT_EQ(navigation->topViewController(), home);
+  EXPECT_TRUE(deletedOnServer(feedID));
+  EXPECT_FALSE(lists(home->tweetDataSources(), feedID));
+  EXPECT_EQ(home->tableView()->numberOfRowsInSection(0), 19);
+}
+
+TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheChannel) {
+  logIn();
+  auto& store = services->context().store();
+  store.run("INSERT INTO community_feeds (channel_id, uid, feed_content, publish_time) VALUES (1, 1001, '删掉我', '1')",
+            json::array());
+  const std::string feedID = std::to_string(number("SELECT MAX(feed_id) FROM community_feeds"));
+  auto channel = std::make_shared<TVQGameChannelItem>();
+  channel->channelID = ModelValue("1");
+  auto page = std::dynamic_pointer_cast<ChannelPage>(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  ASSERT_TRUE(page);
+  navigation = showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return !page->normalDataSource().empty(); }));
+  tapAwayGuides();
+  ASSERT_EQ(page->dataSource().front()->feedID.description(), feedID);  // the newest post comes first
+  const long rows = page->tableView()->numberOfRowsInSection(0);
+
+  auto post = openRow(page->tableView(), ui::IndexPath(0, 2));  // after the announcements and the pinned posts
+  ASSERT_TRUE(post);
+  deleteFromItsPage(post);
+  EXPECT_EQ(navigation->topViewController(), page);
+  EXPECT_TRUE(deletedOnServer(feedID));
+  EXPECT_FALSE(lists(page->dataSource(), feedID));
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
+}
+
+// Player1 follows two players. Unfollowing one in the followings list, and unfollowing and
+// following again another, leaves the profile's "关注" count one lower.
+TEST_F(ListsFollowJourneysTest, FollowingAndUnfollowingInOnesFollowingsListMovesTheProfilesCount) {
+  logIn();
+  const auto follows = [&] { return number("SELECT COUNT(*) FROM community_follows WHERE uid = 1001"); };
+  const long long before = follows();
+  auto profile = TVQGameChannelUserProfileViewController::initWithUidString("1001");
+  navigation = showInNavigation(profile);
+  ASSERT_TRUE(pump([&] { return profile->userInfoModel() != nullptr; }));
+  waitForRequests();
+  auto count = [&] { return profile->header()->followButton()->countLabel()->text(); };
+  ASSERT_EQ(count(), std::to_string(before));
+
+  // Taps the follow button of the first row of the followings list, opened from the count, and
+  // waits for the server's answer.
+  auto openFollowings = [&] {
+    EXPECT_TRUE(ui::input::tap(profile->header()->followButton()));
+    settle();
+    auto list = std::dynamic_pointer_cast<TVQFansListController>(navigation->topViewController());
+    EXPECT_TRUE(list);
+    if (list) {
+      EXPECT_TRUE(pump([&] { return !list->datas().empty(); }));
+    }
+    settle();
+    return list;
+  };
+  auto tapFollow = [&](const std::shared_ptr<TVQFansListController>& list, long long expected, const char* notice) {
+    auto row = std::dynamic_pointer_cast<TVQFansListControllerCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(ui::input::tap(row->likeButton()));
+    ASSERT_TRUE(pump([&] { return follows() == expected && windowHUDText() == notice; }));
+    settle(2.5);  // the notice goes
+  };
+
+  auto list = openFollowings();
+  ASSERT_TRUE(list);
+  tapFollow(list, before - 1, "取消关注");
+  tapBack(list);
+  EXPECT_EQ(navigation->topViewController(), profile);
+  EXPECT_EQ(count(), std::to_string(before - 1));
+
+  list = openFollowings();
+  ASSERT_TRUE(list);
+  tapFollow(list, before - 2, "取消关注");
+  tapFollow(list, before - 1, "关注成功");
+  tapBack(list);
+  EXPECT_EQ(count(), std::to_string(before - 1));
+}
+
+}  // namespace
