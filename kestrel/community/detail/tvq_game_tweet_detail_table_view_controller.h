@@ -5,11 +5,13 @@
 // deletes their own comments, answers the post or a comment, and opens profiles, the channel,
 // the pictures and the links of the text; the post's voice clip, once played and cached, is
 // turned into text by the speech recogniser and shown in the clip's bubble. A place that knows
-// only a post's id opens the page
-// with a record that has only `feedID`. A list that opened the page may listen as its delegate
-// (TVQGameTweetDetailTableViewControllerDelegate); other subsystems open it by class name
-// through makePostPage (kestrel/uikit/navigation/route_targets.h).
-// Main thread.
+// only a post's id opens the page with a record that has only `feedID`. A list that opened the
+// page may listen as its delegate (TVQGameTweetDetailTableViewControllerDelegate); other
+// subsystems open it by class name through makePostPage (kestrel/uikit/navigation/route_targets.h).
+// The page is written in three files: loading, likes, comments and links here
+// (tvq_game_tweet_detail_table_view_controller.cpp), the share sheet with bookmarking,
+// reporting and deleting (tvq_game_tweet_detail_sharing.cpp), and the clip's speech-to-text
+// (tvq_game_tweet_detail_speech.cpp). Main thread.
 #include <any>
 #include <memory>
 #include <optional>
@@ -133,7 +135,9 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
 
  private:
   template <class F>
-  void tellDelegate(F&& call);
+  void tellDelegate(F&& call) {
+    if (auto target = delegate.lock()) call(*target);
+  }
   void startObserving();
   void endRefreshing(long long page, long long total, bool succeeded);
   void openProfile(const std::string& uid);
