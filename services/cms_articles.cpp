@@ -1,6 +1,7 @@
 // The article pages of the content-management host. A page is looked up by its own address
 // among the seeded articles (news lists and game articles) and drawn from the article's
-// title, time, source and summary, every text escaped; an unknown address is 404.
+// title, time, source and summary, every text escaped; an unknown address is 404. Pages are
+// made for the phone's width: a viewport of the device's width, pictures no wider than the page.
 #include "services/cms_articles.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,13 @@ Reply cmsArticlePage(Context& context, const std::string& path) {
     resolveMediaPictures(context, entry, {"litPic"});
     std::string title = htmlEscaped(cmsArticleText(entry, "title"));
     std::string from = htmlEscaped(cmsArticleText(entry, "from"));
-    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>";
+    // Read on a phone: laid out at the device's width, the (1280-pixel) pictures fitted to it.
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<style>body{margin:12px;font-size:16px;line-height:1.6}h1{font-size:20px}img{max-width:100%;height:auto}"
+        "</style><title>" +
+        title + "</title></head><body>";
     html += "<h1>" + title + "</h1><p class=\"meta\">" + htmlEscaped(cmsArticleText(entry, "createTime"));
     if (!from.empty()) html += " 来源：" + from;
     html += "</p>";

@@ -125,6 +125,25 @@ void TVQGameUserAccountManager::updateCurrentUser(const UserPtr& user) {
   saveUsers();
 }
 
+bool TVQGameUserAccountManager::isCurrentAccount(const std::string& account) const {
+  std::lock_guard lock(mutex_);
+  return !account.empty() && currentUser_ && !currentUser_->account.isNil() &&
+         currentUser_->account.description() == account;
+}
+
+bool TVQGameUserAccountManager::applyProfileOfAccount(const std::string& account, const User& profile) {
+  std::lock_guard lock(mutex_);
+  if (!isCurrentAccount(account)) return false;
+  auto fresh = std::make_shared<User>(*currentUser_);
+  fresh->uname = profile.uname;
+  fresh->sex = profile.sex;
+  fresh->birth = profile.birth;
+  fresh->avatar = profile.avatar;
+  fresh->avatar_middle = profile.avatar_middle;
+  updateCurrentUser(fresh);
+  return true;
+}
+
 void TVQGameUserAccountManager::switchCurrentUser(const UserPtr& user, const std::function<void(bool)>& block) {
   bool switched = false;
   {

@@ -40,6 +40,13 @@ class TVQGameUserAccountManager : public std::enable_shared_from_this<TVQGameUse
   void addUsetItem(const UserPtr& user);
   // Replaces the current account's entry with a fresh model of it and makes it current.
   void updateCurrentUser(const UserPtr& user);
+  // A profile reply to a request made for `account`: its nickname, gender, birthday and
+  // avatars go into a fresh model of the current user, which updateCurrentUser stores, only
+  // while that account is still current. After a switch or a logout the reply is late and
+  // changes nothing: the result is false, and no account is touched.
+  bool applyProfileOfAccount(const std::string& account, const User& profile);
+  // Whether `account` names the current user.
+  bool isCurrentAccount(const std::string& account) const;
   // Makes another listed account current, in memory only (the store keeps the account
   // current before the switch until updateCurrentUser); the block gets whether the account
   // is listed.

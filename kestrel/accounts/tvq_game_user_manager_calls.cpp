@@ -192,7 +192,7 @@ void TVQGameUserManager::requestBindAccountList(ListBlock block) {
 
 void TVQGameUserManager::getUserInfoWithAccount(const std::string& account, UserBlock block) {
   sendGET("/api/get_detail_info", initialzerParametersWtihAccountShouldNeedUUIDShouldNeedToken(account, true, true),
-          "get_detail_info", [block](const nlohmann::json* reply) {
+          "get_detail_info", [block, account](const nlohmann::json* reply) {
             auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::DetailInfo);
             std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user;
             if (outcome.status == kAccountStatusSuccess) {
@@ -201,7 +201,9 @@ void TVQGameUserManager::getUserInfoWithAccount(const std::string& account, User
                 user = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
                     *data, "TVQGameChannelUserProfileChannelUserInfoModel");
               }
-              if (user) TVQGameUserAccountManager::sharedUserAccountManager()->updateCurrentUser(user);
+              // The detail of `account` refreshes only that account, while it is current.
+              auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+              if (user && accounts->isCurrentAccount(account)) accounts->updateCurrentUser(user);
             }
             if (block) block(user, outcome.status, outcome.message);
           });

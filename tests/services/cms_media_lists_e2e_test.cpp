@@ -81,6 +81,9 @@ TEST_F(KestrelServicesTest, AnArticlesPageShowsItsEntryAndHostilePathsAreRefused
   EXPECT_EQ(page.status, 200);
   EXPECT_NE(page.header("content-type").find("text/html"), std::string::npos);
   EXPECT_NE(page.body.find("<h1>霜庭旧梦资料片「寒川」今日上线</h1>"), std::string::npos);
+  // Made for a phone: the device's width, pictures no wider than the page.
+  EXPECT_NE(page.body.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), std::string::npos);
+  EXPECT_NE(page.body.find("img{max-width:100%;height:auto}"), std::string::npos);
   EXPECT_EQ(get("cms", "game/rk7/20053.html").status, 200);
   for (const char* path : {"news/99999.html", "news/..%2F..%2Fetc%2Fpasswd", "news/%3Cscript%3E.html", "news/"}) {
     SCOPED_TRACE(path);

@@ -116,14 +116,14 @@ void likeOrDelete(const char* act, json parameters, Manager::Completion completi
   postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(11, 12), std::move(completion));
 }
 
-// The login expired: forget the account, the device id and every login token.
-void handleTokenFailure(const std::string& url) {
+// The login of `account` expired: it is unbound and, while it is still the current account,
+// the player is logged out. A reply that comes after a switch to another account leaves that
+// account logged in.
+void handleTokenFailure(const std::string& url, const std::string& account) {
   auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
   auto users = TVQGameUserManager::shareUserManager();
-  if (auto current = accounts->currentUser(); current && !current->account.isNil()) {
-    users->unBindAccount(current->account.description(), nullptr);
-  }
-  if (accounts->isLogin()) {
+  if (!account.empty()) users->unBindAccount(account, nullptr);
+  if (accounts->isLogin() && accounts->isCurrentAccount(account)) {
     users->reloadUUID();
     accounts->logout();
   }
@@ -234,9 +234,9 @@ void TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(const std::st
   }
   sign(parameters, kUserInfoAct, Sign::Plain);
   std::string path = std::string(kIndexPath) + kUserInfoAct;
-  auto prepare = [clearAccounted, path](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  auto prepare = [clearAccounted, path, account](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
     if (clearAccounted && result && result->errorcode.longLongValue() == kTokenExpired) {
-      handleTokenFailure(TVQGameCommunityAPI::manager()->resolve(path).value_or(path));
+      handleTokenFailure(TVQGameCommunityAPI::manager()->resolve(path).value_or(path), account);
     }
   };
   postSingle(path, parameters, prepare, std::move(requestCompletion));

@@ -51,9 +51,9 @@ class TVQGameCommunityDataSourceManager {
 
   // Posts "user_info" with the login token stored for `account` as "_token", signed. The
   // caller reads the user under "data" of the raw reply. With `clearAccounted`, a reply
-  // saying the login expired (-90001) unbinds the current account and, while somebody is
-  // logged in, renews the device uuid and logs every account out; then
-  // "com.tvqgame.tokenFaild" is posted.
+  // saying the login expired (-90001) unbinds `account` and, while it is still the current
+  // account, renews the device uuid and logs every account out; then "com.tvqgame.tokenFaild"
+  // is posted. A late reply for an account the player switched from leaves the new one alone.
   static void requestUserInfoWithAccount(const std::string& account, Completion requestCompletion,
                                          bool clearAccounted);
   // The same for the current user's account, with clearing.

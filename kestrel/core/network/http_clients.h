@@ -55,11 +55,20 @@ class DunMarshAccountAPI : public BaseHttpClient {
   static std::shared_ptr<DunMarshAccountAPI> manager();
 };
 
-// The content-management client: requests time out after 10 seconds.
+// The content-management client: requests time out after 10 seconds. Its replies reach the
+// caller with every address they carry made whole against the content server: a relative one
+// ("/media/video-1.mp4", "news/1.html") is resolved against the client's base address; a whole
+// address, or one of another scheme, stays as it came.
 class TVQGameCMSAPI : public BaseHttpClient {
  public:
   using BaseHttpClient::BaseHttpClient;
   static std::shared_ptr<TVQGameCMSAPI> manager();
+
+  // The addresses are the text values, at any depth, of the keys that name addresses in the
+  // content server's replies ("url", "litPic", "thumb", "gameIcon", ...), but for a game's tabs
+  // ("gameTab"), whose "url" is read by the tab's kind.
+  std::shared_ptr<net::HTTPOperation> GET(const std::string& path, const nlohmann::json& parameters, Success success,
+                                          Failure failure);
 };
 
 // The gift-card and zone client.

@@ -278,6 +278,5 @@ void TVQGameNewMorvaneViewController::didSelectedOperationButton(long operationT
       [weak](const std::string& message) {
         auto page = weak.lock();
         if (page && !message.empty()) UIViewControllerAdditions::showHUD(*page, message, true);
-      },
-      true);
+      });
 }

@@ -65,9 +65,17 @@ TVQDanmakuManager::~TVQDanmakuManager() {
   if (danmakuSocket_) danmakuSocket_->close();
 }
 
-std::shared_ptr<TVQDanmakuManager> TVQDanmakuManager::sharedManager() {
+namespace {
+
+base::SingletonSlot<TVQDanmakuManager>& danmakuManagerSlot() {
   static base::SingletonSlot<TVQDanmakuManager> slot;
-  return slot.get([] {
+  return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<TVQDanmakuManager> TVQDanmakuManager::sharedManager() {
+  return danmakuManagerSlot().get([] {
     std::string base = base::Config::serviceAddress("danmaku");
     if (!base.empty() && base.back() != '/') base += '/';
     auto client = std::make_shared<TVQDanmakuManager>(base);
@@ -145,6 +153,11 @@ void TVQDanmakuManager::closeSocket() {
   danmakuSocket_.reset();
   receiveBlock_ = nullptr;
   socketFailedBlock_ = nullptr;
+}
+
+void TVQDanmakuManager::closeSocketIfCurrent(const std::shared_ptr<net::WebSocket>& channel) {
+  auto manager = danmakuManagerSlot().peek();
+  if (manager && channel && manager->danmakuSocket_ == channel) manager->closeSocket();
 }
 
 void TVQDanmakuManager::receiveMessage(const std::string& message, bool binary) {

@@ -44,6 +44,9 @@ class TVQDanmakuManager : public BaseHttpClient {
   void setupDanmakuSessionWithSourceId(const std::string& sourceId, ReceiveBlock receiveNewContentBlock);
   // Closes the channel and drops both handlers.
   void closeSocket();
+  // closeSocket, when `channel` is still the open one (a later opening for another screen stays
+  // open); nothing when the client was never made.
+  static void closeSocketIfCurrent(const std::shared_ptr<net::WebSocket>& channel);
   void setSocketFailedBlock(SocketFailedBlock block) { socketFailedBlock_ = std::move(block); }
   const SocketFailedBlock& socketFailedBlock() const { return socketFailedBlock_; }
   const std::shared_ptr<net::WebSocket>& danmakuSocket() const { return danmakuSocket_; }

@@ -10,6 +10,7 @@
 #include "kestrel/core/models/content_models.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/json.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/store/object_cache.h"
 
@@ -149,27 +150,73 @@ void TVQGameVideoListStore::deleteDiskCacheDataSourceCompletion(DataSourceComple
   });
 }
 
-void TVQGameChannelDataSource::bookmarkVideoFromPlayer(const std::shared_ptr<TVQGameVideoItem>& video, bool selected,
-                                                        std::function<void(const std::string& message)> refused,
-                                                        bool rollBackWhenRefused) {
-  if (!video) return;
-  auto change = [video](bool add) {
-    auto store = TVQGameAppManager::manager()->myChannelDataSource();
-    if (!store) return;
-    if (add) {
-      store->addItemToDiskCache(video);
-    } else {
-      store->deleteDiskCacheWithItem(video);
-    }
-  };
-  change(selected);
+namespace {
+
+constexpr long long kBookmarkedNowCode = 13;
+constexpr long long kUnbookmarkedNowCode = 14;
+
+void changeBookmarkOnDevice(const std::shared_ptr<TVQGameVideoItem>& video, bool bookmarked) {
+  auto store = TVQGameAppManager::manager()->myChannelDataSource();
+  if (!store) return;
+  if (bookmarked) {
+    store->addItemToDiskCache(video);
+  } else {
+    store->deleteDiskCacheWithItem(video);
+  }
+}
+
+// The device takes the state, and the player hears of it once the store holds it.
+void settleBookmark(const std::shared_ptr<TVQGameVideoItem>& video, bool bookmarked) {
+  changeBookmarkOnDevice(video, bookmarked);
+  std::string aid = video->aid.description();
+  TVQGameChannelDataSource::isVideoBookmarked(aid, [aid](bool stored) {
+    base::NotificationCenter::defaultCenter().post(
+        TVQGameChannelDataSource::kVideoBookmarkDidChangeNotification, nullptr,
+        {{TVQGameChannelDataSource::kBookmarkAidKey, aid}, {TVQGameChannelDataSource::kBookmarkedKey, stored}});
+  });
+}
+
+// Sends the toggle; `retries` more when the server's answer goes against `wanted`.
+void toggleBookmarkAtServer(const std::shared_ptr<TVQGameVideoItem>& video, bool wanted, int retries,
+                            std::function<void(const std::string& message)> refused) {
   TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
       std::string("4"), video->aid,
-      [refused = std::move(refused), change, selected, rollBackWhenRefused](
-          const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
-        if (result && result->succeed) return;
-        if (rollBackWhenRefused) change(!selected);
-        if (refused) refused(result ? result->message.description() : std::string());
+      [video, wanted, retries, refused = std::move(refused)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                             const std::optional<base::Error>&) {
+        const long long code = result ? result->errorcode.longLongValue() : 0;
+        if (!result || !result->succeed || (code != kBookmarkedNowCode && code != kUnbookmarkedNowCode)) {
+          // Nothing changed at the server on this step: it holds what the device held before
+          // the tap (or, refused on the retry, the first answer, which went against the tap).
+          settleBookmark(video, !wanted);
+          if (refused) refused(result ? result->message.description() : std::string());
+          return;
+        }
+        const bool atServer = code == kBookmarkedNowCode;
+        if (atServer != wanted && retries > 0) {
+          toggleBookmarkAtServer(video, wanted, retries - 1, refused);
+          return;
+        }
+        settleBookmark(video, atServer);
+      });
+}
+
+}  // namespace
+
+void TVQGameChannelDataSource::bookmarkVideoFromPlayer(const std::shared_ptr<TVQGameVideoItem>& video, bool selected,
+                                                        std::function<void(const std::string& message)> refused) {
+  if (!video) return;
+  changeBookmarkOnDevice(video, selected);
+  toggleBookmarkAtServer(video, selected, 1, std::move(refused));
+}
+
+void TVQGameChannelDataSource::isVideoBookmarked(const std::string& aid, std::function<void(bool)> answer) {
+  auto store = TVQGameAppManager::manager()->myChannelDataSource();
+  if (!store || !answer) return;
+  store->getDiskCacheDataSourceWithRequestSerializer(
+      nullptr, [aid, answer](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
+        bool listed = false;
+        for (const auto& video : videosOf(reply)) listed = listed || (!aid.empty() && video->aid.description() == aid);
+        answer(listed);
       });
 }
 

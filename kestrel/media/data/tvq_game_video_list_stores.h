@@ -54,14 +54,27 @@ class TVQGameChannelDataSource : public TVQGameVideoListStore {
   static constexpr const char* kCacheKey = "vu.zer.velmorin.tvqgame.mychannel.cache";
   TVQGameChannelDataSource() : TVQGameVideoListStore(kCacheKey) {}
 
+  // Posted on the main queue whenever a tap of the player's favourite button has settled where
+  // a video stands, with the user info kBookmarkAidKey (text) and kBookmarkedKey (bool). The
+  // player's heart follows it.
+  static constexpr const char* kVideoBookmarkDidChangeNotification = "TVQGameVideoBookmarkDidChange";
+  static constexpr const char* kBookmarkAidKey = "aid";
+  static constexpr const char* kBookmarkedKey = "bookmarked";
+
   // The player's favourite button: a selected button adds the video to the bookmarked videos
   // of the app manager, otherwise it comes off; then the community API is told
   // ("user_bookmark", type "4", the video's own "aid" as the mark id, so that each video of a
-  // column is bookmarked on its own). `refused` gets the reply's message when the server does
-  // not take it; the change on the device stays, unless `rollBackWhenRefused` asks to undo it.
+  // column is bookmarked on its own). The server toggles and answers where the video now stands
+  // (13 bookmarked, 14 not); an answer against the tap (the two disagreed before it) is sent
+  // again once, so that the tap's choice holds on both. The device then follows the server's
+  // last answer; a refusal or a failed transfer undoes the change on the device (the server
+  // kept what it had) and `refused` gets the reply's message. Either way the settled state is
+  // posted (kVideoBookmarkDidChangeNotification).
   static void bookmarkVideoFromPlayer(const std::shared_ptr<TVQGameVideoItem>& video, bool selected,
-                                      std::function<void(const std::string& message)> refused,
-                                      bool rollBackWhenRefused = false);
+                                      std::function<void(const std::string& message)> refused);
+  // Whether the video of that article id is among the bookmarked videos of the app manager;
+  // the answer comes on the main queue, behind the changes issued before.
+  static void isVideoBookmarked(const std::string& aid, std::function<void(bool)> answer);
 };
 
 class TVQGameWatchHistoryDataSource : public TVQGameVideoListStore {

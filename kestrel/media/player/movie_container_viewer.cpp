@@ -13,6 +13,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
+#include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/log.h"
 #include "platform/media/video/video_player.h"
@@ -38,7 +39,8 @@ std::shared_ptr<MovieContainerViewer> MovieContainerViewer::movieViewControllerW
 MovieContainerViewer::MovieContainerViewer(std::string url) : url_(std::move(url)) { setAllowAllOrientations(true); }
 
 MovieContainerViewer::~MovieContainerViewer() {
-  if (auto manager = TVQDanmakuManager::sharedManager()) manager->closeSocket();
+  // Only the channel this screen opened: the next player may have opened its own already.
+  TVQDanmakuManager::closeSocketIfCurrent(liveChannel_.lock());
   if (player_) player_->shutdown();
   for (auto& token : observers_) base::NotificationCenter::defaultCenter().removeObserver(token);
   if (bottomBar_) bottomBar_->cancelUpdateControl();
@@ -161,6 +163,7 @@ void MovieContainerViewer::viewDidLoad() {
 
   openLiveChannel();
   requestDanmakuList();
+  showBookmarkedState();
   playerEvent("VIDEOWIN");
 
   didLotteryCloseBlock = [weak] {
@@ -175,6 +178,23 @@ void MovieContainerViewer::viewDidAppear(bool animated) {
   TVQLotteryViewController::viewDidAppear(animated);
   liveRetries_ = 0;
   checkLiveChannel();
+}
+
+void MovieContainerViewer::showBookmarkedState() {
+  // The video of a list is known by its article id, the danmaku source: its heart shows
+  // whether it is bookmarked, and follows every tap once the server has answered it.
+  if (sourceId.empty()) return;
+  auto weak = weakSelf();
+  TVQGameChannelDataSource::isVideoBookmarked(sourceId, [weak](bool bookmarked) {
+    if (auto self = weak.lock()) self->moviePlaerTopBarView()->favoritesButton()->setSelected(bookmarked);
+  });
+  observers_.push_back(base::NotificationCenter::defaultCenter().addObserver(
+      TVQGameChannelDataSource::kVideoBookmarkDidChangeNotification, nullptr, [weak](const base::Notification& n) {
+        auto self = weak.lock();
+        if (!self || n.value<std::string>(TVQGameChannelDataSource::kBookmarkAidKey, "") != self->sourceId) return;
+        self->moviePlaerTopBarView()->favoritesButton()->setSelected(
+            n.value<bool>(TVQGameChannelDataSource::kBookmarkedKey, false));
+      }));
 }
 
 void MovieContainerViewer::observePlayer() {
@@ -328,11 +348,13 @@ void MovieContainerViewer::didFinishInputBarrage() {
 void MovieContainerViewer::requestDanmakuList() {
   if (sourceId.empty() || listRequested_) return;
   listRequested_ = true;
-  auto screen = self();
+  // A screen closed before the reply has nothing to show it on: the handlers never keep it.
+  auto weak = weakSelf();
   TVQDanmakuManager::requestDanmakuWithParameters(
       {{"res_id", sourceId}},
-      [screen](const std::vector<BarrageItemPtr>& items) {
-        if (items.empty()) return;
+      [weak](const std::vector<BarrageItemPtr>& items) {
+        auto screen = weak.lock();
+        if (!screen || items.empty()) return;
         // Live items that came before the list stay, unless the list has them too.
         std::set<std::string> listed;
         for (const auto& item : items) {
@@ -356,6 +378,7 @@ void MovieContainerViewer::openLiveChannel() {
   manager->setupDanmakuSessionWithSourceId(sourceId, [weak](const std::vector<BarrageItemPtr>& items) {
     if (auto self = weak.lock()) self->receiveLiveItems(items);
   });
+  liveChannel_ = manager->danmakuSocket();
   // Every opening keeps a failure handler: a failure shows the notice and checks the channel
   // 3 seconds later, at most kLiveChannelMostRetries times in a row.
   manager->setSocketFailedBlock([weak](const base::Error&) {
@@ -444,34 +467,41 @@ void MovieContainerViewer::didSendBarrage(const std::string& text) {
     window->addSubview(spinner_);
   }
   spinner_->startAnimating();
-  auto screen = self();
-  auto removeSpinner = [screen] {
-    base::RunLoop::main().after(0, [screen] {
-      if (screen->spinner_) screen->spinner_->removeFromSuperview();
-      screen->spinner_.reset();
+  // The spinner sits on the window: it goes when the reply comes, whether the screen is still
+  // there or not; the screen itself is not kept for the reply.
+  auto weak = weakSelf();
+  auto spinner = spinner_;
+  auto removeSpinner = [weak, spinner] {
+    base::RunLoop::main().after(0, [weak, spinner] {
+      spinner->removeFromSuperview();
+      if (auto screen = weak.lock(); screen && screen->spinner_ == spinner) screen->spinner_.reset();
     });
   };
   TVQDanmakuManager::sendDanmakuWithParameters(
       parameters,
-      [screen, item, removeSpinner](bool succeeded) {
+      [weak, item, removeSpinner](bool succeeded) {
+        removeSpinner();
+        auto screen = weak.lock();
+        if (!screen) return;
         if (succeeded) {
           screen->view()->endEditing(true);
           screen->play();
           screen->moviePlayerBarrageInputView()->inputTextField()->setText("");
-          base::RunLoop::main().after(0, [screen, item] {
-            screen->moviePlayerBarrageView()->performBarrageAnimationWithBarragesModelArray({item});
+          base::RunLoop::main().after(0, [weak, item] {
+            if (auto shown = weak.lock()) shown->moviePlayerBarrageView()->performBarrageAnimationWithBarragesModelArray({item});
           });
         } else {
           UIViewControllerAdditions::showHUDInWindow(kSendFailedText);
         }
-        removeSpinner();
       },
-      [screen, removeSpinner](const base::Error& error) {
+      [weak, removeSpinner](const base::Error& error) {
         base::log::info(kPlayerLogTag, "danmaku not sent: " + error.debugDescription());
+        removeSpinner();
+        auto screen = weak.lock();
+        if (!screen) return;
         screen->view()->endEditing(true);
         screen->play();
         UIViewControllerAdditions::showHUDInWindow(kSendFailedText);
-        removeSpinner();
       });
 }
 

@@ -32,6 +32,9 @@
 namespace media {
 class VideoPlayer;
 }
+namespace net {
+class WebSocket;
+}
 
 class MovieContainerViewer;
 
@@ -150,6 +153,8 @@ class MovieContainerViewer : public TVQLotteryViewController,
 
  private:
   void observePlayer();
+  // The top bar's heart: the video's place among the bookmarked videos, kept up to date.
+  void showBookmarkedState();
   void playbackFinished(const base::Notification& n);
   void playbackStateChanged();
   void stopAutoHideTimer();
@@ -183,4 +188,6 @@ class MovieContainerViewer : public TVQLotteryViewController,
   std::shared_ptr<ui::PanGestureRecognizer> pan_;
   std::shared_ptr<base::Timer> autoHideHUDTimer_;
   std::vector<base::NotificationCenter::Token> observers_;
+  // The live channel this screen opened last (the danmaku client owns it).
+  std::weak_ptr<net::WebSocket> liveChannel_;
 };

@@ -243,19 +243,31 @@ void VRPhotoBrowser::saveImage() {
   indicatorView_->startAnimating();
   if (window) window->addSubview(indicatorView_);
 
+  // The spinner is the window's: the save's end takes it away even when the browser is gone.
   std::weak_ptr<VRPhotoBrowser> weak = std::static_pointer_cast<VRPhotoBrowser>(shared_from_this());
+  std::weak_ptr<ui::ActivityIndicatorView> spinner = indicatorView_;
   ALAssetsLibraryAlbum::writeImageToSavedPhotosAlbum(
       media::PhotoLibrary::sharedPhotoLibrary(), currentImage(),
-      [weak](const std::string&, const std::optional<base::Error>& error) {
-        if (auto b = weak.lock()) b->showSaveResult(!error);
+      [weak, spinner](const std::string&, const std::optional<base::Error>& error) {
+        if (auto shown = spinner.lock()) shown->removeFromSuperview();
+        auto b = weak.lock();
+        if (b && b->window()) b->showSaveResult(!error);
       });
 }
 
+void VRPhotoBrowser::willMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) {
+  ui::View::willMoveToWindow(newWindow);
+  if (!newWindow) removeSaveIndicator();
+}
+
+void VRPhotoBrowser::removeSaveIndicator() {
+  if (!indicatorView_) return;
+  indicatorView_->removeFromSuperview();
+  indicatorView_.reset();
+}
+
 void VRPhotoBrowser::showSaveResult(bool saved) {
-  if (indicatorView_) {
-    indicatorView_->removeFromSuperview();
-    indicatorView_.reset();
-  }
+  removeSaveIndicator();
   auto window = ui::Application::shared()->keyWindow();
   if (!window) return;
   auto label = ui::Label::make(ui::Rect(0, 0, 150, 60));

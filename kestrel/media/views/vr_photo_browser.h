@@ -72,6 +72,8 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
 
   void didMoveToSuperview() override;
+  // Leaving the window (the player leaves the page) takes the save's spinner off the window.
+  void willMoveToWindow(const std::shared_ptr<ui::Window>& newWindow) override;
   void layoutSubviews() override;
   void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
@@ -83,6 +85,7 @@ class VRPhotoBrowser : public ui::View, public ui::ScrollViewDelegate {
   void setupTextPanelAndBottomBar();
   void updateTextPanel();
   void showSaveResult(bool saved);
+  void removeSaveIndicator();
   ui::Point centreInKeyWindow() const;
 
   bool built_ = false;

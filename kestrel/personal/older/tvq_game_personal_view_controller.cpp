@@ -126,21 +126,25 @@ void TVQGamePersonalViewController::loadDataSource() {
   }
   dataSource_.push_back(user);
   if (isViewLoaded()) tableView()->reloadData();
+  // Only the account asked for takes the reply, and only while it is current.
+  const std::string account = user->account.description();
   auto weak = weakSelf();
   TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(
-      [weak, user](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, account](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self || error || !result || !result->originResponseObject || !result->originResponseObject->is_object()) return;
         auto data = result->originResponseObject->find("data");
         if (data == result->originResponseObject->end() || !data->is_object()) return;
         auto field = [&](const char* key) { return ModelValue::fromJSON(data->value(key, nlohmann::json())); };
-        user->uname = field("uname");
-        user->sex = field("sex");
-        user->birth = field("birth");
-        user->avatar = field("avatar");
-        user->avatar_middle = field("avatar_middle");
-        TVQGameUserAccountManager::sharedUserAccountManager()->updateCurrentUser(user);
-        self->dataSource_.assign(1, user);
+        TVQGameChannelUserProfileChannelUserInfoModel profile;
+        profile.uname = field("uname");
+        profile.sex = field("sex");
+        profile.birth = field("birth");
+        profile.avatar = field("avatar");
+        profile.avatar_middle = field("avatar_middle");
+        auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+        if (!accounts->applyProfileOfAccount(account, profile)) return;
+        self->dataSource_.assign(1, accounts->currentUser());
         if (self->isViewLoaded()) self->tableView()->reloadData();
       });
 }

@@ -311,11 +311,15 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
     userInfoItem_.reset();
     return;
   }
+  // The reply is the profile of the account asked for: a switch or a logout before it comes
+  // leaves it without effect, here and on the accounts.
+  const std::string account = user->account.description();
   auto weak = weakSelf();
   TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(
-      [weak, user](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, account](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
-        if (!self) return;
+        auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+        if (!self || !accounts->isCurrentAccount(account)) return;
         if (error) {
           self->userInfoItem_.reset();
           return;
@@ -325,13 +329,7 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
         if (data == result->originResponseObject->end() || !data->is_object()) return;
         auto model = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
             *data, "TVQGameChannelUserProfileChannelUserInfoModel");
-        if (!model) return;
-        user->uname = model->uname;
-        user->sex = model->sex;
-        user->birth = model->birth;
-        user->avatar = model->avatar;
-        user->avatar_middle = model->avatar_middle;
-        TVQGameUserAccountManager::sharedUserAccountManager()->updateCurrentUser(user);
+        if (!model || !accounts->applyProfileOfAccount(account, *model)) return;
         self->userInfoItem_ = model;
         UIImageViewAdditions::setImageWithURLString(self->avatarImageView(), model->avatar_middle,
                                                     UIViewAdditions::skinImageWithImageName(kPersonAvatarPlaceholder), true);

@@ -65,7 +65,7 @@ class TextField : public Control, public TextInput {
   void setBorderStyle(TextBorderStyle style);
   bool isSecureTextEntry() const { return secure_; }
   void setSecureTextEntry(bool secure);
-  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   KeyboardType keyboardType() const { return keyboardType_; }
   void setKeyboardType(KeyboardType type) { keyboardType_ = type; }

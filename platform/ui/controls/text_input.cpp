@@ -11,6 +11,24 @@
 
 namespace ui {
 
+const char* returnKeyLabel(ReturnKeyType type) {
+  switch (type) {
+    case ReturnKeyType::Default: return "return";
+    case ReturnKeyType::Go: return "go";
+    case ReturnKeyType::Google:
+    case ReturnKeyType::Search:
+    case ReturnKeyType::Yahoo: return "search";
+    case ReturnKeyType::Join: return "join";
+    case ReturnKeyType::Next: return "next";
+    case ReturnKeyType::Route: return "route";
+    case ReturnKeyType::Send: return "send";
+    case ReturnKeyType::Done: return "done";
+    case ReturnKeyType::EmergencyCall: return "call";
+    case ReturnKeyType::Continue: return "continue";
+  }
+  return "return";
+}
+
 CaretBlink::~CaretBlink() { stop(); }
 
 void CaretBlink::restart(View& view, std::function<Rect()> caretRect) {

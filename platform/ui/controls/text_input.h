@@ -40,6 +40,10 @@ class CaretBlink {
   std::shared_ptr<base::Timer> timer_;
 };
 
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
+// The label the keyboard's return key shows for a type ("return", "send", "search", ...).
+const char* returnKeyLabel(ReturnKeyType type);
+
 class TextInput {
  public:
   virtual ~TextInput() = default;
@@ -48,9 +52,10 @@ class TextInput {
   virtual void insertText(const std::string& text) = 0;
   // Removes the selection, or the composed character before the cursor.
   virtual void deleteBackward() = 0;
+  // What the keyboard's return key says while this input takes the typing.
+  virtual ReturnKeyType returnKeyType() const { return ReturnKeyType::Default; }
 };
 
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
 enum class KeyboardType {
   Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad,
   Twitter, WebSearch

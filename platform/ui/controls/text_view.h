@@ -62,7 +62,7 @@ class TextView : public ScrollView, public TextInput {
   void setSelectable(bool selectable) { selectable_ = selectable; }
   EdgeInsets textContainerInset() const { return inset_; }
   void setTextContainerInset(const EdgeInsets& inset);
-  ReturnKeyType returnKeyType() const { return returnKeyType_; }
+  ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   // With it, the return key is disabled while the text is empty: a return typed then does
   // nothing.

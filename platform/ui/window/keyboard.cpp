@@ -85,6 +85,8 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
       systemKeyboard_ = std::make_shared<SystemKeyboardView>(Rect(0, 0, screen.width(), kSystemKeyboardHeight));
     }
     input = systemKeyboard_;
+    // Its return key is labelled for the input now taking the typing.
+    systemKeyboard_->setNeedsDisplay();
   }
   double inputHeight = input->frame().height();
   double accessoryHeight = accessory ? accessory->frame().height() : 0;

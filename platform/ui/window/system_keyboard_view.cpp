@@ -26,6 +26,12 @@ double keyWidth(double width) { return (width - 2 * kSide - 9 * kGap) / 10; }
 double letterRowStart(double width) { return (width - (7 * keyWidth(width) + 6 * kGap)) / 2; }
 double rowTop(int row) { return kTop + row * (SystemKeyboardView::kKeyHeight + kRowGap); }
 
+// The return key's type of the input that takes the typing (the plain one without such an input).
+ReturnKeyType typingReturnKeyType() {
+  auto* input = dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
+  return input ? input->returnKeyType() : ReturnKeyType::Default;
+}
+
 void drawKey(GraphicsContext& c, const Rect& r, const Color& fill) {
   c.setFillColor(kKeyShadow);
   c.beginPath();
@@ -84,7 +90,7 @@ std::vector<SystemKeyboardView::Key> SystemKeyboardView::keys() const {
   Rect space(page.maxX() + kGap, y, std::max(0.0, ret.minX() - kGap - page.maxX() - kGap), kKeyHeight);
   out.push_back({KeyKind::Page, numbers_ ? "ABC" : "123", page});
   out.push_back({KeyKind::Space, "space", space});
-  out.push_back({KeyKind::Return, "return", ret});
+  out.push_back({KeyKind::Return, returnKeyLabel(typingReturnKeyType()), ret});
   return out;
 }
 

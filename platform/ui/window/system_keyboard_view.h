@@ -2,7 +2,8 @@
 // The view standing for the system keyboard: a grey panel of keys that type into the first
 // responder when it takes text, as the hardware keyboard does. Two pages: the letters (three
 // rows of lower-case letters with shift and delete, then "123", space and return) and the
-// numbers (digits and punctuation, "ABC" back). Shift makes the next letter a capital.
+// numbers (digits and punctuation, "ABC" back). Shift makes the next letter a capital. The
+// return key says what the input taking the typing asks for ("send", "search", ... or "return").
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class SystemKeyboardView : public View {
   struct Key {
     KeyKind kind;
     // What it types (characters), else its label: "shift", "delete", "123" / "ABC", "space",
-    // "return".
+    // and the return key's label ("return", "send", ...: ui::returnKeyLabel).
     std::string text;
     Rect frame;
   };

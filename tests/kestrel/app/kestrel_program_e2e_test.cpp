@@ -1,5 +1,6 @@
 // The kestrel program: its screenshot tour on a fresh home, its window's launch log written as it
-// runs and its clean end on a signal (also with the video player open), and the app and the
+// runs and its clean end on a signal (also with the video player open, and in a real window on an X
+// display of its own with a post page open after a reply sent by mouse and keyboard), and the app and the
 // widget on one home showing the same password once the app corrected its clock against skewed
 // services.
 #include <fcntl.h>
@@ -20,7 +21,6 @@
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/shell/login/shell_account_session.h"
-#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/sandbox.h"
@@ -28,6 +28,7 @@
 #include "platform/extension/url_handlers.h"
 #include "platform/media/video/video_decoder.h"
 #include "platform/ui/image/image.h"
+#include "tests/support/first_run.h"
 #include "tests/support/fixture.h"
 #include "tests/support/services.h"
 
@@ -123,6 +124,68 @@ std::vector<std::string> errorLines(const std::string& errorFile, const std::str
   return found;
 }
 
+// An X display of this test's own (Xvfb) on which xdotool taps and types in the program's window as
+// a player's mouse and keyboard do. `start` is false on a machine without them.
+class XDisplay {
+ public:
+  ~XDisplay() {
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+  bool start() {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0) return false;
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      std::string fd = std::to_string(fds[1]);
+      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "480x800x24", "-nolisten", "tcp",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    char c = 0;
+    pollfd fd{fds[0], POLLIN, 0};
+    while (::poll(&fd, 1, 15000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) return false;
+    name_ = ":" + number;
+    return true;
+  }
+  const std::string& name() const { return name_; }
+  // Runs xdotool with the arguments on this display; whether it succeeded.
+  bool xdotool(std::vector<std::string> args) const {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("DISPLAY", name_.c_str(), 1);
+      args.insert(args.begin(), "xdotool");
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv("/usr/bin/xdotool", argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  // A tap at a point of the phone's screen (the window at the display's corner).
+  bool tap(int x, int y) const {
+    return xdotool({"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+                    "mouseup", "1"});
+  }
+
+ private:
+  pid_t server_ = -1;
+  std::string name_;
+};
+
 class KestrelProgramE2ETest : public test::KestrelTest {
  protected:
   void TearDown() override {
@@ -132,16 +195,26 @@ class KestrelProgramE2ETest : public test::KestrelTest {
     }
     KestrelTest::TearDown();
   }
-  // Starts the program in the background with a window on SDL's display-less driver.
-  void startWithWindow(const std::string& home) {
+  // Starts the program in the background with a window on SDL's display-less driver, or on the
+  // X display named (a point a window pixel).
+  void startWithWindow(const std::string& home, const std::string& display = {}, const std::string& openURL = {}) {
     running_ = ::fork();
     if (running_ == 0) {
-      ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+      if (display.empty()) {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+      } else {
+        ::setenv("DISPLAY", display.c_str(), 1);
+      }
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDOUT_FILENO);
       std::string program = KESTREL_PROGRAM;
       std::vector<char*> argv{program.data(), const_cast<char*>("--home"), const_cast<char*>(home.c_str()),
-                              const_cast<char*>("--window"), nullptr};
+                              const_cast<char*>("--window"), const_cast<char*>("--scale"), const_cast<char*>("1")};
+      if (!openURL.empty()) {
+        argv.push_back(const_cast<char*>("--open-url"));
+        argv.push_back(const_cast<char*>(openURL.c_str()));
+      }
+      argv.push_back(nullptr);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -176,6 +249,22 @@ class KestrelProgramE2ETest : public test::KestrelTest {
     auto folder = base::files::join(home, "app/Library/Log");
     for (const auto& name : base::files::list(folder)) text += base::files::read(base::files::join(folder, name)).value_or("");
     return text;
+  }
+
+  // A home whose first launch is behind it (no version offer today, the preference sheet
+  // answered, the guides seen); the sandbox of this process stays on it, so that the test can
+  // leave more there.
+  void prepareSeenHome(const std::string& home) {
+    base::Clock::setVirtualWallTime(
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+    base::SandboxConfig config;
+    config.home = base::files::join(home, "app");
+    config.appGroupsRoot = base::files::join(home, "groups");
+    config.bundle.identifier = "com.tvqgame.kestrel";
+    base::Sandbox::configure(config);
+    TVQGameCommon::setVersionHasCheckedToday();
+    test::markFirstRunSeen();
+    ASSERT_TRUE(base::UserDefaults::standard()->synchronize());
   }
 
   pid_t running_ = -1;
@@ -267,18 +356,8 @@ TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
 
 TEST_F(KestrelProgramE2ETest, ItsLogIsWrittenAsItRunsAndItEndsCleanlyWithTheVideoPlayerOpen) {
   auto home = base::files::join(root(), "home");
-  // A home whose first launch is behind it (no version offer today, the preference sheet
-  // answered), with the banner the widget leaves in the app group: a video of the device's own.
-  base::Clock::setVirtualWallTime(
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
-  base::SandboxConfig config;
-  config.home = base::files::join(home, "app");
-  config.appGroupsRoot = base::files::join(home, "groups");
-  config.bundle.identifier = "com.tvqgame.kestrel";
-  base::Sandbox::configure(config);
-  TVQGameCommon::setVersionHasCheckedToday();
-  base::UserDefaults::standard()->setString(TVQUserPreferenceController::kPreferenceDataKey, "0");
-  ASSERT_TRUE(base::UserDefaults::standard()->synchronize());
+  // The banner the widget leaves in the app group: a video of the device's own.
+  prepareSeenHome(home);
   auto clip = base::files::join(root(), "clip.mp4");
   ASSERT_FALSE(media::writeTestPatternClip(clip, 2));
   auto group = base::UserDefaults::suite("group.vesko");
@@ -294,6 +373,52 @@ TEST_F(KestrelProgramE2ETest, ItsLogIsWrittenAsItRunsAndItEndsCleanlyWithTheVide
   // The player opens its live danmaku channel.
   ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("danmaku websocket /danmaku/ws/20038 opened") != std::string::npos; }))
       << launchLogs(home);
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
+}
+
+// In a real window, by the mouse and the keyboard: started for the widget's banner, a post page;
+// a tap on its first comment asks for the login, which the player types; the reply typed there is
+// sent with "发送"; then SIGTERM: the program ends by itself with status 0.
+TEST_F(KestrelProgramE2ETest, ItEndsCleanlyWithAPostPageOpenAfterAReply) {
+  XDisplay display;
+  ASSERT_TRUE(display.start()) << "Xvfb and xdotool are missing (scripts/setup installs them)";
+  auto home = base::files::join(root(), "home");
+  prepareSeenHome(home);
+  // The banner is post 14: its text and its two comments fill one screen.
+  auto group = base::UserDefaults::suite("group.vesko");
+  group->setObject("vesko_data", {{"title", "攻略心得"}, {"urlType", 6}, {"feedId", "14"}});
+  ASSERT_TRUE(group->synchronize());
+
+  startWithWindow(home, display.name(), "vesko://banner");
+  ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("kestrel: the phone's screen") != std::string::npos; }))
+      << launchLogs(home);
+  ASSERT_TRUE(display.xdotool({"search", "--sync", "--name", "Kestrel", "windowmove", "0", "0"}));
+  auto requests = [&] { return base::files::read(base::files::join(home, "services/logs/requests.log")).value_or(""); };
+  auto count = [&](const std::string& what) {
+    const std::string text = requests();
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  // The post and its commenters' pictures have come.
+  ASSERT_TRUE(waitFor([&] {
+    const std::string text = requests();
+    auto post = text.find("act=show_feed");
+    return post != std::string::npos && text.find("community-avatar-", post) != std::string::npos;
+  })) << requests();
+  // The first comment's row: the login screen, its account field taking the typing.
+  ASSERT_TRUE(display.xdotool({"sleep", "0.5"}));
+  ASSERT_TRUE(display.tap(200, 255));
+  ASSERT_TRUE(display.xdotool({"sleep", "1", "type", "--delay", "60", "kestrel01"}));
+  ASSERT_TRUE(display.tap(187, 206));
+  ASSERT_TRUE(display.xdotool({"type", "--delay", "60", "kestrel-pass-01"}));
+  ASSERT_TRUE(display.tap(187, 272));
+  ASSERT_TRUE(waitFor([&] { return count("/api/bind") > 0 && count("act=user_info") > 0; })) << requests();
+  // Back on the post, the writer of the reply is open: the reply, then "发送".
+  ASSERT_TRUE(display.xdotool({"sleep", "1.5", "type", "--delay", "60", "good"}));
+  ASSERT_TRUE(display.tap(343, 426));
+  ASSERT_TRUE(waitFor([&] { return count("act=create_comment") > 0; })) << requests();
+  EXPECT_TRUE(waitFor([&] { return count("act=show_feed") >= 2; }));  // the page shows the reply
   EXPECT_TRUE(endsCleanlyOn(SIGTERM));
 }
 

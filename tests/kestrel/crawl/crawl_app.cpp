@@ -19,9 +19,7 @@
 #include "kestrel/app/app_classes.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
-#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
-#include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/uikit/emoticon/wb_emoticon_input_view.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
@@ -29,7 +27,6 @@
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
-#include "platform/base/user_defaults.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"
@@ -42,6 +39,7 @@
 #include "platform/ui/window/window.h"
 #include "services/core/context.h"
 #include "services/kestrel_services.h"
+#include "tests/support/first_run.h"
 #include "tests/support/services.h"
 
 namespace crawl {
@@ -104,14 +102,7 @@ void DeadControlsTest::SetUp() {
   base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));
   registerKestrelClasses();
   // The first-run sheet and guides were seen (the guides' own stop shows one again).
-  auto defaults = base::UserDefaults::standard();
-  defaults->setString(TVQUserPreferenceController::kPreferenceDataKey, "0");
-  for (const char* key : {TVQGameGuidePageManager::kChannelListKey, TVQGameGuidePageManager::kMoreCategoryKey,
-                          TVQGameGuidePageManager::kToolTapKey, TVQGameGuidePageManager::kAllToolKey,
-                          TVQGameGuidePageManager::kGameSwitchKey, TVQGameGuidePageManager::kCategoryKey,
-                          TVQGameGuidePageManager::kPostTweetKey, TVQGameGuidePageManager::kChangeChannelKey}) {
-    defaults->setBool(key, true);
-  }
+  test::markFirstRunSeen();
   app_ = AppDelegate::make();
   app_->setRedirectsOutput(false);
   sdk::PushService::shared()->setApplicationState(sdk::ApplicationState::Active);
@@ -315,7 +306,8 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
   }
   for (const auto& [stop, dead] : deadByStop) {
     for (const auto& name : dead) {
-      bool listed = std::any_of(known.begin(), known.end(), [&](const KnownDead& k) { return k.matches(stop, name); });
+      bool listed = std::any_of(known.begin(), known.end(),
+                                [&name, &stop = stop](const KnownDead& k) { return k.matches(stop, name); });
       EXPECT_TRUE(listed) << "dead control on " << stop << ": " << name;
     }
   }

@@ -8,15 +8,22 @@
 #include "kestrel/core/database/database_helper.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/model_registration.h"
+#include "kestrel/core/network/http_clients.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/media/history/tvq_game_chanels_table_view_controller.h"
 #include "kestrel/media/lists/tvq_game_news_lists.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/media/media_registration.h"
+#include "platform/base/config.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/web/web_document_view.h"
+#include "platform/ui/web/web_view.h"
+#include "kestrel/uikit/web/base_web_view_controller.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "tests/kestrel/uikit/content_services_test_support.h"
 
 namespace {
@@ -72,6 +79,11 @@ TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache
   auto first = std::dynamic_pointer_cast<TVQGameTextNewsTableViewCell>(table->cellForRowAtIndexPath({0, 0}));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->titleLabel->text(), "霜庭旧梦资料片「寒川」今日上线");
+  // The server sends the article's address relative ("/news/20001.html"): it comes whole on the
+  // content server, as the cover (already whole, on the media service) stays.
+  auto item = TVQCMSListing::section(news->dataSource(), 0)->videoItems.front();
+  EXPECT_EQ(item->url.description(), TVQGameCMSAPI::manager()->resolve("/news/20001.html").value_or("?"));
+  EXPECT_EQ(item->litPic.description().rfind(base::Config::serviceAddress("media"), 0), 0u);
   for (size_t expected : {20u, 25u}) {
     settle(1);
     table->layoutIfNeeded();
@@ -91,6 +103,32 @@ TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache
       });
   ASSERT_TRUE(runUntil([&] { return stored; }));
   EXPECT_EQ(cached, 25u);
+}
+
+// A tapped article opens in the in-app web page and reads at the phone's width: the page is laid
+// out at the view's width, its 1280-pixel picture fitted, nothing scaled down.
+TEST_F(MediaListsTest, AnArticleReadsAtThePhonesWidth) {
+  auto news = std::make_shared<TVQGameMainNewsTableViewController>();
+  news->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("资讯", std::string("109")));
+  auto navigation = showInNavigation(news);
+  ASSERT_TRUE(runUntil([&] { return rowsOf(news->dataSource()) == 10; }));
+  settle();
+  ASSERT_TRUE(ui::input::tap(news->tableView()->cellForRowAtIndexPath({0, 0})));
+  std::shared_ptr<BaseWebViewController> page;
+  ASSERT_TRUE(runUntil([&] {
+    page = std::dynamic_pointer_cast<BaseWebViewController>(navigation->topViewController());
+    return page && page->webView()->title() == "霜庭旧梦资料片「寒川」今日上线" && !page->webView()->isLoading();
+  }));
+  // The picture comes: the page is laid out again with it.
+  auto document = page->webView()->documentView();
+  ASSERT_TRUE(runUntil([&] {
+    settle(0.05);
+    return document->pendingImageCount() == 0 && document->pageSize().height > 300;
+  }));
+  const double width = page->webView()->bounds().width();
+  EXPECT_LE(width, 414);
+  EXPECT_DOUBLE_EQ(document->pageScale(), 1);
+  EXPECT_LE(document->pageSize().width, width);
 }
 
 TEST_F(MediaListsTest, AVideoOpensInThePlayerIsRememberedAndItsFavouriteButtonBookmarksThatVideo) {

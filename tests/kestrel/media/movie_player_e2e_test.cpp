@@ -112,6 +112,35 @@ TEST_F(MoviePlayerTest, PlaysShowsSendsAndReopens) {
   EXPECT_EQ(player->supportedInterfaceOrientations(), ui::OrientationMask::Portrait);
 }
 
+// A closed player freed only after the next one opened (a reply held it) leaves the next one's
+// live channel open; the next one, freed, closes its own.
+TEST_F(MoviePlayerTest, AClosedPlayerFreedLateLeavesTheNextPlayersChannelOpen) {
+  auto manager = TVQDanmakuManager::sharedManager();
+  ASSERT_TRUE(runUntil([&] { return manager->danmakuSocket() && manager->danmakuSocket()->readyState() == net::WebSocket::Open; }));
+  ASSERT_TRUE(ui::input::tap(player->moviePlaerTopBarView()->closeButton()));
+  advance(1);
+  runUntilIdle();
+  ASSERT_FALSE(opener->presentedViewController());
+
+  auto next = MovieContainerViewer::movieViewControllerWithContentPath(
+      base::Config::serviceAddress("media") + "media/video-2.mp4", {});
+  next->sourceId = "20039";
+  opener->presentViewController(next, false);
+  auto channel = manager->danmakuSocket();
+  ASSERT_TRUE(runUntil([&] { return channel && channel->readyState() == net::WebSocket::Open; }));
+  std::weak_ptr<MovieContainerViewer> first = player;
+  player.reset();
+  runUntilIdle();
+  ASSERT_TRUE(first.expired());
+  EXPECT_EQ(manager->danmakuSocket(), channel);
+  EXPECT_EQ(channel->readyState(), net::WebSocket::Open);
+
+  opener->dismissViewController(false);
+  next.reset();
+  runUntilIdle();
+  EXPECT_FALSE(manager->danmakuSocket());
+}
+
 TEST_F(MoviePlayerTest, ASeekShowsNothingAndTheWindowStartsAgain) {
   auto item = std::make_shared<BarrageItemModel>();
   item->time = 5;

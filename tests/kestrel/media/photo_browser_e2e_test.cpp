@@ -26,6 +26,7 @@
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/controls/progress_views.h"
 #include "platform/ui/testing/input.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -337,6 +338,21 @@ TEST_F(PhotoBrowserTest, SavingWritesTheCurrentPictureToTheAlbumAndTellsHowItWen
     settle(1.1);
     EXPECT_EQ(notice(), "") << "the notice goes after a second";
   }
+
+  // The player leaves by the back button before the save ends: the spinner goes with the page.
+  auto spinning = [&] {
+    for (const auto& view : window->subviews()) {
+      if (std::dynamic_pointer_cast<ui::ActivityIndicatorView>(view)) return true;
+    }
+    return false;
+  };
+  browser->saveImage();
+  EXPECT_TRUE(spinning());
+  ASSERT_TRUE(ui::input::tap(browser->navigationItem()->leftBarButtonItems().back()->view()));
+  browser.reset();
+  settle();
+  EXPECT_FALSE(spinning());
+  EXPECT_EQ(list->navigationController()->topViewController(), list);
 }
 
 TEST_F(PhotoBrowserTest, ShownOverTheKeyWindowItFollowsTheWindowUntilTakenOff) {

@@ -73,6 +73,30 @@ TEST_F(SystemKeyboardTest, KeysTypeIntoTheFirstResponder) {
   EXPECT_EQ(view->text(), "a\nb");
 }
 
+// The return key says what the input taking the typing asks for, and still returns.
+TEST_F(SystemKeyboardTest, TheReturnKeySaysWhatTheInputAsksFor) {
+  const std::pair<ReturnKeyType, const char*> cases[] = {
+      {ReturnKeyType::Default, "return"}, {ReturnKeyType::Send, "send"},     {ReturnKeyType::Search, "search"},
+      {ReturnKeyType::Google, "search"},  {ReturnKeyType::Done, "done"},     {ReturnKeyType::Next, "next"},
+  };
+  for (const auto& [type, label] : cases) {
+    SCOPED_TRACE(label);
+    auto field = TextField::make(Rect(20, 100, 335, 36));
+    field->setReturnKeyType(type);
+    root->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(keyboard()->key(label));
+    if (type != ReturnKeyType::Default) {
+      EXPECT_FALSE(keyboard()->key("return"));
+    }
+    int returned = 0;
+    field->addTarget([&](Control&, const Event*) { ++returned; }, ControlEvent::EditingDidEndOnExit);
+    press(label);
+    EXPECT_EQ(returned, 1);
+    field->removeFromSuperview();
+  }
+}
+
 TEST_F(SystemKeyboardTest, TheEditingCaretBlinksAndShowsWhileTyping) {
   auto field = TextField::make(Rect(20, 100, 335, 36));
   field->setBorderStyle(TextBorderStyle::RoundedRect);

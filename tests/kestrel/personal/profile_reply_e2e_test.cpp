@@ -1,0 +1,125 @@
+// The personal tab's profile reply comes late, after the player switched to another bound
+// account or logged out by tapping through the pages: it changes no account, and the bound
+// accounts stay as they were.
+#include <nlohmann/json.hpp>
+
+#include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
+#include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
+#include "kestrel/app/app_classes.h"
+#include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
+#include "tests/kestrel/community/community_screens_support.h"
+
+namespace {
+
+class ProfileReplyTest : public test::CommunityScreensTest {
+ protected:
+  void SetUp() override {
+    CommunityScreensTest::SetUp();
+    registerKestrelClasses();
+    // Both seed players are bound on this device, player1 current.
+    for (const char* account : {"player1", "player2"}) {
+      auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+      user->account = account;
+      user->uid = ModelValue(std::string(account) == "player1" ? "1001" : "1002");
+      accounts()->addUsetItem(user);
+      TVQGameUserManager::shareUserManager()->setupToken(std::string("seed-token-") + account, account);
+    }
+  }
+  static std::shared_ptr<TVQGameUserAccountManager> accounts() {
+    return TVQGameUserAccountManager::sharedUserAccountManager();
+  }
+  static std::vector<std::string> boundAccounts() {
+    std::vector<std::string> names;
+    for (const auto& user : accounts()->usersArray()) names.push_back(user->account.description());
+    return names;
+  }
+  // The personal tab shown in tab 3, its profile request (and everything the community service
+  // answers next) held back by the server.
+  void showPersonalTabWithSlowProfile() {
+    services::Fault slow;
+    slow.kind = services::Fault::Kind::Delay;
+    slow.count = 4;
+    slow.value = "0.6";
+    services->injectFault("community", slow);
+    tabs = ui::TabBarController::make();
+    std::vector<ui::ViewControllerPtr> roots;
+    for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
+    personal = std::dynamic_pointer_cast<TVQGamePersonInfoTableVC>(ui::ViewController::create("TVQGamePersonInfoTableVC"));
+    ASSERT_TRUE(personal);
+    navigation = std::make_shared<ui::NavigationController>(personal);
+    roots.push_back(navigation);
+    tabs->setViewControllers(roots);
+    tabs->setSelectedIndex(3);
+    window->setRootViewController(tabs);
+    window->layoutIfNeeded();
+    settle();
+  }
+  template <class Page>
+  std::shared_ptr<Page> topPage() {
+    return std::dynamic_pointer_cast<Page>(navigation->topViewController());
+  }
+
+  std::shared_ptr<ui::TabBarController> tabs;
+  std::shared_ptr<ui::NavigationController> navigation;
+  std::shared_ptr<TVQGamePersonInfoTableVC> personal;
+};
+
+TEST_F(ProfileReplyTest, ASwitchBeforeTheReplyKeepsTheNewAccountAndTheBoundList) {
+  showPersonalTabWithSlowProfile();
+  // "账号管理", then player2's row.
+  ASSERT_TRUE(ui::input::tap(personal->tableView()->cellForRowAtIndexPath({0, 0})));
+  ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
+  auto manager = topPage<TVQAccountManagerTableViewController>();
+  ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
+  ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
+  ASSERT_EQ(accounts()->currentUser()->account, "player2");
+
+  // player1's profile arrives now: it is nobody's to take.
+  waitForRequests();
+  EXPECT_EQ(accounts()->currentUser()->account, "player2");
+  EXPECT_EQ(boundAccounts(), (std::vector<std::string>{"player1", "player2"}));
+
+  // Back on the tab, player2's own profile is shown and stored under player2.
+  navigation->popToRootViewController(false);
+  settle();
+  waitForRequests();
+  EXPECT_EQ(accounts()->currentUser()->account, "player2");
+  EXPECT_EQ(boundAccounts(), (std::vector<std::string>{"player1", "player2"}));
+  ASSERT_TRUE(personal->userInfoItem());
+  EXPECT_EQ(personal->userInfoItem()->uid.description(), "1002");
+  EXPECT_FALSE(accounts()->currentUser()->uname.description().empty());
+}
+
+TEST_F(ProfileReplyTest, ALogoutBeforeTheReplyStaysLoggedOut) {
+  showPersonalTabWithSlowProfile();
+  // The setting button, "退出帐号", then "退出" on the sheet.
+  ASSERT_TRUE(ui::input::tap(personal->settingButton()));
+  ASSERT_TRUE(pump([&] { return topPage<TVQSettingViewController>() != nullptr; }));
+  auto settings = topPage<TVQSettingViewController>();
+  auto table = settings->tableView();
+  const ui::IndexPath logout(table->numberOfSections() - 1, 0);
+  table->scrollToRowAtIndexPath(logout, ui::TableViewScrollPosition::Middle, false);
+  settle();
+  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(logout)));
+  settle();
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  auto sheet = panels.front();
+  ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(sheet->destructiveButtonIndex())]));
+  settle();
+  ASSERT_FALSE(accounts()->isLogin());
+
+  waitForRequests();
+  EXPECT_FALSE(accounts()->isLogin());
+  EXPECT_FALSE(accounts()->currentUser());
+  EXPECT_TRUE(boundAccounts().empty());
+}
+
+}  // namespace
