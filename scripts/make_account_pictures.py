@@ -7,7 +7,13 @@
   preference_refresh@2x.png     14 x 14 pt   teal circular arrow ("换一批")
   guide_rect@2x.png            100 x 60 pt   white rounded frame, stretched over what a guide points at
   guide_channel, guide_category, guide_tool, guide_alltools, guide_game_switch, guide_tweet,
-  guide_reflesh_channel         the hints: a white finger ring with an arrow pointing at the spot
+  guide_reflesh_channel         the hints: a white finger ring with an arrow pointing at the spot;
+                                each is sized so that, placed where its overlay puts it on a
+                                375 x 667 screen, the ring lands on the control it explains
+                                (guide_category serves two overlays and lands on both: the home's
+                                "分类排行" and the ranking page's filter). The game switch sits
+                                below and right of its button, so its arrow's tip points at it
+                                from the picture's corner, without a ring
   question_bk@2x.png           375 x 667 pt  the questionnaire's pale background
   question1-a … question5-d     55 x 55 pt   the option pictures: a disc in the option's colour with a glyph
                                 that fits the answer (OPTION_GLYPHS)
@@ -98,15 +104,17 @@ def rounded_frame(w, h, radius, width):
     return shade
 
 
-def hint(w, h, ax, ay, bx, by):
-    """A ring (the finger) at (bx, by) and an arrow from (ax, ay) to it."""
+def hint(w, h, ax, ay, bx, by, ring=True):
+    """A ring (the finger) at (bx, by) and an arrow from (ax, ay) to it; without the ring, the
+    arrow's tip is at (bx, by)."""
     def shade(x, y):
-        if abs(math.hypot(x - bx, y - by) - 22) < 4:
+        if ring and abs(math.hypot(x - bx, y - by) - 22) < 4:
             return WHITE
-        if math.hypot(x - bx, y - by) < 9:
+        if ring and math.hypot(x - bx, y - by) < 9:
             return WHITE
         ang = math.atan2(by - ay, bx - ax)
-        tipx, tipy = bx - 30 * math.cos(ang), by - 30 * math.sin(ang)
+        back = 30 if ring else 3
+        tipx, tipy = bx - back * math.cos(ang), by - back * math.sin(ang)
         if seg(x, y, ax, ay, tipx, tipy) < 3:
             return WHITE
         for side in (-1, 1):
@@ -392,17 +400,19 @@ def main():
     write_png('icon_check_account@2x.png', 44, 44, render(44, 44, check, 4))
     write_png('icon_plug@2x.png', 144, 144, render(144, 144, plug, 2))
     write_png('guide_rect@2x.png', 200, 120, render(200, 120, rounded_frame(200, 120, 16, 5)))
+    # name: pixel size, the arrow's start, the ring's centre (or the arrow's tip)
     hints = {
         'guide_channel': (240, 120, 20, 100, 200, 40),
-        'guide_category': (220, 180, 30, 160, 180, 40),
-        'guide_tool': (200, 180, 20, 20, 150, 140),
+        'guide_category': (480, 300, 260, 250, 455, 33),
+        'guide_tool': (240, 250, 30, 40, 200, 219),
         'guide_alltools': (300, 200, 20, 180, 250, 60),
-        'guide_game_switch': (220, 200, 200, 180, 50, 50),
-        'guide_tweet': (220, 180, 20, 160, 180, 40),
-        'guide_reflesh_channel': (200, 160, 20, 140, 160, 40),
+        'guide_game_switch': (220, 200, 66, 160, 6, 6),
+        'guide_tweet': (460, 300, 240, 250, 424, 33),
+        'guide_reflesh_channel': (240, 228, 50, 200, 192, 30),
     }
     for name, (w, h, ax, ay, bx, by) in hints.items():
-        write_png(name + '@2x.png', w, h, render(w, h, hint(w, h, ax, ay, bx, by), 2))
+        shade = hint(w, h, ax, ay, bx, by, ring=name != 'guide_game_switch')
+        write_png(name + '@2x.png', w, h, render(w, h, shade, 2))
 
 
 if __name__ == '__main__':

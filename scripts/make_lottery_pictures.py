@@ -152,9 +152,11 @@ def switch_arrow(left):
 
 
 def switch_line():
-    """The switcher's line behind its title: thin lines either side of the middle, 160 × 20 points."""
-    c = Canvas(320, 40)
-    c.fill(lambda x, y: (16 <= x <= 100 or 220 <= x <= 304) and 13 <= y <= 15, (186, 189, 193), samples=1)
+    """The switcher's line behind its title: thin lines either side of the middle, 240 × 20 points.
+    The gap between them (108 points) holds the title's seven characters at 11 points with room
+    either side."""
+    c = Canvas(480, 40)
+    c.fill(lambda x, y: (24 <= x <= 132 or 348 <= x <= 456) and 13 <= y <= 15, (186, 189, 193), samples=1)
     return c
 
 

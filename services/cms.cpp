@@ -83,15 +83,7 @@ Reply listReply(const nlohmann::json& data, bool more, int status) {
 void resolveGameTabPages(Context& context, nlohmann::json& entry) {
   auto tabs = entry.find("gameTab");
   if (tabs == entry.end() || !tabs->is_array()) return;
-  std::string pages = context.address("pages");
-  if (!pages.empty() && pages.back() == '/') pages.pop_back();
-  for (auto& tab : *tabs) {
-    if (!tab.is_object()) continue;
-    auto url = tab.find("url");
-    if (url != tab.end() && url->is_string() && url->get<std::string>().rfind("/pages/", 0) == 0) {
-      *url = pages + url->get<std::string>();
-    }
-  }
+  for (auto& tab : *tabs) resolvePageAddresses(context, tab, {"url"});
 }
 
 nlohmann::json cmsGameEntries(Context& context, const nlohmann::json& rows) {

@@ -4,6 +4,7 @@
 
 #include "services/core/store.h"
 #include "services/core/texts.h"
+#include "services/media_pictures.h"
 
 namespace services {
 
@@ -132,20 +133,13 @@ Reply getRecommendActivity(CommunityCall& call) {
       json::array());
   if (rows.empty()) return Reply::codeMsg(1, "", {{"is_active", 0}});
   const auto& row = rows[0];
-  json url = row["url"];
-  if (url.is_string() && url.get<std::string>().rfind("/pages/", 0) == 0) {
-    std::string pages = call.context.address("pages");
-    if (!pages.empty() && pages.back() == '/') pages.pop_back();
-    if (!pages.empty()) url = pages + url.get<std::string>();
-  }
-  return Reply::codeMsg(1, "",
-                        {{"is_active", 1},
-                         {"activity",
-                          {{"id", row["activity_id"]},
-                           {"title", row["title"]},
-                           {"url", url},
-                           {"animation_pic", communityMediaAddress(call.context, row["animation_pic"])},
-                           {"show_position", row["show_position"]}}}});
+  json activity = {{"id", row["activity_id"]},
+                   {"title", row["title"]},
+                   {"url", row["url"]},
+                   {"animation_pic", communityMediaAddress(call.context, row["animation_pic"])},
+                   {"show_position", row["show_position"]}};
+  resolvePageAddresses(call.context, activity, {"url"});
+  return Reply::codeMsg(1, "", {{"is_active", 1}, {"activity", activity}});
 }
 
 // The app's configuration: where the discover tab's activity list page is.

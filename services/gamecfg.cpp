@@ -3,7 +3,8 @@
 // "gametools.php?gameId=<code>" answers that game's tool menu itself, without an envelope
 // ({"lineCount", "gameId", "toolList"}), or a menu with "gameId" -1 and no tools for a game it
 // does not know. The documents come from the tables gamecfg_games and gamecfg_menus (seed
-// services/seed/gamecfg.json); their "/media/" pictures are answered on the media service.
+// services/seed/gamecfg.json); their "/media/" pictures are answered on the media service, a
+// web tool's "/pages/" address on the pages service.
 #include <nlohmann/json.hpp>
 
 #include "services/core/service.h"
@@ -27,7 +28,10 @@ Reply gamecfgToolMenu(Context& context, const std::string& game) {
     if (menu.is_object()) {
       auto tools = menu.find("toolList");
       if (tools != menu.end() && tools->is_array()) {
-        for (auto& tool : *tools) resolveMediaPictures(context, tool, {"iconNormal", "iconDisabled"});
+        for (auto& tool : *tools) {
+          resolveMediaPictures(context, tool, {"iconNormal", "iconDisabled"});
+          resolvePageAddresses(context, tool, {"targetUrl"});
+        }
       }
       return Reply::json(menu);
     }

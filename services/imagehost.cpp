@@ -3,8 +3,16 @@
 // token is genuine, unexpired and for the bucket, and answers the token's return body with
 // its placeholders filled. A stored object remembers the user its token was issued to, and
 // only that user may replace it. Stored files are served under "/files/<bucket>/<key>".
+//
+// A picture is also served in the derived sizes the app asks for: "<key>_tb_w140" is the
+// stored PNG or JPEG made 140 pixels wide (turned upright, its shape kept; one no wider is
+// answered as stored), made once with the platform's image code and kept beside the bucket
+// ("imagehost-derived/<bucket>/<key>/w140") until the object is replaced. Decoding draws on the
+// services' memory budget: 503 with "Retry-After: 1" while it is spent; a file that is no
+// picture, is unreadable or larger than the host scales has no derived size (404).
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,7 +23,10 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
+#include "platform/ui/image/bitmap_scaling.h"
+#include "platform/ui/image/image_codec.h"
 #include "services/core/digest.h"
+#include "services/core/memory_budget.h"
 #include "services/core/community_sign.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
@@ -30,6 +41,35 @@ constexpr size_t kLongestKey = 200;
 // grow to once its placeholders are filled.
 constexpr size_t kLongestFileName = 255;
 constexpr size_t kLongestAnswer = 64 * 1024;
+
+// The derived sizes: widths the app asks for, as "<key>_tb_w<width>".
+constexpr std::string_view kDerivedSuffix = "_tb_w";
+constexpr int kDerivedWidths[] = {140};
+// The most memory one derived size may take to make (a 16-megapixel JPEG decoded whole, an
+// 8-megapixel PNG); larger pictures have none.
+constexpr std::uint64_t kLargestDerivation = 64ull * 1024 * 1024;
+constexpr double kDerivedJpegQuality = 0.85;
+
+// The key and the width a name "<key>_tb_w<width>" asks for (a width written without a leading 0).
+std::optional<std::pair<std::string, int>> derivedSizeOf(std::string_view name) {
+  const auto at = name.rfind(kDerivedSuffix);
+  if (at == std::string_view::npos || at == 0) return std::nullopt;
+  const std::string_view digits = name.substr(at + kDerivedSuffix.size());
+  if (digits.empty() || digits.size() > 9 || digits.front() == '0') return std::nullopt;
+  int width = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    width = width * 10 + (c - '0');
+  }
+  return std::make_pair(std::string(name.substr(0, at)), width);
+}
+
+bool isDerivedWidth(int width) {
+  for (int known : kDerivedWidths) {
+    if (known == width) return true;
+  }
+  return false;
+}
 
 std::uint32_t bigEndian(std::string_view d, size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -101,6 +141,72 @@ std::optional<std::string> writeTemporary(const std::string& path, std::string_v
   return temp;
 }
 
+// Where the derived sizes of an object are kept.
+std::optional<std::string> derivedFolder(Context& context, const std::string& bucket, const std::string& key) {
+  auto folder = childPath(base::files::join(context.dataDir(), "imagehost-derived"), bucket);
+  return folder ? childPath(*folder, key) : std::nullopt;
+}
+
+// What tells one stored file's bytes from the next ones stored under its name.
+std::optional<std::pair<off_t, std::int64_t>> storedStamp(const std::string& path) {
+  struct stat facts {};
+  if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return std::nullopt;
+  return std::make_pair(facts.st_size, static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec);
+}
+
+Reply derivedPicture(Context& context, const std::string& bucket, const std::string& key, int width) {
+  auto folder = childPath(base::files::join(context.dataDir(), "imagehost"), bucket);
+  auto source = folder ? childPath(*folder, key) : std::nullopt;
+  auto kept = derivedFolder(context, bucket, key);
+  if (!source || !kept) return Reply::error(404, "not found");
+  const std::string keptFile = base::files::join(*kept, "w" + std::to_string(width));
+  if (auto made = base::files::read(keptFile)) {
+    FileFacts facts = inspect(*made);
+    return Reply::text(std::move(*made), facts.mimeType);
+  }
+  const auto stamp = storedStamp(*source);
+  auto data = stamp ? base::files::read(*source) : std::nullopt;
+  if (!data) return Reply::error(404, "not found");
+  auto info = ui::readImageInfo(*data);
+  if (!info || info.value->format == ui::ImageFormat::GIF) return Reply::error(404, "no such size");
+  // Already as narrow: the picture itself.
+  if (info.value->uprightWidth() <= width) {
+    const std::string type = inspect(*data).mimeType;
+    return Reply::text(std::move(*data), type);
+  }
+  const int uprightHeight = ui::isSideways(info.value->orientation) ? info.value->width : info.value->height;
+  const int height = ui::heightAtWidth(info.value->uprightWidth(), uprightHeight, width);
+  const std::uint64_t needed = ui::decodingBytes(*info.value, width) + 2 * static_cast<std::uint64_t>(width) * height * 4;
+  if (needed > kLargestDerivation) return Reply::error(404, "no such size");
+  MemoryReservation reservation(needed);
+  if (!reservation) {
+    Reply busy = Reply::error(503, "too many pictures being made at once");
+    busy.header("Retry-After", "1");
+    return busy;
+  }
+  auto decoded = ui::decodeImage(*data, width);
+  data.reset();
+  if (!decoded || decoded.value->frames.empty()) return Reply::error(404, "no such size");
+  const bool sideways = ui::isSideways(decoded.value->orientation);
+  ui::Bitmap small = ui::scaledDown(decoded.value->frames.front().bitmap, sideways ? height : width, sideways ? width : height);
+  decoded.value->frames.clear();
+  small = ui::applyOrientation(small, decoded.value->orientation);
+  const bool jpeg = info.value->format == ui::ImageFormat::JPEG;
+  auto encoded = jpeg ? ui::encodeJPEG(small, kDerivedJpegQuality) : ui::encodePNG(small);
+  if (!encoded) return Reply::error(500, "cannot make the size");
+  // Kept only when the object still holds the bytes it was made of (it may have been replaced
+  // meanwhile); a replacement removes what was kept of it.
+  context.store().exclusively([&] {
+    const std::string bucketFolder = base::files::deletingLastComponent(*kept);
+    if (storedStamp(*source) == stamp && createPrivateFolder(base::files::deletingLastComponent(bucketFolder)) &&
+        createPrivateFolder(bucketFolder) && createPrivateFolder(*kept)) {
+      base::files::writeAtomic(keptFile, *encoded.value, 0600);
+    }
+    return true;
+  });
+  return Reply::text(std::move(*encoded.value), jpeg ? "image/jpeg" : "image/png");
+}
+
 Reply upload(Request& request, Context& context) {
   if (request.formMalformed()) return Reply::error(400, "malformed upload");
   const auto& form = request.form();
@@ -117,6 +223,8 @@ Reply upload(Request& request, Context& context) {
   // A token signed elsewhere, or before the bucket setting changed, names no bucket of ours.
   if (!isOwnedBucket(bucket)) return Reply::error(401, "bad token");
   if (key.size() > kLongestKey) return Reply::error(400, "key too long");
+  // Such a name is a derived size of another object's picture.
+  if (derivedSizeOf(key)) return Reply::error(400, "bad key");
   if (file->second.filename.size() > kLongestFileName) return Reply::error(400, "file name too long");
   auto path = childPath(base::files::join(base::files::join(context.dataDir(), "imagehost"), bucket), key);
   if (!path) return Reply::error(400, "bad key");
@@ -172,6 +280,8 @@ Reply upload(Request& request, Context& context) {
     if (taken) return false;
     stored = std::rename(temp->c_str(), path->c_str()) == 0;
     if (stored) {
+      // The sizes made of the bytes it replaces go with them.
+      if (auto derived = derivedFolder(context, bucket, key)) base::files::remove(*derived);
       context.store().run("INSERT OR REPLACE INTO imagehost_objects (bucket, key, owner) VALUES (?, ?, ?)",
                           {bucket, key, owner});
     }
@@ -188,12 +298,16 @@ Reply download(Request& request, Context& context) {
   const std::string& rest = request.params["*"];
   auto slash = rest.find('/');
   if (slash == std::string::npos) return Reply::error(404, "not found");
-  auto folder = childPath(base::files::join(context.dataDir(), "imagehost"), std::string_view(rest).substr(0, slash));
-  auto path = folder ? childPath(*folder, std::string_view(rest).substr(slash + 1)) : std::nullopt;
-  auto data = path ? base::files::read(*path) : std::nullopt;
-  if (!data) return Reply::error(404, "not found");
-  FileFacts facts = inspect(*data);
-  return Reply::text(*data, facts.mimeType);
+  const std::string bucket = rest.substr(0, slash), name = rest.substr(slash + 1);
+  auto folder = childPath(base::files::join(context.dataDir(), "imagehost"), bucket);
+  auto path = folder ? childPath(*folder, name) : std::nullopt;
+  if (auto data = path ? base::files::read(*path) : std::nullopt) {
+    FileFacts facts = inspect(*data);
+    return Reply::text(std::move(*data), facts.mimeType);
+  }
+  auto derived = derivedSizeOf(name);
+  if (!folder || !derived || !isDerivedWidth(derived->second)) return Reply::error(404, "not found");
+  return derivedPicture(context, bucket, derived->first, derived->second);
 }
 
 }  // namespace

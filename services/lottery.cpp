@@ -5,14 +5,19 @@
 // Rounds (table lottery_rounds) follow the clock: before "opens" a round is not open (state 0),
 // until "closes" it takes draws (state 1), afterwards it has ended (state 2) and its results are
 // drawn once, on the first question after the end: "prizes" winners among the round's entries,
-// in an order fixed by a digest of the round and the account. The current round is the latest
-// one that has opened, else the next to open. A player enters a round once (lottery_entries);
-// a second draw in the same round answers -4.
+// in an order fixed by a digest of the round and the account. A round is everybody's, or only
+// the accounts its "accounts" names (a JSON array of account names, compared without case); a
+// player's current round is among the rounds naming the player when there are any, else among
+// everybody's: the latest one that has opened, else the next to open. A player enters a round
+// once (lottery_entries); a second draw in the same round answers -4.
 //
 // "lottery_info": {"status": 1, "tips": {"account", "is_win", "lottery_status" ("0"/"1"/"2"),
 // "stage", "sub_url"}}; without any round the state is "0".
 // "lottery_submit": 1 "摇奖成功" for a new entry, -4 for a repeated one, 0 with the reason when
 // the round is not open.
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/text.h"
@@ -28,7 +33,7 @@ namespace {
 constexpr const char* kLotteryRoundsSchema =
     "CREATE TABLE IF NOT EXISTS lottery_rounds (id INTEGER PRIMARY KEY, stage TEXT NOT NULL DEFAULT '', "
     "sub_url TEXT NOT NULL DEFAULT '', opens REAL NOT NULL, closes REAL NOT NULL, prizes INTEGER NOT NULL DEFAULT 1, "
-    "drawn INTEGER NOT NULL DEFAULT 0)";
+    "drawn INTEGER NOT NULL DEFAULT 0, accounts TEXT NOT NULL DEFAULT '')";
 constexpr const char* kLotteryEntriesSchema =
     "CREATE TABLE IF NOT EXISTS lottery_entries (round INTEGER NOT NULL, account TEXT NOT NULL, created REAL NOT NULL, "
     "win INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (round, account))";
@@ -51,13 +56,37 @@ std::string lotteryPlayer(Context& context, const nlohmann::json& parameters) {
   return found->account;
 }
 
-std::optional<nlohmann::json> currentRound(Context& context) {
-  double now = context.now();
-  auto rows = context.store().query("SELECT * FROM lottery_rounds WHERE opens <= ? ORDER BY opens DESC, id DESC LIMIT 1",
-                                    {now});
-  if (rows.empty()) rows = context.store().query("SELECT * FROM lottery_rounds ORDER BY opens ASC, id ASC LIMIT 1", {});
-  if (rows.empty()) return std::nullopt;
-  return rows[0];
+// Whether the round's "accounts" names the player; nullopt: the round is everybody's.
+std::optional<bool> lotteryRoundNames(const nlohmann::json& round, const std::string& player) {
+  const std::string text = lotteryText(round, "accounts");
+  if (text.empty()) return std::nullopt;
+  nlohmann::json names;
+  if (!parseJson(text, names) || !names.is_array()) return false;
+  for (const auto& name : names) {
+    if (name.is_string() && base::text::asciiLower(name.get<std::string>()) == base::text::asciiLower(player)) return true;
+  }
+  return false;
+}
+
+// The player's current round (see the top of this file).
+std::optional<nlohmann::json> currentRound(Context& context, const std::string& player) {
+  const double now = context.now();
+  std::vector<nlohmann::json> own, everybodys;
+  for (auto& round : context.store().query("SELECT * FROM lottery_rounds ORDER BY opens ASC, id ASC", {})) {
+    auto names = lotteryRoundNames(round, player);
+    if (!names) {
+      everybodys.push_back(std::move(round));
+    } else if (*names) {
+      own.push_back(std::move(round));
+    }
+  }
+  const auto& rounds = own.empty() ? everybodys : own;
+  if (rounds.empty()) return std::nullopt;
+  // The latest that has opened (the last in this order), else the first to open.
+  for (auto it = rounds.rbegin(); it != rounds.rend(); ++it) {
+    if (it->value("opens", 0.0) <= now) return *it;
+  }
+  return rounds.front();
 }
 
 int roundState(Context& context, const nlohmann::json& round) {
@@ -90,7 +119,7 @@ void drawResults(Context& context, const nlohmann::json& round) {
 
 Reply lotteryInfo(Context& context, const std::string& player) {
   nlohmann::json tips = {{"account", player}, {"is_win", false}, {"lottery_status", "0"}, {"stage", ""}, {"sub_url", ""}};
-  if (auto round = currentRound(context)) {
+  if (auto round = currentRound(context, player)) {
     int state = roundState(context, *round);
     if (state == 2) drawResults(context, *round);
     tips["lottery_status"] = std::to_string(state);
@@ -106,7 +135,7 @@ Reply lotteryInfo(Context& context, const std::string& player) {
 }
 
 Reply lotterySubmit(Context& context, const std::string& player) {
-  auto round = currentRound(context);
+  auto round = currentRound(context, player);
   int state = round ? roundState(context, *round) : 0;
   if (state == 0) return Reply::statusTips(0, "活动未开始");
   if (state == 2) return Reply::statusTips(0, "活动已结束");
@@ -147,6 +176,11 @@ ServiceDefinition lotteryService() {
   definition.secretFields = {"data"};  // the cipher wraps the login token
   definition.schema = {kLotteryRoundsSchema, kLotteryEntriesSchema};
   definition.routes = [](Router& router, Context& context) {
+    // A store made before rounds could name their accounts gets the column.
+    auto columns = context.store().columns("lottery_rounds");
+    if (!columns.empty() && std::find(columns.begin(), columns.end(), "accounts") == columns.end()) {
+      context.store().execute("ALTER TABLE lottery_rounds ADD COLUMN accounts TEXT NOT NULL DEFAULT ''");
+    }
     router.get("/app/wemedia/lottery201503/:call", [&context](Request& request) {
       const std::string& call = request.params["call"];
       if (call != "lottery_info" && call != "lottery_submit") return Reply::statusTips(0, "未知接口");

@@ -5,18 +5,32 @@
 #include "services/core/context.h"
 
 namespace services {
+namespace {
 
-void resolveMediaPictures(Context& context, nlohmann::json& object, std::initializer_list<const char*> keys) {
+// Rewrites the named fields that begin with "/<service>/" as addresses on that service.
+void resolveServiceAddresses(Context& context, nlohmann::json& object, const std::string& service,
+                             std::initializer_list<const char*> keys) {
   if (!object.is_object()) return;
-  std::string media = context.address("media");
-  if (media.empty()) return;
-  if (media.back() == '/') media.pop_back();
+  std::string base = context.address(service);
+  if (base.empty()) return;
+  if (base.back() == '/') base.pop_back();
+  const std::string prefix = "/" + service + "/";
   for (const char* key : keys) {
     auto it = object.find(key);
-    if (it != object.end() && it->is_string() && it->get<std::string>().rfind("/media/", 0) == 0) {
-      *it = media + it->get<std::string>();
+    if (it != object.end() && it->is_string() && it->get<std::string>().rfind(prefix, 0) == 0) {
+      *it = base + it->get<std::string>();
     }
   }
+}
+
+}  // namespace
+
+void resolveMediaPictures(Context& context, nlohmann::json& object, std::initializer_list<const char*> keys) {
+  resolveServiceAddresses(context, object, "media", keys);
+}
+
+void resolvePageAddresses(Context& context, nlohmann::json& object, std::initializer_list<const char*> keys) {
+  resolveServiceAddresses(context, object, "pages", keys);
 }
 
 }  // namespace services

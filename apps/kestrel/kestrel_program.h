@@ -8,6 +8,9 @@
 
 class AppDelegate;
 class TVQGameToolHomeViewController;
+namespace community {
+class TVQGameChannelDetailTableViewController;
+}  // namespace community
 namespace ui {
 class NavigationController;
 class ViewController;
@@ -62,6 +65,8 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
                    const std::string& name);
 
+// The stops for the first-run guide overlays, each tapped away (a home's first tour only).
+bool tourGuides(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the security pages of the tools tab.
 bool tourSecurityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for the login and account screens.
@@ -85,6 +90,10 @@ bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::fu
 void dismissCommunityGuide(const std::shared_ptr<AppDelegate>& app);
 // Waits (10 s at most) until the community tab shows its seeded home.
 void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app);
+// Pushes the page of the channel with this id (without the tab bar) and waits for its newest
+// posts; null when the page cannot be made.
+std::shared_ptr<community::TVQGameChannelDetailTableViewController> openChannelPage(
+    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID);
 // The stops for the community tab: its home scrolled to the posts, a channel's two feeds.
 bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for publishing: composer, upload notice, draft box, comment bar.

@@ -188,6 +188,7 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   ok = tourShellScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   // The login screen, then logged in: the account pages and the security pages.
   ok = tourAccountScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
+  ok = tourGuides(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourSecurityScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourGamesScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;
   ok = tourGiftScreens(app, [&](const std::string& name) { return shoot(folder, name, out); }) && ok;

@@ -2,7 +2,7 @@
 // empty, then filled in with one of the services' seed accounts and sent, so the tour goes on
 // logged in), the account management, settings and about pages on the selected tab, the interest questionnaire
 // (a question and, after five answers, the result; closed without finishing, so nothing is
-// stored) and the community's first guide overlay.
+// stored).
 #include <cstdio>
 #include <optional>
 
@@ -13,7 +13,6 @@
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
-#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
@@ -192,18 +191,6 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   base::UserDefaults::standard()->remove(TVQUserPreferenceController::kGameCodeKey);
   settle(0.3);
 
-  // The first overlay of the community's guide sequence, shown once per installation; the tour
-  // leaves it unseen. It points into the community tab, so that tab shows under it.
-  if (!base::UserDefaults::standard()->contains(TVQGameGuidePageManager::kChannelListKey)) {
-    long start = tabs->selectedIndex();
-    tabs->setSelectedIndex(0);
-    TVQGameGuidePageManager::manager()->showChannelListGuide();
-    settle(0.3);
-    ok = shoot("guide-channel-list") && ok;
-    dismissCommunityGuide(app);  // the tab's home may have shown it too
-    tabs->setSelectedIndex(start);
-    settle(0.2);
-  }
   return ok;
 }
 

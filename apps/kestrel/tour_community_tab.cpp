@@ -43,6 +43,20 @@ void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app) {
   settle(1.0);  // the pictures
 }
 
+std::shared_ptr<community::TVQGameChannelDetailTableViewController> openChannelPage(
+    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID) {
+  auto channel = std::make_shared<TVQGameChannelItem>();
+  channel->channelID = ModelValue(channelID);
+  auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
+      TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  if (!page) return nullptr;
+  page->setHidesBottomBarWhenPushed(true);
+  navigation->pushViewController(page, false);
+  base::RunLoop::main().runUntil([page] { return !page->normalDataSource().empty(); }, 10);
+  settle(1.0);
+  return page;
+}
+
 bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
   auto tabs = app->tabBarController();
   auto navigation = communityNavigation(app);
@@ -61,14 +75,7 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
     home->tableView()->setContentOffset(ui::Point(0, 0), false);
   }
 
-  auto channel = std::make_shared<TVQGameChannelItem>();
-  channel->channelID = ModelValue("3");
-  if (auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
-          TVQGameChannelDetailTableViewController::initWithChannelItem(channel))) {
-    page->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(page, false);
-    base::RunLoop::main().runUntil([page] { return !page->normalDataSource().empty(); }, 10);
-    settle(1.0);
+  if (auto page = openChannelPage(navigation, "3")) {
     dismissCommunityGuide(app);  // the post button's guide of a first launch
     ok = shoot("community-channel") && ok;
     page->menu()->hotClicked();

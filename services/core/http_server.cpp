@@ -32,24 +32,6 @@ using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 
 namespace http_internal {
-namespace {
-
-std::atomic<std::uint64_t> bodyBytesHeld{0};
-
-}  // namespace
-
-BodyReservation::BodyReservation(std::uint64_t bytes) {
-  std::uint64_t held = bodyBytesHeld.load();
-  do {
-    if (bytes > HttpServer::kBodyBudget - held) return;
-  } while (!bodyBytesHeld.compare_exchange_weak(held, held + bytes));
-  bytes_ = bytes;
-}
-
-BodyReservation::~BodyReservation() {
-  if (bytes_) bodyBytesHeld -= *bytes_;
-}
-
 void ContainFailure::operator()(std::exception_ptr failure) const {
   if (!failure) return;
   try {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/base/error.h"
+#include "services/core/memory_budget.h"
 
 namespace services {
 
@@ -23,11 +24,11 @@ struct TlsFiles;
 
 class HttpServer {
  public:
-  // Bytes of request bodies (each copy a body makes) and replies all services together hold in
-  // memory at once. A request whose body would pass it is answered 503 with Retry-After, and so
-  // is one whose reply would, so a burst of large uploads or answers cannot grow the process
-  // without bound.
-  static constexpr std::uint64_t kBodyBudget = 192ull * 1024 * 1024;
+  // Bytes of request bodies (each copy a body makes), replies and handlers' large work
+  // (services/core/memory_budget.h) all services together hold in memory at once. A request
+  // whose body would pass it is answered 503 with Retry-After, and so is one whose reply would,
+  // so a burst of large uploads or answers cannot grow the process without bound.
+  static constexpr std::uint64_t kBodyBudget = MemoryReservation::kBudget;
   // No reply is larger; a handler's longer answer becomes a 500.
   static constexpr std::uint64_t kLargestReply = 64ull * 1024 * 1024;
   // Connections one client address holds on one service; a newcomer beyond them takes the

@@ -102,6 +102,9 @@ TEST_F(KestrelServicesTest, MalformedValuesAreRefusedWithTheirStatus) {
       {"activity", "POST /app/qrlogin/session HTTP/1.1\r\n" + host +
                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 8\r\n\r\ngame=%FF",
        400},
+      // Derived picture sizes: a name out of the bucket, a width past every integer.
+      {"imagehost", "GET /files/kestrel-community/..%2Faddresses.json_tb_w140 HTTP/1.1\r\n" + host + "\r\n", 404},
+      {"imagehost", "GET /files/kestrel-community/a.png_tb_w99999999999999999999 HTTP/1.1\r\n" + host + "\r\n", 404},
       // A login token in a body that is no form.
       {"message", "POST /vaRariZavudu/getMessagesList?appId=nhmzivmw HTTP/1.1\r\n" + host +
                       "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 5\r\n\r\nbroke",

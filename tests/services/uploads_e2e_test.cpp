@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codec.h"
+#include "platform/ui/image/image_codec.h"
 #include "services/core/community_sign.h"
+#include "services/core/memory_budget.h"
 #include "services/core/names.h"
 #include "tests/services/services_fixture.h"
 
@@ -122,6 +124,101 @@ TEST_F(UploadsTest, AReturnBodyCannotGrowTheReplyPastItsCaps) {
   auto fits = upload(token, "fits.bin", "data", "short.bin");
   ASSERT_EQ(fits.status, 200) << fits.body;
   EXPECT_EQ(json::parse(fits.body).value("name", "").size(), 6u + 400u * 9);
+}
+
+// A picture drawn `width` × `height`: its left half red, its right half blue.
+std::string drawnPicture(int width, int height, bool jpeg) {
+  ui::Bitmap bitmap(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) bitmap.setRGBA(x, y, x < width / 2 ? ui::RGBA{220, 30, 30, 255} : ui::RGBA{30, 30, 220, 255});
+  }
+  return *(jpeg ? ui::encodeJPEG(bitmap, 0.9) : ui::encodePNG(bitmap)).value;
+}
+
+// A PNG whose header claims `side` × `side` pixels, with a few bytes of picture data.
+std::string claimedPNG(std::uint32_t side) {
+  auto crc = [](std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto number = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return number(static_cast<std::uint32_t>(data.size())) + type + data + number(crc(type + data));
+  };
+  std::string header = number(side) + number(side) + std::string("\x08\x06\x00\x00\x00", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", "x^") + chunk("IEND", "");
+}
+
+// The lists ask for a picture 140 wide by its address followed by "_tb_w140": the host makes it
+// from the stored picture (upright, its shape kept), keeps it until the picture is replaced, and
+// answers no other size, nothing for files it cannot or will not scale, and 503 while the memory
+// budget is spent.
+TEST_F(UploadsTest, APictureIsServedInTheSizeTheListsAskFor) {
+  const std::string bucket = services::ownedBucket();
+  const std::string token = uploadToken(bucket);
+  ASSERT_FALSE(token.empty());
+  auto files = [&](const std::string& name) { return "files/" + bucket + "/" + name; };
+  auto size = [](const rawclient::Response& reply) {
+    auto decoded = ui::decodeImage(reply.body);
+    if (!decoded) return std::make_pair(0, 0);
+    const auto& bitmap = decoded.value->frames.front().bitmap;
+    return std::make_pair(bitmap.width(), bitmap.height());
+  };
+  ASSERT_EQ(upload(token, "photo.jpeg", drawnPicture(800, 600, true)).status, 200);
+  auto thumbnail = get("imagehost", files("photo.jpeg_tb_w140"));
+  ASSERT_EQ(thumbnail.status, 200) << thumbnail.body;
+  EXPECT_EQ(thumbnail.header("content-type"), "image/jpeg");
+  EXPECT_EQ(size(thumbnail), std::make_pair(140, 105));
+  auto left = ui::decodeImage(thumbnail.body).value->frames.front().bitmap.rgba(10, 50);
+  EXPECT_GT(left.r, 180);
+  EXPECT_LT(left.b, 80);
+  // Kept: the same bytes again, from the kept file.
+  const auto kept = base::files::join(options.dataDir, "imagehost-derived/" + bucket + "/photo.jpeg/w140");
+  EXPECT_EQ(base::files::read(kept), thumbnail.body);
+  EXPECT_EQ(get("imagehost", files("photo.jpeg_tb_w140")).body, thumbnail.body);
+
+  // Replaced by its owner: made anew from the new picture.
+  ASSERT_EQ(upload(token, "photo.jpeg", drawnPicture(300, 300, true)).status, 200);
+  EXPECT_EQ(size(get("imagehost", files("photo.jpeg_tb_w140"))), std::make_pair(140, 140));
+
+  // A PNG stays a PNG; one no wider than asked is answered as stored.
+  ASSERT_EQ(upload(token, "wide.png", drawnPicture(700, 100, false)).status, 200);
+  auto png = get("imagehost", files("wide.png_tb_w140"));
+  EXPECT_EQ(png.header("content-type"), "image/png");
+  EXPECT_EQ(size(png), std::make_pair(140, 20));
+  const std::string narrow = drawnPicture(100, 50, false);
+  ASSERT_EQ(upload(token, "narrow.png", narrow).status, 200);
+  EXPECT_EQ(get("imagehost", files("narrow.png_tb_w140")).body, narrow);
+
+  // No such size: other widths, missing pictures, files that are no picture or will not decode,
+  // a picture too large to make smaller within the memory a size may take.
+  ASSERT_EQ(upload(token, "clip.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(40, '\0')).status, 200);
+  ASSERT_EQ(upload(token, "broken.jpeg", drawnPicture(800, 600, true).substr(0, 200)).status, 200);
+  ASSERT_EQ(upload(token, "huge.png", claimedPNG(8000)).status, 200);
+  for (const char* name : {"photo.jpeg_tb_w141", "photo.jpeg_tb_w0140", "photo.jpeg_tb_w", "_tb_w140", "gone.jpeg_tb_w140",
+                           "clip.wav_tb_w140", "broken.jpeg_tb_w140", "huge.png_tb_w140"}) {
+    EXPECT_EQ(get("imagehost", files(name)).status, 404) << name;
+  }
+  // A key that names a size of another object is no key.
+  EXPECT_EQ(upload(token, "photo.jpeg_tb_w140", "spoofed").status, 400);
+
+  // While the memory budget is spent, a size not kept yet waits for it; a kept one is answered.
+  ASSERT_EQ(upload(token, "later.png", drawnPicture(600, 400, false)).status, 200);
+  {
+    services::MemoryReservation most(services::MemoryReservation::kBudget - services::MemoryReservation::held() - 1024 * 1024);
+    ASSERT_TRUE(most);
+    auto busy = get("imagehost", files("later.png_tb_w140"));
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.header("retry-after"), "1");
+    EXPECT_EQ(get("imagehost", files("wide.png_tb_w140")).status, 200);
+  }
+  EXPECT_EQ(size(get("imagehost", files("later.png_tb_w140"))), std::make_pair(140, 93));
 }
 
 // Keys, tokens, uploads and the request log lie in the data folder: its folders were once left

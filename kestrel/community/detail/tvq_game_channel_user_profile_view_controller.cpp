@@ -480,6 +480,7 @@ ui::TableViewCellPtr ProfilePage::cellForRowAtIndexPath(ui::TableView& table, co
 ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long section) {
   auto header = TVQGameChannelUserProfileSectionHeaderView::sectionHeader();
   header->section = static_cast<unsigned long>(section);
+  header->tableView = std::static_pointer_cast<ui::TableView>(table.shared_from_this());
   const bool last = section == numberOfSections(table) - 1;
   std::string prefix;
   long long number = 0;

@@ -9,6 +9,7 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "platform/base/text.h"
+#include "platform/ui/table/table_view.h"
 #include "platform/ui/window/screen.h"
 
 namespace {
@@ -179,7 +180,7 @@ std::shared_ptr<TVQGameChannelUserProfileSectionHeaderView> TVQGameChannelUserPr
   header->setBackgroundColor(ui::Color::white());
   header->left_ = profileLabel(15, ui::Color::rgb255(51, 51, 51), ui::TextAlignment::Left);
   const double line = std::ceil(ui::Font::system(15).lineHeight());  // a shorter label lays out no line
-  header->left_->setFrame(ui::Rect(10, (kHeight - line) / 2, width - 100, line));
+  header->left_->setFrame(ui::Rect(kTextInset, (kHeight - line) / 2, width - 100, line));
   header->addSubview(header->left_);
   header->right_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 16 - 60, 10, 50, 30));
   header->right_->setTitle("更多", ui::ControlState::Normal);
@@ -195,9 +196,25 @@ std::shared_ptr<TVQGameChannelUserProfileSectionHeaderView> TVQGameChannelUserPr
   return header;
 }
 
-void TVQGameChannelUserProfileSectionHeaderView::setFrame(const ui::Rect& frame) { ui::View::setFrame(inset(frame)); }
+void TVQGameChannelUserProfileSectionHeaderView::setFrame(const ui::Rect& frame) {
+  ui::Rect placed = inset(frame);
+  // At its section's top, where the table would pin it under the bar.
+  if (auto table = tableView.lock(); table && static_cast<long>(section) < table->numberOfSections()) {
+    placed.origin.y = table->rectForSection(static_cast<long>(section)).y();
+  }
+  ui::View::setFrame(placed);
+}
 
 void TVQUserProfileTweetListCell::setFrame(const ui::Rect& frame) { ui::TableViewCell::setFrame(inset(frame)); }
+
+void TVQUserProfileTweetListCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  if (auto label = textLabel()) {
+    const double inset = TVQGameChannelUserProfileSectionHeaderView::kTextInset;
+    const ui::Rect content = contentView()->bounds();
+    label->setFrame(ui::Rect(inset, 0, std::max(0.0, content.width() - 2 * inset), content.height()));
+  }
+}
 
 // The channel strip.
 

@@ -16,6 +16,9 @@
 
 class TVQGameChannelItem;
 class TVQGameChannelUserProfileChannelUserInfoModel;
+namespace ui {
+class TableView;
+}  // namespace ui
 
 class TVQGameChannelUserProfileHeaderButton : public ui::View {
  public:
@@ -66,16 +69,20 @@ class TVQGameChannelUserProfileHeaderView : public ui::View {
   std::shared_ptr<TVQGameChannelUserProfileHeaderButton> follows_, fans_, tweets_;
 };
 
-// Rows and section headers of the profile sit 8 points in from both sides.
+// Rows and section headers of the profile sit 8 points in from both sides. A section header
+// stays at the top of its section, scrolling with it (it is not pinned under the bar).
 class TVQGameChannelUserProfileSectionHeaderView : public ui::View {
  public:
   static constexpr double kHeight = 50;
+  // The title's distance from the card's edge (the post title rows' too).
+  static constexpr double kTextInset = 10;
   static std::shared_ptr<TVQGameChannelUserProfileSectionHeaderView> sectionHeader();
   static double sectionHeaderHeight() { return kHeight; }
   explicit TVQGameChannelUserProfileSectionHeaderView(const ui::Rect& frame);
   void setFrame(const ui::Rect& frame) override;
 
   unsigned long section = 0;
+  std::weak_ptr<ui::TableView> tableView;
   const std::shared_ptr<ui::Label>& leftLabel() const { return left_; }
   const std::shared_ptr<ui::Button>& rightButton() const { return right_; }
   std::function<void(ui::Button&)> rightButtonClickedOperationBlock;
@@ -85,10 +92,12 @@ class TVQGameChannelUserProfileSectionHeaderView : public ui::View {
   std::shared_ptr<ui::Button> right_;
 };
 
+// A post's title, inset on the card as the section titles are.
 class TVQUserProfileTweetListCell : public ui::TableViewCell {
  public:
   using ui::TableViewCell::TableViewCell;
   void setFrame(const ui::Rect& frame) override;
+  void layoutSubviews() override;
 };
 
 // The joined channels, four to a view width, with arrows when there are more.

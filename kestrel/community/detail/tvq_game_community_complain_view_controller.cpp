@@ -71,7 +71,8 @@ bool TVQGameCommunityComplainViewController::shouldChangeText(ui::TextView&, bas
 
 void TVQGameCommunityComplainViewController::sendComlaint() {
   auto text = textView();
-  if (!text) return;
+  // An accepted report is not sent again while the page closes.
+  if (!text || sent_) return;
   text->resignFirstResponder();
   if (text->text().empty()) {
     UIViewControllerAdditions::showHUD(*this, "提交内容不能为空", true);
@@ -110,6 +111,8 @@ void TVQGameCommunityComplainViewController::finishSending(long long code) {
   }
   switch (code) {
     case 1: {
+      sent_ = true;
+      if (auto send = navigationItem()->rightBarButtonItem()) send->setEnabled(false);
       UIViewControllerAdditions::showHUD(*this, kSentMessage, true);
       std::weak_ptr<TVQGameCommunityComplainViewController> weak = sharedAs<TVQGameCommunityComplainViewController>();
       base::RunLoop::main().after(kNoticeSeconds, [weak] {

@@ -1,7 +1,8 @@
 #pragma once
 // The report and feedback page: the player writes a short text about a post, a comment or the
 // app and sends it, with the reported object's id, to the community server. Any player may send
-// one, logged in or not; only an accepted report closes the page.
+// one, logged in or not; only an accepted report closes the page, and nothing is sent again
+// while it closes.
 #include <memory>
 #include <string>
 
@@ -45,4 +46,5 @@ class TVQGameCommunityComplainViewController : public TVQBaseViewController, pub
   std::weak_ptr<ui::TextView> textView_;
   std::weak_ptr<ui::Label> placeholderView_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+  bool sent_ = false;  // accepted: the page closes 0.8 s later, and sends nothing more
 };

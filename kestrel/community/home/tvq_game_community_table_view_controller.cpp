@@ -29,6 +29,7 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
@@ -46,6 +47,7 @@ namespace {
 using FeedPtr = std::shared_ptr<TVQGameFeedItem>;
 
 constexpr double kBarHeight = 64;
+constexpr double kInsetAnimationSeconds = 0.2;
 constexpr const char* kBannerEventId = "1173";
 // Posted by the tab bar with the tapped item's index.
 constexpr const char* kTabBarSelectItemNotification = "BaseTabBarControllerTabBarSelectItemNotification";
@@ -198,6 +200,10 @@ void TVQGameCommunityTableViewController::viewWillAppear(bool animated) {
   bar->setBackgroundColor(ui::Color::clear());
   navigation->view()->setBackgroundColor(ui::Color::white());
   bar->setBackgroundAlpha(1);
+  // White status bar text over the dark banner.
+  if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+    base->setStatusBarStyle(ui::StatusBarStyle::LightContent);
+  }
   scrollViewDidScroll(*tableView());
 }
 
@@ -205,6 +211,12 @@ void TVQGameCommunityTableViewController::viewDidAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
   TVQGameGuidePageManager::manager()->showChannelListGuide();
   if (lastSelectedTabbarButtonIndex_ != 0) TVQGameStaticsManager::sharedManager()->event("Community_menu");
+  // The banner back at the top (a refresh left running, say, kept its header's room).
+  if (auto table = tableView(); table->contentInset().top != 0) {
+    ui::EdgeInsets top = table->contentInset();
+    top.top = 0;
+    ui::View::animate(kInsetAnimationSeconds, [table, top] { table->setContentInset(top); });
+  }
   auto footer = alertFooter();
   if (footer && footer->type() == 1 && TVQGameUserAccountManager::sharedUserAccountManager()->isLogin()) {
     tableView()->setTableFooterView(nullptr);
@@ -222,6 +234,9 @@ void TVQGameCommunityTableViewController::viewWillDisappear(bool animated) {
     bar->setBackgroundAlpha(1);
     bar->setAlpha(1);
     navigation->setNavigationBarHidden(false);
+    if (auto base = std::dynamic_pointer_cast<TVQBaseNavigationController>(navigation)) {
+      base->setStatusBarStyle(ui::StatusBarStyle::Default);
+    }
   }
   BHAudioPlayerManager::sharedAudioPlayerManager()->stop();
 }

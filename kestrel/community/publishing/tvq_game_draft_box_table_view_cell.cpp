@@ -21,7 +21,9 @@ void TVQGameDraftBoxTableViewCell::registerNib() {
     auto button = ui::Button::make(ui::ButtonType::Custom);
     button->setFrame(ui::Rect(screenWidth() - 66, 28, 56, 30));
     button->setTitle("重发", ui::ControlState::Normal);
+    button->setTitle("发送中", ui::ControlState::Disabled);
     button->setTitleColor(Configuration::mainTintColor(), ui::ControlState::Normal);
+    button->setTitleColor(ui::Color::rgb255(170, 170, 170), ui::ControlState::Disabled);
     button->titleLabel()->setFont(ui::Font::system(13));
     std::weak_ptr<TVQGameDraftBoxTableViewCell> weak = cell;
     button->addTarget(
@@ -94,6 +96,15 @@ void TVQGameDraftBoxTableViewCell::setCellModel(const std::shared_ptr<TVQGameDra
   setEditing(model->editing);
   setHightLight(model->selected);
   setTweetItem(model->tweetItem);
+  setUploading(model->isUploading);
+}
+
+void TVQGameDraftBoxTableViewCell::setUploading(bool uploading) {
+  auto button = reuploadBtn();
+  if (!button) return;
+  // A draft on its way reads "发送中" and takes no tap.
+  button->setEnabled(!uploading);
+  button->layer()->setBorderColor(uploading ? ui::Color::rgb255(170, 170, 170) : Configuration::mainTintColor());
 }
 
 void TVQGameDraftBoxTableViewCell::setEditing(bool editing) {

@@ -1,7 +1,7 @@
 #pragma once
 // One row of the draft box page: the draft's first picture (or a clip marker on a coloured
-// square), its text, a resend button, and a selection mark in editing mode. Loaded from the
-// nib "TVQGamePhotoDraftBox".
+// square), its text, a resend button ("发送中" and idle while the draft is on its way), and a
+// selection mark in editing mode. Loaded from the nib "TVQGamePhotoDraftBox".
 #include <memory>
 
 #include "kestrel/uikit/cells/base_cells.h"
@@ -46,6 +46,8 @@ class TVQGameDraftBoxTableViewCell : public BaseTableViewCell {
   void setEditing(bool editing);
   void setEditing(bool editing, bool animated) override { ui::TableViewCell::setEditing(editing, animated); }
   void setHightLight(bool highlighted);
+  // The resend button while the draft is on its way.
+  void setUploading(bool uploading);
   void setTweetItem(const std::shared_ptr<TVQGameTweetItem>& item);
   void reUploadClicked();
 

@@ -107,6 +107,15 @@ void TVQGameDraftBoxTableViewController::viewWillAppear(bool animated) {
   center.addObserver(self, &TVQGameDraftBoxTableViewController::didUploadItemSuccess, kUploadTweetSuccessNotification);
   center.addObserver(self, &TVQGameDraftBoxTableViewController::didUploadItemFailure, kUploadTweetFailureNotification);
   center.addObserver(self, &TVQGameDraftBoxTableViewController::updateEditTweet, "notification_update_tweet");
+  // A draft handed to the upload queue (from a row or from the composer) shows as sending; a
+  // comment refused by the server is no longer sending.
+  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = self;
+  for (const char* name : {kUploadTweetQueuedNotification, kCommentFailureNotification}) {
+    center.addObserver(this, name, nullptr, [weak](const base::Notification&) {
+      if (auto s = weak.lock()) s->refreshUploadingRows();
+    });
+  }
+  refreshUploadingRows();
 }
 
 void TVQGameDraftBoxTableViewController::viewWillDisappear(bool animated) {
@@ -136,6 +145,7 @@ void TVQGameDraftBoxTableViewController::loadDataSource() {
         auto model = std::make_shared<TVQGameDraftBoxCellModel>();
         model->tweetItem = draftRowCopy(*it);
         model->editing = self->editing_;
+        model->isUploading = TVQGameTweetUploadManager::manager()->isPublishing(draftRowID(model->tweetItem));
         models.emplace_back(model);
       }
       self->dataSource_ = std::move(models);
@@ -233,9 +243,22 @@ void TVQGameDraftBoxTableViewController::didReuploadClicked(TVQGameDraftBoxTable
   recordEvent("Drafts_Resend");
   auto model = cell.cellModel();
   if (!model || model->isUploading) return;
-  model->isUploading = true;
   model->tweetItem->isInDraftBox = true;
   TVQGameTweetUploadManager::manager()->addTweetItemToQueue(model->tweetItem);
+  refreshUploadingRows();
+}
+
+void TVQGameDraftBoxTableViewController::refreshUploadingRows() {
+  auto uploads = TVQGameTweetUploadManager::manager();
+  std::vector<ui::IndexPath> changed;
+  const auto shown = rows();
+  for (size_t row = 0; row < shown.size(); ++row) {
+    const bool uploading = uploads->isPublishing(draftRowID(shown[row]->tweetItem));
+    if (shown[row]->isUploading == uploading) continue;
+    shown[row]->isUploading = uploading;
+    changed.push_back(ui::IndexPath::forRow(static_cast<long>(row), 0));
+  }
+  if (!changed.empty() && isViewLoaded()) tableView()->reloadRows(changed, ui::TableViewRowAnimation::None);
 }
 
 void TVQGameDraftBoxTableViewController::didUploadItemSuccess(const base::Notification& notification) {
@@ -250,16 +273,10 @@ void TVQGameDraftBoxTableViewController::didUploadItemSuccess(const base::Notifi
   }
 }
 
-void TVQGameDraftBoxTableViewController::didUploadItemFailure(const base::Notification& notification) {
-  auto item = std::static_pointer_cast<TVQGameTweetItem>(notification.object);
-  if (!item) return;
-  for (const auto& model : rows()) {
-    if (draftRowID(model->tweetItem) == draftRowID(item)) model->isUploading = false;
-  }
-  std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
-  TVQGameDraftBoxManager::manager()->updateTweetItem(draftRowID(item), item, [weak] {
-    if (auto s = weak.lock()) s->loadDataSource();
-  }, nullptr);
+void TVQGameDraftBoxTableViewController::didUploadItemFailure(const base::Notification&) {
+  // The upload queue has had the stored draft take what was sent: the rows show it again.
+  refreshUploadingRows();
+  loadDataSource();
 }
 
 void TVQGameDraftBoxTableViewController::updateEditTweet(const base::Notification& notification) {

@@ -32,6 +32,8 @@ class TVQGameDraftBoxTableViewController : public TVQBasePullDownRefreshTableVie
   void updateEditTweet(const base::Notification& notification);
   void removeSelectedTweetItems();
   void editingAction();
+  // Each row shows whether its draft is on its way now (waiting or uploading in the queue).
+  void refreshUploadingRows();
 
   std::vector<std::shared_ptr<TVQGameDraftBoxCellModel>> rows() const;
   bool isEditingDrafts() const { return editing_; }

@@ -342,11 +342,21 @@ void TVQGamePostTweetViewController::generateTweetItem(ItemCompletion completion
     }
     // A picture could not be read: the whole post (text, clip, the other pictures) is kept as
     // a draft rather than lost.
-    item->isInDraftBox = true;
-    TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
-    UIViewControllerAdditions::showHUDInWindow("图片获取失败,已存入草稿箱");
+    self->keepAsDraft(item);
     completion(nullptr);
   });
+}
+
+void TVQGamePostTweetViewController::keepAsDraft(const std::shared_ptr<TVQGameTweetItem>& item) {
+  auto drafts = TVQGameDraftBoxManager::manager();
+  bool kept = false;
+  if (item->isInDraftBox) {
+    // A draft takes its edits; the draft box page shows them.
+    drafts->updateTweetItem(item->tweetID.description(), item, [&kept] { kept = true; }, nullptr);
+    if (kept) base::NotificationCenter::defaultCenter().post("notification_update_tweet", item);
+  }
+  if (!kept) drafts->saveFailTweetItem(item, nullptr);
+  UIViewControllerAdditions::showHUDInWindow("图片获取失败,已存入草稿箱");
 }
 
 void TVQGamePostTweetViewController::updateTweetItem(ItemCompletion completion) {
@@ -365,22 +375,26 @@ void TVQGamePostTweetViewController::updateTweetItem(ItemCompletion completion) 
   auto self = sharedAs<TVQGamePostTweetViewController>();
   TweetUtils::getImagesFromEntries(std::move(snap.pictures), [self, item, completion](TweetUtils::Pictures pictures,
                                                                                        bool complete) {
-    if (!complete) {
-      // The draft stays in the box as it was.
-      completion(nullptr);
-      return;
-    }
     // Pictures all deleted in the draft leave it without pictures.
     item->images.reset();
     if (!pictures.items.empty()) item->images = pictures.items;
     item->assets = TextList{pictures.identifiers};
-    completion(item);
+    if (complete) {
+      completion(item);
+      return;
+    }
+    // A picture could not be read: the draft keeps the edits (and the pictures read; the
+    // library photos by their identifiers, to be read again) instead of losing them.
+    self->keepAsDraft(item);
+    completion(nullptr);
   });
 }
 
 void TVQGamePostTweetViewController::handOver(const std::shared_ptr<TVQGameTweetItem>& item) {
   if (!item) return;
-  item->feedItem = feedItem;
+  // A comment opened from the draft box keeps the post it was kept with, so that its success
+  // raises that post's count.
+  if (feedItem) item->feedItem = feedItem;
   if (item->tweetType != 0) {
     TVQGameTweetUploadManager::manager()->uploadTweetItemDirectly(item);
   } else {

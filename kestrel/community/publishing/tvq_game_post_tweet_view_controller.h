@@ -115,6 +115,9 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   Snapshot snapshot();
   std::optional<std::vector<std::uint8_t>> clipBytes();
   void handOver(const std::shared_ptr<TVQGameTweetItem>& item);
+  // A post whose picture could not be read: kept in the draft box (a draft takes the edits)
+  // with the HUD "图片获取失败,已存入草稿箱".
+  void keepAsDraft(const std::shared_ptr<TVQGameTweetItem>& item);
   void close();
   void setBadge(long index, const std::optional<std::string>& text);
   void followKeyboard();

@@ -36,16 +36,31 @@ std::shared_ptr<TVQGameTweetUploadManager> TVQGameTweetUploadManager::manager() 
   return slot.get();
 }
 
-void TVQGameTweetUploadManager::addTweetItemToQueue(const Item& item) {
-  if (!item) return;
-  operationQueue_.push_back(item);
-  uploadNextItem();
+bool TVQGameTweetUploadManager::isPublishing(const std::string& tweetID) const {
+  if (tweetID.empty()) return false;
+  auto same = [&tweetID](const Item& item) { return item && uploadTweetIDOf(*item) == tweetID; };
+  return std::any_of(operationQueue_.begin(), operationQueue_.end(), same) ||
+         std::any_of(comments_.begin(), comments_.end(), same);
 }
 
-void TVQGameTweetUploadManager::uploadTweetItemDirectly(const Item& item) {
-  if (!item) return;
+bool TVQGameTweetUploadManager::takeIn(const Item& item) {
+  if (!item || isPublishing(uploadTweetIDOf(*item))) return false;
+  postPublishing(kUploadTweetQueuedNotification, std::make_shared<std::string>(uploadTweetIDOf(*item)));
+  return true;
+}
+
+bool TVQGameTweetUploadManager::addTweetItemToQueue(const Item& item) {
+  if (!takeIn(item)) return false;
+  operationQueue_.push_back(item);
+  uploadNextItem();
+  return true;
+}
+
+bool TVQGameTweetUploadManager::uploadTweetItemDirectly(const Item& item) {
+  if (!takeIn(item)) return false;
   comments_.push_back(item);
   uploadTweetItem(item);
+  return true;
 }
 
 void TVQGameTweetUploadManager::uploadNextItem() {
@@ -60,7 +75,7 @@ void TVQGameTweetUploadManager::clearOperationQueue() {
   std::erase_if(operationQueue_, [this](const Item& item) { return item != currentPost_; });
 }
 
-void TVQGameTweetUploadManager::finish(Item item) {
+void TVQGameTweetUploadManager::stopTracking(const Item& item) {
   if (item == currentPost_) {
     currentPost_.reset();
     if (auto it = std::find(operationQueue_.begin(), operationQueue_.end(), item); it != operationQueue_.end()) {
@@ -69,7 +84,6 @@ void TVQGameTweetUploadManager::finish(Item item) {
   } else if (auto it = std::find(comments_.begin(), comments_.end(), item); it != comments_.end()) {
     comments_.erase(it);
   }
-  uploadNextItem();
 }
 
 void TVQGameTweetUploadManager::uploadTweetItem(const Item& item) {
@@ -144,14 +158,16 @@ void TVQGameTweetUploadManager::postSucceeded(const Item& item,
   // The next post starts only once the draft box has let go of this one.
   TVQGameDraftBoxManager::manager()->deleteFailTweetItem(item, [self, item] {
     base::RunLoop::main().async([self, item] {
+      self->stopTracking(item);
       postPublishing(kUploadTweetSuccessNotification, std::make_shared<std::string>(uploadTweetIDOf(*item)));
-      self->finish(item);
+      self->uploadNextItem();
     });
   });
 }
 
 void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
                                                  const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
   if (result && result->hasTaskString()) {
     result->showTaskHUD();
@@ -171,23 +187,38 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
   // The comment rate limit counts from here.
   base::UserDefaults::standard()->setDouble("com.posttime", base::Clock::now());
   postPublishing(kCommentSuccessNotification, item->feedItem);
-  finish(item);
+  uploadNextItem();
 }
 
 void TVQGameTweetUploadManager::commentFailed(const Item& item, const std::optional<base::Error>& error) {
+  stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
   std::string text = error ? error->localizedDescription : std::string("评论失败");
   if (!text.empty()) UIViewControllerAdditions::showHUDInWindow(text);
   postPublishing(kCommentFailureNotification, nullptr);
   // Kept with its post id and feed item, so that a resend raises the post's count.
-  if (!item->isInDraftBox) TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
-  finish(item);
+  keepInDraftBox(item);
+  uploadNextItem();
 }
 
 void TVQGameTweetUploadManager::failureOperation(Item item) {
+  stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetFailureNotification();
-  if (!item->isInDraftBox) TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+  keepInDraftBox(item);
   if (item->tweetType == 1) postPublishing(kCommentFailureNotification, nullptr);
-  if (item->isInDraftBox) postPublishing(kUploadTweetFailureNotification, item);
-  finish(item);
+  postPublishing(kUploadTweetFailureNotification, item);
+  uploadNextItem();
+}
+
+void TVQGameTweetUploadManager::keepInDraftBox(const Item& item) {
+  auto drafts = TVQGameDraftBoxManager::manager();
+  if (!item->isInDraftBox) {
+    drafts->saveFailTweetItem(item, nullptr);
+    return;
+  }
+  // A draft sent again keeps what it was sent with (edits made in the composer included); one
+  // deleted from the box while it was on its way is kept again.
+  bool kept = true;
+  drafts->updateTweetItem(uploadTweetIDOf(*item), item, nullptr, [&kept] { kept = false; });
+  if (!kept) drafts->saveFailTweetItem(item, nullptr);
 }

@@ -5,7 +5,8 @@
 // go to the image host (one token request for all files, then the files in order), then
 // "create_feed" or "create_comment". A post or comment that fails is kept in the draft box
 // (with its post id and feed item, so that a resend raises the right count) and the others
-// keep their place in the list. Main thread only.
+// keep their place in the list. An item whose `tweetID` is already waiting or uploading is
+// refused, so one draft never becomes two posts. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ inline constexpr const char* kUploadTweetSuccessNotification = "notification_upl
 inline constexpr const char* kUploadTweetFailureNotification = "notification_upload_tweet_failure";
 inline constexpr const char* kCommentSuccessNotification = "notification_comment_success";
 inline constexpr const char* kCommentFailureNotification = "notification_comment_failure";
+// An item was taken in (posted with its `tweetID` text): the draft box shows it as sending.
+inline constexpr const char* kUploadTweetQueuedNotification = "notification_upload_tweet_queued";
 
 class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTweetUploadManager> {
  public:
@@ -28,9 +31,12 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
   static std::shared_ptr<TVQGameTweetUploadManager> manager();
 
   // A post (or a resend from the draft box): queued; it starts when nothing is in flight.
-  void addTweetItemToQueue(const Item& item);
-  // A comment: starts at once, outside the list.
-  void uploadTweetItemDirectly(const Item& item);
+  // False (nothing done) when an item of the same `tweetID` is waiting or uploading.
+  bool addTweetItemToQueue(const Item& item);
+  // A comment: starts at once, outside the list; refused as above.
+  bool uploadTweetItemDirectly(const Item& item);
+  // An item of that `tweetID` is waiting or uploading.
+  bool isPublishing(const std::string& tweetID) const;
   // Starts the head of the list when no post is in flight.
   void uploadNextItem();
   void clearOperationQueue();
@@ -48,8 +54,13 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
   void commentFailed(const Item& item, const std::optional<base::Error>& error);
   // The failure road: the item to the draft box, the notice and the notifications.
   void failureOperation(Item item);
-  // The item's end: it leaves the list (or the comments) and the head of the list starts.
-  void finish(Item item);
+  // A new item goes into the draft box; one from it has the stored draft take its content.
+  void keepInDraftBox(const Item& item);
+  // The item's end: it leaves the list (or the comments), so that the notifications that
+  // follow see it gone.
+  void stopTracking(const Item& item);
+  // Accepts an item unless one of its `tweetID` is waiting or uploading.
+  bool takeIn(const Item& item);
   void showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
 
   std::vector<Item> operationQueue_;

@@ -517,7 +517,11 @@ const std::shared_ptr<TVQCreateChannelAvatarCell>& TVQGameCreateChannelViewContr
 }
 
 const std::shared_ptr<TVQCreateChannelTitleCell>& TVQGameCreateChannelViewController::titleCell() {
-  if (!titleCell_) titleCell_ = TVQCreateChannelTitleCell::make();
+  if (!titleCell_) {
+    titleCell_ = TVQCreateChannelTitleCell::make();
+    // The preset name is written once: the row shown again keeps what the player typed since.
+    if (channelTitle) titleCell_->setCurrentTitle(*channelTitle);
+  }
   return titleCell_;
 }
 
@@ -539,9 +543,7 @@ ui::TableViewCellPtr TVQGameCreateChannelViewController::cellForRowAtIndexPath(u
                                                                                const ui::IndexPath& indexPath) {
   switch (indexPath.section) {
     case 0: return avatarCell();
-    case 1:
-      if (channelTitle) titleCell()->setCurrentTitle(*channelTitle);
-      return titleCell();
+    case 1: return titleCell();
     case 2: return categoryCell();
     default: return descriptionCell();
   }

@@ -7,6 +7,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/games/data/game_web_address.h"
+#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/navigation/page_names.h"
@@ -32,9 +33,10 @@ using nlohmann::json;
 void TVQGameNewActivitiesViewController::viewDidLoad() {
   ActivityWebViewController::viewDidLoad();
   auto web = webView();
+  // The page starts below the pager's tab strip.
   ui::Rect frame = web->frame();
-  frame.size.height -= kTopOffset;
-  frame.origin.y = kTopOffset;
+  frame.size.height -= kTabItemMenuHeight;
+  frame.origin.y = kTabItemMenuHeight;
   web->setFrame(frame);
   web->setBackgroundColor(Configuration::mainBackgroundColor());
   setupRefreshHeader();

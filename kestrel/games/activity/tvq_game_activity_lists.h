@@ -26,7 +26,6 @@ class TVQGameNewActivitiesViewController : public ActivityWebViewController, pub
   static constexpr const char* kConfigPath = "/index.php?app=api&mod=TvqApp&act=get_config";
   static constexpr const char* kConfigAct = "get_config";
   static constexpr const char* kNetworkFailure = "网络不给力";
-  static constexpr double kTopOffset = 30;
 
   void viewDidLoad() override;
   void setupRefreshHeader();

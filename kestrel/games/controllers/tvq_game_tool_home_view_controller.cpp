@@ -138,6 +138,13 @@ void TVQGameToolHomeViewController::viewWillAppear(bool animated) {
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   refreshSecretStatus();
   setBarBackgroundAlpha(*this, 0);
+  // What failed to load is asked again: the tab does not stay empty for the session.
+  if (cardsFailed_) loadCards();
+  if (gameListFailed_) {
+    loadGameListDataSource();
+  } else if (menuFailed_ && requestedMenuCode_) {
+    loadGameToolMenuViewWithGameCode(*requestedMenuCode_, false);
+  }
 }
 
 void TVQGameToolHomeViewController::viewDidAppear(bool animated) {
@@ -220,12 +227,19 @@ ui::ViewPtr TVQGameToolHomeViewController::viewForFooterInSection(ui::TableView&
 // ---- Loading -------------------------------------------------------------------------------
 
 void TVQGameToolHomeViewController::loadDataSource() {
+  loadCards();
+  loadGameListDataSource();
+}
+
+void TVQGameToolHomeViewController::loadCards() {
+  cardsFailed_ = false;
   std::weak_ptr<Home> weak = self();
   TVQAppGameDataSource::shared()->getTvqAppGameListDataSourcesWithRequestSerializer(
       TVQAppGameDataSource::gameListRequestForPage(requestCurrentPage_),
-      [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>&) {
+      [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto me = weak.lock();
         if (!me) return;
+        me->cardsFailed_ = error.has_value();
         me->dataSource_.clear();
         const auto* games = result ? std::any_cast<TVQAppGameDataSource::Games>(&result->dataSource) : nullptr;
         if (games) {
@@ -236,15 +250,19 @@ void TVQGameToolHomeViewController::loadDataSource() {
         me->tableView()->reloadData();
         me->gameScrollView()->setDataSource(me->dataSource_);
       });
-  loadGameListDataSource();
 }
 
 void TVQGameToolHomeViewController::loadGameListDataSource() {
+  gameListFailed_ = false;
   std::weak_ptr<Home> weak = self();
   TVQGameToolDataSource::shared()->requestGameToolSwitchGameListCompletion(
       [weak](const std::optional<TVQGameToolDataSource::GameList>& list, const std::optional<base::Error>& error) {
         auto me = weak.lock();
-        if (!me || error || !list || list->empty()) return;
+        if (!me) return;
+        if (error || !list || list->empty()) {
+          me->gameListFailed_ = true;
+          return;
+        }
         me->gameList_ = *list;
         auto defaults = base::UserDefaults::standard();
         long long stored = defaults->integerForKey(kGameToolIndexKey);
@@ -275,6 +293,7 @@ void TVQGameToolHomeViewController::loadGameListDataSource() {
 
 void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::string& gameCode, bool isFirstIndex) {
   requestedMenuCode_ = gameCode;
+  menuFailed_ = false;
   std::weak_ptr<Home> weak = self();
   TVQGameToolDataSource::shared()->requestGameToolWithGameID(
       gameCode, [weak, gameCode, isFirstIndex](const std::shared_ptr<BaseResponseSerialization>& holder,
@@ -282,7 +301,8 @@ void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::
         auto me = weak.lock();
         // Another game was asked for since: its menu is the one to show.
         if (!me || me->requestedMenuCode_ != gameCode) return;
-        if (error) UIViewControllerAdditions::showHUDInWindow(error->debugDescription());
+        me->menuFailed_ = error.has_value();
+        if (error) UIViewControllerAdditions::showHUDInWindow(TVQGameToolDataSource::messageOfFailure(*error));
         std::shared_ptr<TVQGameMenuItem> menu;
         if (holder) {
           if (const auto* found = std::any_cast<std::shared_ptr<TVQGameMenuItem>>(&holder->dataSource)) menu = *found;

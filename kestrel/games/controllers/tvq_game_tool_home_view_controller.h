@@ -93,6 +93,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // ---- Loading and switching -----------------------------------------------------------
   // The game cards' list, then the switch list.
   void loadDataSource();
+  // The game list of the cards.
+  void loadCards();
   void loadGameListDataSource();
   void loadGameToolMenuViewWithGameCode(const std::string& gameCode, bool isFirstIndex);
   void setupMenuViewWithMenuItem(const std::shared_ptr<TVQGameMenuItem>& menu);
@@ -175,6 +177,9 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   std::optional<std::string> statusAccount_;
   // The game code of the latest menu request; replies for another are dropped.
   std::optional<std::string> requestedMenuCode_;
+  // What failed to load last time (the cards, the switch list, the menu): asked again when the
+  // tab appears.
+  bool cardsFailed_ = false, gameListFailed_ = false, menuFailed_ = false;
   std::shared_ptr<ui::ImageView> gameBackGrouImageView_;
   std::shared_ptr<TVQGameSecretToolView> secretToolView_;
   std::shared_ptr<TVQGameToolMenuView> menuView_;

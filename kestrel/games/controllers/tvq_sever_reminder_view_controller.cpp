@@ -290,17 +290,27 @@ void TVQSeverReminderViewController::requestZoneList() {
       });
 }
 
-void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone) {
+void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone,
+                                                       bool inBackground) {
   if (!zone) return;
-  UIViewControllerAdditions::startLoadingHUD(*this, false);
+  const long request = ++serverListRequests_;
+  if (!inBackground) {
+    // One HUD at a time: a newer request takes over the one already up.
+    if (!serverListShowingHUD_) UIViewControllerAdditions::startLoadingHUD(*this, false);
+    serverListShowingHUD_ = request;
+  }
   std::weak_ptr<Reminder> weak = self();
   const std::string zoneID = text(zone->zone_id);
   TVQGameServerReminderDataSource::shared()->requestGetServerListWithZoneID(
-      zoneID, [weak, zoneID](const std::optional<TVQGameServerReminderDataSource::Servers>& servers,
-                             const TVQGameServerReminderDataSource::Message& message, bool) {
+      zoneID, [weak, zoneID, request, inBackground](const std::optional<TVQGameServerReminderDataSource::Servers>& servers,
+                                                    const TVQGameServerReminderDataSource::Message& message, bool) {
         auto me = weak.lock();
         if (!me) return;
-        UIViewControllerAdditions::stopLoadingHUD(*me);
+        // Only the reply of the request the HUD waits for takes it away.
+        if (me->serverListShowingHUD_ == request) {
+          UIViewControllerAdditions::stopLoadingHUD(*me);
+          me->serverListShowingHUD_ = 0;
+        }
         // The servers of a zone the player has left meanwhile are not shown.
         const auto& zones = me->gameZoneArray_;
         if (me->selectedIndex_ < 0 || me->selectedIndex_ >= static_cast<long>(zones.size()) ||
@@ -313,7 +323,7 @@ void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQ
           me->serverTableView->reloadData();
           return;
         }
-        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+        if (message && !inBackground) UIViewControllerAdditions::showHUD(*me, *message, true);
       });
 }
 
@@ -397,7 +407,7 @@ void TVQSeverReminderViewController::refresh() {
   for (const auto& server : gameServerArray_) {
     if (!server || !(server->status == "0")) continue;
     if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<long>(gameZoneArray_.size())) {
-      requestServerList(gameZoneArray_[static_cast<size_t>(selectedIndex_)]);
+      requestServerList(gameZoneArray_[static_cast<size_t>(selectedIndex_)], true);
     }
     return;
   }

@@ -77,7 +77,9 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   void viewDidDisappear(bool animated) override;
 
   void requestZoneList();
-  void requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone);
+  // The servers of a zone. A player's request shows the loading HUD until its own reply; the
+  // refresh's (`inBackground`) shows nothing, neither a HUD nor a failure's message.
+  void requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone, bool inBackground = false);
   void requestUserGameServer() { requestUserGameServer(true); }
   void requestUserGameServer(bool showIndicator);
   void startLoadUserGameServer();
@@ -116,6 +118,8 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   std::shared_ptr<TVQGameUserServerItem> userServerItem_;
   std::shared_ptr<TVQGameNoticeStatus> noticeStatus_;
   std::shared_ptr<base::Timer> timer_;
+  // The server list requests made so far, and the one whose loading HUD is up (0: none).
+  long serverListRequests_ = 0, serverListShowingHUD_ = 0;
 };
 
 // The layouts of the screen and its two rows.

@@ -12,6 +12,7 @@
 #include "kestrel/core/network/response_results.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/errors.h"
 
 namespace {
 
@@ -118,12 +119,20 @@ void TVQGameToolDataSource::requestGameToolWithGameID(const std::string& gameID,
         // reply that is no object.
         auto menu = reply.is_object() ? TranslatorHelper::translateModelFromJSON<TVQGameMenuItem>(reply, "TVQGameMenuItem")
                                       : nullptr;
-        if (!menu) return completion(nullptr, base::Error(kTVQReplyErrorDomain, kBadMenuCode, ""));
+        if (!menu) return completion(nullptr, base::Error(kTVQReplyErrorDomain, kBadMenuCode, kToolBadData));
         completion(BaseResponseSerialization::initStoreWithDataSource(menu, ""), std::nullopt);
       },
       [client, completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
         if (completion) completion(nullptr, error);
       });
+}
+
+std::string TVQGameToolDataSource::messageOfFailure(const base::Error& error) {
+  // A reply that came but cannot be read is bad data, not a bad network.
+  const bool unreadable = error.code == net::kErrorCannotParseResponse || error.code == net::kErrorUnacceptableContentType;
+  if (error.domain == net::kErrorDomain && !unreadable) return kToolNoNetwork;
+  if (error.domain == net::kErrorDomain) return kToolBadData;
+  return error.localizedDescription.empty() ? kToolBadData : error.localizedDescription;
 }
 
 nlohmann::json TVQGameToolDataSource::initilzerParameters() {

@@ -52,8 +52,11 @@ class TVQGameToolDataSource {
   void requestGameToolSwitchGameListCompletion(GameListCompletion completion);
   // GETs "gametools.php?gameId=<code>": a holder whose dataSource is the TVQGameMenuItem
   // (std::shared_ptr<TVQGameMenuItem>). A reply that is not a menu object fails with
-  // "com.tvq.error" 10001.
+  // "com.tvq.error" 10001 "数据出错".
   void requestGameToolWithGameID(const std::string& gameID, MenuCompletion completion);
+  // What a player reads of a failed configuration request: "网络不给力" when the transfer
+  // failed, "数据出错" for a reply that cannot be read, else the reply's own text.
+  static std::string messageOfFailure(const base::Error& error);
   // POSTs "device/gameservice/info": the game account's state (-1 frozen, 307 with the server's
   // text, -5 login expired, 400 any failure, else the state as the server gave it).
   void requestGetToolInfoCompletion(StatusCompletion completion);

@@ -125,11 +125,6 @@ void TVQGameGameDetailViewController::viewDidLoad() {
   BaseViewController::viewDidLoad();
   setEdgesForExtendedLayout(ui::RectEdge::None);
   gameTableViewCell = TVQGameGameTableViewCell::loadGameTableViewCell();
-  if (!gameTableViewCell) {
-    // Without the row's nib (the games not registered): a plain row of the same height.
-    gameTableViewCell = std::make_shared<TVQGameGameTableViewCell>();
-    gameTableViewCell->setFrame(ui::Rect(0, 0, 0, kHeaderHeight));
-  }
   auto frame = gameTableViewCell->frame();
   frame.size.width = ui::Screen::main().bounds().width();
   gameTableViewCell->setFrame(frame);

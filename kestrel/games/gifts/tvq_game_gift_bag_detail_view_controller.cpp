@@ -17,6 +17,7 @@
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/pasteboard.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/text/text_measure.h"
@@ -357,6 +358,8 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
           if (const auto* code = std::any_cast<std::string>(&result->dataSource)) item->code = *code;
         }
         me->detailView_->setDetailItem(item);
+        // The lists that show the bag draw its row claimed, as after a claim in a code row.
+        base::NotificationCenter::defaultCenter().post(kGiftBagReloadNotification, nullptr, {{"item", item}});
         TVQGameGiftBagTableViewController::showGetCodeSuccessAlertView();
         TVQTaskManager::doTaskWithActionName("custom_get_gift");
       });

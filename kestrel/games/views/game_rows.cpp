@@ -36,6 +36,35 @@ std::shared_ptr<ui::Label> rowLabel(const ui::Rect& frame, double size) {
 
 bool hasText(const ModelValue& value) { return value.isText() && !value.description().empty(); }
 
+// The game row's views, as its nib lays them out.
+std::shared_ptr<TVQGameGameTableViewCell> buildGameRow() {
+  const double width = ui::Screen::main().bounds().width();
+  auto cell = std::make_shared<TVQGameGameTableViewCell>();
+  cell->setFrame(ui::Rect(0, 0, width, TVQGameGameTableViewCell::kRowHeight));
+  cell->contentView()->setFrame(cell->bounds());
+  cell->iconImageView = std::make_shared<ui::ImageView>(ui::Rect(15, 10, 60, 60));
+  cell->iconImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+  cell->iconImageView->setClipsToBounds(true);
+  cell->iconImageView->layer()->setCornerRadius(8);
+  cell->iconTipsLabel = rowLabel(ui::Rect(15, 10, 30, 15), 10);
+  cell->iconTipsLabel->setTextAlignment(ui::TextAlignment::Center);
+  auto flexible = ui::Autoresizing::FlexibleWidth;
+  cell->gameNameLabel = rowLabel(ui::Rect(87, 12, width - 87 - 85, 20), 15);
+  cell->gameTypeLabel = rowLabel(ui::Rect(87, 34, width - 87 - 85, 16), 12);
+  cell->activityLabel = rowLabel(ui::Rect(87, 52, width - 87 - 85, 16), 12);
+  for (const auto& label : {cell->gameNameLabel, cell->gameTypeLabel, cell->activityLabel}) {
+    label->setAutoresizingMask(flexible);
+  }
+  cell->operationButton = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 75, 25, 60, 30));
+  cell->operationButton->titleLabel()->setFont(ui::Font::system(14));
+  cell->operationButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
+  for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{cell->iconImageView, cell->iconTipsLabel, cell->gameNameLabel,
+                                                          cell->gameTypeLabel, cell->activityLabel, cell->operationButton}) {
+    cell->contentView()->addSubview(part);
+  }
+  return cell;
+}
+
 }  // namespace
 
 // ---- The game row ----
@@ -47,7 +76,11 @@ TVQGameGameTableViewCell::~TVQGameGameTableViewCell() { base::NotificationCenter
 
 std::shared_ptr<TVQGameGameTableViewCell> TVQGameGameTableViewCell::loadGameTableViewCell() {
   auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameGameTableViewCell>(objects.back());
+  if (auto row = objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameGameTableViewCell>(objects.back())) return row;
+  // Without the nib registered the row is built the same way: never a row without its views.
+  auto row = buildGameRow();
+  row->awakeFromNib();
+  return row;
 }
 
 void TVQGameGameTableViewCell::setFrame(const ui::Rect& frame) {
@@ -188,31 +221,7 @@ void TVQGameInfoCell::setDownStr(std::string text) {
 
 void registerGameRowNibs() {
   ui::Nib::registerBuilder(TVQGameGameTableViewCell::kNibName, [](const std::shared_ptr<ui::Responder>&) {
-    const double width = ui::Screen::main().bounds().width();
-    auto cell = std::make_shared<TVQGameGameTableViewCell>();
-    cell->setFrame(ui::Rect(0, 0, width, TVQGameGameTableViewCell::kRowHeight));
-    cell->contentView()->setFrame(cell->bounds());
-    cell->iconImageView = std::make_shared<ui::ImageView>(ui::Rect(15, 10, 60, 60));
-    cell->iconImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
-    cell->iconImageView->setClipsToBounds(true);
-    cell->iconImageView->layer()->setCornerRadius(8);
-    cell->iconTipsLabel = rowLabel(ui::Rect(15, 10, 30, 15), 10);
-    cell->iconTipsLabel->setTextAlignment(ui::TextAlignment::Center);
-    auto flexible = ui::Autoresizing::FlexibleWidth;
-    cell->gameNameLabel = rowLabel(ui::Rect(87, 12, width - 87 - 85, 20), 15);
-    cell->gameTypeLabel = rowLabel(ui::Rect(87, 34, width - 87 - 85, 16), 12);
-    cell->activityLabel = rowLabel(ui::Rect(87, 52, width - 87 - 85, 16), 12);
-    for (const auto& label : {cell->gameNameLabel, cell->gameTypeLabel, cell->activityLabel}) {
-      label->setAutoresizingMask(flexible);
-    }
-    cell->operationButton = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width - 75, 25, 60, 30));
-    cell->operationButton->titleLabel()->setFont(ui::Font::system(14));
-    cell->operationButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
-    for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{cell->iconImageView, cell->iconTipsLabel, cell->gameNameLabel,
-                                                            cell->gameTypeLabel, cell->activityLabel, cell->operationButton}) {
-      cell->contentView()->addSubview(part);
-    }
-    return std::vector<ui::ViewPtr>{cell};
+    return std::vector<ui::ViewPtr>{buildGameRow()};
   });
   ui::Nib::registerBuilder(TVQGameInfoCell::kNibName, [](const std::shared_ptr<ui::Responder>&) {
     const double width = ui::Screen::main().bounds().width();

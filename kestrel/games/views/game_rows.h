@@ -26,7 +26,7 @@ class TVQGameGameTableViewCell : public BaseTableViewCell {
   TVQGameGameTableViewCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                            std::string reuseIdentifier = {});
   ~TVQGameGameTableViewCell() override;
-  // The row of the nib.
+  // The row of the nib, with all its views (built alike when the nib is not registered).
   static std::shared_ptr<TVQGameGameTableViewCell> loadGameTableViewCell();
 
   bool shouldShowOnGameDetail = false;

@@ -47,7 +47,7 @@ bool activityFlag(const json& value) {
 
 TVQGameActivityNotificationAnimationView::TVQGameActivityNotificationAnimationView(std::string imageURLString,
                                                                                    std::string destinationURLString,
-                                                                                   std::uint64_t align)
+                                                                                   long long align)
     : imageURLString_(std::move(imageURLString)), destinationURLString_(std::move(destinationURLString)), align_(align) {
   imageView_ = std::make_shared<ui::ImageView>();
   addSubview(imageView_);
@@ -210,8 +210,7 @@ void TVQGameRecommendActivityManager::handleReply(const json& reply) {
     view_.reset();
   }
   view_ = std::make_shared<TVQGameActivityNotificationAnimationView>(
-      item->animationResourceURL.description(), item->webURL.description(),
-      static_cast<std::uint64_t>(std::max<long long>(item->showPosition, 0)));
+      item->animationResourceURL.description(), item->webURL.description(), item->showPosition);
   // Marked only once it was seen: a picture that never arrives leaves the activity to come again.
   view_->show([id] { base::UserDefaults::standard()->setBool(kShownKeyPrefix + id, true); });
 }

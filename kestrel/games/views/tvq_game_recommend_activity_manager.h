@@ -23,7 +23,7 @@ class TVQGameActivityNotificationAnimationView : public ui::View {
  public:
   static constexpr double kWidth = 120;
   TVQGameActivityNotificationAnimationView(std::string imageURLString, std::string destinationURLString,
-                                           std::uint64_t align);
+                                           long long align);
   // The picture from the image cache, else downloaded; `shown` runs once it is on screen.
   void show(std::function<void()> shown = nullptr);
   void showInWindowWithImage(const ui::ImagePtr& image);
@@ -34,7 +34,7 @@ class TVQGameActivityNotificationAnimationView : public ui::View {
   const std::shared_ptr<ui::ImageView>& imageView() const { return imageView_; }
   const std::string& imageURLString() const { return imageURLString_; }
   const std::string& destinationURLString() const { return destinationURLString_; }
-  std::uint64_t align() const { return align_; }
+  long long align() const { return align_; }
 
   void layoutSubviews() override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -42,7 +42,7 @@ class TVQGameActivityNotificationAnimationView : public ui::View {
  private:
   std::shared_ptr<ui::ImageView> imageView_;
   std::string imageURLString_, destinationURLString_;
-  std::uint64_t align_;
+  long long align_;
 };
 
 // The activity's web page, its title as a label in the navigation bar following the page.

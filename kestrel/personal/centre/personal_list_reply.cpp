@@ -9,7 +9,7 @@
 
 bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
-                            const std::optional<base::Error>& error, bool replaceLaterPage) {
+                            const std::optional<base::Error>& error, bool reload) {
   UIViewControllerAdditions::hideBlankView(page);
   if (error) {
     UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kPersonalListLoadFailedMessage
@@ -23,9 +23,9 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
   auto& rows = page.dataSource();
   if (page.requestCurrentPage != 0) {
     if (succeeded) {
-      if (replaceLaterPage) rows.clear();
+      if (reload) rows.clear();
       rows.insert(rows.end(), models.begin(), models.end());
-    } else {
+    } else if (!reload) {
       page.requestCurrentPage = std::max(0LL, page.requestCurrentPage - 1);
     }
     page.endLoadMoreRefreshing();

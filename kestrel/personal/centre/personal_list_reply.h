@@ -4,7 +4,8 @@
 // list ends ("没有更多数据了") once it holds the reply's total. A failed transfer shows its text
 // (or "加载数据失败\n请检查网络情况或者稍后再试") in the window; a reply the server refused shows
 // nothing. A failed page keeps the rows and leaves paging open: a later page steps back so the
-// next load-more asks it again. An empty list shows the blank view. Main thread.
+// next load-more asks it again (a failed reload of the pages loaded never steps). An empty list
+// shows the blank view. Main thread.
 #include <any>
 #include <memory>
 #include <optional>
@@ -19,11 +20,12 @@ inline constexpr const char* kPersonalListEndMessage = "没有更多数据了";
 inline constexpr const char* kPersonalListLoadFailedMessage = "加载数据失败\n请检查网络情况或者稍后再试";
 
 // Applies the reply to the page's rows (its dataSource(), each a std::shared_ptr<JSONModel>)
-// for its requestCurrentPage. With `replaceLaterPage` a successful later page replaces the rows
-// (a reload of every page so far in one request). Answers whether the reply succeeded.
+// for its requestCurrentPage. With `reload` the reply holds every page loaded so far: on
+// success it replaces the rows, and a failure keeps the rows and the page (nothing steps back).
+// Answers whether the reply succeeded.
 bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
-                            const std::optional<base::Error>& error, bool replaceLaterPage = false);
+                            const std::optional<base::Error>& error, bool reload = false);
 
 // The model of a row of such a list as a T (null past the end or for another kind).
 template <class T>

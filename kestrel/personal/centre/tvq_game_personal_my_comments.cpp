@@ -260,16 +260,39 @@ void TVQGameCommunityCommentsToMeController::adjustTableViewToFitKeyboardWithInd
 
 void TVQGameCommunityCommentsToOthersController::loadDataSource() {
   const long long page = requestCurrentPage;
+  // A reload asks again for every page loaded so far, each as it was asked the first time: one
+  // request for all of them could ask more rows than the services give at once.
+  if (shouldReloadData && page > 0) return reloadLoadedPages(1, page + 1, {});
   const bool reload = shouldReloadData;
-  nlohmann::json parameters = {{"page", std::to_string(page + 1)}, {"count", std::to_string(kCommentsPerPage)}};
-  if (reload) parameters = {{"page", "1"}, {"count", std::to_string(page * kCommentsPerPage + kCommentsPerPage)}};
   std::weak_ptr<TVQGameCommunityCommentsToOthersController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToOthersController>(shared_from_this());
   TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
-      parameters, 1, [weak, reload](const auto& result, const auto& error) {
+      {{"page", std::to_string(page + 1)}, {"count", std::to_string(kCommentsPerPage)}}, 1,
+      [weak, reload](const auto& result, const auto& error) {
         auto self = weak.lock();
         if (!self) return;
         if (applyPersonalListReply(*self, result, error, reload)) self->shouldReloadData = false;
+      });
+}
+
+void TVQGameCommunityCommentsToOthersController::reloadLoadedPages(long long next, long long pages, Rows rows) {
+  std::weak_ptr<TVQGameCommunityCommentsToOthersController> weak =
+      std::static_pointer_cast<TVQGameCommunityCommentsToOthersController>(shared_from_this());
+  TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
+      {{"page", std::to_string(next)}, {"count", std::to_string(kCommentsPerPage)}}, 1,
+      [weak, next, pages, rows = std::move(rows)](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                                  const std::optional<base::Error>& error) mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        // A failed page fails the reload: the rows and the page stay, and the next load reloads.
+        if (error || !result || !result->succeed) return void(applyPersonalListReply(*self, result, error, true));
+        if (const auto* models = std::any_cast<Rows>(&result->parseResponseObject)) {
+          rows.insert(rows.end(), models->begin(), models->end());
+        }
+        if (next < pages) return self->reloadLoadedPages(next + 1, pages, std::move(rows));
+        auto everything = std::make_shared<TVQGameListHttpResponseResult>(*result);
+        everything->parseResponseObject = std::move(rows);
+        if (applyPersonalListReply(*self, everything, std::nullopt, true)) self->shouldReloadData = false;
       });
 }
 

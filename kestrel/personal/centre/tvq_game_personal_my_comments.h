@@ -8,10 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
+
+class JSONModel;
 
 class TVQGamePersonalMyCommentsModel;
 class TVQGameTweetCommentInputBarView;
@@ -98,6 +101,8 @@ class TVQGameCommunityCommentsToMeController : public TVQGamePersonalCommentsLis
 class TVQGameCommunityCommentsToOthersController : public TVQGamePersonalCommentsListController {
  public:
   static constexpr const char* kCellIdentifier = "CommentssToOthersCellIdentifier";
+  // Set when a comment was deleted on a post page: the next load asks again for every page
+  // loaded so far and replaces the rows, staying on the same page.
   bool shouldReloadData = false;
   void loadDataSource() override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
@@ -105,4 +110,9 @@ class TVQGameCommunityCommentsToOthersController : public TVQGamePersonalComment
 
  protected:
   const char* cellIdentifier() const override { return kCellIdentifier; }
+
+ private:
+  using Rows = std::vector<std::shared_ptr<JSONModel>>;
+  // Asks pages `next` to `pages` one after another and then puts the rows of them all in place.
+  void reloadLoadedPages(long long next, long long pages, Rows rows);
 };

@@ -337,6 +337,8 @@ void TVQMyMissionViewController::loadDataSource() {
               *self, ui::Rect(0, kFailureTop, bounds.width(), bounds.height() - kFailureTop), [weak] {
                 if (auto again = weak.lock()) again->loadDataSource();
               });
+          // The lists are empty: no detail row stays open under a mission that is gone.
+          self->closeDetailRowWithoutMission();
           self->tableView()->reloadData();
           return;
         }
@@ -356,16 +358,18 @@ void TVQMyMissionViewController::loadDataSource() {
           self->showSecondFooterView_ = novice.size() > kCutRows;
           self->dataSourceList_ = {growth, novice};
         }
-        // An open detail row whose place holds no mission any more is closed.
-        if (self->selectedIndexPath_) {
-          const auto& open = *self->selectedIndexPath_;
-          if (open.section >= static_cast<long>(self->dataSourceList_.size()) ||
-              open.row >= static_cast<long>(self->shownMissionCount(open.section))) {
-            self->selectedIndexPath_.reset();
-          }
-        }
+        self->closeDetailRowWithoutMission();
         self->tableView()->reloadData();
       });
+}
+
+void TVQMyMissionViewController::closeDetailRowWithoutMission() {
+  if (!selectedIndexPath_) return;
+  const auto& open = *selectedIndexPath_;
+  if (open.section >= static_cast<long>(dataSourceList_.size()) ||
+      open.row >= static_cast<long>(shownMissionCount(open.section))) {
+    selectedIndexPath_.reset();
+  }
 }
 
 size_t TVQMyMissionViewController::missionCount(long section) const {

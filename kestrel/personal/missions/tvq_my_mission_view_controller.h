@@ -171,6 +171,8 @@ class TVQMyMissionViewController : public BaseViewController,
   bool sectionCut(long section) const { return section == 0 ? showFirstFooterView_ : showSecondFooterView_; }
   size_t missionCount(long section) const;
   size_t shownMissionCount(long section) const;
+  // Closes the open detail row when its place holds no mission any more (after any load).
+  void closeDetailRowWithoutMission();
 
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<LevelProgressView> headerView_;

@@ -1,5 +1,7 @@
 #include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -53,16 +55,17 @@ std::shared_ptr<ui::ImageView> imageView(const std::string& name) {
   view->sizeToFit();
   for (const auto& hint : kHintWords) {
     if (name != hint.picture) continue;
-    // The words in white under (or over) the picture, centred on it.
-    constexpr double kWidth = 260, kHeight = 44;
+    // The words in white under (or over) the picture, centred on it, as tall as their lines.
+    const double width = std::min(300.0, keyWindowFrame().width() - 20);
     ui::Size size = view->frame().size;
-    auto words = ui::Label::make(
-        ui::Rect((size.width - kWidth) / 2, hint.above ? -kHeight - 4 : size.height + 4, kWidth, kHeight));
+    auto words = ui::Label::make(ui::Rect(0, 0, width, 0));
     words->setText(hint.words);
     words->setFont(ui::Font::boldSystem(16));
     words->setTextColor(ui::Color::white());
     words->setTextAlignment(ui::TextAlignment::Center);
     words->setNumberOfLines(2);
+    const double height = std::ceil(words->sizeThatFits(ui::Size(width, 200)).height);
+    words->setFrame(ui::Rect((size.width - width) / 2, hint.above ? -height - 4 : size.height + 4, width, height));
     view->addSubview(words);
   }
   return view;

@@ -142,7 +142,8 @@ void ActivityWebViewController::webViewDidFinishLoad(ui::WebView& web) {
 }
 
 void ActivityWebViewController::webViewDidFailLoadWithError(ui::WebView&, const base::Error& error) {
-  if (error.code != net::kErrorNotConnectedToInternet) return;
+  // Every failure shows the failure view with its retry; a load given up for another is none.
+  if (error.domain == net::kErrorDomain && error.code == net::kErrorCancelled) return;
   std::weak_ptr<ActivityWebViewController> weak = sharedAs<ActivityWebViewController>();
   UIViewControllerAdditions::showNetFailedView(*this, [weak] {
     auto self = weak.lock();

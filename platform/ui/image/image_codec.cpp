@@ -123,22 +123,53 @@ struct JpegDecodeState {
   std::vector<std::uint8_t> row;
 };
 
-bool runJpegDecode(JpegDecodeState& s, std::string_view data, std::string& problem) {
-  if (setjmp(s.error.jump)) {
-    problem = s.error.message;
-    return false;
+// The largest of 8, 4 and 2 that divides a picture `width` wide (upright) to at least
+// `minimum`, else 1: libjpeg then decodes straight to that fraction of the stored size.
+int jpegScaleDenominator(int width, int minimum) {
+  if (minimum <= 0) return 1;
+  for (int denominator : {8, 4, 2}) {
+    if ((width + denominator - 1) / denominator >= minimum) return denominator;
   }
+  return 1;
+}
+
+// Reads the header and the EXIF orientation (the size refused when too large); false on bad data.
+bool readJpegHeader(JpegDecodeState& s, std::string_view data) {
   jpeg_create_decompress(&s.cinfo);
   jpeg_mem_src(&s.cinfo, reinterpret_cast<const unsigned char*>(data.data()), data.size());
   jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&s.cinfo, TRUE);
-  if (!Bitmap::sizeAllowed(s.cinfo.image_width, s.cinfo.image_height)) {
-    problem = "too large";
-    return false;
-  }
   for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m; m = m->next) {
     if (m->marker == JPEG_APP0 + 1) s.exif = readExifOrientation(m->data, m->data_length);
   }
+  return Bitmap::sizeAllowed(s.cinfo.image_width, s.cinfo.image_height);
+}
+
+bool runJpegInfo(JpegDecodeState& s, std::string_view data, std::string& problem) {
+  if (setjmp(s.error.jump)) {
+    problem = s.error.message;
+    return false;
+  }
+  if (!readJpegHeader(s, data)) {
+    problem = "too large";
+    return false;
+  }
+  return true;
+}
+
+bool runJpegDecode(JpegDecodeState& s, std::string_view data, int minimumUprightWidth, std::string& problem) {
+  if (setjmp(s.error.jump)) {
+    problem = s.error.message;
+    return false;
+  }
+  if (!readJpegHeader(s, data)) {
+    problem = "too large";
+    return false;
+  }
+  const bool sideways = isSideways(orientationFromExif(s.exif));
+  const int upright = static_cast<int>(sideways ? s.cinfo.image_height : s.cinfo.image_width);
+  s.cinfo.scale_num = 1;
+  s.cinfo.scale_denom = static_cast<unsigned>(jpegScaleDenominator(upright, minimumUprightWidth));
   s.cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&s.cinfo);
   s.bitmap = Bitmap(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
@@ -150,10 +181,10 @@ bool runJpegDecode(JpegDecodeState& s, std::string_view data, std::string& probl
   return true;
 }
 
-base::Result<DecodedImage> decodeJPEG(std::string_view data) {
+base::Result<DecodedImage> decodeJPEG(std::string_view data, int minimumUprightWidth) {
   auto s = newJpegState<JpegDecodeState>();
   std::string problem;
-  bool ok = runJpegDecode(*s, data, problem);
+  bool ok = runJpegDecode(*s, data, minimumUprightWidth, problem);
   jpeg_destroy_decompress(&s->cinfo);
   if (!ok) {
     if (problem == "too large") return failure<DecodedImage>(kImageErrorTooLarge, "The JPEG picture is too large");
@@ -353,15 +384,85 @@ std::optional<ImageFormat> sniffImageFormat(std::string_view data) {
   return std::nullopt;
 }
 
-base::Result<DecodedImage> decodeImage(std::string_view data) {
+base::Result<DecodedImage> decodeImage(std::string_view data) { return decodeImage(data, 0); }
+
+base::Result<DecodedImage> decodeImage(std::string_view data, int minimumUprightWidth) {
   auto format = sniffImageFormat(data);
   if (!format) return failure<DecodedImage>(kImageErrorUnknownFormat, "The data is not a PNG, JPEG or GIF picture");
   switch (*format) {
     case ImageFormat::PNG: return decodePNG(data);
-    case ImageFormat::JPEG: return decodeJPEG(data);
+    case ImageFormat::JPEG: return decodeJPEG(data, minimumUprightWidth);
     case ImageFormat::GIF: return decodeGIF(data);
   }
   return failure<DecodedImage>(kImageErrorUnknownFormat, "Unknown picture format");
+}
+
+base::Result<ImageInfo> readImageInfo(std::string_view data) {
+  auto format = sniffImageFormat(data);
+  if (!format) return failure<ImageInfo>(kImageErrorUnknownFormat, "The data is not a PNG, JPEG or GIF picture");
+  ImageInfo info;
+  info.format = *format;
+  switch (*format) {
+    case ImageFormat::PNG: {
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        return failure<ImageInfo>(kImageErrorCorrupt, std::string("Unreadable PNG data: ") + image.message);
+      }
+      png_image_free(&image);
+      if (!Bitmap::sizeAllowed(image.width, image.height)) {
+        return failure<ImageInfo>(kImageErrorTooLarge, "The PNG picture is too large");
+      }
+      info.width = static_cast<int>(image.width);
+      info.height = static_cast<int>(image.height);
+      break;
+    }
+    case ImageFormat::JPEG: {
+      auto s = newJpegState<JpegDecodeState>();
+      std::string problem;
+      bool ok = runJpegInfo(*s, data, problem);
+      jpeg_destroy_decompress(&s->cinfo);
+      if (!ok) {
+        if (problem == "too large") return failure<ImageInfo>(kImageErrorTooLarge, "The JPEG picture is too large");
+        return failure<ImageInfo>(kImageErrorCorrupt, "Unreadable JPEG data: " + problem);
+      }
+      info.width = static_cast<int>(s->cinfo.image_width);
+      info.height = static_cast<int>(s->cinfo.image_height);
+      info.orientation = orientationFromExif(s->exif);
+      break;
+    }
+    case ImageFormat::GIF: {
+      std::string_view source = data;
+      int error = 0;
+      GifFileType* gif = DGifOpen(&source, gifRead, &error);
+      if (!gif) return failure<ImageInfo>(kImageErrorCorrupt, "Unreadable GIF data");
+      info.width = gif->SWidth;
+      info.height = gif->SHeight;
+      DGifCloseFile(gif, &error);
+      if (!Bitmap::sizeAllowed(info.width, info.height)) {
+        return failure<ImageInfo>(kImageErrorTooLarge, "The GIF picture is too large");
+      }
+      break;
+    }
+  }
+  return base::Result<ImageInfo>::success(info);
+}
+
+std::uint64_t decodingBytes(const ImageInfo& info, int minimumUprightWidth) {
+  const auto pixels = [](std::uint64_t w, std::uint64_t h) { return w * h * 4; };
+  const std::uint64_t w = static_cast<std::uint64_t>(std::max(info.width, 0));
+  const std::uint64_t h = static_cast<std::uint64_t>(std::max(info.height, 0));
+  switch (info.format) {
+    case ImageFormat::PNG: return 2 * pixels(w, h);  // the straight rows, then the bitmap
+    case ImageFormat::JPEG: {
+      const std::uint64_t d = static_cast<std::uint64_t>(jpegScaleDenominator(info.uprightWidth(), minimumUprightWidth));
+      return pixels((w + d - 1) / d, (h + d - 1) / d) + w * 4;
+    }
+    case ImageFormat::GIF: break;
+  }
+  // Every frame of an animation is kept, up to four times the largest bitmap's pixels.
+  return pixels(w, h) + 4 * pixels(static_cast<std::uint64_t>(Bitmap::kMaxPixels), 1);
 }
 
 base::Result<std::string> encodePNG(const Bitmap& bitmap) {

@@ -2,6 +2,7 @@
 // Decoding PNG (libpng), JPEG (libjpeg-turbo) and GIF (giflib) into bitmaps, and encoding
 // bitmaps as PNG and JPEG. Bad or truncated data gives an error, never a crash; pictures
 // larger than Bitmap's limits are refused.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,23 @@ struct DecodedImage {
 // The format by the data's first bytes.
 std::optional<ImageFormat> sniffImageFormat(std::string_view data);
 base::Result<DecodedImage> decodeImage(std::string_view data);
+
+// What a picture's header says: its format, stored size and (for a JPEG) orientation.
+struct ImageInfo {
+  ImageFormat format = ImageFormat::PNG;
+  int width = 0, height = 0;
+  ImageOrientation orientation = ImageOrientation::Up;
+  // The width once turned upright.
+  int uprightWidth() const { return isSideways(orientation) ? height : width; }
+};
+base::Result<ImageInfo> readImageInfo(std::string_view data);
+// A still picture decoded no smaller than it needs to be `minimumUprightWidth` wide once turned
+// upright: a JPEG comes at a half, a quarter or an eighth of its stored size when that is wide
+// enough (far less memory and time for a thumbnail); other formats at their full size.
+base::Result<DecodedImage> decodeImage(std::string_view data, int minimumUprightWidth);
+// The most memory decodeImage(data, minimumUprightWidth) holds at once for a picture of `info`
+// (its pixels, and a PNG's row buffer beside them).
+std::uint64_t decodingBytes(const ImageInfo& info, int minimumUprightWidth);
 
 base::Result<std::string> encodePNG(const Bitmap& bitmap);
 // JPEG at a quality from 0 (smallest) to 1 (best); values outside are clamped. JPEG has no

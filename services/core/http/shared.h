@@ -19,6 +19,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include "services/core/memory_budget.h"
+
 namespace services {
 
 class Service;
@@ -29,18 +31,7 @@ namespace net = boost::asio;
 using tcp = boost::asio::ip::tcp;
 
 // A share of the body budget (HttpServer::kBodyBudget), given back when destroyed. Empty (false) when the budget is spent.
-class BodyReservation {
- public:
-  BodyReservation() = default;
-  explicit BodyReservation(std::uint64_t bytes);
-  BodyReservation(BodyReservation&& other) noexcept : bytes_(std::exchange(other.bytes_, std::nullopt)) {}
-  BodyReservation& operator=(BodyReservation&&) = delete;
-  ~BodyReservation();
-  explicit operator bool() const { return bytes_.has_value(); }
-
- private:
-  std::optional<std::uint64_t> bytes_;
-};
+using BodyReservation = MemoryReservation;
 
 // One open connection, as the accept loop sees it (on the io thread only).
 struct ConnectionEntry {

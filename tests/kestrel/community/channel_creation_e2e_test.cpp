@@ -159,6 +159,16 @@ TEST_F(ChannelCreationTest, APresetNameIsShownWholeAndAnIncompleteFormOnlyShowsI
   EXPECT_EQ(navigation->topViewController(), form);
   EXPECT_EQ(form->titleCell()->currentTitle(), "新的频道");
 
+  // A name typed over the preset stays when its row is scrolled away and back.
+  ASSERT_TRUE(ui::input::tap(form->titleCell()->textField()));
+  ASSERT_TRUE(ui::input::deleteBackward(4));
+  ASSERT_TRUE(ui::input::typeText("霜庭"));
+  form->tableView()->setContentOffset(ui::Point(0, 600), false);
+  form->tableView()->layoutIfNeeded();
+  form->tableView()->setContentOffset(ui::Point(0, 0), false);
+  form->tableView()->layoutIfNeeded();
+  EXPECT_EQ(form->titleCell()->currentTitle(), "霜庭");
+
   // The picker's placeholder chooses nothing; a touch outside its list closes it.
   auto picker = form->pickerView();
   picker->setEntries({{TVQCreateChannelChannelPickerView::kLoadingId, TVQCreateChannelChannelPickerView::kLoadingTitle}});

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
+#include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -100,6 +102,30 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
   // A refresh starts again from a new batch.
   home->startPullDownRefreshing();
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+}
+
+// White status bar text over the dark banner, the default again while another page covers the
+// home; shown again, the home takes back the room a refresh still running keeps above its banner.
+TEST_F(CommunityHomeTest, TheStatusBarIsLightOverTheBannerAndTheBannerComesBackToTheTop) {
+  auto home = std::make_shared<Home>();
+  auto navigation = std::make_shared<TVQBaseNavigationController>(home);
+  window->setRootViewController(navigation);
+  ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+  tapAwayGuides();
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "1"});  // a new batch comes late
+  home->startPullDownRefreshing();
+  settle(0.3);
+  ASSERT_GT(home->tableView()->contentInset().top, 0);
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  settle(0.3);
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::Default);
+  navigation->popViewController(false);
+  settle(0.3);
+  EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
+  EXPECT_EQ(home->tableView()->contentInset().top, 0);
+  waitForRequests();
 }
 
 TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersANewBatch) {

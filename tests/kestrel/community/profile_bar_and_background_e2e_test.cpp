@@ -6,7 +6,9 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/media/capture/camera_picker.h"
+#include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -89,6 +91,32 @@ TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBac
   navigation->popViewController(false);
   settle(0.3);
   expectLookPutBack("the profile popped");
+}
+
+// Scrolled up, a section header stays at its section's top instead of sticking under the
+// see-through bar, and the post titles stand inside the card as the section titles do.
+TEST_F(ProfileBarAndBackgroundTest, SectionHeadersScrollWithTheirSectionAndTitlesSitInsideTheCard) {
+  logIn("player2");
+  open("1001");
+  auto table = page->tableView();
+  const long last = table->numberOfSections() - 1;
+  ASSERT_GT(table->numberOfRowsInSection(last), 0);
+  // The first section's top under the bar, its end still below it.
+  table->setContentOffset(ui::Point(0, table->rectForSection(0).maxY() - 60), false);
+  table->layoutIfNeeded();
+  for (long section = 0; section <= last; ++section) {
+    auto header = table->headerViewForSection(section);
+    if (!header) continue;
+    EXPECT_EQ(header->frame().y(), table->rectForSection(section).y()) << section;
+  }
+  table->scrollToRowAtIndexPath(ui::IndexPath(last, 0), ui::TableViewScrollPosition::Middle, false);
+  table->layoutIfNeeded();
+  auto row = table->cellForRowAtIndexPath(ui::IndexPath(last, 0));
+  auto header = std::dynamic_pointer_cast<TVQGameChannelUserProfileSectionHeaderView>(table->headerViewForSection(last));
+  ASSERT_TRUE(row && header);
+  const double titleX = row->textLabel()->convertPointTo(ui::Point(), nullptr).x;
+  EXPECT_EQ(titleX, header->leftLabel()->convertPointTo(ui::Point(), nullptr).x);
+  EXPECT_EQ(titleX - row->convertPointTo(ui::Point(), nullptr).x, TVQGameChannelUserProfileSectionHeaderView::kTextInset);
 }
 
 TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpinnerAlwaysGoes) {

@@ -15,6 +15,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -154,6 +155,11 @@ TEST_F(ProfilesAndReportsTest, TheReportPageSendsItsTypeAndClosesOnlyWhenAccepte
     }
     settle(0.5);
     EXPECT_EQ(navigation->topViewController() == page, true) << "closes only 0.8 s after the notice";
+    // "发送" tapped again while an accepted report's page closes sends nothing.
+    ui::input::tap(page->navigationItem()->rightBarButtonItem()->view());
+    EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+    runUntilIdle();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM community_reports"), reports + (c.sentType.empty() ? 0 : 1));
     settle(0.5);
     EXPECT_EQ(navigation->topViewController() != page, c.pops);
     EXPECT_EQ(page->textView()->text(), c.text);

@@ -218,6 +218,49 @@ TEST_F(PublishingTest, DraftsAreResentAndEditedFromTheDraftBox) {
   EXPECT_EQ(draftsAtSuccess, (std::vector<size_t>{1, 0}));
   EXPECT_TRUE(draftIDs().empty());
   EXPECT_EQ(newestContents(2), (std::vector<std::string>{"kept as typed", "edited text"}));
+
+  // A draft edited (as the composer does, in place) and sent again keeps its edits when it
+  // fails again, with no draft box page open to store them.
+  services::refuseNextPublishing(services->context(), "create_feed", 0, "发帖失败", 2);
+  uploads()->addTweetItemToQueue(post("103", "first words"));
+  settle();
+  auto draft = drafts()->findTweetItemByID("103");
+  ASSERT_TRUE(draft);
+  draft->text = "second words";
+  uploads()->addTweetItemToQueue(draft);
+  settle();
+  EXPECT_EQ(draftIDs(), std::vector<std::string>{"103"});
+  EXPECT_EQ(drafts()->findTweetItemByID("103")->text.description(), "second words");
+}
+
+// An item whose id is waiting or uploading is refused, whatever object carries it (the draft
+// box's copy of a draft the composer is sending, a second resend): one draft, one post. Once it
+// has ended, the id is taken again.
+TEST_F(PublishingTest, AnItemWhoseIdIsOnItsWayIsRefused) {
+  std::vector<std::string> queued;
+  base::NotificationCenter::defaultCenter().addObserver(this, kUploadTweetQueuedNotification, nullptr,
+                                                        [&](const base::Notification& n) {
+                                                          queued.push_back(*std::static_pointer_cast<std::string>(n.object));
+                                                        });
+  ASSERT_TRUE(uploads()->addTweetItemToQueue(post("601", "once")));
+  ASSERT_TRUE(uploads()->addTweetItemToQueue(post("602", "waiting behind it")));
+  EXPECT_TRUE(uploads()->isPublishing("601"));
+  EXPECT_TRUE(uploads()->isPublishing("602"));
+  for (const char* id : {"601", "602"}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(uploads()->addTweetItemToQueue(post(id, "again")));
+    auto asComment = post(id, "again");
+    asComment->tweetType = 1;
+    EXPECT_FALSE(uploads()->uploadTweetItemDirectly(asComment));
+  }
+  EXPECT_EQ(queued, (std::vector<std::string>{"601", "602"}));
+  settle();
+  EXPECT_EQ(successes, (std::vector<std::string>{"601", "602"}));
+  EXPECT_EQ(newestContents(2), (std::vector<std::string>{"once", "waiting behind it"}));
+  EXPECT_FALSE(uploads()->isPublishing("601"));
+  EXPECT_TRUE(uploads()->addTweetItemToQueue(post("601", "a later one")));
+  settle();
+  EXPECT_EQ(newestContents(1), std::vector<std::string>{"a later one"});
 }
 
 // The draft box is kept on disk: a new launch finds every field again, and its operations

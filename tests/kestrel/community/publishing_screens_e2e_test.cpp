@@ -25,53 +25,48 @@
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "services/kestrel_services.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/community/community_screens_support.h"
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
+#include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/community/views/tvq_game_tweet_multiple_view.h"
+#include "kestrel/community/views/tvq_tweet_photos_display_view.h"
+#include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
+#include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
+#include "kestrel/uikit/pictures/tvq_assets_grid_view_controller.h"
+#include "platform/media/photos/album_picker.h"
+#include "platform/ui/components/alert_view.h"
+#include "services/core/faults.h"
 
 namespace {
 
 using nlohmann::json;
 
-class PublishingScreensTest : public test::UIKitTest {
+class PublishingScreensTest : public test::CommunityScreensTest {
  protected:
   void SetUp() override {
-    UIKitTest::SetUp();
-    registerCoreModels();
-    registerCommentComposer();
-    installShellAccountSession();
+    CommunityScreensTest::SetUp();
     TVQGameDraftBoxTableViewCell::registerNib();
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
-    user->account = "player1";
-    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
-    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+    logIn();
     media::PhotoLibrary::setRootFolder(base::files::join(root(), "photos"));
     media::PhotoLibrary::setAuthorizationStatus(media::PhotoAuthorizationStatus::Authorized);
     base::NotificationCenter::defaultCenter().addObserver(this, kUploadTweetSuccessNotification, nullptr,
                                                           [this](const base::Notification&) { ++successes; });
     base::NotificationCenter::defaultCenter().addObserver(this, kCommentSuccessNotification, nullptr,
-                                                          [this](const base::Notification&) { ++comments; });
+                                                          [this](const base::Notification& n) {
+                                                            ++comments;
+                                                            commented = std::static_pointer_cast<TVQGameFeedItem>(n.object);
+                                                          });
   }
 
   void TearDown() override {
     base::NotificationCenter::defaultCenter().removeObserver(this);
-    UIKitTest::TearDown();
+    CommunityScreensTest::TearDown();
   }
 
   void photo(const std::string& relative, int width, int height, double created) {
     ui::Bitmap bitmap(width, height);
     bitmap.fill({90, 140, 200, 255});
     ASSERT_TRUE(kit_samples::addLibraryPicture(relative, *ui::encodePNG(bitmap).value, created));
-  }
-
-  // Lets virtual and real time pass until done() holds.
-  bool pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
-      advance(0.05);
-      runUntil(done, 0.05);
-    }
-    return done();
   }
 
   // Drafts of channel 1 with those ids, each "draft <id>".
@@ -85,6 +80,67 @@ class PublishingScreensTest : public test::UIKitTest {
     }
   }
 
+  // The draft box pushed on the navigation, its rows read.
+  std::shared_ptr<TVQGameDraftBoxTableViewController> openDraftBox(const std::shared_ptr<ui::NavigationController>& navigation,
+                                                                    size_t rows) {
+    auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
+    navigation->pushViewController(page, false);
+    EXPECT_TRUE(pump([&] { return page->rows().size() == rows; }));
+    settle();
+    page->tableView()->layoutIfNeeded();
+    return page;
+  }
+  static std::shared_ptr<TVQGameDraftBoxTableViewCell> draftRow(const std::shared_ptr<TVQGameDraftBoxTableViewController>& page,
+                                                                long row) {
+    page->tableView()->layoutIfNeeded();
+    return std::dynamic_pointer_cast<TVQGameDraftBoxTableViewCell>(
+        page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+  }
+  // Keeps `item` in the draft box, opens the box and taps its row, as a player does; the box.
+  std::shared_ptr<TVQGameDraftBoxTableViewController> tapKeptDraft(const std::shared_ptr<TVQGameTweetItem>& item) {
+    TVQGameDraftBoxManager::manager()->saveFailTweetItem(item, nullptr);
+    auto page = openDraftBox(showInNavigation(ui::ViewController::make()), 1);
+    EXPECT_TRUE(ui::input::tap(draftRow(page, 0)));
+    return page;
+  }
+  // The composer a tap presented over `presenter` (inside its navigation controller), on screen.
+  std::shared_ptr<TVQGamePostTweetViewController> presentedComposer(const ui::ViewControllerPtr& presenter) {
+    settle();
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
+    return navigation ? std::dynamic_pointer_cast<TVQGamePostTweetViewController>(navigation->topViewController()) : nullptr;
+  }
+  // "发布" tapped on the composer's bar.
+  bool tapPublish(const std::shared_ptr<TVQGamePostTweetViewController>& composer) {
+    bool tapped = ui::input::tap(composer->navigationItem()->rightBarButtonItem()->view());
+    settle();
+    return tapped;
+  }
+  // The library photos at `items` of the album picked as a player does: the toolbar's picture
+  // button, the panel's add button, "从相册选择", the photos, "完成".
+  void pickFromAlbum(const std::shared_ptr<TVQGamePostTweetViewController>& composer, std::initializer_list<long> items) {
+    ASSERT_TRUE(ui::input::tap(composer->keyBoardToolBar()->buttons()[0]));
+    settle();
+    auto pictures = composer->keyboardPanel()->imageSelectView();
+    ASSERT_TRUE(ui::input::tap(pictures->assetScrollView()->emptyAddButton()));
+    settle();
+    auto sheets = ui::AlertPanel::visiblePanels();
+    ASSERT_FALSE(sheets.empty());
+    ASSERT_TRUE(ui::input::tap(sheets.back()->buttons()[0]));  // "从相册选择"
+    ASSERT_TRUE(pump([&] { return pictures->albumPicker() != nullptr; }));
+    settle();
+    auto picker = pictures->albumPicker();
+    auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker->navigation()->topViewController());
+    ASSERT_TRUE(grid);
+    for (long item : items) {
+      grid->collectionView()->layoutIfNeeded();
+      ASSERT_TRUE(ui::input::tap(grid->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0))));
+      runUntilIdle();
+    }
+    ASSERT_TRUE(ui::input::tap(grid->finishButton()));
+    settle();
+    ASSERT_TRUE(pump([&] { return pictures->dataSource().size() == items.size(); }));
+  }
+
   std::vector<std::string> draftTexts() {
     TVQGameDraftBoxManager::manager()->queue()->waitIdle();
     std::vector<std::string> texts;
@@ -94,8 +150,8 @@ class PublishingScreensTest : public test::UIKitTest {
     return texts;
   }
 
-  std::unique_ptr<services::KestrelServices> services;
   int successes = 0, comments = 0;
+  std::shared_ptr<TVQGameFeedItem> commented;  // the object of the last comment success
 };
 
 // A post typed in the composer with two photos and a clip reaches its channel; the clip's
@@ -237,6 +293,134 @@ TEST_F(PublishingScreensTest, TheDeleteBarTakesTheDraftsChosenByTapping) {
   EXPECT_EQ(draftTexts(), std::vector<std::string>{"draft 1"});
   ASSERT_EQ(page->rows().size(), 1u);
   EXPECT_FALSE(bar->isEnabled()) << "the chosen draft went";
+}
+
+// Resending a draft while it uploads makes one post: the row reads "发送中" and takes no tap, also
+// on a draft box opened anew, and the composer's "发布" on the same draft is refused.
+TEST_F(PublishingScreensTest, ResendingADraftWhileItUploadsMakesOnePost) {
+  saveDrafts({"7"});
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});  // "create_feed" answers late
+  auto navigation = showInNavigation(ui::ViewController::make());
+  auto page = openDraftBox(navigation, 1);
+  auto row = draftRow(page, 0);
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(ui::input::tap(row->reuploadBtn()));
+  settle(0.05);
+  EXPECT_FALSE(row->reuploadBtn()->isEnabled());
+  EXPECT_EQ(row->reuploadBtn()->currentTitle(), std::optional<std::string>("发送中"));
+
+  // Back and in again: the list is read anew and still knows the draft is on its way.
+  navigation->popViewController(false);
+  settle(0.05);
+  page = openDraftBox(navigation, 1);
+  row = draftRow(page, 0);
+  ASSERT_TRUE(row);
+  EXPECT_FALSE(row->reuploadBtn()->isEnabled());
+  ui::input::tap(row->reuploadBtn());
+  // The same draft opened in the composer and published.
+  ASSERT_TRUE(ui::input::tap(row));
+  auto composer = presentedComposer(page);
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(tapPublish(composer));
+
+  ASSERT_TRUE(pump([&] { return successes >= 1 && page->rows().empty(); }));
+  linger();
+  EXPECT_EQ(successes, 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE feed_content = 'draft 7'"), 1);
+  EXPECT_TRUE(draftTexts().empty());
+}
+
+// A comment kept in the draft box and published from the composer raises the count of the post
+// it was kept with.
+TEST_F(PublishingScreensTest, ADraftCommentPublishedFromTheComposerRaisesItsPostsCount) {
+  auto comment = std::make_shared<TVQGameTweetItem>();
+  comment->tweetID = "8";
+  comment->tweetType = 1;
+  comment->targetID = "1";
+  comment->text = "补一句";
+  comment->feedItem = std::make_shared<TVQGameFeedItem>();
+  comment->feedItem->feedID = "1";
+  comment->feedItem->commentCount = "4";
+  auto page = tapKeptDraft(comment);
+  auto composer = presentedComposer(page);
+  ASSERT_TRUE(composer);
+  EXPECT_EQ(composer->title(), "评论");
+  ASSERT_TRUE(tapPublish(composer));
+  ASSERT_TRUE(pump([&] { return comments == 1; }));
+  ASSERT_TRUE(commented);
+  EXPECT_EQ(commented->feedID.description(), "1");
+  EXPECT_EQ(commented->commentCount.description(), "5");
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_comments WHERE feed_id = 1 AND content = '补一句'"), 1);
+}
+
+// A draft whose new picture cannot be read when it is published keeps its edits (the typed text,
+// the pictures read, every photo's identifier) in the draft box.
+TEST_F(PublishingScreensTest, EditsToADraftStayWhenOneOfItsPicturesCannotBeRead) {
+  photo("Camera/a.png", 160, 120, 1000);
+  photo("Camera/gone.png", 160, 120, 1001);
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+  auto draft = std::make_shared<TVQGameTweetItem>();
+  draft->tweetID = "9";
+  draft->targetID = "1";
+  draft->text = "旧的话";
+  auto page = tapKeptDraft(draft);
+  auto composer = presentedComposer(page);
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(ui::input::tap(composer->textView()));
+  ASSERT_TRUE(ui::input::typeText("，新的话"));
+  pickFromAlbum(composer, {0, 1});
+  base::files::remove(base::files::join(media::PhotoLibrary::rootFolder(), "Camera/gone.png"));
+  ASSERT_TRUE(tapPublish(composer));
+
+  ASSERT_TRUE(pump([&] { return draftTexts() == std::vector<std::string>{"旧的话，新的话"}; }));
+  auto kept = TVQGameDraftBoxManager::manager()->findTweetItemByID("9");
+  ASSERT_TRUE(kept && kept->images && kept->assets);
+  EXPECT_EQ(kept->images->size(), 1u);
+  EXPECT_EQ(kept->assets->size(), 2u);
+  EXPECT_EQ(windowHUDText(), "图片获取失败,已存入草稿箱");
+  ASSERT_TRUE(pump([&] { return !page->rows().empty() && page->rows()[0]->tweetItem->text.description() == "旧的话，新的话"; }));
+  EXPECT_EQ(successes, 0);
+}
+
+// A post written in a channel with a picture from the album shows that picture's thumbnail in
+// the channel's newest posts: the image host makes it from the stored picture.
+TEST_F(PublishingScreensTest, APostWithAPictureShowsItsThumbnailInItsChannel) {
+  photo("Camera/a.png", 800, 600, 1000);
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+  auto channel = std::make_shared<TVQGameChannelItem>();
+  channel->channelID = ModelValue("2");
+  auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
+      TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  ASSERT_TRUE(page);
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return !page->normalDataSource().empty(); }));
+  settle();
+  tapAwayGuides();
+  const auto& items = page->navigationItem()->rightBarButtonItems();
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_TRUE(ui::input::tap(items[1]->view()));  // the post button
+  auto composer = presentedComposer(page);
+  ASSERT_TRUE(composer);
+  ASSERT_TRUE(ui::input::tap(composer->textView()));
+  ASSERT_TRUE(ui::input::typeText("带图的新帖"));
+  pickFromAlbum(composer, {0});
+  ASSERT_TRUE(tapPublish(composer));
+  ASSERT_TRUE(pump([&] { return successes == 1; }));
+
+  // The channel shows its first page again, the new post on top with its thumbnail.
+  std::shared_ptr<TVQGameChannelTweetTableViewCell> row;
+  ASSERT_TRUE(pump([&] {
+    page->tableView()->layoutIfNeeded();
+    for (const auto& cell : page->tableView()->visibleCells()) {
+      auto post = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(cell);
+      if (post && post->feedItem() && post->feedItem()->feedContent.description() == "带图的新帖") row = post;
+    }
+    return row != nullptr;
+  }));
+  auto thumbnail = row->tweetMultipleView()->collectionView()->imageViews()[0];
+  ASSERT_TRUE(pump([&] { return thumbnail->image() != nullptr; }));
+  EXPECT_EQ(thumbnail->image()->size().width * thumbnail->image()->scale(), 140);
+  EXPECT_EQ(thumbnail->image()->size().height * thumbnail->image()->scale(), 105);
 }
 
 }  // namespace

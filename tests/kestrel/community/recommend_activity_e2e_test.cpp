@@ -71,6 +71,36 @@ TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
   EXPECT_FALSE(view->superview());
 }
 
+// The placement code as the server sends it: 0 bottom left, 3 top right, and every code
+// outside 0 to 4, negative ones too, bottom right.
+TEST_F(RecommendActivityTest, EveryPlacementCodeOutsideZeroToFourGoesBottomRight) {
+  const struct {
+    long long code;
+    bool left, top;
+  } cases[] = {{0, true, false}, {3, false, true}, {-1, false, false}, {-5, false, false}, {7, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ActivityManager::resetShared();
+    const std::string id = "placement" + std::to_string(c.code);
+    services->context().store().run("UPDATE community_recommend_activities SET activity_id = ?, show_position = ?",
+                                    {id, c.code});
+    auto manager = ActivityManager::sharedRecommnedActivityManager();
+    manager->startRunloop();
+    ASSERT_TRUE(pump([&] {
+      auto view = manager->activityNotificationAnimationView();
+      return view && view->superview();
+    }));
+    const ui::Rect frame = manager->activityNotificationAnimationView()->frame();
+    EXPECT_EQ(frame.minX(), c.left ? 0 : window->bounds().width() - frame.width());
+    if (c.top) {
+      EXPECT_EQ(frame.minY(), 64);
+    } else {
+      EXPECT_EQ(frame.maxY(), window->bounds().height() - 50);
+    }
+    manager->activityNotificationAnimationView()->dismiss();
+  }
+}
+
 TEST_F(RecommendActivityTest, APictureThatNeverArrivesLeavesTheActivityToComeAgain) {
   services->context().store().run("UPDATE community_recommend_activities SET animation_pic = '/media/missing.png'",
                                   nlohmann::json::array());

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/games/activity/tvq_game_activity_lists.h"
+#include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/media/media_registration.h"
 #include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/web/web_view.h"
 #include "tests/kestrel/games/games_screen_test.h"
 
@@ -44,7 +47,6 @@ TEST_F(ActivityListsTest, TheListPageLoadsInPlaceAndEveryOtherAddressIsPushed) {
   auto web = page->webView();
   ASSERT_TRUE(waitFor([&] { return web->currentURL() == listPage() && !web->isLoading(); }));
   EXPECT_EQ(page->homeURLString(), listPage());
-  EXPECT_EQ(web->frame().minY(), TVQGameNewActivitiesViewController::kTopOffset);
   EXPECT_TRUE(waitFor([&] { return page->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
 
   // The list's own address, as the configuration wrote it, loads in place.
@@ -70,6 +72,27 @@ TEST_F(ActivityListsTest, TheListPageLoadsInPlaceAndEveryOtherAddressIsPushed) {
   web->navigateByScript("js-call://isLogin/onLoginState");
   settle();
   EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+// "发现 → 活动", chosen by a tap on the tab strip: the list page starts below the strip.
+TEST_F(ActivityListsTest, TheDiscoverTabsActivityPageStartsBelowTheTabStrip) {
+  auto discover = std::make_shared<TVQGameDiscoverHomeViewController>();
+  showInNavigation(discover);
+  settle();
+  auto strip = discover->tabScrollMenu();
+  ASSERT_TRUE(ui::input::tap(strip->menuButtonAtIndex(2)));
+  settle();
+  std::shared_ptr<TVQGameNewActivitiesViewController> page;
+  for (const auto& child : discover->pagerTabStripChildViewControllers()) {
+    if (auto found = std::dynamic_pointer_cast<TVQGameNewActivitiesViewController>(child)) page = found;
+  }
+  ASSERT_TRUE(page);
+  auto web = page->webView();
+  ASSERT_TRUE(waitFor([&] { return web->currentURL() == listPage() && !web->isLoading(); }));
+  const ui::Rect stripFrame = strip->convertRectTo(strip->bounds(), window);
+  const ui::Rect webFrame = web->convertRectTo(web->bounds(), window);
+  EXPECT_GE(webFrame.minY(), stripFrame.maxY());
+  EXPECT_EQ(webFrame.minY(), stripFrame.maxY());  // and no gap
 }
 
 TEST_F(ActivityListsTest, APullDownLoadsTheListAgainAndAFailureKeepsThePage) {

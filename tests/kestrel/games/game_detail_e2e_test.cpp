@@ -7,7 +7,9 @@
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
+#include "kestrel/core/models/tool_models.h"
 #include "kestrel/games/detail/tvq_game_game_detail_view_controller.h"
+#include "kestrel/games/gifts/tvq_game_gift_bag_detail_view_controller.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/media/lists/tvq_game_news_lists.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/testing/input.h"
 #include "tests/kestrel/games/games_screen_test.h"
 
 namespace {
@@ -184,6 +187,48 @@ TEST_F(GameDetailTest, APageShownAgainWhileLoadingBuildsOnePagerAndAFailureOffer
   ASSERT_TRUE(waitFor([&] { return !other->isLoading(); }));
   EXPECT_FALSE(other->detailPagerTableViewController);
   EXPECT_EQ(pagersOf(*other), 0);
+}
+
+// A player opens a gift bag from the game's "礼包" tab, claims it on its detail page and goes
+// back: the bag's row reads "已领取" and takes no tap.
+TEST_F(GameDetailTest, AGiftClaimedOnItsDetailPageShowsClaimedInTheListOnReturn) {
+  games.logIn("player1");
+  auto game = std::make_shared<TVQGameGameInfoItem>();
+  game->game_src = "rk7";
+  auto page = TVQGameGameDetailViewController::initWithGameInfoItem(game);
+  auto navigation = showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return page->detailPagerTableViewController != nullptr; }));
+  auto list = std::dynamic_pointer_cast<TVQGameGiftBagTableViewController>(
+      page->detailPagerTableViewController->pagerTabStripChildViewControllers().at(0));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(waitFor([&] { return list->giftBags().size() == 4; }));
+  settle();
+  const auto row = ui::IndexPath::forRow(1, 0);
+  auto rowButton = [&] {
+    auto cell = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(list->tableView()->cellForRowAtIndexPath(row));
+    return cell ? cell->operationButton : nullptr;
+  };
+  ASSERT_TRUE(rowButton());
+  EXPECT_EQ(rowButton()->title(ui::ControlState::Normal).value_or(""), "领取");
+
+  ASSERT_TRUE(ui::input::tap(list->tableView()->cellForRowAtIndexPath(row)));
+  settle();
+  auto detail = std::dynamic_pointer_cast<TVQGameGiftBagDetailViewController>(navigation->topViewController());
+  ASSERT_TRUE(detail);
+  ASSERT_TRUE(ui::input::tap(detail->detailView()->getCodeButton));
+  auto bag = list->giftBags()[1];
+  ASSERT_TRUE(waitFor([&] { return bag->user_get && !detail->detailView()->codeLabel->isHidden(); }));
+  advance(TVQGameGiftBagTableViewController::kOverlayDuration + 0.1);  // the success overlay goes
+  settle();
+
+  auto back = detail->navigationItem()->leftBarButtonItems();
+  ui::ViewPtr backControl = back.empty() ? navigation->navigationBar()->backButton() : back.back()->view();
+  ASSERT_TRUE(ui::input::tap(backControl));
+  settle();
+  ASSERT_EQ(navigation->topViewController(), page);
+  ASSERT_TRUE(rowButton());
+  EXPECT_EQ(rowButton()->title(ui::ControlState::Normal).value_or(""), "已领取");
+  EXPECT_FALSE(rowButton()->isEnabled());
 }
 
 }  // namespace

@@ -62,6 +62,27 @@ class LotteryDataSourceTest : public test::KestrelTest {
   test::LotteryServices lottery;
 };
 
+// The seed's rounds: each state the lottery screens show has an account that sees it.
+TEST_F(LotteryDataSourceTest, TheSeedHoldsARoundInEachStateTheScreensShow) {
+  const struct {
+    const char* account;
+    unsigned state;
+    bool win;
+  } cases[] = {{"kestrel01", 1, false}, {"kestrel02", 2, true}, {"玩家小雪", 2, false}, {"nophone01", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    auto seen = stateOf(c.account);
+    ASSERT_TRUE(seen.item);
+    EXPECT_EQ(LotterySource::lotteryStatusOf(seen.item), c.state);
+    EXPECT_EQ(seen.item->is_win, c.win);
+  }
+  // A round that names its accounts is theirs alone: the ended round refuses its players' draws,
+  // and everybody else still draws in the open round.
+  EXPECT_EQ(draw("kestrel02")->message, "活动已结束");
+  EXPECT_EQ(draw("nophone01")->message, "活动未开始");
+  EXPECT_TRUE(draw("kestrel01")->succeed);
+}
+
 TEST_F(LotteryDataSourceTest, ARoundTakesOneDrawPerPlayerAndDrawsItsWinnersOnceItEnds) {
   lottery.setRound(Round::NotOpen);
   auto early = stateOf("kestrel01");

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/ui/components/progress_hud.h"
 #include "services/core/faults.h"
 #include "services/core/request_log.h"
@@ -15,19 +17,23 @@ namespace test {
 struct LotteryServices : GamesServices {
   enum class Round { NotOpen, Open, Ended };
 
-  // The one round, in the given state, with `prizes` winners.
+  // The one round (the seed's others taken away), everybody's, in the given state, with `prizes`
+  // winners.
   void setRound(Round state, int prizes = 1) {
     auto& context = running->context();
     double now = context.now();
     double opens = state == Round::NotOpen ? now + 3600 : now - 3600;
     double closes = state == Round::Ended ? now - 1 : now + 3600;
+    context.store().run("DELETE FROM lottery_rounds WHERE id != 1", nlohmann::json::array());
+    context.store().run("DELETE FROM lottery_entries WHERE round != 1", nlohmann::json::array());
     context.store().run(
         "INSERT OR REPLACE INTO lottery_rounds (id, stage, sub_url, opens, closes, prizes, drawn) "
         "VALUES (1, 'spring', '', ?, ?, ?, 0)",
         {opens, closes, prizes});
   }
+  // The entries of everybody's round (the seed's round 1).
   long entries() {
-    auto rows = running->context().store().query("SELECT COUNT(*) AS n FROM lottery_entries", {});
+    auto rows = running->context().store().query("SELECT COUNT(*) AS n FROM lottery_entries WHERE round = 1", {});
     return rows.empty() ? 0 : rows[0].value("n", 0L);
   }
   // The state requests the service has answered so far.

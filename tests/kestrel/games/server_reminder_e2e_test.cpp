@@ -2,8 +2,10 @@
 // source (lists open to anybody, a choice and a notice only for the logged-in user, the server
 // name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
 // the chosen server, a late server list of a zone left behind, and the 5-second refresh that
-// asks again while a state reads "0" and ends with the screen.
+// asks again in the background while a state reads "0" and ends with the screen.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +20,9 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
+#include "services/core/request_log.h"
 #include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -71,6 +75,20 @@ class ServerReminderTest : public test::GamesScreenTest {
     }
     EXPECT_TRUE(runUntil([&] { return came; }));
     return out;
+  }
+  // Whether the server list's loading HUD is up over the screen.
+  static bool loadingHUDUp(Reminder& screen) {
+    auto hud = ui::ProgressHUD::HUDForView(screen.view());
+    return hud && hud->isShowing();
+  }
+  // The server lists the services have answered so far.
+  long serverListRequests() {
+    std::ifstream log(games.running->context().requestLog().path());
+    long count = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("act=get_server_list") != std::string::npos) ++count;
+    }
+    return count;
   }
   static std::string subscribedTopic() {
     auto saved = TVQKeychain::load(TVQPushManager::kServerTopicItem);
@@ -180,19 +198,37 @@ TEST_F(ServerReminderTest, TheScreenChoosesAServerAndTheBellFollowsTheChosenServ
   EXPECT_EQ(subscribedTopic(), "");
 }
 
-TEST_F(ServerReminderTest, ALateServerListOfAZoneLeftBehindIsNotShown) {
+// The refresh of the first zone is under way when the player taps the fourth: the loading HUD
+// waits for the fourth zone's servers, and the late list of the first zone is not shown.
+TEST_F(ServerReminderTest, ALateServerListOfAZoneLeftBehindNeitherShowsNorEndsTheNewerLoading) {
   games.logIn("kestrel01");
   auto screen = std::make_shared<Reminder>();
   showInNavigation(screen);
-  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4; }));
-  services::Fault slow;
-  slow.kind = services::Fault::Kind::Delay;
-  slow.value = "0.4";
-  games.running->injectFault("community", slow);
-  screen->didSelectRowAtIndexPath(*screen->zoneTableView, ui::IndexPath::forRow(1, 0));
-  screen->didSelectRowAtIndexPath(*screen->zoneTableView, ui::IndexPath::forRow(3, 0));
-  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 1; }));
-  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && !loadingHUDUp(*screen); }));
+  settle();
+  auto delayNextList = [&](const char* seconds) {
+    services::Fault slow;
+    slow.kind = services::Fault::Kind::Delay;
+    slow.value = seconds;
+    games.running->injectFault("community", slow);
+  };
+  // The refresh's list comes after 0.3 s, the tapped zone's after 1 s.
+  delayNextList("0.3");
+  const long asked = serverListRequests();
+  advance(Reminder::kRefreshInterval);
+  ASSERT_TRUE(waitFor([&] { return serverListRequests() == asked + 1; }));
+  delayNextList("1");
+  ASSERT_TRUE(ui::input::tap(screen->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(3, 0))));
+  EXPECT_TRUE(loadingHUDUp(*screen));
+  bool loadingEndedEarly = false;
+  ASSERT_TRUE(runUntil([&] {
+    const bool shown = screen->gameServerArray().size() == 1;
+    if (!shown && !loadingHUDUp(*screen)) loadingEndedEarly = true;
+    return shown;
+  }));
+  EXPECT_FALSE(loadingEndedEarly);
+  EXPECT_FALSE(loadingHUDUp(*screen));
+  for (int i = 0; i < 10; ++i) runUntil([] { return false; }, 0.05);
   runUntilIdle();
   ASSERT_EQ(screen->gameServerArray().size(), 1u);
   EXPECT_EQ(screen->gameServerArray()[0]->server, "天涯");
@@ -210,8 +246,15 @@ TEST_F(ServerReminderTest, TheRefreshAsksAgainWhileAStateReadsZeroAndEndsWithThe
   EXPECT_EQ(screen->userServerItem()->status, "0");
   games.running->context().store().run("UPDATE game_server_servers SET status = '1' WHERE server = '雪原'",
                                        nlohmann::json::array());
+  // The refresh goes on in the background: no HUD takes the screen's touches.
+  const long asked = serverListRequests();
   advance(Reminder::kRefreshInterval);
-  ASSERT_TRUE(waitFor([&] { return screen->userServerItem()->status == "1" && screen->gameServerArray()[1]->status == "1"; }));
+  EXPECT_FALSE(loadingHUDUp(*screen));
+  ASSERT_TRUE(waitFor([&] {
+    EXPECT_FALSE(loadingHUDUp(*screen));
+    return screen->userServerItem()->status == "1" && screen->gameServerArray()[1]->status == "1";
+  }));
+  EXPECT_EQ(serverListRequests(), asked + 1);
   EXPECT_EQ(screen->status->text(), "畅通");
 
   // Gone from the navigation stack: the timer ends and the screen is let go.

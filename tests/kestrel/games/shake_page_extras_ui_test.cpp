@@ -3,6 +3,8 @@
 // the winners' list that page adds, and the winners' marquee with its caption.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
@@ -40,6 +42,24 @@ TEST_F(ShakePageExtrasTest, TheActivitySwitcherPagesWithItsArrowsAndATappedActiv
   EXPECT_EQ(switcher->numberOfItems(), 3);
   ASSERT_TRUE(std::dynamic_pointer_cast<GiftView>(switcher->viewForItemAtIndex(0)));
   EXPECT_EQ(switcher->titleLabel->text(), "更多摇一摇活动");
+  {
+    // The line behind the title runs either side of its words, never across them.
+    auto line = switcher->lineImageView->image();
+    ASSERT_TRUE(line);
+    const ui::Rect drawn = ui::contentRect(ui::ContentMode::ScaleAspectFit, line->size(), switcher->lineImageView->bounds());
+    const auto layout = switcher->titleLabel->textLayout();
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const double words = layout.lines[0].width, middle = switcher->titleLabel->bounds().midX();
+    const double pixelsPerPoint = line->scale() * line->size().width / drawn.width();
+    const int from = static_cast<int>((middle - words / 2 - drawn.minX()) * pixelsPerPoint);
+    const int to = std::min(static_cast<int>((middle + words / 2 - drawn.minX()) * pixelsPerPoint),
+                            static_cast<int>(line->size().width * line->scale()) - 1);
+    for (int y = 0; y < static_cast<int>(line->size().height * line->scale()); ++y) {
+      for (int x = std::max(from, 0); x <= to; ++x) {
+        ASSERT_EQ(line->pixel(x, y).a, 0) << "the line crosses the title at pixel " << x << "," << y;
+      }
+    }
+  }
 
   const auto title = inWindow(switcher->titleLabel), right = inWindow(switcher->rightButton);
   EXPECT_TRUE(ui::input::tap(switcher->leftButton));  // on the first page: stays

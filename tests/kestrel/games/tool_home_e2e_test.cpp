@@ -36,6 +36,10 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/label.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/web/web_view.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/games/games_test_support.h"
 #include "tests/kestrel/security/views/security_test_support.h"
@@ -184,6 +188,71 @@ TEST_F(ToolHomeTest, AMenuOfAnEarlierChoiceArrivingLateIsDropped) {
   EXPECT_EQ(home->currentMenuItem()->gameId, 3);
   EXPECT_EQ(home->menuView()->dataSource().size(), 5u);
   EXPECT_EQ(shownName(*home), "青岚画会");
+}
+
+// A tab whose first load failed (the cards and the switch list) loads again when it appears; a
+// menu that fails tells the player why in the app's words, and comes when the tab appears again.
+TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
+  games.running->injectFault("gamecfg", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  games.running->injectFault("cms", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  auto home = std::make_shared<Home>();
+  navigation = showInNavigation(home);
+  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  runUntilIdle();
+  EXPECT_TRUE(home->menuView()->dataSource().empty());
+  EXPECT_TRUE(home->dataSource().empty());
+  EXPECT_EQ(shownName(*home), "");
+  auto comeBack = [&] {
+    navigation->pushViewController(ui::ViewController::make(), false);
+    runUntilIdle();
+    navigation->popViewController(false);
+    runUntilIdle();
+  };
+  comeBack();
+  ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 7 && !home->dataSource().empty(); }));
+  EXPECT_EQ(shownName(*home), "霜庭旧梦");
+
+  const struct {
+    services::Fault::Kind kind;
+    const char* message;
+  } failures[] = {{services::Fault::Kind::Status, "网络不给力"}, {services::Fault::Kind::InvalidJson, "数据出错"}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.message);
+    ui::ProgressHUD::hideAllHUDsForView(window, false);
+    games.running->injectFault("gamecfg", services::Fault{failure.kind, 1, ""});
+    // The third game, chosen in the switch list.
+    ASSERT_TRUE(ui::input::tap(home->switchGameButton()));
+    auto list = home->gameListView()->tableView();
+    ASSERT_TRUE(waitFor([&] { return list->window() && list->numberOfRowsInSection(0) == 4; }));
+    ASSERT_TRUE(ui::input::tap(list->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+    ASSERT_TRUE(waitFor([&] { return !hudText(window).empty(); }));
+    EXPECT_EQ(hudText(window), failure.message);
+    EXPECT_TRUE(home->menuView()->dataSource().empty());
+    comeBack();
+    ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 5; }));
+    EXPECT_EQ(shownName(*home), "青岚画会");
+  }
+}
+
+// The seeded web tool "官方论坛", tapped in the grid, opens the forum page the services serve.
+TEST_F(ToolHomeTest, TheForumToolOpensTheServicesForumPage) {
+  auto home = openHome(7);
+  long forum = -1;
+  const auto& tools = home->menuView()->dataSource();
+  for (size_t i = 0; i < tools.size(); ++i) {
+    if (tools[i]->name.description() == "官方论坛") forum = static_cast<long>(i);
+  }
+  ASSERT_GE(forum, 0);
+  settle();
+  ASSERT_TRUE(ui::input::tap(home->menuView()->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(forum, 0))));
+  settle();
+  auto page = std::dynamic_pointer_cast<ActivityWebViewController>(navigation->topViewController());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(waitFor([&] { return !page->webView()->isLoading() && !page->webView()->title().empty(); }));
+  EXPECT_EQ(page->webView()->title(), "官方论坛");
+  EXPECT_EQ(page->webView()->currentURL(), games.running->baseAddress("pages") + "pages/forum.html");
+  auto failed = UIViewControllerAdditions::netFailedView(*page);
+  EXPECT_TRUE(!failed || failed->isHidden());
 }
 
 TEST_F(ToolHomeTest, AStoredGameTheHostNoLongerKnowsFallsBackToTheFirstGame) {

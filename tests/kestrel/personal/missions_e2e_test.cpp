@@ -16,6 +16,9 @@
 #include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -147,6 +150,38 @@ TEST_F(MissionPagesTest, EachGoToCodeOpensItsPlace) {
     auto top = personal->topViewController();
     EXPECT_EQ(top->className(), c.pushed ? c.pushed : page->className());
   }
+}
+
+// A detail row is open when the page's reload on coming back fails: the page shows the failure
+// view and no row at all, not an empty detail row; its retry brings the missions back closed.
+TEST_F(MissionPagesTest, AFailedReloadLeavesNoEmptyDetailRow) {
+  auto page = std::make_shared<TVQMyMissionViewController>();
+  auto navigation = showInNavigation(ui::ViewController::make());
+  navigation->pushViewController(page, false);
+  ASSERT_TRUE(pump([&] { return page->dataSourceList().size() == 2; }));
+  settle();
+  auto table = page->tableView();
+  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(ui::IndexPath(1, 0))));
+  settle();
+  ASSERT_TRUE(page->isDetailRow(ui::IndexPath(1, 1)));
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  navigation->pushViewController(ui::ViewController::make(), false);
+  settle();
+  navigation->popViewController(false);
+  auto failed = [&] {
+    auto view = UIViewControllerAdditions::netFailedView(*page);
+    return view && !view->isHidden();
+  };
+  ASSERT_TRUE(pump(failed));
+  EXPECT_FALSE(page->selectedIndexPath());
+  EXPECT_EQ(page->numberOfRowsInSection(*table, 0), 0);
+  EXPECT_EQ(page->numberOfRowsInSection(*table, 1), 0);
+
+  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*page)));
+  ASSERT_TRUE(pump([&] { return page->dataSourceList().size() == 2; }));
+  EXPECT_FALSE(page->selectedIndexPath());
+  EXPECT_EQ(page->numberOfRowsInSection(*table, 0), 6);
 }
 
 TEST_F(MissionPagesTest, TheHistoryPagesByTenAndKeepsADayThatThePageBreakSplitsInOneGroup) {

@@ -3,6 +3,8 @@
 // received comment through the comment input bar.
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
@@ -11,7 +13,9 @@
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 #include "kestrel/app/app_classes.h"
 #include "kestrel/uikit/text/vr_auto_height_text_view.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -115,6 +119,76 @@ TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
   EXPECT_EQ(std::to_string(rows[0]["feed_id"].get<long long>()), comment->source_feed_id.description());
   EXPECT_EQ(std::to_string(rows[0]["to_comment_id"].get<long long>()), comment->comment_id.description());
   EXPECT_TRUE(bar->argumentsdict().empty());
+}
+
+// "发出的评论" with three pages loaded: the player opens a comment's post, deletes the comment there
+// and comes back. Every loaded page is asked again as the services accept it, the row reads
+// deleted, and the list stays on its third page.
+TEST_F(PersonalCentreTest, DeletingASentCommentWithThreePagesLoadedReloadsTheListOnItsPage) {
+  // 60 older comments of player1 (uid 1001), and the newest alone on post 218.
+  for (int i = 0; i < 60; ++i) {
+    services->context().store().run(
+        "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (1, 1001, ?, ?, ?)",
+        json::array({"第" + std::to_string(i) + "条", std::to_string(1797100000 + i), 100 + i}));
+  }
+  services->context().store().run(
+      "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (218, 1001, '要删的评论', '1797200000', 2)",
+      json::array());
+  auto pager = std::make_shared<TVQGamePersonalMyCommentsSegmentController>();
+  auto navigation = showInNavigation(pager);
+  settle();
+  auto segments = pager->segmentedControl();
+  ui::input::tapAt(ui::input::screenPoint(*segments, ui::Point(segments->bounds().width() * 0.75, segments->bounds().height() / 2)));
+  auto sent = pageOf<TVQGameCommunityCommentsToOthersController>(*pager, 1);
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(pump([&] { return sent->dataSource().size() == 20; }));
+  auto table = sent->tableView();
+  for (int tries = 0; tries < 20 && sent->dataSource().size() < 60; ++tries) {
+    ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Up, 500);
+    pump([&] { return !sent->loadMoreControl()->isLoading(); });
+  }
+  ASSERT_EQ(sent->dataSource().size(), 60u);
+  ASSERT_EQ(sent->requestCurrentPage, 2);
+  auto deleted = sent->commentAt(0);
+  ASSERT_TRUE(deleted);
+  ASSERT_EQ(deleted->content.description(), "要删的评论");
+
+  // The post page of the newest comment; its "删除", then "确定".
+  table->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Top, false);
+  settle();
+  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(ui::IndexPath(0, 0))));
+  std::shared_ptr<TVQGameTweetDetailTableViewController> post;
+  ASSERT_TRUE(pump([&] {
+    post = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(navigation->topViewController());
+    return post != nullptr;
+  }));
+  std::shared_ptr<TVQGameTweetCommentTableViewCell> mine;
+  ASSERT_TRUE(pump([&] {
+    for (const auto& cell : post->tableView()->visibleCells()) {
+      auto row = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(cell);
+      if (row && row->commentItem() && row->commentItem()->commentID.description() == deleted->comment_id.description()) mine = row;
+    }
+    if (!mine) post->tableView()->setContentOffset(ui::Point(0, post->tableView()->contentOffset().y + 200));
+    return mine != nullptr;
+  }));
+  settle();
+  ASSERT_TRUE(ui::input::tap(mine->deleteButton()));
+  settle();
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_FALSE(panels.empty());
+  ASSERT_TRUE(ui::input::tap(panels.back()->buttons().at(1)));  // "确定"
+  ASSERT_TRUE(pump([&] { return number("SELECT is_del FROM community_comments WHERE content = '要删的评论'") == 1; }));
+  // The list comes again, its rows as the services have them now: the comment reads deleted.
+  ASSERT_TRUE(pump([&] { return sent->commentAt(0) && sent->commentAt(0)->is_del.description() == "1"; }));
+  EXPECT_EQ(sent->commentAt(0)->comment_id.description(), deleted->comment_id.description());
+  EXPECT_EQ(sent->dataSource().size(), 60u);
+  EXPECT_EQ(sent->requestCurrentPage, 2);
+  EXPECT_FALSE(sent->shouldReloadData);
+  EXPECT_FALSE(sent->loadMoreControl()->noMoreDataForLoaded());
+  // The next page follows the reloaded ones: the last older comment.
+  sent->loadMoreControl()->startLoadMoreRefreshing();
+  ASSERT_TRUE(pump([&] { return sent->dataSource().size() > 60; }));
+  EXPECT_EQ(sent->requestCurrentPage, 3);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
-// 15-second poll, each menu row opening its page, the login token's check, each message type
+// 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
 // routed from the message centre and reported read, and a failed page that keeps paging open.
 #include <nlohmann/json.hpp>
 
@@ -60,6 +60,29 @@ class PersonalTabTest : public test::CommunityScreensTest {
     services->context().store().run(
         "INSERT OR IGNORE INTO push_message_reads (account, message_id) SELECT 'player1', message_id FROM push_messages",
         json::array());
+  }
+  // Taps the row, dragging the list up first while the row is not where a finger reaches it.
+  bool tapRow(const std::shared_ptr<ui::TableView>& table, const ui::IndexPath& row) {
+    for (int drags = 0; drags < 10; ++drags) {
+      if (auto cell = table->cellForRowAtIndexPath(row); cell && ui::input::tap(cell)) return true;
+      const ui::Rect shown = table->bounds();
+      const double x = shown.midX();
+      ui::input::drag(table, {x, shown.minY() + shown.height() * 0.7}, {x, shown.minY() + shown.height() * 0.3});
+      settle();
+    }
+    return false;
+  }
+  // The class names of the page and its child pages that show the network-failure view.
+  static std::vector<std::string> failedPages(const ui::ViewControllerPtr& page) {
+    std::vector<std::string> failed;
+    if (!page) return failed;
+    if (auto view = UIViewControllerAdditions::netFailedView(*page); view && !view->isHidden()) {
+      failed.push_back(page->className());
+    }
+    for (const auto& child : page->childViewControllers()) {
+      for (auto& name : failedPages(child)) failed.push_back(std::move(name));
+    }
+    return failed;
   }
   std::shared_ptr<ui::NavigationController> personalNavigation() {
     return std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
@@ -208,9 +231,10 @@ TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
 
 }  // namespace
 
-// Each row of the menu, tapped where the player sees it, opens its page (the login gate lets
-// the logged-in player through).
-TEST_F(PersonalTabTest, EveryMenuRowOpensItsPage) {
+// Each row of the menu, tapped where the player sees it (the list dragged up to the rows below
+// the screen), opens its page (the login gate lets the logged-in player through), and the page
+// loads what it shows from the services without a failure.
+TEST_F(PersonalTabTest, EveryMenuRowOpensItsPageAndItsPageLoads) {
   showTabs(3);
   settle();
   const std::pair<ui::IndexPath, const char*> rows[] = {
@@ -224,14 +248,14 @@ TEST_F(PersonalTabTest, EveryMenuRowOpensItsPage) {
     const std::string className = name;
     personalNavigation()->popToRootViewController(false);
     settle();
-    auto table = personal->tableView();
-    table->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Middle, false);
-    settle();
-    ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(row)));
+    ASSERT_TRUE(tapRow(personal->tableView(), row));
     ASSERT_TRUE(pump([&] {
       auto top = personalNavigation()->topViewController();
       return top && top != personal && top->className() == className;
     }));
+    waitForRequests();
+    EXPECT_EQ(windowHUDText(), "");
+    EXPECT_EQ(failedPages(personalNavigation()->topViewController()), std::vector<std::string>{});
   }
 }
 

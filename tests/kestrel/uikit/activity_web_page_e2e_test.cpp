@@ -185,27 +185,39 @@ TEST_F(ActivityWebPageTest, ForeignPagesSubframesAndBadCallbackNamesAreRefused) 
   EXPECT_TRUE(answers(*allowed).empty());
 }
 
-TEST_F(ActivityWebPageTest, TheRetryAfterALostConnectionReloadsThePage) {
-  auto page = open(allowedPage());
-  net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
-  std::string rules = services->baseAddress("pages") + "pages/elsewhere.html";
-  page->webView()->clickLink(rules);
-  ASSERT_TRUE(runUntil([&] { return !page->webView()->isLoading(); }));
-  auto failed = UIViewControllerAdditions::netFailedView(*page);
-  ASSERT_TRUE(failed);
-  EXPECT_FALSE(failed->isHidden());
-  // A js-call in between is no page (and hides the view): the retry still loads the page
-  // that failed.
-  page->webView()->navigateByScript("js-call://isLogin/cb");
-  EXPECT_TRUE(failed->isHidden());
-  ASSERT_TRUE(page->currentRequest());
-  EXPECT_EQ(page->currentRequest()->url, rules);
+// A load that fails, without a connection or at an address nothing answers, shows the failure
+// view; its retry loads the page that failed.
+TEST_F(ActivityWebPageTest, AFailedLoadShowsTheFailureViewWhoseRetryReloadsThePage) {
+  const std::string rules = services->baseAddress("pages") + "pages/elsewhere.html";
+  const struct {
+    const char* name;
+    bool offline;
+    std::string address;
+  } cases[] = {{"no connection", true, rules}, {"nothing answers", false, "https://127.0.0.1:1/pages/elsewhere.html"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = open(allowedPage());
+    if (c.offline) net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
+    page->webView()->clickLink(c.address);
+    ASSERT_TRUE(runUntil([&] {
+      auto failed = UIViewControllerAdditions::netFailedView(*page);
+      return !page->webView()->isLoading() && failed && !failed->isHidden();
+    }));
+    auto failed = UIViewControllerAdditions::netFailedView(*page);
+    // A js-call in between is no page (and hides the view): the retry still loads the page
+    // that failed.
+    page->webView()->navigateByScript("js-call://isLogin/cb");
+    EXPECT_TRUE(failed->isHidden());
+    ASSERT_TRUE(page->currentRequest());
+    EXPECT_EQ(page->currentRequest()->url, c.address);
+    if (!c.offline) continue;
 
-  net::Reachability::forceStatus(std::nullopt);
-  failed->refreshBlock()();
-  ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "别处的活动页" && !page->webView()->isLoading(); }));
-  EXPECT_EQ(page->webView()->currentURL(), rules);
-  EXPECT_EQ(page->title(), "别处的活动页");
+    net::Reachability::forceStatus(std::nullopt);
+    failed->refreshBlock()();
+    ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "别处的活动页" && !page->webView()->isLoading(); }));
+    EXPECT_EQ(page->webView()->currentURL(), rules);
+    EXPECT_EQ(page->title(), "别处的活动页");
+  }
 }
 
 // Taps the bar item's button.

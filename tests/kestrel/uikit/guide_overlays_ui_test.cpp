@@ -87,7 +87,7 @@ TEST_F(GuideOverlaysTest, EveryOverlayShowsItsHintWordsOnTheScreen) {
     EXPECT_EQ(label->text(), c.words);
     ui::Rect onScreen = label->convertRectTo(label->bounds(), nullptr);
     EXPECT_TRUE(window->bounds().contains(onScreen)) << onScreen.x() << "," << onScreen.y();
-    EXPECT_LE(label->textLayout().lines.size(), 2u);
+    EXPECT_FALSE(label->textLayout().truncated);
     shown.back()->removeFromSuperview();
   }
 }

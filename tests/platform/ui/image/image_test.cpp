@@ -6,7 +6,9 @@
 #include "platform/base/files.h"
 #include "platform/base/missing_resources.h"
 #include "platform/base/sandbox.h"
+#include "platform/ui/image/bitmap_scaling.h"
 #include "platform/ui/image/graphics_context.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/window/screen.h"
 #include "tests/support/fixture.h"
@@ -224,6 +226,69 @@ TEST_F(ImageTest, JPEGExifOrientationIsRead) {
   EXPECT_EQ(image->orientation(), ImageOrientation::Right);
   EXPECT_EQ(image->size(), Size(30, 40));
   EXPECT_EQ(image->upright()->size(), Size(30, 40));
+}
+
+// Made smaller, each new pixel is the average of the stored pixels it covers, by the part of each
+// covered; premultiplied, so a transparent neighbour makes an edge see-through, not dark.
+TEST_F(ImageTest, AScaledDownBitmapAveragesWhatEachPixelCovers) {
+  Bitmap halves(4, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) halves.setRGBA(x, y, x < 2 ? kRed : kBlue);
+  Bitmap two = ui::scaledDown(halves, 2, 1);
+  EXPECT_EQ(two.rgba(0, 0), kRed);
+  EXPECT_EQ(two.rgba(1, 0), kBlue);
+
+  Bitmap stripes(3, 1);  // white, black, white into two: each covers one and a half
+  stripes.setRGBA(0, 0, kWhite);
+  stripes.setRGBA(1, 0, {0, 0, 0, 255});
+  stripes.setRGBA(2, 0, kWhite);
+  Bitmap pair = ui::scaledDown(stripes, 2, 1);
+  EXPECT_EQ(pair.rgba(0, 0), (RGBA{170, 170, 170, 255}));
+  EXPECT_EQ(pair.rgba(1, 0), (RGBA{170, 170, 170, 255}));
+
+  Bitmap edge(2, 1);
+  edge.setRGBA(1, 0, kRed);
+  EXPECT_EQ(ui::scaledDown(edge, 1, 1).rgba(0, 0), (RGBA{255, 0, 0, 128}));
+
+  EXPECT_EQ(ui::scaledDown(halves, 40, 1).width(), 4) << "nothing is enlarged";
+  EXPECT_TRUE(ui::scaledDown(halves, 0, 1).empty());
+  EXPECT_EQ(ui::heightAtWidth(800, 600, 140), 105);
+  EXPECT_EQ(ui::heightAtWidth(700, 1, 140), 1);
+}
+
+// A JPEG asked for a narrower picture is decoded at the largest of an eighth, a quarter or a half
+// of its size that is still wide enough once upright; its header alone tells its size, and how
+// much memory the decoding takes.
+TEST_F(ImageTest, AJpegIsDecodedNoLargerThanTheWidthAskedFor) {
+  const std::string jpeg = Image::withBitmap(photo(1600, 1200))->jpegData(0.8);
+  auto info = ui::readImageInfo(jpeg);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info.value->format, ui::ImageFormat::JPEG);
+  EXPECT_EQ(info.value->uprightWidth(), 1600);
+  const struct {
+    int asked, width, height;
+  } cases[] = {{140, 200, 150}, {200, 200, 150}, {201, 400, 300}, {500, 800, 600}, {900, 1600, 1200}, {0, 1600, 1200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    auto decoded = ui::decodeImage(jpeg, c.asked);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value->frames[0].bitmap.width(), c.width);
+    EXPECT_EQ(decoded.value->frames[0].bitmap.height(), c.height);
+    EXPECT_EQ(ui::decodingBytes(*info.value, c.asked), std::uint64_t(c.width) * c.height * 4 + 1600 * 4);
+  }
+  // Turned upright the picture is 1200 wide: a quarter is still 300.
+  const std::string sideways = withExifOrientation(jpeg, 6);
+  auto turned = ui::readImageInfo(sideways);
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned.value->uprightWidth(), 1200);
+  EXPECT_EQ(ui::decodeImage(sideways, 300).value->frames[0].bitmap.width(), 400);
+
+  const std::string png = Image::withBitmap(photo(30, 20))->pngData();
+  auto pngInfo = ui::readImageInfo(png);
+  ASSERT_TRUE(pngInfo);
+  EXPECT_EQ(ui::decodingBytes(*pngInfo.value, 10), 2u * 30 * 20 * 4) << "a PNG comes whole, its rows beside it";
+  EXPECT_FALSE(ui::readImageInfo("not a picture"));
+  EXPECT_FALSE(ui::readImageInfo(jpeg.substr(0, 10)));
 }
 
 TEST_F(ImageTest, StretchableImagesKeepTheirCaps) {
