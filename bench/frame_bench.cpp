@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/app_session.h"
@@ -454,8 +455,18 @@ BENCHMARK(BM_PlayerDanmakuFrameFloor)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The home and the player share the app's one window: the player, once shown, stays turned on
+  // its side over the home. So the home's runs all come first and the programs' runs are not
+  // interleaved, whatever the command line asks.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]).starts_with("--benchmark_enable_random_interleaving")) continue;
+    args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
   int status = bench::runWithGoals(
-      argc, argv,
+      count, args.data(),
       {{"community home frame in mid-scroll", "BM_CommunityHomeFrame", "BM_CommunityHomeFrameFloor", 2.0},
        {"player frame, 300 danmaku in flight", "BM_PlayerDanmakuFrame", "BM_PlayerDanmakuFrameFloor", 2.0}});
   bench::AppSession::end();

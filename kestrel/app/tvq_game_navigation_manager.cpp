@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr const char* kRecordPageIndexNotification = "TVQGameRecordPageIndexNotificationKey";
 constexpr double kPlayerHUDHideInterval = 5;
 constexpr double kSubTabDelay = 0.3;
 
@@ -85,7 +84,7 @@ std::pair<long, long> tabAndSubTab(const ModelValue& tabType) {
 void TVQGameNavigationManager::navigationToMoviceContainerWithItem(const std::shared_ptr<TVQGameVideoItem>& item,
                                                                    bool shouldHistory, const Container& container) {
   if (!item || !container) return;
-  base::NotificationCenter::defaultCenter().post(kRecordPageIndexNotification);
+  base::NotificationCenter::defaultCenter().post(kRecordPageIndexNotificationName);
   auto player = MovieContainerViewer::movieViewControllerWithContentPath(item->url.description(), {});
   if (player) {
     player->sourceId = item->aid.description();

@@ -6,7 +6,7 @@
 class BHPcmToWav {
  public:
   // Writes "<input name without extension>.wav" into the sandbox's Library folder: a 44-byte
-  // header, then the samples. Null when the input file is missing or the output cannot be
-  // written.
+  // header, then the samples. Null when the input file is missing, too long for a WAVE file,
+  // or the output cannot be written.
   static std::optional<std::string> getAndCreatePlayableFileFromPcmData(const std::string& pcmPath);
 };

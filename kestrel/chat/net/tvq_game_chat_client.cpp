@@ -2,12 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/network/error_domains.h"
+#include "kestrel/core/views/text_notice.h"
 #include "platform/base/log.h"
 #include "platform/net/errors.h"
 
 namespace {
+
+using NSDictionaryTVQUtilities::parseTextForKey;
 
 using nlohmann::json;
 
@@ -15,11 +18,6 @@ using nlohmann::json;
 long chatReplyCode(const json& reply) {
   auto it = reply.find("code");
   return it == reply.end() ? 0 : static_cast<long>(ModelValue::fromJSON(*it).longLongValue());
-}
-
-std::string chatReplyText(const json& reply, const char* key) {
-  auto it = reply.find(key);
-  return it != reply.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -93,24 +91,24 @@ void TVQGameChatClient::receiveMessage(const std::string& message, bool binary) 
   if (!parsed || !parsed->is_object()) return;
   const json& reply = *parsed;
   long code = chatReplyCode(reply);
-  std::string action = chatReplyText(reply, "action");
+  std::string action = parseTextForKey(reply, "action").value_or("");
   if (code == 0) {
     parseAction(action, reply);
     return;
   }
-  deliverFailure(action, reply, code, chatReplyText(reply, "msg"));
+  deliverFailure(action, reply, code, parseTextForKey(reply, "msg").value_or(""));
 }
 
 void TVQGameChatClient::deliverFailure(const std::string& action, const json& reply, long code,
                                        const std::string& msg) {
-  if (!msg.empty()) showAudioTextNotice(msg);
+  if (!msg.empty()) showTextNoticeOnKeyWindow(msg);
   if (action.rfind(kReplyPrefix, 0) != 0) return;
   std::string name = action.substr(std::char_traits<char>::length(kReplyPrefix));
   auto it = waiting_.find(name);
   if (it == waiting_.end() || it->second.empty()) return;
   auto callback = std::move(it->second.front());
   it->second.pop_front();
-  if (callback) callback(name, reply, base::Error(kErrorDomain, code, msg));
+  if (callback) callback(name, reply, base::Error(kTVQResponseErrorDomain, code, msg));
 }
 
 void TVQGameChatClient::parseAction(const std::string& action, const json& dataDic) {

@@ -9,7 +9,7 @@
 // Replies are matched to requests in the order they were sent, per action: each reply goes
 // to the oldest request of its action still waiting. A reply whose "code" is not 0 shows its
 // "msg" as a text notice on the key window and goes to that request's callback with the
-// error (domain kErrorDomain, the reply's code, the "msg" as description). A push goes to
+// error (domain kTVQResponseErrorDomain, the reply's code, the "msg" as description). A push goes to
 // the handler registered under its name, which stays until replaced. Binary messages, text
 // that is no JSON object, and replies nobody waits for are ignored.
 //
@@ -29,8 +29,6 @@
 
 class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient> {
  public:
-  // The error domain of a reply with a non-zero "code".
-  static constexpr const char* kErrorDomain = "com.tvq.error";
   static constexpr const char* kReplyPrefix = "result_";
 
   // A request's callback: (the action without "result_", the whole reply, the error of a

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/chat/net/tvq_game_chat_api.h"
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/views/text_notice.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
@@ -17,17 +17,9 @@
 
 namespace {
 
-using nlohmann::json;
+using NSDictionaryTVQUtilities::parseTextForKey;
 
-// A JSON value as text: a text as it is, a number written out; "" for anything else.
-std::string chatFieldText(const json& object, const char* key) {
-  if (!object.is_object()) return {};
-  auto it = object.find(key);
-  if (it == object.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
-}
+using nlohmann::json;
 
 // The scheme the chat session uses: the chat login's own ("http" unless it is reached over TLS).
 std::string chatSessionScheme() {
@@ -67,20 +59,20 @@ void TVQGameChatManager::loginServer() {
 
 void TVQGameChatManager::handleLoginReply(const std::optional<json>& reply, const std::optional<base::Error>& error) {
   if (error) {
-    showAudioTextNotice(kLoginFailedText);
+    showTextNoticeOnKeyWindow(kLoginFailedText);
     return;
   }
   if (!reply || !reply->is_object()) return;
-  std::string ret = chatFieldText(*reply, "ret");
+  std::string ret = parseTextForKey(*reply, "ret").value_or("");
   if (ret == "ok") {
     const json data = reply->value("data", json::object());
-    host_ = chatSessionScheme() + chatFieldText(data, "szHost");
-    port_ = chatFieldText(data, "nPort");
-    guid_ = chatFieldText(data, "guid");
+    host_ = chatSessionScheme() + parseTextForKey(data, "szHost").value_or("");
+    port_ = parseTextForKey(data, "nPort").value_or("");
+    guid_ = parseTextForKey(data, "guid").value_or("");
     connetServer();
     return;
   }
-  if (!ret.empty()) showAudioTextNotice(ret);
+  if (!ret.empty()) showTextNoticeOnKeyWindow(ret);
 }
 
 std::string TVQGameChatManager::sessionUrlString() const { return host_ + ":" + port_; }

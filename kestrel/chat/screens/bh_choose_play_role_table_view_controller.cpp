@@ -5,9 +5,9 @@
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/nib.h"
@@ -105,7 +105,7 @@ void BHChoosePlayRoleTableViewController::loadDataSource() {
           self->dataSource_ = std::move(read.servers);
           self->tableView()->reloadData();
         } else if (!read.refusal.empty()) {
-          showAudioTextNotice(read.refusal);
+          showTextNoticeOnKeyWindow(read.refusal);
         }
       });
 }

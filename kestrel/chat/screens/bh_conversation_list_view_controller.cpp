@@ -9,9 +9,9 @@
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -205,12 +205,12 @@ void BHConversationListViewController::navigateToMyAppreciation() {
 
 void BHConversationListViewController::channelLogin(long channelIndex) {
   if (!NetworkingHelper::isNetWorkAvailable()) {
-    showAudioTextNotice(kNoNetworkText);
+    showTextNoticeOnKeyWindow(kNoNetworkText);
     return;
   }
   auto manager = TVQGameChatManager::manager();
   if (!manager->isConnected()) {
-    showAudioTextNotice(kServerDownText);
+    showTextNoticeOnKeyWindow(kServerDownText);
     return;
   }
   UIViewControllerAdditions::startLoadingHUD(*this, true);
@@ -223,7 +223,7 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
         UIViewControllerAdditions::stopLoadingHUD(*self);
         // A refused login was shown by the session; the hub stays.
         if (error) return;
-        showAudioTextNotice(kGameLoginText);
+        showTextNoticeOnKeyWindow(kGameLoginText);
         auto navigation = self->navigationController();
         if (!navigation) return;
         if (TVQGameChatManager::manager()->hasCurrentRole()) {

@@ -6,8 +6,8 @@
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -132,7 +132,7 @@ void BHGameConversationViewController::loadDataSource() {
         if (error) return;
         auto read = readChatRoleListReply(reply);
         // The first server is read and then dropped: the page has no row source.
-        if (!read.ok && !read.refusal.empty()) showAudioTextNotice(read.refusal);
+        if (!read.ok && !read.refusal.empty()) showTextNoticeOnKeyWindow(read.refusal);
       });
 }
 
@@ -153,9 +153,11 @@ void BHGameConversationPaperStripViewController::viewDidLoad() {
   BHBasePagerTabViewController::viewDidLoad();
   setupBarButtons();
   auto manager = TVQGameChatManager::manager();
-  manager->addFriendCallback = [](const std::string&, const nlohmann::json&) { showAudioTextNotice(kAddFriendText); };
+  manager->addFriendCallback = [](const std::string&, const nlohmann::json&) {
+    showTextNoticeOnKeyWindow(kAddFriendText);
+  };
   manager->deleteFriendCallback = [](const std::string&, const nlohmann::json&) {
-    showAudioTextNotice(kDeleteFriendText);
+    showTextNoticeOnKeyWindow(kDeleteFriendText);
   };
   manager->enableAppsyncWithAccount(
       TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,
@@ -165,7 +167,7 @@ void BHGameConversationPaperStripViewController::viewDidLoad() {
         if (data == reply.end() || !data->is_object()) return;
         auto msg = data->find("msg");
         if (msg != data->end() && msg->is_string() && !msg->get<std::string>().empty()) {
-          showAudioTextNotice(msg->get<std::string>());
+          showTextNoticeOnKeyWindow(msg->get<std::string>());
         }
       });
 }

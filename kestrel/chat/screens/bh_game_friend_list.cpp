@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
+#include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/tool_models.h"
 #include "platform/base/files.h"
 #include "platform/base/json.h"
@@ -16,17 +17,11 @@
 
 namespace {
 
+using NSDictionaryTVQUtilities::parseTextForKey;
+
 constexpr const char* kFriendsResourceName = "friends";
 constexpr const char* kFriendsResourceType = "plist";
 constexpr const char* kFriendArrowImage = "chat_friend_arrow";
-
-std::string friendDictText(const nlohmann::json& dict, const char* key) {
-  auto it = dict.find(key);
-  if (it == dict.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
-}
 
 long friendDictNumber(const nlohmann::json& dict, const char* key) {
   auto it = dict.find(key);
@@ -66,9 +61,9 @@ std::shared_ptr<BGGameFriendItem> BGGameFriendItem::friendWithDict(const nlohman
 
 void BGGameFriendItem::initWithDict(const nlohmann::json& dict) {
   if (!dict.is_object()) return;
-  icon = friendDictText(dict, "icon");
-  intro = friendDictText(dict, "intro");
-  name = friendDictText(dict, "name");
+  icon = parseTextForKey(dict, "icon").value_or("");
+  intro = parseTextForKey(dict, "intro").value_or("");
+  name = parseTextForKey(dict, "name").value_or("");
   vip = friendDictFlag(dict, "vip");
 }
 
@@ -80,7 +75,7 @@ std::shared_ptr<BHGameFriendGroupItem> BHGameFriendGroupItem::friendGroupWithDic
 
 void BHGameFriendGroupItem::initWithDict(const nlohmann::json& dict) {
   if (!dict.is_object()) return;
-  name = friendDictText(dict, "name");
+  name = parseTextForKey(dict, "name").value_or("");
   online = friendDictNumber(dict, "online");
   opened = friendDictFlag(dict, "opened");
   friends.clear();

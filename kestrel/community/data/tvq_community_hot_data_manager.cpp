@@ -30,25 +30,18 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
     then();
   };
   TVQGameCommunityAPI::manager()->POST(
-      kHotUserListPath, TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(parameters, "hot_user_list", true, false),
+      kHotUserListPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "hot_user_list", true),
       [finish, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         finish([&] {
-          auto result = std::make_shared<TVQGameListHttpResponseResult>();
-          auto code = reply.is_object() ? reply.find("code") : reply.end();
-          result->succeed = reply.is_object() && code != reply.end() &&
-                            ((code->is_number() && code->get<double>() == 1) || (code->is_string() && *code == "1"));
-          result->originResponseObject = BaseHttpResponseResult::keptReply(reply);  // shared, not copied
-          if (reply.is_object()) {
-            if (auto msg = reply.find("msg"); msg != reply.end() && msg->is_string()) result->message = msg->get<std::string>();
-            if (code != reply.end()) result->errorcode = code->is_string() ? ModelValue(code->get<std::string>()) : ModelValue::integer(code->is_number() ? code->get<long long>() : 0);
+          auto result = TVQGameListHttpResponseResult::parseJSONResponseObject(reply);
+          if (!result) {  // no JSON object: a refusal without code
+            result = std::make_shared<TVQGameListHttpResponseResult>();
+            result->originResponseObject = BaseHttpResponseResult::keptReply(reply);
           }
           auto data = reply.is_object() ? reply.find("data") : reply.end();
           if (result->succeed && data != reply.end() && data->is_object()) {
-            if (auto total = data->find("total"); total != data->end()) {
-              result->totalCount = total->is_number() ? total->get<long long>()
-                                   : total->is_string() ? std::atoll(total->get<std::string>().c_str())
-                                                        : 0;
-            }
+            // This list's total is "data"."total".
+            result->totalCount = result->totalPage;
             std::vector<std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>> users;
             if (auto list = data->find("list"); list != data->end() && list->is_array()) {
               for (const auto& entry : *list) {
@@ -73,8 +66,7 @@ void TVQCommunityHotDataManager::requestDataListWithParameters(const nlohmann::j
 void TVQCommunityHotDataManager::requestGroupListCompletion(GroupListCompletion completion) {
   TVQGameCommunityAPI::manager()->POST(
       kHotGroupListPath,
-      TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(nlohmann::json::object(), "hot_group_list",
-                                                                          false, false),
+      TVQGameCommunityAPI::signedParametersWithParas(nlohmann::json::object(), "hot_group_list", false),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
         std::optional<nlohmann::json> list;

@@ -22,12 +22,6 @@ constexpr const char* kFansListPath = "/index.php?app=api&mod=TvqAppFollow&act=u
 constexpr const char* kFollowUsersPath = "/index.php?app=api&mod=TvqAppFollow&act=follow_users";
 constexpr const char* kUserFeedsPath = "/index.php?app=api&mod=TvqApp&act=user_feed_list";
 
-bool codeIsOne(const json& reply) {
-  auto code = reply.is_object() ? reply.find("code") : reply.end();
-  return code != reply.end() && ModelValue::fromJSON(*code).longLongValue() == 1 &&
-         (code->is_number() || code->is_string());
-}
-
 // "data"."list" as models of `className` and "data"."total" as the total, when "data" is an object.
 void readList(const std::shared_ptr<TVQGameListHttpResponseResult>& result, const char* className) {
   if (!result || !result->originResponseObject) return;
@@ -61,26 +55,15 @@ void postList(const std::string& path, const json& body, TVQGameResponseHandleMa
 
 }  // namespace
 
-json DataSource::signedParametersWithParas(const json& parameters, const std::string& method, bool tokenNeeded,
-                                           bool urlEncoded) {
-  json body = tokenNeeded ? TVQGameParametersManager::initializerVersionParameters() : json::object();
-  if (parameters.is_object()) {
-    for (auto it = parameters.begin(); it != parameters.end(); ++it) body[it.key()] = *it;
-  }
-  auto sign = TVQGameParametersManager::signCommunityParameters(body, method, urlEncoded);
-  if (!sign.empty()) body["_sign"] = sign;
-  return body;
-}
-
 void DataSource::requestUserInfoWithParameters(const json& parameters, ListCompletion completion) {
-  postList(kUserInfoPath, signedParametersWithParas(parameters, "user_info", true, false), nullptr, true,
+  postList(kUserInfoPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "user_info", true), nullptr, true,
            std::move(completion));
 }
 
 void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, bool follow, Completion completion) {
   const char* act = follow ? "follow_user" : "un_follow_user";
   TVQGameCommunityAPI::manager()->POST(
-      follow ? kFollowPath : kUnfollowPath, signedParametersWithParas(parameters, act, true, false),
+      follow ? kFollowPath : kUnfollowPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, nullptr, completion);
       },
@@ -91,15 +74,15 @@ void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, 
 
 void DataSource::collectionsListWithParameters(const json& parameters, ListCompletion completion) {
   registerImageCollectionModels();
-  postList(kCollectionsPath, signedParametersWithParas(parameters, "collections_feed_list", false, false),
+  postList(kCollectionsPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "collections_feed_list", false),
            [](const auto& result) { readList(result, "TVQImageCollectionCellModel"); }, false, std::move(completion));
 }
 
 void DataSource::fansOrFollowedUsersListWithParameters(const json& parameters, unsigned contentToShow,
                                                        ListCompletion completion) {
   const char* act = contentToShow ? "user_follow_list" : "user_fans_list";
-  postList(contentToShow ? kFollowListPath : kFansListPath, signedParametersWithParas(parameters, act, true, false),
-           [](const auto& result) {
+  postList(contentToShow ? kFollowListPath : kFansListPath,
+           TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true), [](const auto& result) {
              if (result && result->succeed) readList(result, "TVQFansModel");
            },
            false, std::move(completion));
@@ -108,9 +91,9 @@ void DataSource::fansOrFollowedUsersListWithParameters(const json& parameters, u
 void DataSource::postPreferenceDataWithParameters(const json& parameters,
                                                   std::function<void(bool, const std::optional<base::Error>&)> completion) {
   TVQGameCommunityAPI::manager()->POST(
-      kFollowUsersPath, signedParametersWithParas(parameters, "follow_users", true, true),
+      kFollowUsersPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "follow_users", true, true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
-        if (completion) completion(codeIsOne(reply), std::nullopt);
+        if (completion) completion(TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply)->succeed, std::nullopt);
       },
       [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
         if (completion) completion(false, error);
@@ -119,6 +102,6 @@ void DataSource::postPreferenceDataWithParameters(const json& parameters,
 
 void TVQGameChannelMyDiscussionControllerDataSourceManager::requestMyDiscussionsWithParameters(
     const json& parameters, TVQGameResponseHandleManager::ListCompletion completion) {
-  postList(kUserFeedsPath, DataSource::signedParametersWithParas(parameters, "user_feed_list", true, false), nullptr,
+  postList(kUserFeedsPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "user_feed_list", true), nullptr,
            true, std::move(completion));
 }

@@ -18,12 +18,6 @@ class TVQGameChannelUserProfileViewDataSource {
   using ListCompletion = TVQGameResponseHandleManager::ListCompletion;
   using Completion = TVQGameResponseHandleManager::Completion;
 
-  // The body of a request: the common parameters (with "_token" when `tokenNeeded` and someone
-  // is logged in) or nothing, then the caller's entries (which win), then "_sign" over all of
-  // them for `method`, URL-encoded when `urlEncoded`.
-  static nlohmann::json signedParametersWithParas(const nlohmann::json& parameters, const std::string& method,
-                                                  bool tokenNeeded, bool urlEncoded);
-
   // "user_info" ("uid" of the profile): the list result of the reply, read by the caller from
   // `originResponseObject`; a transport failure gives the no-network pair.
   static void requestUserInfoWithParameters(const nlohmann::json& parameters, ListCompletion completion);

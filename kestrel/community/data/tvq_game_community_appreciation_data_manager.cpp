@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 
@@ -21,7 +20,7 @@ void TVQGameCommunityAppreciationDataManager::requestAppreciationsListWithParas(
   const char* act = dataType ? "send_digg_list" : "receive_digg_list";
   TVQGameCommunityAPI::manager()->POST(
       dataType ? kSendDiggPath : kReceiveDiggPath,
-      TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(paras, act, true, false),
+      TVQGameCommunityAPI::signedParametersWithParas(paras, act, true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleListResponseObject(
             reply, std::nullopt,
@@ -48,7 +47,7 @@ void TVQGameCommunityAppreciationDataManager::requestAppreciationsListWithParas(
 void TVQGameChannelSendComplaintManager::requestSendComplaintWithParameters(
     const json& parameters, TVQGameResponseHandleManager::ListCompletion completion) {
   TVQGameCommunityAPI::manager()->POST(
-      kReportPath, TVQGameChannelUserProfileViewDataSource::signedParametersWithParas(parameters, "create_report", false, true),
+      kReportPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "create_report", false, true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleListResponseObject(reply, std::nullopt, nullptr, completion);
       },

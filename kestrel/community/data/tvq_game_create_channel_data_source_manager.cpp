@@ -17,24 +17,14 @@ using nlohmann::json;
 using CreateManager = TVQGameCreateChannelDataSourceManager;
 
 constexpr const char* kCreateChannelPath = "/index.php?app=api&mod=TvqApp&act=";
-constexpr const char* kCreateRefusalDomain = "do.zod.erezavi";
 
-void postCreateAct(const std::string& act, const json& parameters, bool describeWithoutMsg, CreateManager::Completion completion) {
+void postCreateAct(const std::string& act, const json& parameters, CreateManager::Completion completion) {
   TVQGameCommunityAPI::manager()->POST(
       kCreateChannelPath + act, parameters,
-      [completion, describeWithoutMsg](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+      [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
-        if (result && result->succeed) {
-          if (completion) completion(result, std::nullopt);
-          return;
-        }
-        base::Error error;
-        error.domain = kCreateRefusalDomain;
-        error.code = result ? result->errorcode.longLongValue() : 0;
-        if (result && (result->message.isText() || describeWithoutMsg)) {
-          error.localizedDescription = result->message.description();
-        }
-        if (completion) completion(nullptr, error);
+        auto refusal = result->errorDescription(kTVQPostErrorDomain);
+        if (completion) completion(refusal ? nullptr : result, refusal);
       },
       [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
         TVQGameResponseHandleManager::handleNotNetworkWithRequestCompletion(completion);
@@ -62,14 +52,14 @@ void CreateManager::createChannelWithParem(const json& parameters, Completion co
   json signedParameters = parameters.is_object() ? parameters : json::object();
   auto signature = TVQGameMessageDateManager::signedStringWithMethod("create_channel", signedParameters);
   if (!signature.empty()) signedParameters["_sign"] = signature;
-  postCreateAct("create_channel", signedParameters, true, std::move(completion));
+  postCreateAct("create_channel", signedParameters, std::move(completion));
 }
 
 void CreateManager::channelCategoryListWithParem(const json& parameters, Completion completion) {
   json signedParameters = parameters.is_object() ? parameters : json::object();
   auto signature = TVQGameParametersManager::signCommunityParameters(signedParameters, "show_category_channel_list");
   if (!signature.empty()) signedParameters["_sign"] = signature;
-  postCreateAct("show_category_channel_list", signedParameters, false, std::move(completion));
+  postCreateAct("show_category_channel_list", signedParameters, std::move(completion));
 }
 
 std::shared_ptr<store::ObjectCache> CreateManager::categorysCache() { return store::ObjectCache::named(kCacheName); }

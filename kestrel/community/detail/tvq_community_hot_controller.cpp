@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_community_hot_data_manager.h"
+#include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/response_results.h"
@@ -11,17 +12,6 @@
 #include "kestrel/uikit/menu/tab_items.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
-
-namespace {
-
-// A group entry's value as text (the server may send the id as a number).
-std::string hotGroupText(const nlohmann::json& entry, const char* key) {
-  auto found = entry.find(key);
-  if (found == entry.end() || found->is_null()) return {};
-  return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
-}  // namespace
 
 // ---- The users of a group ------------------------------------------------------------------------
 
@@ -124,8 +114,11 @@ std::vector<ui::ViewControllerPtr> TVQCommunityHotController::childViewControlle
   std::vector<ui::ViewControllerPtr> children;
   for (const auto& entry : groups_->list) {
     if (!entry.is_object()) continue;
-    TabDictionary item = {{kGroupNameKey, hotGroupText(entry, kGroupNameKey)}};
-    if (entry.contains(kGroupIdKey) && !entry[kGroupIdKey].is_null()) item[kGroupIdKey] = hotGroupText(entry, kGroupIdKey);
+    // The server may send the id as a number.
+    TabDictionary item = {{kGroupNameKey, NSDictionaryTVQUtilities::parseTextForKey(entry, kGroupNameKey).value_or("")}};
+    if (entry.contains(kGroupIdKey) && !entry[kGroupIdKey].is_null()) {
+      item[kGroupIdKey] = NSDictionaryTVQUtilities::parseTextForKey(entry, kGroupIdKey).value_or("");
+    }
     setupTabItems(items, children, item);
   }
   tabScrollMenu()->menus = items;

@@ -136,14 +136,8 @@ void TVQFansListController::showPage(long long page, const std::shared_ptr<TVQGa
   } else if (error) {
     UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
   }
-  if (page != 0) {
-    // A failed page is asked again by the next load-more.
-    if (!succeeded) requestCurrentPage = std::max(0LL, requestCurrentPage - 1);
-    endLoadMoreRefreshing();
-  } else {
-    endPullDownRefreshing();
-  }
-  if (succeeded && static_cast<long long>(datas_.size()) >= result->totalCount) endMoreOverWithMessage("没有更多数据");
+  endListPage(*this, page, succeeded, static_cast<long long>(datas_.size()), succeeded ? result->totalCount : 0,
+              "没有更多数据");
 }
 
 ui::TableViewCellPtr TVQFansListController::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

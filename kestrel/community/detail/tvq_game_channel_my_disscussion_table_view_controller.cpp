@@ -75,16 +75,12 @@ void PostsPage::loadDataSource() {
           UIViewControllerAdditions::showHUD(*self, text.empty() ? kMyPostsLoadFailed : text, true);
         }
         if (page <= 0) {
-          self->endPullDownRefreshing();
           if (!rows.empty()) self->dataSource_.assign(rows.begin(), rows.end());
         } else {
           self->dataSource_.insert(self->dataSource_.end(), rows.begin(), rows.end());
-          // A failed page is asked again by the next load-more.
-          if (!succeeded) self->requestCurrentPage = std::max(0LL, page - 1);
-          self->endLoadMoreRefreshing();
         }
         const long long total = data.is_object() && data.contains("total") ? ModelValue::fromJSON(data["total"]).longLongValue() : 0;
-        if (succeeded && static_cast<long long>(self->dataSource_.size()) >= total) self->endMoreOverWithMessage("没有更多数据了");
+        endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, "没有更多数据了");
         if (succeeded) self->tableView()->reloadData();
         if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
       });

@@ -1,7 +1,5 @@
 #include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_appreciation_data_manager.h"
@@ -83,17 +81,9 @@ void LikesGivenPage::loadDataSource() {
             self->dataSource_.insert(self->dataSource_.end(), rows.begin(), rows.end());
           }
         }
-        if (page != 0) {
-          // A further page that failed is asked again by the next load-more.
-          if (!succeeded && !everything && self->requestCurrentPage == page) self->requestCurrentPage = page - 1;
-          self->endLoadMoreRefreshing();
-        } else {
-          self->endPullDownRefreshing();
-        }
-        // A failed reply says nothing of the total: paging stays open.
-        if (succeeded && static_cast<long long>(self->dataSource_.size()) >= result->totalCount) {
-          self->endMoreOverWithMessage(kNoMoreMessage);
-        }
+        // A failed reload of every page shown keeps them: the page stays where it was.
+        endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()),
+                    succeeded ? result->totalCount : 0, kNoMoreMessage, !everything);
         if (succeeded) {
           self->tableView()->reloadData();
           self->shouldReloadData = false;

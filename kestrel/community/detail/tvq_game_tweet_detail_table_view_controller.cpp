@@ -336,21 +336,7 @@ void PostPage::loadDataSource() {
 }
 
 void PostPage::endRefreshing(long long page, long long total, bool succeeded) {
-  const auto held = static_cast<long long>(dataSource_.size());
-  if (page > 0) {
-    if (!succeeded) {
-      // The same page is asked again by the next load-more.
-      requestCurrentPage = std::max(0LL, requestCurrentPage - 1);
-      endLoadMoreRefreshing();
-    } else if (held < total) {
-      endLoadMoreRefreshing();
-    } else {
-      endMoreOverWithMessage(kNoMoreComments);
-    }
-    return;
-  }
-  endPullDownRefreshing();
-  if (succeeded && held >= total) endMoreOverWithMessage(kNoMoreComments);
+  endListPage(*this, page, succeeded, static_cast<long long>(dataSource_.size()), total, kNoMoreComments);
 }
 
 void PostPage::reloadFeedInfo() {

@@ -146,15 +146,7 @@ void TVQImageCollectionController::loadDataSource() {
         base::RunLoop::main().async([weak, page, succeeded, total] {
           auto self = weak.lock();
           if (!self) return;
-          if (page != 0) {
-            // A further page that failed is asked again by the next load-more.
-            if (!succeeded && self->requestCurrentPage == page) self->requestCurrentPage = page - 1;
-            self->endLoadMoreRefreshing();
-          } else {
-            self->endPullDownRefreshing();
-          }
-          // A failed reply says nothing of the total: paging stays open.
-          if (succeeded && static_cast<long long>(self->datas_.size()) >= total) self->endMoreOverWithMessage(kNoMoreMessage);
+          endListPage(*self, page, succeeded, static_cast<long long>(self->datas_.size()), total, kNoMoreMessage);
           self->collectionView()->reloadData();
         });
       });

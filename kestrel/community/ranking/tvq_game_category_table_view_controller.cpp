@@ -182,21 +182,12 @@ void RankingPage::handleDataSourceWithListResponseResult(long long page, long lo
     tableView()->reloadData();
   } else {
     UIViewControllerAdditions::showHUD(*this, result ? result->message.description() : std::string("网络不给力"), true);
-    // The failed page is asked again by the next load-more.
-    if (page > 0) requestCurrentPage = page - 1;
   }
   const long long total = succeeded ? result->totalCount : 0;
   std::weak_ptr<RankingPage> weak = std::static_pointer_cast<RankingPage>(shared_from_this());
   base::RunLoop::main().async([weak, page, succeeded, total] {
-    auto self = weak.lock();
-    if (!self) return;
-    const long long n = static_cast<long long>(self->dataSource_.size());
-    if (page == 0) self->endPullDownRefreshing();
-    // A failure is never the end of the list.
-    if (!succeeded || n < total) {
-      if (page != 0) self->endLoadMoreRefreshing();
-    } else {
-      self->endMoreOverWithMessage("没有数据了");
+    if (auto self = weak.lock()) {
+      endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, "没有数据了");
     }
   });
 }

@@ -39,11 +39,8 @@ void postSearchAct(const std::string& act, const json& parameters, TVQGameSearch
       kSearchPath + act, parameters.is_object() ? parameters : json::object(),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
-        if (!result || !result->succeed) {
-          if (completion) {
-            completion(nullptr, base::Error("do.zod.erezavi", result ? result->errorcode.longLongValue() : 0,
-                                            result ? result->message.description() : std::string()));
-          }
+        if (auto refusal = result->errorDescription(kTVQPostErrorDomain)) {
+          if (completion) completion(nullptr, refusal);
           return;
         }
         auto holder = std::make_shared<BaseResponseSerialization>();

@@ -68,8 +68,7 @@ void TVQGameCommunityAppreciationCell::registerNib() {
 }
 
 std::shared_ptr<TVQGameCommunityAppreciationCell> TVQGameCommunityAppreciationCell::loadCell() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameCommunityAppreciationCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameCommunityAppreciationCell>(kNibName);
 }
 
 void TVQGameCommunityAppreciationCell::setFrame(const ui::Rect& frame) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "kestrel/core/audio/bh_audio_notice.h"
+#include "kestrel/core/views/text_notice.h"
 #include "platform/base/codec.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -22,7 +22,7 @@ void showSessionNotice(const base::Error& error) {
     info += key + " = " + value;
   }
   info += "}";
-  showAudioTextNotice("audioSession: " + error.domain + " " + std::to_string(error.code) + " " + info);
+  showTextNoticeOnKeyWindow("audioSession: " + error.domain + " " + std::to_string(error.code) + " " + info);
 }
 
 }  // namespace
@@ -170,5 +170,5 @@ void BHAudioRecorder::audioRecorderDidFinishRecording(media::AudioRecorder&, boo
 
 void BHAudioRecorder::audioRecorderEncodeErrorDidOccur(media::AudioRecorder&, const base::Error& error) {
   base::log::warning(kRecorderLogTag, "encoding error: " + error.localizedDescription);
-  showAudioTextNotice("音频编码错误");
+  showTextNoticeOnKeyWindow("音频编码错误");
 }

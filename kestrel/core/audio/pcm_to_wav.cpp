@@ -12,11 +12,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-constexpr std::uint32_t kSampleRate = 16000;
-constexpr std::uint16_t kChannels = 1;
-constexpr std::uint16_t kBitsPerSample = 8;
-constexpr std::uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
-constexpr std::uint32_t kByteRate = kSampleRate * kBlockAlign;
 constexpr size_t kBlock = 1024;
 
 void put16(unsigned char* at, std::uint16_t value) {
@@ -27,38 +22,37 @@ void put32(unsigned char* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = (value >> (8 * i)) & 0xff;
 }
 
-long fail(const char* message) {
-  std::printf("%s\n", message);
-  std::fflush(stdout);
-  return 1;
-}
+constexpr const char* kCannotOpen = "!Error: Can't open pcmfile.";
+constexpr const char* kCannotCreate = "!Error: Can't create wavfile.";
+constexpr const char* kCannotWrite = "!Error: Can't write wavfile.";
 
 }  // namespace
 
-long PcmToWav::a_law_pcm_to_wav(const std::string& pcmPath, const std::string& wavPath) {
+std::optional<std::string> PcmToWav::writeWave(const std::string& pcmPath, const std::string& wavPath, Format format) {
   File source(std::fopen(pcmPath.c_str(), "rb"));
-  if (!source) return fail("!Error: Can't open pcmfile.");
-  if (std::fseek(source.get(), 0, SEEK_END) != 0) return fail("!Error: Can't open pcmfile.");
+  if (!source) return kCannotOpen;
+  if (std::fseek(source.get(), 0, SEEK_END) != 0) return kCannotOpen;
   const long length = std::ftell(source.get());
   std::rewind(source.get());
   // The RIFF size field is 32 bits: a longer source would give a header that lies.
-  if (length < 0 || static_cast<std::uint64_t>(length) > UINT32_MAX - 36) return fail("!Error: Can't open pcmfile.");
+  if (length < 0 || static_cast<std::uint64_t>(length) > UINT32_MAX - 36) return kCannotOpen;
   const auto dataLength = static_cast<std::uint32_t>(length);
 
   File destination(std::fopen(wavPath.c_str(), "wb"));
-  if (!destination) return fail("!Error: Can't create wavfile.");
+  if (!destination) return kCannotCreate;
 
+  const std::uint16_t blockAlign = static_cast<std::uint16_t>(format.channels * format.bitsPerSample / 8);
   unsigned char header[44];
   std::memcpy(header, "RIFF", 4);
   put32(header + 4, 36 + dataLength);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   put32(header + 16, 16);
   put16(header + 20, 1);
-  put16(header + 22, kChannels);
-  put32(header + 24, kSampleRate);
-  put32(header + 28, kByteRate);
-  put16(header + 32, kBlockAlign);
-  put16(header + 34, kBitsPerSample);
+  put16(header + 22, format.channels);
+  put32(header + 24, format.sampleRate);
+  put32(header + 28, format.sampleRate * blockAlign);
+  put16(header + 32, blockAlign);
+  put16(header + 34, format.bitsPerSample);
   std::memcpy(header + 36, "data", 4);
   put32(header + 40, dataLength);
 
@@ -75,7 +69,15 @@ long PcmToWav::a_law_pcm_to_wav(const std::string& pcmPath, const std::string& w
   if (std::fclose(destination.release()) != 0) written = false;
   if (!written) {
     std::remove(wavPath.c_str());
-    return fail("!Error: Can't write wavfile.");
+    return kCannotWrite;
   }
-  return 0;
+  return std::nullopt;
+}
+
+long PcmToWav::a_law_pcm_to_wav(const std::string& pcmPath, const std::string& wavPath) {
+  auto failure = writeWave(pcmPath, wavPath, Format{});
+  if (!failure) return 0;
+  std::printf("%s\n", failure->c_str());
+  std::fflush(stdout);
+  return 1;
 }

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/database/content_database.h"
 #include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -34,14 +35,6 @@ bool flag(const nlohmann::json& parameters, const char* key) {
   if (it->is_number()) return it->get<double>() != 0;
   if (it->is_string()) return *it == "1" || *it == "true";
   return false;
-}
-
-std::optional<std::string> text(const nlohmann::json& parameters, const char* key) {
-  auto it = parameters.find(key);
-  if (it == parameters.end() || it->is_null()) return std::nullopt;
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return it->dump();
 }
 
 std::shared_ptr<TVQGameResponseSerialization> makeResult(std::optional<TVQGameVideoManagerItems> items, bool hasNext,
@@ -142,8 +135,8 @@ void TVQGameCMSDataSource::getNetworkDataSourcesWithRequestSerializer(std::share
                                   ? *request->parameters
                                   : nlohmann::json::object();
   bool noCache = flag(parameters, "shouldCanNotCached");
-  auto eventId = text(parameters, "eventId");
-  auto gameSrc = text(parameters, "gameSrc");
+  auto eventId = NSDictionaryTVQUtilities::parseTextForKey(parameters, "eventId");
+  auto gameSrc = NSDictionaryTVQUtilities::parseTextForKey(parameters, "gameSrc");
   // Flags go in the query as 1 or 0.
   for (auto& [key, value] : parameters.items()) {
     if (value.is_boolean()) value = value.get<bool>() ? 1 : 0;
@@ -180,7 +173,7 @@ void TVQGameCMSDataSource::getDatabaseDataSourceWithRequestSerializer(std::share
     if (completion) completion(nullptr, base::Error(kContentDatabaseErrorDomain, kContentDatabaseNotOpen, "no store"));
     return;
   }
-  auto eventId = text(parameters, "eventId");
+  auto eventId = NSDictionaryTVQUtilities::parseTextForKey(parameters, "eventId");
   std::size_t limit = flag(parameters, "hasFetchLimit") ? 4 : 0;
   auto columnsRequest = backgroundFetchRequestForEntityName(
       kColumnEntity, "cid", true, {{"pid", eventId ? nlohmann::json(*eventId) : nlohmann::json()}});

@@ -30,6 +30,17 @@ std::optional<std::string> parseStringForKey(const nlohmann::json& dictionary, c
   return v->get<std::string>();
 }
 
+std::optional<std::string> textOfValue(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  return std::nullopt;
+}
+
+std::optional<std::string> parseTextForKey(const nlohmann::json& dictionary, const std::string& key) {
+  auto* v = member(dictionary, key);
+  return v ? textOfValue(*v) : std::nullopt;
+}
+
 ModelValue parseNumberForKey(const nlohmann::json& dictionary, const std::string& key) {
   auto* v = member(dictionary, key);
   if (!v || !(v->is_number() || v->is_boolean())) return {};

@@ -15,6 +15,10 @@ namespace NSDictionaryTVQUtilities {
 // The value under the key when it is of the asked kind; nothing otherwise (also for a
 // dictionary that is no JSON object).
 std::optional<std::string> parseStringForKey(const nlohmann::json& dictionary, const std::string& key);
+// A text as it is or a number written out (where servers send an id or a code either way);
+// nothing for anything else.
+std::optional<std::string> textOfValue(const nlohmann::json& value);
+std::optional<std::string> parseTextForKey(const nlohmann::json& dictionary, const std::string& key);
 ModelValue parseNumberForKey(const nlohmann::json& dictionary, const std::string& key);
 // A number's truth value; false for anything else.
 bool parseBooleanForKey(const nlohmann::json& dictionary, const std::string& key);

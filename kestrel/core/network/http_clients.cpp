@@ -94,13 +94,13 @@ std::shared_ptr<net::HTTPOperation> TVQGameCommunityAPI::GET(
 }
 
 nlohmann::json TVQGameCommunityAPI::signedParametersWithParas(const nlohmann::json& paras, const std::string& method,
-                                                              bool tokenNeeded) {
+                                                              bool tokenNeeded, bool urlEncoded) {
   nlohmann::json parameters =
       tokenNeeded ? TVQGameParametersManager::initializerVersionParameters() : nlohmann::json::object();
   if (paras.is_object()) {
     for (auto& [key, value] : paras.items()) parameters[key] = value;
   }
-  parameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, method);
+  parameters["_sign"] = TVQGameParametersManager::signCommunityParameters(parameters, method, urlEncoded);
   return parameters;
 }
 

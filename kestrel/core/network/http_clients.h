@@ -43,10 +43,11 @@ class TVQGameCommunityAPI : public BaseHttpClient {
   std::shared_ptr<net::HTTPOperation> GET(const std::string& path, const nlohmann::json& parameters,
                                           TVQGameResponseHandleManager::ListCompletion arrayRequestCompletion);
 
-  // The common parameters (with the token when `tokenNeeded`), the given ones over them,
-  // and "_sign" over all of them for the method.
+  // The body of a community act: the common parameters (with "_token" when `tokenNeeded` and
+  // someone is logged in) or nothing, the given ones over them, and "_sign" over all of them
+  // for the method, URL-encoded when `urlEncoded`.
   static nlohmann::json signedParametersWithParas(const nlohmann::json& paras, const std::string& method,
-                                                  bool tokenNeeded);
+                                                  bool tokenNeeded, bool urlEncoded = false);
 };
 
 class DunMarshAccountAPI : public BaseHttpClient {

@@ -18,8 +18,8 @@ ModelValue field(const nlohmann::json& reply, const char* key) {
   return it == reply.end() ? ModelValue() : ModelValue::fromJSON(*it);
 }
 
-base::Error replyError(const ModelValue& code, const ModelValue& message) {
-  return base::Error(kTVQResponseErrorDomain, static_cast<long>(code.longLongValue()), message.description());
+base::Error replyError(const char* domain, const ModelValue& code, const ModelValue& message) {
+  return base::Error(domain, static_cast<long>(code.longLongValue()), message.description());
 }
 
 }  // namespace
@@ -116,9 +116,9 @@ std::shared_ptr<TVQGameHttpResponseResult> TVQGameHttpResponseResult::parseJSONR
   return result;
 }
 
-std::optional<base::Error> TVQGameHttpResponseResult::errorDescription() const {
+std::optional<base::Error> BaseHttpResponseResult::errorDescription(const char* domain) const {
   if (succeed) return std::nullopt;
-  return replyError(errorcode, message);
+  return replyError(domain, errorcode, message);
 }
 
 std::shared_ptr<TVQGameArticleListResponseResult> TVQGameArticleListResponseResult::parseJSONResponseObject(
@@ -167,7 +167,7 @@ void StatusTipsResponseResult::readEnvelope(const nlohmann::json& reply) {
 
 std::optional<base::Error> StatusTipsResponseResult::errorDescription() const {
   if (succeed) return std::nullopt;
-  return replyError(errorcode, message);
+  return replyError(kTVQResponseErrorDomain, errorcode, message);
 }
 
 std::shared_ptr<TVQGameNEWCMSAPIResponseResult> TVQGameNEWCMSAPIResponseResult::parseJSONResponseObject(

@@ -13,11 +13,10 @@
 
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/core/models/model_value.h"
+#include "kestrel/core/network/error_domains.h"
 #include "platform/base/error.h"
 
 class TVQTaskItem;
-
-inline constexpr const char* kTVQResponseErrorDomain = "com.tvq.error";
 
 class BaseHttpResponseResult {
  public:
@@ -46,6 +45,10 @@ class BaseHttpResponseResult {
   // Hands the rewards to the reward notice.
   void showTaskHUD() const;
 
+  // Nothing when the reply succeeded; else an error of the domain with the reply's code and
+  // its message as text ("" without one).
+  std::optional<base::Error> errorDescription(const char* domain = kTVQResponseErrorDomain) const;
+
  protected:
   // Reads code and message from the given keys.
   void read(const nlohmann::json& reply, const char* codeKey, const char* messageKey);
@@ -66,8 +69,6 @@ class TVQGameNormalHttpResponseResult : public BaseHttpResponseResult {
 class TVQGameHttpResponseResult : public BaseHttpResponseResult {
  public:
   static std::shared_ptr<TVQGameHttpResponseResult> parseJSONResponseObject(const nlohmann::json& reply);
-  // Nothing when the reply succeeded; else an error of "com.tvq.error" with the code and message.
-  std::optional<base::Error> errorDescription() const;
 
  protected:
   void readEnvelope(const nlohmann::json& reply);

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/network/response_results.h"
 #include "platform/base/error.h"
 
-inline constexpr const char* kTVQNoNetworkErrorDomain = "com.tvqgame.ErrorDomain";
 inline constexpr const char* kTVQNoNetworkMessage = "网络不给力";
 
 class TVQGameResponseHandleManager {

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/games/data/game_web_address.h"
@@ -73,11 +74,9 @@ void TVQGameNewActivitiesViewController::getURLResourceThenLoad() {
 
 void TVQGameNewActivitiesViewController::handleConfigReply(const json& reply) {
   if (!reply.is_object()) return;
-  auto code = reply.find("code");
-  bool succeeded = code != reply.end() && ((code->is_number() && code->get<double>() == 1) ||
-                                           (code->is_string() && code->get<std::string>() == "1"));
   auto data = reply.find("data");
-  if (succeeded && data != reply.end() && data->is_object()) {
+  if (TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply)->succeed && data != reply.end() &&
+      data->is_object()) {
     auto address = data->find("app_op_activity_list_page_url");
     // An address that is not text or not a web page leaves the page as it was.
     if (address != data->end() && address->is_string()) {
@@ -226,6 +225,5 @@ const std::shared_ptr<ui::Label>& ActivityView::subLabel() {
 }
 
 ui::ViewPtr ActivityView::loadView() {
-  auto views = ui::Nib::instantiate("ActivityView", shared_from_this());
-  return views.empty() ? nullptr : views.back();
+  return ui::Nib::instantiateLast<ui::View>("ActivityView", shared_from_this());
 }

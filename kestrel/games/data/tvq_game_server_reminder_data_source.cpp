@@ -7,6 +7,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
+#include "kestrel/core/network/response_results.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 
 namespace {
@@ -16,7 +17,7 @@ using nlohmann::json;
 
 constexpr const char* kReminderNoNetwork = "网络不给力";
 
-// What the server said: whether "code" reads 1, its "msg" and its "data".
+// What the server said: whether its code means success, its "msg" as text and its "data".
 struct ReminderReply {
   bool succeed = false;
   Source::Message message;
@@ -24,11 +25,10 @@ struct ReminderReply {
 };
 
 ReminderReply readReminderReply(const json& reply) {
+  auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
   ReminderReply read;
-  if (auto code = reply.find("code"); code != reply.end()) read.succeed = ModelValue::fromJSON(*code).longLongValue() == 1;
-  if (auto msg = reply.find("msg"); msg != reply.end() && !msg->is_null()) {
-    read.message = msg->is_string() ? msg->get<std::string>() : msg->dump();
-  }
+  read.succeed = result->succeed;
+  if (!result->message.isNil()) read.message = result->message.description();
   if (auto data = reply.find("data"); data != reply.end()) read.data = &*data;
   return read;
 }

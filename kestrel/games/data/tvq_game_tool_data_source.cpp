@@ -88,10 +88,10 @@ void TVQGameToolDataSource::requestGameToolSwitchGameListCompletion(GameListComp
       [client, completion](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
         if (!completion) return;
         auto result = TVQGameHttpResponseResult::parseJSONResponseObject(reply);
-        if (!result) return completion(std::nullopt, base::Error(kTVQReplyErrorDomain, 0, kToolBadData));
+        if (!result) return completion(std::nullopt, base::Error(kTVQResponseErrorDomain, 0, kToolBadData));
         if (!result->succeed) {
           auto error = result->errorDescription();
-          return completion(std::nullopt, error ? *error : base::Error(kTVQReplyErrorDomain, 0, kToolBadData));
+          return completion(std::nullopt, error ? *error : base::Error(kTVQResponseErrorDomain, 0, kToolBadData));
         }
         GameList games;
         auto data = reply.find("data");
@@ -119,7 +119,7 @@ void TVQGameToolDataSource::requestGameToolWithGameID(const std::string& gameID,
         // reply that is no object.
         auto menu = reply.is_object() ? TranslatorHelper::translateModelFromJSON<TVQGameMenuItem>(reply, "TVQGameMenuItem")
                                       : nullptr;
-        if (!menu) return completion(nullptr, base::Error(kTVQReplyErrorDomain, kBadMenuCode, kToolBadData));
+        if (!menu) return completion(nullptr, base::Error(kTVQResponseErrorDomain, kBadMenuCode, kToolBadData));
         completion(BaseResponseSerialization::initStoreWithDataSource(menu, ""), std::nullopt);
       },
       [client, completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {

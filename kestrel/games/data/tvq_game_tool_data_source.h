@@ -11,12 +11,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/network/error_domains.h"
 #include "platform/base/error.h"
 
 class BaseResponseSerialization;
 class TVQGameToolGameInfoItem;
-
-inline constexpr const char* kTVQReplyErrorDomain = "com.tvq.error";
 
 class TVQGameToolDataSource {
  public:

@@ -57,8 +57,7 @@ void giftCellScreenWide(ui::View& cell) {
 // ---- A section of card information --------------------------------------------------------------
 
 std::shared_ptr<TVQGiftBagDetailCell> TVQGiftBagDetailCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGiftBagDetailCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGiftBagDetailCell>(kNibName);
 }
 
 void TVQGiftBagDetailCell::setCellWithTitle(const std::string& title, const std::string& detail) {
@@ -71,8 +70,7 @@ void TVQGiftBagDetailCell::setCellWithTitle(const std::string& title, const std:
 TVQGameMyGameGiftCell::TVQGameMyGameGiftCell(NibForm) : BaseTableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
 std::shared_ptr<TVQGameMyGameGiftCell> TVQGameMyGameGiftCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameMyGameGiftCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameMyGameGiftCell>(kNibName);
 }
 
 void TVQGameMyGameGiftCell::awakeFromNib() {
@@ -108,8 +106,7 @@ void TVQGameMyGameGiftCell::copyCodeClicked() {
 // ---- A bag with its own claim -------------------------------------------------------------------
 
 std::shared_ptr<TVQGameMyGameGiftDetailCell> TVQGameMyGameGiftDetailCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameMyGameGiftDetailCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameMyGameGiftDetailCell>(kNibName);
 }
 
 std::shared_ptr<TVQGameMyGameGiftDetailCell> TVQGameMyGameGiftDetailCell::self() {

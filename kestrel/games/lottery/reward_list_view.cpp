@@ -6,8 +6,7 @@
 // ---- RewardListView ----------------------------------------------------------------------------
 
 std::shared_ptr<RewardListView> RewardListView::loadView() {
-  auto views = ui::Nib::instantiate(kNibName);
-  return views.empty() ? nullptr : std::dynamic_pointer_cast<RewardListView>(views.back());
+  return ui::Nib::instantiateLast<RewardListView>(kNibName);
 }
 
 std::shared_ptr<RewardListView> RewardListView::make(const ui::Rect& frame) {

@@ -39,8 +39,7 @@ void registerActivitySwitcherNibs() {
 }
 
 std::shared_ptr<GiftView> GiftView::loadView() {
-  auto views = ui::Nib::instantiate(kNibName);
-  return views.empty() ? nullptr : std::dynamic_pointer_cast<GiftView>(views.back());
+  return ui::Nib::instantiateLast<GiftView>(kNibName);
 }
 
 std::shared_ptr<TVQActivityContainerView> TVQActivityContainerView::loadView() {

@@ -13,13 +13,6 @@ namespace {
 const ui::Color kShakeGrey = ui::Color::rgb255(136, 136, 136);
 const ui::Color kShakeResult = ui::Color::rgb255(51, 194, 190);
 
-// The lowest view of a layout file (its last object), as the page loads its cards.
-template <class Card>
-std::shared_ptr<Card> lastOfNib(const char* name) {
-  auto views = ui::Nib::instantiate(name);
-  return views.empty() ? nullptr : std::dynamic_pointer_cast<Card>(views.back());
-}
-
 }  // namespace
 
 void TVQShakeItOffViewController::viewDidLoad() {
@@ -266,17 +259,21 @@ const std::shared_ptr<TVQWinAlertView>& TVQShakeItOffViewController::winAlertVie
 }
 
 const std::shared_ptr<TVQWinFailAlertView>& TVQShakeItOffViewController::winFailAlertView() {
-  if (!winFailAlertView_) winFailAlertView_ = lastOfNib<TVQWinFailAlertView>(TVQWinFailAlertView::kNibName);
+  if (!winFailAlertView_) {
+    winFailAlertView_ = ui::Nib::instantiateLast<TVQWinFailAlertView>(TVQWinFailAlertView::kNibName);
+  }
   return winFailAlertView_;
 }
 
 const std::shared_ptr<SignUpView>& TVQShakeItOffViewController::signUpAlertView() {
-  if (!signUpAlertView_) signUpAlertView_ = lastOfNib<SignUpView>(SignUpView::kNibName);
+  if (!signUpAlertView_) signUpAlertView_ = ui::Nib::instantiateLast<SignUpView>(SignUpView::kNibName);
   return signUpAlertView_;
 }
 
 const std::shared_ptr<LotteryClosedAlertView>& TVQShakeItOffViewController::lotteryCloseAlertView() {
-  if (!lotteryCloseAlertView_) lotteryCloseAlertView_ = lastOfNib<LotteryClosedAlertView>(LotteryClosedAlertView::kNibName);
+  if (!lotteryCloseAlertView_) {
+    lotteryCloseAlertView_ = ui::Nib::instantiateLast<LotteryClosedAlertView>(LotteryClosedAlertView::kNibName);
+  }
   return lotteryCloseAlertView_;
 }
 

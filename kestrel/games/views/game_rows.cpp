@@ -75,8 +75,7 @@ TVQGameGameTableViewCell::TVQGameGameTableViewCell(ui::TableViewCellStyle style,
 TVQGameGameTableViewCell::~TVQGameGameTableViewCell() { base::NotificationCenter::defaultCenter().removeObserver(this); }
 
 std::shared_ptr<TVQGameGameTableViewCell> TVQGameGameTableViewCell::loadGameTableViewCell() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  if (auto row = objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameGameTableViewCell>(objects.back())) return row;
+  if (auto row = ui::Nib::instantiateLast<TVQGameGameTableViewCell>(kNibName)) return row;
   // Without the nib registered the row is built the same way: never a row without its views.
   auto row = buildGameRow();
   row->awakeFromNib();
@@ -180,8 +179,7 @@ void TVQGameGameTableViewCell::operationBtnClicked() {
 // ---- The simpler row ----
 
 std::shared_ptr<TVQGameInfoCell> TVQGameInfoCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQGameInfoCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQGameInfoCell>(kNibName);
 }
 
 void TVQGameInfoCell::awakeFromNib() {

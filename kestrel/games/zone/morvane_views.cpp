@@ -182,8 +182,7 @@ void TVQMorvaneActivitiesCell::layoutSubviews() {
 // ---- News row ---------------------------------------------------------------------------------
 
 std::shared_ptr<TVQMorvaneNewsTableViewCell> TVQMorvaneNewsTableViewCell::cell() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<TVQMorvaneNewsTableViewCell>(objects.back());
+  return ui::Nib::instantiateLast<TVQMorvaneNewsTableViewCell>(kNibName);
 }
 
 void TVQMorvaneNewsTableViewCell::awakeFromNib() {

@@ -4,8 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/collection_helpers.h"
 
 namespace {
+
+using NSDictionaryTVQUtilities::textOfValue;
 
 using nlohmann::json;
 
@@ -18,12 +21,6 @@ std::optional<double> barrageNumber(const json& value) {
     if (!text.empty() && end && *end == '\0') return number;
   }
   return std::nullopt;
-}
-
-std::string barrageText(const json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number()) return value.dump();
-  return {};
 }
 
 int hexDigit(char c) {
@@ -65,7 +62,7 @@ const ModelSchema& BarrageItemModel::modelSchema() {
       return true;
     }, [](const T& m) { return json(m.style); });
     barrageProperty(b, "content", "content", [](T& m, const json& v) {
-      m.content = barrageText(v);
+      m.content = textOfValue(v).value_or("");
       return true;
     }, [](const T& m) { return json(m.content); });
     barrageProperty(b, "color", "fc", [](T& m, const json& v) {
@@ -82,7 +79,7 @@ const ModelSchema& BarrageItemModel::modelSchema() {
       return true;
     }, [](const T& m) { return json(m.fontsize); });
     barrageProperty(b, "creatTime", "ct", [](T& m, const json& v) {
-      m.creatTime = barrageText(v);
+      m.creatTime = textOfValue(v).value_or("");
       return true;
     }, [](const T& m) { return json(m.creatTime); });
     barrageProperty(b, "poolMode", "pool", [](T& m, const json& v) {
@@ -91,7 +88,7 @@ const ModelSchema& BarrageItemModel::modelSchema() {
       return true;
     }, [](const T& m) { return json(m.poolMode); });
     barrageProperty(b, "barrageId", "id", [](T& m, const json& v) {
-      m.barrageId = barrageText(v);
+      m.barrageId = textOfValue(v).value_or("");
       return true;
     }, [](const T& m) { return json(m.barrageId); });
     barrageProperty(b, "autherId", "uid", [](T& m, const json& v) {
@@ -119,7 +116,7 @@ void BarrageItemModel::setColor(const json& value) {
 }
 
 void BarrageItemModel::setAutherId(const json& value) {
-  autherId = barrageText(value);
+  autherId = textOfValue(value).value_or("");
   if (!value.is_string()) return;
   auto account = AccountSession::currentAccountName();
   isMyOwnDanmaku = account && !account->empty() && *account == autherId;

@@ -7,14 +7,9 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "kestrel/uikit/navigation/page_names.h"
-#include "platform/base/notification_center.h"
 #include "platform/ui/controllers/bar_items.h"
-#include "platform/ui/scroll/scroll_view.h"
-#include "platform/ui/window/screen.h"
 
 namespace {
-
-constexpr const char* kDiscoverRecordPageNotification = "TVQGameRecordPageIndexNotificationKey";
 
 void discoverEvent(const char* name) { TVQGameStaticsManager::sharedManager()->event(name); }
 
@@ -22,18 +17,9 @@ void discoverEvent(const char* name) { TVQGameStaticsManager::sharedManager()->e
 
 // ---- Recording pager -------------------------------------------------------------------------
 
-TVQGameRecordingPagerViewController::~TVQGameRecordingPagerViewController() {
-  base::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
 void TVQGameRecordingPagerViewController::viewDidLoad() {
   TVQBasePagerTabViewController::viewDidLoad();
-  std::weak_ptr<TVQGameRecordingPagerViewController> weak =
-      std::dynamic_pointer_cast<TVQGameRecordingPagerViewController>(shared_from_this());
-  base::NotificationCenter::defaultCenter().addObserver(this, kDiscoverRecordPageNotification, nullptr,
-                                                        [weak](const base::Notification&) {
-                                                          if (auto self = weak.lock()) self->recordPageIndexAction();
-                                                        });
+  observeRecordPageIndex();
 }
 
 std::vector<ui::ViewControllerPtr> TVQGameRecordingPagerViewController::childViewControllersForPagerTabStrip(
@@ -47,22 +33,9 @@ std::vector<ui::ViewControllerPtr> TVQGameRecordingPagerViewController::childVie
   return children;
 }
 
-void TVQGameRecordingPagerViewController::recordPageIndexAction() {
-  shouldResetContentOffset = true;
-  recordPageIndex = static_cast<long>(currentIndex());
-}
-
 void TVQGameRecordingPagerViewController::viewWillAppear(bool animated) {
   TVQBasePagerTabViewController::viewWillAppear(animated);
-  if (!shouldResetContentOffset) return;
-  size_t index = static_cast<size_t>(std::max(0L, recordPageIndex));
-  if (index < pagerTabStripChildViewControllers().size()) {
-    moveToViewControllerAtIndex(index, false);
-    if (auto container = containerView()) {
-      container->setContentOffset(ui::Point(static_cast<double>(index) * ui::Screen::main().bounds().width(), 0), true);
-    }
-  }
-  shouldResetContentOffset = false;
+  restoreRecordedPage();
 }
 
 // ---- Discover ---------------------------------------------------------------------------------

@@ -12,14 +12,9 @@
 class TVQGameRecordingPagerViewController : public TVQBasePagerTabViewController {
  public:
   explicit TVQGameRecordingPagerViewController(std::vector<TabDictionary> pages) : pages_(std::move(pages)) {}
-  ~TVQGameRecordingPagerViewController() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   std::vector<ui::ViewControllerPtr> childViewControllersForPagerTabStrip(ui::PagerTabStripViewController&) override;
-  void recordPageIndexAction();
-
-  long recordPageIndex = 0;
-  bool shouldResetContentOffset = false;
 
  protected:
   virtual void willBuildPages() {}

@@ -12,6 +12,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -218,7 +219,7 @@ void MovieContainerViewer::observePlayer() {
 void MovieContainerViewer::playbackFinished(const base::Notification& n) {
   int reason = n.value<int>(media::kVideoPlayerPlaybackDidFinishReasonKey, 0);
   if (reason == static_cast<int>(media::VideoFinishReason::PlaybackError)) {
-    showMoviePlayerNotice(view(), kPlaybackErrorText, 2);
+    showTextNotice(view(), kPlaybackErrorText);
   }
 }
 

@@ -5,12 +5,10 @@
 #include <cstdio>
 
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/views/text_notice.h"
 #include "platform/media/video/video_player.h"
-#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/image/image.h"
-#include "platform/ui/window/application.h"
-#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -51,23 +49,6 @@ std::string moviePlayerTimeText(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
   return text;
-}
-
-void showMoviePlayerNotice(const std::shared_ptr<ui::View>& view, const std::string& text, double seconds) {
-  ui::ViewPtr host = view;
-  if (!host) host = ui::Application::shared()->keyWindow();
-  if (!host) return;
-  auto hud = ui::ProgressHUD::showHUDAddedTo(host, true);
-  hud->setMode(ui::ProgressHUDMode::Text);
-  size_t characters = 0;
-  for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
-  if (characters < 16) {
-    hud->setLabelText(text);
-  } else {
-    hud->setDetailsLabelText(text);
-  }
-  hud->setUserInteractionEnabled(false);
-  hud->hide(true, seconds);
 }
 
 // ---- Top bar -----------------------------------------------------------------------------
@@ -460,7 +441,7 @@ void MoviePlayerBottomBarView::progressChangedValue() {
     return;
   }
   progressView()->setValue(0);
-  showMoviePlayerNotice(nullptr, "视频正在加载中,请稍后再试", 2);
+  showTextNoticeOnKeyWindow("视频正在加载中,请稍后再试");
 }
 
 void MoviePlayerBottomBarView::barrageViewVisible(bool visible) { sendBarrageButton()->setSelected(!visible); }

@@ -189,5 +189,3 @@ class MovieNavViewController : public ui::NavigationController {
   using ui::NavigationController::NavigationController;
 };
 
-// A text notice over the view (the key window when null) for `seconds`; touches pass.
-void showMoviePlayerNotice(const std::shared_ptr<ui::View>& view, const std::string& text, double seconds);

@@ -1,7 +1,5 @@
 #include "kestrel/personal/centre/personal_list_reply.h"
 
-#include <algorithm>
-
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -21,19 +19,13 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
     if (auto* list = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) models = *list;
   }
   auto& rows = page.dataSource();
-  if (page.requestCurrentPage != 0) {
-    if (succeeded) {
-      if (reload) rows.clear();
-      rows.insert(rows.end(), models.begin(), models.end());
-    } else if (!reload) {
-      page.requestCurrentPage = std::max(0LL, page.requestCurrentPage - 1);
-    }
-    page.endLoadMoreRefreshing();
-  } else {
-    if (succeeded) rows.assign(models.begin(), models.end());
-    page.endPullDownRefreshing();
+  if (succeeded) {
+    if (page.requestCurrentPage == 0 || reload) rows.clear();
+    rows.insert(rows.end(), models.begin(), models.end());
   }
-  if (succeeded && static_cast<long long>(rows.size()) >= result->totalCount) page.endMoreOverWithMessage(kPersonalListEndMessage);
+  // A failed reload of the pages loaded keeps them: the page stays where it was.
+  endListPage(page, page.requestCurrentPage, succeeded, static_cast<long long>(rows.size()),
+              succeeded ? result->totalCount : 0, kPersonalListEndMessage, !reload);
   if (succeeded) page.tableView()->reloadData();
   if (rows.empty()) UIViewControllerAdditions::showBlankView(page);
   return succeeded;

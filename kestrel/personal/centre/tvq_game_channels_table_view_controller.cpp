@@ -1,6 +1,6 @@
 #include "kestrel/personal/centre/tvq_game_channels_table_view_controller.h"
 
-#include <algorithm>
+#include <cstdlib>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
@@ -55,19 +55,11 @@ void TVQGameChannelsTableViewController::loadDataSource() {
         } else {
           const std::string message = result && !result->message.isNil() ? result->message.description() : "";
           UIViewControllerAdditions::showHUD(*self, message.empty() ? kTVQNoNetworkMessage : message, true);
-          // A failed later page is asked again by the next load-more.
-          if (page != 0) self->requestCurrentPage = std::max(0LL, page - 1);
         }
-        const long long total = succeeded ? result->totalCount : -1;
-        base::RunLoop::main().async([weak, page, total] {
-          auto self = weak.lock();
-          if (!self) return;
-          const bool all = total >= 0 && static_cast<long long>(self->dataSource_.size()) >= total;
-          if (page == 0) self->endPullDownRefreshing();
-          if (all) {
-            self->endMoreOverWithMessage(kEndMessage);
-          } else if (page != 0) {
-            self->endLoadMoreRefreshing();
+        const long long total = succeeded ? result->totalCount : 0;
+        base::RunLoop::main().async([weak, page, succeeded, total] {
+          if (auto self = weak.lock()) {
+            endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, kEndMessage);
           }
         });
         if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);

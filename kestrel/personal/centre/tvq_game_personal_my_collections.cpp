@@ -503,13 +503,11 @@ void TVQGamePersonalMyCollectionsPagerController::viewDidLoad() {
     if (auto self = weak.lock()) self->rightBarButtonClicked();
   });
   navigationItem()->setRightBarButtonItem(right_);
-  auto& center = base::NotificationCenter::defaultCenter();
-  center.addObserver(this, "TVQGameRecordPageIndexNotificationKey", nullptr, [weak](const base::Notification&) {
-    if (auto self = weak.lock()) self->recordPageIndexAction();
-  });
-  center.addObserver(this, kMyCollectionsDeleteOperationNotification, nullptr, [weak](const base::Notification&) {
-    if (auto self = weak.lock()) self->subControllerDidDeleteOperation();
-  });
+  observeRecordPageIndex();
+  base::NotificationCenter::defaultCenter().addObserver(this, kMyCollectionsDeleteOperationNotification, nullptr,
+                                                        [weak](const base::Notification&) {
+                                                          if (auto self = weak.lock()) self->subControllerDidDeleteOperation();
+                                                        });
   auto navigation = navigationController();
   if (navigation && !navigation->viewControllers().empty() && navigation->viewControllers().front().get() != this) {
     UIViewControllerBackBarItem::setDefaultBackBarItem(*this);
@@ -522,15 +520,7 @@ void TVQGamePersonalMyCollectionsPagerController::viewDidLoad() {
 void TVQGamePersonalMyCollectionsPagerController::viewWillAppear(bool animated) {
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   TVQBasePagerTabViewController::viewWillAppear(animated);
-  if (!shouldResetContentOffset) return;
-  shouldResetContentOffset = false;
-  if (recordPageIndex < 0 || static_cast<size_t>(recordPageIndex) >= pagerTabStripChildViewControllers().size()) return;
-  moveToViewControllerAtIndex(static_cast<size_t>(recordPageIndex), false);
-  if (containerView()) {
-    containerView()->setContentOffset(
-        ui::Point(static_cast<double>(recordPageIndex) * ui::Screen::main().bounds().width(), 0), true);
-  }
-  updateSelectedIndex(static_cast<size_t>(recordPageIndex));
+  if (auto index = restoreRecordedPage()) updateSelectedIndex(*index);
 }
 
 std::vector<ui::ViewControllerPtr> TVQGamePersonalMyCollectionsPagerController::childViewControllersForPagerTabStrip(
@@ -569,9 +559,4 @@ void TVQGamePersonalMyCollectionsPagerController::subControllerDidDeleteOperatio
 
 void TVQGamePersonalMyCollectionsPagerController::selectedIndexChanged(size_t index) {
   if (index < collectionsTabs().size()) TVQGameStaticsManager::sharedManager()->event(collectionsTabs()[index].event);
-}
-
-void TVQGamePersonalMyCollectionsPagerController::recordPageIndexAction() {
-  shouldResetContentOffset = true;
-  recordPageIndex = static_cast<long>(currentIndex());
 }

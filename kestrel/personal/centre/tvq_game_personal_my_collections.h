@@ -167,8 +167,6 @@ class TVQGamePersonalMyCollectionsPagerController : public TVQBasePagerTabViewCo
  public:
   TVQGamePersonalMyCollectionsPagerController();
   ~TVQGamePersonalMyCollectionsPagerController() override;
-  long recordPageIndex = 0;
-  bool shouldResetContentOffset = false;
   const std::shared_ptr<ui::BarButtonItem>& rightItem() const { return right_; }
 
   void viewDidLoad() override;
@@ -179,7 +177,6 @@ class TVQGamePersonalMyCollectionsPagerController : public TVQBasePagerTabViewCo
   void rightBarButtonClicked();
   void subControllerDidDeleteOperation();
   void selectedIndexChanged(size_t index);
-  void recordPageIndexAction();
 
  private:
   std::shared_ptr<TVQGamePersonalMyCollectionsTableViewController> pageAt(size_t index) const;

@@ -6,12 +6,10 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/navigation/page_names.h"
-#include "platform/base/notification_center.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/scroll/scroll_view.h"
-#include "platform/ui/window/screen.h"
 
 namespace {
 
@@ -56,37 +54,18 @@ std::shared_ptr<ui::SegmentedControl> makePersonalSegmentedControl(ui::ViewContr
 
 // ---- The base -----------------------------------------------------------------------------
 
-Base::~TVQGamePersonalBasicSegmentController() { base::NotificationCenter::defaultCenter().removeObserver(this); }
-
 void Base::viewDidLoad() {
   TVQBasePagerTabViewController::viewDidLoad();
-  std::weak_ptr<Base> weak = std::dynamic_pointer_cast<Base>(shared_from_this());
-  base::NotificationCenter::defaultCenter().addObserver(this, kRecordPageIndexNotificationName, nullptr,
-                                                        [weak](const base::Notification&) {
-                                                          if (auto self = weak.lock()) self->recordPageIndexAction();
-                                                        });
+  observeRecordPageIndex();
   if (containerView()) containerView()->setScrollEnabled(false);
   setDefaultBackBarItem();
 }
 
 void Base::viewWillAppear(bool animated) {
   TVQBasePagerTabViewController::viewWillAppear(animated);
-  restoreRecordedPage();
+  if (auto index = restoreRecordedPage()) updateSelectedIndex(*index);
   // The pagers of the personal centre show the navigation bar the personal tab hides.
   if (auto navigation = navigationController(); navigation && firstSegmentEvent_) navigation->setNavigationBarHidden(false, animated);
-}
-
-void Base::restoreRecordedPage() {
-  if (!shouldResetContentOffset) return;
-  shouldResetContentOffset = false;
-  const auto count = pagerTabStripChildViewControllers().size();
-  if (recordPageIndex < 0 || static_cast<size_t>(recordPageIndex) >= count) return;
-  moveToViewControllerAtIndex(static_cast<size_t>(recordPageIndex), false);
-  if (containerView()) {
-    containerView()->setContentOffset(ui::Point(static_cast<double>(recordPageIndex) * ui::Screen::main().bounds().width(), 0),
-                                      true);
-  }
-  updateSelectedIndex(static_cast<size_t>(recordPageIndex));
 }
 
 void Base::viewWillDisappear(bool animated) {
@@ -104,11 +83,6 @@ std::vector<ui::ViewControllerPtr> Base::childViewControllersForPagerTabStrip(ui
 void Base::updateIndicatorToViewController(ui::PagerTabStripViewController& pager, const ui::ViewControllerPtr& to,
                                            const ui::ViewControllerPtr&) {
   updateSelectedIndex(personalPageIndexOf(pager, to));
-}
-
-void Base::recordPageIndexAction() {
-  shouldResetContentOffset = true;
-  recordPageIndex = static_cast<long>(currentIndex());
 }
 
 void Base::segmentedControlChange() {

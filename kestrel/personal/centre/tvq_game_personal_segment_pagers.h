@@ -17,8 +17,6 @@
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "platform/ui/controls/segmented_control.h"
 
-inline constexpr const char* kRecordPageIndexNotificationName = "TVQGameRecordPageIndexNotificationKey";
-
 class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewController {
  public:
   TVQGamePersonalBasicSegmentController() = default;
@@ -26,14 +24,11 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
   // and to another (sent after the move); such a pager also shows the navigation bar.
   TVQGamePersonalBasicSegmentController(const char* title, std::vector<TabDictionary> pages, const char* firstEvent,
                                         const char* otherEvent);
-  ~TVQGamePersonalBasicSegmentController() override;
 
   // The pages in segment order ("title", "className", optional "eventID"); set by the subclass
   // before the view loads.
   std::vector<TabDictionary> childControllersConfigDictionaryArray;
   const std::shared_ptr<ui::SegmentedControl>& segmentedControl() const { return segmentedControl_; }
-  long recordPageIndex = 0;
-  bool shouldResetContentOffset = false;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
@@ -42,7 +37,6 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
   void updateIndicatorToViewController(ui::PagerTabStripViewController&, const ui::ViewControllerPtr& to,
                                        const ui::ViewControllerPtr& from) override;
 
-  void recordPageIndexAction();
   // Moves to the selected segment's page, then sends the page's statistics event.
   virtual void segmentedControlChange();
   // Selects the segment of the page shown.
@@ -55,7 +49,6 @@ class TVQGamePersonalBasicSegmentController : public TVQBasePagerTabViewControll
   virtual void clearAllDataSource() {}
 
  private:
-  void restoreRecordedPage();
   std::shared_ptr<ui::SegmentedControl> segmentedControl_;
   const char* firstSegmentEvent_ = nullptr;
   const char* otherSegmentEvent_ = nullptr;

@@ -14,16 +14,6 @@ using nlohmann::json;
 constexpr const char* kPersonalIndexPath = "/index.php?app=api&mod=TvqApp&act=";
 constexpr long long kBookmarkRemovedCode = 14;
 
-// The common parameters with the login token, the caller's entries, and "_sign" over them for `act`.
-json personalSignedParameters(const json& paras, const std::string& act, bool urlEncoded) {
-  json body = TVQGameParametersManager::initializerVersionParameters();
-  if (paras.is_object()) {
-    for (auto it = paras.begin(); it != paras.end(); ++it) body[it.key()] = *it;
-  }
-  if (auto sign = TVQGameParametersManager::signCommunityParameters(body, act, urlEncoded); !sign.empty()) body["_sign"] = sign;
-  return body;
-}
-
 // "data"."total" and the models of `className` made from "data"."list" of a successful reply.
 void readPersonalList(const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::string& className) {
   if (!result || !result->succeed || !result->originResponseObject) return;
@@ -46,7 +36,7 @@ void readPersonalList(const std::shared_ptr<TVQGameListHttpResponseResult>& resu
 void postPersonalList(const std::string& act, const json& paras, std::string className,
                       TVQGameResponseHandleManager::ListCompletion completion) {
   TVQGameCommunityAPI::manager()->POST(
-      kPersonalIndexPath + act, personalSignedParameters(paras, act, false),
+      kPersonalIndexPath + act, TVQGameCommunityAPI::signedParametersWithParas(paras, act, true),
       [className, completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleListResponseObject(
             reply, std::nullopt, [className](const auto& result) { readPersonalList(result, className); }, completion);
@@ -117,7 +107,7 @@ void TVQGamePersonalMyCollectionsDataManager::requestDeleteBookMarksWithType(
   json parameters = {{"type", type}, {"mark_id", markIds}, {"delete", "1"}};
   TVQGameCommunityAPI::manager()->POST(
       "?app=api&mod=TvqApp&act=" + act,
-      personalSignedParameters(parameters, act, true),
+      TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true, true),
       [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleResponseObject(
             reply, std::nullopt,

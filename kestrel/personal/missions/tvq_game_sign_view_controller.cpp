@@ -18,6 +18,7 @@
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/run_loop.h"
+#include "platform/net/errors.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/image/image.h"
@@ -63,11 +64,12 @@ void signStopIndicator(const std::shared_ptr<ui::ActivityIndicatorView>& indicat
   indicator->removeFromSuperview();
 }
 
-// The server's message of a refusal, else the fallback text.
+// The server's message of a refusal, else the fallback text: a failure of the transport (no
+// answer, an HTTP error status, a reply that is no JSON) has no words meant for the player.
 void signShowFailure(const std::optional<base::Error>& error) {
-  UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty()
-                                                 ? error->localizedDescription
-                                                 : std::string(TVQGameSignViewController::kLoadFailedText));
+  const bool refusal = error && error->domain != net::kErrorDomain && !error->localizedDescription.empty();
+  UIViewControllerAdditions::showHUDInWindow(refusal ? error->localizedDescription
+                                                     : std::string(TVQGameSignViewController::kLoadFailedText));
 }
 
 }  // namespace

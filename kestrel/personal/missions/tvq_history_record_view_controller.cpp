@@ -79,8 +79,7 @@ void HistoryTableViewCell::setupItem(const std::any& item, const ui::IndexPath& 
 std::shared_ptr<AddExpAlertView> AddExpAlertView::alertViewWithTitle(const std::string&, std::function<void()> LeftBtnBlock,
                                                                      std::function<void()> RightBtnBlock,
                                                                      std::function<void()> DismissBlock) {
-  auto objects = ui::Nib::instantiate(kNibName);
-  auto alert = objects.empty() ? nullptr : std::dynamic_pointer_cast<AddExpAlertView>(objects.back());
+  auto alert = ui::Nib::instantiateLast<AddExpAlertView>(kNibName);
   auto window = ui::Application::shared()->keyWindow();
   if (!alert || !window) return alert;
   alert->LeftBlock = std::move(LeftBtnBlock);

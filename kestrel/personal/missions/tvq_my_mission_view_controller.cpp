@@ -53,8 +53,7 @@ std::shared_ptr<ui::Label> missionLabel(const ui::Rect& frame, double size, cons
 // ---- The level header ----------------------------------------------------------------------
 
 std::shared_ptr<LevelProgressView> LevelProgressView::loadNib() {
-  auto objects = ui::Nib::instantiate(kNibName);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<LevelProgressView>(objects.back());
+  return ui::Nib::instantiateLast<LevelProgressView>(kNibName);
 }
 
 void LevelProgressView::awakeFromNib() {
@@ -125,8 +124,7 @@ MissionCell::MissionCell() : BaseTableViewCell(ui::TableViewCellStyle::Default, 
 }
 
 std::shared_ptr<MissionCell> MissionCell::loadNib() {
-  auto objects = ui::Nib::instantiate(kIdentifier);
-  return objects.empty() ? nullptr : std::dynamic_pointer_cast<MissionCell>(objects.back());
+  return ui::Nib::instantiateLast<MissionCell>(kIdentifier);
 }
 
 void MissionCell::setFinished(bool finished) {

@@ -36,9 +36,7 @@ std::shared_ptr<ui::TableViewCell> TVQZGTableViewCell::object(const std::shared_
   std::shared_ptr<ui::TableViewCell> cell;
   if (becase) cell = becase->dequeueReusableCell(name);
   if (!cell) {
-    auto views = ui::Nib::instantiate(name);
-    if (views.empty()) return nullptr;
-    cell = std::dynamic_pointer_cast<ui::TableViewCell>(views.back());
+    cell = ui::Nib::instantiateLast<ui::TableViewCell>(name);
     if (!cell) return nullptr;
   }
   if (auto kit = std::dynamic_pointer_cast<TVQZGModelDelegate>(cell)) {

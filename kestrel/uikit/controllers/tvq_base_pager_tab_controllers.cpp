@@ -4,6 +4,9 @@
 
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
+#include "platform/base/notification_center.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/window/screen.h"
 
 namespace {
 std::string valueOf(const TabDictionary& item, const char* key) {
@@ -13,6 +16,10 @@ std::string valueOf(const TabDictionary& item, const char* key) {
 }  // namespace
 
 TVQBasePagerTabViewController::TVQBasePagerTabViewController() = default;
+
+TVQBasePagerTabViewController::~TVQBasePagerTabViewController() {
+  base::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void TVQBasePagerTabViewController::setup() {
   shouldUpdateButtonBarView = true;
@@ -65,6 +72,34 @@ void TVQBasePagerTabViewController::setupTabItems(std::vector<std::shared_ptr<Ta
 
 void TVQBasePagerTabViewController::updateSelectedIndex(size_t index) {
   if (menu_) menu_->setSelectedIndex(index, true, false);
+}
+
+void TVQBasePagerTabViewController::observeRecordPageIndex() {
+  std::weak_ptr<TVQBasePagerTabViewController> weak =
+      std::dynamic_pointer_cast<TVQBasePagerTabViewController>(shared_from_this());
+  base::NotificationCenter::defaultCenter().addObserver(this, kRecordPageIndexNotificationName, nullptr,
+                                                        [weak](const base::Notification&) {
+                                                          if (auto self = weak.lock()) self->recordPageIndexAction();
+                                                        });
+}
+
+void TVQBasePagerTabViewController::recordPageIndexAction() {
+  shouldResetContentOffset = true;
+  recordPageIndex = static_cast<long>(currentIndex());
+}
+
+std::optional<size_t> TVQBasePagerTabViewController::restoreRecordedPage() {
+  if (!shouldResetContentOffset) return std::nullopt;
+  shouldResetContentOffset = false;
+  if (recordPageIndex < 0 || static_cast<size_t>(recordPageIndex) >= pagerTabStripChildViewControllers().size()) {
+    return std::nullopt;
+  }
+  const auto index = static_cast<size_t>(recordPageIndex);
+  moveToViewControllerAtIndex(index, false);
+  if (auto container = containerView()) {
+    container->setContentOffset(ui::Point(static_cast<double>(index) * ui::Screen::main().bounds().width(), 0), true);
+  }
+  return index;
 }
 
 void TVQBasePagerTabViewController::scrollMenuDidSelected(TabScrollMenu&, size_t menuIndex) {

@@ -6,13 +6,18 @@
 // A tap on a tab moves the pager (and calls PageIndexChangedBlock); while that move runs the
 // pager's own page reports do not move the menu. A swipe selects the tab without telling
 // anyone.
+//
+// A pager that keeps its page while a video player covers it records the page shown when
+// kRecordPageIndexNotificationName is posted and moves back to it when it reappears.
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/controllers/page_view_controller.h"
 
 using TabDictionary = std::map<std::string, std::string>;
@@ -21,6 +26,7 @@ class TVQBasePagerTabViewController : public ui::PagerTabStripViewController, pu
  public:
   static constexpr double kMenuHeight = 36;
   TVQBasePagerTabViewController();
+  ~TVQBasePagerTabViewController() override;
   void viewDidLoad() override;
   // Called once, first thing in viewDidLoad: subclasses set their pager flags in an override.
   virtual void setup();
@@ -37,6 +43,16 @@ class TVQBasePagerTabViewController : public ui::PagerTabStripViewController, pu
   virtual void setupTabItems(std::vector<std::shared_ptr<TabItem>>& tabItems,
                              std::vector<ui::ViewControllerPtr>& childViewControllers, const TabDictionary& item);
   void updateSelectedIndex(size_t index);
+
+  // The recorded page: observeRecordPageIndex (in viewDidLoad) records the page shown at each
+  // kRecordPageIndexNotificationName (recordPageIndexAction); restoreRecordedPage (in
+  // viewWillAppear) moves back to it once after each record, scrolling the container to it, and
+  // answers the page, or nothing when there was no record or the page is no more.
+  void observeRecordPageIndex();
+  void recordPageIndexAction();
+  std::optional<size_t> restoreRecordedPage();
+  long recordPageIndex = 0;
+  bool shouldResetContentOffset = false;
 
   void scrollMenuDidSelected(TabScrollMenu& menu, size_t menuIndex) override;
   void updateIndicatorToViewController(ui::PagerTabStripViewController&, const ui::ViewControllerPtr& to,

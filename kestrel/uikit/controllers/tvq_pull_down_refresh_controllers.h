@@ -107,3 +107,21 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   std::shared_ptr<RefreshControl> loadMoreControl_;
   std::weak_ptr<VRRefreshHeaderView> refreshHeader_;
 };
+
+// The paging steps that end a list's load of `page` (the requestCurrentPage it was asked for),
+// for any of the three bases: page 0 ends the pull-down, a later page the load-more. A later
+// page that failed steps requestCurrentPage back (unless another page was asked since, or
+// `stepBack` is off) so that the next load-more asks it again. A page that succeeded with the
+// list holding `total` rows or more ends paging with `endMessage`; a failure says nothing of
+// the total, so paging stays open.
+template <class List>
+void endListPage(List& list, long long page, bool succeeded, long long rows, long long total,
+                 const std::string& endMessage, bool stepBack = true) {
+  if (page != 0) {
+    if (!succeeded && stepBack && list.requestCurrentPage == page) list.requestCurrentPage = page > 0 ? page - 1 : 0;
+    list.endLoadMoreRefreshing();
+  } else {
+    list.endPullDownRefreshing();
+  }
+  if (succeeded && rows >= total) list.endMoreOverWithMessage(endMessage);
+}

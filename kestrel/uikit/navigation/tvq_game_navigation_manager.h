@@ -20,12 +20,15 @@ class TVQGameVideoItem;
 class TVQGameChannelItem;
 class TVQGameMessageItem;
 
+// Posted as the movie player opens: the pagers record the page they show.
+inline constexpr const char* kRecordPageIndexNotificationName = "TVQGameRecordPageIndexNotificationKey";
+
 class TVQGameNavigationManager {
  public:
   using Container = std::shared_ptr<ui::ViewController>;
 
   // Presents the movie player for the video modally from `container` (after posting
-  // "TVQGameRecordPageIndexNotificationKey" and allowing every orientation); with
+  // kRecordPageIndexNotificationName and allowing every orientation); with
   // `shouldHistory` the video joins the watch history on disk.
   static void navigationToMoviceContainerWithItem(const std::shared_ptr<TVQGameVideoItem>& item, bool shouldHistory,
                                                   const Container& container);

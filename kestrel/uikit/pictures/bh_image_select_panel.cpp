@@ -1,8 +1,8 @@
 #include "kestrel/uikit/pictures/bh_image_select_panel.h"
 
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/pictures/bh_image_page_view_controller.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/pictures/tvq_assets_grid_view_controller.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kestrel/core/audio/bh_audio_notice.h"
 #include "kestrel/core/audio/bh_audio_player.h"
 #include "kestrel/core/audio/bh_audio_recorder.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/core/views/text_notice.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
 #include "platform/media/audio/audio_session.h"
@@ -252,7 +252,7 @@ void BHRecorderPanel::permissionAnswered(bool granted) {
   }
   if (releasedEarly_) {
     // Let go before recording could start: as short as a clip gets.
-    showAudioTextNotice("音频过短");
+    showTextNoticeOnKeyWindow("音频过短");
     deleteRecordedAudio();
     return;
   }
@@ -293,7 +293,7 @@ void BHRecorderPanel::cancelRecord() {
 void BHRecorderPanel::audioRecordFinish(float seconds) {
   if (seconds > 0) endRecordAudio();
   if (seconds < kMinRecordSeconds) {
-    showAudioTextNotice("音频过短");
+    showTextNoticeOnKeyWindow("音频过短");
     deleteRecordedAudio();
   }
 }

@@ -42,6 +42,13 @@ class Nib {
       if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
     return nullptr;
   }
+  // The last top-level view (a nib's main view), or null when there is none or it is of
+  // another kind.
+  template <class T>
+  static std::shared_ptr<T> instantiateLast(const std::string& name, const std::shared_ptr<Responder>& owner = nullptr) {
+    auto views = instantiate(name, owner);
+    return views.empty() ? nullptr : std::dynamic_pointer_cast<T>(views.back());
+  }
 };
 
 // The name of a class as the registry and the app know it: the name it was registered

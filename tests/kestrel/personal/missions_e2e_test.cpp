@@ -268,6 +268,13 @@ TEST_F(MissionPagesTest, ARefusedCheckInListEndsTheLoadingWithTheServersMessage)
   ASSERT_TRUE(pump([&] { return windowHUDText() == "登录已过期，请重新登录"; }));
   EXPECT_EQ(page->loadingCount(), 0u);
   EXPECT_TRUE(page->signView()->dayButtons().empty());
+
+  // A failed transport has no words for the player: the page's own text, not the HTTP status.
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  auto again = std::make_shared<TVQGameSignViewController>();
+  showInNavigation(again);
+  EXPECT_TRUE(pump([&] { return windowHUDText() == TVQGameSignViewController::kLoadFailedText; })) << windowHUDText();
+  EXPECT_EQ(again->loadingCount(), 0u);
 }
 
 }  // namespace

@@ -59,11 +59,10 @@ std::pair<net::HTTPOperation::Success, net::HTTPOperation::Failure> publishingRe
       return;
     }
     auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
-    if (result->succeed) {
-      (*shared)(result, std::nullopt);
+    if (auto refusal = result->errorDescription(kTVQPostErrorDomain)) {
+      (*shared)(nullptr, refusal);
     } else {
-      (*shared)(nullptr, base::Error(kTVQPostErrorDomain, static_cast<long>(result->errorcode.longLongValue()),
-                                     result->message.isNil() ? std::string() : result->message.description()));
+      (*shared)(result, std::nullopt);
     }
   };
   net::HTTPOperation::Failure failure = [shared](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {

@@ -21,9 +21,6 @@
 #include "platform/base/error.h"
 #include "platform/net/http_operation.h"
 
-// The error domain of the community's publishing requests (the upload-token requests here).
-inline constexpr const char* kTVQPostErrorDomain = "do.zod.erezavi";
-
 using TDUploadItems = std::vector<std::shared_ptr<TDUploadServiceItem>>;
 using TDAttachment = nlohmann::json;  // an attachment record (a JSON object)
 

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "kestrel/chat/data/bh_chat_objects.h"
@@ -177,6 +180,16 @@ TEST_F(ChatStoreTest, APcmFileGetsAWavCopyWithItsHeader) {
   EXPECT_EQ(u32(40), 32000u);
   EXPECT_EQ(data[44], '\1');
   EXPECT_FALSE(BHPcmToWav::getAndCreatePlayableFileFromPcmData(root() + "/missing.pcm"));
+}
+
+TEST_F(ChatStoreTest, APcmFileTooLongForTheWaveHeaderGetsNoCopy) {
+  // The header's sizes are 32 bits; one byte more than they can say is refused, and no file is
+  // left. The source is a hole, so nothing of it is on the disk.
+  const std::string pcm = root() + "/long.pcm";
+  ASSERT_TRUE(base::files::writeAtomic(pcm, ""));
+  std::filesystem::resize_file(pcm, std::uintmax_t{UINT32_MAX} - 35);
+  EXPECT_FALSE(BHPcmToWav::getAndCreatePlayableFileFromPcmData(pcm));
+  EXPECT_FALSE(base::files::exists(base::files::join(base::Sandbox::library(), "long.wav")));
 }
 
 }  // namespace

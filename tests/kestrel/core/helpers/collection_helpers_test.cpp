@@ -27,6 +27,12 @@ TEST_F(CollectionHelpersTest, TypedReadsAnswerAbsentForOtherKinds) {
   EXPECT_TRUE(D::parseDictionaryForKey(d, "o"));
   EXPECT_FALSE(D::parseDictionaryForKey(d, "nul"));
   EXPECT_FALSE(D::parseStringForKey(json::array(), "s"));
+  // As text: a text as it is, a number written out, nothing else.
+  EXPECT_EQ(D::parseTextForKey(d, "s"), "t");
+  EXPECT_EQ(D::parseTextForKey(d, "n"), "5");
+  EXPECT_EQ(D::textOfValue(json(2.5)), "2.5");
+  for (const char* key : {"a", "o", "nul", "missing"}) EXPECT_FALSE(D::parseTextForKey(d, key)) << key;
+  EXPECT_FALSE(D::textOfValue(json(true)));
 }
 
 TEST_F(CollectionHelpersTest, JsonTextBothWays) {

@@ -1,11 +1,15 @@
-#include "kestrel/core/audio/bh_audio_notice.h"
+#include "kestrel/core/views/text_notice.h"
 
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 
-void showAudioTextNotice(const std::string& text) { showTextNotice(ui::Application::shared()->keyWindow(), text); }
+namespace {
+constexpr size_t kTextNoticeLabelCharacters = 16;
+}  // namespace
+
+void showTextNoticeOnKeyWindow(const std::string& text) { showTextNotice(ui::Application::shared()->keyWindow(), text); }
 
 void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& text) {
   if (!view) return;
@@ -14,7 +18,7 @@ void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& te
   hud->setUserInteractionEnabled(false);
   hud->setRemoveFromSuperViewOnHide(true);
   hud->setMode(ui::ProgressHUDMode::Text);
-  const bool shortText = base::text::utf16Length(text) < 16;
+  const bool shortText = base::text::composedCharacterCount(text) < kTextNoticeLabelCharacters;
   if (shortText) {
     hud->setLabelText(text);
   } else {
