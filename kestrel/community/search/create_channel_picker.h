@@ -6,17 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/uikit/cells/base_cells.h"
-#include "platform/ui/controls/text_field.h"
 #include "platform/ui/table/table_view.h"
-#include "platform/ui/text/rich_text_view.h"
+#include "platform/ui/table/table_view_cell.h"
 
-class PlaceHolderTextView;
 namespace ui {
-class ActivityIndicatorView;
-class ImageView;
 class Label;
-}  // namespace ui
+}
 
 // One line of the category picker: a centred title.
 class TVQCreateChannelChannelPickerViewCell : public ui::TableViewCell {
