@@ -254,7 +254,8 @@ void describeControllers(const std::shared_ptr<ui::ViewController>& controller, 
   if (!controller) return;
   char address[32];
   std::snprintf(address, sizeof address, "@%p", static_cast<const void*>(controller.get()));
-  out += className(typeid(*controller)) + address + "[";
+  const ui::ViewController& shown = *controller;
+  out += className(typeid(shown)) + address + "[";
   if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(controller)) {
     for (const auto& page : navigation->viewControllers()) describeControllers(page, out);
   } else if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(controller)) {
@@ -571,7 +572,9 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
   std::set<std::string> backgroundNotifications(first.notifications.begin(), first.notifications.end());
   backgroundNotifications.insert(second.notifications.begin(), second.notifications.end());
 
-  for (const auto& [name, key] : names) {
+  for (const auto& entry : names) {
+    const std::string& name = entry.first;
+    const auto& key = entry.second;
     if (!open()) {
       result.lost.push_back(name + " (the screen did not open again)");
       continue;
