@@ -8,10 +8,10 @@
 #include <string>
 
 #include "apps/common/program_support.h"
-#include "kestrel/shell/app/app_classes.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/app/app_classes.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"

@@ -11,8 +11,8 @@
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/log.h"
 #include "platform/ui/controllers/navigation_controller.h"
 

@@ -6,11 +6,11 @@
 
 #include "apps/kestrel/kestrel_program.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
-#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/app/app_delegate.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/config.h"
 #include "platform/ui/controllers/navigation_controller.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"

@@ -4,8 +4,8 @@
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 

@@ -9,8 +9,8 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 

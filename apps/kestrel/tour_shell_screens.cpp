@@ -1,8 +1,8 @@
 // The tour's stops for the welcome page's activity and the skin chooser (the launch's own
 // version offer and welcome page come first, in tour.cpp).
 #include "apps/kestrel/kestrel_program.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "platform/ui/controllers/navigation_controller.h"

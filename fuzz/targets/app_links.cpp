@@ -12,7 +12,7 @@
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/security/token/shared_token_store.h"
-#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/app/app_delegate.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/json.h"
 #include "platform/base/user_defaults.h"

@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_target.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
 KESTREL_FUZZ_TARGET(draft_box) {

@@ -5,7 +5,7 @@
 
 #include "fuzz/app_shell.h"
 #include "fuzz/fuzz_target.h"
-#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/app/app_delegate.h"
 #include "platform/base/json.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"

@@ -7,10 +7,11 @@
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/gift_code_cells.h"
+#include "kestrel/games/gifts/tvq_game_my_game_view_controller.h"
 #include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
-#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/lottery_result_alerts.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
@@ -36,6 +37,8 @@ void registerGames() {
     // The personal centre opens "我的礼包" by this name.
     ui::ViewController::registerClass<TVQMyGiftBagViewController>("TVQMyGiftBagViewController");
     registerGiftCodeCellNibs();
+    // The older "my games" page, opened by nothing.
+    ui::ViewController::registerClass<TVQGameMyGameViewController>("TVQGameMyGameViewController");
     // The discover tab's pager creates its activity page by this name.
     ui::ViewController::registerClass<TVQGameNewActivitiesViewController>("TVQGameNewActivitiesViewController");
     // A game zone's page, created by this name; its news row's layout file.

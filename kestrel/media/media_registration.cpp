@@ -3,7 +3,7 @@
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/media/history/tvq_game_chanels_table_view_controller.h"
-#include "kestrel/media/lists/tvq_game_media_cells.h"
+#include "kestrel/media/views/tvq_game_media_cells.h"
 #include "kestrel/media/lists/tvq_game_news_lists.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "platform/base/class_registry.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A home whose first run is behind it: the preference sheet answered and every guide overlay seen,
 // so that launching the app goes straight to its tabs.
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/user_defaults.h"
 

@@ -12,8 +12,9 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/views/text_notice.h"
-#include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
@@ -191,15 +192,15 @@ void BHConversationListViewController::navigateToSystemMessage() {
 }
 
 void BHConversationListViewController::navigateToMyComment() {
-  if (auto navigation = navigationController()) {
-    navigation->pushViewController(std::make_shared<TVQGamePersonalMyCommentsSegmentController>(), true);
-  }
+  auto navigation = navigationController();
+  if (!navigation) return;
+  if (auto page = makeRoutedPage(page_names::kMyComments)) navigation->pushViewController(page, true);
 }
 
 void BHConversationListViewController::navigateToMyAppreciation() {
-  if (auto navigation = navigationController()) {
-    navigation->pushViewController(std::make_shared<TVQGameCommunityAppreciationsSegmentController>(), true);
-  }
+  auto navigation = navigationController();
+  if (!navigation) return;
+  if (auto page = makeRoutedPage(page_names::kMyLikes)) navigation->pushViewController(page, true);
 }
 
 void BHConversationListViewController::channelLogin(long channelIndex) {

@@ -8,6 +8,7 @@
 // creates it by that name; this is the page. A reply for a feed or page that is no longer the
 // one asked last is dropped; a failed page leaves paging open. Main thread.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "kestrel/community/channel/channel_detail_views.h"
@@ -25,15 +26,10 @@ namespace base {
 struct Notification;
 }
 
-class TVQGameChannelDetailTableViewControllerDelegate {
- public:
-  virtual ~TVQGameChannelDetailTableViewControllerDelegate() = default;
-  virtual void didUnmarkChannelItem(const std::shared_ptr<TVQGameChannelItem>& item) { (void)item; }
-};
-
 namespace community {
 
 class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTableViewController,
+                                                public TVQGameDetailTabTarget,
                                                 public ui::TableViewDataSource,
                                                 public ui::TableViewDelegate,
                                                 public ChannelHeaderViewCellDelegate,
@@ -50,7 +46,10 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
   // Embedded in a game's page: set before the view loads.
   std::shared_ptr<TVQGameGameDetailItem> gameDetailItem;
   bool shouldCutBottom = false;
-  std::weak_ptr<TVQGameChannelDetailTableViewControllerDelegate> delegate;
+  void showInGameDetail(std::shared_ptr<TVQGameGameDetailItem> detail) override {
+    gameDetailItem = std::move(detail);
+    shouldCutBottom = true;
+  }
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;

@@ -9,7 +9,7 @@
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/class_registry.h"
@@ -129,35 +129,6 @@ void PostsPage::didClickTagsButtonInCell(TVQGameChannelTweetTableViewCell& cell)
 void PostsPage::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
   TVQGamePostCellActions::openPhotos(*this, cell, photoIndex);
 }
-
-namespace TVQGamePostCellActions {
-
-void openAuthor(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  auto navigation = list.navigationController();
-  if (!post || !navigation) return;
-  auto page = TVQGameChannelUserProfileViewController::initWithUidString(post->userID.description());
-  if (!page) return;
-  page->setHidesBottomBarWhenPushed(true);
-  navigation->pushViewController(page, true);
-}
-
-void openChannel(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell) {
-  auto post = cell.feedItem();
-  if (post && post->channelItem) {
-    TVQGameNavigationManager::navigationToChannelWithChannelItem(
-        post->channelItem, std::static_pointer_cast<ui::ViewController>(list.shared_from_this()));
-  }
-}
-
-void openPhotos(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
-  if (auto post = cell.feedItem()) {
-    VRPhotoBrowserController::showPhotoBrowserWithFeedItem(post, photoIndex,
-                                                           std::static_pointer_cast<ui::ViewController>(list.shared_from_this()));
-  }
-}
-
-}  // namespace TVQGamePostCellActions
 
 void registerMyDiscussionPage() {
   base::runRegistrationOnce("kestrel.community.my_discussion", [] {

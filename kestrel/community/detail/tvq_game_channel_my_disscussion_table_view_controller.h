@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 
@@ -34,14 +35,6 @@ class TVQGameChannelMyDisscussionTableViewController : public TVQBasePullDownRef
   void didClickTagsButtonInCell(TVQGameChannelTweetTableViewCell& cell) override;
   void didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) override;
 };
-
-// What the lists of posts answer to their post cells, on behalf of `list`: the author's profile,
-// the post's channel, the post's pictures from the tapped one.
-namespace TVQGamePostCellActions {
-void openAuthor(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell);
-void openChannel(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell);
-void openPhotos(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell, long photoIndex);
-}  // namespace TVQGamePostCellActions
 
 // Registers the posts list by its class name (once per process).
 void registerMyDiscussionPage();

@@ -20,7 +20,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/skin/web_images.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/pictures/picked_image_handler.h"

@@ -5,13 +5,15 @@
 // counts open the followings and fans lists and the posts list. On the player's own profile a tap
 // on the background picture replaces it (picked, shown at once, uploaded; put back with a notice
 // when the upload or the update fails). The page lies under a see-through navigation bar that fills
-// in as the table scrolls. Main thread.
+// in as the table scrolls. Other subsystems open it by class name through makeUserProfilePage
+// (kestrel/uikit/navigation/route_targets.h). Main thread.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/window/window.h"
@@ -27,13 +29,15 @@ namespace ui {
 class NavigationController;
 }
 
-class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTableViewController {
+class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTableViewController,
+                                                public TVQGameUserProfilePageTarget {
  public:
   static std::shared_ptr<TVQGameChannelUserProfileViewController> initWithUidString(const std::string& uid);
   TVQGameChannelUserProfileViewController();
   ~TVQGameChannelUserProfileViewController() override;
 
   std::string uid;
+  void showUser(const std::string& value) override { uid = value; }
   const std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>& userInfoModel() const { return user_; }
   const std::vector<std::shared_ptr<TVQGameChannelItem>>& channelListArray() const { return channels_; }
   const std::vector<std::shared_ptr<TVQGameFeedItem>>& discussionTitlesArray() const { return posts_; }

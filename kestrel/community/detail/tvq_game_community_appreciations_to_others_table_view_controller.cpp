@@ -4,7 +4,7 @@
 
 #include "kestrel/community/data/tvq_game_community_appreciation_data_manager.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
-#include "kestrel/community/detail/tvq_game_community_appreciation_cell.h"
+#include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"

@@ -10,7 +10,7 @@
 
 #include "kestrel/community/detail/tvq_game_tweet_detail_views.h"
 #include "kestrel/community/views/tvq_game_copy_label.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 
 class TVQGameFeedDetailItem;
 class TVQGameImageItem;

@@ -1,4 +1,5 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_parts.h"
 
 #include <algorithm>
 
@@ -6,9 +7,8 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
-#include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
@@ -19,19 +19,15 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
-#include "kestrel/media/data/iat_config.h"
-#include "kestrel/media/data/tvq_game_audio_cache_manager.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
-#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
-#include "platform/net/image_cache.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -43,6 +39,11 @@
 namespace {
 
 using PostPage = TVQGameTweetDetailTableViewController;
+using post_page::confirmDelete;
+using post_page::deleteRefused;
+using post_page::event;
+using post_page::isCurrentUser;
+using post_page::messageOf;
 using ListResult = std::shared_ptr<TVQGameListHttpResponseResult>;
 using SingleResult = std::shared_ptr<TVQGameNormalHttpResponseResult>;
 
@@ -50,8 +51,6 @@ constexpr long long kDeletedCode = -7;
 constexpr long long kLiked = 11, kUnliked = 12, kMarked = 13, kUnmarked = 14;
 constexpr const char* kNoMoreComments = "没有数据了";
 constexpr double kDeletedExitDelay = 0.3;
-
-void event(const std::string& name) { TVQGameStaticsManager::sharedManager()->event(name); }
 
 // A text on the key window that lets touches pass: under 16 characters as the label for 2 s,
 // longer as the detail for 3 s.
@@ -70,16 +69,30 @@ void windowText(const std::string& text) {
   hud->hide(true, shortText ? 2 : 3);
 }
 
-std::string messageOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
-  return result && !result->message.isNil() ? result->message.description() : std::string();
-}
-
 long long codeOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
   return result ? result->errorcode.longLongValue() : 0;
 }
 
+std::string idText(const std::shared_ptr<TVQGameFeedItem>& item) { return item ? item->feedID.description() : ""; }
+
+std::shared_ptr<TVQGameCommentItem> commentAt(const std::vector<std::any>& rows, long row) {
+  if (row < 0 || row >= static_cast<long>(rows.size())) return nullptr;
+  const auto* comment = std::any_cast<std::shared_ptr<TVQGameCommentItem>>(&rows[static_cast<size_t>(row)]);
+  return comment ? *comment : nullptr;
+}
+
+}  // namespace
+
+namespace post_page {
+
+void event(const std::string& name) { TVQGameStaticsManager::sharedManager()->event(name); }
+
+std::string messageOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
+  return result && !result->message.isNil() ? result->message.description() : std::string();
+}
+
 // A delete the server did not do: its message (or the no-network text) in the window.
-bool deleteRefused(const SingleResult& result) {
+bool deleteRefused(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
   if (result && result->succeed) return false;
   UIViewControllerAdditions::showHUDInWindow(messageOf(result).empty() ? kTVQNoNetworkMessage : messageOf(result));
   return true;
@@ -91,34 +104,25 @@ void confirmDelete(std::function<void()> confirmed) {
                                                [confirmed](long) { confirmed(); }, nullptr, nullptr);
 }
 
-std::string idText(const std::shared_ptr<TVQGameFeedItem>& item) { return item ? item->feedID.description() : ""; }
-
-std::shared_ptr<TVQGameCommentItem> commentAt(const std::vector<std::any>& rows, long row) {
-  if (row < 0 || row >= static_cast<long>(rows.size())) return nullptr;
-  const auto* comment = std::any_cast<std::shared_ptr<TVQGameCommentItem>>(&rows[static_cast<size_t>(row)]);
-  return comment ? *comment : nullptr;
-}
-
 bool isCurrentUser(const ModelValue& uid) {
   auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   return me && !me->uid.isNil() && !uid.isNil() && me->uid.longLongValue() == uid.longLongValue();
 }
 
-// The first 25 composed characters of a text longer than 24 UTF-16 units, else the whole text.
-std::string shareTitleOf(const std::string& text) {
-  if (base::text::utf16Length(text) <= 24) return text;
-  auto bounds = base::text::composedCharacterBoundaries(text);
-  if (bounds.size() <= 26) return text;  // 25 composed characters or fewer
-  return base::text::substring(text, base::Range{0, bounds[25]});
-}
-
-}  // namespace
+}  // namespace post_page
 
 std::shared_ptr<PostPage> PostPage::initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item) {
   auto page = std::make_shared<PostPage>();
   page->feedItem = std::move(item);
   page->startObserving();
   return page;
+}
+
+void PostPage::showPost(std::shared_ptr<TVQGameFeedItem> item,
+                        std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> listener) {
+  feedItem = std::move(item);
+  delegate = std::move(listener);
+  startObserving();
 }
 
 void PostPage::startObserving() {
@@ -148,11 +152,6 @@ std::vector<std::shared_ptr<TVQGameCommentItem>> PostPage::comments() const {
   std::vector<std::shared_ptr<TVQGameCommentItem>> out;
   for (size_t i = 0; i < dataSource_.size(); ++i) out.push_back(commentAt(dataSource_, static_cast<long>(i)));
   return out;
-}
-
-template <class F>
-void PostPage::tellDelegate(F&& call) {
-  if (auto target = delegate.lock()) call(*target);
 }
 
 const std::shared_ptr<TVQGameTweetCommentInputBarView>& PostPage::tweetCommentInputBarView() {
@@ -386,92 +385,6 @@ void PostPage::reloadFeedInfo() {
   fanyiAction();
 }
 
-// Speech-to-text of the voice clip.
-
-void PostPage::fanyiAction() {
-  auto sound = feedDetailItem_ && feedDetailItem_->attachResourceItem ? feedDetailItem_->attachResourceItem->soundItem
-                                                                       : nullptr;
-  if (!sound) return;
-  // An empty text stays as it is; a missing or non-empty one is recognised (again).
-  if (sound->soundContent.isText() && sound->soundContent.string().empty()) {
-    if (header_) header_->voiceView()->reloadData();
-    return;
-  }
-  const std::string url = sound->url.description();
-  auto cache = TVQGameAudioCacheManager::shareAudioCacheManager()->audioCache();
-  if (url.empty() || !cache) return;
-  resultString_.clear();
-  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  // The cache answers on its own queue; the recogniser is driven from the main queue.
-  cache->objectForKey(url, [weak, sound](const std::string&, std::optional<std::string> bytes) {
-    if (!bytes) return;
-    base::RunLoop::main().async([weak, sound, bytes = std::move(*bytes)] {
-      if (auto self = weak.lock()) self->recogniseClip(sound, bytes);
-    });
-  });
-}
-
-void PostPage::recogniseClip(const std::shared_ptr<TVQGameSoundItem>& sound, const std::string& bytes) {
-  auto config = IATConfig::sharedInstance();
-  if (config->haveView) return;
-  if (!speechRecognizer_) {
-    speechRecognizer_ = sdk::SpeechRecognizer::sharedInstance();
-    speechRecognizer_->setParameter("", sdk::kSpeechParameterAll);
-    speechRecognizer_->setParameter("iat", sdk::kSpeechParameterDomain);
-    speechRecognizer_->setParameter(config->speechTimeout, sdk::kSpeechParameterSpeechTimeout);
-    speechRecognizer_->setParameter(config->vadEos, sdk::kSpeechParameterVadEos);
-    speechRecognizer_->setParameter(config->vadBos, sdk::kSpeechParameterVadBos);
-    speechRecognizer_->setParameter(config->sampleRate, sdk::kSpeechParameterSampleRate);
-    if (config->language == IATConfig::chinese()) {
-      speechRecognizer_->setParameter(config->language, sdk::kSpeechParameterLanguage);
-      speechRecognizer_->setParameter(config->accent, sdk::kSpeechParameterAccent);
-    } else if (config->language == IATConfig::english()) {
-      speechRecognizer_->setParameter(config->language, sdk::kSpeechParameterLanguage);
-    }
-    speechRecognizer_->setParameter(config->dot, sdk::kSpeechParameterPunctuation);
-  }
-  if (speechRecognizer_->isListening()) return;
-  speechRecognizer_->setDelegate(std::dynamic_pointer_cast<sdk::SpeechRecognizerDelegate>(shared_from_this()));
-  speechRecognizer_->setParameter("json", sdk::kSpeechParameterResultType);
-  speechRecognizer_->setParameter("-1", sdk::kSpeechParameterAudioSource);
-  recognisedSound_ = sound;
-  if (speechRecognizer_->startListening()) {
-    speechRecognizer_->writeAudio(bytes);
-    speechRecognizer_->stopListening();
-  }
-}
-
-std::string PostPage::stringFromJson(const std::string& text) {
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
-  std::string words;
-  if (!parsed.is_object() || !parsed.contains("ws") || !parsed["ws"].is_array()) return words;
-  for (const auto& segment : parsed["ws"]) {
-    if (!segment.is_object() || !segment.contains("cw") || !segment["cw"].is_array()) continue;
-    for (const auto& candidate : segment["cw"]) {
-      if (candidate.is_object() && candidate.contains("w") && candidate["w"].is_string()) {
-        words += candidate["w"].get<std::string>();
-      }
-    }
-  }
-  return words;
-}
-
-void PostPage::onResults(const sdk::SpeechResultBatch& results, bool isLast) {
-  std::string text;
-  if (!results.empty()) {
-    for (const auto& [key, value] : results.front()) text += key;
-  }
-  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  base::RunLoop::main().async([weak, words = stringFromJson(text), isLast] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->resultString_ += words;
-    if (!isLast || !self->recognisedSound_) return;
-    self->recognisedSound_->soundContent = self->resultString_;
-    if (self->header_) self->header_->voiceView()->reloadData();
-  });
-}
-
 void PostPage::writeCommentCount(long long count) {
   count = std::max(0LL, count);
   if (feedDetailItem_) feedDetailItem_->commentCount = std::to_string(count);
@@ -583,106 +496,6 @@ void PostPage::favoriteTweet() {
             });
       },
       container);
-}
-
-// Deleting, reporting, sharing.
-
-void PostPage::deleteFeedAction() {
-  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  confirmDelete([weak] {
-        auto self = weak.lock();
-        if (!self || !self->feedItem) return;
-        TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(
-            self->feedItem->feedID, [weak](const SingleResult& result, const std::optional<base::Error>&) {
-              auto self = weak.lock();
-              if (!self) return;
-              if (deleteRefused(result)) return;
-              self->tellDelegate([&](auto& d) { d.didDeleteFeedItem(self->feedItem); });
-              event("DEL_Topic");
-              auto browser = self->photoBrowserController();
-              auto navigation = browser ? browser->navigationController() : self->navigationController();
-              if (!navigation) return;
-              if (!browser) {
-                navigation->popViewController(true);
-                return;
-              }
-              // The browser and the post page under it leave together.
-              const auto& stack = navigation->viewControllers();
-              auto at = std::find(stack.begin(), stack.end(), std::static_pointer_cast<ui::ViewController>(browser));
-              if (at != stack.end() && at - stack.begin() >= 2 &&
-                  std::dynamic_pointer_cast<PostPage>(*(at - 1))) {
-                navigation->popToViewController(*(at - 2), true);
-              } else {
-                navigation->popViewController(true);
-              }
-            });
-      });
-}
-
-void PostPage::reportAction() {
-  if (!feedItem) return;
-  pushNewController(TVQGameCommunityComplainViewController::initWithType(1, feedItem->feedID.description()));
-  event("ReportBTN");
-}
-
-void PostPage::moreAction() {
-  shareAction();
-  event("3dotBTN");
-}
-
-void PostPage::shareAction() { shareActionInContainerController(sharedAs<ui::ViewController>()); }
-
-void PostPage::shareActionInContainerController(const ui::ViewControllerPtr& container) {
-  auto detail = feedDetailItem_;
-  if (!detail || !container) return;
-  if (bar_) bar_->setHidden(true);
-  auto sheet = std::make_shared<TVQGameCommunityShareViewController>();
-  sheet->objectType = "feed";
-  sheet->objectId = detail->feedID.description();
-  const std::string text = detail->feedContent.description();
-  if (text.empty()) {
-    sheet->setShareTitle(detail->userItem ? detail->userItem->uname.description() : std::string());
-    sheet->contentToShare = "这条帖子很精彩，快来看看吧";
-  } else {
-    sheet->setShareTitle(shareTitleOf(text));
-    sheet->contentToShare = "“" + shareTitleOf(text) + "”很精彩，快来看看吧";
-  }
-  sheet->isMarked = detail->isMark;
-  if (detail->attachResourceItem && detail->attachResourceItem->imageItems &&
-      !detail->attachResourceItem->imageItems->empty() && detail->attachResourceItem->imageItems->front()) {
-    sheet->iconImageUrlString = detail->attachResourceItem->imageItems->front()->url.description();
-    // The first picture as the header loaded it, or the one the picture browser shows.
-    if (auto bytes = net::ImageCache::shared()->dataFromDisk(*sheet->iconImageUrlString)) {
-      sheet->imageToShare = ui::Image::withData(*bytes);
-    }
-    if (auto browser = photoBrowserController()) {
-      if (auto shown = browser->currentImage()) sheet->imageToShare = shown;
-    }
-  }
-  if (!sheet->imageToShare) sheet->setScreenShootImageSourceView(view());
-  std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  sheet->onDismissOperationBlock = [weak] {
-    auto self = weak.lock();
-    if (!self || !self->bar_ || self->barHidden_) return;
-    self->bar_->setHidden(false);
-    if (auto window = self->bar_->superview()) window->bringSubviewToFront(self->bar_);
-  };
-  sheet->favoriteButtonClickedOperationBlock = [weak] {
-    if (auto self = weak.lock()) self->favoriteTweet();
-  };
-  sheet->reportButtonClickedOperationBlock = [weak] {
-    if (auto self = weak.lock()) self->reportAction();
-  };
-  if (detail->userItem && isCurrentUser(detail->userItem->uid)) {
-    sheet->shouldShowDeleteButton = true;
-    sheet->deleteButtonClickedOperationBlock = [weak] {
-      if (auto self = weak.lock()) self->deleteFeedAction();
-    };
-  }
-  share_ = sheet;
-  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-  sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-  container->presentViewController(sheet, true);
 }
 
 // Writing comments.

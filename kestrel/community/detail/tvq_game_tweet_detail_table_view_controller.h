@@ -5,9 +5,13 @@
 // deletes their own comments, answers the post or a comment, and opens profiles, the channel,
 // the pictures and the links of the text; the post's voice clip, once played and cached, is
 // turned into text by the speech recogniser and shown in the clip's bubble. A place that knows
-// only a post's id opens the page
-// with a record that has only `feedID`. A list that opened the page may listen as its delegate.
-// Main thread.
+// only a post's id opens the page with a record that has only `feedID`. A list that opened the
+// page may listen as its delegate (TVQGameTweetDetailTableViewControllerDelegate); other
+// subsystems open it by class name through makePostPage (kestrel/uikit/navigation/route_targets.h).
+// The page is written in three files: loading, likes, comments and links here
+// (tvq_game_tweet_detail_table_view_controller.cpp), the share sheet with bookmarking,
+// reporting and deleting (tvq_game_tweet_detail_sharing.cpp), and the clip's speech-to-text
+// (tvq_game_tweet_detail_speech.cpp). Main thread.
 #include <any>
 #include <memory>
 #include <optional>
@@ -16,8 +20,9 @@
 
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_multiple_view.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/sdk/speech_recognizer.h"
 
 class TVQGameFeedItem;
@@ -30,29 +35,21 @@ namespace base {
 struct Notification;
 }
 
-// What a list that opened the page hears; every argument is the page's `feedItem`.
-class TVQGameTweetDetailTableViewControllerDelegate {
- public:
-  virtual ~TVQGameTweetDetailTableViewControllerDelegate() = default;
-  virtual void didDeleteFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
-  virtual void didReloadFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
-  virtual void didUnmarkFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
-  virtual void didCancelDiggingATweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
-  virtual void didCancelDiggingACommentInTweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) { (void)item; }
-  virtual void didDeleteSomeComment() {}
-};
-
 inline constexpr const char* kTweetDetailDigSuccessNotification = "notification_tweet_detail_dig_success";
 
 class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTableViewController,
                                               public TVQGameTweetCommentTableViewCellDelegate,
                                               public VRPhotoBrowserOperationPage,
+                                              public TVQGamePostPageTarget,
                                               public sdk::SpeechRecognizerDelegate {
  public:
   static constexpr long kCommentsPerPage = 20;
   static constexpr const char* kDeletedMessage = "该帖子已被删除";
 
   static std::shared_ptr<TVQGameTweetDetailTableViewController> initWithFeedItem(std::shared_ptr<TVQGameFeedItem> item);
+  // The same for a page made by class name, with the list that hears it.
+  void showPost(std::shared_ptr<TVQGameFeedItem> item,
+                std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> listener) override;
   TVQGameTweetDetailTableViewController();
   ~TVQGameTweetDetailTableViewController() override;
 
@@ -138,7 +135,9 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
 
  private:
   template <class F>
-  void tellDelegate(F&& call);
+  void tellDelegate(F&& call) {
+    if (auto target = delegate.lock()) call(*target);
+  }
   void startObserving();
   void endRefreshing(long long page, long long total, bool succeeded);
   void openProfile(const std::string& uid);

@@ -16,6 +16,7 @@
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "kestrel/uikit/text/wb_status_compose_text_parser.h"
+#include "platform/base/class_registry.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
@@ -60,15 +61,6 @@ struct TVQGamePostTweetViewController::Snapshot {
   BHImageSelectPanel::DataSource pictures;
 };
 
-bool TVQGamePostTweetViewController::isTimeIntervalAvaliable() {
-  auto last = base::UserDefaults::standard()->objectForKey(kPostTimeKey);
-  if (last.is_number() && base::Clock::now() - last.get<double>() < kCommentInterval) {
-    UIViewControllerAdditions::showHUDInWindow("评论过快");
-    return false;
-  }
-  return true;
-}
-
 std::string TVQGamePostTweetViewController::newTweetID() {
   static std::mutex mutex;
   static unsigned long long last = 0;
@@ -91,6 +83,23 @@ std::shared_ptr<TVQGamePostTweetViewController> TVQGamePostTweetViewController::
 }
 
 TVQGamePostTweetViewController::TVQGamePostTweetViewController() = default;
+
+void TVQGamePostTweetViewController::sendComment(const std::shared_ptr<BHKeyBoard>& panel, const Comment& comment) {
+  setKeyboardPanel(panel);
+  textView()->setText(comment.text);
+  tweetType = 1;
+  targetID = comment.targetID;
+  to_comment_ID = comment.toCommentID;
+  feedItem = comment.feedItem;
+  isInDraftBox = comment.isInDraftBox;
+  postTweet();
+}
+
+void registerCommentComposer() {
+  base::runRegistrationOnce("kestrel.community.comment_composer", [] {
+    base::ClassRegistry::add<TVQGameCommentComposer, TVQGamePostTweetViewController>(TVQGameCommentComposer::kClassName);
+  });
+}
 
 TVQGamePostTweetViewController::~TVQGamePostTweetViewController() {
   base::NotificationCenter::defaultCenter().removeObserver(this);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/community/views/tvq_game_comment_composer.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
@@ -31,17 +32,16 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
                                        public BHImageSelectViewDelegate,
                                        public BHRecorderPanelDelegate,
                                        public ui::RichTextViewDelegate,
-                                       public ui::ScrollViewDelegate {
+                                       public ui::ScrollViewDelegate,
+                                       public TVQGameCommentComposer {
  public:
   using ItemCompletion = std::function<void(std::shared_ptr<TVQGameTweetItem>)>;
 
-  static constexpr const char* kPostTimeKey = "com.posttime";
-  static constexpr double kCommentInterval = 5;
   // The status bar and the navigation bar above the composer.
   static constexpr double kTopBarHeight = 64;
 
-  // NO with the HUD "评论过快" within 5 s of the last comment success a composer recorded.
-  static bool isTimeIntervalAvaliable();
+  // (The comments' rate limit, isTimeIntervalAvaliable, kPostTimeKey and kCommentInterval, are
+  // TVQGameCommentComposer's.)
   static std::shared_ptr<TVQGamePostTweetViewController> PostTweetViewControllerWithTweetItem(
       const std::shared_ptr<TVQGameTweetItem>& item);
   // A new id for a tweet item: the creation time in whole seconds, one more than the last
@@ -81,6 +81,8 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   const std::shared_ptr<BHKeyBoard>& keyboardPanel();
   // The comment bar hands its own panel over before it publishes.
   void setKeyboardPanel(std::shared_ptr<BHKeyBoard> panel);
+  // The comment bar's hand-over: the comment filled in and published.
+  void sendComment(const std::shared_ptr<BHKeyBoard>& panel, const Comment& comment) override;
   const std::shared_ptr<BHKeyBoardToolbar>& keyBoardToolBar() const { return toolbar_; }
   bool isTweetImageEdited() const { return imageEdited_; }
   bool isTweetAudioEdited() const { return audioEdited_; }
@@ -132,3 +134,6 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   bool imageEdited_ = false;
   bool audioEdited_ = false;
 };
+
+// Registers the composer as the comment bar's TVQGameCommentComposer (once per process).
+void registerCommentComposer();

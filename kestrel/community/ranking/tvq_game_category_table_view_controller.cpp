@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
-#include "kestrel/community/ranking/channel_rows.h"
+#include "kestrel/community/views/channel_rows.h"
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "kestrel/uikit/navigation/route_targets.h"

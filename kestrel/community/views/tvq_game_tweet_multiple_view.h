@@ -11,7 +11,7 @@
 
 #include "kestrel/community/views/tvq_game_copy_label.h"
 #include "kestrel/community/views/tvq_tweet_photos_display_view.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 
 class TVQGameFeedItem;
 class TVQGameImageItem;

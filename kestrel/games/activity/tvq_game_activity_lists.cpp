@@ -8,10 +8,11 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/games/data/game_web_address.h"
-#include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
 #include "platform/base/config.h"
@@ -130,7 +131,8 @@ std::shared_ptr<TVQActivitiesReviewController> TVQActivitiesReviewController::ac
 
 void TVQActivitiesReviewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto grid = std::make_shared<TVQGameVideoTableViewController>();
+  auto grid = std::dynamic_pointer_cast<TVQBaseGridItemCollectionViewController>(makeRoutedPage(page_names::kVideoGrid));
+  if (!grid) return;
   grid->hasFetchLimit = false;
   grid->hasTabItemMenu = false;
   grid->setTitle(videoControllerTitle);

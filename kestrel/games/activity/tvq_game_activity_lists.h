@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "kestrel/media/lists/tvq_base_grid_item_collection_view_controller.h"
+#include "kestrel/media/base/tvq_base_grid_item_collection_view_controller.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 
 class TVQGameTabItem;

@@ -17,8 +17,9 @@
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/recharge/tvq_recharge_controller.h"
-#include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/views/cycle_scroll_view.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/window/screen.h"
@@ -96,7 +97,7 @@ void TVQGameToolHomeViewController::didSelectBannerAtIndex(long index) {
 
 void TVQGameToolHomeViewController::navigationToAccountManager() {
   TVQGameStaticsManager::sharedManager()->event("ID_MANGEMENT_BUTTON_CLICK_COUNT");
-  pushNewController(std::make_shared<TVQAccountManagerTableViewController>());
+  pushNewController(makeRoutedPage(page_names::kAccountManager));
 }
 
 void TVQGameToolHomeViewController::navigationToRecharge() {

@@ -16,11 +16,11 @@
 #include "kestrel/games/views/game_scroll_view.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
-#include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -393,9 +393,11 @@ void TVQGameToolHomeViewController::didSelectGameAtIndex(long row) {
 
 void TVQGameToolHomeViewController::showPreferenceControllerIfNeeded() {
   if (base::UserDefaults::standard()->contains(kPreferenceDataKey)) return;
-  auto sheet = std::make_shared<TVQUserPreferenceController>();
+  auto sheet = makeRoutedPage(page_names::kPreferenceSheet);
+  auto target = std::dynamic_pointer_cast<TVQGamePreferenceSheetTarget>(sheet);
+  if (!target) return;
   std::weak_ptr<Home> weak = self();
-  sheet->willDismissBlock = [weak] {
+  target->setWillDismissBlock([weak] {
     auto me = weak.lock();
     if (!me) return;
     // The game chosen on the sheet counts as a pick in the switch list: its name, picture
@@ -409,7 +411,7 @@ void TVQGameToolHomeViewController::showPreferenceControllerIfNeeded() {
       me->setupGameWithItem(game);
     }
     TVQGameGuidePageManager::manager()->showAllToolGuide();
-  };
+  });
   sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
   sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
   ui::ViewControllerPtr presenter = tabBarController();

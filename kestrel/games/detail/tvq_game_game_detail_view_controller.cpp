@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/network/request_serializers.h"
@@ -10,9 +9,10 @@
 #include "kestrel/games/data/tvq_app_game_data_source.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
 #include "kestrel/games/views/game_rows.h"
-#include "kestrel/media/lists/tvq_game_news_lists.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
+#include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -37,20 +37,20 @@ ui::ViewControllerPtr TVQGameDetailPagerTableViewController::pageForTab(
     return page;
   }
   if (tab.tabAttribute == "api" && tab.tabType == "gameArea") {
-    auto page = std::make_shared<TVQGameMainNewsTableViewController>();
-    page->gameDetailItem = detail;
+    auto page = makeRoutedPage(page_names::kNewsList);
+    auto tab = std::dynamic_pointer_cast<TVQGameDetailTabTarget>(page);
+    if (!tab) return nullptr;
+    tab->showInGameDetail(detail);
     UIViewControllerTVQTabItemProtocol::setTabItem(*page, tabItem);
-    page->shouldCropBottomInset = true;
     return page;
   }
   if (tab.tabAttribute == "url" && tab.tabType == "gameBbs") {
     auto channel = std::make_shared<TVQGameChannelItem>();
     channel->channelID = tab.url.description();
-    auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
-        ::TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
-    if (!page) return nullptr;
-    page->gameDetailItem = detail;
-    page->shouldCutBottom = true;
+    auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(channel);
+    auto tab = std::dynamic_pointer_cast<TVQGameDetailTabTarget>(page);
+    if (!tab) return nullptr;
+    tab->showInGameDetail(detail);
     UIViewControllerTVQTabItemProtocol::setTabItem(*page, tabItem);
     return page;
   }

@@ -18,10 +18,13 @@
 #include <memory>
 #include <string>
 
-#include "kestrel/games/lottery/lottery_alert_views.h"
-#include "kestrel/games/lottery/lottery_state_poll.h"
+#include "kestrel/games/lottery/lottery_award_alerts.h"
+#include "kestrel/games/lottery/lottery_prompt_view.h"
+#include "kestrel/games/lottery/lottery_result_alerts.h"
+#include "kestrel/games/lottery/reward_list_view.h"
+#include "kestrel/games/base/lottery_state_poll.h"
 #include "kestrel/games/lottery/tvq_activity_container_view.h"
-#include "kestrel/games/lottery/tvq_base_shake_view_controller.h"
+#include "kestrel/games/base/tvq_base_shake_view_controller.h"
 
 class TVQGameShakeLotteryInfoItem;
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kestrel/games/zone/morvane_views.h"
-#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/media/views/movie_player_delegates.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
 #include "kestrel/uikit/views/cycle_scroll_view.h"
 #include "platform/ui/controls/button.h"

@@ -4,7 +4,7 @@
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
-#include "kestrel/media/lists/tvq_game_media_cells.h"
+#include "kestrel/media/views/tvq_game_media_cells.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/table/table_view.h"
@@ -39,28 +39,6 @@ std::shared_ptr<TVQGameVideoListStore> TVQGameChanelsTableViewController::store(
 
 std::shared_ptr<TVQGameVideoListStore> TVQGameWatchHistorysTableViewController::store() const {
   return TVQGameAppManager::manager()->watchHistoryDataSource();
-}
-
-void readStoredVideosIntoList(const std::shared_ptr<TVQBasePullDownRefreshTableViewController>& list,
-                              const std::shared_ptr<TVQGameVideoListStore>& store,
-                              std::function<std::any(const std::shared_ptr<TVQGameVideoItem>&)> row) {
-  if (!list) return;
-  if (!store) {
-    list->endPullDownRefreshing();
-    return;
-  }
-  std::weak_ptr<TVQBasePullDownRefreshTableViewController> weak = list;
-  store->getDiskCacheDataSourceWithRequestSerializer(
-      nullptr, [weak, row = std::move(row)](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error>) {
-        auto self = weak.lock();
-        if (!self) return;
-        UIViewControllerAdditions::hideBlankView(*self);
-        self->dataSource().clear();
-        for (const auto& video : TVQGameVideoListStore::videosOf(reply)) self->dataSource().push_back(row(video));
-        self->tableView()->reloadData();
-        self->endPullDownRefreshing();
-        if (self->dataSource().empty()) UIViewControllerAdditions::showBlankView(*self);
-      });
 }
 
 void TVQGameChanelsTableViewController::loadDataSource() {

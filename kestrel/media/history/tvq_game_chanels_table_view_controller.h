@@ -8,22 +8,17 @@
 #include <functional>
 #include <memory>
 
-#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/media/base/stored_video_list.h"
+#include "kestrel/media/views/movie_player_delegates.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 
 class TVQGameVideoItem;
-class TVQGameVideoListStore;
-
-// Reads the store's videos into the list's rows, one row each made by `row`: hides the blank
-// view, replaces the rows, reloads and ends the pull-down; the blank view shows when there are
-// none (nothing stored included).
-void readStoredVideosIntoList(const std::shared_ptr<TVQBasePullDownRefreshTableViewController>& list,
-                              const std::shared_ptr<TVQGameVideoListStore>& store,
-                              std::function<std::any(const std::shared_ptr<TVQGameVideoItem>&)> row);
 
 class TVQGameChanelsTableViewController : public TVQBasePullDownRefreshTableViewController,
                                           public BasePagerProtocol,
-                                          public MovieContainerViewerDelegate {
+                                          public MovieContainerViewerDelegate,
+                                          public TVQGameClearableListTarget {
  public:
   static constexpr double kRowHeight = 100;
   TVQGameChanelsTableViewController();
@@ -32,7 +27,7 @@ class TVQGameChanelsTableViewController : public TVQBasePullDownRefreshTableView
   void viewDidAppear(bool animated) override;
   void loadDataSource() override;
   // Removes the whole list (the loading indicator shows meanwhile).
-  virtual void clearAllDataSource();
+  void clearAllDataSource() override;
 
   std::shared_ptr<TVQGameTabItem> tabItem() const override;
   void setTabItem(std::shared_ptr<TVQGameTabItem> item) override;

@@ -3,9 +3,11 @@
 // news), video news and photo news. A news row opens its article in the in-app web page; a
 // photo opens in the picture browser.
 #include <memory>
+#include <utility>
 
-#include "kestrel/media/lists/tvq_game_media_cells.h"
+#include "kestrel/media/views/tvq_game_media_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 
 class TVQGameGameDetailItem;
 
@@ -19,7 +21,7 @@ class TVQGameContentTableList : public TVQBaseCMSDataSourceTableViewController {
   void openArticleAt(ui::TableView& table, const ui::IndexPath& indexPath);
 };
 
-class TVQGameMainNewsTableViewController : public TVQGameContentTableList {
+class TVQGameMainNewsTableViewController : public TVQGameContentTableList, public TVQGameDetailTabTarget {
  public:
   static constexpr double kRowHeight = 80;
   // A game zone's page is as high as the screen less this.
@@ -35,6 +37,10 @@ class TVQGameMainNewsTableViewController : public TVQGameContentTableList {
   // Set when the list is a page of a game's zone.
   bool shouldCropBottomInset = false;
   std::shared_ptr<TVQGameGameDetailItem> gameDetailItem;
+  void showInGameDetail(std::shared_ptr<TVQGameGameDetailItem> detail) override {
+    gameDetailItem = std::move(detail);
+    shouldCropBottomInset = true;
+  }
 };
 
 class TVQGameVideoNewsTableViewController : public TVQGameContentTableList {

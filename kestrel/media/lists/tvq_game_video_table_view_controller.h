@@ -5,7 +5,7 @@
 // the video that plays.
 #include <memory>
 
-#include "kestrel/media/lists/tvq_base_grid_item_collection_view_controller.h"
+#include "kestrel/media/base/tvq_base_grid_item_collection_view_controller.h"
 
 class TVQGameVideoTableViewController : public TVQBaseGridItemCollectionViewController {
  public:
@@ -15,8 +15,6 @@ class TVQGameVideoTableViewController : public TVQBaseGridItemCollectionViewCont
   void didSelectedMoreButton(const ui::IndexPath& indexPath) override;
   void didSelectedOperationButton(long operationType, bool selected) override;
 
-  // Extra bottom inset when the grid is embedded in another page.
-  double bottomContentInsetAdjustingValue = 0;
   // The item last tapped.
   ui::IndexPath seletedIndexPath;
 

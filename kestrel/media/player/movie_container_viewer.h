@@ -3,7 +3,8 @@
 // the picture with the video's danmaku list and its live channel, shows the top and bottom
 // bars and the danmaku input, and lets a logged-in player send danmaku. The router presents it modally for a video item (with
 // the item's id as the danmaku source) or a news article with a video address; the opening
-// list hears the bar buttons and the dismissal through MovieContainerViewerDelegate.
+// list hears the bar buttons and the dismissal through MovieContainerViewerDelegate
+// (kestrel/media/views/movie_player_delegates.h).
 //
 // The screen stands on the lottery screen base: it inherits the one-second lottery poll and
 // shake-to-draw, shows a shake logo at its right edge and pops the lottery overlay up once
@@ -21,7 +22,8 @@
 #include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/player/movie_player_bars.h"
 #include "kestrel/media/player/movie_player_barrage_view.h"
-#include "kestrel/games/lottery/tvq_lottery_view_controller.h"
+#include "kestrel/media/views/movie_player_delegates.h"
+#include "kestrel/games/base/tvq_lottery_view_controller.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/progress_views.h"
@@ -35,30 +37,6 @@ class WebSocket;
 }
 
 class MovieContainerViewer;
-
-// What the bar buttons report.
-enum MoviePlayerOperationType : long {
-  kMoviePlayerOperationFavorites = 0,
-  kMoviePlayerOperationGift = 1,
-  kMoviePlayerOperationAvatar = 2,
-  kMoviePlayerOperationMovieList = 3,
-  kMoviePlayerOperationBarrage = 4,
-};
-
-class MovieContainerViewerDelegate {
- public:
-  virtual ~MovieContainerViewerDelegate() = default;
-  virtual void didSelectedOperationButton(long /*operationType*/, bool /*selected*/) {}
-  virtual void didDismissMovieContainerViewer(MovieContainerViewer&) {}
-  virtual void didDismissMovieContainerViewerReadDuration(MovieContainerViewer&, double /*seconds*/) {}
-  virtual void didSendBarrageWithContent(const std::string&, MovieContainerViewer&) {}
-};
-
-class MovieContainerViewerDataSource {
- public:
-  virtual ~MovieContainerViewerDataSource() = default;
-  virtual std::vector<BarrageItemPtr> barrageItemsMoviePlayerContainerViewer(MovieContainerViewer&) { return {}; }
-};
 
 class MovieContainerViewer : public TVQLotteryViewController,
                              public MoviePlaerTopBarViewDelegate,

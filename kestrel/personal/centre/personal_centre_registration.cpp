@@ -1,6 +1,5 @@
 #include "kestrel/personal/centre/personal_centre_registration.h"
 
-#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_channels_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_community_appreciations_to_me_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
@@ -13,7 +12,6 @@
 void registerPersonalCentre() {
   base::runRegistrationOnce("kestrel.personal.centre", [] {
     registerPersonalModels();
-    registerMyDiscussionPage();
     ui::ViewController::registerClass<TVQGamePersonalMyCommentsSegmentController>("TVQGamePersonalMyCommentsSegmentController");
     ui::ViewController::registerClass<TVQGameCommunityCommentsToMeController>("TVQGameCommunityCommentsToMeController");
     ui::ViewController::registerClass<TVQGameCommunityCommentsToOthersController>("TVQGameCommunityCommentsToOthersController");

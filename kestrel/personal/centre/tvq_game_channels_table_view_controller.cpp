@@ -4,7 +4,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
-#include "kestrel/community/ranking/channel_rows.h"
+#include "kestrel/community/views/channel_rows.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/uikit/hud/controller_hud.h"

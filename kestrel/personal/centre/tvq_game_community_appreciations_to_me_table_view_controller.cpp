@@ -3,12 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_appreciation_data_manager.h"
-#include "kestrel/community/detail/tvq_game_community_appreciation_cell.h"
-#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
-#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/table/table_view.h"
 
 namespace {
@@ -51,7 +50,7 @@ ui::TableViewCellPtr LikesPage::cellForRowAtIndexPath(ui::TableView& table, cons
   cell->iconViewTapedOperationBlock = [weak, like] {
     auto self = weak.lock();
     if (!self || !like || like->uid.isNil()) return;
-    self->pushNewController(TVQGameChannelUserProfileViewController::initWithUidString(like->uid.description()));
+    self->pushNewController(makeUserProfilePage(like->uid.description()));
   };
   return cell;
 }
@@ -66,5 +65,5 @@ void LikesPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPat
   }
   auto post = std::make_shared<TVQGameFeedItem>();
   post->feedID = like->source_feed_id;
-  if (auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(post)) pushNewController(page);
+  pushNewController(makePostPage(post));
 }

@@ -4,8 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
-#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
@@ -386,11 +385,9 @@ void TVQGamePersonalMyChannelCollectionsTableViewController::didSelectRowAtIndex
   if (shouldChooseItem()) return;
   auto channel = std::dynamic_pointer_cast<TVQGameChannelItem>(itemAt(indexPath.row));
   if (!channel) return;
-  auto page = ::TVQGameChannelDetailTableViewController::initWithChannelItem(channel);
+  auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(channel);
   if (!page) return;
-  if (auto real = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(page)) {
-    real->delegate = std::dynamic_pointer_cast<TVQGameChannelDetailTableViewControllerDelegate>(shared_from_this());
-  }
+  page->delegate = std::dynamic_pointer_cast<TVQGameChannelDetailTableViewControllerDelegate>(shared_from_this());
   pushNewController(page);
 }
 
@@ -443,10 +440,7 @@ void TVQGamePersonalMyTweetCollectionsTableViewController::didSelectRowAtIndexPa
   if (shouldChooseItem()) return;
   auto post = std::dynamic_pointer_cast<TVQGameFeedItem>(itemAt(indexPath.row));
   if (!post) return;
-  auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(post);
-  if (!page) return;
-  page->delegate = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(shared_from_this());
-  pushNewController(page);
+  pushNewController(makePostPage(post, std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(shared_from_this())));
 }
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::didUnmarkFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) {

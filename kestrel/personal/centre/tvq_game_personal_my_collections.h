@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
-#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
-#include "kestrel/community/ranking/channel_rows.h"
+#include "kestrel/community/views/channel_rows.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"

@@ -4,9 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
-#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/post_cell_actions.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
@@ -158,7 +157,7 @@ std::optional<double> TVQGamePersonalCommentsListController::heightForRowAtIndex
 void TVQGamePersonalCommentsListController::didClickAvatarImageViewInCell(TVQGameChannelTweetTableViewCell& cell) {
   auto comment = commentOfItem(cell.item());
   if (!comment) return;
-  if (auto page = TVQGameChannelUserProfileViewController::initWithUidString(commentText(comment->uid))) pushNewController(page);
+  pushNewController(makeUserProfilePage(commentText(comment->uid)));
 }
 
 void TVQGamePersonalCommentsListController::didClickPhotoInCell(TVQGameChannelTweetTableViewCell& cell, long photoIndex) {
@@ -168,10 +167,9 @@ void TVQGamePersonalCommentsListController::didClickPhotoInCell(TVQGameChannelTw
 void TVQGamePersonalCommentsListController::openPostOfComment(const TVQGamePersonalMyCommentsModel& comment, bool asDelegate) {
   auto post = std::make_shared<TVQGameFeedItem>();
   post->feedID = comment.source_feed_id;
-  auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(post);
-  if (!page) return;
-  if (asDelegate) page->delegate = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(shared_from_this());
-  pushNewController(page);
+  std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> listener;
+  if (asDelegate) listener = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewControllerDelegate>(shared_from_this());
+  pushNewController(makePostPage(post, listener));
 }
 
 // ---- Received ---------------------------------------------------------------------------------

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 
 class JSONModel;
 

@@ -5,12 +5,13 @@
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/media/base/stored_video_list.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
-#include "kestrel/media/history/tvq_game_chanels_table_view_controller.h"
-#include "kestrel/media/lists/tvq_game_media_cells.h"
+#include "kestrel/media/views/tvq_game_media_cells.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -163,5 +164,5 @@ void TVQGamePersonalMyChannelTableViewController::clearAllDataSource() {
   const auto& pages = pagerTabStripChildViewControllers();
   const size_t index = currentIndex();
   if (index == 0 || index >= pages.size()) return;
-  if (auto page = std::dynamic_pointer_cast<TVQGameChanelsTableViewController>(pages[index])) page->clearAllDataSource();
+  if (auto page = std::dynamic_pointer_cast<TVQGameClearableListTarget>(pages[index])) page->clearAllDataSource();
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/media/views/movie_player_delegates.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/uikit/cells/base_cells.h"

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
-#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -98,7 +96,7 @@ void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMe
     case 4: {
       auto feed = std::make_shared<TVQGameFeedItem>();
       feed->feedID = item->objectId;
-      auto page = TVQGameTweetDetailTableViewController::initWithFeedItem(feed);
+      auto page = makePostPage(feed);
       if (page) page->setHidesBottomBarWhenPushed(true);
       pushMessagePage(page, navigation);
       break;
@@ -114,7 +112,7 @@ void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMe
       break;
     }
     case 6: {
-      auto page = TVQGameChannelUserProfileViewController::initWithUidString(item->objectId.description());
+      auto page = makeUserProfilePage(item->objectId.description());
       if (page) page->setHidesBottomBarWhenPushed(true);
       pushMessagePage(page, navigation);
       break;

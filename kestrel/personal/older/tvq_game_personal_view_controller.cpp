@@ -15,11 +15,9 @@
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
 #include "kestrel/personal/messages/personal_page_opening.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
-#include "kestrel/personal/older/tvq_game_my_game_view_controller.h"
-#include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
-#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
-#include "kestrel/shell/settings/tvq_setting_view_controller.h"
+#include "kestrel/shell/views/tvq_account_manager_table_view_cell.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -191,11 +189,12 @@ void TVQGamePersonalViewController::openPersonalPage(const std::string& classNam
 
 void TVQGamePersonalViewController::navigationToSetting() {
   TVQGameStaticsManager::sharedManager()->event("MORESET_CLICK_COUNT");
-  pushNewController(std::make_shared<TVQSettingViewController>());
+  pushNewController(makeRoutedPage(page_names::kSettings));
 }
 
 void TVQGamePersonalViewController::navigationPersonalInfo() {
-  auto page = std::make_shared<TVQGamePersonalInfomationTableViewController>();
+  auto page = makeRoutedPage(page_names::kPersonalInformation);
+  if (!page) return;
   page->setHidesBottomBarWhenPushed(true);
   if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }
@@ -296,6 +295,5 @@ void registerOlderPersonalPages() {
       return std::static_pointer_cast<ui::ViewController>(TVQGamePersonalViewController::make());
     });
     ui::registerClassName(typeid(TVQGamePersonalViewController), TVQGamePersonalViewController::kClassName);
-    ui::ViewController::registerClass<TVQGameMyGameViewController>("TVQGameMyGameViewController");
   });
 }

@@ -6,7 +6,6 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
-#include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -21,9 +20,8 @@
 #include "kestrel/personal/messages/personal_page_opening.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
-#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
-#include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -391,7 +389,7 @@ void TVQGamePersonInfoTableVC::setTabBarItemViewShowAlertDot(bool show, long ind
 
 void TVQGamePersonInfoTableVC::navigationToSetting() {
   TVQGameStaticsManager::sharedManager()->event("MORESET_CLICK_COUNT");
-  pushNewController(std::make_shared<TVQSettingViewController>());
+  pushNewController(makeRoutedPage(page_names::kSettings));
 }
 
 void TVQGamePersonInfoTableVC::pushPersonalPage(const ui::ViewControllerPtr& page) {
@@ -412,9 +410,9 @@ void TVQGamePersonInfoTableVC::navigationPersonalInfo(bool fromAvatar) {
           // A player who has only just logged in stays on the tab.
           if (!wasLoggedIn) return;
           auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-          if (user) self->pushPersonalPage(TVQGameChannelUserProfileViewController::initWithUidString(user->uid.description()));
+          if (user) self->pushPersonalPage(makeUserProfilePage(user->uid.description()));
         } else {
-          self->pushPersonalPage(std::make_shared<TVQGamePersonalInfomationTableViewController>());
+          self->pushPersonalPage(makeRoutedPage(page_names::kPersonalInformation));
         }
       },
       sharedAs<ui::ViewController>());

@@ -6,7 +6,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/table_additions.h"
-#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/controllers/tvq_passport_session_gate.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"

@@ -1,6 +1,6 @@
 #include "kestrel/security/controllers/tvq_passport_session_gate.h"
 
-#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
 #include "kestrel/uikit/hud/controller_hud.h"

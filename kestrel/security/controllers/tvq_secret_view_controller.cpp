@@ -7,7 +7,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/core/views/table_additions.h"
-#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/controllers/tvq_passport_session_gate.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/auth_app.h"

@@ -5,7 +5,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/block_alerts.h"
-#include "kestrel/security/controllers/security_notices.h"
+#include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/network/tvq_dimension_manager.h"
 #include "platform/base/process_state.h"
 #include "platform/media/video/video_view.h"

@@ -16,108 +16,6 @@
 #include "platform/ui/image/image.h"
 #include "platform/ui/table/table_view.h"
 
-namespace {
-
-using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
-
-std::string text(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
-
-bool isCurrentAccount(const UserPtr& user) {
-  auto current = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  return user && current && text(user->account) == text(current->account);
-}
-
-}  // namespace
-
-// ---- Cell ----
-
-TVQAccountManagerTableViewCell::TVQAccountManagerTableViewCell(ui::TableViewCellStyle style,
-                                                               std::string reuseIdentifier)
-    : BaseTableViewCell(style, std::move(reuseIdentifier)) {
-  auto content = contentView();
-  avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(15, 10, 72, 72));
-  avatarImageView_->layer()->setCornerRadius(36);
-  avatarImageView_->setClipsToBounds(true);
-  avatarImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
-  plugImageView_ = std::make_shared<ui::ImageView>(ui::Rect(15, 10, 72, 72));
-  plugImageView_->setContentMode(ui::ContentMode::Center);
-  nickNameLabel_ = ui::Label::make();
-  nickNameLabel_->setFont(ui::Font::system(16));
-  nickNameLabel_->setTextColor(UIColorTVQUtilities::colorFromHexRGB("1b1b1b"));
-  accountLabel_ = ui::Label::make();
-  accountLabel_->setFont(ui::Font::system(13));
-  accountLabel_->setTextColor(UIColorTVQUtilities::colorFromHexRGB("9f9f9f"));
-  addAccountTipsLabel_ = ui::Label::make();
-  addAccountTipsLabel_->setFont(ui::Font::system(16));
-  addAccountTipsLabel_->setTextColor(UIColorTVQUtilities::colorFromHexRGB("1b1b1b"));
-  accountCheckImageView_ = std::make_shared<ui::ImageView>(ui::Rect(0, 0, 22, 22));
-  accountCheckImageView_->setContentMode(ui::ContentMode::ScaleAspectFit);
-  for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{avatarImageView_, plugImageView_, nickNameLabel_,
-                                                          accountLabel_, addAccountTipsLabel_, accountCheckImageView_}) {
-    content->addSubview(part);
-  }
-  setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
-}
-
-void TVQAccountManagerTableViewCell::layoutSubviews() {
-  BaseTableViewCell::layoutSubviews();
-  const double width = contentView()->bounds().width();
-  nickNameLabel_->setFrame(ui::Rect(102, 24, width - 150, 22));
-  accountLabel_->setFrame(ui::Rect(102, 50, width - 150, 18));
-  addAccountTipsLabel_->setFrame(ui::Rect(102, 35, width - 150, 22));
-  accountCheckImageView_->setFrame(ui::Rect(width - 37, 35, 22, 22));
-}
-
-void TVQAccountManagerTableViewCell::prepareForReuse() {
-  BaseTableViewCell::prepareForReuse();
-  avatarImageView_->setImage(nullptr);
-  plugImageView_->setImage(nullptr);
-  nickNameLabel_->setText("");
-  accountLabel_->setText("");
-  accountCheckImageView_->setImage(nullptr);
-  addAccountTipsLabel_->setText("");
-}
-
-void TVQAccountManagerTableViewCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
-  BaseTableViewCell::setupItem(item, indexPath);
-  const auto* user = std::any_cast<UserPtr>(&item);
-  if (!user || !*user) return;
-  plugImageView_->setImage(nullptr);
-  addAccountTipsLabel_->setText("");
-  std::string account = text((*user)->account);
-  std::string name = text((*user)->uname);
-  accountLabel_->setText(account);
-  nickNameLabel_->setText(!name.empty() ? name : !account.empty() ? account : std::string("点击登录"));
-  avatarImageView_->setHidden(false);
-  auto placeholderView = UIImageViewAdditions::placeholderImageView(avatarImageView_);
-  placeholderView->layer()->setCornerRadius(36);
-  placeholderView->setClipsToBounds(true);
-  UIViewAdditions::changeSkinIfNeededWithImageName(placeholderView, "avatar_placeholder");
-  UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, (*user)->avatar_middle,
-                                                                 UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
-  if (shouldInAccountManager) {
-    setupAccountManagerWithItem(*user);
-  } else {
-    accountCheckImageView_->setImage(nullptr);
-  }
-}
-
-void TVQAccountManagerTableViewCell::setupAccountManagerWithItem(const UserPtr& user) {
-  accountCheckImageView_->setImage(isCurrentAccount(user) ? ui::Image::named("icon_check_account") : nullptr);
-}
-
-void TVQAccountManagerTableViewCell::updateAddAccount() {
-  accountCheckImageView_->setImage(nullptr);
-  avatarImageView_->setImage(nullptr);
-  avatarImageView_->setHidden(true);
-  nickNameLabel_->setText("");
-  accountLabel_->setText("");
-  plugImageView_->setImage(ui::Image::named("icon_plug"));
-  addAccountTipsLabel_->setText("添加帐号");
-}
-
-// ---- Page ----
-
 TVQAccountManagerTableViewController::TVQAccountManagerTableViewController() { loadMoreRefreshed = false; }
 
 void TVQAccountManagerTableViewController::viewDidLoad() {
@@ -169,7 +67,7 @@ ui::TableViewCellPtr TVQAccountManagerTableViewController::cellForRowAtIndexPath
 
 bool TVQAccountManagerTableViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
   if (indexPath.row >= static_cast<long>(users_.size())) return false;
-  return !isCurrentAccount(users_[indexPath.row]);
+  return !TVQAccountManagerTableViewCell::isCurrentAccount(users_[indexPath.row]);
 }
 
 void TVQAccountManagerTableViewController::commitEditingStyle(ui::TableView& table,
@@ -178,9 +76,9 @@ void TVQAccountManagerTableViewController::commitEditingStyle(ui::TableView& tab
   if (style != ui::TableViewCellEditingStyle::Delete) return;
   if (indexPath.row < 0 || indexPath.row >= static_cast<long>(users_.size())) return;
   auto user = users_[indexPath.row];
-  if (isCurrentAccount(user)) return;
+  if (TVQAccountManagerTableViewCell::isCurrentAccount(user)) return;
   TVQGameUserAccountManager::sharedUserAccountManager()->deleteUser(user);
-  TVQAuthTokenManager::sharedManager()->removeSesstionIDWithAccount(text(user->account));
+  TVQAuthTokenManager::sharedManager()->removeSesstionIDWithAccount(TVQAccountManagerTableViewCell::accountOf(user));
   users_.erase(users_.begin() + indexPath.row);
   table.deleteRows({indexPath}, ui::TableViewRowAnimation::Fade);
   TVQGameStaticsManager::sharedManager()->event("MYID_DEL");

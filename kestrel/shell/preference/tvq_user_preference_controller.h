@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -59,7 +61,8 @@ class TVQUserPreferenceCell : public ui::CollectionViewCell {
 
 class TVQUserPreferenceController : public ui::ViewController,
                                    public ui::CollectionViewDataSource,
-                                   public ui::CollectionViewDelegate {
+                                   public ui::CollectionViewDelegate,
+                                   public TVQGamePreferenceSheetTarget {
  public:
   static constexpr const char* kPreferenceDataKey = "PreferenceDataKey";
   static constexpr const char* kGameCodeKey = "com.tvqgame.gamecodekey";
@@ -76,6 +79,7 @@ class TVQUserPreferenceController : public ui::ViewController,
   static long currentPage();
 
   std::function<void()> willDismissBlock;
+  void setWillDismissBlock(std::function<void()> block) override { willDismissBlock = std::move(block); }
   unsigned long currentCellType() const { return currentCellType_; }
   void setCurrentCellType(unsigned long type);
 

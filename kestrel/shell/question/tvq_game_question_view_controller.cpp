@@ -6,7 +6,7 @@
 
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/skin/configuration.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/uikit/navigation/tvq_root_controller_host.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/files.h"

@@ -1,6 +1,6 @@
 #pragma once
 // What the kit's controller helpers hand the post picture browser. The browser lives above
-// the kit (kestrel/media/browser); it registers its controller class under
+// the kit (kestrel/media/views); it registers its controller class under
 // page_names::kPhotoBrowser and implements this, so the helpers create it by name.
 #include <memory>
 #include <optional>

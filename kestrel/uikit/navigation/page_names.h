@@ -2,17 +2,18 @@
 // The class names the app's own code opens its pages by, each once, and `kAll`, the table of
 // them: the suite makes every entry through the class registry, so no row, button, code or
 // route of the app names a page that opens nothing. A page is registered under its name by its
-// subsystem (registerKestrelClasses, kestrel/shell/app/app_classes.h). A name that comes from
+// subsystem (registerKestrelClasses, kestrel/app/app_classes.h). A name that comes from
 // outside data and names no page is logged and opens nothing (makeRoutedPage).
 namespace page_names {
 
-// The tab roots (kestrel/shell/app/tab_roots.h).
+// The tab roots (kestrel/app/tab_roots.h).
 inline constexpr const char* kCommunityHome = "TVQGameCommunityTableViewController";
 inline constexpr const char* kDiscoverHome = "TVQGameDiscoverHomeViewController";
 inline constexpr const char* kToolHome = "TVQGameToolHomeViewController";
 inline constexpr const char* kPersonalTab = "TVQGamePersonInfoTableVC";
 
 // The personal tab's menu, its level button, and the older personal page's grid.
+inline constexpr const char* kSettings = "TVQSettingViewController";
 inline constexpr const char* kAccountManager = "TVQAccountManagerTableViewController";
 inline constexpr const char* kSignIn = "TVQGameSignViewController";
 inline constexpr const char* kMissions = "TVQMyMissionViewController";
@@ -37,7 +38,11 @@ inline constexpr const char* kShakeLottery = "TVQShakeItOffViewController";
 inline constexpr const char* kMessageDetail = "TVQMessageInfoController";
 inline constexpr const char* kChannelDetail = "TVQGameChannelDetailTableViewController";
 inline constexpr const char* kPostDetail = "TVQGameTweetDetailTableViewController";
+inline constexpr const char* kUserProfile = "TVQGameChannelUserProfileViewController";
 inline constexpr const char* kPhotoBrowser = "VRPhotoBrowserController";
+
+// The tools tab's first-run sheet.
+inline constexpr const char* kPreferenceSheet = "TVQUserPreferenceController";
 
 // The URL scheme's "vesko:scanning" and the tools tab's scanner, token and protection pages and
 // chat.
@@ -69,10 +74,10 @@ inline constexpr const char* kCollectedPosts = "TVQGamePersonalMyTweetCollection
 inline constexpr const char* kCollectedVideos = "TVQGamePersonalMyVideosCollectionsTableViewController";
 
 inline constexpr const char* kAll[] = {
-    kCommunityHome, kDiscoverHome, kToolHome, kPersonalTab, kAccountManager, kSignIn, kMissions, kMyChannels,
+    kCommunityHome, kDiscoverHome, kToolHome, kPersonalTab, kSettings, kAccountManager, kSignIn, kMissions, kMyChannels,
     kMyPosts, kMyComments, kMyLikes, kMessages, kMyGiftBags, kMyCollections, kSkinChooser, kDraftBox,
     kCreateChannel, kPersonalInformation, kMissionHistory, kShakeLottery, kMessageDetail,
-    kChannelDetail, kPostDetail, kPhotoBrowser, kScanner, kTokenSettings, kGameProtection, kChatHub,
+    kChannelDetail, kPostDetail, kUserProfile, kPhotoBrowser, kScanner, kTokenSettings, kGameProtection, kChatHub, kPreferenceSheet,
     kChannelSearch, kChannelRanking, kHotPeople, kNewsList, kVideoGrid, kActivities, kChatConversations,
     kChatFriends, kCommentsReceived, kCommentsSent, kLikesReceived, kLikesGiven, kChannelsJoinedOrCreated,
     kBookmarkedVideos, kWatchHistory, kCollectedChannels, kCollectedPosts, kCollectedVideos,

@@ -23,3 +23,20 @@ std::shared_ptr<TVQGameChannelDetailTableViewController> TVQGameChannelDetailTab
   if (page) page->channelItem = std::move(item);
   return page;
 }
+
+ui::ViewControllerPtr makePostPage(std::shared_ptr<TVQGameFeedItem> item,
+                                   std::weak_ptr<TVQGameTweetDetailTableViewControllerDelegate> delegate) {
+  auto page = makePage<ui::ViewController>(page_names::kPostDetail);
+  auto target = std::dynamic_pointer_cast<TVQGamePostPageTarget>(page);
+  if (!target) return nullptr;
+  target->showPost(std::move(item), std::move(delegate));
+  return page;
+}
+
+ui::ViewControllerPtr makeUserProfilePage(const std::string& uid) {
+  auto page = makePage<ui::ViewController>(page_names::kUserProfile);
+  auto target = std::dynamic_pointer_cast<TVQGameUserProfilePageTarget>(page);
+  if (!target) return nullptr;
+  target->showUser(uid);
+  return page;
+}

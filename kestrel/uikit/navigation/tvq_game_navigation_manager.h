@@ -7,8 +7,8 @@
 // controller the page is pushed on it, otherwise on the container's own navigation
 // controller; nothing happens when it has none.
 //
-// Declared here so that the kit's lists can call it; the app shell implements it
-// (kestrel/shell/navigation), opening the pages of the other subsystems by class name. A page
+// Declared here so that the kit's lists can call it; the composition root implements it
+// (kestrel/app/tvq_game_navigation_manager.cpp), opening the pages of every subsystem. A page
 // whose class is not registered is logged and nothing opens.
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include "kestrel/chat/data/bh_db_manager.h"
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
+#include "kestrel/personal/centre/personal_centre_registration.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "platform/base/config.h"
 #include "platform/net/network_activity.h"
@@ -29,6 +30,8 @@ class MessageHubTest : public test::UIKitTest {
  protected:
   void SetUp() override {
     UIKitTest::SetUp();
+    // The comments and likes pagers the fixed rows open by name.
+    registerPersonalCentre();
     // The hub logs in to the chat as it opens: here nothing listens at the login's address.
     base::Config::set("service.chat-login", "http://127.0.0.1:1/");
   }

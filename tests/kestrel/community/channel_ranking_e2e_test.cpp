@@ -3,7 +3,7 @@
 // segment left is dropped), and a category picked in the filter panel.
 #include <gtest/gtest.h>
 
-#include "kestrel/community/ranking/channel_rows.h"
+#include "kestrel/community/views/channel_rows.h"
 #include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/user_defaults.h"

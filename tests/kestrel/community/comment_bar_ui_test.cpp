@@ -1,7 +1,8 @@
 // The comment bar on a page: it rides on the keyboard and on its panel, rests at its place
 // while nobody writes, keeps an unsent comment as a draft, and sizes its like button.
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -23,6 +24,7 @@ class CommentBarTest : public test::UIKitTest {
   void SetUp() override {
     UIKitTest::SetUp();
     registerCoreModels();
+    registerCommentComposer();
     installShellAccountSession();
     auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
     user->account = "player1";

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
-#include "kestrel/community/detail/tvq_game_community_appreciation_cell.h"
+#include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"

@@ -6,7 +6,7 @@
 
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/media/data/tvq_game_audio_cache_manager.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 #include "platform/sdk/speech_recognizer.h"
 #include "tests/kestrel/community/community_screens_support.h"
 

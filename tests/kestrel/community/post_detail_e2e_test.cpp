@@ -6,7 +6,8 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -36,6 +37,7 @@ class PostDetailTest : public test::UIKitTest {
   void SetUp() override {
     UIKitTest::SetUp();
     registerCoreModels();
+    registerCommentComposer();
     installShellAccountSession();
     services = test::startServices(root());
     ASSERT_TRUE(services);

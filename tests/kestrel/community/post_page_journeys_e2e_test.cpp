@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/controls/button.h"

@@ -8,7 +8,7 @@
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
-#include "kestrel/community/publishing/tvq_game_tweet_comment_input_bar_view.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"

@@ -3,7 +3,7 @@
 // shown only once its picture was on screen, and the flag of an earlier build still honoured.
 #include <gtest/gtest.h>
 
-#include "kestrel/games/activity/tvq_game_recommend_activity_manager.h"
+#include "kestrel/games/views/tvq_game_recommend_activity_manager.h"
 #include "platform/base/files.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/network_activity.h"

@@ -2,7 +2,10 @@
 // flags of the cards with when each runs its block, and the winners' list.
 #include <gtest/gtest.h>
 
-#include "kestrel/games/lottery/lottery_alert_views.h"
+#include "kestrel/games/lottery/lottery_award_alerts.h"
+#include "kestrel/games/lottery/lottery_prompt_view.h"
+#include "kestrel/games/lottery/lottery_result_alerts.h"
+#include "kestrel/games/lottery/reward_list_view.h"
 #include "platform/ui/window/application.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 

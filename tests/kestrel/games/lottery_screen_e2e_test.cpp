@@ -5,7 +5,7 @@
 
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
-#include "kestrel/games/lottery/tvq_lottery_view_controller.h"
+#include "kestrel/games/base/tvq_lottery_view_controller.h"
 #include "platform/ui/testing/input.h"
 #include "tests/kestrel/games/lottery_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"

@@ -2,7 +2,7 @@
 // shakeBegin and the begin block; the end block runs whatever the flag says.
 #include <gtest/gtest.h>
 
-#include "kestrel/games/lottery/tvq_base_shake_view_controller.h"
+#include "kestrel/games/base/tvq_base_shake_view_controller.h"
 #include "platform/media/audio/sound_output.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"

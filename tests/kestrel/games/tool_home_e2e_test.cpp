@@ -28,6 +28,7 @@
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "kestrel/shell/shell_registration.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/user_defaults.h"
@@ -76,6 +77,7 @@ class ToolHomeTest : public test::UIKitTest {
     registerCoreModels();
     registerGames();
     registerSecurityControllers();
+    registerShellPages();
     ui::ViewController::registerClass<ShakePageStandIn>("TVQShakeItOffViewController");
     games.start(root());
     ASSERT_TRUE(games.running);

@@ -18,6 +18,7 @@
 #include "kestrel/games/zone/tvq_game_new_morvane_view_controller.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/media/media_registration.h"
+#include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/uikit/controllers/tvq_base_pager_tab_controllers.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/net/reachability.h"

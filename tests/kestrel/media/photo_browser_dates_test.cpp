@@ -8,7 +8,7 @@
 
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/date_format.h"
 #include "tests/support/fixture.h"

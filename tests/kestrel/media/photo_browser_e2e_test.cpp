@@ -11,7 +11,7 @@
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/media/browser/vr_photo_browser_controller.h"
+#include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/controller_hud.h"

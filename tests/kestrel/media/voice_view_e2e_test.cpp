@@ -8,7 +8,7 @@
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/media/data/iat_config.h"
 #include "kestrel/media/data/tvq_game_audio_cache_manager.h"
-#include "kestrel/media/voice/tvq_game_voice_view.h"
+#include "kestrel/media/views/tvq_game_voice_view.h"
 #include "platform/base/config.h"
 #include "platform/base/notification_center.h"
 #include "platform/net/reachability.h"

@@ -12,7 +12,7 @@
 #include "kestrel/personal/missions/tvq_game_sign_view_controller.h"
 #include "kestrel/personal/missions/tvq_history_record_view_controller.h"
 #include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
-#include "kestrel/shell/app/app_classes.h"
+#include "kestrel/app/app_classes.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"

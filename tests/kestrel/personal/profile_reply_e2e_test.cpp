@@ -5,7 +5,7 @@
 
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
-#include "kestrel/shell/app/app_classes.h"
+#include "kestrel/app/app_classes.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"

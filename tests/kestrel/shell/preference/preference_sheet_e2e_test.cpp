@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/community_models.h"
-#include "kestrel/shell/app/app_delegate.h"
+#include "kestrel/app/app_delegate.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "platform/base/config.h"
 #include "platform/base/user_defaults.h"

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/model_registration.h"
-#include "kestrel/shell/app/app_delegate.h"
-#include "kestrel/shell/app/tvq_base_tab_bar_controller.h"
-#include "kestrel/shell/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/question/tvq_game_question_view_controller.h"
 #include "platform/base/sandbox.h"

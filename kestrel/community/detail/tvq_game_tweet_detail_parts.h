@@ -1,0 +1,23 @@
+#pragma once
+// What the post page's own files share (the page, its sharing and deleting, its speech-to-text;
+// tvq_game_tweet_detail_table_view_controller.h): the statistics event, a reply's message, the
+// refusal of a delete, the delete confirmation, whether a uid is the player's.
+#include <functional>
+#include <memory>
+#include <string>
+
+class BaseHttpResponseResult;
+class ModelValue;
+class TVQGameNormalHttpResponseResult;
+
+namespace post_page {
+
+void event(const std::string& name);
+std::string messageOf(const std::shared_ptr<BaseHttpResponseResult>& result);
+// A delete the server did not do: its message (or the no-network text) in the window.
+bool deleteRefused(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+// "确定要删除吗？" with "取消" and "确定"; the block runs on "确定".
+void confirmDelete(std::function<void()> confirmed);
+bool isCurrentUser(const ModelValue& uid);
+
+}  // namespace post_page
