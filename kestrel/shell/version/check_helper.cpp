@@ -8,6 +8,7 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/shell/version/misc_config_api.h"
+#include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/error.h"
 #include "platform/base/queue.h"
@@ -91,8 +92,7 @@ void CheckHelper::checkNewVersionOnLaunchingWithURLString(const std::string& url
               "发现新版本:" + version, notes, "取消", {"现在更新"}, nullptr,
               [page](long) {
                 // Only a store page over https is opened: the address comes from a server.
-                if (page.rfind("https://", 0) == 0 && ui::Application::shared()->canOpenURL(page))
-                  ui::Application::shared()->openURL(page);
+                if (page.rfind("https://", 0) == 0 && ui::Application::shared()->canOpenURL(page)) openWebPage(page);
                 TVQGameCommon::setVersionHasCheckedToday();
               },
               [] { TVQGameCommon::setVersionHasCheckedToday(); }, nullptr);
@@ -130,6 +130,12 @@ std::string CheckHelper::appStoreWebPageURL() {
 void CheckHelper::jumpToAppStoreDownPage() {
   std::string page = appStorePageURL();
   if (ui::Application::shared()->canOpenURL(page)) ui::Application::shared()->openURL(page);
+}
+
+void CheckHelper::openWebPage(const std::string& page) {
+  ui::Application::shared()->openURL(page, [](bool opened) {
+    if (!opened) UIViewControllerAdditions::showHUDInWindow(kNoProgramNotice);
+  });
 }
 
 void CheckHelper::loadCacheSize(std::function<void(std::uint64_t)> block) {
