@@ -8,7 +8,6 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/shell/version/misc_config_api.h"
-#include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/error.h"
 #include "platform/base/queue.h"
@@ -133,8 +132,8 @@ void CheckHelper::jumpToAppStoreDownPage() {
 }
 
 void CheckHelper::openWebPage(const std::string& page) {
-  ui::Application::shared()->openURL(page, [](bool opened) {
-    if (!opened) UIViewControllerAdditions::showHUDInWindow(kNoProgramNotice);
+  ui::Application::shared()->openURL(page, [page](bool opened) {
+    if (!opened) UIAlertViewAdditions::showAlertViewWithTitle(kNoProgramNotice, page, "确定", {}, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

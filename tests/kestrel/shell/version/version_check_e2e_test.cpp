@@ -8,7 +8,6 @@
 #include "platform/extension/url_handlers.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/alert_view.h"
-#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -97,13 +96,9 @@ TEST_F(VersionCheckTest, AStorePageThatNoProgramOpensIsNoticed) {
   ASSERT_EQ(alert->buttonTitleAtIndex(1), std::optional<std::string>("现在更新"));
   testing::internal::CaptureStderr();
   ASSERT_TRUE(ui::input::tap(alert->buttons()[1]));
-  auto notice = [this] {
-    for (const auto& view : window->subviews()) {
-      if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view)) return hud->labelText().value_or("");
-    }
-    return std::string();
-  };
-  EXPECT_TRUE(runUntil([&] { return notice() == CheckHelper::kNoProgramNotice; }));
+  ASSERT_TRUE(runUntil([&] { return offer() && offer() != alert; }));
+  EXPECT_EQ(offer()->title(), CheckHelper::kNoProgramNotice);
+  EXPECT_EQ(offer()->message(), page);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("opened nothing for " + page), std::string::npos);
 }
 
