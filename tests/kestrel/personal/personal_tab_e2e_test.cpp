@@ -1,6 +1,8 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
 // 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
 // routed from the message centre and reported read, and a failed page that keeps paging open.
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
@@ -13,12 +15,16 @@
 #include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/app/app_classes.h"
+#include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
+#include "services/core/request_log.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -323,4 +329,51 @@ TEST_F(PersonalTabTest, TheOlderPagesUnreadMarksStayUntilTheItemIsTapped) {
   auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->delegate.lock(), std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(older));
+}
+
+// The poll's count of player1's unread comments is held back by the services while the player
+// logs out in the settings: back on the tab, the late count is nobody's and shows nowhere.
+TEST_F(PersonalTabTest, UnreadMarksCountedForAnAccountLoggedOutSinceNeverShow) {
+  services->context().store().run("DELETE FROM community_notices_read WHERE uid = 1001 AND kind = 'comment'",
+                                  json::array());
+  showTabs(3);
+  ASSERT_TRUE(pump([&] { return !personal->rowDescription(5).empty(); }));
+  auto counted = [&] {
+    std::ifstream log(services->context().requestLog().path());
+    long count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find("act=user_unread_notification_count") != std::string::npos;
+    return count;
+  };
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.value = "1";
+  services->injectFault("community", slow);
+  const long asked = counted();
+  advance(TVQGamePersonInfoTableVC::kPollInterval);
+  ASSERT_TRUE(runUntil([&] { return counted() == asked + 1; }, 5));
+
+  // The setting button, "退出帐号", then "退出" on the sheet: the settings close on the tab.
+  ASSERT_TRUE(ui::input::tap(personal->settingButton()));
+  std::shared_ptr<TVQSettingViewController> settings;
+  ASSERT_TRUE(pump([&] {
+    settings = std::dynamic_pointer_cast<TVQSettingViewController>(personalNavigation()->topViewController());
+    return settings != nullptr;
+  }));
+  settle();
+  auto table = settings->tableView();
+  const ui::IndexPath logout(table->numberOfSections() - 1, 0);
+  table->scrollToRowAtIndexPath(logout, ui::TableViewScrollPosition::Middle, false);
+  settle();
+  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(logout)));
+  settle();
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  ASSERT_TRUE(ui::input::tap(panels.front()->buttons()[static_cast<size_t>(panels.front()->destructiveButtonIndex())]));
+  ASSERT_TRUE(pump([&] { return personalNavigation()->topViewController() == personal; }));
+  ASSERT_FALSE(TVQGameUserAccountManager::sharedUserAccountManager()->isLogin());
+
+  waitForRequests();
+  EXPECT_EQ(personal->unreadCommentCount(), 0);
+  EXPECT_EQ(personal->rowDescription(5), "");
+  EXPECT_FALSE(personal->rowShowsDot(5));
 }

@@ -1,11 +1,12 @@
-// The personal tab's profile reply comes late, after the player switched to another bound
-// account or logged out by tapping through the pages: it changes no account, and the bound
-// accounts stay as they were.
+// The personal tab's profile reply, or a profile update's, comes late, after the player switched
+// to another bound account or logged out by tapping through the pages: it changes no account,
+// and the bound accounts stay as they were.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/app/app_classes.h"
+#include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -41,13 +42,9 @@ class ProfileReplyTest : public test::CommunityScreensTest {
     return names;
   }
   // The personal tab shown in tab 3, its profile request (and everything the community service
-  // answers next) held back by the server.
-  void showPersonalTabWithSlowProfile() {
-    services::Fault slow;
-    slow.kind = services::Fault::Kind::Delay;
-    slow.count = 4;
-    slow.value = "0.6";
-    services->injectFault("community", slow);
+  // answers next) held back by the server unless `slow` is off.
+  void showPersonalTabWithSlowProfile(bool slow = true) {
+    if (slow) holdCommunityReplies(4, "0.6");
     tabs = ui::TabBarController::make();
     std::vector<ui::ViewControllerPtr> roots;
     for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
@@ -60,6 +57,13 @@ class ProfileReplyTest : public test::CommunityScreensTest {
     window->setRootViewController(tabs);
     window->layoutIfNeeded();
     settle();
+  }
+  void holdCommunityReplies(int count, const char* seconds) {
+    services::Fault slow;
+    slow.kind = services::Fault::Kind::Delay;
+    slow.count = count;
+    slow.value = seconds;
+    services->injectFault("community", slow);
   }
   template <class Page>
   std::shared_ptr<Page> topPage() {
@@ -120,6 +124,42 @@ TEST_F(ProfileReplyTest, ALogoutBeforeTheReplyStaysLoggedOut) {
   EXPECT_FALSE(accounts()->isLogin());
   EXPECT_FALSE(accounts()->currentUser());
   EXPECT_TRUE(boundAccounts().empty());
+}
+
+// player1 changes the gender to "女"; before the services answer, the player goes back to the
+// tab and switches to player2: the answer changes neither player2 nor the bound accounts.
+TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
+  showPersonalTabWithSlowProfile(false);
+  waitForRequests();
+  ASSERT_TRUE(ui::input::tap(personal->infoButton()));
+  ASSERT_TRUE(pump([&] { return topPage<TVQGamePersonalInfomationTableViewController>() != nullptr; }));
+  auto information = topPage<TVQGamePersonalInfomationTableViewController>();
+  settle();
+  ASSERT_TRUE(ui::input::tap(information->tableView()->cellForRowAtIndexPath({0, 3})));  // "性别"
+  ASSERT_TRUE(pump([&] { return topPage<TVQGameUpdateGenderTableViewController>() != nullptr; }));
+  auto gender = topPage<TVQGameUpdateGenderTableViewController>();
+  settle();
+  holdCommunityReplies(1, "1");
+  ASSERT_TRUE(ui::input::tap(gender->tableView()->cellForRowAtIndexPath({0, 2})));  // "女"
+
+  navigation->popToRootViewController(false);
+  settle();
+  ASSERT_TRUE(ui::input::tap(personal->tableView()->cellForRowAtIndexPath({0, 0})));  // "账号管理"
+  ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
+  auto manager = topPage<TVQAccountManagerTableViewController>();
+  ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
+  ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
+  ASSERT_EQ(accounts()->currentUser()->account, "player2");
+
+  waitForRequests();
+  EXPECT_EQ(accounts()->currentUser()->account, "player2");
+  EXPECT_EQ(boundAccounts(), (std::vector<std::string>{"player1", "player2"}));
+  // player2 keeps its own gender, current and in the bound list (player1's is "女" now at the
+  // services, which its next profile reply brings).
+  EXPECT_NE(accounts()->currentUser()->sex.longLongValue(), 2);
+  for (const auto& user : accounts()->usersArray()) {
+    if (user->account == "player2") EXPECT_NE(user->sex.longLongValue(), 2);
+  }
 }
 
 }  // namespace
