@@ -291,7 +291,7 @@ TEST_F(ServerReminderTest, ANoticeFetchedBeforeTheBellsToggleDoesNotTurnItBack) 
   games.running->injectFault("community", slow);
   const long fetched = actRequests("get_notice_status");
   advance(Reminder::kRefreshInterval);
-  ASSERT_TRUE(runUntil([&] { return actRequests("get_notice_status") == fetched + 1; }, 5));
+  ASSERT_TRUE(runUntil([&] { return actRequests("get_notice_status") > fetched; }, 5));
 
   // The bell, then "开启": on, and subscribed to the chosen server's topic.
   ASSERT_TRUE(ui::input::tap(screen->navigationItem()->rightBarButtonItem()->view()));

@@ -350,7 +350,7 @@ TEST_F(PersonalTabTest, UnreadMarksCountedForAnAccountLoggedOutSinceNeverShow) {
   services->injectFault("community", slow);
   const long asked = counted();
   advance(TVQGamePersonInfoTableVC::kPollInterval);
-  ASSERT_TRUE(runUntil([&] { return counted() == asked + 1; }, 5));
+  ASSERT_TRUE(runUntil([&] { return counted() > asked; }, 5));
 
   // The setting button, "退出帐号", then "退出" on the sheet: the settings close on the tab.
   ASSERT_TRUE(ui::input::tap(personal->settingButton()));

@@ -1,6 +1,8 @@
 // The personal tab's profile reply, or a profile update's, comes late, after the player switched
 // to another bound account or logged out by tapping through the pages: it changes no account,
 // and the bound accounts stay as they were.
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
+#include "services/core/request_log.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
 namespace {
@@ -64,6 +67,13 @@ class ProfileReplyTest : public test::CommunityScreensTest {
     slow.count = count;
     slow.value = seconds;
     services->injectFault("community", slow);
+  }
+  // The profile updates the services have taken so far.
+  long updateRequests() {
+    std::ifstream log(services->context().requestLog().path());
+    long count = 0;
+    for (std::string line; std::getline(log, line);) count += line.find("act=update_user_info") != std::string::npos;
+    return count;
   }
   template <class Page>
   std::shared_ptr<Page> topPage() {
@@ -126,8 +136,9 @@ TEST_F(ProfileReplyTest, ALogoutBeforeTheReplyStaysLoggedOut) {
   EXPECT_TRUE(boundAccounts().empty());
 }
 
-// player1 changes the gender to "女"; before the services answer, the player goes back to the
-// tab and switches to player2: the answer changes neither player2 nor the bound accounts.
+// player1 ("女") changes the gender to "保密"; before the services answer, the player goes back
+// to the tab and switches to player2 ("男"): the answer changes neither player2 nor the bound
+// accounts.
 TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
   showPersonalTabWithSlowProfile(false);
   waitForRequests();
@@ -139,8 +150,12 @@ TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
   ASSERT_TRUE(pump([&] { return topPage<TVQGameUpdateGenderTableViewController>() != nullptr; }));
   auto gender = topPage<TVQGameUpdateGenderTableViewController>();
   settle();
-  holdCommunityReplies(1, "1");
-  ASSERT_TRUE(ui::input::tap(gender->tableView()->cellForRowAtIndexPath({0, 2})));  // "女"
+  waitForRequests();
+  holdCommunityReplies(1, "2");
+  const long updates = updateRequests();
+  ASSERT_TRUE(ui::input::tap(gender->tableView()->cellForRowAtIndexPath({0, 0})));  // "保密"
+  // The services took the update; its answer is held back.
+  ASSERT_TRUE(runUntil([&] { return updateRequests() == updates + 1; }, 5));
 
   navigation->popToRootViewController(false);
   settle();
@@ -154,11 +169,11 @@ TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
   waitForRequests();
   EXPECT_EQ(accounts()->currentUser()->account, "player2");
   EXPECT_EQ(boundAccounts(), (std::vector<std::string>{"player1", "player2"}));
-  // player2 keeps its own gender, current and in the bound list (player1's is "女" now at the
-  // services, which its next profile reply brings).
-  EXPECT_NE(accounts()->currentUser()->sex.longLongValue(), 2);
+  // player2 keeps its own gender (none known here yet, or "男"), current and in the bound list.
+  auto keepsItsGender = [](const ModelValue& sex) { return sex.isNil() || sex.longLongValue() == 1; };
+  EXPECT_TRUE(keepsItsGender(accounts()->currentUser()->sex));
   for (const auto& user : accounts()->usersArray()) {
-    if (user->account == "player2") EXPECT_NE(user->sex.longLongValue(), 2);
+    if (user->account == "player2") EXPECT_TRUE(keepsItsGender(user->sex));
   }
 }
 
