@@ -11,7 +11,6 @@
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_game_friend_list.h"
-#include "kestrel/chat/screens/chat_registration.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
@@ -20,24 +19,19 @@
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
 #include "services/core/faults.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/chat/chat_services_test.h"
 
 namespace {
 
-class ChatJourneysTest : public test::UIKitTest {
+class ChatJourneysTest : public test::ChatServicesTest {
  protected:
   void SetUp() override {
-    UIKitTest::SetUp();
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    registerChatScreens();
+    ChatServicesTest::SetUp();
     net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
   }
   void TearDown() override {
     net::Reachability::forceStatus(std::nullopt);
-    services.reset();
-    UIKitTest::TearDown();
+    ChatServicesTest::TearDown();
   }
   // The hub, its session open.
   std::shared_ptr<BHConversationListViewController> openHub() {
@@ -99,7 +93,6 @@ class ChatJourneysTest : public test::UIKitTest {
     return std::count(names.begin(), names.end(), name);
   }
 
-  std::unique_ptr<services::KestrelServices> services;
   std::shared_ptr<ui::NavigationController> navigation;
 };
 

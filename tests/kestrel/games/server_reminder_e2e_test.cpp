@@ -1,11 +1,10 @@
 // The server-opening reminder against kestrel-services: the GameServer acts through the data
 // source (lists open to anybody, a choice and a notice only for the logged-in user, the server
 // name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
-// the chosen server, a late server list of a zone left behind, and the 5-second refresh that
-// asks again in the background while a state reads "0" and ends with the screen.
+// the chosen server, a late server list of a zone left behind, a late notice that does not undo
+// the bell, and the 5-second refresh that asks again in the background while a state reads "0"
+// and ends with the screen.
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +22,6 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
-#include "services/core/request_log.h"
 #include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -82,15 +80,7 @@ class ServerReminderTest : public test::GamesScreenTest {
     auto hud = ui::ProgressHUD::HUDForView(screen.view());
     return hud && hud->isShowing();
   }
-  // The requests of an act the services have taken so far.
-  long actRequests(const std::string& act) {
-    std::ifstream log(games.running->context().requestLog().path());
-    long count = 0;
-    for (std::string line; std::getline(log, line);) {
-      if (line.find("act=" + act) != std::string::npos) ++count;
-    }
-    return count;
-  }
+  long actRequests(const std::string& act) { return test::actRequestsTaken(*games.running, act); }
   long serverListRequests() { return actRequests("get_server_list"); }
   static std::string subscribedTopic() {
     auto saved = TVQKeychain::load(TVQPushManager::kServerTopicItem);

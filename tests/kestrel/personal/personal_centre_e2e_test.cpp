@@ -1,6 +1,7 @@
 // The personal centre's pages against kestrel-services: deleting bookmarks in edit mode (the
-// selected ids in the order chosen, and a refused delete that leaves every row) and answering a
-// received comment through the comment input bar.
+// selected ids in the order chosen, and a refused delete that leaves every row), answering a
+// received comment through the comment input bar, and the sent comments' pages (reloaded after a
+// deletion, and a late page after a pull-down).
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"

@@ -1,8 +1,7 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
 // 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
-// routed from the message centre and reported read, and a failed page that keeps paging open.
-#include <fstream>
-
+// routed from the message centre and reported read, a failed page that keeps paging open, and
+// unread marks of an account logged out since they were asked for.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
@@ -15,19 +14,17 @@
 #include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/app/app_classes.h"
-#include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
-#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
-#include "services/core/request_log.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/kestrel/personal/settings_logout.h"
 
 namespace {
 
@@ -338,12 +335,7 @@ TEST_F(PersonalTabTest, UnreadMarksCountedForAnAccountLoggedOutSinceNeverShow) {
                                   json::array());
   showTabs(3);
   ASSERT_TRUE(pump([&] { return !personal->rowDescription(5).empty(); }));
-  auto counted = [&] {
-    std::ifstream log(services->context().requestLog().path());
-    long count = 0;
-    for (std::string line; std::getline(log, line);) count += line.find("act=user_unread_notification_count") != std::string::npos;
-    return count;
-  };
+  auto counted = [&] { return test::actRequestsTaken(*services, "user_unread_notification_count"); };
   services::Fault slow;
   slow.kind = services::Fault::Kind::Delay;
   slow.value = "1";
@@ -360,15 +352,7 @@ TEST_F(PersonalTabTest, UnreadMarksCountedForAnAccountLoggedOutSinceNeverShow) {
     return settings != nullptr;
   }));
   settle();
-  auto table = settings->tableView();
-  const ui::IndexPath logout(table->numberOfSections() - 1, 0);
-  table->scrollToRowAtIndexPath(logout, ui::TableViewScrollPosition::Middle, false);
-  settle();
-  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(logout)));
-  settle();
-  auto panels = ui::AlertPanel::visiblePanels();
-  ASSERT_EQ(panels.size(), 1u);
-  ASSERT_TRUE(ui::input::tap(panels.front()->buttons()[static_cast<size_t>(panels.front()->destructiveButtonIndex())]));
+  ASSERT_NO_FATAL_FAILURE(test::tapLogOutInSettings(*settings, [this] { settle(); }));
   ASSERT_TRUE(pump([&] { return personalNavigation()->topViewController() == personal; }));
   ASSERT_FALSE(TVQGameUserAccountManager::sharedUserAccountManager()->isLogin());
 

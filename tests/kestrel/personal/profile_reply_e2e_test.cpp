@@ -1,24 +1,20 @@
 // The personal tab's profile reply, or a profile update's, comes late, after the player switched
 // to another bound account or logged out by tapping through the pages: it changes no account,
 // and the bound accounts stay as they were.
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/shell/account/tvq_account_manager_table_view_controller.h"
 #include "kestrel/app/app_classes.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
-#include "kestrel/shell/settings/tvq_setting_view_controller.h"
-#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
-#include "services/core/request_log.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/kestrel/personal/settings_logout.h"
 
 namespace {
 
@@ -68,13 +64,16 @@ class ProfileReplyTest : public test::CommunityScreensTest {
     slow.value = seconds;
     services->injectFault("community", slow);
   }
-  // The profile updates the services have taken so far.
-  long updateRequests() {
-    std::ifstream log(services->context().requestLog().path());
-    long count = 0;
-    for (std::string line; std::getline(log, line);) count += line.find("act=update_user_info") != std::string::npos;
-    return count;
+  // "账号管理" on the tab, then player2's row.
+  void switchToPlayer2() {
+    ASSERT_TRUE(ui::input::tap(personal->tableView()->cellForRowAtIndexPath({0, 0})));
+    ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
+    auto manager = topPage<TVQAccountManagerTableViewController>();
+    ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
+    ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
+    ASSERT_EQ(accounts()->currentUser()->account, "player2");
   }
+  long updateRequests() { return test::actRequestsTaken(*services, "update_user_info"); }
   template <class Page>
   std::shared_ptr<Page> topPage() {
     return std::dynamic_pointer_cast<Page>(navigation->topViewController());
@@ -87,13 +86,7 @@ class ProfileReplyTest : public test::CommunityScreensTest {
 
 TEST_F(ProfileReplyTest, ASwitchBeforeTheReplyKeepsTheNewAccountAndTheBoundList) {
   showPersonalTabWithSlowProfile();
-  // "账号管理", then player2's row.
-  ASSERT_TRUE(ui::input::tap(personal->tableView()->cellForRowAtIndexPath({0, 0})));
-  ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
-  auto manager = topPage<TVQAccountManagerTableViewController>();
-  ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
-  ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
-  ASSERT_EQ(accounts()->currentUser()->account, "player2");
+  ASSERT_NO_FATAL_FAILURE(switchToPlayer2());
 
   // player1's profile arrives now: it is nobody's to take.
   waitForRequests();
@@ -116,18 +109,7 @@ TEST_F(ProfileReplyTest, ALogoutBeforeTheReplyStaysLoggedOut) {
   // The setting button, "退出帐号", then "退出" on the sheet.
   ASSERT_TRUE(ui::input::tap(personal->settingButton()));
   ASSERT_TRUE(pump([&] { return topPage<TVQSettingViewController>() != nullptr; }));
-  auto settings = topPage<TVQSettingViewController>();
-  auto table = settings->tableView();
-  const ui::IndexPath logout(table->numberOfSections() - 1, 0);
-  table->scrollToRowAtIndexPath(logout, ui::TableViewScrollPosition::Middle, false);
-  settle();
-  ASSERT_TRUE(ui::input::tap(table->cellForRowAtIndexPath(logout)));
-  settle();
-  auto panels = ui::AlertPanel::visiblePanels();
-  ASSERT_EQ(panels.size(), 1u);
-  auto sheet = panels.front();
-  ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(sheet->destructiveButtonIndex())]));
-  settle();
+  ASSERT_NO_FATAL_FAILURE(test::tapLogOutInSettings(*topPage<TVQSettingViewController>(), [this] { settle(); }));
   ASSERT_FALSE(accounts()->isLogin());
 
   waitForRequests();
@@ -159,12 +141,7 @@ TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
 
   navigation->popToRootViewController(false);
   settle();
-  ASSERT_TRUE(ui::input::tap(personal->tableView()->cellForRowAtIndexPath({0, 0})));  // "账号管理"
-  ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
-  auto manager = topPage<TVQAccountManagerTableViewController>();
-  ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
-  ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
-  ASSERT_EQ(accounts()->currentUser()->account, "player2");
+  ASSERT_NO_FATAL_FAILURE(switchToPlayer2());
 
   waitForRequests();
   EXPECT_EQ(accounts()->currentUser()->account, "player2");
@@ -173,7 +150,9 @@ TEST_F(ProfileReplyTest, AProfileUpdateAnsweredAfterASwitchChangesNoAccount) {
   auto keepsItsGender = [](const ModelValue& sex) { return sex.isNil() || sex.longLongValue() == 1; };
   EXPECT_TRUE(keepsItsGender(accounts()->currentUser()->sex));
   for (const auto& user : accounts()->usersArray()) {
-    if (user->account == "player2") EXPECT_TRUE(keepsItsGender(user->sex));
+    if (user->account == "player2") {
+      EXPECT_TRUE(keepsItsGender(user->sex));
+    }
   }
 }
 
