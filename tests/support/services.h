@@ -26,6 +26,15 @@ inline std::unique_ptr<services::KestrelServices> startServices(const std::strin
   return started;
 }
 
+// How many requests the services have logged so far with `needle` in their line (the service,
+// method and target: a path, or "act=<name>").
+inline long requestsLogged(services::KestrelServices& running, const std::string& needle) {
+  auto log = base::files::read(running.context().requestLog().path()).value_or("");
+  long count = 0;
+  for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + needle.size())) ++count;
+  return count;
+}
+
 // The header every /_admin/ call carries, with the token the services wrote beside their
 // addresses file.
 inline std::pair<std::string, std::string> adminHeader(const services::KestrelServices& running) {
