@@ -10,28 +10,14 @@
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
-#include "kestrel/chat/screens/chat_registration.h"
-#include "kestrel/core/models/model_registration.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/chat/chat_services_test.h"
 
 namespace {
 
-class ChatEntryTest : public test::UIKitTest {
+class ChatEntryTest : public test::ChatServicesTest {
  protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    registerCoreModels();
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    registerChatScreens();
-  }
-  void TearDown() override {
-    services.reset();
-    UIKitTest::TearDown();
-  }
   // Two quick taps on the row while the session's next answer comes late; then every answer
   // the taps asked for is in (the session answers in order: one more request's answer comes
   // after them).
@@ -45,7 +31,6 @@ class ChatEntryTest : public test::UIKitTest {
     ASSERT_TRUE(runUntil([&] { return answered; }));
     settle();
   }
-  std::unique_ptr<services::KestrelServices> services;
 };
 
 TEST_F(ChatEntryTest, TwoQuickTapsOnAChannelRowOrARoleRowPushOnePage) {

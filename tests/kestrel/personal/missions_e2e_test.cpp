@@ -34,6 +34,13 @@ class MissionPagesTest : public test::CommunityScreensTest {
     registerKestrelClasses();
     logIn("player1");
   }
+  // The sign-in page, shown with its month loaded (null when it does not load).
+  std::shared_ptr<TVQGameSignViewController> openSignPage() {
+    auto page = std::make_shared<TVQGameSignViewController>();
+    showInNavigation(page);
+    bool loaded = pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; });
+    return loaded ? page : nullptr;
+  }
   std::vector<std::string> toastTexts() const {
     std::vector<std::string> out;
     for (auto& view : window->subviews()) {
@@ -251,9 +258,8 @@ TEST_F(MissionPagesTest, TwoQuickTapsOnMoreAskOnePageAndItsRetryAsksTheSamePage)
 // or not, frees the button.
 TEST_F(MissionPagesTest, TwoQuickTapsOnTheSignButtonSendOneCheckIn) {
   logIn("player2");
-  auto page = std::make_shared<TVQGameSignViewController>();
-  showInNavigation(page);
-  ASSERT_TRUE(pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; }));
+  auto page = openSignPage();
+  ASSERT_TRUE(page);
   auto top = page->topView();
   auto checkIns = [&] { return test::requestsLogged(*services, "act=check_in"); };
 
@@ -273,9 +279,8 @@ TEST_F(MissionPagesTest, TwoQuickTapsOnTheSignButtonSendOneCheckIn) {
 
 TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
   logIn("player2");
-  auto page = std::make_shared<TVQGameSignViewController>();
-  showInNavigation(page);
-  ASSERT_TRUE(pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; }));
+  auto page = openSignPage();
+  ASSERT_TRUE(page);
   auto top = page->topView();
   ASSERT_TRUE(top);
   EXPECT_FALSE(top->hasSigned());
