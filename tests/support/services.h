@@ -3,6 +3,7 @@
 // configuration pointed at it: its addresses file and the CA it created.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "services/core/context.h"
+#include "services/core/request_log.h"
 #include "services/kestrel_services.h"
 
 namespace test {
@@ -26,19 +28,24 @@ inline std::unique_ptr<services::KestrelServices> startServices(const std::strin
   return started;
 }
 
-// How many requests the services have logged so far with `needle` in their line (the service,
-// method and target: a path, or "act=<name>").
-inline long requestsLogged(services::KestrelServices& running, const std::string& needle) {
-  auto log = base::files::read(running.context().requestLog().path()).value_or("");
-  long count = 0;
-  for (size_t at = log.find(needle); at != std::string::npos; at = log.find(needle, at + needle.size())) ++count;
-  return count;
-}
-
 // The header every /_admin/ call carries, with the token the services wrote beside their
 // addresses file.
 inline std::pair<std::string, std::string> adminHeader(const services::KestrelServices& running) {
   return {services::kAdminTokenHeader, services::readAdminToken(running.addressesFile()).value_or("")};
+}
+
+// The requests whose address holds `part` (a path, "act=NAME") the services took so far
+// (counted when taken, before a delay injected into their answers).
+inline long requestsTaken(services::KestrelServices& running, const std::string& part) {
+  std::ifstream log(running.context().requestLog().path());
+  long count = 0;
+  for (std::string line; std::getline(log, line);) count += line.find(part) != std::string::npos;
+  return count;
+}
+
+// The same for the requests naming "act=NAME".
+inline long actRequestsTaken(services::KestrelServices& running, const std::string& act) {
+  return requestsTaken(running, "act=" + act);
 }
 
 }  // namespace test

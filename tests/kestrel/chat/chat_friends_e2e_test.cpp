@@ -17,7 +17,7 @@
 
 namespace {
 
-class ChatFriendsTest : public test::ChatServicesTest {};
+using ChatFriendsTest = test::ChatServicesTest;
 
 TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
   auto hub = std::make_shared<BHConversationListViewController>();

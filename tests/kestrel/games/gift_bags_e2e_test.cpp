@@ -182,7 +182,7 @@ TEST_F(GiftBagsTest, AClaimElsewhereUpdatesTheListsEntryOfTheSameBag) {
 TEST_F(GiftBagsTest, TwoQuickTapsOnAClaimSendOneClaim) {
   games.logIn("player1");
   auto list = openList();
-  auto claims = [&] { return test::requestsLogged(*games.running, TVQGameGameDataSource::kCodeGetPath); };
+  auto claims = [&] { return test::requestsTaken(*games.running, TVQGameGameDataSource::kCodeGetPath); };
   auto shownRow = [&](long row) {
     return std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
         list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));

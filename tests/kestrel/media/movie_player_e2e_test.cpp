@@ -159,7 +159,7 @@ TEST_F(MoviePlayerTest, TwoQuickTapsOnSendSendOneDanmaku) {
   auto keyboard = std::dynamic_pointer_cast<ui::SystemKeyboardView>(ui::Keyboard::shared().systemKeyboardView());
   ASSERT_TRUE(keyboard && keyboard->key("send"));
   const auto send = ui::input::screenPoint(*keyboard, keyboard->key("send")->frame.center());
-  auto sent = [&] { return test::requestsLogged(*services, "danmaku/create"); };
+  auto sent = [&] { return test::requestsTaken(*services, "danmaku/create"); };
   auto notice = [&] {
     auto hud = ui::ProgressHUD::HUDForView(window);
     return hud && hud->isShowing() ? hud->labelText().value_or("") : std::string();

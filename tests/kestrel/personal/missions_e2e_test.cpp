@@ -224,7 +224,7 @@ TEST_F(MissionPagesTest, TwoQuickTapsOnMoreAskOnePageAndItsRetryAsksTheSamePage)
   auto page = std::make_shared<TVQHistoryRecordViewController>();
   showInNavigation(page);
   ASSERT_TRUE(pump([&] { return page->originArray().size() == 10; }));
-  auto pages = [&] { return test::requestsLogged(*services, "act=user_exp_history_list"); };
+  auto pages = [&] { return test::actRequestsTaken(*services, "user_exp_history_list"); };
   EXPECT_EQ(pages(), 1);
   // Down to the list's end, where the button is.
   auto table = page->tableView();
@@ -261,7 +261,7 @@ TEST_F(MissionPagesTest, TwoQuickTapsOnTheSignButtonSendOneCheckIn) {
   auto page = openSignPage();
   ASSERT_TRUE(page);
   auto top = page->topView();
-  auto checkIns = [&] { return test::requestsLogged(*services, "act=check_in"); };
+  auto checkIns = [&] { return test::actRequestsTaken(*services, "check_in"); };
 
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
   services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
