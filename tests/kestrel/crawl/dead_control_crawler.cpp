@@ -148,9 +148,21 @@ std::optional<std::string> rowPlace(const ui::View& view) {
   return name == "row" ? std::nullopt : std::optional<std::string>(name);
 }
 
-// The view's place in the view tree (see Target::path). Rows go by their index paths, since a
-// list orders its cells as it reuses them; every other view by its number among its siblings of
-// the same kind, so that a view of another kind coming or going beside it does not move it.
+// A section's header or footer's own place in its table, or none for a view that is neither.
+std::optional<std::string> sectionPlace(const ui::View& view, const ui::ViewPtr& above) {
+  auto table = std::dynamic_pointer_cast<ui::TableView>(above);
+  if (!table) return std::nullopt;
+  for (long section = 0; section < table->numberOfSections(); ++section) {
+    if (table->headerViewForSection(section).get() == &view) return "header " + std::to_string(section);
+    if (table->footerViewForSection(section).get() == &view) return "footer " + std::to_string(section);
+  }
+  return std::nullopt;
+}
+
+// The view's place in the view tree (see Target::path). Rows, and sections' headers and footers,
+// go by their index paths and sections, since a list orders its cells and headers as it reuses
+// them; every other view by its number among its siblings of the same kind, so that a view of
+// another kind coming or going beside it does not move it.
 std::string treePath(const ui::View& view) {
   std::string path;
   const ui::View* at = &view;
@@ -158,6 +170,8 @@ std::string treePath(const ui::View& view) {
     std::string step;
     if (auto row = rowPlace(*at)) {
       step = *row;
+    } else if (auto section = sectionPlace(*at, above)) {
+      step = *section;
     } else {
       const std::string kind = classOf(*at);
       size_t number = 0;

@@ -168,6 +168,10 @@ std::shared_ptr<BHConversationListViewController> chatHub(DeadControlsTest& test
   auto home = navigation ? std::dynamic_pointer_cast<TVQGameToolHomeViewController>(navigation->viewControllers().front())
                          : nullptr;
   if (!home) return nullptr;
+  // The chat server closes a socket that sends more than 30 frames within 10 real seconds; the
+  // crawler's openings, on the virtual clock, come faster than a player's taps, so each opening
+  // has a session of its own.
+  if (auto chat = TVQGameChatManager::manager(); chat->isConnected()) chat->connetServer();
   home->navigateToGameChat();
   test.waitFor([] { return TVQGameChatManager::manager()->isConnected(); }, 10);
   crawl::letTimePass(2.5);  // the session's notices go
@@ -209,6 +213,11 @@ TEST_F(DeadControlsTest, Chat) {
                return false;
              }
              pager->tabScrollMenu()->setSelectedIndex(1, false, true);
+             // The resource's three groups, and the two that the chat server's friend pushes add
+             // (they come over the session in their own time).
+             const auto& pages = pager->pagerTabStripChildViewControllers();
+             auto friends = pages.size() > 1 ? std::dynamic_pointer_cast<BHGameFriendListViewController>(pages[1]) : nullptr;
+             if (!friends || !test.waitFor([&] { return friends->groups().size() >= 5; })) return false;
              crawl::letTimePass(2.5);
              return true;
            }},
