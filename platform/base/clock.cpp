@@ -19,12 +19,25 @@ struct ClockState {
   double virtualWall = 0;
   double virtualMonotonic = 0;
   std::atomic<double> skew = 0;
+  // What the real clocks are ahead of the system's after a hold (holdReal, resumeReal).
+  std::atomic<double> wallOffset = 0;
+  double monotonicOffset = 0;
   std::string zone = kDefaultTimeZone;
 };
 
 ClockState& state() {
   static ClockState s;
   return s;
+}
+
+double systemWall() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
+}
+
+double systemMonotonic() {
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
 }
 
 }  // namespace
@@ -35,9 +48,7 @@ double Clock::now() {
     std::lock_guard lock(s.mutex);
     if (s.isVirtual) return s.virtualWall + s.skew;
   }
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6 +
-         s.skew.load(std::memory_order_acquire);
+  return systemWall() + s.wallOffset.load(std::memory_order_acquire) + s.skew.load(std::memory_order_acquire);
 }
 
 double Clock::nowInWholeSeconds(double offset) {
@@ -48,7 +59,7 @@ double Clock::nowInWholeSeconds(double offset) {
   timespec coarse;
   if (!s.isVirtual.load(std::memory_order_acquire) && ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse) == 0) {
     double time = static_cast<double>(coarse.tv_sec) + static_cast<double>(coarse.tv_nsec) / 1e9 +
-                  s.skew.load(std::memory_order_acquire) + offset;
+                  s.wallOffset.load(std::memory_order_acquire) + s.skew.load(std::memory_order_acquire) + offset;
     // Below one second (and for non-finite values) the precise clock decides, as near a whole second.
     if (time >= 1 && std::isfinite(time) && std::floor(time) + 1 - time >= kMargin) return time;
   }
@@ -59,8 +70,7 @@ double Clock::monotonic() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.isVirtual) return s.virtualMonotonic;
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
+  return systemMonotonic() + s.monotonicOffset;
 }
 
 bool Clock::isVirtual() {
@@ -80,6 +90,24 @@ void Clock::useVirtual(double wallStart) {
 void Clock::useReal() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
+  s.isVirtual = false;
+}
+
+void Clock::holdReal() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.isVirtual) return;
+  s.virtualWall = systemWall() + s.wallOffset;
+  s.virtualMonotonic = systemMonotonic() + s.monotonicOffset;
+  s.isVirtual = true;
+}
+
+void Clock::resumeReal() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.isVirtual) return;
+  s.wallOffset = s.virtualWall - systemWall();
+  s.monotonicOffset = s.virtualMonotonic - systemMonotonic();
   s.isVirtual = false;
 }
 
@@ -127,6 +155,8 @@ void Clock::reset() {
   std::lock_guard lock(s.mutex);
   s.isVirtual = false;
   s.skew = 0;
+  s.wallOffset = 0;
+  s.monotonicOffset = 0;
   s.zone = kDefaultTimeZone;
 }
 

@@ -21,6 +21,12 @@ class Clock {
   // Switches to virtual time starting at the given wall time.
   static void useVirtual(double wallStart = 1700000000.0);
   static void useReal();
+  // Holds the real clock where it reads now and goes on in virtual time from there (a running
+  // program lets a stretch of time pass at once, as the check of a still screen does);
+  // resumeReal() then goes back to real time from where the virtual clock got to, so that
+  // neither clock ever goes back (the real one is offset by the time passed).
+  static void holdReal();
+  static void resumeReal();
   // Moves virtual time forward (wall and monotonic together). No effect on a real clock.
   static void advanceVirtual(double seconds);
   // Sets the virtual wall time without moving monotonic time (a user changing the device clock).
