@@ -19,8 +19,7 @@ struct ClockState {
   double virtualWall = 0;
   double virtualMonotonic = 0;
   std::atomic<double> skew = 0;
-  // What the real clocks are ahead of the system's after a hold (holdReal, resumeReal).
-  std::atomic<double> wallOffset = 0;
+  // What the real monotonic clock is ahead of the system's after a hold (holdReal, resumeReal).
   double monotonicOffset = 0;
   std::string zone = kDefaultTimeZone;
 };
@@ -48,7 +47,7 @@ double Clock::now() {
     std::lock_guard lock(s.mutex);
     if (s.isVirtual) return s.virtualWall + s.skew;
   }
-  return systemWall() + s.wallOffset.load(std::memory_order_acquire) + s.skew.load(std::memory_order_acquire);
+  return systemWall() + s.skew.load(std::memory_order_acquire);
 }
 
 double Clock::nowInWholeSeconds(double offset) {
@@ -59,7 +58,7 @@ double Clock::nowInWholeSeconds(double offset) {
   timespec coarse;
   if (!s.isVirtual.load(std::memory_order_acquire) && ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse) == 0) {
     double time = static_cast<double>(coarse.tv_sec) + static_cast<double>(coarse.tv_nsec) / 1e9 +
-                  s.wallOffset.load(std::memory_order_acquire) + s.skew.load(std::memory_order_acquire) + offset;
+                  s.skew.load(std::memory_order_acquire) + offset;
     // Below one second (and for non-finite values) the precise clock decides, as near a whole second.
     if (time >= 1 && std::isfinite(time) && std::floor(time) + 1 - time >= kMargin) return time;
   }
@@ -97,7 +96,7 @@ void Clock::holdReal() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.isVirtual) return;
-  s.virtualWall = systemWall() + s.wallOffset;
+  s.virtualWall = systemWall();
   s.virtualMonotonic = systemMonotonic() + s.monotonicOffset;
   s.isVirtual = true;
 }
@@ -106,7 +105,6 @@ void Clock::resumeReal() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.isVirtual) return;
-  s.wallOffset = s.virtualWall - systemWall();
   s.monotonicOffset = s.virtualMonotonic - systemMonotonic();
   s.isVirtual = false;
 }
@@ -155,7 +153,6 @@ void Clock::reset() {
   std::lock_guard lock(s.mutex);
   s.isVirtual = false;
   s.skew = 0;
-  s.wallOffset = 0;
   s.monotonicOffset = 0;
   s.zone = kDefaultTimeZone;
 }

@@ -6,6 +6,7 @@
 // service) every 15 seconds and on each appearance; the counts show on the rows and as a red
 // dot on the tab's button while another tab is selected. One second after creation it checks
 // the current login token once. Main thread.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,10 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> userInfoItem_;
   long long unreadCommentCount_ = 0, unreadLikeCount_ = 0, unreadMessageCount_ = 0;
   bool hasUnreadMessage_ = false;
+  // Reloads the rows, which then show the counts as they are now (comments, likes, messages,
+  // unread): those are kept, so that a check bringing the same counts draws nothing.
+  void reloadRows();
+  std::array<long long, 4> shownCounts_{-1, -1, -1, -1};
 };
 
 // A plain view of the personal centre, built from the nib "TVQLevelView"; nothing loads it.
