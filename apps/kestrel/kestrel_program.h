@@ -56,6 +56,10 @@ bool sendSmsTo(const std::string& deviceToken);
 // table pictures.md. False when a picture could not be written or has no caption.
 bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out);
 
+// Whether the screen just drawn as the tour's picture `name` holds still over a minute of the
+// clock (apps/kestrel/tour_still.cpp); false with a line on stderr saying what moved.
+bool tourScreenHoldsStill(const std::string& name);
+
 // What the tour's picture `name` shows (apps/kestrel/tour_pictures.cpp), or nothing.
 std::optional<std::string> tourPictureCaption(const std::string& name);
 

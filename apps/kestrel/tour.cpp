@@ -112,7 +112,7 @@ bool shoot(const std::string& folder, const std::string& name, std::FILE* out) {
   std::fprintf(out, "%s\n", path.c_str());
   std::fflush(out);
   tourPictures().emplace_back(name, *caption);
-  return true;
+  return tourScreenHoldsStill(name);
 }
 
 // The table of the pictures written, in their order (README.md's list of them).

@@ -36,9 +36,10 @@ std::optional<std::string> tourSmsCode(const std::function<bool(const std::strin
   bool shown = tourWait("security-sms-banner", [&banner] { return banner.isVisible(); });
   sendSmsTo("");  // no other banner over the later pages
   if (!shown) return std::nullopt;
+  // Read before the picture is taken: its check of a still screen lets the banner go.
+  std::string text = banner.textLabel()->text();
   ok = shoot("security-sms-banner") && ok;
   std::smatch code;
-  std::string text = banner.textLabel()->text();
   bool found = std::regex_search(text, code, std::regex("[0-9]{6}"));
   if (banner.isVisible()) ui::input::tap(banner.window());
   return found ? std::optional<std::string>(code.str()) : std::nullopt;
