@@ -28,18 +28,12 @@ namespace kestrel_program {
 
 namespace {
 
-// Runs the main loop until `done` holds, at most `seconds`.
-bool tourWait(const std::function<bool()>& done, double seconds = 20) {
-  base::RunLoop::main().runUntil(done, seconds);
-  return done();
-}
-
 // The code of the SMS that arrives on the phone's banner, read as the player reads it (the
 // banner drawn, then tapped away).
 std::optional<std::string> tourSmsCode(const std::function<bool(const std::string&)>& shoot, bool& ok) {
   auto& banner = ui::NotificationBanner::shared();
   sdk::PushService::shared()->poll();
-  bool shown = tourWait([&banner] { return banner.isVisible(); });
+  bool shown = tourWait("security-sms-banner", [&banner] { return banner.isVisible(); });
   sendSmsTo("");  // no other banner over the later pages
   if (!shown) return std::nullopt;
   ok = shoot("security-sms-banner") && ok;
@@ -57,7 +51,7 @@ bool bindTourToken(const std::function<bool(const std::string&)>& shoot, bool& o
   bool bound = kit_samples::bindToken(
       base::Config::get("tour.phone", "13800000001"),
       [&shoot, &ok](const std::string&) { return tourSmsCode(shoot, ok); },
-      [](const std::function<bool()>& done) { return tourWait(done); });
+      [](const std::function<bool()>& done) { return tourWait("security-token-settings", done); });
   sendSmsTo("");  // no other banner over the later pages
   return bound;
 }
