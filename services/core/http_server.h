@@ -64,11 +64,13 @@ class HttpServer {
   std::uint64_t acceptFailures() const;
   bool waitForAcceptFailures(std::uint64_t count, double seconds) const;
 
-  // One connection served in memory, without a socket: `request` is what the client sends
-  // (read `piece` bytes at a time, then the end of the stream), through the same request
-  // loop and limits as a connection of the listener; answers every byte the server wrote.
-  // An upgrade to a websocket ends the connection. For the fuzz targets and tests.
-  static std::string serveInMemory(Service& service, std::string_view request, std::size_t piece = 4096);
+  // One connection served in memory, without a socket: `request`, then `afterwards`, is what
+  // the client sends (read `piece` bytes at a time, no read taking bytes of both, then the end
+  // of the stream), through the same request loop and limits as a connection of the listener,
+  // and an upgrade to a websocket through the same websocket session (`afterwards` then holds
+  // the client's frames); answers every byte the server wrote. For the fuzz targets and tests.
+  static std::string serveInMemory(Service& service, std::string_view request, std::size_t piece = 4096,
+                                   std::string_view afterwards = {});
 
   struct Impl;
 

@@ -1,9 +1,11 @@
-// The shared request helpers, routing, log redaction, the seed loader and the CA files.
+// The shared request helpers, routing, log redaction, the seed loader, the CA files and the
+// connection served in memory.
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
 #include "services/core/certificates.h"
 #include "services/core/context.h"
+#include "services/core/http_server.h"
 #include "services/core/redact.h"
 #include "services/core/request.h"
 #include "services/core/names.h"
@@ -265,3 +267,48 @@ TEST_F(ServicesStateTest, ServerCertificateIsRenewedUnderTheSameCa) {
 }
 
 }  // namespace
+
+// A connection served in memory goes on past an upgrade as the websocket session a socket's
+// would: the client's frames reach the handler, and its frames and the close come back (read a
+// byte at a time, the echo is written before the client's close is read). A closing handshake
+// the client leaves unanswered ends with the client's bytes, not with the session's time-out.
+// Read in large pieces (the request's reads could take the frames), the frames still follow
+// the upgrade: the unmasked one is refused at once.
+TEST(InMemoryConnection, UpgradeGoesOnAsTheWebSocket) {
+  services::Context context("/nonexistent", "/nonexistent");
+  services::ServiceDefinition definition;
+  definition.name = "sockets";
+  definition.routes = [](services::Router& router, services::Context&) {
+    services::WebSocketHandlers handlers;
+    handlers.onMessage = [](const std::shared_ptr<services::WebSocket>& socket, const std::string& data, bool binary) {
+      if (binary) return socket->close(1003, "no binary frames");
+      socket->sendText("heard " + data);
+    };
+    router.websocket("/ws", handlers);
+  };
+  services::Service service(definition, context);
+  const std::string upgrade =
+      "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+  // "hi" masked with 01 02 03 04, then a close 1000 masked with zeros.
+  const std::string frames("\x81\x82\x01\x02\x03\x04\x69\x6b\x88\x82\x00\x00\x00\x00\x03\xe8", 16);
+  const std::string answer = services::HttpServer::serveInMemory(service, upgrade, 1, frames);
+  ASSERT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
+  const std::string sent = answer.substr(answer.find("\r\n\r\n") + 4);
+  EXPECT_EQ(sent.substr(0, 10), std::string("\x81\x08heard hi", 10));
+  EXPECT_EQ(sent.substr(10, 2), std::string("\x88\x02", 2)) << "the close is answered";
+
+  // A binary frame the handler closes on, then an unmasked frame and the end.
+  const std::string binaryThenUnmasked("\x82\x81\x00\x00\x00\x00\x00\x00\x00", 9);
+  const struct {
+    std::size_t piece;
+    std::string close;
+  } cases[] = {
+      {1, std::string("\x88\x12\x03\xeb", 4)},     // 1003 from the handler, which saw the frame
+      {4096, std::string("\x88\x02\x03\xea", 4)},  // 1002: both frames came in one read
+  };
+  for (const auto& c : cases) {
+    const std::string closed = services::HttpServer::serveInMemory(service, upgrade, c.piece, binaryThenUnmasked);
+    EXPECT_NE(closed.find(c.close, closed.find("\r\n\r\n")), std::string::npos) << "pieces of " << c.piece;
+  }
+}
