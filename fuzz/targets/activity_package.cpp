@@ -14,7 +14,6 @@
 #include "kestrel/shell/welcome/zip_archive.h"
 #include "platform/base/files.h"
 #include "platform/base/sandbox.h"
-#include "platform/net/reachability.h"
 #include "platform/ui/window/screen.h"
 
 namespace fuzz_activity_package {
@@ -58,12 +57,7 @@ std::set<std::string> contentsOf(const fs::path& root, bool& hasLink) {
 
 KESTREL_FUZZ_TARGET(activity_package) {
   namespace here = fuzz_activity_package;
-  static const bool ready = [] {
-    fuzz::environment();
-    net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
-    return true;
-  }();
-  (void)ready;
+  fuzz::offlineEnvironment();
   const std::string library = base::Sandbox::library();
   const std::string folder = library + "/activity";
   const std::string zipPath = library + "/activity.zip";

@@ -7,15 +7,9 @@
 
 #include "fuzz/fuzz_target.h"
 #include "kestrel/security/network/tvq_dimension_manager.h"
-#include "platform/net/reachability.h"
 
 KESTREL_FUZZ_TARGET(qr_login) {
-  static const bool ready = [] {
-    fuzz::environment();
-    net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
-    return true;
-  }();
-  (void)ready;
+  fuzz::offlineEnvironment();
   fuzz::Input input(data, size);
   const std::string scanned(input.until("\n"));
   const std::string body(input.rest());

@@ -7,19 +7,13 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/net/reachability.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/web/web_document_view.h"
 #include "platform/ui/web/web_view.h"
 
 KESTREL_FUZZ_TARGET(web_pages) {
-  static const bool ready = [] {
-    fuzz::environment();
-    net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
-    return true;
-  }();
-  (void)ready;
+  fuzz::offlineEnvironment();
   fuzz::Input input(data, size);
   const bool scalesToFit = input.byte() & 1;
   const std::string script(input.until("\n"));
