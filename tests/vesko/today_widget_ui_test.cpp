@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/extension/url_handlers.h"
+#include "platform/ui/render/still_screen.h"
+#include "platform/ui/window/application.h"
 #include "tests/vesko/widget_test_support.h"
 
 namespace {
@@ -55,6 +57,26 @@ TEST_F(TodayWidgetUITest, TheCountdownShowsTheNextPasswordWhenThePeriodEnds) {
   EXPECT_NE(digits(), first);
   EXPECT_EQ(toolView()->passworldMaxUpdateTime(), 29);
   EXPECT_NEAR(barShare(), 29.0 / 30, 1e-9);
+}
+
+TEST_F(TodayWidgetUITest, ItDrawsOnlyItsCountdownBarAndCarouselWhileTheyMove) {
+  shareToken();
+  answerBanners(kBanners);
+  ui::Application::shared()->setStatusBarHidden(true);
+  showWidget();
+  runUntilIdle();
+  // The window's picture is drawn once; then the bar's moved part each second and the carousel
+  // as it turns every 3 s draw, each over its short animation, and nothing else.
+  auto report = ui::watchStillScreen(30);
+  EXPECT_TRUE(report.still()) << report.describe();
+  EXPECT_GE(report.frames, 30u);
+  EXPECT_LE(report.frames, 30u * 14 + 10u * 20);
+  // Without them (no countdown, no titles to turn), it draws nothing.
+  toolView()->stopTiming();
+  toolView()->setTitlesArray({});
+  report = ui::watchStillScreen(30);
+  EXPECT_TRUE(report.still()) << report.describe();
+  EXPECT_EQ(report.frames, 0u) << report.describe();
 }
 
 TEST_F(TodayWidgetUITest, ScanAndBannerTapsReachTheAppsHandler) {
