@@ -27,6 +27,8 @@ namespace fuzz {
 // Sets up, once per process, what a target runs in: a sandbox in a new temporary folder (its
 // home and app groups), the virtual clock at a fixed time, quiet logs. Returns the folder.
 const std::string& environment();
+// The same with the network down: every transfer fails at once (no address is reached).
+const std::string& offlineEnvironment();
 
 // Lets the run loop do what is due now and what other threads handed it, for one input.
 void settle();

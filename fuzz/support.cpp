@@ -15,6 +15,7 @@
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/net/reachability.h"
 #include "platform/net/request.h"
 #include "platform/net/serializers.h"
 
@@ -59,6 +60,16 @@ const std::string& environment() {
   }();
   (void)ready;
   return fuzzRoot();
+}
+
+const std::string& offlineEnvironment() {
+  static const bool down = [] {
+    environment();
+    net::Reachability::forceStatus(net::ReachabilityStatus::NotReachable);
+    return true;
+  }();
+  (void)down;
+  return environment();
 }
 
 std::optional<nlohmann::json> jsonReply(std::string_view body) {

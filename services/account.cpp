@@ -17,6 +17,7 @@
 #include "kestrel/core/codec/data_additions.h"
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "platform/base/json.h"
 #include "services/core/attempts.h"
 #include "services/core/community_sign.h"
 #include "services/core/login_tokens.h"
@@ -77,7 +78,7 @@ std::string text(const nlohmann::json& row, const char* key) {
 
 long long number(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
-  return it != row.end() && it->is_number() ? it->get<long long>() : 0;
+  return it != row.end() && it->is_number() ? base::JSON::asInteger(*it) : 0;
 }
 
 class AccountService {

@@ -26,6 +26,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "platform/base/text.h"
 #include "services/core/login_tokens.h"
 #include "services/activity_cipher.h"
@@ -103,7 +104,7 @@ Reply qrLogin(Context& context, const nlohmann::json& parameters) {
   if (qrExpired(context, *session)) return Reply::statusTips(0, "二维码已过期，请刷新");
   if (textOf(*session, "state") != "waiting") return Reply::statusTips(0, "二维码已被使用");
   std::string confirmId = randomHex(16);
-  auto serial = session->value("serial", 0);
+  auto serial = base::JSON::integer(*session, "serial");
   context.store().run("UPDATE qr_sessions SET state = 'scanned', account = ?, confirm_id = ? WHERE cid = ?",
                       {account, confirmId, (*session)["cid"]});
   nlohmann::json data = {{"confirm_id", confirmId}, {"serial", serial}};

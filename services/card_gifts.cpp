@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "services/community_feeds.h"
 #include "services/core/login_tokens.h"
 #include "services/core/store.h"
@@ -32,7 +33,7 @@ std::string giftText(const nlohmann::json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return "";
   if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_float()) return std::to_string(static_cast<long long>(it->get<double>()));
+  if (it->is_number_float()) return std::to_string(base::JSON::asInteger(*it));
   return it->dump();
 }
 
@@ -71,7 +72,7 @@ struct GiftCounts {
 GiftCounts giftCounts(Store& store, long long card) {
   auto rows = store.query("SELECT COUNT(*) AS total, COUNT(uid) AS handed FROM gift_codes WHERE card_id = ?", {card});
   if (rows.empty()) return {};
-  return {rows[0].value("total", 0LL), rows[0].value("handed", 0LL)};
+  return {base::JSON::integer(rows[0], "total"), base::JSON::integer(rows[0], "handed")};
 }
 
 std::optional<std::string> giftCodeOf(Store& store, long long card, const std::optional<std::string>& uid) {
@@ -82,7 +83,7 @@ std::optional<std::string> giftCodeOf(Store& store, long long card, const std::o
 }
 
 nlohmann::json giftListEntry(Context& context, const nlohmann::json& card, const std::optional<std::string>& uid) {
-  auto id = card.value("id", 0LL);
+  auto id = base::JSON::integer(card, "id");
   auto counts = giftCounts(context.store(), id);
   auto code = giftCodeOf(context.store(), id, uid);
   nlohmann::json entry = {

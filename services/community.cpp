@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "services/community_channels.h"
 #include "services/community_feeds.h"
 #include "services/community_game_server.h"
@@ -95,7 +96,7 @@ Reply hotUserList(Call& call) {
   auto all = store.query("SELECT COUNT(*) AS n FROM community_users", nlohmann::json::array());
   nlohmann::json list = nlohmann::json::array();
   for (const auto& row : rows) list.push_back(communityUserJSON(call.context, row));
-  return Reply::codeMsg(1, "", {{"total", all.empty() ? 0 : all[0]["n"].get<long long>()}, {"list", list}});
+  return Reply::codeMsg(1, "", {{"total", all.empty() ? 0 : base::JSON::integer(all[0], "n")}, {"list", list}});
 }
 
 // Follows the users of "follow_uids" (ids joined by ","); "0" and unknown ids follow nobody.

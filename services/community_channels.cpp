@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/json.h"
 #include "services/core/store.h"
 #include "services/core/texts.h"
 #include "services/media_pictures.h"
@@ -64,7 +65,7 @@ Reply searchChannel(CommunityCall& call) {
   auto total = store.query("SELECT COUNT(*) AS n" + where, pattern);
   return Reply::codeMsg(1, "",
                         {{"list", channelListJSON(call, rows)},
-                         {"list_total", total.empty() ? 0 : total[0].value("n", 0LL)},
+                         {"list_total", total.empty() ? 0 : base::JSON::integer(total[0], "n")},
                          {"key_word", title}});
 }
 
@@ -85,7 +86,7 @@ Reply showCategoryChannelList(CommunityCall& call) {
   json list = json::array();
   for (const auto& row : call.context.store().query("SELECT * FROM community_categories ORDER BY category_id LIMIT ?",
                                                     json::array({*count}))) {
-    list.push_back({{"category_id", std::to_string(row.value("category_id", 0LL))},
+    list.push_back({{"category_id", std::to_string(base::JSON::integer(row, "category_id"))},
                     {"title", row["title"]},
                     {"thumb", communityMediaAddress(call.context, row["thumb"])}});
   }

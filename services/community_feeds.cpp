@@ -4,6 +4,7 @@
 // host. What a reply says about the caller (liked, bookmarked, followed) is read for the user
 // of "_token", when the call carries one.
 #include "services/community_feeds.h"
+#include "platform/base/json.h"
 #include "services/community_missions.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ std::optional<long long> idOf(const std::string& text) { return parseInteger(tex
 
 long long rowCount(Context& context, const std::string& sql, const json& params) {
   auto rows = context.store().query(sql, params);
-  return rows.empty() || !rows[0]["n"].is_number() ? 0 : rows[0]["n"].get<long long>();
+  return rows.empty() ? 0 : base::JSON::integer(rows[0], "n");
 }
 
 bool rowExists(Context& context, const std::string& sql, const json& params) {
@@ -148,7 +149,7 @@ json attachmentsOf(Context& context, const json& row, long long firstID) {
 }
 
 json feedJSON(Context& context, const json& row, const json& viewer) {
-  json attachments = attachmentsOf(context, row, row.value("feed_id", 0LL) * 100);
+  json attachments = attachmentsOf(context, row, base::JSON::integer(row, "feed_id") * 100);
   bool images = attachments.contains("image"), sound = attachments.contains("sound");
   json feed = {{"feed_id", row["feed_id"]},
                {"feed_type", row["feed_type"].is_null() ? json("0") : row["feed_type"]},
@@ -208,7 +209,7 @@ json commentJSON(Context& context, const json& row, const json& viewer) {
                                       json::array({row["comment_id"]}));
   json attachments = stored.empty() ? json::object()
                                     : attachmentsOf(context, {{"attachments", stored[0]["attachments"]}, {"uid", row["uid"]}},
-                                                    kCommentFileIDs + row.value("comment_id", 0LL) * 100);
+                                                    kCommentFileIDs + base::JSON::integer(row, "comment_id") * 100);
   bool images = attachments.contains("image"), sound = attachments.contains("sound");
   comment["has_attach"] = images || sound ? 1 : 0;
   comment["has_image_attach"] = images ? 1 : 0;
@@ -281,7 +282,7 @@ Reply channelFeed(CommunityCall& call, bool hot) {
     auto newest = context.store().query(
         "SELECT MAX(feed_id) AS n FROM community_feeds WHERE is_del = 0 AND (? IS NULL OR channel_id = ?)",
         {channelID ? json(*channelID) : json(), channelID ? json(*channelID) : json()});
-    maxID = newest.empty() || !newest[0]["n"].is_number() ? 0 : newest[0]["n"].get<long long>();
+    maxID = newest.empty() ? 0 : base::JSON::integer(newest[0], "n");
   }
   const std::string where =
       " FROM community_feeds WHERE is_del = 0 AND is_top = 0 AND is_announcement = 0 AND feed_id <= ? "
@@ -394,7 +395,7 @@ Reply categoryChannels(CommunityCall& call, bool newest) {
           "SELECT * FROM community_feeds WHERE channel_id = ? AND is_del = 0 ORDER BY feed_id DESC LIMIT 1",
           json::array({row["channel_id"]}));
       if (!latest.empty()) {
-        json attachments = attachmentsOf(call.context, latest[0], latest[0].value("feed_id", 0LL) * 100);
+        json attachments = attachmentsOf(call.context, latest[0], base::JSON::integer(latest[0], "feed_id") * 100);
         channel["feed_content"] = latest[0]["feed_content"].is_string() ? latest[0]["feed_content"] : json("");
         channel["feed_sound"] = attachments.contains("sound") ? "[语音]" : "";
         channel["feed_image"] = attachments.contains("image") ? "[图片]" : "";
@@ -472,7 +473,8 @@ Reply showSquareIndexByFollow(CommunityCall& call) {
   std::vector<json> posts(rows.begin(), rows.end());
   std::mt19937_64 order(fnv1a(call.parameter("random_token")));
   std::shuffle(posts.begin(), posts.end(), order);
-  std::stable_partition(posts.begin(), posts.end(), [](const json& p) { return p.value("followed", 0) != 0; });
+  std::stable_partition(posts.begin(), posts.end(),
+                        [](const json& p) { return base::JSON::integer(p, "followed") != 0; });
   if (static_cast<long long>(posts.size()) > *batch) posts.resize(static_cast<size_t>(*batch));
   size_t shown = std::min(posts.size(), static_cast<size_t>(kSquarePage));
   std::string rest;

@@ -1,5 +1,6 @@
 #include "services/community_game_server.h"
 
+#include "platform/base/json.h"
 #include "services/core/store.h"
 
 namespace services {
@@ -135,7 +136,7 @@ Reply gameServerNoticeStatus(CommunityCall& call) {
   if (!game) return unknownGame();
   auto rows = call.context.store().query("SELECT status FROM game_server_notices WHERE uid = ? AND game = ?",
                                          {call.user["uid"], *game});
-  long long status = rows.empty() ? 0 : rows[0].value("status", 0LL);
+  long long status = rows.empty() ? 0 : base::JSON::integer(rows[0], "status");
   return Reply::codeMsg(1, "", {{"status", status}});
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/base/json.h"
 #include "services/core/store.h"
 
 namespace services {
@@ -28,7 +29,7 @@ Reply hotGroupList(CommunityCall& call) {
   json list = json::array();
   for (const auto& row : call.context.store().query(
            "SELECT * FROM community_user_groups ORDER BY sort, user_group_id", json::array())) {
-    list.push_back({{"user_group_id", std::to_string(row.value("user_group_id", 0LL))},
+    list.push_back({{"user_group_id", std::to_string(base::JSON::integer(row, "user_group_id"))},
                     {"user_group_name", row["user_group_name"]}});
   }
   return Reply::codeMsg(1, "", {{"list", list}, {"total", list.size()}});

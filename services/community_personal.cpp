@@ -2,6 +2,7 @@
 // "page" from 1 and "count" 1 to 50 (20 when missing); each answers {"total", "list"}.
 #include "services/community_personal.h"
 
+#include "platform/base/json.h"
 #include "services/core/request.h"
 #include "services/core/store.h"
 
@@ -36,7 +37,7 @@ std::string personalText(const json& value) {
   return value.is_string() ? value.get<std::string>() : jsonText(value);
 }
 
-bool personalDeleted(const json& value) { return value.is_number() && value.get<long long>() != 0; }
+bool personalDeleted(const json& value) { return value.is_number() && base::JSON::asInteger(value) != 0; }
 
 // One comment as the lists show it: its author and what it answers (the comment it answers,
 // else its post).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/json.h"
 #include "services/core/request.h"
 #include "services/core/store.h"
 #include "services/core/texts.h"
@@ -128,7 +129,7 @@ Reply likeNotices(CommunityCall& call, bool given) {
     json named = userRow(call.context, given ? row["owner"] : row["liker"]);
     json owner = given ? named : userRow(call.context, row["owner"]);
     bool comment = row["kind"] == "comment";
-    bool deleted = row["is_del"].is_number() && row["is_del"].get<long long>() != 0;
+    bool deleted = row["is_del"].is_number() && base::JSON::asInteger(row["is_del"]) != 0;
     std::string whose = given ? "Ta的" : "你的";
     json notice = {{"id", std::to_string(page->second + ++index)},
                    {"uid", named.value("uid", json())},

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "services/core/names.h"
 #include "services/core/request.h"
 #include "services/core/texts.h"
@@ -40,7 +41,8 @@ std::optional<Reply> injectedPublishRefusal(Context& context, const std::string&
   store.transaction([&] {
     auto rows = store.query("SELECT * FROM community_publish_refusals WHERE act = ? AND remaining > 0", {act});
     if (rows.empty()) return true;
-    reply = Reply::codeMsg(rows[0]["code"].get<int>(), rows[0]["msg"].is_string() ? rows[0]["msg"].get<std::string>() : "");
+    reply = Reply::codeMsg(static_cast<int>(base::JSON::integer(rows[0], "code")),
+                           rows[0]["msg"].is_string() ? rows[0]["msg"].get<std::string>() : "");
     store.run("UPDATE community_publish_refusals SET remaining = remaining - 1 WHERE act = ?", {act});
     return true;
   });

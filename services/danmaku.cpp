@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "services/community_feeds.h"
 #include "services/core/community_sign.h"
 #include "services/core/names.h"
@@ -96,7 +97,7 @@ bool isDanmakuSource(const std::string& source) {
 }
 
 json danmakuItem(const json& row) {
-  json item = {{"id", std::to_string(row["id"].get<long long>())},
+  json item = {{"id", std::to_string(base::JSON::integer(row, "id"))},
                {"t", row["t"]},
                {"mode", row["mode"]},
                {"content", row["content"]},

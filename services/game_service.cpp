@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "platform/base/text.h"
 #include "services/core/context.h"
 #include "services/core/login_tokens.h"
@@ -55,7 +56,7 @@ Caller gameServiceCaller(Context& context, const nlohmann::json& parameters) {
 bool gameServiceFrozen(Context& context, const std::string& account, const std::string& game) {
   auto rows = context.store().query("SELECT frozen FROM game_service_accounts WHERE account = ? AND game = ?",
                                     {account, game});
-  return !rows.empty() && rows[0].value("frozen", 0) != 0;
+  return !rows.empty() && base::JSON::integer(rows[0], "frozen") != 0;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "platform/base/text.h"
 #include "services/activity_cipher.h"
 #include "services/core/digest.h"
@@ -98,10 +99,10 @@ int roundState(Context& context, const nlohmann::json& round) {
 
 // Draws an ended round's winners once.
 void drawResults(Context& context, const nlohmann::json& round) {
-  auto id = round.value("id", 0LL);
+  auto id = base::JSON::integer(round, "id");
   context.store().transaction([&] {
     auto again = context.store().query("SELECT drawn FROM lottery_rounds WHERE id = ?", {id});
-    if (again.empty() || again[0].value("drawn", 0) != 0) return true;
+    if (again.empty() || base::JSON::integer(again[0], "drawn") != 0) return true;
     auto entries = context.store().query("SELECT account FROM lottery_entries WHERE round = ?", {id});
     std::vector<std::pair<std::string, std::string>> order;
     for (auto& entry : entries) {
@@ -109,7 +110,7 @@ void drawResults(Context& context, const nlohmann::json& round) {
       order.emplace_back(sha1Hex(std::to_string(id) + "|" + account), account);
     }
     std::sort(order.begin(), order.end());
-    auto prizes = static_cast<size_t>(std::max(0LL, round.value("prizes", 1LL)));
+    auto prizes = static_cast<size_t>(std::max(0LL, base::JSON::integer(round, "prizes", 1)));
     for (size_t i = 0; i < order.size() && i < prizes; ++i) {
       context.store().run("UPDATE lottery_entries SET win = 1 WHERE round = ? AND account = ?", {id, order[i].second});
     }
@@ -128,7 +129,7 @@ Reply lotteryInfo(Context& context, const std::string& player) {
     if (state == 2) {
       auto entry = context.store().query("SELECT win FROM lottery_entries WHERE round = ? AND account = ?",
                                          {(*round)["id"], player});
-      tips["is_win"] = !entry.empty() && entry[0].value("win", 0) != 0;
+      tips["is_win"] = !entry.empty() && base::JSON::integer(entry[0], "win") != 0;
     }
   }
   return Reply::json({{"status", 1}, {"tips", tips}});
@@ -164,7 +165,7 @@ std::optional<LotteryRoundState> lotteryRoundState(Context& context, long long r
   if (round.state == 2) {
     drawResults(context, rows[0]);
     auto won = context.store().query("SELECT COUNT(*) AS n FROM lottery_entries WHERE round = ? AND win = 1", {roundId});
-    round.winners = won.empty() ? 0 : won[0].value("n", 0);
+    round.winners = won.empty() ? 0 : base::JSON::integer(won[0], "n");
   }
   return round;
 }

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "services/core/names.h"
 #include "services/core/service.h"
@@ -89,7 +90,7 @@ std::shared_ptr<Packages> makePackages(Context& context) {
     if (fixed.is_string()) days.push_back(fixed.get<std::string>());
   }
   std::time_t now = std::time(nullptr);
-  int around = activity.value("daysAround", 0);
+  int around = base::JSON::integer(activity, "daysAround");
   for (int i = -around; i <= around; ++i) days.push_back(day(now + static_cast<std::time_t>(i) * 86400));
 
   std::vector<ZipEntry> entries;

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/codec/data_additions.h"
+#include "platform/base/json.h"
 #include "services/community_personal.h"
 #include "services/community_profiles.h"
 #include "services/core/admin.h"
@@ -69,7 +70,7 @@ Reply unreadCheck(Context& context, const std::string& account) {
         std::string("SELECT COUNT(*) AS n FROM push_messages WHERE ") + kVisibleToCaller +
             " AND message_id NOT IN (SELECT message_id FROM push_message_reads WHERE account = ?1)",
         json::array({account}));
-    unread = rows.empty() ? 0 : rows[0].value("n", 0LL);
+    unread = rows.empty() ? 0 : base::JSON::integer(rows[0], "n");
   }
   return Reply::codeMsg(1, "", {{"UnReadMessageCount", unread}, {"hasUnReadMessage", unread > 0}});
 }
@@ -85,7 +86,7 @@ Reply messageList(Context& context, const Request& request, const std::string& a
   auto& store = context.store();
   const std::string where = std::string(" FROM push_messages WHERE ") + kVisibleToCaller;
   auto counted = store.query("SELECT COUNT(*) AS n" + where, json::array({account}));
-  const long long total = counted.empty() ? 0 : counted[0].value("n", 0LL);
+  const long long total = counted.empty() ? 0 : base::JSON::integer(counted[0], "n");
   const long long offset = (*page - 1) * *size;
   auto rows = store.query("SELECT message_id, extra, EXISTS (SELECT 1 FROM push_message_reads r WHERE r.account = ?1 "
                           "AND r.message_id = push_messages.message_id) AS is_read" +
@@ -93,7 +94,7 @@ Reply messageList(Context& context, const Request& request, const std::string& a
                           json::array({account, *size, offset}));
   json unread = json::array(), plain = json::array(), read = json::array();
   for (const auto& row : rows) {
-    const bool isRead = row.value("is_read", 0LL) != 0;
+    const bool isRead = base::JSON::integer(row, "is_read") != 0;
     if (account.empty()) {
       plain.push_back(pushMessageEntry(row, false));
     } else {
@@ -152,18 +153,18 @@ constexpr const char* kReceivedCommentLikes =
 long long unreadSeenMark(Context& context, const json& uid, const char* kind) {
   auto rows = context.store().query("SELECT last_id FROM community_notices_read WHERE uid = ? AND kind = ?",
                                     json::array({uid, kind}));
-  return rows.empty() ? 0 : rows[0].value("last_id", 0LL);
+  return rows.empty() ? 0 : base::JSON::integer(rows[0], "last_id");
 }
 
 long long unreadCountAbove(Context& context, const std::string& from, const char* idColumn, const json& uid, long long mark) {
   auto rows = context.store().query("SELECT COUNT(*) AS n" + from + " AND " + idColumn + " > ?2", json::array({uid, mark}));
-  return rows.empty() ? 0 : rows[0].value("n", 0LL);
+  return rows.empty() ? 0 : base::JSON::integer(rows[0], "n");
 }
 
 // Everything received so far of that kind counts as read.
 void markUnreadSeen(Context& context, const json& uid, const char* kind, const std::string& from, const char* idColumn) {
   auto rows = context.store().query(std::string("SELECT MAX(") + idColumn + ") AS top" + from, json::array({uid}));
-  const long long top = rows.empty() || !rows[0]["top"].is_number() ? 0 : rows[0]["top"].get<long long>();
+  const long long top = rows.empty() ? 0 : base::JSON::integer(rows[0], "top");
   context.store().run(
       "INSERT INTO community_notices_read (uid, kind, last_id) VALUES (?, ?, ?) "
       "ON CONFLICT(uid, kind) DO UPDATE SET last_id = MAX(last_id, excluded.last_id)",

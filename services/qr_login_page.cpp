@@ -82,7 +82,7 @@ void addQrLoginPage(Router& router, Context& context) {
     std::string state = qrLoginState(context, *session);
     std::string account = base::JSON::string(*session, "account");
     std::string body = "<p><img src=\"code.png?cid=" + htmlEscaped(cid) + "\" alt=\"二维码\"></p>";
-    body += "<p>序列号：" + std::to_string(session->value("serial", 0L)) + "</p>";
+    body += "<p>序列号：" + std::to_string(base::JSON::integer(*session, "serial")) + "</p>";
     body += "<p id=\"state\" data-state=\"" + state + "\">" + htmlEscaped(qrPageStateText(state, account)) + "</p>";
     return qrPage("扫码登录", body, state == "waiting" || state == "scanned");
   });

@@ -17,6 +17,7 @@
 
 #include "platform/base/codec.h"
 #include "platform/base/config.h"
+#include "platform/base/json.h"
 #include "services/core/attempts.h"
 #include "services/core/community_sign.h"
 #include "services/core/service.h"
@@ -259,7 +260,7 @@ class TokenService {
       throw Failure{"51106"};
     }
     attempts_.passwords.clear(subject);
-    long long last = rows[0].value("last_counter", 0LL);
+    long long last = base::JSON::integer(rows[0], "last_counter");
     if (*matched <= last) throw Failure{"10005"};
     store_.run("UPDATE token_tokens SET last_counter = ? WHERE sn = ?", {*matched, sn});
   }
@@ -351,7 +352,8 @@ class TokenService {
         P + "\n" + (row.value("phone", nlohmann::json()).is_string() ? row["phone"].get<std::string>() : "");
     auto rows = store_.query("SELECT code, sent, used FROM token_sms WHERE passport = ?", {P});
     // After too many wrong codes every code is void, as a used one, also one sent again.
-    if (rows.empty() || rows[0].value("used", 0) != 0 || attempts_.wrongCodes.exhausted(subject, context_.now())) {
+    if (rows.empty() || base::JSON::integer(rows[0], "used") != 0 ||
+        attempts_.wrongCodes.exhausted(subject, context_.now())) {
       throw Failure{"12000"};
     }
     if (context_.now() - rows[0].value("sent", 0.0) > kSmsLifetime) throw Failure{"12001"};
@@ -398,9 +400,11 @@ class TokenService {
   Reply status(const Call& call) {
     auto row = checkQuery(call, true);
     std::string sn = boundSerial(row);
-    int lockStatus = row.value("lock_disabled", 0) ? 140008 : row.value("locked", 0) ? 140005 : 140006;
+    int lockStatus = base::JSON::integer(row, "lock_disabled") ? 140008
+                     : base::JSON::integer(row, "locked")      ? 140005
+                                                                : 140006;
     return ok("140012", {{"bindstatus", sn.empty() ? "" : "sn-" + sn},
-                         {"stpgames", row.value("trade", 0) ? 140011 : 140010},
+                         {"stpgames", base::JSON::integer(row, "trade") ? 140011 : 140010},
                          {"lockstatus", lockStatus}});
   }
 
@@ -412,10 +416,10 @@ class TokenService {
     if (!current.empty() && current != SN) throw Failure{"31100"};
     if (current.empty()) {
       auto count = store_.query("SELECT COUNT(*) AS n FROM token_passports WHERE bound_sn = ?", {SN});
-      if (!count.empty() && count[0].value("n", 0) >= kMaxPassportsPerToken) throw Failure{"31107"};
+      if (!count.empty() && base::JSON::integer(count[0], "n") >= kMaxPassportsPerToken) throw Failure{"31107"};
       store_.run("UPDATE token_passports SET bound_sn = ? WHERE passport = ?", {SN, P});
     }
-    return ok(60012, {{"stpgames", row.value("trade", 0) ? 140011 : 140010}});
+    return ok(60012, {{"stpgames", base::JSON::integer(row, "trade") ? 140011 : 140010}});
   }
 
   Reply unbind(const Call& call) {
@@ -473,7 +477,7 @@ class TokenService {
       checkSession(P, need(call, "sessionid"));
     }
     checkBoundTo(row, SN);
-    bool locked = row.value("locked", 0) != 0;
+    bool locked = base::JSON::integer(row, "locked") != 0;
     if (lock && locked) throw Failure{"12003"};
     if (!lock && !locked) throw Failure{"12004"};
     store_.run("UPDATE token_passports SET locked = ? WHERE passport = ?", {lock ? 1 : 0, P});

@@ -165,7 +165,7 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
   auto* v = find(key);
   if (!v) return std::nullopt;
   if (v->is_string()) return v->get<std::string>();
-  if (v->is_number_integer()) return std::to_string(v->get<long long>());
+  if (v->is_number_integer()) return JSON::asString(*v);
   if (v->is_number()) return v->dump();
   return std::nullopt;
 }

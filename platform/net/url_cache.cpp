@@ -4,6 +4,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/json.h"
 #include "platform/base/process_state.h"
 #include "platform/base/sandbox.h"
 
@@ -46,7 +47,7 @@ std::optional<CachedResponse> decode(const std::string& url, const std::string& 
     // A status that is no integer (a fraction's conversion could be undefined) is damage.
     const auto& status = head.at("status");
     if (!status.is_number_integer()) return std::nullopt;
-    response.response.statusCode = status.get<long>();
+    response.response.statusCode = static_cast<long>(base::JSON::asInteger(status));
     for (const auto& pair : head.at("headers")) {
       response.response.headers.add(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
     }

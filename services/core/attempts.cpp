@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/json.h"
 #include "services/core/store.h"
 
 namespace services {
 
 bool Attempts::exhausted(const std::string& subject, double now) const {
   auto rows = store_.query("SELECT count, since FROM attempt_counts WHERE kind = ? AND subject = ?", {kind_, subject});
-  return !rows.empty() && rows[0].value("count", 0) >= limit_ && now - rows[0].value("since", 0.0) < window_;
+  return !rows.empty() && base::JSON::integer(rows[0], "count") >= limit_ &&
+         now - rows[0].value("since", 0.0) < window_;
 }
 
 void Attempts::add(const std::string& subject, double now) {

@@ -4,6 +4,7 @@
 
 #include "kestrel/core/models/translator_helper.h"
 #include "platform/base/class_registry.h"
+#include "platform/base/json.h"
 
 const ModelSchema& TVQMyMissionItem::modelSchema() {
   using T = TVQMyMissionItem;
@@ -124,7 +125,7 @@ const ModelSchema& TVQSignInDataModel::modelSchema() {
                 days.clear();
                 if (!e.is_array()) return;
                 for (const auto& day : e) {
-                  if (day.is_number_integer()) days.push_back(day.get<long long>());
+                  if (day.is_number_integer()) days.push_back(base::JSON::asInteger(day));
                 }
               })
           .build();

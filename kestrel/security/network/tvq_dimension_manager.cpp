@@ -75,6 +75,32 @@ bool TVQDimensionManager::isValid(const std::string& text) const {
          type->is_number();
 }
 
+TVQDimensionManager::Login TVQDimensionManager::loginOfReply(const nlohmann::json& reply) {
+  Login login;
+  if (statusOf(reply) != 1) {
+    login.status = 2;
+    login.message = tipsOf(reply);
+    return login;
+  }
+  nlohmann::json data = nlohmann::json::object();
+  auto it = reply.find("data");
+  if (it != reply.end() && !it->is_null()) {
+    // The server sends the JSON text of an object; anything else is bad data.
+    data = it->is_string() ? parseCode(it->get<std::string>()) : nlohmann::json(nullptr);
+  }
+  if (!data.is_object()) {
+    login.status = 2;
+    login.message = std::string(kBadData);
+    return login;
+  }
+  if (auto id = data.find("confirm_id"); id != data.end() && id->is_string()) login.confirmId = id->get<std::string>();
+  // A fraction is cut; a number beyond the integers counts as their end.
+  if (auto number = data.find("serial"); number != data.end() && number->is_number()) {
+    login.serial = base::JSON::asInteger(*number);
+  }
+  return login;
+}
+
 void TVQDimensionManager::requestQrlogin(const std::string& text, LoginBlock block) {
   if (!isValid(text)) {
     if (block) block(std::nullopt, std::nullopt, 2, std::string(kUnsupportedCode));
@@ -89,22 +115,8 @@ void TVQDimensionManager::requestQrlogin(const std::string& text, LoginBlock blo
       kLoginPath, parameters,
       [block](const nlohmann::json& reply) {
         if (!block) return;
-        if (statusOf(reply) != 1) return block(std::nullopt, std::nullopt, 2, tipsOf(reply));
-        nlohmann::json data = nlohmann::json::object();
-        auto it = reply.find("data");
-        if (it != reply.end() && !it->is_null()) {
-          // The server sends the JSON text of an object; anything else is bad data.
-          data = it->is_string() ? parseCode(it->get<std::string>()) : nlohmann::json(nullptr);
-        }
-        if (!data.is_object()) return block(std::nullopt, std::nullopt, 2, std::string(kBadData));
-        std::optional<std::string> confirmId;
-        std::optional<std::int64_t> serial;
-        if (auto id = data.find("confirm_id"); id != data.end() && id->is_string()) confirmId = id->get<std::string>();
-        if (auto number = data.find("serial"); number != data.end() && number->is_number()) {
-          serial = number->is_number_integer() ? number->get<std::int64_t>()
-                                               : static_cast<std::int64_t>(number->get<double>());
-        }
-        block(confirmId, serial, 0, std::nullopt);
+        auto login = loginOfReply(reply);
+        block(login.confirmId, login.serial, login.status, login.message);
       },
       [block](bool noAnswer) {
         if (block) block(std::nullopt, std::nullopt, noAnswer ? 1 : 2, std::string(noAnswer ? kNoNetwork : kBadData));

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 class TVQDimensionManager {
  public:
   using Message = std::optional<std::string>;
@@ -27,6 +29,15 @@ class TVQDimensionManager {
   static constexpr const char* kUnsupportedCode = "不支持的二维码";
 
   static std::shared_ptr<TVQDimensionManager> sharedManager();
+
+  // What a reply of kLoginPath says, as handed to a LoginBlock.
+  struct Login {
+    std::optional<std::string> confirmId;
+    std::optional<std::int64_t> serial;
+    std::int32_t status = 0;
+    Message message;
+  };
+  static Login loginOfReply(const nlohmann::json& reply);
 
   // Whether the scanned text is a login code.
   bool isValid(const std::string& text) const;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "kestrel/security/token/auth_token.h"
+#include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/store/keychain.h"
 
@@ -99,8 +100,8 @@ std::shared_ptr<AuthToken> AuthToken::getToken(const Bytes& persistentRef) {
     token->AppCodename = text("AppName");
     token->SN = text("SN");
     auto slice = description.find("TimeSlice");
-    if (slice != description.end() && slice->is_number_integer() && slice->get<std::int64_t>() > 0) {
-      token->timeSlice = slice->get<std::int64_t>();
+    if (slice != description.end() && slice->is_number_integer() && base::JSON::asInteger(*slice) > 0) {
+      token->timeSlice = base::JSON::asInteger(*slice);
     } else {
       token->timeSlice = AuthToken::kDefaultTimeSlice;
     }

@@ -5,6 +5,7 @@
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/core/skin/configuration.h"
+#include "platform/base/json.h"
 #include "platform/base/run_loop.h"
 
 namespace {
@@ -129,8 +130,7 @@ void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseRes
     const auto& reply = *result->originResponseObject;
     if (reply.is_object() && reply.contains("data") && reply["data"].is_object()) {
       const auto& value = reply["data"].value("total", nlohmann::json());
-      if (value.is_number()) total = value.get<long long>();
-      if (value.is_string()) total = std::atoll(value.get<std::string>().c_str());
+      total = base::JSON::asInteger(value);
     }
   }
   auto held = static_cast<long long>(dataSource_.size());

@@ -155,8 +155,8 @@ std::shared_ptr<const PhotoLibrary::Snapshot> PhotoLibrary::scan(const std::shar
           asset->inCloud = base::JSON::boolean(*meta, "inCloud", false);
           asset->downloadFails = base::JSON::boolean(*meta, "downloadFails", false);
           if (auto it = meta->find("orientation"); it != meta->end() && it->is_number_integer()) {
-            const int value = it->get<int>();
-            if (value >= 0 && value <= 7) asset->orientation = value;
+            const long long value = base::JSON::asInteger(*it);
+            if (value >= 0 && value <= 7) asset->orientation = static_cast<int>(value);
           }
         }
       }

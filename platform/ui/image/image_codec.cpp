@@ -238,12 +238,19 @@ int gifRead(GifFileType* gif, GifByteType* out, int length) {
   return static_cast<int>(n);
 }
 
-// Whether the frames a GIF stream declares stay within the limits before giflib reads them:
-// giflib keeps a byte per pixel of every frame at the size its descriptor declares, whatever
-// the picture's own size. Each frame is refused beyond a picture's limits, and all together
-// beyond four pictures' pixels (as the animation's frames are). Reads the block structure
-// only; a stream that ends or breaks early is left for giflib to judge.
-bool gifFramesWithinLimits(std::string_view data) {
+// What giflib may read of a GIF stream, judged from its block structure before giflib keeps a
+// byte of it (giflib keeps a byte per pixel of every frame at the size its descriptor declares,
+// whatever the picture's own size). A frame beyond a picture's limits refuses the picture. One
+// frame is a still picture; the frames of an animation are kept while they fit
+// kMaxAnimationBytes together (each its decoded canvas and giflib's bytes of it), and the
+// stream is cut before the first that does not (`cut`); an animation whose first frame alone
+// does not fit is refused. A stream that ends or breaks early is left for giflib to judge.
+struct GifReading {
+  bool allowed = true;
+  size_t cut = std::string_view::npos;
+};
+
+GifReading gifReading(std::string_view data) {
   auto byte = [&](size_t at) { return at < data.size() ? static_cast<unsigned char>(data[at]) : 0u; };
   auto word = [&](size_t at) { return byte(at) | (byte(at + 1) << 8); };
   // The bytes of a table whose flags byte declares one (bit 7, size in bits 0-2).
@@ -253,31 +260,46 @@ bool gifFramesWithinLimits(std::string_view data) {
     while (at < data.size() && byte(at) != 0) at += byte(at) + 1;
     return at + 1;
   };
+  const std::uint64_t canvasBytes = std::uint64_t{word(6)} * word(8) * 4;
+  std::uint64_t bytes = 0;
+  int frames = 0, kept = 0;
+  GifReading reading;
   size_t at = 13 + table(byte(10));
-  std::int64_t pixels = 0;
-  while (at < data.size()) {
+  while (at < data.size() && !(reading.cut != std::string_view::npos && frames > 1)) {
     switch (byte(at)) {
       case 0x21:  // extension: label, sub-blocks
         at = subBlocks(at + 2);
         break;
       case 0x2C: {  // image descriptor, local table, code size, sub-blocks
         const std::int64_t width = word(at + 5), height = word(at + 7);
-        if (width > 0 && height > 0 && !Bitmap::sizeAllowed(width, height)) return false;
-        pixels += width * height;
-        if (pixels > Bitmap::kMaxPixels * 4) return false;
+        if (width > 0 && height > 0 && !Bitmap::sizeAllowed(width, height)) return {false};
+        ++frames;
+        bytes += canvasBytes + static_cast<std::uint64_t>(width * height);
+        if (bytes <= kMaxAnimationBytes) {
+          ++kept;
+        } else if (reading.cut == std::string_view::npos) {
+          reading.cut = at;
+        }
         at = subBlocks(at + 10 + table(byte(at + 9)) + 1);
         break;
       }
       default:  // the trailer, or what giflib refuses
-        return true;
+        at = data.size();
+        break;
     }
   }
-  return true;
+  if (frames <= 1) reading.cut = std::string_view::npos;  // a still picture
+  if (reading.cut != std::string_view::npos && kept == 0) reading.allowed = false;
+  return reading;
 }
 
 base::Result<DecodedImage> decodeGIF(std::string_view data) {
-  if (!gifFramesWithinLimits(data)) return failure<DecodedImage>(kImageErrorTooLarge, "The GIF picture is too large");
-  std::string_view source = data;
+  const GifReading reading = gifReading(data);
+  if (!reading.allowed) return failure<DecodedImage>(kImageErrorTooLarge, "The GIF picture is too large");
+  // The frames that fit, then the trailer.
+  std::string cut;
+  if (reading.cut != std::string_view::npos) cut = std::string(data.substr(0, reading.cut)) + '\x3B';
+  std::string_view source = reading.cut != std::string_view::npos ? std::string_view(cut) : data;
   int error = 0;
   GifFileType* gif = DGifOpen(&source, gifRead, &error);
   if (!gif) return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable GIF data");
@@ -296,9 +318,7 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable GIF data");
   }
   const int width = gif->SWidth, height = gif->SHeight;
-  if (static_cast<std::int64_t>(width) * height * gif->ImageCount > Bitmap::kMaxPixels * 4) {
-    return failure<DecodedImage>(kImageErrorTooLarge, "The GIF animation is too large");
-  }
+  const std::uint64_t canvasBytes = static_cast<std::uint64_t>(width) * height * 4;
   DecodedImage result;
   result.format = ImageFormat::GIF;
   Bitmap canvas(width, height);
@@ -323,6 +343,8 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     }
     // Browsers show frames with no or a tiny delay at 0.1 s; so does this.
     double delay = control.DelayTime <= 1 ? 0.1 : control.DelayTime / 100.0;
+    // An animation's frames together stay within their budget, whatever giflib made of the stream.
+    if (!result.frames.empty() && (result.frames.size() + 1) * canvasBytes > kMaxAnimationBytes) break;
     result.frames.push_back(DecodedFrame{canvas, delay});
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = 0; y < shownHeight; ++y)
@@ -461,8 +483,8 @@ std::uint64_t decodingBytes(const ImageInfo& info, int minimumUprightWidth) {
     }
     case ImageFormat::GIF: break;
   }
-  // Every frame of an animation is kept, up to four times the largest bitmap's pixels.
-  return pixels(w, h) + 4 * pixels(static_cast<std::uint64_t>(Bitmap::kMaxPixels), 1);
+  // A still picture and giflib's byte a pixel of it, or an animation within its budget.
+  return std::max(pixels(w, h) + w * h, kMaxAnimationBytes);
 }
 
 base::Result<std::string> encodePNG(const Bitmap& bitmap) {

@@ -41,6 +41,11 @@ inline constexpr const char* kImageErrorDomain = "ui.image";
 enum ImageErrorCode { kImageErrorUnknownFormat = 1, kImageErrorCorrupt = 2, kImageErrorTooLarge = 3,
                       kImageErrorEncoding = 4 };
 
+// The most the frames of an animation take decoded, all together: what the image cache keeps
+// in memory by default (net::ImageCache), so that one animation never outgrows it. A still
+// picture is bounded by Bitmap's limits alone.
+inline constexpr std::uint64_t kMaxAnimationBytes = 32ull * 1024 * 1024;
+
 struct DecodedFrame {
   Bitmap bitmap;
   double duration = 0;  // seconds this frame stays (GIF frames; 0 for still pictures)

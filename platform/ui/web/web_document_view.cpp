@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/base/codec.h"
 #include "platform/base/run_loop.h"
@@ -120,6 +121,29 @@ void addRoundedPath(cairo_t* cr, const litehtml::position& p, const litehtml::bo
 
 bool isRounded(const litehtml::border_radiuses& r) {
   return r.top_left_x > 0 || r.top_right_x > 0 || r.bottom_right_x > 0 || r.bottom_left_x > 0;
+}
+
+// How much of one text run (a word, a list marker) is measured and drawn: up to the first
+// piece that reaches past the longest side the toolkit draws (a page can hand over a run of
+// millions of characters, as a list marker numbered in the billions), and at most this many
+// bytes of characters that take no room.
+constexpr double kWebDocumentRunWidthLimit = 16384;
+constexpr size_t kWebDocumentRunByteLimit = 64 * 1024;
+constexpr size_t kWebDocumentRunPiece = 256;
+
+// The part of a run that is measured and drawn: all of it when it is short, else its pieces
+// (cut between characters) up to the limits.
+std::string webDocumentShownRun(std::string_view text, const Font& font) {
+  if (text.size() <= kWebDocumentRunPiece) return std::string(text);
+  size_t end = 0;
+  double width = 0;
+  while (end < text.size() && end < kWebDocumentRunByteLimit && width < kWebDocumentRunWidthLimit) {
+    size_t next = std::min(end + kWebDocumentRunPiece, text.size());
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    width += textWidth(std::string(text.substr(end, next - end)), font);
+    end = next;
+  }
+  return std::string(text.substr(0, end));
 }
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
@@ -260,7 +284,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
 
   int text_width(const char* text, litehtml::uint_ptr font) override {
     const FontEntry* f = fontFor(font);
-    return f ? static_cast<int>(std::lround(textWidth(text, f->font))) : 0;
+    return f ? static_cast<int>(std::lround(textWidth(webDocumentShownRun(text, f->font), f->font))) : 0;
   }
 
   void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
@@ -280,8 +304,9 @@ class WebDocumentView::Page final : public litehtml::document_container {
       cairo_transform(cr, &lean);
     }
     Color c = colorOf(color);
-    double width = textWidth(text, f->font);
-    gc.drawText(text, baseline, f->font, c);
+    std::string shown = webDocumentShownRun(text, f->font);
+    double width = textWidth(shown, f->font);
+    gc.drawText(shown, baseline, f->font, c);
     if (f->decoration != litehtml::font_decoration_none) {
       double size = f->font.pointSize();
       double thickness = std::max(1.0, std::round(size / 16));
@@ -321,7 +346,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
         case litehtml::list_style_type_square: gc.fillRect(box); break;
         default:
           if (const FontEntry* f = fontFor(marker.font)) {
-            std::string text = markerText(marker.marker_type, marker.index);
+            std::string text = webDocumentShownRun(markerText(marker.marker_type, marker.index), f->font);
             double width = textWidth(text, f->font);
             FontMetrics m = f->font.metrics();
             // Right-aligned before the item, on the item's first line.

@@ -171,6 +171,38 @@ TEST_F(ImageTest, GIFFramesBeyondThePicturesLimitsAreRefusedAndLargerOnesCut) {
   EXPECT_EQ(tall->pixel(3, 3), kGreen);
 }
 
+// An animation's frames are kept while they fit their budget together: each is a whole
+// canvas once decoded, however small the file (a few bytes a frame on a vast canvas).
+TEST_F(ImageTest, AnAnimationKeepsTheFramesThatFitItsByteBudget) {
+  struct Case {
+    int width, height, frames;
+    int kept;  // 0: refused as too large
+  } cases[] = {
+      {1024, 1024, 20, static_cast<int>(ui::kMaxAnimationBytes / (1024 * 1024 * 4 + 4))},
+      {3000, 3000, 1, 1},  // one frame is a still picture
+      {3000, 3000, 2, 0},  // not even the first frame of the animation fits
+      {2557, 11263, 7, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + std::to_string(c.frames));
+    std::string gif = gifOfFrames(std::vector<GifFrame>(c.frames, GifFrame{1, 1, 0}));
+    gif[6] = static_cast<char>(c.width & 0xff);
+    gif[7] = static_cast<char>(c.width >> 8);
+    gif[8] = static_cast<char>(c.height & 0xff);
+    gif[9] = static_cast<char>(c.height >> 8);
+    auto decoded = ui::decodeImage(gif);
+    if (c.kept == 0) {
+      ASSERT_FALSE(decoded);
+      EXPECT_EQ(decoded.error->code, ui::kImageErrorTooLarge);
+      continue;
+    }
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value->frames.size(), static_cast<size_t>(c.kept));
+    EXPECT_EQ(decoded.value->frames.back().bitmap.width(), c.width);
+    EXPECT_EQ(decoded.value->frames.back().bitmap.rgba(3, 0), kGreen);
+  }
+}
+
 TEST_F(ImageTest, GIFFramesBecomeAnAnimatedImage) {
   auto image = Image::withData(twoFrameGif());
   ASSERT_TRUE(image);
