@@ -3,6 +3,7 @@
 // configuration pointed at it: its addresses file and the CA it created.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "services/core/context.h"
+#include "services/core/request_log.h"
 #include "services/kestrel_services.h"
 
 namespace test {
@@ -30,6 +32,15 @@ inline std::unique_ptr<services::KestrelServices> startServices(const std::strin
 // addresses file.
 inline std::pair<std::string, std::string> adminHeader(const services::KestrelServices& running) {
   return {services::kAdminTokenHeader, services::readAdminToken(running.addressesFile()).value_or("")};
+}
+
+// The requests naming "act=NAME" in their address the services took so far (counted when taken,
+// before a delay injected into their answers).
+inline long actRequestsTaken(services::KestrelServices& running, const std::string& act) {
+  std::ifstream log(running.context().requestLog().path());
+  long count = 0;
+  for (std::string line; std::getline(log, line);) count += line.find("act=" + act) != std::string::npos;
+  return count;
 }
 
 }  // namespace test

@@ -28,11 +28,13 @@ struct TVQGameChatClient::Listener : net::WebSocketDelegate {
     auto strong = client.lock();
     if (strong && &socket == strong->webSocket_.get()) strong->receiveMessage(message, binary);
   }
-  void webSocketDidFail(net::WebSocket&, const base::Error& error) override {
+  void webSocketDidFail(net::WebSocket& socket, const base::Error& error) override {
     base::log::info("chat", "chat session failed: " + error.debugDescription());
+    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->failWaiting();
   }
-  void webSocketDidClose(net::WebSocket&, int code, const std::string&, bool) override {
+  void webSocketDidClose(net::WebSocket& socket, int code, const std::string&, bool) override {
     base::log::info("chat", "chat session closed (" + std::to_string(code) + ")");
+    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->failWaiting();
   }
 };
 
@@ -58,9 +60,26 @@ void TVQGameChatClient::connectToServer() {
   if (webSocket_ && webSocket_->readyState() == net::WebSocket::Connecting) webSocket_->open();
 }
 
-void TVQGameChatClient::close() {
-  waiting_.clear();
+void TVQGameChatClient::close(bool answerWaiting) {
+  // Closed first, so that a callback sending again is refused here at once.
   if (webSocket_) webSocket_->close();
+  if (answerWaiting) {
+    failWaiting();
+  } else {
+    waiting_.clear();
+  }
+}
+
+void TVQGameChatClient::failWaiting() {
+  // Taken out first: a callback may send again (on another client) or close this one.
+  auto waiting = std::move(waiting_);
+  waiting_.clear();
+  auto keep = weak_from_this().lock();  // a callback may let the last owner go
+  for (auto& [action, callbacks] : waiting) {
+    for (auto& callback : callbacks) {
+      if (callback) callback(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
+    }
+  }
 }
 
 bool TVQGameChatClient::isOpened() const { return webSocket_ && webSocket_->readyState() == net::WebSocket::Open; }

@@ -13,8 +13,9 @@
 // the handler registered under its name, which stays until replaced. Binary messages, text
 // that is no JSON object, and replies nobody waits for are ignored.
 //
-// Every event arrives on the main queue. Nothing times a request out; close() drops the
-// requests still waiting without calling them.
+// Every event arrives on the main queue. Nothing times a request out; when the websocket
+// closes or fails, or close() is called, every request still waiting gets the "connection
+// lost" network error, so that nobody waits for a reply that cannot come.
 #include <deque>
 #include <functional>
 #include <map>
@@ -44,8 +45,9 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   ~TVQGameChatClient();
 
   void connectToServer();
-  // Closes the websocket and forgets the requests waiting for replies.
-  void close();
+  // Closes the websocket; the requests waiting for replies get the "connection lost" error
+  // (or, with `answerWaiting` off, are forgotten without a call).
+  void close(bool answerWaiting = true);
   // The websocket is open.
   bool isOpened() const;
   const std::shared_ptr<net::WebSocket>& webSocket() const { return webSocket_; }
@@ -71,6 +73,8 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   struct Listener;
   explicit TVQGameChatClient(std::string url);
   void deliverFailure(const std::string& action, const nlohmann::json& reply, long code, const std::string& msg);
+  // Ends every waiting request with the "connection lost" error, oldest action first.
+  void failWaiting();
 
   std::string urlString_;
   std::shared_ptr<net::WebSocket> webSocket_;

@@ -1,5 +1,7 @@
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/chat/net/tvq_game_chat_api.h"
@@ -27,6 +29,13 @@ std::string chatSessionScheme() {
   return login.rfind("https://", 0) == 0 ? "https://" : "http://";
 }
 
+// Who a pushed friend is: the name, in its game and on its server.
+std::string chatFriendIdentity(const json& friendObject) {
+  if (!friendObject.is_object()) return {};
+  return parseTextForKey(friendObject, "name").value_or("") + '\n' + parseTextForKey(friendObject, "game").value_or("") +
+         '\n' + parseTextForKey(friendObject, "serverid").value_or("");
+}
+
 }  // namespace
 
 TVQGameChatManager::TVQGameChatManager()
@@ -38,7 +47,7 @@ TVQGameChatManager::TVQGameChatManager()
 
 TVQGameChatManager::~TVQGameChatManager() {
   *alive_ = false;
-  if (chatClient_) chatClient_->close();
+  if (chatClient_) chatClient_->close(false);
 }
 
 std::shared_ptr<TVQGameChatManager> TVQGameChatManager::manager() {
@@ -79,7 +88,7 @@ std::string TVQGameChatManager::sessionUrlString() const { return host_ + ":" + 
 
 void TVQGameChatManager::connetServer() {
   // A new login replaces the session: the old socket is closed first, so the server never
-  // sees two sessions of this player at once.
+  // sees two sessions of this player at once, and its waiting requests end with an error.
   if (chatClient_) chatClient_->close();
   chatClient_ = TVQGameChatClient::initWithUrlString(sessionUrlString());
   std::weak_ptr<bool> alive = alive_;
@@ -141,7 +150,16 @@ void TVQGameChatManager::LoginMemberWithAccount(const std::string&, const std::s
 void TVQGameChatManager::setAccountNameWithRoleName(const std::string& roleName, const std::string& game,
                                                     const std::string& server, Completion completion) {
   json data = {{"game", game}, {"rolename", roleName}, {"serverid", server}};
-  sendRequest("set_account_name", data, std::move(completion));
+  std::weak_ptr<bool> alive = alive_;
+  sendRequest("set_account_name", data,
+              [this, alive, completion](const std::string& name, const json& reply, const std::optional<base::Error>& error) {
+                // The friends kept are the chosen role's: a role taken starts its list anew,
+                // which the sync's pushes then fill.
+                if (auto living = alive.lock(); living && *living && !error && gameCache_) {
+                  gameCache_->removeObjectForKey(kFriendsKey);
+                }
+                if (completion) completion(name, reply, error);
+              });
 }
 
 void TVQGameChatManager::enableAppsyncWithAccount(const std::string& account, const std::string&,
@@ -164,7 +182,17 @@ void TVQGameChatManager::handleAddFriend(const std::string& action, const json& 
                                                                                       "TVQGameFriendItem")) {
       json friends = gameCache_ ? gameCache_->jsonForKey(kFriendsKey).value_or(json::array()) : json::array();
       if (!friends.is_array()) friends = json::array();
-      friends.push_back(push["data"]);
+      // A friend pushed again (the sync pushes the whole list at every opening) takes its
+      // place instead of a second row.
+      const json& pushed = push["data"];
+      auto same = std::find_if(friends.begin(), friends.end(), [&](const json& kept) {
+        return chatFriendIdentity(kept) == chatFriendIdentity(pushed);
+      });
+      if (same != friends.end()) {
+        *same = pushed;
+      } else {
+        friends.push_back(pushed);
+      }
       if (gameCache_) gameCache_->setJSON(friends, kFriendsKey);
     }
   }

@@ -3,10 +3,12 @@
 // server's websocket (TVQGameChatClient) with its requests "login_member",
 // "set_account_name" and "enable_app_sync" and its pushes "add_friend" and "del_friend".
 //
-// Each friend an "add_friend" push names is appended to the array under "game_role_friend"
-// of the object cache "game_chat_key" (pushedFriends()), then addFriendCallback runs and
-// kFriendsChangedNotification is posted; a "del_friend" push runs deleteFriendCallback and
-// posts the same.
+// The array under "game_role_friend" of the object cache "game_chat_key" (pushedFriends())
+// holds the chosen role's friends: a role taken with "set_account_name" empties it, and each
+// friend an "add_friend" push names is appended, or replaces the entry of the same name, game
+// and server; then addFriendCallback runs and kFriendsChangedNotification is posted. A
+// "del_friend" push runs deleteFriendCallback and posts the same. Requests waiting when the
+// socket closes or a new login replaces it end with the "connection lost" error.
 // The current role is kept in the standard user defaults under "current_role" as the role's
 // JSON ({"role_name", "id"}).
 //
@@ -65,7 +67,8 @@ class TVQGameChatManager {
   // account)}; `account` and `guid` are not read.
   void LoginMemberWithAccount(const std::string& account, const std::string& game, const std::string& guid,
                               Completion completion);
-  // "set_account_name" {"game", "rolename", "serverid"}.
+  // "set_account_name" {"game", "rolename", "serverid"}; once taken, the friends kept are
+  // the new role's (none until the sync pushes them).
   void setAccountNameWithRoleName(const std::string& roleName, const std::string& game, const std::string& server,
                                   Completion completion);
   // "enable_app_sync" {"game": "九渊", "account", "enable": 1}; `game` is not read.
@@ -79,7 +82,7 @@ class TVQGameChatManager {
   PushCallback addFriendCallback;
   PushCallback deleteFriendCallback;
 
-  // The friends pushed so far, in arrival order (the cache's "game_role_friend").
+  // The chosen role's friends pushed so far, in arrival order (the cache's "game_role_friend").
   std::vector<std::shared_ptr<TVQGameFriendItem>> pushedFriends() const;
 
   const std::shared_ptr<TVQGameChatClient>& chatClient() const { return chatClient_; }

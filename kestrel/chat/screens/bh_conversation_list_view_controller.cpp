@@ -10,6 +10,7 @@
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
 #include "kestrel/core/models/tool_models.h"
+#include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -221,8 +222,12 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
-        // A refused login was shown by the session; the hub stays.
-        if (error) return;
+        // A refused login was shown by the session; a session lost before the reply is said
+        // here. The hub stays.
+        if (error) {
+          if (error->domain != kTVQResponseErrorDomain) showTextNoticeOnKeyWindow(kServerDownText);
+          return;
+        }
         showTextNoticeOnKeyWindow(kGameLoginText);
         auto navigation = self->navigationController();
         if (!navigation) return;

@@ -60,8 +60,9 @@ class TVQGameCommunityDataSourceManager {
   static void requestUserInfoRequestCompletion(Completion requestCompletion);
   // Posts "update_user_info" with the given values only ("uname", "sex", "birth", "avatar_url",
   // "background_url") and the account's token, signed. On success, before the completion, the
-  // current user takes the given nickname, gender and birthday and the reply's avatars, and is
-  // saved.
+  // account takes the given nickname, gender and birthday and the reply's avatars, and is
+  // saved, while it is still the current user (a reply after a switch or a logout changes no
+  // account).
   static void modifyUserInfoWithAccountName(const std::string& account, const std::optional<std::string>& nickName,
                                             const std::optional<long long>& gender,
                                             const std::optional<std::string>& birth,

@@ -31,13 +31,14 @@ void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
   auto sign = TVQGameParametersManager::signCommunityParameters(parameters, "update_user_info", true);
   if (!sign.empty()) parameters["_sign"] = sign;
 
-  // On success the current user takes the new values before the caller hears of it.
+  // On success the account asked for takes the new values before the caller hears of it, if
+  // it is still current: after a switch or a logout the reply is nobody's to take.
   bool newPortrait = portraitPath.has_value();
-  auto prepare = [nickName, gender, birth, newPortrait](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  auto prepare = [account, nickName, gender, birth, newPortrait](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
     if (!result || !result->succeed) return;
     auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
     auto current = accounts->currentUser();
-    if (!current) return;
+    if (!current || !accounts->isCurrentAccount(account)) return;
     auto updated = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>(*current);
     if (nickName) updated->uname = *nickName;
     if (gender) updated->sex = ModelValue::integer(*gender);

@@ -340,9 +340,16 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
         auto me = weak.lock();
         if (!me) return;
         me->setUserServerItem(server);
+        // The notice as it was before a bell toggle sent since (or still on its way) is
+        // older than the player's choice: the toggle's own reply tells the switch.
+        const long toggles = me->noticeToggles_;
+        const bool toggling = me->noticeTogglesOut_ > 0;
         source->requestGetNoticeStatusCompletion(
-            [weak](const std::shared_ptr<TVQGameNoticeStatus>& status, const TVQGameServerReminderDataSource::Message&) {
-              if (auto again = weak.lock()) again->setUserNoticeStatus(status);
+            [weak, toggles, toggling](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                                      const TVQGameServerReminderDataSource::Message&) {
+              auto again = weak.lock();
+              if (!again || toggling || again->noticeToggles_ != toggles) return;
+              again->setUserNoticeStatus(status);
             });
       });
 }
@@ -389,13 +396,17 @@ void TVQSeverReminderViewController::rightButtonClick() {
         auto me = weak.lock();
         if (!me) return;
         UIViewControllerAdditions::startLoadingHUD(*me, true);
+        const long toggle = ++me->noticeToggles_;
+        ++me->noticeTogglesOut_;
         TVQGameServerReminderDataSource::shared()->requestSetNoticeStatus(
-            !on, [weak](const std::shared_ptr<TVQGameNoticeStatus>& status,
-                        const TVQGameServerReminderDataSource::Message& message) {
+            !on, [weak, toggle](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                                const TVQGameServerReminderDataSource::Message& message) {
               auto again = weak.lock();
               if (!again) return;
+              --again->noticeTogglesOut_;
               UIViewControllerAdditions::stopLoadingHUD(*again);
-              if (status) again->setUserNoticeStatus(status);
+              // Only the latest toggle's answer sets the bell.
+              if (status && toggle == again->noticeToggles_) again->setUserNoticeStatus(status);
               if (message) UIViewControllerAdditions::showHUD(*again, *message, true);
             });
       },

@@ -5,7 +5,8 @@
 // opening notice, and the app's push subscription follows the switch (only with a chosen
 // server, whose zone and game make the topic). While a state reads "0" the screen asks again
 // every 5 seconds, and only while it is shown. A server list of a zone that is no longer
-// selected is dropped. Main thread only.
+// selected is dropped, and so is a notice fetched before the player's latest bell toggle (or
+// while one was on its way). Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,9 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   std::shared_ptr<base::Timer> timer_;
   // The server list requests made so far, and the one whose loading HUD is up (0: none).
   long serverListRequests_ = 0, serverListShowingHUD_ = 0;
+  // The bell toggles sent so far, and those still waiting for their replies: a notice fetched
+  // before the latest toggle (or while one was on its way) is not applied.
+  long noticeToggles_ = 0, noticeTogglesOut_ = 0;
 };
 
 // The layouts of the screen and its two rows.

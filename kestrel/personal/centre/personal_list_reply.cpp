@@ -5,9 +5,19 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/table/table_view.h"
 
-bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
+PersonalListRequest personalListRequest(const TVQBasePullDownRefreshTableViewController& page) {
+  return {page.requestCurrentPage, page.pageZeroStarts};
+}
+
+bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const PersonalListRequest& asked,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                             const std::optional<base::Error>& error, bool reload) {
+  if (asked.pageZeroStarts != page.pageZeroStarts) {
+    // A load-more overtaken by a pull-down: its footer stops unless a newer load-more runs.
+    auto control = page.loadMoreControl();
+    if (asked.page != 0 && control && !control->isLoading()) page.endLoadMoreRefreshing();
+    return false;
+  }
   UIViewControllerAdditions::hideBlankView(page);
   if (error) {
     UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kPersonalListLoadFailedMessage
@@ -20,11 +30,11 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
   }
   auto& rows = page.dataSource();
   if (succeeded) {
-    if (page.requestCurrentPage == 0 || reload) rows.clear();
+    if (asked.page == 0 || reload) rows.clear();
     rows.insert(rows.end(), models.begin(), models.end());
   }
   // A failed reload of the pages loaded keeps them: the page stays where it was.
-  endListPage(page, page.requestCurrentPage, succeeded, static_cast<long long>(rows.size()),
+  endListPage(page, asked.page, succeeded, static_cast<long long>(rows.size()),
               succeeded ? result->totalCount : 0, kPersonalListEndMessage, !reload);
   if (succeeded) page.tableView()->reloadData();
   if (rows.empty()) UIViewControllerAdditions::showBlankView(page);

@@ -19,11 +19,21 @@ class TVQBasePullDownRefreshTableViewController;
 inline constexpr const char* kPersonalListEndMessage = "没有更多数据了";
 inline constexpr const char* kPersonalListLoadFailedMessage = "加载数据失败\n请检查网络情况或者稍后再试";
 
+// What a load asked for: its page, and how often the list had started from page 0 by then.
+struct PersonalListRequest {
+  long long page = 0;
+  long long pageZeroStarts = 0;
+};
+// The load the list asks for now (its requestCurrentPage).
+PersonalListRequest personalListRequest(const TVQBasePullDownRefreshTableViewController& page);
+
 // Applies the reply to the page's rows (its dataSource(), each a std::shared_ptr<JSONModel>)
-// for its requestCurrentPage. With `reload` the reply holds every page loaded so far: on
-// success it replaces the rows, and a failure keeps the rows and the page (nothing steps back).
-// Answers whether the reply succeeded.
-bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page,
+// as the page it was asked for. A reply to a load asked before the list last started from
+// page 0 (a pull-down since) is for rows no longer shown: it changes nothing and says nothing.
+// With `reload` the reply holds every page loaded so far: on success it replaces the rows, and
+// a failure keeps the rows and the page (nothing steps back). Answers whether the reply
+// succeeded and was taken.
+bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const PersonalListRequest& asked,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                             const std::optional<base::Error>& error, bool reload = false);
 

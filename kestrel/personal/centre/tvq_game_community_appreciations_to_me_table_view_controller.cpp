@@ -35,9 +35,10 @@ void LikesPage::viewWillDisappear(bool animated) {
 
 void LikesPage::loadDataSource() {
   std::weak_ptr<LikesPage> weak = std::static_pointer_cast<LikesPage>(shared_from_this());
+  const auto asked = personalListRequest(*this);
   TVQGameCommunityAppreciationDataManager::requestAppreciationsListWithParas(
-      {{"page", std::to_string(requestCurrentPage + 1)}, {"count", "10"}}, 0, [weak](const auto& result, const auto& error) {
-        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
+      {{"page", std::to_string(asked.page + 1)}, {"count", "10"}}, 0, [weak, asked](const auto& result, const auto& error) {
+        if (auto self = weak.lock()) applyPersonalListReply(*self, asked, result, error);
       });
 }
 

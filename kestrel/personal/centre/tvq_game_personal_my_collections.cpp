@@ -322,10 +322,11 @@ void Editable::removeItem(const JSONModel* model) {
 
 void Editable::loadBookmarks(int count) {
   std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
+  const auto asked = personalListRequest(*this);
   TVQGamePersonalMyCollectionsDataManager::requestCollectionsListWithParas(
-      {{"type", requestType}, {"page", std::to_string(requestCurrentPage + 1)}, {"count", std::to_string(count)}},
-      [weak](const auto& result, const auto& error) {
-        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
+      {{"type", requestType}, {"page", std::to_string(asked.page + 1)}, {"count", std::to_string(count)}},
+      [weak, asked](const auto& result, const auto& error) {
+        if (auto self = weak.lock()) applyPersonalListReply(*self, asked, result, error);
       });
 }
 

@@ -206,10 +206,11 @@ void TVQGameCommunityCommentsToMeController::viewWillDisappear(bool animated) {
 void TVQGameCommunityCommentsToMeController::loadDataSource() {
   std::weak_ptr<TVQGameCommunityCommentsToMeController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToMeController>(shared_from_this());
+  const auto asked = personalListRequest(*this);
   TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
-      {{"page", std::to_string(requestCurrentPage + 1)}, {"count", std::to_string(kCommentsPerPage)}}, 0,
-      [weak](const auto& result, const auto& error) {
-        if (auto self = weak.lock()) applyPersonalListReply(*self, result, error);
+      {{"page", std::to_string(asked.page + 1)}, {"count", std::to_string(kCommentsPerPage)}}, 0,
+      [weak, asked](const auto& result, const auto& error) {
+        if (auto self = weak.lock()) applyPersonalListReply(*self, asked, result, error);
       });
 }
 
@@ -259,40 +260,42 @@ void TVQGameCommunityCommentsToMeController::adjustTableViewToFitKeyboardWithInd
 // ---- Written ------------------------------------------------------------------------------------
 
 void TVQGameCommunityCommentsToOthersController::loadDataSource() {
-  const long long page = requestCurrentPage;
+  const auto asked = personalListRequest(*this);
+  const long long page = asked.page;
   // A reload asks again for every page loaded so far, each as it was asked the first time: one
   // request for all of them could ask more rows than the services give at once.
-  if (shouldReloadData && page > 0) return reloadLoadedPages(1, page + 1, {});
+  if (shouldReloadData && page > 0) return reloadLoadedPages(asked, 1, {});
   const bool reload = shouldReloadData;
   std::weak_ptr<TVQGameCommunityCommentsToOthersController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToOthersController>(shared_from_this());
   TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
       {{"page", std::to_string(page + 1)}, {"count", std::to_string(kCommentsPerPage)}}, 1,
-      [weak, reload](const auto& result, const auto& error) {
+      [weak, reload, asked](const auto& result, const auto& error) {
         auto self = weak.lock();
         if (!self) return;
-        if (applyPersonalListReply(*self, result, error, reload)) self->shouldReloadData = false;
+        if (applyPersonalListReply(*self, asked, result, error, reload)) self->shouldReloadData = false;
       });
 }
 
-void TVQGameCommunityCommentsToOthersController::reloadLoadedPages(long long next, long long pages, Rows rows) {
+void TVQGameCommunityCommentsToOthersController::reloadLoadedPages(const PersonalListRequest& asked, long long next,
+                                                                  Rows rows) {
   std::weak_ptr<TVQGameCommunityCommentsToOthersController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToOthersController>(shared_from_this());
   TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
       {{"page", std::to_string(next)}, {"count", std::to_string(kCommentsPerPage)}}, 1,
-      [weak, next, pages, rows = std::move(rows)](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+      [weak, asked, next, rows = std::move(rows)](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                                                   const std::optional<base::Error>& error) mutable {
         auto self = weak.lock();
         if (!self) return;
         // A failed page fails the reload: the rows and the page stay, and the next load reloads.
-        if (error || !result || !result->succeed) return void(applyPersonalListReply(*self, result, error, true));
+        if (error || !result || !result->succeed) return void(applyPersonalListReply(*self, asked, result, error, true));
         if (const auto* models = std::any_cast<Rows>(&result->parseResponseObject)) {
           rows.insert(rows.end(), models->begin(), models->end());
         }
-        if (next < pages) return self->reloadLoadedPages(next + 1, pages, std::move(rows));
+        if (next <= asked.page) return self->reloadLoadedPages(asked, next + 1, std::move(rows));
         auto everything = std::make_shared<TVQGameListHttpResponseResult>(*result);
         everything->parseResponseObject = std::move(rows);
-        if (applyPersonalListReply(*self, everything, std::nullopt, true)) self->shouldReloadData = false;
+        if (applyPersonalListReply(*self, asked, everything, std::nullopt, true)) self->shouldReloadData = false;
       });
 }
 

@@ -15,6 +15,7 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 
 class JSONModel;
+struct PersonalListRequest;
 
 class TVQGamePersonalMyCommentsModel;
 class TVQGameTweetCommentInputBarView;
@@ -113,6 +114,7 @@ class TVQGameCommunityCommentsToOthersController : public TVQGamePersonalComment
 
  private:
   using Rows = std::vector<std::shared_ptr<JSONModel>>;
-  // Asks pages `next` to `pages` one after another and then puts the rows of them all in place.
-  void reloadLoadedPages(long long next, long long pages, Rows rows);
+  // Asks pages `next` to asked.page + 1 (the services count from 1) one after another, then
+  // puts the rows of them all in place.
+  void reloadLoadedPages(const PersonalListRequest& asked, long long next, Rows rows);
 };

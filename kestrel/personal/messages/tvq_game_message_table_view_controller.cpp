@@ -195,13 +195,15 @@ void TVQGameMessageTableViewController::viewDidAppear(bool animated) {
 }
 
 void TVQGameMessageTableViewController::loadDataSource() {
-  nlohmann::json parameters = {{"pageNo", std::to_string(requestCurrentPage + 1)}, {"pageSize", kPageSize}};
+  const auto asked = personalListRequest(*this);
+  nlohmann::json parameters = {{"pageNo", std::to_string(asked.page + 1)}, {"pageSize", kPageSize}};
   if (auto account = AccountSession::currentAccountName(); account && !account->empty()) parameters["account"] = *account;
   loading_ = true;
   std::weak_ptr<TVQGameMessageTableViewController> weak =
       std::static_pointer_cast<TVQGameMessageTableViewController>(shared_from_this());
   TVQGameMessageDateManager::loadDataWithParameters(
-      parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      parameters, [weak, asked](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         self->loading_ = false;
@@ -209,7 +211,7 @@ void TVQGameMessageTableViewController::loadDataSource() {
         if (result && result->succeed) {
           result->totalCount = TVQGameMessageDateManager::hasNextPage() ? std::numeric_limits<long long>::max() : 0;
         }
-        applyPersonalListReply(*self, result, error);
+        applyPersonalListReply(*self, asked, result, error);
       });
 }
 

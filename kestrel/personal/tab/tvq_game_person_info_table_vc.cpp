@@ -68,6 +68,12 @@ ui::Color personalGrey(int level) { return ui::Color::white(level / 255.0); }
 // A reply's number or text as an integer (0 otherwise).
 long long personalReplyInteger(const nlohmann::json& value) { return ModelValue::fromJSON(value).longLongValue(); }
 
+// The current account's name, "" when nobody is logged in.
+std::string personInfoTabAccount() {
+  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return user && !user->account.isNil() ? user->account.description() : std::string();
+}
+
 }  // namespace
 
 // ---- Row ----
@@ -350,10 +356,24 @@ void TVQGamePersonInfoTableVC::checkToken() {
 }
 
 void TVQGamePersonInfoTableVC::checkNewMessages() {
+  // Another account's marks (or a logged-out player's) never show: they go before the check.
+  const std::string account = personInfoTabAccount();
+  if (account != marksAccount_) {
+    marksAccount_ = account;
+    unreadCommentCount_ = unreadLikeCount_ = unreadMessageCount_ = 0;
+    hasUnreadMessage_ = false;
+    updateUI();
+  }
   auto weak = weakSelf();
+  // A reply counts only for the account it was asked for, while that account is current.
+  auto asked = [weak, account]() -> std::shared_ptr<TVQGamePersonInfoTableVC> {
+    auto self = weak.lock();
+    if (!self || self->marksAccount_ != account || personInfoTabAccount() != account) return nullptr;
+    return self;
+  };
   TVQGameMessageDateManager::checkNewMessagesWithParameters(
-      personalUnreadCheckParameters(), [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
-        auto self = weak.lock();
+      personalUnreadCheckParameters(), [asked](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+        auto self = asked();
         if (!self || !reply) return;
         self->unreadMessageCount_ = 0;
         auto data = reply->is_object() ? reply->find("data") : reply->end();
@@ -364,8 +384,8 @@ void TVQGamePersonInfoTableVC::checkNewMessages() {
         self->updateUI();
       });
   TVQGameMessageDateManager::checkNewAppreciationsAndCommentsCompletion(
-      [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
-        auto self = weak.lock();
+      [asked](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>&) {
+        auto self = asked();
         if (!self || !reply || !reply->is_object()) return;
         auto data = reply->find("data");
         if (data != reply->end() && data->is_object()) {

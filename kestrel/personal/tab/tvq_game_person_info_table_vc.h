@@ -4,7 +4,9 @@
 // that open the personal pages by class name, most behind the login gate. From its creation at
 // launch it polls the unread comments, likes (community API) and messages (push-message
 // service) every 15 seconds and on each appearance; the counts show on the rows and as a red
-// dot on the tab's button while another tab is selected. One second after creation it checks
+// dot on the tab's button while another tab is selected. The marks are the current account's:
+// a check finding another account (or none) clears them first, and a reply to a check made
+// for an account no longer current is dropped. One second after creation it checks
 // the current login token once. Main thread.
 #include <memory>
 #include <string>
@@ -137,6 +139,8 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> userInfoItem_;
   long long unreadCommentCount_ = 0, unreadLikeCount_ = 0, unreadMessageCount_ = 0;
   bool hasUnreadMessage_ = false;
+  // The account the marks were counted for ("" for nobody).
+  std::string marksAccount_;
 };
 
 // A plain view of the personal centre, built from the nib "TVQLevelView"; nothing loads it.

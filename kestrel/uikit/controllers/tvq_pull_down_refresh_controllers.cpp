@@ -100,6 +100,7 @@ void TVQBasePullDownRefreshTableViewController::startPullDownRefreshing() {
 
 void TVQBasePullDownRefreshTableViewController::resetDefaultPage() {
   requestCurrentPage = 0;
+  ++pageZeroStarts;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
 }
 

@@ -33,6 +33,9 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   bool shouldNeedControllRefresing = false;
   bool isPulldownrefresing = false;
   long long requestCurrentPage = 0;
+  // How often the list started again from page 0 (resetDefaultPage): a reply to a load asked
+  // before the latest start is for rows no longer shown.
+  long long pageZeroStarts = 0;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }

@@ -11,28 +11,13 @@
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_game_friend_list.h"
-#include "kestrel/chat/screens/chat_registration.h"
 #include "platform/ui/testing/input.h"
 #include "services/chat_server.h"
-#include "tests/kestrel/uikit/uikit_test_support.h"
-#include "tests/support/services.h"
+#include "tests/kestrel/chat/chat_services_test.h"
 
 namespace {
 
-class ChatFriendsTest : public test::UIKitTest {
- protected:
-  void SetUp() override {
-    UIKitTest::SetUp();
-    services = test::startServices(root());
-    ASSERT_TRUE(services);
-    registerChatScreens();
-  }
-  void TearDown() override {
-    services.reset();
-    UIKitTest::TearDown();
-  }
-  std::unique_ptr<services::KestrelServices> services;
-};
+using ChatFriendsTest = test::ChatServicesTest;
 
 TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
   auto hub = std::make_shared<BHConversationListViewController>();

@@ -1,7 +1,7 @@
 // The chat session against kestrel-services' chat server: the login opens the websocket,
 // replies reach their requests in order per action (a refusal with its error), the role's
-// friends and a friend pushed later reach the listener and the cache, and a new login closes
-// the old socket first.
+// friends and a friend pushed later reach the listener and the cache (a friend pushed again
+// once), and a new login closes the old socket first, ending the requests waiting on it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +11,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
 #include "platform/base/notification_center.h"
+#include "platform/net/errors.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
@@ -120,6 +121,14 @@ TEST_F(ChatSessionTest, TheRolesFriendsAndAPushedFriendReachTheListenerAndTheCac
   EXPECT_EQ(friends[2]->name, "新朋友");
   EXPECT_EQ(friends[2]->goup, "好友");
   EXPECT_EQ(changes, 1);
+  // The same friend pushed again, now in another group, takes its own place.
+  services::pushChatFriend(services->context(), TVQGameChatAPI::chatAccount(),
+                           {{"name", "新朋友"}, {"game", "九渊"}, {"group", "帮会"}, {"serverid", "3001"}});
+  ASSERT_TRUE(runUntil([&] { return added.size() == 4; }));
+  friends = manager->pushedFriends();
+  ASSERT_EQ(friends.size(), 3u);
+  EXPECT_EQ(friends[2]->goup, "帮会");
+  EXPECT_EQ(changes, 2);
 
   // A removal reaches its own listener and leaves the cache as it is.
   std::optional<json> removed;
@@ -127,11 +136,11 @@ TEST_F(ChatSessionTest, TheRolesFriendsAndAPushedFriendReachTheListenerAndTheCac
   services::pushChatFriendRemoval(services->context(), TVQGameChatAPI::chatAccount(), {{"name", "新朋友"}});
   ASSERT_TRUE(runUntil([&] { return removed.has_value(); }));
   EXPECT_EQ(manager->pushedFriends().size(), 3u);
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
   base::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndDropsItsWaitingRequests) {
+TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndEndsItsWaitingRequestsWithAnError) {
   auto manager = loggedIn();
   auto first = manager->chatClient();
   Answer pending;
@@ -140,9 +149,12 @@ TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndDropsItsWaitingRequests) {
   EXPECT_NE(manager->chatClient(), first);
   EXPECT_NE(first->webSocket()->readyState(), net::WebSocket::Open);
   EXPECT_EQ(first->waitingCount("login_member"), 0u);
+  ASSERT_TRUE(pending.called);
+  EXPECT_EQ(pending.action, "login_member");
+  ASSERT_TRUE(pending.error);
+  EXPECT_EQ(pending.error->code, net::kErrorNetworkConnectionLost);
   ASSERT_TRUE(runUntil([&] { return manager->isConnected(); }));
   runUntilIdle();
-  EXPECT_FALSE(pending.called);
 
   // Open, the session sends no second login.
   auto open = manager->chatClient();

@@ -1,11 +1,10 @@
 // The server-opening reminder against kestrel-services: the GameServer acts through the data
 // source (lists open to anybody, a choice and a notice only for the logged-in user, the server
 // name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
-// the chosen server, a late server list of a zone left behind, and the 5-second refresh that
-// asks again in the background while a state reads "0" and ends with the screen.
+// the chosen server, a late server list of a zone left behind, a late notice that does not undo
+// the bell, and the 5-second refresh that asks again in the background while a state reads "0"
+// and ends with the screen.
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,12 +16,12 @@
 #include "kestrel/games/games_registration.h"
 #include "platform/base/config.h"
 #include "kestrel/core/cache/tvq_keychain.h"
+#include "platform/net/network_activity.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
-#include "services/core/request_log.h"
 #include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -81,15 +80,8 @@ class ServerReminderTest : public test::GamesScreenTest {
     auto hud = ui::ProgressHUD::HUDForView(screen.view());
     return hud && hud->isShowing();
   }
-  // The server lists the services have answered so far.
-  long serverListRequests() {
-    std::ifstream log(games.running->context().requestLog().path());
-    long count = 0;
-    for (std::string line; std::getline(log, line);) {
-      if (line.find("act=get_server_list") != std::string::npos) ++count;
-    }
-    return count;
-  }
+  long actRequests(const std::string& act) { return test::actRequestsTaken(*games.running, act); }
+  long serverListRequests() { return actRequests("get_server_list"); }
   static std::string subscribedTopic() {
     auto saved = TVQKeychain::load(TVQPushManager::kServerTopicItem);
     return saved && saved->is_string() ? saved->get<std::string>() : "";
@@ -266,6 +258,47 @@ TEST_F(ServerReminderTest, TheRefreshAsksAgainWhileAStateReadsZeroAndEndsWithThe
   for (int i = 0; i < 3; ++i) advance(Reminder::kRefreshInterval);
   runUntilIdle();
   EXPECT_TRUE(weak.expired());
+}
+
+// The refresh's notice fetch is on its way when the player switches the bell on: its late
+// answer (off) neither turns the bell back nor drops the push subscription.
+TEST_F(ServerReminderTest, ANoticeFetchedBeforeTheBellsToggleDoesNotTurnItBack) {
+  games.logIn("kestrel01");
+  ASSERT_TRUE(choose(std::string("雪原")).first);  // state "0": the refresh asks for it again
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  ASSERT_EQ(screen->noticeStatus()->status, "0");
+  // The fourth zone, whose servers read no "0": a tick asks only for the chosen server.
+  ASSERT_TRUE(ui::input::tap(screen->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(3, 0))));
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 1 && !loadingHUDUp(*screen); }));
+  settle();
+
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.count = 2;  // the chosen server, then the notice
+  slow.value = "1";
+  games.running->injectFault("community", slow);
+  const long fetched = actRequests("get_notice_status");
+  advance(Reminder::kRefreshInterval);
+  ASSERT_TRUE(runUntil([&] { return actRequests("get_notice_status") > fetched; }, 5));
+
+  // The bell, then "开启": on, and subscribed to the chosen server's topic.
+  ASSERT_TRUE(ui::input::tap(screen->navigationItem()->rightBarButtonItem()->view()));
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_FALSE(panels.empty());
+  ASSERT_EQ(panels.back()->message(), "确定开启开服提醒？");
+  ASSERT_TRUE(ui::input::tap(panels.back()->buttons().at(1)));
+  ASSERT_TRUE(runUntil([&] { return screen->noticeStatus() && screen->noticeStatus()->status == "1"; }, 5));
+  const std::string topic = subscribedTopic();
+  ASSERT_FALSE(topic.empty());
+
+  // The fetch's answer, from before the toggle, lands now.
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+  runUntilIdle();
+  ASSERT_TRUE(screen->noticeStatus());
+  EXPECT_EQ(screen->noticeStatus()->status, "1");
+  EXPECT_EQ(subscribedTopic(), topic);
 }
 
 }  // namespace

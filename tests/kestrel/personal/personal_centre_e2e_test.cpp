@@ -1,6 +1,7 @@
 // The personal centre's pages against kestrel-services: deleting bookmarks in edit mode (the
-// selected ids in the order chosen, and a refused delete that leaves every row) and answering a
-// received comment through the comment input bar.
+// selected ids in the order chosen, and a refused delete that leaves every row), answering a
+// received comment through the comment input bar, and the sent comments' pages (reloaded after a
+// deletion, and a late page after a pull-down).
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -29,6 +31,24 @@ class PersonalCentreTest : public test::CommunityScreensTest {
     CommunityScreensTest::SetUp();
     registerKestrelClasses();
     logIn("player1");
+  }
+  // 60 older comments of player1 (uid 1001), and the newest alone on post 218.
+  void seedSentComments() {
+    for (int i = 0; i < 60; ++i) {
+      services->context().store().run(
+          "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (1, 1001, ?, ?, ?)",
+          json::array({"第" + std::to_string(i) + "条", std::to_string(1797100000 + i), 100 + i}));
+    }
+    services->context().store().run(
+        "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (218, 1001, '要删的评论', '1797200000', 2)",
+        json::array());
+  }
+  // "发出的评论" of the comments pager, tapped on its segment.
+  std::shared_ptr<TVQGameCommunityCommentsToOthersController> showSentComments(TVQGamePersonalMyCommentsSegmentController& pager) {
+    settle();
+    auto segments = pager.segmentedControl();
+    ui::input::tapAt(ui::input::screenPoint(*segments, ui::Point(segments->bounds().width() * 0.75, segments->bounds().height() / 2)));
+    return pageOf<TVQGameCommunityCommentsToOthersController>(pager, 1);
   }
   template <class Page>
   std::shared_ptr<Page> pageOf(ui::PagerTabStripViewController& pager, size_t index) {
@@ -125,21 +145,10 @@ TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
 // and comes back. Every loaded page is asked again as the services accept it, the row reads
 // deleted, and the list stays on its third page.
 TEST_F(PersonalCentreTest, DeletingASentCommentWithThreePagesLoadedReloadsTheListOnItsPage) {
-  // 60 older comments of player1 (uid 1001), and the newest alone on post 218.
-  for (int i = 0; i < 60; ++i) {
-    services->context().store().run(
-        "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (1, 1001, ?, ?, ?)",
-        json::array({"第" + std::to_string(i) + "条", std::to_string(1797100000 + i), 100 + i}));
-  }
-  services->context().store().run(
-      "INSERT INTO community_comments (feed_id, uid, content, ctime, floor) VALUES (218, 1001, '要删的评论', '1797200000', 2)",
-      json::array());
+  seedSentComments();
   auto pager = std::make_shared<TVQGamePersonalMyCommentsSegmentController>();
   auto navigation = showInNavigation(pager);
-  settle();
-  auto segments = pager->segmentedControl();
-  ui::input::tapAt(ui::input::screenPoint(*segments, ui::Point(segments->bounds().width() * 0.75, segments->bounds().height() / 2)));
-  auto sent = pageOf<TVQGameCommunityCommentsToOthersController>(*pager, 1);
+  auto sent = showSentComments(*pager);
   ASSERT_TRUE(sent);
   ASSERT_TRUE(pump([&] { return sent->dataSource().size() == 20; }));
   auto table = sent->tableView();
@@ -189,6 +198,47 @@ TEST_F(PersonalCentreTest, DeletingASentCommentWithThreePagesLoadedReloadsTheLis
   sent->loadMoreControl()->startLoadMoreRefreshing();
   ASSERT_TRUE(pump([&] { return sent->dataSource().size() > 60; }));
   EXPECT_EQ(sent->requestCurrentPage, 3);
+}
+
+// The second page is on its way when the player pulls the list down: the first page comes
+// back, and the late second page is not taken for it.
+TEST_F(PersonalCentreTest, ALoadMoreOvertakenByAPullDownIsNotTakenForTheFirstPage) {
+  seedSentComments();
+  auto pager = std::make_shared<TVQGamePersonalMyCommentsSegmentController>();
+  showInNavigation(pager);
+  auto sent = showSentComments(*pager);
+  ASSERT_TRUE(sent);
+  ASSERT_TRUE(pump([&] { return sent->dataSource().size() == 20 && sent->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+  ASSERT_TRUE(sent->commentAt(0));
+  const std::string newest = sent->commentAt(0)->content.description();
+
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.value = "2";
+  services->injectFault("community", slow);
+  auto table = sent->tableView();
+  for (int tries = 0; tries < 5 && sent->requestCurrentPage == 0; ++tries) {
+    ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Up, 500);
+    settle();
+  }
+  ASSERT_EQ(sent->requestCurrentPage, 1);
+  ASSERT_TRUE(sent->loadMoreControl()->isLoading());
+
+  // Back at the top, a pull down the screen.
+  for (int tries = 0; tries < 10 && table->contentOffset().y > -table->contentInset().top; ++tries) {
+    ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Down, 500);
+    settle();
+  }
+  const ui::Rect shown = table->bounds();
+  ui::input::drag(table, {shown.midX(), shown.minY() + 60}, {shown.midX(), shown.minY() + 360}, 0.6);
+  ASSERT_EQ(sent->requestCurrentPage, 0);
+
+  waitForRequests();
+  ASSERT_EQ(sent->dataSource().size(), 20u);
+  EXPECT_EQ(sent->commentAt(0)->content.description(), newest);
+  EXPECT_EQ(sent->requestCurrentPage, 0);
+  EXPECT_FALSE(sent->loadMoreControl()->isLoading());
+  EXPECT_EQ(table->numberOfRowsInSection(0), 20);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
 // 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
-// routed from the message centre and reported read, and a failed page that keeps paging open.
+// routed from the message centre and reported read, a failed page that keeps paging open, and
+// unread marks of an account logged out since they were asked for.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
@@ -19,9 +20,11 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/kestrel/personal/settings_logout.h"
 
 namespace {
 
@@ -323,4 +326,38 @@ TEST_F(PersonalTabTest, TheOlderPagesUnreadMarksStayUntilTheItemIsTapped) {
   auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
   ASSERT_TRUE(list);
   EXPECT_EQ(list->delegate.lock(), std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(older));
+}
+
+// The poll's count of player1's unread comments is held back by the services while the player
+// logs out in the settings: back on the tab, the late count is nobody's and shows nowhere.
+TEST_F(PersonalTabTest, UnreadMarksCountedForAnAccountLoggedOutSinceNeverShow) {
+  services->context().store().run("DELETE FROM community_notices_read WHERE uid = 1001 AND kind = 'comment'",
+                                  json::array());
+  showTabs(3);
+  ASSERT_TRUE(pump([&] { return !personal->rowDescription(5).empty(); }));
+  auto counted = [&] { return test::actRequestsTaken(*services, "user_unread_notification_count"); };
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.value = "1";
+  services->injectFault("community", slow);
+  const long asked = counted();
+  advance(TVQGamePersonInfoTableVC::kPollInterval);
+  ASSERT_TRUE(runUntil([&] { return counted() > asked; }, 5));
+
+  // The setting button, "退出帐号", then "退出" on the sheet: the settings close on the tab.
+  ASSERT_TRUE(ui::input::tap(personal->settingButton()));
+  std::shared_ptr<TVQSettingViewController> settings;
+  ASSERT_TRUE(pump([&] {
+    settings = std::dynamic_pointer_cast<TVQSettingViewController>(personalNavigation()->topViewController());
+    return settings != nullptr;
+  }));
+  settle();
+  ASSERT_NO_FATAL_FAILURE(test::tapLogOutInSettings(*settings, [this] { settle(); }));
+  ASSERT_TRUE(pump([&] { return personalNavigation()->topViewController() == personal; }));
+  ASSERT_FALSE(TVQGameUserAccountManager::sharedUserAccountManager()->isLogin());
+
+  waitForRequests();
+  EXPECT_EQ(personal->unreadCommentCount(), 0);
+  EXPECT_EQ(personal->rowDescription(5), "");
+  EXPECT_FALSE(personal->rowShowsDot(5));
 }

@@ -1,0 +1,147 @@
+// The chat as a player goes through it, tapping through the window against kestrel-services'
+// chat server: a channel login whose socket the server closes ends its spinner and says so,
+// and the friends page lists the chosen role's friends, each once, whichever role was chosen
+// before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "kestrel/chat/net/tvq_game_chat_manager.h"
+#include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
+#include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
+#include "kestrel/chat/screens/bh_game_conversation_pager.h"
+#include "kestrel/chat/screens/bh_game_friend_list.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "platform/net/reachability.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
+#include "services/core/faults.h"
+#include "tests/kestrel/chat/chat_services_test.h"
+
+namespace {
+
+class ChatJourneysTest : public test::ChatServicesTest {
+ protected:
+  void SetUp() override {
+    ChatServicesTest::SetUp();
+    net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi);
+  }
+  void TearDown() override {
+    net::Reachability::forceStatus(std::nullopt);
+    ChatServicesTest::TearDown();
+  }
+  // The hub, its session open.
+  std::shared_ptr<BHConversationListViewController> openHub() {
+    auto hub = std::make_shared<BHConversationListViewController>();
+    navigation = showInNavigation(hub);
+    EXPECT_TRUE(runUntil([] { return TVQGameChatManager::manager()->isConnected(); }));
+    settle();
+    return hub;
+  }
+  template <class Page>
+  std::shared_ptr<Page> waitForTop() {
+    std::shared_ptr<Page> page;
+    runUntil([&] {
+      settle(0.05);
+      page = std::dynamic_pointer_cast<Page>(navigation->topViewController());
+      return page != nullptr;
+    });
+    return page;
+  }
+  static bool loadingHUDUp(ui::ViewController& page) {
+    auto hud = UIViewControllerAdditions::getProgressHUD(page);
+    return hud && hud->isShowing();
+  }
+  static std::string windowNotice() {
+    auto hud = ui::ProgressHUD::HUDForView(ui::Application::shared()->keyWindow());
+    if (!hud || hud->isHidden()) return "";
+    return hud->labelText().value_or(hud->detailsLabelText().value_or(""));
+  }
+  // From the role chooser: the role's row, then the pager's "好友" tab; the friends page.
+  std::shared_ptr<BHGameFriendListViewController> friendsOfRole(const std::shared_ptr<BHChoosePlayRoleTableViewController>& chooser,
+                                                                long row) {
+    EXPECT_TRUE(runUntil([&] { return chooser->tableView()->numberOfRowsInSection(0) > row; }));
+    settle();
+    EXPECT_TRUE(ui::input::tap(chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row))));
+    auto pager = waitForTop<BHGameConversationPaperStripViewController>();
+    if (!pager) return nullptr;
+    settle();
+    EXPECT_TRUE(ui::input::tap(pager->tabScrollMenu()->menuButtonAtIndex(1)));
+    settle();
+    const auto& pages = pager->pagerTabStripChildViewControllers();
+    return pages.size() == 2 ? std::dynamic_pointer_cast<BHGameFriendListViewController>(pages[1]) : nullptr;
+  }
+  // The back item of the page on top, as the player taps it.
+  void tapBack() {
+    const auto& items = navigation->topViewController()->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    ASSERT_TRUE(ui::input::tap(items.back()->view()));
+    settle();
+  }
+  // Every friend name the page lists, in its groups' order.
+  static std::vector<std::string> friendNames(const BHGameFriendListViewController& page) {
+    std::vector<std::string> names;
+    for (const auto& group : page.groups()) {
+      for (const auto& one : group->friends) names.push_back(one->name);
+    }
+    return names;
+  }
+  static long listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::count(names.begin(), names.end(), name);
+  }
+
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(ChatJourneysTest, AChannelLoginWhoseSocketClosesEndsItsSpinnerAndSaysSo) {
+  auto hub = openHub();
+  services::Fault close;
+  close.kind = services::Fault::Kind::CloseWebSocket;
+  services->injectFault("chat", close);
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_TRUE(loadingHUDUp(*hub));
+  EXPECT_TRUE(runUntil([&] { return !loadingHUDUp(*hub); }));
+  EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
+  EXPECT_EQ(navigation->topViewController(), hub);
+  EXPECT_FALSE(TVQGameChatManager::manager()->isConnected());
+}
+
+TEST_F(ChatJourneysTest, TheFriendsPageListsTheChosenRolesFriendsEachOnce) {
+  auto hub = openHub();
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  auto chooser = waitForTop<BHChoosePlayRoleTableViewController>();
+  ASSERT_TRUE(chooser);
+
+  // 风起青萍 (row 0): its two friends.
+  auto friends = friendsOfRole(chooser, 0);
+  ASSERT_TRUE(friends);
+  ASSERT_TRUE(runUntil([&] { return listed(friendNames(*friends), "剑指苍穹") == 1; }));
+  EXPECT_EQ(listed(friendNames(*friends), "墨染流年"), 1);
+
+  // Back to the chooser, 夜雨听竹 (row 1): its one friend, none of the first role's.
+  tapBack();
+  ASSERT_EQ(navigation->topViewController(), chooser);
+  friends = friendsOfRole(chooser, 1);
+  ASSERT_TRUE(friends);
+  ASSERT_TRUE(runUntil([&] { return listed(friendNames(*friends), "月下独酌") == 1; }));
+  EXPECT_EQ(listed(friendNames(*friends), "墨染流年"), 0);
+  EXPECT_EQ(listed(friendNames(*friends), "剑指苍穹"), 0);
+
+  // 风起青萍 once more: each of its friends once, the other role's gone.
+  tapBack();
+  ASSERT_EQ(navigation->topViewController(), chooser);
+  friends = friendsOfRole(chooser, 0);
+  ASSERT_TRUE(friends);
+  ASSERT_TRUE(runUntil([&] { return listed(friendNames(*friends), "剑指苍穹") >= 1; }));
+  runUntilIdle();
+  const auto names = friendNames(*friends);
+  EXPECT_EQ(listed(names, "墨染流年"), 1);
+  EXPECT_EQ(listed(names, "剑指苍穹"), 1);
+  EXPECT_EQ(listed(names, "月下独酌"), 0);
+  EXPECT_EQ(TVQGameChatManager::manager()->pushedFriends().size(), 2u);
+}
+
+}  // namespace
