@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/database/database_helper.h"
@@ -19,6 +21,7 @@
 #include "kestrel/media/lists/tvq_game_news_lists.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/media/media_registration.h"
+#include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/net/network_activity.h"
