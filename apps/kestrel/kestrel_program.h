@@ -34,8 +34,10 @@ std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<App
 // its game, its password, its tools and its game cards.
 std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation);
 bool toolsHomeFilled(TVQGameToolHomeViewController& home);
-// Runs the main loop until `done`, at most `seconds` of real time; whether it is done.
-bool gamesTourWait(const std::function<bool()>& done, double seconds = 20);
+// Runs the main loop until `done`, at most `seconds` of real time; whether it is done. A wait
+// that runs out logs an error naming the tour's stop (the picture it waits for): the stop and
+// the tour fail.
+bool tourWait(const std::string& stop, const std::function<bool()>& done, double seconds = 20);
 
 // Sends an admin call to the kestrel-services whose addresses file is given (with the admin
 // token kept beside it) and waits for its reply, at most `realSeconds`; nullopt when there is
@@ -53,6 +55,10 @@ bool sendSmsTo(const std::string& deviceToken);
 // into `folder` and printing each path to `out`, and their list with what each shows as the
 // table pictures.md. False when a picture could not be written or has no caption.
 bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::string& folder, std::FILE* out);
+
+// Whether the screen just drawn as the tour's picture `name` holds still over a minute of the
+// clock (apps/kestrel/tour_still.cpp); false with a line on stderr saying what moved.
+bool tourScreenHoldsStill(const std::string& name);
 
 // What the tour's picture `name` shows (apps/kestrel/tour_pictures.cpp), or nothing.
 std::optional<std::string> tourPictureCaption(const std::string& name);
@@ -88,12 +94,13 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
 bool tourCommunityScreens(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // Takes away the guides the community shows on a first launch (left unseen).
 void dismissCommunityGuide(const std::shared_ptr<AppDelegate>& app);
-// Waits (10 s at most) until the community tab shows its seeded home.
-void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app);
+// Waits (10 s at most) until the community tab shows its seeded home; whether it does (a wait
+// that runs out fails `stop`).
+bool waitForCommunityHome(const std::shared_ptr<AppDelegate>& app, const std::string& stop);
 // Pushes the page of the channel with this id (without the tab bar) and waits for its newest
-// posts; null when the page cannot be made.
+// posts; null when the page cannot be made or its posts do not come (which fails `stop`).
 std::shared_ptr<community::TVQGameChannelDetailTableViewController> openChannelPage(
-    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID);
+    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID, const std::string& stop);
 // The stops for the community tab: its home scrolled to the posts, a channel's two feeds.
 bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // The stops for publishing: composer, upload notice, draft box, comment bar.
@@ -111,8 +118,9 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
 bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot);
 // Whether a page of the discover tab holds its rows (a page that lists nothing counts).
 bool discoverPageFilled(const std::shared_ptr<ui::ViewController>& page);
-// Waits (10 s at most) until the discover tab's shown page holds its seeded rows.
-void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app);
+// Waits (10 s at most) until the discover tab's shown page holds its seeded rows; whether it
+// does (a wait that runs out fails `stop`).
+bool waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app, const std::string& stop);
 // Ends a stop on the discover tab: its pages popped, its home back on the first page, then the
 // tab shown before (`previousTab`) selected again.
 void leaveDiscoverTab(const std::shared_ptr<AppDelegate>& app, long previousTab);

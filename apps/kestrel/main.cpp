@@ -277,7 +277,9 @@ int main(int argc, char** argv) {
   ui::Application::shared()->setRemoteNotificationDeviceToken(deviceToken());
   // Web addresses the app does not show itself go to the desktop's browser, when it has one.
   if (interactive) {
-    ui::Application::shared()->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url); });
+    ui::Application::shared()->setExternalURLOpener([](const std::string& url, std::function<void(bool)> done) {
+      return ext::openInDesktopBrowser(url, ext::kDesktopOpener, std::move(done));
+    });
   }
 
   // URLs that wait in the inbox when this program was started for them are launch options.

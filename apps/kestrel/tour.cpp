@@ -35,6 +35,14 @@ void settle(double realSeconds) {
   loop.runUntilIdle();
 }
 
+bool tourWait(const std::string& stop, const std::function<bool()>& done, double seconds) {
+  if (base::RunLoop::main().runUntil(done, seconds) || done()) return true;
+  char waited[32];
+  std::snprintf(waited, sizeof waited, "%g", seconds);
+  base::log::error("tour", "the stop " + stop + " waited " + waited + " s for its screen in vain");
+  return false;
+}
+
 std::shared_ptr<ui::NavigationController> showToolsTab(const std::shared_ptr<AppDelegate>& app, long* previous) {
   auto tabs = app->tabBarController();
   if (!tabs) return nullptr;
@@ -104,7 +112,7 @@ bool shoot(const std::string& folder, const std::string& name, std::FILE* out) {
   std::fprintf(out, "%s\n", path.c_str());
   std::fflush(out);
   tourPictures().emplace_back(name, *caption);
-  return true;
+  return tourScreenHoldsStill(name);
 }
 
 // The table of the pictures written, in their order (README.md's list of them).
@@ -135,12 +143,14 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   if (auto welcome = app->welcomeView(); welcome && welcome->superview()) {
     ok = shoot(folder, "welcome", out) && ok;
     welcome->resumeStay();
-    base::RunLoop::main().runUntil(
-        [app] {
-          auto shown = app->welcomeView();
-          return !shown || !shown->superview();
-        },
-        10);
+    ok = tourWait(
+             "welcome",
+             [app] {
+               auto shown = app->welcomeView();
+               return !shown || !shown->superview();
+             },
+             10) &&
+         ok;
   }
   // A first launch's tools tab offers the preference sheet (its pages are drawn with the account
   // stops); the tour closes it as a player who skips it, so that the tabs show.
@@ -156,14 +166,15 @@ bool runScreenshotTour(const std::shared_ptr<AppDelegate>& app, const std::strin
   long start = tabs->selectedIndex();
   for (size_t i = 0; i < tabs->viewControllers().size() && i < 4; ++i) {
     tabs->setSelectedIndex(static_cast<long>(i));
-    if (i == 0) waitForCommunityHome(app);
-    if (i == 1) waitForDiscoverHome(app);
+    const std::string stop = "tab-" + std::to_string(i) + "-" + kTabNames[i];
+    if (i == 0) ok = waitForCommunityHome(app, stop) && ok;
+    if (i == 1) ok = waitForDiscoverHome(app, stop) && ok;
     // The start tab of a first launch shows the seeded game once its requests are answered.
     if (auto home = toolsHome(std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))) {
-      base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
+      ok = tourWait(stop, [home] { return toolsHomeFilled(*home); }, 15) && ok;
       settle(1.0);
     }
-    ok = shoot(folder, "tab-" + std::to_string(i) + "-" + kTabNames[i], out) && ok;
+    ok = shoot(folder, stop, out) && ok;
     if (i == 0) dismissCommunityGuide(app);
   }
   tabs->setSelectedIndex(start);

@@ -66,9 +66,9 @@ TourNotices tourNotices(const std::shared_ptr<AppDelegate>& app) {
 
 bool shootLoggedIn(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
                    const std::string& name) {
-  base::RunLoop::main().runUntil([&app] { return !tourNotices(app).passing; }, 6);
+  const bool gone = tourWait(name, [&app] { return !tourNotices(app).passing; }, 6);
   auto notices = tourNotices(app);
-  bool ok = shoot(name);
+  bool ok = shoot(name) && gone;
   if (notices.message) {
     std::fprintf(stderr, "kestrel: %s was drawn under the notice \"%s\"\n", name.c_str(), notices.message->c_str());
     return false;
@@ -137,7 +137,7 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
     personal->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(personal, false);
     settle(0.4);
-    base::RunLoop::main().runUntil([personal] { return personal->avatarImageView()->image() != nullptr; }, 10);
+    ok = tourWait("personal-information", [personal] { return personal->avatarImageView()->image() != nullptr; }, 10) && ok;
     settle(0.2);
     ok = shootLoggedIn(app, shoot, "personal-information") && ok;
   }
@@ -145,7 +145,7 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   push(settings, "settings");
   // "发送日志": the mail composer's sheet with the zipped logs, then cancelled.
   settings->sendLogToEmail();
-  base::RunLoop::main().runUntil([settings] { return settings->mailComposer() != nullptr; }, 10);
+  tourWait("settings-log-mail", [settings] { return settings->mailComposer() != nullptr; }, 10);
   if (auto mail = settings->mailComposer()) {
     settle(0.6);
     ok = shoot("settings-log-mail") && ok;
@@ -178,12 +178,12 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   // it stores is taken back, so that the home stays as a first run left it.
   auto sheet = std::make_shared<TVQUserPreferenceController>();
   tabs->presentViewController(sheet, false);
-  base::RunLoop::main().runUntil([sheet] { return sheet->itemCount() > 0; }, 10);
+  ok = tourWait("preference-games", [sheet] { return sheet->itemCount() > 0; }, 10) && ok;
   settle(0.5);
   ok = shoot("preference-games") && ok;
   if (sheet->itemCount() > 0) {
     sheet->didSelectItemAtIndexPath(*sheet->collectionView(), ui::IndexPath(0, 0));
-    base::RunLoop::main().runUntil([sheet] { return !sheet->users().empty(); }, 10);
+    ok = tourWait("preference-people", [sheet] { return !sheet->users().empty(); }, 10) && ok;
     settle(0.5);
     ok = shoot("preference-people") && ok;
   }

@@ -34,7 +34,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   home->moveToViewControllerAtIndex(2, false);
   const auto& pages = home->pagerTabStripChildViewControllers();
   auto activities = pages.size() > 2 ? std::dynamic_pointer_cast<TVQGameNewActivitiesViewController>(pages[2]) : nullptr;
-  if (!activities || !gamesTourWait([&] {
+  if (!activities || !tourWait("games-activity-page", [&] {
         return !activities->homeURLString().empty() && !activities->webView()->isLoading() &&
                activities->webView()->currentURL() == activities->homeURLString();
       })) {
@@ -58,7 +58,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("活动", std::string("97")));
   grid->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(grid, false);
-  if (!gamesTourWait([&] { return grid->dataSource().size() == 2; })) {
+  if (!tourWait("games-activity-grid", [&] { return grid->dataSource().size() == 2; })) {
     std::fprintf(stderr, "kestrel: the tour's activity grid stayed empty\n");
     ok = false;
   }
@@ -71,7 +71,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   auto detail = TVQGameGameDetailViewController::initWithGameInfoItem(game);
   detail->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(detail, false);
-  if (!gamesTourWait([&] { return detail->detailPagerTableViewController != nullptr; })) {
+  if (!tourWait("games-game-detail", [&] { return detail->detailPagerTableViewController != nullptr; })) {
     std::fprintf(stderr, "kestrel: the tour's game page got no detail\n");
     ok = false;
   }
@@ -91,7 +91,7 @@ bool tourActivityScreens(const std::shared_ptr<AppDelegate>& app,
   zone->setTitle(std::string("游戏专区"));
   zone->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(zone, false);
-  if (!gamesTourWait([&] { return zone->activityItem() && !zone->bannerDataSource().empty(); })) {
+  if (!tourWait("games-zone", [&] { return zone->activityItem() && !zone->bannerDataSource().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's zone page got no activity or banner\n");
     ok = false;
   }

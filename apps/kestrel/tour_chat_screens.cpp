@@ -40,27 +40,27 @@ bool tourChatScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
   settle(0.5);
   auto hub = tourChatTop<BHConversationListViewController>(navigation);
   if (!hub) return false;
-  gamesTourWait([] { return TVQGameChatManager::manager()->isConnected(); }, 10);
+  ok = tourWait("chat-hub", [] { return TVQGameChatManager::manager()->isConnected(); }, 10) && ok;
   settle(2.5);  // the session's notices go
   ok = shoot("chat-hub") && ok;
 
   // The game channel: "login_member", then the role chooser with the roles of the first server.
   hub->tableView()->selectRowAtIndexPath(ui::IndexPath(0, BHConversationListViewController::kFixedRows), false);
   hub->didSelectRowAtIndexPath(*hub->tableView(), ui::IndexPath(0, BHConversationListViewController::kFixedRows));
-  gamesTourWait([&] { return tourChatTop<BHChoosePlayRoleTableViewController>(navigation) != nullptr; }, 10);
+  ok = tourWait("chat-role-chooser", [&] { return tourChatTop<BHChoosePlayRoleTableViewController>(navigation) != nullptr; }, 10) && ok;
   auto chooser = tourChatTop<BHChoosePlayRoleTableViewController>(navigation);
   if (!chooser) {
     chooser = std::make_shared<BHChoosePlayRoleTableViewController>();
     navigation->pushViewController(chooser, false);
   }
-  gamesTourWait([&] { return !chooser->dataSource().empty(); }, 10);
+  ok = tourWait("chat-role-chooser", [&] { return !chooser->dataSource().empty(); }, 10) && ok;
   settle(2.5);  // "登陆游戏成功" goes
   ok = shoot("chat-role-chooser") && ok;
 
   // A role: "set_account_name", then the pager; its friends page with the groups open.
   if (chooser->tableView()->numberOfRowsInSection(0) > 0) {
     chooser->didSelectRowAtIndexPath(*chooser->tableView(), ui::IndexPath(0, 0));
-    gamesTourWait([&] { return tourChatTop<BHGameConversationPaperStripViewController>(navigation) != nullptr; }, 10);
+    ok = tourWait("chat-friends", [&] { return tourChatTop<BHGameConversationPaperStripViewController>(navigation) != nullptr; }, 10) && ok;
   }
   auto pager = tourChatTop<BHGameConversationPaperStripViewController>(navigation);
   if (!pager) {

@@ -37,7 +37,7 @@ bool tourChannelCreation(const std::shared_ptr<AppDelegate>& app, const std::sha
   if (auto card = TVQCreateChannelAlertView::shownAlertView()) card->dismiss();
 
   auto picker = form->pickerView();
-  base::RunLoop::main().runUntil([picker] { return picker->entries().size() > 1; }, 10);
+  ok = tourWait("community-create-channel-categories", [picker] { return picker->entries().size() > 1; }, 10) && ok;
   form->chooseCategory();
   settle(0.5);
   ok = shoot("community-create-channel-categories") && ok;
@@ -59,10 +59,10 @@ bool tourRanking(const std::shared_ptr<AppDelegate>& app, const std::shared_ptr<
   auto ranking = std::make_shared<TVQGameCategoryTableViewController>();
   ranking->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(ranking, false);
-  base::RunLoop::main().runUntil([ranking] { return !ranking->channels().empty(); }, 10);
+  bool ok = tourWait("community-ranking", [ranking] { return !ranking->channels().empty(); }, 10);
   settle(1.0);  // the channel pictures
   dismissCommunityGuide(app);
-  bool ok = shoot("community-ranking");
+  ok = shoot("community-ranking") && ok;
   navigation->popToRootViewController(false);
   return ok;
 }
@@ -74,11 +74,11 @@ bool tourSearchHistory(const std::shared_ptr<AppDelegate>& app,
   auto search = std::make_shared<TVQGameSearchViewController>();
   search->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(search, false);
-  base::RunLoop::main().runUntil([search] { return !search->recommentChannelArray().empty(); }, 10);
+  bool ok = tourWait("community-search-history", [search] { return !search->recommentChannelArray().empty(); }, 10);
   search->textField()->becomeFirstResponder();
   settle(1.0);
   dismissCommunityGuide(app);
-  bool ok = shoot("community-search-history");
+  ok = shoot("community-search-history") && ok;
   search->textField()->resignFirstResponder();
   navigation->popToRootViewController(false);
   settle(0.5);
@@ -90,17 +90,15 @@ bool tourHotPeople(const std::shared_ptr<AppDelegate>& app, const std::shared_pt
   auto pager = std::make_shared<TVQCommunityHotController>();
   pager->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(pager, false);
-  base::RunLoop::main().runUntil([pager] { return !pager->pagerTabStripChildViewControllers().empty(); }, 10);
+  bool ok = tourWait("community-hot-people", [pager] { return !pager->pagerTabStripChildViewControllers().empty(); }, 10);
   settle(0.5);
-  if (auto users = pager->pagerTabStripChildViewControllers().empty()
-                       ? nullptr
-                       : std::dynamic_pointer_cast<TVQCommunityHotUsersListController>(
-                             pager->pagerTabStripChildViewControllers().front())) {
-    base::RunLoop::main().runUntil([users] { return !users->datas().empty(); }, 10);
-  }
+  auto users = pager->pagerTabStripChildViewControllers().empty()
+                   ? nullptr
+                   : std::dynamic_pointer_cast<TVQCommunityHotUsersListController>(pager->pagerTabStripChildViewControllers().front());
+  ok = users && tourWait("community-hot-people", [users] { return !users->datas().empty(); }, 10) && ok;
   settle(1.0);  // the avatars
   dismissCommunityGuide(app);
-  bool ok = shoot("community-hot-people");
+  ok = shoot("community-hot-people") && ok;
   navigation->popToRootViewController(false);
   return ok;
 }

@@ -33,18 +33,19 @@ void dismissCommunityGuide(const std::shared_ptr<AppDelegate>& app) {
   }
 }
 
-void waitForCommunityHome(const std::shared_ptr<AppDelegate>& app) {
+bool waitForCommunityHome(const std::shared_ptr<AppDelegate>& app, const std::string& stop) {
   auto navigation = communityNavigation(app);
-  if (!navigation) return;
+  if (!navigation) return false;
   auto home = std::dynamic_pointer_cast<TVQGameCommunityTableViewController>(navigation->viewControllers().front());
-  if (!home) return;
-  base::RunLoop::main().runUntil(
-      [home] { return !home->tweetDataSources().empty() && !home->bannerDataSource().empty(); }, 10);
+  if (!home) return false;
+  const bool shown =
+      tourWait(stop, [home] { return !home->tweetDataSources().empty() && !home->bannerDataSource().empty(); }, 10);
   settle(1.0);  // the pictures
+  return shown;
 }
 
 std::shared_ptr<community::TVQGameChannelDetailTableViewController> openChannelPage(
-    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID) {
+    const std::shared_ptr<ui::NavigationController>& navigation, const std::string& channelID, const std::string& stop) {
   auto channel = std::make_shared<TVQGameChannelItem>();
   channel->channelID = ModelValue(channelID);
   auto page = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
@@ -52,9 +53,9 @@ std::shared_ptr<community::TVQGameChannelDetailTableViewController> openChannelP
   if (!page) return nullptr;
   page->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(page, false);
-  base::RunLoop::main().runUntil([page] { return !page->normalDataSource().empty(); }, 10);
+  const bool shown = tourWait(stop, [page] { return !page->normalDataSource().empty(); }, 10);
   settle(1.0);
-  return page;
+  return shown ? page : nullptr;
 }
 
 bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot) {
@@ -64,9 +65,8 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
   const long start = tabs->selectedIndex();
   tabs->setSelectedIndex(0);
   navigation->popToRootViewController(false);
-  waitForCommunityHome(app);
+  bool ok = waitForCommunityHome(app, "community-home-posts");
   dismissCommunityGuide(app);
-  bool ok = true;
   auto home = std::dynamic_pointer_cast<TVQGameCommunityTableViewController>(navigation->viewControllers().front());
   if (home) {
     home->tableView()->setContentOffset(ui::Point(0, home->tableView()->tableHeaderView()->frame().height() - 64), false);
@@ -75,14 +75,16 @@ bool tourCommunityTab(const std::shared_ptr<AppDelegate>& app, const std::functi
     home->tableView()->setContentOffset(ui::Point(0, 0), false);
   }
 
-  if (auto page = openChannelPage(navigation, "3")) {
+  if (auto page = openChannelPage(navigation, "3", "community-channel")) {
     dismissCommunityGuide(app);  // the post button's guide of a first launch
     ok = shoot("community-channel") && ok;
     page->menu()->hotClicked();
-    base::RunLoop::main().runUntil([page] { return !page->hotDataSource().empty(); }, 10);
+    ok = tourWait("community-channel-hot", [page] { return !page->hotDataSource().empty(); }, 10) && ok;
     settle(1.0);
     dismissCommunityGuide(app);
     ok = shoot("community-channel-hot") && ok;
+  } else {
+    ok = false;
   }
   navigation->popToRootViewController(false);
   tabs->setSelectedIndex(start);

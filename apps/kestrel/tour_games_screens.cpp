@@ -23,11 +23,6 @@
 
 namespace kestrel_program {
 
-bool gamesTourWait(const std::function<bool()>& done, double seconds) {
-  base::RunLoop::main().runUntil(done, seconds);
-  return done();
-}
-
 std::shared_ptr<TVQGameToolHomeViewController> toolsHome(const std::shared_ptr<ui::NavigationController>& navigation) {
   if (!navigation || navigation->viewControllers().empty()) return nullptr;
   return std::dynamic_pointer_cast<TVQGameToolHomeViewController>(navigation->viewControllers().front());
@@ -49,7 +44,7 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   list->setTitle("游戏");
   list->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(list, false);
-  if (!gamesTourWait([&] { return !list->games().empty() && !list->bannerDataSource().empty(); })) {
+  if (!tourWait("games-list", [&] { return !list->games().empty() && !list->bannerDataSource().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's games list stayed empty\n");
     ok = false;
   }
@@ -59,7 +54,7 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
 
   // The tools tab itself, with the seeded game, the password strip, the tool grid and the cards.
   auto home = toolsHome(navigation);
-  if (!home || !gamesTourWait([&] { return toolsHomeFilled(*home); })) {
+  if (!home || !tourWait("games-tools-tab", [&] { return toolsHomeFilled(*home); })) {
     std::fprintf(stderr, "kestrel: the tour's tools tab stayed empty\n");
     app->tabBarController()->setSelectedIndex(start);
     return false;
@@ -82,19 +77,19 @@ bool tourGamesScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   // The server reminder: the zones and servers, then a server chosen and the notice on.
   home->navigationWithTargetIndex(TVQGameToolHomeViewController::ServerReminder);
   auto reminder = std::dynamic_pointer_cast<TVQSeverReminderViewController>(navigation->topViewController());
-  if (!reminder || !gamesTourWait([&] { return !reminder->gameServerArray().empty() && !reminder->userGameServerLoading->isAnimating(); })) {
+  if (!reminder || !tourWait("games-server-reminder", [&] { return !reminder->gameServerArray().empty() && !reminder->userGameServerLoading->isAnimating(); })) {
     std::fprintf(stderr, "kestrel: the tour's server reminder stayed empty\n");
     ok = false;
   } else {
     settle(1.0);
     ok = shootLoggedIn(app, shoot, "games-server-reminder") && ok;
     reminder->didSelectRowAtIndexPath(*reminder->serverTableView, ui::IndexPath::forRow(2, 0));
-    gamesTourWait([&] { return reminder->userServerItem() && reminder->noticeStatus(); });
+    ok = tourWait("games-server-reminder-bell", [&] { return reminder->userServerItem() && reminder->noticeStatus(); }) && ok;
     reminder->rightButtonClick();
     settle(0.5);
     ok = shoot("games-server-reminder-bell") && ok;
     for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(1);
-    gamesTourWait([&] { return reminder->noticeStatus() && reminder->noticeStatus()->status == "1"; });
+    ok = tourWait("games-server-reminder-chosen", [&] { return reminder->noticeStatus() && reminder->noticeStatus()->status == "1"; }) && ok;
     settle(2.5);
     ok = shootLoggedIn(app, shoot, "games-server-reminder-chosen") && ok;
   }

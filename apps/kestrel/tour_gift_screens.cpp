@@ -30,7 +30,7 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
   list->setTitle("礼包");
   list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitleGameSrc("礼包", std::string("rk7")));
   navigation->pushViewController(list, false);
-  if (!gamesTourWait([&] { return !list->giftBags().empty(); })) {
+  if (!tourWait("games-gift-bags", [&] { return !list->giftBags().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's gift bags stayed empty\n");
     ok = false;
   }
@@ -50,9 +50,9 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
     auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
     page->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(page, false);
-    gamesTourWait([&] { return !page->detailView()->sections.empty(); });
+    ok = tourWait("games-gift-bag-detail", [&] { return !page->detailView()->sections.empty(); }) && ok;
     if (!bag->user_get) page->getUserActivityCodeWithItem(bag);
-    if (!gamesTourWait([&] { return bag->user_get; })) {
+    if (!tourWait("games-gift-bag-detail", [&] { return bag->user_get; })) {
       std::fprintf(stderr, "kestrel: the tour's gift claim got no code\n");
       ok = false;
     }
@@ -64,7 +64,7 @@ bool tourGiftScreens(const std::shared_ptr<AppDelegate>& app, const std::functio
   auto mine = std::make_shared<TVQMyGiftBagViewController>();
   mine->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(mine, false);
-  if (!gamesTourWait([&] { return !mine->giftBags().empty(); })) {
+  if (!tourWait("games-my-gift-bags", [&] { return !mine->giftBags().empty(); })) {
     std::fprintf(stderr, "kestrel: the tour's claimed gift bags stayed empty\n");
     ok = false;
   }

@@ -65,7 +65,7 @@ bool tourGuides(const std::shared_ptr<AppDelegate>& app, const std::function<boo
   // to the next.
   auto community = tabNavigation(app, 0);
   if (community) community->popToRootViewController(false);
-  waitForCommunityHome(app);
+  ok = waitForCommunityHome(app, "guide-channel-list") && ok;
   if (!shownGuide(app)) guides->showChannelListGuide();
   ok = shootGuide(app, shoot, "guide-channel-list") && ok;
   ok = shootGuide(app, shoot, "guide-more-category") && ok;
@@ -74,7 +74,8 @@ bool tourGuides(const std::shared_ptr<AppDelegate>& app, const std::function<boo
   // The tools sequence, which the first-run preference sheet starts when it closes.
   if (auto tools = tabNavigation(app, 2)) {
     tools->popToRootViewController(false);
-    if (auto home = toolsHome(tools)) base::RunLoop::main().runUntil([home] { return toolsHomeFilled(*home); }, 15);
+    auto home = toolsHome(tools);
+    ok = home && tourWait("guide-all-tools", [home] { return toolsHomeFilled(*home); }, 15) && ok;
     settle(1.0);
     guides->showAllToolGuide();
     ok = shootGuide(app, shoot, "guide-all-tools") && ok;
@@ -83,16 +84,18 @@ bool tourGuides(const std::shared_ptr<AppDelegate>& app, const std::function<boo
 
   if (community = tabNavigation(app, 0); community) {
     // A channel where the player may post shows where the post button is.
-    if (openChannelPage(community, "3")) {
+    if (openChannelPage(community, "3", "guide-post-tweet")) {
       ok = shootGuide(app, shoot, "guide-post-tweet") && ok;
       community->popToRootViewController(false);
+    } else {
+      ok = false;
     }
     // The ranking page, on its first load in a version, shows where its filter is; the tap
     // opens the filter.
     auto ranking = std::make_shared<TVQGameCategoryTableViewController>();
     ranking->setHidesBottomBarWhenPushed(true);
     community->pushViewController(ranking, false);
-    base::RunLoop::main().runUntil([ranking] { return !ranking->channels().empty(); }, 10);
+    ok = tourWait("guide-category", [ranking] { return !ranking->channels().empty(); }, 10) && ok;
     settle(1.0);
     ok = shootGuide(app, shoot, "guide-category") && ok;
     community->popToRootViewController(false);

@@ -51,16 +51,18 @@ void tourKitPhotos() {
 // the sheet's short delay, and shows its grid once it has appeared: all waited for on the run
 // loop, however long a loaded machine takes, never for a fixed time. A picker that came after the
 // tour had looked for it, or whose grid was not there yet to pick from (so that Done refused),
-// used to stay presented over every later stop.
-std::shared_ptr<media::AlbumPicker> tourKitAlbumPicker(BHImageSelectPanel& pictures) {
-  base::RunLoop::main().runUntil(
-      [&pictures] {
-        auto picker = pictures.albumPicker();
-        return picker && picker->presentingViewController() && picker->shownAlbum();
-      },
-      30);
+// used to stay presented over every later stop. A picker that never shows its photos fails the
+// stop (`ok`).
+std::shared_ptr<media::AlbumPicker> tourKitAlbumPicker(BHImageSelectPanel& pictures, const std::string& stop, bool& ok) {
+  ok = tourWait(
+           stop,
+           [&pictures] {
+             auto picker = pictures.albumPicker();
+             return picker && picker->presentingViewController() && picker->shownAlbum();
+           },
+           30) &&
+       ok;
   auto picker = pictures.albumPicker();
-  if (!picker || !picker->shownAlbum()) std::fprintf(stderr, "kestrel: the tour's album picker did not show its photos\n");
   settle(1.0);  // its grid's thumbnails
   return picker;
 }
@@ -126,7 +128,7 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   pictures->addImageClicked();
   if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
     sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
-    if (auto picker = tourKitAlbumPicker(*pictures)) {
+    if (auto picker = tourKitAlbumPicker(*pictures, "kit-album-grid", ok)) {
       ok = shoot("kit-album-grid") && ok;
       pictures->albumPickerDidCancel(*picker);
       ok = tourKitPickerGone(picker) && ok;
@@ -156,7 +158,7 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   pictures->addImageClicked();
   if (auto sheets = ui::AlertPanel::visiblePanels(); !sheets.empty()) {
     sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
-    if (auto picker = tourKitAlbumPicker(*pictures)) {
+    if (auto picker = tourKitAlbumPicker(*pictures, "kit-older-album", ok)) {
       ok = tourKitPickPhotos(*picker, {1, 3, 4}) && ok;
       settle(0.3);
       ok = shoot("kit-older-album") && ok;

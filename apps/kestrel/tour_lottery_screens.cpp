@@ -44,7 +44,7 @@ bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   page->setTitle("摇一摇");
   page->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(page, false);
-  base::RunLoop::main().runUntil([&] { return page->requstStatus == 0 && page->lotteryStatus() == 1; }, 20);
+  ok = tourWait("lottery-shake-page", [&] { return page->requstStatus == 0 && page->lotteryStatus() == 1; }, 20) && ok;
   if (page->lotteryStatus() != 1) {
     std::fprintf(stderr, "kestrel: the tour's lottery round is not open\n");
     ok = false;
@@ -56,10 +56,10 @@ bool tourLotteryScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   page->shakeEnable();
   ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Began);
   ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Ended);
-  base::RunLoop::main().runUntil([&] { return page->signUpAlertView() && page->signUpAlertView()->viewShowed(); }, 20);
+  ok = tourWait("lottery-draw-recorded", [&] { return page->signUpAlertView() && page->signUpAlertView()->viewShowed(); }, 20) && ok;
   settle(0.5);
   ok = shoot("lottery-draw-recorded") && ok;
-  page->signUpAlertView()->closeClicked();
+  if (auto card = page->signUpAlertView()) card->closeClicked();
 
   page->showLotteryClosedAlertView();
   settle(0.3);

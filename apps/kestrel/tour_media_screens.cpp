@@ -40,16 +40,18 @@ bool discoverPageFilled(const ui::ViewControllerPtr& page) {
   return true;
 }
 
-void waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app) {
+bool waitForDiscoverHome(const std::shared_ptr<AppDelegate>& app, const std::string& stop) {
   auto home = tourDiscoverHome(app);
-  if (!home) return;
-  base::RunLoop::main().runUntil(
+  if (!home) return false;
+  const bool shown = tourWait(
+      stop,
       [home] {
         const auto& pages = home->pagerTabStripChildViewControllers();
         return !pages.empty() && discoverPageFilled(pages[home->currentIndex()]);
       },
       10);
   settle(1.0);
+  return shown;
 }
 
 void leaveDiscoverTab(const std::shared_ptr<AppDelegate>& app, long previousTab) {
@@ -74,11 +76,11 @@ bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
   bool ok = true;
   home->moveToViewControllerAtIndex(0, false);
-  waitForDiscoverHome(app);
+  ok = waitForDiscoverHome(app, "media-news-list") && ok;
   ok = shoot("media-news-list") && ok;
 
   home->moveToViewControllerAtIndex(1, false);
-  waitForDiscoverHome(app);
+  ok = waitForDiscoverHome(app, "media-video-grid") && ok;
   ok = shoot("media-video-grid") && ok;
 
   // Two videos watched (the first twice), as the grid's taps record them.
@@ -92,7 +94,7 @@ bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   watched->setTitle(std::string("观看历史"));
   watched->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(watched, false);
-  base::RunLoop::main().runUntil([watched] { return !watched->dataSource().empty(); }, 5);
+  ok = tourWait("media-watch-history", [watched] { return !watched->dataSource().empty(); }, 5) && ok;
   settle(1.0);
   ok = shoot("media-watch-history") && ok;
   navigation->popToRootViewController(false);
@@ -104,7 +106,7 @@ bool tourMediaScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
   article->setTitle(std::string("资讯"));
   article->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(article, false);
-  base::RunLoop::main().runUntil([article] { return !article->firstLoad; }, 10);
+  ok = tourWait("media-news-page", [article] { return !article->firstLoad; }, 10) && ok;
   settle(1.0);
   ok = shoot("media-news-page") && ok;
   leaveDiscoverTab(app, previous);

@@ -29,7 +29,7 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
   auto missions = std::dynamic_pointer_cast<TVQMyMissionViewController>(makeRoutedPage(page_names::kMissions));
   if (!missions) return false;
   push(missions);
-  base::RunLoop::main().runUntil([&] { return !missions->dataSourceList().empty(); }, 10);
+  ok = tourWait("missions", [&] { return !missions->dataSourceList().empty(); }, 10) && ok;
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "missions") && ok;
   missions->didSelectRowAtIndexPath(*missions->tableView(), ui::IndexPath(0, 0));
@@ -39,7 +39,7 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
   missions->navigateToHistoryMisstion();
   settle(0.5);
   auto history = std::dynamic_pointer_cast<TVQHistoryRecordViewController>(navigation->topViewController());
-  if (history) base::RunLoop::main().runUntil([&] { return !history->dataSource().empty(); }, 10);
+  ok = history && tourWait("missions-history", [&] { return !history->dataSource().empty(); }, 10) && ok;
   settle(1.0);
   ok = history && shootLoggedIn(app, shoot, "missions-history") && ok;
   navigation->popToRootViewController(false);
@@ -49,12 +49,12 @@ bool tourPersonalMissions(const std::shared_ptr<AppDelegate>& app, const std::fu
   if (!sign) return false;
   push(sign);
   auto calendarReady = [&] { return sign->signView() && !sign->signView()->dayButtons().empty() && sign->loadingCount() == 0; };
-  base::RunLoop::main().runUntil(calendarReady, 10);
+  ok = tourWait("sign-in", calendarReady, 10) && ok;
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "sign-in") && ok;
   if (auto top = sign->topView(); top && !top->hasSigned()) {
     top->signButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    base::RunLoop::main().runUntil([&] { return top->hasSigned() && sign->loadingCount() == 0; }, 10);
+    ok = tourWait("sign-in-signed", [&] { return top->hasSigned() && sign->loadingCount() == 0; }, 10) && ok;
   }
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "sign-in-signed") && ok;

@@ -21,25 +21,27 @@ namespace kestrel_program {
 
 namespace {
 
-// Waits until the pager's page `index` holds rows (10 s at most).
-void waitForPersonalRows(ui::PagerTabStripViewController& pager, size_t index) {
+// Waits until the pager's page `index` holds rows (10 s at most); whether it does (a wait that
+// runs out fails `stop`).
+bool waitForPersonalRows(ui::PagerTabStripViewController& pager, size_t index, const std::string& stop) {
   const auto& pages = pager.pagerTabStripChildViewControllers();
-  if (index >= pages.size()) return;
+  if (index >= pages.size()) return false;
   auto list = std::dynamic_pointer_cast<TVQBasePullDownRefreshTableViewController>(pages[index]);
-  if (list) base::RunLoop::main().runUntil([list] { return !list->dataSource().empty(); }, 10);
+  const bool shown = !list || tourWait(stop, [list] { return !list->dataSource().empty(); }, 10);
   settle(1.0);
+  return shown;
 }
 
 // Shoots a segmented pager's two pages, switching with its control.
 bool shootSegmentPages(const std::shared_ptr<AppDelegate>& app, const std::function<bool(const std::string&)>& shoot,
                        ui::PagerTabStripViewController& pager, const std::shared_ptr<ui::SegmentedControl>& control,
                        const std::string& first, const std::string& second) {
-  waitForPersonalRows(pager, 0);
-  bool ok = shootLoggedIn(app, shoot, first);
+  bool ok = waitForPersonalRows(pager, 0, first);
+  ok = shootLoggedIn(app, shoot, first) && ok;
   if (!control) return false;
   control->setSelectedSegmentIndex(1);
   control->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
-  waitForPersonalRows(pager, 1);
+  ok = waitForPersonalRows(pager, 1, second) && ok;
   return shootLoggedIn(app, shoot, second) && ok;
 }
 
@@ -57,10 +59,10 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   };
 
   push(TVQGameChannelMyDisscussionTableViewController::initWithUid(""));
-  base::RunLoop::main().runUntil([&] {
+  ok = tourWait("personal-my-posts", [&] {
     auto list = std::dynamic_pointer_cast<TVQBasePullDownRefreshTableViewController>(navigation->topViewController());
     return list && !list->dataSource().empty();
-  }, 10);
+  }, 10) && ok;
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "personal-my-posts") && ok;
   navigation->popToRootViewController(false);
@@ -71,14 +73,14 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
   for (const auto& [type, id] : marks) {
     TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(type, ModelValue(id), [&answered](const auto&, const auto&) { ++answered; });
   }
-  base::RunLoop::main().runUntil([&] { return answered == 5; }, 10);
+  ok = tourWait("personal-collections-channels", [&] { return answered == 5; }, 10) && ok;
 
   auto collections = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();
   push(collections);
-  waitForPersonalRows(*collections, 0);
+  ok = waitForPersonalRows(*collections, 0, "personal-collections-channels") && ok;
   ok = shootLoggedIn(app, shoot, "personal-collections-channels") && ok;
   collections->tabScrollMenu()->setSelectedIndex(1, false, true);  // as a tap on the tab
-  waitForPersonalRows(*collections, 1);
+  ok = waitForPersonalRows(*collections, 1, "personal-collections-posts") && ok;
   ok = shootLoggedIn(app, shoot, "personal-collections-posts") && ok;
   // Edit mode on the shown page with its first row chosen.
   auto shootEditing = [&](size_t index, const std::string& name) {
@@ -104,9 +106,9 @@ bool tourPersonalScreens(const std::shared_ptr<AppDelegate>& app, const std::fun
         for (auto it = videos.rbegin(); it != videos.rend(); ++it) manager->myChannelDataSource()->addItemToDiskCache(*it);
         read = true;
       });
-  base::RunLoop::main().runUntil([&read] { return read; }, 10);
+  ok = tourWait("personal-collections-videos", [&read] { return read; }, 10) && ok;
   collections->tabScrollMenu()->setSelectedIndex(2, false, true);  // as a tap on the tab
-  waitForPersonalRows(*collections, 2);
+  ok = waitForPersonalRows(*collections, 2, "personal-collections-videos") && ok;
   ok = shootLoggedIn(app, shoot, "personal-collections-videos") && ok;
   shootEditing(2, "personal-collections-videos-editing");
   navigation->popToRootViewController(false);

@@ -22,16 +22,16 @@ bool tourPersonalTab(const std::shared_ptr<AppDelegate>& app, const std::functio
   navigation->popToRootViewController(false);
   auto personal = std::dynamic_pointer_cast<TVQGamePersonInfoTableVC>(navigation->topViewController());
   if (!personal) return false;
-  base::RunLoop::main().runUntil([personal] { return personal->userInfoItem() && personal->unreadMessageCount() > 0; }, 10);
+  bool ok = tourWait("personal-tab", [personal] { return personal->userInfoItem() && personal->unreadMessageCount() > 0; }, 10);
   settle(1.0);
-  bool ok = shootLoggedIn(app, shoot, "personal-tab");
+  ok = shootLoggedIn(app, shoot, "personal-tab") && ok;
 
   // "我的消息": the message centre, then the message with the gift codes.
   personal->didSelectRowAtIndexPath(*personal->tableView(), ui::IndexPath(1, 4));
   settle(0.5);
   auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(navigation->topViewController());
   if (!list) return false;
-  base::RunLoop::main().runUntil([list] { return !list->dataSource().empty() && !list->isLoading(); }, 10);
+  ok = tourWait("personal-messages", [list] { return !list->dataSource().empty() && !list->isLoading(); }, 10) && ok;
   settle(1.0);
   ok = shootLoggedIn(app, shoot, "personal-messages") && ok;
   for (long row = 0; row < static_cast<long>(list->dataSource().size()); ++row) {

@@ -47,8 +47,7 @@ bool tourPlayerScreens(const std::shared_ptr<AppDelegate>& app, const std::funct
     player->setTitle("高光时刻第一期");
     setAllowAllOrientations(true);
     tabs->presentViewController(player, false);
-    base::RunLoop::main().runUntil(
-        [&] { return player->player()->isPlaying() && !player->danmakuDataArray().empty(); }, 20);
+    ok = tourWait("player-danmaku", [&] { return player->player()->isPlaying() && !player->danmakuDataArray().empty(); }, 20) && ok;
     if (!player->player()->isPlaying()) {
       std::fprintf(stderr, "kestrel: the tour's sample video does not play\n");
       ok = false;

@@ -28,23 +28,18 @@ namespace kestrel_program {
 
 namespace {
 
-// Runs the main loop until `done` holds, at most `seconds`.
-bool tourWait(const std::function<bool()>& done, double seconds = 20) {
-  base::RunLoop::main().runUntil(done, seconds);
-  return done();
-}
-
 // The code of the SMS that arrives on the phone's banner, read as the player reads it (the
 // banner drawn, then tapped away).
 std::optional<std::string> tourSmsCode(const std::function<bool(const std::string&)>& shoot, bool& ok) {
   auto& banner = ui::NotificationBanner::shared();
   sdk::PushService::shared()->poll();
-  bool shown = tourWait([&banner] { return banner.isVisible(); });
+  bool shown = tourWait("security-sms-banner", [&banner] { return banner.isVisible(); });
   sendSmsTo("");  // no other banner over the later pages
   if (!shown) return std::nullopt;
+  // Read before the picture is taken: its check of a still screen lets the banner go.
+  std::string text = banner.textLabel()->text();
   ok = shoot("security-sms-banner") && ok;
   std::smatch code;
-  std::string text = banner.textLabel()->text();
   bool found = std::regex_search(text, code, std::regex("[0-9]{6}"));
   if (banner.isVisible()) ui::input::tap(banner.window());
   return found ? std::optional<std::string>(code.str()) : std::nullopt;
@@ -57,7 +52,7 @@ bool bindTourToken(const std::function<bool(const std::string&)>& shoot, bool& o
   bool bound = kit_samples::bindToken(
       base::Config::get("tour.phone", "13800000001"),
       [&shoot, &ok](const std::string&) { return tourSmsCode(shoot, ok); },
-      [](const std::function<bool()>& done) { return tourWait(done); });
+      [](const std::function<bool()>& done) { return tourWait("security-token-settings", done); });
   sendSmsTo("");  // no other banner over the later pages
   return bound;
 }

@@ -5,6 +5,7 @@
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/skin/tvq_game_skin_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/window/window.h"
 
@@ -32,7 +33,7 @@ bool tourShellScreens(const std::shared_ptr<AppDelegate>& app, const std::functi
                                                                             ? app->tabBarController()->selectedViewController()
                                                                             : nullptr);
   if (navigation) {
-    auto chooser = ui::ViewController::create("TVQGameSkinController");
+    auto chooser = ui::ViewController::create(page_names::kSkinChooser);
     if (chooser) {
       chooser->setHidesBottomBarWhenPushed(true);
       navigation->pushViewController(chooser, false);

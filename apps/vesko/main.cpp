@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
   } else {
     std::unique_ptr<ui::WindowHost> window;
     if (!options.headless && program_support::hasDisplay()) {
+      // The widget's window is what the window shows (at the screen's top left, no status bar
+      // over it), drawn only when and where it changed: its countdown bar and carousel while
+      // they move.
+      ui::Application::shared()->setStatusBarHidden(true);
       ui::WindowHostHandlers handlers;
-      handlers.frame = [host](double scale) { return host->render(scale); };
       handlers.touch = [](ui::HostTouchPhase phase, const ui::Point& location) {
         auto touch = phase == ui::HostTouchPhase::Began   ? ui::TouchPhase::Began
                      : phase == ui::HostTouchPhase::Moved ? ui::TouchPhase::Moved

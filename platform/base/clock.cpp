@@ -19,12 +19,24 @@ struct ClockState {
   double virtualWall = 0;
   double virtualMonotonic = 0;
   std::atomic<double> skew = 0;
+  // What the real monotonic clock is ahead of the system's after a hold (holdReal, resumeReal).
+  double monotonicOffset = 0;
   std::string zone = kDefaultTimeZone;
 };
 
 ClockState& state() {
   static ClockState s;
   return s;
+}
+
+double systemWall() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
+}
+
+double systemMonotonic() {
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
 }
 
 }  // namespace
@@ -35,9 +47,7 @@ double Clock::now() {
     std::lock_guard lock(s.mutex);
     if (s.isVirtual) return s.virtualWall + s.skew;
   }
-  auto since = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6 +
-         s.skew.load(std::memory_order_acquire);
+  return systemWall() + s.skew.load(std::memory_order_acquire);
 }
 
 double Clock::nowInWholeSeconds(double offset) {
@@ -59,8 +69,7 @@ double Clock::monotonic() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (s.isVirtual) return s.virtualMonotonic;
-  auto since = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::microseconds>(since).count() / 1e6;
+  return systemMonotonic() + s.monotonicOffset;
 }
 
 bool Clock::isVirtual() {
@@ -80,6 +89,23 @@ void Clock::useVirtual(double wallStart) {
 void Clock::useReal() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
+  s.isVirtual = false;
+}
+
+void Clock::holdReal() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.isVirtual) return;
+  s.virtualWall = systemWall();
+  s.virtualMonotonic = systemMonotonic() + s.monotonicOffset;
+  s.isVirtual = true;
+}
+
+void Clock::resumeReal() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  if (!s.isVirtual) return;
+  s.monotonicOffset = s.virtualMonotonic - systemMonotonic();
   s.isVirtual = false;
 }
 
@@ -127,6 +153,7 @@ void Clock::reset() {
   std::lock_guard lock(s.mutex);
   s.isVirtual = false;
   s.skew = 0;
+  s.monotonicOffset = 0;
   s.zone = kDefaultTimeZone;
 }
 

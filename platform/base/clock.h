@@ -21,6 +21,13 @@ class Clock {
   // Switches to virtual time starting at the given wall time.
   static void useVirtual(double wallStart = 1700000000.0);
   static void useReal();
+  // Holds the real clock where it reads now and goes on in virtual time from there (a running
+  // program lets a stretch of time pass at once, as the check of a still screen does).
+  // resumeReal() then goes back to real time: the monotonic clock from where the virtual one got
+  // to, so that it never goes back (it stays offset by the time passed), the wall clock the
+  // system's again (as the services the program talks to see it).
+  static void holdReal();
+  static void resumeReal();
   // Moves virtual time forward (wall and monotonic together). No effect on a real clock.
   static void advanceVirtual(double seconds);
   // Sets the virtual wall time without moving monotonic time (a user changing the device clock).

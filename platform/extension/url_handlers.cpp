@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
@@ -103,27 +104,30 @@ std::string entryName() {
   return name;
 }
 
-// Starts the program detached from this process (its own session, no terminal, standard
-// streams on /dev/null). False when it could not be started.
-bool launchDetached(const std::vector<std::string>& program) {
+// Starts `program` in a session of its own, its input and output /dev/null. Detached, it is a
+// grandchild nobody waits for; otherwise it is this process's child, whose id is answered, and
+// someone must wait for it. Nothing when it could not be started.
+std::optional<pid_t> startProgram(const std::vector<std::string>& program, bool detached) {
   std::vector<char*> argv;
   argv.reserve(program.size() + 1);
   for (const auto& part : program) argv.push_back(const_cast<char*>(part.c_str()));
   argv.push_back(nullptr);
-  // The grandchild reports a failed exec through a pipe that closes on a successful one.
+  // The program's process reports a failed exec through a pipe that closes on a successful one.
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  if (::pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
   pid_t child = ::fork();
   if (child < 0) {
     ::close(report[0]);
     ::close(report[1]);
-    return false;
+    return std::nullopt;
   }
   if (child == 0) {
     // Only async-signal-safe calls from here on.
     ::setsid();
-    pid_t grandchild = ::fork();
-    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    if (detached) {
+      pid_t grandchild = ::fork();
+      if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    }
     int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
       ::dup2(null, 0);
@@ -138,7 +142,9 @@ bool launchDetached(const std::vector<std::string>& program) {
   }
   ::close(report[1]);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (detached) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   char failed = 0;
   ssize_t got;
@@ -146,7 +152,33 @@ bool launchDetached(const std::vector<std::string>& program) {
     got = ::read(report[0], &failed, 1);
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
+  if (detached) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0) return child;
+    return std::nullopt;
+  }
+  if (got != 0) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return std::nullopt;
+  }
+  return child;
+}
+
+// Starts the program detached from this process. False when it could not be started.
+bool launchDetached(const std::vector<std::string>& program) { return startProgram(program, true).has_value(); }
+
+// Waits for a child of this process on a thread of its own; `ended` hears its exit status on the
+// main queue (-1 when a signal ended it; 0 when it cannot be known, as when children are reaped
+// by nobody).
+void watchChild(pid_t child, std::function<void(int status)> ended) {
+  std::thread([child, ended = std::move(ended)] {
+    int status = 0;
+    pid_t got;
+    while ((got = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    int code = got != child ? 0 : WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    base::RunLoop::main().async([ended, code] { ended(code); });
+  }).detach();
 }
 
 }  // namespace
@@ -177,7 +209,7 @@ std::string findProgram(const std::string& name) {
 
 }  // namespace
 
-bool openInDesktopBrowser(const std::string& url, const std::string& opener) {
+bool openInDesktopBrowser(const std::string& url, const std::string& opener, std::function<void(bool opened)> done) {
   std::string scheme = net::schemeOf(url);
   if (scheme != "http" && scheme != "https") {
     base::log::info(kTag, "not opened outside (not an http or https address): " + url);
@@ -188,10 +220,17 @@ bool openInDesktopBrowser(const std::string& url, const std::string& opener) {
     base::log::info(kTag, "no desktop browser to open " + url + " (" + opener + " is not installed)");
     return false;
   }
-  if (!launchDetached({program, url})) {
+  auto child = startProgram({program, url}, false);
+  if (!child) {
     base::log::warning(kTag, program + " could not be started for " + url);
     return false;
   }
+  watchChild(*child, [url, program, done = std::move(done)](int status) {
+    if (status != 0) {
+      base::log::warning(kTag, program + " opened nothing for " + url + " (exit status " + std::to_string(status) + ")");
+    }
+    if (done) done(status == 0);
+  });
   return true;
 }
 

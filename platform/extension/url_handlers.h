@@ -52,10 +52,14 @@ enum ErrorCode : long {
 std::optional<std::string> schemeOfURL(const std::string& url);
 
 // Hands an http or https address to the desktop's browser: the program `opener` (found on
-// PATH unless it is a path) is started detached with the address as its one argument. False,
-// with a line in the log, when the address is not http(s) or there is no such program.
+// PATH unless it is a path) is started in a session of its own with the address as its one
+// argument. False, with a line in the log, when the address is not http(s) or there is no such
+// program. Once the opener has ended, `done` hears on the main queue whether it opened the
+// address (it exited with 0); one that did not (xdg-open finding no browser) leaves a line in
+// the log too.
 inline constexpr const char* kDesktopOpener = "xdg-open";
-bool openInDesktopBrowser(const std::string& url, const std::string& opener = kDesktopOpener);
+bool openInDesktopBrowser(const std::string& url, const std::string& opener = kDesktopOpener,
+                          std::function<void(bool opened)> done = nullptr);
 
 struct URLHandler {
   // The program and its arguments; the first is an absolute path.

@@ -88,7 +88,7 @@ void addAdminRoutes(Router& router, Context& context) {
     std::string service = textArgument(request, "service").value_or(request.service);
     if (context.addresses().count(service) == 0) return Reply::error(404, "no service named " + service);
     auto kind = Fault::kindNamed(textArgument(request, "kind").value_or(""));
-    if (!kind) return Reply::error(400, "kind must be delay, status, content-type, truncate, invalid-json, refuse or close-ws");
+    if (!kind) return Reply::error(400, "kind must be delay, status, content-type, truncate, invalid-json, refuse, close-ws or delay-ws");
     Fault fault;
     fault.kind = *kind;
     fault.value = textArgument(request, "value").value_or("");

@@ -25,6 +25,7 @@ std::optional<Fault::Kind> Fault::kindNamed(std::string_view name) {
   if (name == "invalid-json") return Kind::InvalidJson;
   if (name == "refuse") return Kind::Refuse;
   if (name == "close-ws") return Kind::CloseWebSocket;
+  if (name == "delay-ws") return Kind::DelayWebSocket;
   return std::nullopt;
 }
 
@@ -37,6 +38,7 @@ std::string Fault::nameOf(Kind kind) {
     case Kind::InvalidJson: return "invalid-json";
     case Kind::Refuse: return "refuse";
     case Kind::CloseWebSocket: return "close-ws";
+    case Kind::DelayWebSocket: return "delay-ws";
   }
   return "";
 }
@@ -44,9 +46,10 @@ std::string Fault::nameOf(Kind kind) {
 std::string Fault::problem() const {
   if (count < 1 || count > 100000) return "count must be between 1 and 100000";
   switch (kind) {
-    case Kind::Delay: {
+    case Kind::Delay:
+    case Kind::DelayWebSocket: {
       auto seconds = parseNumber(value);
-      if (!seconds || *seconds < 0 || *seconds > 600) return "delay needs 0 to 600 seconds";
+      if (!seconds || *seconds < 0 || *seconds > 600) return nameOf(kind) + " needs 0 to 600 seconds";
       break;
     }
     case Kind::Status: {
@@ -85,7 +88,7 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
   if (it == pending_.end()) return false;
   bool truncate = false;
   for (auto& fault : it->second) {
-    if (fault.kind == Fault::Kind::CloseWebSocket) continue;
+    if (fault.kind == Fault::Kind::CloseWebSocket || fault.kind == Fault::Kind::DelayWebSocket) continue;
     switch (fault.kind) {
       case Fault::Kind::Delay: reply.delaySeconds += parseNumber(fault.value).value_or(0); break;
       case Fault::Kind::Status: reply.status = integer(fault.value).value_or(500); break;
@@ -97,7 +100,8 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
       case Fault::Kind::Refuse:
         reply.body = nlohmann::json{{"code", 0}, {"msg", fault.value}}.dump();
         break;
-      case Fault::Kind::CloseWebSocket: break;
+      case Fault::Kind::CloseWebSocket:
+      case Fault::Kind::DelayWebSocket: break;
     }
     --fault.count;
   }
@@ -105,17 +109,29 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
   return truncate;
 }
 
-std::optional<int> FaultTable::takeWebSocketClose(const std::string& service) {
+std::optional<Fault> FaultTable::take(const std::string& service, Fault::Kind kind) {
   std::lock_guard lock(mutex_);
   auto it = pending_.find(service);
   if (it == pending_.end()) return std::nullopt;
   for (auto f = it->second.begin(); f != it->second.end(); ++f) {
-    if (f->kind != Fault::Kind::CloseWebSocket) continue;
-    int code = integer(f->value).value_or(1011);
+    if (f->kind != kind) continue;
+    Fault taken = *f;
     if (--f->count <= 0) it->second.erase(f);
-    return code;
+    return taken;
   }
   return std::nullopt;
+}
+
+std::optional<int> FaultTable::takeWebSocketClose(const std::string& service) {
+  auto fault = take(service, Fault::Kind::CloseWebSocket);
+  if (!fault) return std::nullopt;
+  return integer(fault->value).value_or(1011);
+}
+
+std::optional<double> FaultTable::takeWebSocketDelay(const std::string& service) {
+  auto fault = take(service, Fault::Kind::DelayWebSocket);
+  if (!fault) return std::nullopt;
+  return parseNumber(fault->value).value_or(0);
 }
 
 void FaultTable::clear() {

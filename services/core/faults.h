@@ -21,12 +21,14 @@ struct Fault {
     InvalidJson,     // the body is replaced by text that no JSON parser accepts
     Refuse,          // value: the message; the body becomes the refusal {"code": 0, "msg": value}
     CloseWebSocket,  // value: close code (default 1011); the next frame becomes a close
+    DelayWebSocket,  // value: seconds the next frame waits (and the frames queued behind it)
   };
   Kind kind = Kind::Status;
   int count = 1;      // how many replies (or websocket frames, for CloseWebSocket) it affects
   std::string value;  // see Kind
 
-  // "delay", "status", "content-type", "truncate", "invalid-json", "refuse", "close-ws".
+  // "delay", "status", "content-type", "truncate", "invalid-json", "refuse", "close-ws",
+  // "delay-ws".
   static std::optional<Kind> kindNamed(std::string_view name);
   static std::string nameOf(Kind kind);
   // Why the fault cannot be applied (bad count or value), or "" when it can.
@@ -43,9 +45,14 @@ class FaultTable {
   bool applyToReply(const std::string& service, Reply& reply);
   // The close code when the service's next websocket frame must be a close instead.
   std::optional<int> takeWebSocketClose(const std::string& service);
+  // The seconds the service's next websocket frame must wait before it goes, if any.
+  std::optional<double> takeWebSocketDelay(const std::string& service);
   void clear();
 
  private:
+  // Counts down the service's pending fault of that kind; the fault as it was, if any.
+  std::optional<Fault> take(const std::string& service, Fault::Kind kind);
+
   std::mutex mutex_;
   std::map<std::string, std::vector<Fault>> pending_;
 };

@@ -97,4 +97,6 @@ const WebSocketHandlers* Service::webSocket(Request& request) const { return rou
 
 std::optional<int> Service::takeWebSocketClose() { return context_.faults().takeWebSocketClose(name()); }
 
+std::optional<double> Service::takeWebSocketDelay() { return context_.faults().takeWebSocketDelay(name()); }
+
 }  // namespace services

@@ -53,6 +53,8 @@ class Service {
   const WebSocketHandlers* webSocket(Request& request) const;
   // The close code when an injected fault turns the next outgoing websocket frame into a close.
   std::optional<int> takeWebSocketClose();
+  // The seconds an injected fault holds the next outgoing websocket frame back.
+  std::optional<double> takeWebSocketDelay();
 
  private:
   ServiceDefinition definition_;

@@ -81,6 +81,17 @@ TEST_F(KestrelServicesTest, WebSocketEchoesAndClosesWhenAsked) {
   ASSERT_TRUE(again.send("hello"));
   ASSERT_TRUE(again.read(data, binary));
   EXPECT_EQ(data, "hello");
+
+  // An injected delay-ws fault holds the next frame back; the frames behind it keep their order.
+  services->injectFault("test-plain", {services::Fault::Kind::DelayWebSocket, 1, "0.3"});
+  auto before = std::chrono::steady_clock::now();
+  ASSERT_TRUE(again.send("first"));
+  ASSERT_TRUE(again.send("second"));
+  ASSERT_TRUE(again.read(data, binary));
+  EXPECT_EQ(data, "first");
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+  ASSERT_TRUE(again.read(data, binary));
+  EXPECT_EQ(data, "second");
 }
 
 }  // namespace

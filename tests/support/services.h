@@ -34,13 +34,18 @@ inline std::pair<std::string, std::string> adminHeader(const services::KestrelSe
   return {services::kAdminTokenHeader, services::readAdminToken(running.addressesFile()).value_or("")};
 }
 
-// The requests naming "act=NAME" in their address the services took so far (counted when taken,
-// before a delay injected into their answers).
-inline long actRequestsTaken(services::KestrelServices& running, const std::string& act) {
+// The requests whose address holds `part` (a path, "act=NAME") the services took so far
+// (counted when taken, before a delay injected into their answers).
+inline long requestsTaken(services::KestrelServices& running, const std::string& part) {
   std::ifstream log(running.context().requestLog().path());
   long count = 0;
-  for (std::string line; std::getline(log, line);) count += line.find("act=" + act) != std::string::npos;
+  for (std::string line; std::getline(log, line);) count += line.find(part) != std::string::npos;
   return count;
+}
+
+// The same for the requests naming "act=NAME".
+inline long actRequestsTaken(services::KestrelServices& running, const std::string& act) {
+  return requestsTaken(running, "act=" + act);
 }
 
 }  // namespace test

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/extension/url_handlers.h"
+#include "platform/ui/render/still_screen.h"
+#include "platform/ui/window/application.h"
 #include "tests/vesko/widget_test_support.h"
 
 namespace {
@@ -19,7 +21,7 @@ constexpr const char* kBanners = R"({"code": 1, "data": [
     {"title": 42},
     {"title": "新服开启", "urlType": 5, "channelId": "18"},
     {"url": "no title"},
-    {"title": "摇一摇", "urlType": 3, "aid": "77"}]})";
+    {"title": "高光时刻", "urlType": 2, "url": "/media/video-1.mp4", "litPic": "pic/77.png", "aid": "77"}]})";
 
 class TodayWidgetUITest : public vesko_test::WidgetTest {
  protected:
@@ -57,6 +59,26 @@ TEST_F(TodayWidgetUITest, TheCountdownShowsTheNextPasswordWhenThePeriodEnds) {
   EXPECT_NEAR(barShare(), 29.0 / 30, 1e-9);
 }
 
+TEST_F(TodayWidgetUITest, ItDrawsOnlyItsCountdownBarAndCarouselWhileTheyMove) {
+  shareToken();
+  answerBanners(kBanners);
+  ui::Application::shared()->setStatusBarHidden(true);
+  showWidget();
+  runUntilIdle();
+  // The window's picture is drawn once; then the bar's moved part each second and the carousel
+  // as it turns every 3 s draw, each over its short animation, and nothing else.
+  auto report = ui::watchStillScreen(30);
+  EXPECT_TRUE(report.still()) << report.describe();
+  EXPECT_GE(report.frames, 30u);
+  EXPECT_LE(report.frames, 30u * 14 + 10u * 20);
+  // Without them (no countdown, no titles to turn), it draws nothing.
+  toolView()->stopTiming();
+  toolView()->setTitlesArray({});
+  report = ui::watchStillScreen(30);
+  EXPECT_TRUE(report.still()) << report.describe();
+  EXPECT_EQ(report.frames, 0u) << report.describe();
+}
+
 TEST_F(TodayWidgetUITest, ScanAndBannerTapsReachTheAppsHandler) {
   receiveURLs();
   shareToken();
@@ -68,15 +90,18 @@ TEST_F(TodayWidgetUITest, ScanAndBannerTapsReachTheAppsHandler) {
   EXPECT_EQ(openedURLs(), std::vector<std::string>{"vesko:scanning"});
 
   // Entries without a text title give no title; the third title is the third titled entry,
-  // handed over as the server sent it.
-  EXPECT_EQ(toolView()->titlesArray(), (std::vector<std::string>{"活动：春节活动", "活动：新服开启", "活动：摇一摇"}));
+  // handed over with its addresses made whole against the banner server (the app would read a
+  // relative video address as a file).
+  EXPECT_EQ(toolView()->titlesArray(), (std::vector<std::string>{"活动：春节活动", "活动：新服开启", "活动：高光时刻"}));
   auto carousel = toolView()->titleDisplayView();
   // Two turns of the carousel, each 3 s apart, and the second one's scrolling.
   advance(6.5);
   ASSERT_EQ(carousel->currentIndex(), 2);
   ASSERT_TRUE(ui::input::tap(carousel));
   EXPECT_EQ(openedURLs(), (std::vector<std::string>{"vesko:scanning", "vesko://banner"}));
-  EXPECT_EQ(group()->objectForKey("vesko_data"), nlohmann::json::parse(R"({"title": "摇一摇", "urlType": 3, "aid": "77"})"));
+  EXPECT_EQ(group()->objectForKey("vesko_data"),
+            nlohmann::json::parse(R"({"title": "高光时刻", "urlType": 2, "url": "https://cms.test/media/video-1.mp4",
+                                      "litPic": "https://cms.test/pic/77.png", "aid": "77"})"));
 }
 
 TEST_F(TodayWidgetUITest, DigitsOfAMissedTokenOpenTheToolsTabThenLookAgain) {

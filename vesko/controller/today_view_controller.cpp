@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/codec/content_addresses.h"
 #include "kestrel/security/token/auth_app.h"
 #include "kestrel/security/token/shared_token_store.h"
 #include "platform/base/config.h"
@@ -199,17 +200,19 @@ void TodayViewController::loadBannerDataSource() {
   }
   std::weak_ptr<TodayViewController> weak = sharedAs<TodayViewController>();
   ++bannerRequests_;
-  WidgetHTTP::get(*url, kRequestTimeout, [weak](WidgetHTTP::Reply reply) {
+  WidgetHTTP::get(*url, kRequestTimeout, [weak, address = *url](WidgetHTTP::Reply reply) {
     auto self = weak.lock();
     if (!self) return;
     --self->bannerRequests_;
-    if (!reply.error && !reply.body.empty()) self->applyBannerReply(reply.body);
+    if (!reply.error && !reply.body.empty()) self->applyBannerReply(reply.body, address);
   });
 }
 
-void TodayViewController::applyBannerReply(const std::string& body) {
+void TodayViewController::applyBannerReply(const std::string& body, const std::string& address) {
   auto reply = nlohmann::json::parse(body, nullptr, false);
   if (!reply.is_object()) return;
+  // The app opens what it is handed as it is: a relative video address would be read as a file.
+  ContentAddresses::makeWhole(reply, [&address](const std::string& relative) { return net::resolveURL(address, relative); });
   auto data = reply.find("data");
   if (data == reply.end() || !data->is_array()) return;
   std::vector<std::string> titles;

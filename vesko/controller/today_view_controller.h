@@ -77,7 +77,9 @@ class TodayViewController : public ext::WidgetViewController {
   void showPassword(const TokenBlock& block);
   // The download ended; `kept` when it gave a token that is now stored.
   void finishDownload(bool kept);
-  void applyBannerReply(const std::string& body);
+  // The reply to the banner request at `address`; every address an entry carries is made whole
+  // against it before the entry is kept for the app.
+  void applyBannerReply(const std::string& body, const std::string& address);
 
   std::shared_ptr<AuthToken> token_;
   bool downLoading_ = false;

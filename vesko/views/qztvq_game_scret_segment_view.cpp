@@ -41,6 +41,8 @@ std::shared_ptr<QZTVQGameScretSegmentView> QZTVQGameScretSegmentView::make(const
 }
 
 QZTVQGameScretSegmentView::QZTVQGameScretSegmentView(Key, const Texts& items) {
+  // The password changes with each period by itself: part of a still widget that redraws.
+  layer()->setRedrawsByDesign(true);
   for (const auto& item : items) {
     auto label = ui::Label::make();
     label->setText(item);

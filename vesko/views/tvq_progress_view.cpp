@@ -11,6 +11,8 @@ std::shared_ptr<TVQProgressView> TVQProgressView::make(const ui::Rect& frame) {
 
 TVQProgressView::TVQProgressView(Key, const ui::Rect& frame) : ui::View(frame) {
   setBackgroundColor(ui::Color(0, 0, 0, 0.4));
+  // The countdown moves its bar every second: the part of a still widget that redraws.
+  layer()->setRedrawsByDesign(true);
   progressView_ = ui::View::make(ui::Rect(0, 0, 0, frame.size.height));
   progressView_->setBackgroundColor(ui::Color(0, 1, 0));
 }

@@ -137,11 +137,14 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
   const auto& server = dataSource_[static_cast<size_t>(indexPath.section)];
   if (!server->roleList || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= server->roleList->size()) return;
   const auto& role = (*server->roleList)[static_cast<size_t>(indexPath.row)];
+  auto pass = nameGate_.enter();
+  if (!pass) return;
   std::weak_ptr<BHChoosePlayRoleTableViewController> weak = sharedAs<BHChoosePlayRoleTableViewController>();
   TVQGameChatManager::manager()->setAccountNameWithRoleName(
       role ? role->roleName.text().value_or("") : "", TVQGameChatManager::kGameName,
       server->serverId.text().value_or(server->serverId.description()),
-      [weak](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+      [weak, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+        pass.release();
         auto self = weak.lock();
         // A refused name was shown by the session; the chooser stays.
         if (!self || error) return;

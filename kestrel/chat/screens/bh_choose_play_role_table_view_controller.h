@@ -1,6 +1,7 @@
 #pragma once
 // The role chooser: the roles of the game's first server from the chat role list; a row names
-// the chosen role to the chat server ("set_account_name") and opens the game-role pager.
+// the chosen role to the chat server ("set_account_name") and opens the game-role pager. While
+// a name is out, the rows send nothing.
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/label.h"
@@ -62,6 +64,7 @@ class BHChoosePlayRoleTableViewController : public TVQBaseViewController,
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::shared_ptr<TVQGameServerListItem>> dataSource_;
   std::shared_ptr<TVQGameServerListItem> roleListItem_;
+  RequestGate nameGate_;
 };
 
 // What a role-list reply holds: the servers when "ret" is "ok"; otherwise the "ret" text to

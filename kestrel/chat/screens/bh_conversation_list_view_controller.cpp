@@ -214,11 +214,15 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
     showTextNoticeOnKeyWindow(kServerDownText);
     return;
   }
+  // The spinner lets touches through: a login still out takes no second tap.
+  auto pass = loginGate_.enter();
+  if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<BHConversationListViewController> weak = sharedAs<BHConversationListViewController>();
   manager->LoginMemberWithAccount(
       TVQGameChatAPI::chatAccount(), kGameName, "",
-      [weak, channelIndex](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+      [weak, channelIndex, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);

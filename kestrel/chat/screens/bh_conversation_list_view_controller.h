@@ -3,10 +3,12 @@
 // my likes) and one row per game channel stored in the chat's object store. Loading it starts
 // the chat session and, while the store holds no channel, seeds one demonstration channel with
 // two conversations. A channel row logs the game in ("login_member") and opens the game-role
-// pager when a role is chosen, else the role chooser.
+// pager when a role is chosen, else the role chooser; while that login is out, the channel
+// rows send nothing.
 #include <memory>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/bh_base_refresh_table_view_controller.h"
 #include "platform/store/object_store.h"
 #include "platform/ui/controls/image_view.h"
@@ -90,4 +92,5 @@ class BHConversationListViewController : public BHBaseRefreshTableViewController
   store::Results<BHGameChannel> dataSource_;
   store::NotificationToken notificationToken_;
   ui::ViewPtr networkStateView_;
+  RequestGate loginGate_;
 };

@@ -55,7 +55,11 @@ const char* const kTabImageNames[] = {"tabbar_square", "tabbar_find", "tabbar_ga
 
 }  // namespace
 
-TVQGameCommunityTableViewController::TVQGameCommunityTableViewController() : homeTint_(Configuration::mainTintColor()) {
+TVQGameCommunityTableViewController::TVQGameCommunityTableViewController()
+    : homeTint_(TVQSkinTintColorForSkin(currentSkinName())) {
+  // The tab roots are made at launch: the tint of the running skin is there before a tab shown
+  // before this one (发现) reads it.
+  updateTVQSkinTintColorForCurrentSkin();
   loadMoreRefreshed = true;
   setTitle(std::string("社区"));
   setTabBarItem(ui::TabBarItem::make(std::string("社区"), UIViewAdditions::skinTabBarImage("tabbar_square_nor"),

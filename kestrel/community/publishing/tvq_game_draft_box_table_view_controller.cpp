@@ -200,6 +200,12 @@ void TVQGameDraftBoxTableViewController::didSelectRowAtIndexPath(ui::TableView& 
     return;
   }
   table.deselectRowAtIndexPath(indexPath, true);
+  // A draft on its way cannot be edited: the queue would refuse what the composer publishes, and
+  // the edits would be lost with it.
+  if (TVQGameTweetUploadManager::manager()->isPublishing(draftRowID(model->tweetItem))) {
+    UIViewControllerAdditions::showHUDInWindow(kSendingNotice);
+    return;
+  }
   model->tweetItem->isInDraftBox = true;
   auto composer = TVQGamePostTweetViewController::PostTweetViewControllerWithTweetItem(model->tweetItem);
   presentViewController(std::make_shared<TVQBaseNavigationController>(composer), true);

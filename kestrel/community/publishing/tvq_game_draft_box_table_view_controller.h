@@ -17,6 +17,8 @@ class TVQGameDraftBoxTableViewController : public TVQBasePullDownRefreshTableVie
  public:
   static constexpr double kRowHeight = 86;
   static constexpr double kDeleteBarHeight = 42;
+  // What a tap on a draft that is on its way says instead of opening it.
+  static constexpr const char* kSendingNotice = "草稿发送中，发送结束后才能编辑";
 
   TVQGameDraftBoxTableViewController();
   ~TVQGameDraftBoxTableViewController() override;

@@ -6,12 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/uikit/navigation/page_names.h"
+
 class BHKeyBoard;
 class TVQGameFeedItem;
 
 class TVQGameCommentComposer {
  public:
-  static constexpr const char* kClassName = "TVQGamePostTweetViewController";
+  static constexpr const char* kClassName = page_names::kPostComposer;
   static constexpr const char* kPostTimeKey = "com.posttime";
   static constexpr double kCommentInterval = 5;
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/codec/content_addresses.h"
 #include "kestrel/core/encryption/deal_key.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
@@ -114,44 +115,6 @@ std::shared_ptr<TVQGameCMSAPI> TVQGameCMSAPI::manager() {
   return slot.get([] { return makeClient<TVQGameCMSAPI>(serviceBase("cms"), kWideTypes, 10); });
 }
 
-namespace {
-
-// The keys of the content server's replies whose values are addresses.
-constexpr const char* kCMSAddressKeys[] = {"url",        "litPic",      "thumb",       "gameIcon",
-                                           "gameBanner", "gameInfoUrl", "gameZoneUrl", "gameForumUrl",
-                                           "gameDownloadUrl", "imageUrl", "linkUrl",   "animation_pic"};
-
-// "http:", "itms-apps:", "file:": a scheme before any "/", "?" or "#".
-bool cmsAddressHasScheme(const std::string& address) {
-  auto colon = address.find(':');
-  if (colon == std::string::npos || colon == 0 || address.find_first_of("/?#") < colon) return false;
-  return std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
-}
-
-void resolveCMSAddresses(const net::HTTPManager& client, nlohmann::json& value) {
-  if (value.is_array()) {
-    for (auto& element : value) resolveCMSAddresses(client, element);
-    return;
-  }
-  if (!value.is_object()) return;
-  for (auto& [key, member] : value.items()) {
-    // A game's tabs read their "url" by the tab's kind: a channel's number, a page of the pages
-    // service.
-    if (key == "gameTab") continue;
-    const bool addressKey = std::find(std::begin(kCMSAddressKeys), std::end(kCMSAddressKeys), key) != std::end(kCMSAddressKeys);
-    if (!member.is_string() || !addressKey) {
-      resolveCMSAddresses(client, member);
-      continue;
-    }
-    const auto& address = member.get_ref<const std::string&>();
-    if (address.empty() || cmsAddressHasScheme(address)) continue;
-    if (auto whole = client.resolve(address)) member = *whole;
-  }
-}
-
-}  // namespace
-
 std::shared_ptr<net::HTTPOperation> TVQGameCMSAPI::GET(const std::string& path, const nlohmann::json& parameters,
                                                        Success success, Failure failure) {
   std::weak_ptr<const TVQGameCMSAPI> weak = std::static_pointer_cast<const TVQGameCMSAPI>(shared_from_this());
@@ -160,7 +123,9 @@ std::shared_ptr<net::HTTPOperation> TVQGameCMSAPI::GET(const std::string& path, 
       [weak, success = std::move(success)](const std::shared_ptr<net::HTTPOperation>& operation, const nlohmann::json& reply) {
         if (!success) return;
         nlohmann::json resolved = reply;
-        if (auto client = weak.lock()) resolveCMSAddresses(*client, resolved);
+        if (auto client = weak.lock()) {
+          ContentAddresses::makeWhole(resolved, [&client](const std::string& address) { return client->resolve(address); });
+        }
         success(operation, resolved);
       },
       std::move(failure));

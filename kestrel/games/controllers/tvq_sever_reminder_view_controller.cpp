@@ -1,5 +1,6 @@
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -319,6 +320,13 @@ void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQ
           return;
         }
         if (servers) {
+          // The list refreshes every few seconds; one that came back the same is not drawn again.
+          const auto& shown = me->gameServerArray_;
+          const bool same = shown.size() == servers->size() &&
+                            std::equal(shown.begin(), shown.end(), servers->begin(), [](const auto& a, const auto& b) {
+                              return a && b ? a->isEqual(*b) : a == b;
+                            });
+          if (same) return;
           me->gameServerArray_ = *servers;
           me->serverTableView->reloadData();
           return;

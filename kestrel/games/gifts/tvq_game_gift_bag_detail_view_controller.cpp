@@ -345,12 +345,16 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
         std::static_pointer_cast<ui::ViewController>(shared_from_this()));
     return;
   }
+  // The spinner lets touches through: a claim still out takes no second tap.
+  auto pass = claimGate_.enter();
+  if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(
           {{"card_id", item->giftBagId.description()}, {"_token", *token}}, 1),
-      [me, item](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [me, item, pass](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+        pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (error) return GiftBagClaims::showErrorText(error);
         item->user_get = true;

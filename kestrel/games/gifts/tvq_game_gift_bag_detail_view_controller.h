@@ -2,8 +2,9 @@
 // One gift bag: a header with its picture and title, the player's code with a copy button
 // once claimed (else a claim button), the card information as titled sections (contents,
 // period, kind, usage) and a button to fetch the game when the server names an address. It
-// works on the list's own entry, so a claim here shows in the list. A page opened without a
-// gift bag requests nothing and offers no claim. Main thread only.
+// works on the list's own entry, so a claim here shows in the list; while a claim is out, the
+// claim button sends nothing. A page opened without a gift bag requests nothing and offers no
+// claim. Main thread only.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -80,4 +82,5 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
  private:
   std::shared_ptr<TVQGameGiftBagDetailView> detailView_;
   std::shared_ptr<ui::View> loadingIndicator_;
+  RequestGate claimGate_;
 };

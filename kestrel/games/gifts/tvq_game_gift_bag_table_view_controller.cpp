@@ -235,14 +235,18 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
         self());
     return;
   }
+  // The spinner lets touches through: a claim still out takes no second tap.
+  auto pass = claimGate_.enter();
+  if (!pass) return;
   nlohmann::json parameters = {{"card_id", item->giftBagId.description()}, {"_token", *token}};
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = self();
   auto tapped = std::static_pointer_cast<TVQGameGiftBagTableViewCell>(cell.shared_from_this());
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [me, item, tapped, indexPath](const std::shared_ptr<BaseResponseSerialization>&,
-                                    const std::optional<base::Error>& error) {
+      [me, item, tapped, indexPath, pass](const std::shared_ptr<BaseResponseSerialization>&,
+                                          const std::optional<base::Error>& error) {
+        pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (error) return GiftBagClaims::showErrorText(error);
         item->user_get = true;

@@ -2,13 +2,15 @@
 // A game's gift bags (the game page's "gameCard" tab): one row per bag with its title, the
 // codes left, its contents and a claim button; a row opens the bag's detail page. A claim
 // takes a code for the current account (the login first when there is none) and shows the
-// success overlay (showGetCodeSuccessAlertView). "notificaiton_reload_datasource" (posted
-// after a claim elsewhere, user info {"item": the bag}) updates the list's entry of the same
-// bag, found by its id. Main thread only.
+// success overlay (showGetCodeSuccessAlertView); while a claim is out, the claim buttons send
+// nothing. "notificaiton_reload_datasource" (posted after a claim elsewhere, user info
+// {"item": the bag}) updates the list's entry of the same bag, found by its id. Main thread
+// only.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "platform/base/notification_center.h"
@@ -81,6 +83,7 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
   std::shared_ptr<TVQGameTabItem> tabItem_;
   std::optional<ui::IndexPath> selectedIndexPath_;
   bool observing_ = false;
+  RequestGate claimGate_;
 };
 
 namespace GiftBagClaims {

@@ -51,11 +51,14 @@ void RewardListView::starAnimation() {
       timer.invalidate();
     }
   });
+  // The winners scroll by on their own: the part of a still screen that redraws.
+  layer()->setRedrawsByDesign(true);
 }
 
 void RewardListView::stopAnimation() {
   if (timer_) timer_->invalidate();
   timer_.reset();
+  layer()->setRedrawsByDesign(false);
 }
 
 void RewardListView::step() {

@@ -141,9 +141,11 @@ void ActivityNotificationWebViewController::setTitle(std::optional<std::string> 
 bool ActivityNotificationWebViewController::shouldStartLoadWithRequest(ui::WebView& webView,
                                                                       const net::Request& request,
                                                                       ui::WebViewNavigationType type, bool mainFrame) {
-  ActivityWebViewController::shouldStartLoadWithRequest(webView, request, type, mainFrame);
+  // A call of the page to the app ("js-call://") is answered by the base and loads nothing: loaded,
+  // it would fail and put the failure view over the page.
+  const bool load = ActivityWebViewController::shouldStartLoadWithRequest(webView, request, type, mainFrame);
   setTitle(webView.stringByEvaluatingJavaScriptFromString("document.title"));
-  return true;
+  return load;
 }
 
 // ---- The loop -------------------------------------------------------------------------------

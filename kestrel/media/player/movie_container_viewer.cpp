@@ -455,6 +455,9 @@ void MovieContainerViewer::didSendBarrage(const std::string& text) {
   if (!sourceId.empty()) parameters["res_id"] = sourceId;
   parameters["t"] = time;
 
+  auto pass = danmakuGate_.enter();
+  if (!pass) return;
+
   auto item = std::make_shared<BarrageItemModel>();
   item->time = time;
   item->color = ui::Color::white(1);
@@ -472,7 +475,8 @@ void MovieContainerViewer::didSendBarrage(const std::string& text) {
   // there or not; the screen itself is not kept for the reply.
   auto weak = weakSelf();
   auto spinner = spinner_;
-  auto removeSpinner = [weak, spinner] {
+  auto removeSpinner = [weak, spinner, pass] {
+    pass.release();
     base::RunLoop::main().after(0, [weak, spinner] {
       spinner->removeFromSuperview();
       if (auto screen = weak.lock(); screen && screen->spinner_ == spinner) screen->spinner_.reset();

@@ -1,9 +1,10 @@
 #pragma once
 // The full-screen video player: plays the video over FFmpeg, lays the danmaku overlay over
 // the picture with the video's danmaku list and its live channel, shows the top and bottom
-// bars and the danmaku input, and lets a logged-in player send danmaku. The router presents it modally for a video item (with
-// the item's id as the danmaku source) or a news article with a video address; the opening
-// list hears the bar buttons and the dismissal through MovieContainerViewerDelegate
+// bars and the danmaku input, and lets a logged-in player send danmaku (one at a time: while
+// one is out, the send key sends nothing). The router presents it modally for a video item
+// (with the item's id as the danmaku source) or a news article with a video address; the
+// opening list hears the bar buttons and the dismissal through MovieContainerViewerDelegate
 // (kestrel/media/views/movie_player_delegates.h).
 //
 // The screen stands on the lottery screen base: it inherits the one-second lottery poll and
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/player/movie_player_bars.h"
 #include "kestrel/media/player/movie_player_barrage_view.h"
@@ -173,6 +175,7 @@ class MovieContainerViewer : public TVQLotteryViewController,
   std::shared_ptr<MoviePlayerBarrageInputView> inputBar_;
   std::shared_ptr<MoviePlayerBarrageView> barrageView_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
+  RequestGate danmakuGate_;
   std::shared_ptr<PlayerLotteryView> lotteryView_;
   std::shared_ptr<ui::ImageView> shakeLogo_;
   std::vector<BarrageItemPtr> danmakuDataArray_;

@@ -149,6 +149,8 @@ void MoviePlayerBarrageView::startFlight(VRBarrageView& view, const ui::Rect& en
 void MoviePlayerBarrageView::followFlights() {
   bool running = std::any_of(flights_.begin(), flights_.end(), [](const BarrageFlight& f) { return f.pausedAt < 0; });
   layer()->setMovesWithClock(running);
+  // Danmaku fly over it (and come and go) by design: the part of a still player that redraws.
+  layer()->setRedrawsByDesign(true);
 }
 
 void MoviePlayerBarrageView::scheduleLeave(VRBarrageView& view, double after) {

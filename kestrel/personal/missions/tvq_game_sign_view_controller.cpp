@@ -527,11 +527,14 @@ void TVQGameSignViewController::topViewDidClickSignButton(TVQGameSignTopView& to
     UIViewControllerAdditions::showHUDInWindow("您今天已经签到过了！");
     return;
   }
+  auto pass = signGate_.enter();
+  if (!pass) return;
   auto indicator = addIndicatorView();
   std::weak_ptr<TVQGameSignViewController> weak = std::static_pointer_cast<TVQGameSignViewController>(shared_from_this());
   TVQSignInDataManager::requestCheckInWithParameters(
       nlohmann::json::object(),
-      [weak, indicator](const std::shared_ptr<BaseHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, indicator, pass](const std::shared_ptr<BaseHttpResponseResult>& result, const std::optional<base::Error>& error) {
+        pass.release();
         signStopIndicator(indicator);
         auto self = weak.lock();
         if (!self) return;

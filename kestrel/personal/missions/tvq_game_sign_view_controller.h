@@ -1,8 +1,9 @@
 #pragma once
 // The daily sign-in: a sign button over a strip of rewards for consecutive days and the month as
 // a calendar (Monday first) with the signed days marked and today ringed. The navigation bar is
-// see-through while the page shows and restored when it goes. A refused or failed list or
-// sign-in ends the page's loading and shows the server's message (or the network fallback).
+// see-through while the page shows and restored when it goes. While a sign-in is out, the sign
+// button sends nothing. A refused or failed list or sign-in ends the page's loading and shows
+// the server's message (or the network fallback).
 // Main thread only.
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -163,6 +165,7 @@ class TVQGameSignViewController : public ui::ViewController, public TVQGameSignT
   std::weak_ptr<TVQGameSignView> signView_;
   bool viewHasAppeared_ = false;
   bool remembered_ = false;
+  RequestGate signGate_;
   std::weak_ptr<ui::NavigationController> everNavigationController_;
   ui::StatusBarStyle originalStatusBarStyle_ = ui::StatusBarStyle::Default;
   std::optional<ui::Color> originalNavigationbarTintColor_, originalNavigationbarBarTintColor_, originalBarBackgroundColor_;

@@ -199,6 +199,9 @@ ui::ViewPtr TVQHistoryRecordViewController::createLineView() {
 }
 
 void TVQHistoryRecordViewController::loadDataSource() {
+  // One page at a time: the page asked for is the one its reply (or its retry) is for.
+  auto pass = pageGate_.enter();
+  if (!pass) return;
   if (auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser()) {
     UIImageViewAdditions::setImageWithURLString(avatarImageView, user->avatar,
                                                 UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
@@ -212,7 +215,9 @@ void TVQHistoryRecordViewController::loadDataSource() {
   std::weak_ptr<TVQHistoryRecordViewController> weak =
       std::static_pointer_cast<TVQHistoryRecordViewController>(shared_from_this());
   TVQMyMissionDataSource::requestUserExpHistoryListWithParam(
-      parameters, [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      parameters, [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                               const std::optional<base::Error>& error) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::hideNetFailedView(*self);
@@ -272,6 +277,7 @@ bool TVQHistoryRecordViewController::showsLoadMore() const {
 }
 
 void TVQHistoryRecordViewController::loadMoreClicked() {
+  if (pageGate_.busy()) return;
   ++currentPage_;
   loadDataSource();
 }

@@ -2,12 +2,14 @@
 // The experience history "历史记录": day by day what the player earned experience ("米粒") for,
 // ten records a page, under a header with the avatar, the name, a line on the next level and
 // three figures (total, this month, still needed). "查看更多" asks for the next page while the
-// server's total says more may come. AddExpAlertView is an experience alert no screen shows.
-// Main thread only.
+// server's total says more may come; while a page is out, it asks nothing, and a failed page's
+// retry asks that page again. AddExpAlertView is an experience alert no screen shows. Main
+// thread only.
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controllers/nib.h"
@@ -100,6 +102,7 @@ class TVQHistoryRecordViewController : public BaseViewController,
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<TVQHistoryInfoItem> infoItem_;
   long long currentPage_ = 1;
+  RequestGate pageGate_;
   std::vector<std::shared_ptr<TVQHistoryRecordItem>> originArray_;
   std::vector<std::vector<std::shared_ptr<TVQHistoryRecordItem>>> dataSource_;
 };

@@ -38,6 +38,11 @@
 
 namespace {
 
+// The unread counts the rows show: comments, likes, messages, and whether a message is unread.
+std::array<long long, 4> personalShownCounts(const TVQGamePersonInfoTableVC& tab) {
+  return {tab.unreadCommentCount(), tab.unreadLikeCount(), tab.unreadMessageCount(), tab.hasUnreadMessage() ? 1 : 0};
+}
+
 constexpr double kPersonHeaderHeight = 150;
 constexpr double kPersonAvatarSize = 68;
 constexpr const char* kPersonAvatarPlaceholder = "avatar_placeholder";
@@ -313,7 +318,7 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
   if (!user) {
     levelButton()->setHidden(true);
     levelButton()->setTitle("", ui::ControlState::Normal);
-    if (tableView_) tableView_->reloadData();
+    reloadRows();
     userInfoItem_.reset();
     return;
   }
@@ -344,7 +349,7 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
         self->levelButton()->setTitle("lv" + level, ui::ControlState::Normal);
         self->avatarImageView()->setHidden(false);
         self->levelButton()->setHidden(false);
-        if (self->tableView_) self->tableView_->reloadData();
+        self->reloadRows();
       });
 }
 
@@ -398,6 +403,13 @@ void TVQGamePersonInfoTableVC::checkNewMessages() {
 
 void TVQGamePersonInfoTableVC::updateUI() {
   setTabBarItemViewShowAlertDot(unreadCommentCount_ != 0 || unreadLikeCount_ != 0 || hasUnreadMessage_, kPersonalTabIndex);
+  // The counts are checked every 15 s: rows whose counts stayed the same are not drawn again.
+  if (personalShownCounts(*this) == shownCounts_) return;
+  reloadRows();
+}
+
+void TVQGamePersonInfoTableVC::reloadRows() {
+  shownCounts_ = personalShownCounts(*this);
   if (tableView_) tableView_->reloadData();
 }
 

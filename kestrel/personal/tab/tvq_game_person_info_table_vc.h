@@ -8,6 +8,7 @@
 // a check finding another account (or none) clears them first, and a reply to a check made
 // for an account no longer current is dropped. One second after creation it checks
 // the current login token once. Main thread.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,6 +140,10 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> userInfoItem_;
   long long unreadCommentCount_ = 0, unreadLikeCount_ = 0, unreadMessageCount_ = 0;
   bool hasUnreadMessage_ = false;
+  // Reloads the rows, which then show the counts as they are now (comments, likes, messages,
+  // unread): those are kept, so that a check bringing the same counts draws nothing.
+  void reloadRows();
+  std::array<long long, 4> shownCounts_{-1, -1, -1, -1};
   // The account the marks were counted for ("" for nobody).
   std::string marksAccount_;
 };

@@ -106,6 +106,8 @@ void TVQZbarView::setLayout() {
   if (!line->image()) line->setBackgroundColor(tint);
   line_ = line;
   scanImageView_->addSubview(line_);
+  // The scan line sweeps the window by design: the part of the still scanner that redraws.
+  scanImageView_->layer()->setRedrawsByDesign(true);
 
   selectAccountButton_ = ui::Button::make(ui::ButtonType::Custom);
   selectAccountButton_->layer()->setCornerRadius(5);

@@ -26,6 +26,8 @@ BHNumberView::BHNumberView(const ui::Rect& frame) : ui::View(frame) {
   layer()->setCornerRadius(4);
   setClipsToBounds(true);
   setBackgroundColor(ui::Color::white(51 / 255.0));
+  // Its bar counts the password's period down every second: a part of a still screen that redraws.
+  layer()->setRedrawsByDesign(true);
   ui::Rect tile(ui::Point(), frame.size);
   progressView_ = ui::View::make(tile);
   progressView_->setBackgroundColor(kBarColor);

@@ -163,7 +163,7 @@ void TVQSettingViewController::playSound() {
 void TVQSettingViewController::audioPlayerDidFinishPlaying(media::AudioPlayer&, bool) { openStorePage(); }
 
 // The app's page on the store's web site, which the desktop's browser shows.
-void TVQSettingViewController::openStorePage() { ui::Application::shared()->openURL(CheckHelper::appStoreWebPageURL()); }
+void TVQSettingViewController::openStorePage() { CheckHelper::openWebPage(CheckHelper::appStoreWebPageURL()); }
 
 void TVQSettingViewController::shareApp() {
   auto sheet = std::make_shared<TVQGameCommunityShareViewController>();

@@ -91,8 +91,7 @@ void CheckHelper::checkNewVersionOnLaunchingWithURLString(const std::string& url
               "发现新版本:" + version, notes, "取消", {"现在更新"}, nullptr,
               [page](long) {
                 // Only a store page over https is opened: the address comes from a server.
-                if (page.rfind("https://", 0) == 0 && ui::Application::shared()->canOpenURL(page))
-                  ui::Application::shared()->openURL(page);
+                if (page.rfind("https://", 0) == 0 && ui::Application::shared()->canOpenURL(page)) openWebPage(page);
                 TVQGameCommon::setVersionHasCheckedToday();
               },
               [] { TVQGameCommon::setVersionHasCheckedToday(); }, nullptr);
@@ -130,6 +129,12 @@ std::string CheckHelper::appStoreWebPageURL() {
 void CheckHelper::jumpToAppStoreDownPage() {
   std::string page = appStorePageURL();
   if (ui::Application::shared()->canOpenURL(page)) ui::Application::shared()->openURL(page);
+}
+
+void CheckHelper::openWebPage(const std::string& page) {
+  ui::Application::shared()->openURL(page, [page](bool opened) {
+    if (!opened) UIAlertViewAdditions::showAlertViewWithTitle(kNoProgramNotice, page, "确定", {}, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 void CheckHelper::loadCacheSize(std::function<void(std::uint64_t)> block) {

@@ -54,6 +54,10 @@ class CheckHelper {
   static void checkNewVersionOnLaunching();
   // Opens the app's page in the store when the system can open it.
   static void jumpToAppStoreDownPage();
+  // Opens a web page outside the app (the desktop's browser); when no program opens it, an
+  // alert titled kNoProgramNotice shows the address (the platform writes the log line).
+  static constexpr const char* kNoProgramNotice = "没有可以打开该网址的程序";
+  static void openWebPage(const std::string& page);
   // The store page address jumpToAppStoreDownPage opens.
   static std::string appStorePageURL();
   // The app's page on the store's web site (what the settings page's rating opens).

@@ -41,6 +41,9 @@ inline constexpr const char* kPostDetail = "TVQGameTweetDetailTableViewControlle
 inline constexpr const char* kUserProfile = "TVQGameChannelUserProfileViewController";
 inline constexpr const char* kPhotoBrowser = "VRPhotoBrowserController";
 
+// The post composer, which also sends what the comment bar writes (TVQGameCommentComposer).
+inline constexpr const char* kPostComposer = "TVQGamePostTweetViewController";
+
 // The tools tab's first-run sheet.
 inline constexpr const char* kPreferenceSheet = "TVQUserPreferenceController";
 
@@ -77,7 +80,7 @@ inline constexpr const char* kAll[] = {
     kCommunityHome, kDiscoverHome, kToolHome, kPersonalTab, kSettings, kAccountManager, kSignIn, kMissions, kMyChannels,
     kMyPosts, kMyComments, kMyLikes, kMessages, kMyGiftBags, kMyCollections, kSkinChooser, kDraftBox,
     kCreateChannel, kPersonalInformation, kMissionHistory, kShakeLottery, kMessageDetail,
-    kChannelDetail, kPostDetail, kUserProfile, kPhotoBrowser, kScanner, kTokenSettings, kGameProtection, kChatHub, kPreferenceSheet,
+    kChannelDetail, kPostDetail, kUserProfile, kPhotoBrowser, kScanner, kTokenSettings, kGameProtection, kChatHub, kPostComposer, kPreferenceSheet,
     kChannelSearch, kChannelRanking, kHotPeople, kNewsList, kVideoGrid, kActivities, kChatConversations,
     kChatFriends, kCommentsReceived, kCommentsSent, kLikesReceived, kLikesGiven, kChannelsJoinedOrCreated,
     kBookmarkedVideos, kWatchHistory, kCollectedChannels, kCollectedPosts, kCollectedVideos,

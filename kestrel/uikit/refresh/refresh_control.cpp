@@ -182,6 +182,9 @@ void RefreshControl::endMoreOverWithRefreshButtonAndMessage(const std::string& m
 
 void RefreshControl::resetLoadMoreStatus(bool enabled) {
   setNoMoreDataForLoaded(!enabled);
+  // A load under way no longer counts (a new first page is asked for): its spinner stops with
+  // it, or it would turn for ever, unseen below the list, waking the screen every frame.
+  if (isLoading_ && enabled) loadMoreView()->activityIndicatorView()->stopAnimating();
   isLoading_ = !enabled;
   isLoadMoreRefreshed_ = enabled;
 }

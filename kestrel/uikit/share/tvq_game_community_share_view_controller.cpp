@@ -291,6 +291,8 @@ void Sheet::share(const std::string& platform) {
     spinner->setCenter(view()->bounds().center());
     view()->addSubview(spinner);
     spinner->startAnimating();
+    // It turns while the share is under way, by design.
+    spinner->layer()->setRedrawsByDesign(true);
     spinner_ = spinner;
   }
   willShareToSms_ = platform == sdk::kShareToSms;

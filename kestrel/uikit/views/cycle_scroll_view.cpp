@@ -178,11 +178,14 @@ void CycleScrollView::setupTimer() {
         if (auto self = weak.lock()) self->automaticScroll();
       },
       /*commonModes=*/true);
+  // Its pages move on by themselves: that is its part of a still screen that redraws.
+  layer()->setRedrawsByDesign(true);
 }
 
 void CycleScrollView::stopTimer() {
   if (timer_) timer_->invalidate();
   timer_.reset();
+  layer()->setRedrawsByDesign(false);
 }
 
 void CycleScrollView::automaticScroll() {

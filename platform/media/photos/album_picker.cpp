@@ -29,6 +29,17 @@ std::string durationText(double seconds) {
   return text;
 }
 
+// The album row's key photo as the row shows it: `side` points square, the photo's middle
+// filling it at its own aspect (the row's image slot takes the picture's size as it is).
+ui::ImagePtr albumKeyPhotoThumbnail(const ui::Image& photo, double side) {
+  auto upright = photo.upright();
+  const ui::Size pixels(upright->bitmap().width(), upright->bitmap().height());
+  const double square = std::min(pixels.width, pixels.height);
+  auto middle = upright->cropped(
+      ui::Rect(std::floor((pixels.width - square) / 2), std::floor((pixels.height - square) / 2), square, square));
+  return middle ? middle->scaledTo(ui::Size(side, side), ui::Screen::main().scale()) : nullptr;
+}
+
 // The album list: one row per album with its key photo, title and count.
 class AlbumListViewController : public ui::TableViewController {
  public:
@@ -72,7 +83,7 @@ class AlbumListViewController : public ui::TableViewController {
             auto c = weakCell.lock();
             const std::string* now = c ? c->associated<std::string>("asset") : nullptr;
             if (!view || !image || !now || *now != id) return;
-            view->setImage(image);
+            view->setImage(albumKeyPhotoThumbnail(*image, kAlbumRowHeight - 10));
             c->setNeedsLayout();
           });
     }

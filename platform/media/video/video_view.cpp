@@ -41,6 +41,8 @@ void VideoPlayerView::draw(ui::GraphicsContext& context, const ui::Rect&) {
   if (!player) return;
   drawPicture(context, bounds(), player->currentFrame(), modeFor(player->scalingMode()));
   // While it plays and shows, the next picture is drawn when it is due.
+  // A playing video is the part of a still screen that redraws.
+  layer()->setRedrawsByDesign(player->isPlaying());
   if (player->isPlaying()) {
     double rate = player->frameRate() > 0 ? player->frameRate() : 30;
     setNeedsDisplayAt(ui::Layer::mediaTime() + 1 / rate);

@@ -196,11 +196,14 @@ void InfinitePagingScrollView::stopAutoScroll() {
   autoScroll_ = false;
   if (timer_) timer_->invalidate();
   timer_.reset();
+  layer()->setRedrawsByDesign(false);
 }
 
 void InfinitePagingScrollView::restartTimer() {
   if (timer_) timer_->invalidate();
   timer_.reset();
+  // Paging by itself, it is the part of a still screen that redraws.
+  layer()->setRedrawsByDesign(autoScroll_ && interval_ > 0);
   if (!autoScroll_ || interval_ <= 0) return;
   std::weak_ptr<InfinitePagingScrollView> weak = sharedAs<InfinitePagingScrollView>();
   timer_ = base::Timer::scheduled(interval_, true, [weak](base::Timer& t) {

@@ -252,9 +252,12 @@ void MarqueeLabel::startScrolling() {
   }
   a->repeatCount = HUGE_VAL;
   content_->layer()->addAnimation(a, kScrollAnimationKey);
+  // Scrolling its text, the label is the part of a still screen that redraws.
+  this->layer()->setRedrawsByDesign(true);
 }
 
 void MarqueeLabel::stopScrolling() {
+  this->layer()->setRedrawsByDesign(false);
   Layer& layer = *content_->layer();
   layer.removeAnimation(kScrollAnimationKey);
   if (!paused_) resetTiming(layer);

@@ -36,9 +36,14 @@ void CaretBlink::restart(View& view, std::function<Rect()> caretRect) {
   running_ = true;
   if (timer_) timer_->invalidate();
   std::weak_ptr<View> weak = view.sharedAs<View>();
+  view_ = weak;
+  // The caret's rectangle is the part of the view that redraws by itself.
+  view.layer()->setRedrawsByDesign(true, caretRect());
   timer_ = base::Timer::scheduled(kHalfPeriod, true, [weak, caretRect = std::move(caretRect)](base::Timer& timer) {
     if (auto shown = weak.lock()) {
-      shown->setNeedsDisplayInRect(caretRect());
+      const Rect caret = caretRect();
+      shown->layer()->setRedrawsByDesign(true, caret);
+      shown->setNeedsDisplayInRect(caret);
     } else {
       timer.invalidate();
     }
@@ -48,6 +53,8 @@ void CaretBlink::restart(View& view, std::function<Rect()> caretRect) {
 
 void CaretBlink::stop() {
   running_ = false;
+  if (auto view = view_.lock()) view->layer()->setRedrawsByDesign(false);
+  view_.reset();
   if (timer_) timer_->invalidate();
   timer_.reset();
 }

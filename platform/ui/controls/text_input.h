@@ -38,6 +38,7 @@ class CaretBlink {
   double since_ = 0;
   bool running_ = false;
   std::shared_ptr<base::Timer> timer_;
+  std::weak_ptr<View> view_;
 };
 
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };

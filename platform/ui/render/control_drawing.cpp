@@ -60,8 +60,11 @@ void drawLabel(Label& label, GraphicsContext& c, const Rect& bounds) {
 void drawImageView(ImageView& view, GraphicsContext& c, const Rect& bounds) {
   ImagePtr image = view.displayedImage();
   if (!image) return;
-  // A moving picture draws its next frame when it is due, while it shows.
-  if (double next = view.nextPictureChange(); std::isfinite(next)) view.setNeedsDisplayAt(next);
+  // A moving picture draws its next frame when it is due, while it shows: by design, the part
+  // of a still screen that redraws.
+  const double next = view.nextPictureChange();
+  view.layer()->setRedrawsByDesign(std::isfinite(next));
+  if (std::isfinite(next)) view.setNeedsDisplayAt(next);
   Rect target = image->isResizable() ? bounds : contentRect(view.contentMode(), image->size(), bounds);
   if (view.drawsAsTemplate(*image)) {
     Color tint = view.tintColor();

@@ -201,6 +201,7 @@ double ScreenRenderer::nextFrameDue() {
 
 bool ScreenRenderer::update() {
   const double now = Layer::mediaTime();
+  ++framesDue_;
   if (Screen::main().bounds().size != size_) {
     // The screen turned or changed: a new picture, all of it drawn.
     size_ = Screen::main().bounds().size;
@@ -234,6 +235,9 @@ bool ScreenRenderer::update() {
     if (!r.isEmpty()) parts.push_back(toWholePixels(r, scale_));
   }
   lastDamage_ = mergedDamage(std::move(parts));
+  // A frame that found nothing to draw still counts as one: what asked for it (an animation
+  // that shows nowhere) asks again a frame interval on, not at once.
+  lastFrameTime_ = now;
   if (lastDamage_.empty()) return false;
 
   Rect box = Rect::null();
@@ -250,7 +254,6 @@ bool ScreenRenderer::update() {
   Renderer::drawScreen(*context_, &box);
   context_->restoreState();
   ++framesDrawn_;
-  lastFrameTime_ = now;
   return true;
 }
 

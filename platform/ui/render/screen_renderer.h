@@ -51,6 +51,8 @@ class ScreenRenderer {
   // The same in pixels, as (x, y, width, height) of whole pixels.
   std::vector<Rect> lastDamagePixels() const;
   std::size_t framesDrawn() const { return framesDrawn_; }
+  // Frames that were due and looked for changes, whether or not they found any to draw.
+  std::size_t framesDue() const { return framesDue_; }
 
  private:
   struct Shown;
@@ -63,6 +65,7 @@ class ScreenRenderer {
   std::unique_ptr<Shown> shown_;  // the windows and status bar the last frame drew
   std::vector<Rect> lastDamage_;
   std::size_t framesDrawn_ = 0;
+  std::size_t framesDue_ = 0;
   double lastFrameTime_ = -1;
   bool first_ = true;
 };

@@ -23,6 +23,17 @@ namespace {
 Uint32 wakeEventType = 0;
 std::atomic<bool> wakePending{false};
 
+// A row of premultiplied pixels as opaque 0xFFRRGGBB pixels over white.
+void windowHostOverWhite(const std::uint32_t* row, int width, std::uint32_t* to) {
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t p = row[x];
+    std::uint32_t a = p >> 24, white = 255 - a;
+    // Premultiplied colour over white: c + (1 - a) * 255.
+    std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
+    to[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+}
+
 void wakeWindow() {
   if (wakeEventType == 0 || wakePending.exchange(true)) return;
   SDL_Event e{};
@@ -94,15 +105,7 @@ std::vector<std::uint32_t> WindowHost::framePixels(const Bitmap& frame, int x0, 
   height = std::clamp(height, 0, frame.height() - y0);
   std::vector<std::uint32_t> out(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    const std::uint32_t* row = frame.row(y0 + y) + x0;
-    std::uint32_t* to = out.data() + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t p = row[x];
-      std::uint32_t a = p >> 24, white = 255 - a;
-      // Premultiplied colour over white: c + (1 - a) * 255.
-      std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
-      to[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
+    windowHostOverWhite(frame.row(y0 + y) + x0, width, out.data() + static_cast<size_t>(y) * width);
   }
   return out;
 }
@@ -132,7 +135,6 @@ WindowHostHandlers WindowHost::applicationHandlers() {
     return dynamic_cast<TextInput*>(FirstResponderRegistry::current().get());
   };
   WindowHostHandlers h;
-  h.screen = true;
   h.touch = [](HostTouchPhase phase, const Point& location) {
     TouchPhase p = phase == HostTouchPhase::Began   ? TouchPhase::Began
                    : phase == HostTouchPhase::Moved ? TouchPhase::Moved
@@ -157,16 +159,6 @@ WindowHostHandlers WindowHost::applicationHandlers() {
   return h;
 }
 
-void WindowHost::present() {
-  if (!handlers_.frame || !window_) return;
-  ImagePtr frame = handlers_.frame(scale_);
-  if (!frame) return;
-  frame_ = frame->uprightBitmap();
-  if (frame_.empty()) return;
-  blit(frame_, {}, true);
-  if (handlers_.frameShown) handlers_.frameShown();
-}
-
 double WindowHost::showScreen() {
   if (!screen_ || screen_->scale() != scale_) {
     // A new scale draws every pixel again.
@@ -183,8 +175,7 @@ double WindowHost::showScreen() {
 }
 
 const Bitmap* WindowHost::shownPicture() {
-  if (handlers_.screen) return screen_ && screen_->framesDrawn() > 0 ? &screen_->pixels() : nullptr;
-  return frame_.empty() ? nullptr : &frame_;
+  return screen_ && screen_->framesDrawn() > 0 ? &screen_->pixels() : nullptr;
 }
 
 void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool all) {
@@ -208,11 +199,19 @@ void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool
     r.w = std::max(0, std::min({r.w, pixels.width() - r.x, surface->w - r.x}));
     r.h = std::max(0, std::min({r.h, pixels.height() - r.y, surface->h - r.y}));
     if (r.x < 0 || r.y < 0 || r.w == 0 || r.h == 0) continue;
-    auto converted = framePixels(pixels, r.x, r.y, r.w, r.h);
     auto* target = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(r.y) * surface->pitch +
                    static_cast<std::ptrdiff_t>(r.x) * surface->format->BytesPerPixel;
-    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4, surface->format->format, target,
-                      surface->pitch);
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      // The window's own layout (X11's usual one): each row straight into it.
+      for (int y = 0; y < r.h; ++y) {
+        windowHostOverWhite(pixels.row(r.y + y) + r.x, r.w,
+                            reinterpret_cast<std::uint32_t*>(target + static_cast<std::ptrdiff_t>(y) * surface->pitch));
+      }
+      continue;
+    }
+    auto converted = framePixels(pixels, r.x, r.y, r.w, r.h);
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, converted.data(), r.w * 4, format, target, surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (all) {
@@ -225,13 +224,10 @@ void WindowHost::blit(const Bitmap& pixels, const std::vector<Rect>& parts, bool
 void WindowHost::run() {
   if (!window_) return;
   running_ = true;
-  std::unique_ptr<MemoryPressureWatch> pressure;
-  if (handlers_.screen) {
-    if (wakeEventType == 0) wakeEventType = SDL_RegisterEvents(1);
-    base::RunLoop::setWakeHook(wakeWindow);
-    // The application hears when the system's memory runs short.
-    pressure = std::make_unique<MemoryPressureWatch>();
-  }
+  if (wakeEventType == 0) wakeEventType = SDL_RegisterEvents(1);
+  base::RunLoop::setWakeHook(wakeWindow);
+  // The application hears when the system's memory runs short.
+  auto pressure = std::make_unique<MemoryPressureWatch>();
   while (running_) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -295,17 +291,12 @@ void WindowHost::run() {
     }
     base::RunLoop::main().runUntilIdle();
     if (!running_) break;
-    if (!handlers_.screen) {
-      present();
-      SDL_Delay(16);
-      continue;
-    }
     // Then sleep until input comes, a timer or the next frame is due, or another thread
     // posts work (the wake hook): a still screen costs nothing.
     double wait = showScreen();
     if (wait != 0) SDL_WaitEventTimeout(nullptr, wait < 0 ? -1 : static_cast<int>(std::ceil(wait * 1000)));
   }
-  if (handlers_.screen) base::RunLoop::setWakeHook(nullptr);
+  base::RunLoop::setWakeHook(nullptr);
 }
 
 }  // namespace ui

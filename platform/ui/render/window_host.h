@@ -2,9 +2,11 @@
 // An SDL2 window that shows rendered frames for interactive use: mouse presses, drags and
 // releases become touches (in points), typed text and the editing keys become text input, and
 // Ctrl+Shift+Z shakes the device (the phone simulators' key for it).
-// It knows nothing of views: the program hands it a frame source and input handlers, and
-// the renderer makes the frames. Tests never open it; they use its conversions, which need
-// no display.
+// It shows the application's screen from its top left corner, as much of it as the window
+// holds (a widget's window at the screen's top left fills a window of the widget's size),
+// drawn only when and where it changed (ScreenRenderer); in between it waits for input,
+// timers and work from other threads. The program hands it input handlers. Tests never open
+// it; they use its conversions, which need no display.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,12 +24,6 @@ enum class HostKey { Backspace, Return, Escape, Left, Right, Up, Down, Shake };
 class ScreenRenderer;
 
 struct WindowHostHandlers {
-  // Shows the application's screen: drawn only when and where it changed (ScreenRenderer),
-  // the window waiting for input, timers and work from other threads in between.
-  bool screen = false;
-  // Otherwise, the frame to show now, drawn at `scale` pixels per point (its size in points is
-  // the window's), asked 60 times a second.
-  std::function<ImagePtr(double scale)> frame;
   // Called each time a new frame reached the window.
   std::function<void()> frameShown;
   std::function<void(HostTouchPhase phase, const Point& location)> touch;
@@ -75,7 +71,6 @@ class WindowHost {
   static double scaleForWindow(Size size, int width, int height);
 
  private:
-  void present();
   // The screen's next frame, when it is due; the seconds until something is due (negative:
   // nothing).
   double showScreen();
@@ -91,7 +86,6 @@ class WindowHost {
   WindowHostHandlers handlers_;
   void* window_ = nullptr;
   std::unique_ptr<ScreenRenderer> screen_;
-  Bitmap frame_;  // the last whole frame handed in (hosts without a screen)
   bool running_ = false;
   bool pressed_ = false;
 };

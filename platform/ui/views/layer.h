@@ -155,6 +155,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool movesWithClock() const { return movesWithClock_; }
   // Those that move with the clock now (each takes itself out when it stops or goes).
   static const std::vector<Layer*>& layersMovingWithClock();
+  // The layer redraws by itself by design (a blinking caret, a playing video, a marquee, a
+  // countdown, a carousel): the check of a still screen (platform/ui/render/still_screen.h)
+  // lets it draw in `part` of its bounds, or (a null part) wherever it and its sublayers show.
+  void setRedrawsByDesign(bool redraws, const Rect& part = Rect::null()) {
+    redrawsByDesign_ = redraws;
+    partRedrawnByDesign_ = redraws ? part : Rect::null();
+  }
+  bool redrawsByDesign() const { return redrawsByDesign_; }
+  const Rect& partRedrawnByDesign() const { return partRedrawnByDesign_; }
 
  protected:
   // Called before an animatable model value changes (for block animations).
@@ -230,6 +239,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
   bool isMask_ = false;
   bool answersGeometryByKey_ = false;
   bool movesWithClock_ = false;
+  bool redrawsByDesign_ = false;
+  Rect partRedrawnByDesign_ = Rect::null();
   std::uint8_t damage_ = kDamageGeometry;
   Rect damagedPart_ = Rect::null();
   Rect shownArea_ = Rect::null();

@@ -2,10 +2,14 @@
 
 #include <cairo.h>
 #include <litehtml/litehtml.h>
+// (after litehtml.h, which it needs)
+#include <litehtml/el_text.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 #include "platform/base/codec.h"
 #include "platform/base/run_loop.h"
@@ -163,6 +167,20 @@ class WebDocumentView::Page final : public litehtml::document_container {
 
   void open(const std::string& html) {
     if (html.empty()) return;
+    breakAll_.clear();
+    // The text is split into words before the styles are known: a page that asks for
+    // "word-break: break-all" is read once to learn which texts stand under it, then for good
+    // with those texts split between any two characters.
+    if (base::text::asciiLower(html).find("break-all") != std::string::npos) {
+      textsSplit_ = 0;
+      marking_ = true;
+      auto probe = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+      marking_ = false;
+      if (probe) findBreakAllTexts(probe->root());
+      probe.reset();
+      fonts_.clear();
+    }
+    textsSplit_ = 0;
     document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
   }
   bool empty() const { return !document_; }
@@ -498,11 +516,16 @@ class WebDocumentView::Page final : public litehtml::document_container {
   }
 
   // Words are the pieces between line-break opportunities (so that CJK text wraps between
-  // characters and keeps its punctuation rules); every white-space character is a space.
+  // characters and keeps its punctuation rules), or between characters where the text stands
+  // under "word-break: break-all"; every white-space character is a space. While the page is read
+  // to learn the styles, each text begins with a word that names it (a CSS comment, so that a
+  // style sheet's text still reads).
   void split_text(const char* text, const std::function<void(const char*)>& onWord,
                   const std::function<void(const char*)>& onSpace) override {
+    const size_t ordinal = textsSplit_++;
     std::u16string utf16 = base::text::toUTF16(text);
-    std::vector<bool> breaks = lineBreakOpportunities(utf16);
+    if (marking_ && !std::all_of(utf16.begin(), utf16.end(), isSpace)) onWord(textMark(ordinal).c_str());
+    std::vector<bool> breaks = breakAll_.count(ordinal) ? graphemeBoundaries(utf16) : lineBreakOpportunities(utf16);
     size_t wordStart = 0;
     auto flush = [&](size_t end) {
       if (end > wordStart) onWord(base::text::toUTF8(std::u16string_view(utf16).substr(wordStart, end - wordStart)).c_str());
@@ -522,6 +545,25 @@ class WebDocumentView::Page final : public litehtml::document_container {
   }
 
  private:
+  static constexpr const char* kTextMarkStart = "/*\x7f";
+  static std::string textMark(size_t ordinal) { return kTextMarkStart + std::to_string(ordinal) + "*/"; }
+
+  // The texts of the page read to learn the styles that stand under "word-break: break-all".
+  void findBreakAllTexts(const litehtml::element::ptr& element) {
+    if (!element) return;
+    if (std::dynamic_pointer_cast<litehtml::el_text>(element)) {
+      litehtml::tstring text;
+      element->get_text(text);
+      const std::string start = kTextMarkStart;
+      if (text.rfind(start, 0) != 0) return;
+      const char* wordBreak = element->get_style_property("word-break", true, "");
+      if (!wordBreak || base::text::asciiLower(wordBreak) != "break-all") return;
+      breakAll_.insert(std::strtoull(text.c_str() + start.size(), nullptr, 10));
+      return;
+    }
+    for (size_t i = 0; i < element->get_children_count(); ++i) findBreakAllTexts(element->get_child(static_cast<int>(i)));
+  }
+
   struct FontEntry {
     Font font;
     bool italic = false;
@@ -617,6 +659,10 @@ class WebDocumentView::Page final : public litehtml::document_container {
   std::vector<Clip> clips_;
   litehtml::size viewport_;
   std::optional<std::string> tapped_;
+  // Texts are told apart by the order they are split in, the same in both readings of a page.
+  size_t textsSplit_ = 0;
+  bool marking_ = false;
+  std::set<size_t> breakAll_;
 };
 
 // ---- The view ----------------------------------------------------------------------------

@@ -105,12 +105,19 @@ bool Application::canOpenURL(const std::string& url) const {
   return !scheme.empty() && schemes_.count(scheme) > 0;
 }
 
-bool Application::openURL(const std::string& url) {
-  if (!canOpenURL(url)) return false;
+bool Application::openURL(const std::string& url, std::function<void(bool opened)> done) {
+  auto answer = [&done](bool opened) {
+    if (done) base::RunLoop::main().async([done = std::move(done), opened] { done(opened); });
+    return opened;
+  };
+  if (!canOpenURL(url)) return answer(false);
   openedURLs_.push_back(url);
   // The browser's addresses go outside when the program has an opener for them.
-  if (externalOpener_ && isWebAddress(net::schemeOf(url))) return externalOpener_(url);
-  return true;
+  if (externalOpener_ && isWebAddress(net::schemeOf(url))) {
+    if (externalOpener_(url, done)) return true;
+    return answer(false);
+  }
+  return answer(true);
 }
 
 void Application::installScheme(const std::string& scheme) { schemes_.insert(base::text::asciiLower(scheme)); }

@@ -74,11 +74,15 @@ class Application : public Responder {
   // "mailto", "sms" and those installed).
   bool canOpenURL(const std::string& url) const;
   // Records the URL and answers whether it could be opened. http and https addresses go to
-  // the outside opener when one is set, and the answer is its own.
-  bool openURL(const std::string& url);
+  // the outside opener when one is set, and the answer is its own. `done` hears once, on the
+  // main queue, whether a program opened the URL in the end: an outside opener may learn only
+  // later that nothing did.
+  bool openURL(const std::string& url, std::function<void(bool opened)> done = nullptr);
   // What opens web addresses outside the app (the desktop's browser, which the program sets);
-  // none by default.
-  void setExternalURLOpener(std::function<bool(const std::string& url)> opener) { externalOpener_ = std::move(opener); }
+  // none by default. It answers whether it started; when it did, it tells `done` later whether
+  // it opened the address, and otherwise never.
+  using ExternalURLOpener = std::function<bool(const std::string& url, std::function<void(bool opened)> done)>;
+  void setExternalURLOpener(ExternalURLOpener opener) { externalOpener_ = std::move(opener); }
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
   void clearOpenedURLs() { openedURLs_.clear(); }
   void installScheme(const std::string& scheme);
@@ -143,7 +147,7 @@ class Application : public Responder {
   std::weak_ptr<Window> keyWindow_;
   std::set<std::string> schemes_{"http", "https", "tel", "mailto", "sms"};
   std::vector<std::string> openedURLs_;
-  std::function<bool(const std::string& url)> externalOpener_;
+  ExternalURLOpener externalOpener_;
   unsigned notificationTypes_ = UserNotificationType::None;
   bool registered_ = false;
   std::string deviceToken_;

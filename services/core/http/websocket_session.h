@@ -2,6 +2,7 @@
 // Inside the HTTP server only: the websocket session over either stream; websocket_plain.cpp
 // and websocket_tls.cpp each instantiate it once.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -40,6 +42,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string data;
     int code = 1000;
     std::uint64_t counted = 0;  // bytes added to queuedBytes for it
+    double delay = 0;           // seconds it waits before it goes (an injected fault)
   };
   virtual ~Connection() = default;
   virtual void enqueue(Outgoing item) = 0;
@@ -108,6 +111,8 @@ class SocketConnection final : public Connection {
       if (auto code = service_.takeWebSocketClose()) {
         done(item);
         item = Outgoing{Outgoing::Close, "fault injected", *code};
+      } else if (auto delay = service_.takeWebSocketDelay()) {
+        item.delay = *delay;
       }
     }
     if (item.kind == Outgoing::Close) closeQueued_ = true;
@@ -150,6 +155,16 @@ class SocketConnection final : public Connection {
       Outgoing item = std::move(self->queue_.front());
       self->queue_.pop_front();
       error_code ec;
+      if (item.delay > 0) {
+        // The frames queued behind it wait too, so that they keep their order.
+        net::steady_timer timer(self->ws.get_executor(), std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                             std::chrono::duration<double>(item.delay)));
+        co_await timer.async_wait(net::redirect_error(net::use_awaitable, ec));
+        if (self->closed_) {
+          self->done(item);
+          break;
+        }
+      }
       if (item.kind == Outgoing::Close) {
         websocket::close_reason reason(static_cast<websocket::close_code>(item.code), item.data);
         co_await self->ws.async_close(reason, net::redirect_error(net::use_awaitable, ec));

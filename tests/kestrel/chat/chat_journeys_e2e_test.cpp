@@ -1,11 +1,15 @@
 // The chat as a player goes through it, tapping through the window against kestrel-services'
-// chat server: a channel login whose socket the server closes ends its spinner and says so,
-// and the friends page lists the chosen role's friends, each once, whichever role was chosen
+// chat server: a channel login whose socket the server closes ends its spinner and says so;
+// while the server is slow, two quick taps on a channel row or a role row push one page; and
+// the friends page lists the chosen role's friends, each once, whichever role was chosen
 // before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
@@ -92,6 +96,19 @@ class ChatJourneysTest : public test::ChatServicesTest {
   static long listed(const std::vector<std::string>& names, const std::string& name) {
     return std::count(names.begin(), names.end(), name);
   }
+  // Two quick taps on the row while the session's next answer comes late; then every answer
+  // the taps asked for is in (the session answers in order: one more request's answer comes
+  // after them).
+  void tapTwiceWhileTheServerIsSlow(const ui::ViewPtr& row) {
+    services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "0.5"});
+    ASSERT_TRUE(ui::input::tap(row, 2));
+    bool answered = false;
+    TVQGameChatManager::manager()->enableAppsyncWithAccount(
+        TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,
+        [&answered](const std::string&, const nlohmann::json&, const std::optional<base::Error>&) { answered = true; });
+    ASSERT_TRUE(runUntil([&] { return answered; }));
+    settle();
+  }
 
   std::shared_ptr<ui::NavigationController> navigation;
 };
@@ -107,6 +124,21 @@ TEST_F(ChatJourneysTest, AChannelLoginWhoseSocketClosesEndsItsSpinnerAndSaysSo) 
   EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
   EXPECT_EQ(navigation->topViewController(), hub);
   EXPECT_FALSE(TVQGameChatManager::manager()->isConnected());
+}
+
+TEST_F(ChatJourneysTest, TwoQuickTapsOnAChannelRowOrARoleRowPushOnePage) {
+  auto hub = openHub();
+  ASSERT_FALSE(TVQGameChatManager::manager()->hasCurrentRole());
+  tapTwiceWhileTheServerIsSlow(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3)));
+  ASSERT_EQ(navigation->viewControllers().size(), 2u);
+  auto chooser = std::dynamic_pointer_cast<BHChoosePlayRoleTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(runUntil([&] { return chooser->tableView()->numberOfRowsInSection(0) > 0; }));
+  settle();
+
+  tapTwiceWhileTheServerIsSlow(chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+  ASSERT_EQ(navigation->viewControllers().size(), 3u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<BHGameConversationPaperStripViewController>(navigation->topViewController()));
 }
 
 TEST_F(ChatJourneysTest, TheFriendsPageListsTheChosenRolesFriendsEachOnce) {

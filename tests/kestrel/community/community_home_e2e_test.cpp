@@ -10,6 +10,7 @@
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/popup_menu.h"
+#include "platform/ui/render/still_screen.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
@@ -102,6 +103,15 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
   // A refresh starts again from a new batch.
   home->startPullDownRefreshing();
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+}
+
+// Once loaded and left alone, the home draws nothing but its turning banner, and no frame is
+// asked for in between (the load-more spinner of the first load stopped with the refresh).
+TEST_F(CommunityHomeTest, TheLoadedHomeLeftAloneHoldsStill) {
+  auto home = openHome();
+  auto report = ui::watchStillScreen();
+  EXPECT_TRUE(report.still()) << report.describe();
+  EXPECT_FALSE(home->loadMoreControl()->loadMoreView()->activityIndicatorView()->isAnimating());
 }
 
 // White status bar text over the dark banner, the default again while another page covers the

@@ -13,6 +13,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
@@ -296,7 +297,8 @@ TEST_F(PublishingScreensTest, TheDeleteBarTakesTheDraftsChosenByTapping) {
 }
 
 // Resending a draft while it uploads makes one post: the row reads "发送中" and takes no tap, also
-// on a draft box opened anew, and the composer's "发布" on the same draft is refused.
+// on a draft box opened anew; the draft does not open in the composer (where edits could only be
+// lost) and the tap says why. Once the last draft has gone, the empty placeholder shows.
 TEST_F(PublishingScreensTest, ResendingADraftWhileItUploadsMakesOnePost) {
   saveDrafts({"7"});
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});  // "create_feed" answers late
@@ -317,17 +319,20 @@ TEST_F(PublishingScreensTest, ResendingADraftWhileItUploadsMakesOnePost) {
   ASSERT_TRUE(row);
   EXPECT_FALSE(row->reuploadBtn()->isEnabled());
   ui::input::tap(row->reuploadBtn());
-  // The same draft opened in the composer and published.
   ASSERT_TRUE(ui::input::tap(row));
-  auto composer = presentedComposer(page);
-  ASSERT_TRUE(composer);
-  ASSERT_TRUE(tapPublish(composer));
+  EXPECT_FALSE(presentedComposer(page));
+  EXPECT_EQ(windowHUDText(), TVQGameDraftBoxTableViewController::kSendingNotice);
 
   ASSERT_TRUE(pump([&] { return successes >= 1 && page->rows().empty(); }));
   linger();
   EXPECT_EQ(successes, 1);
   EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE feed_content = 'draft 7'"), 1);
   EXPECT_TRUE(draftTexts().empty());
+  auto blank = UIViewControllerAdditions::blankView(*page);
+  ASSERT_TRUE(blank);
+  EXPECT_FALSE(blank->isHidden());
+  EXPECT_TRUE(blank->window());
+  EXPECT_EQ(window->hitTest(ui::input::screenPoint(*blank), nullptr), blank);
 }
 
 // A comment kept in the draft box and published from the composer raises the count of the post

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/games/views/tvq_game_recommend_activity_manager.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/files.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/network_activity.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/web/web_document_view.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -69,6 +74,46 @@ TEST_F(RecommendActivityTest, OneHourlyChainShowsThePictureOnceAtItsCorner) {
   EXPECT_EQ(requests(), 3);
   EXPECT_EQ(manager->activityNotificationAnimationView(), view);
   EXPECT_FALSE(view->superview());
+}
+
+// The activity's page opened by a tap on the picture answers its own buttons in place: a call of
+// the page to the app loads nothing, so no failure view covers the page.
+TEST_F(RecommendActivityTest, TheActivityPagesButtonsAnswerInPlace) {
+  auto navigation = std::make_shared<ui::NavigationController>(ui::ViewController::make());
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({navigation});
+  window->setRootViewController(tabs);
+  auto manager = ActivityManager::sharedRecommnedActivityManager();
+  manager->startRunloop();
+  ASSERT_TRUE(pump([&] {
+    auto view = manager->activityNotificationAnimationView();
+    return view && view->superview();
+  }));
+  settle(1);  // sprung in
+  ASSERT_TRUE(ui::input::tap(manager->activityNotificationAnimationView()));
+  std::shared_ptr<ActivityNotificationWebViewController> page;
+  ASSERT_TRUE(pump([&] {
+    page = std::dynamic_pointer_cast<ActivityNotificationWebViewController>(navigation->topViewController());
+    return page && page->webView()->title() == "新春礼包活动" && !page->webView()->isLoading();
+  }));
+  settle(5);  // the loading curtain is gone
+
+  const struct {
+    const char* button;
+    const char* answer;
+  } cases[] = {{"login-state", "<span id=\"onLoginState\">0</span>"}, {"share", "<span id=\"onShareShown\">\u2713</span>"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    auto document = page->webView()->documentView();
+    auto top = document->anchorOffset(c.button);
+    ASSERT_TRUE(top);
+    ui::input::tapAt(ui::input::screenPoint(*document, {60, *top + 15}));
+    settle(1);
+    EXPECT_NE(page->webView()->pageHTML().find(c.answer), std::string::npos);
+    auto failed = UIViewControllerAdditions::netFailedView(*page);
+    EXPECT_TRUE(!failed || failed->isHidden());
+    EXPECT_EQ(navigation->topViewController(), page);
+  }
 }
 
 // The placement code as the server sends it: 0 bottom left, 3 top right, and every code

@@ -13,6 +13,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/channel/channel_detail_views.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
@@ -38,6 +39,7 @@
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "services/core/context.h"
+#include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/support/first_run.h"
 #include "tests/support/services.h"
@@ -248,9 +250,51 @@ std::shared_ptr<TVQGamePostTweetViewController> presentComposer(DeadControlsTest
 }
 
 bool KnownDead::matches(const std::string& stopName, const std::string& targetName) const {
-  if (stopName != stop) return false;
-  if (!target.empty() && target.back() == '*') return targetName.rfind(target.substr(0, target.size() - 1), 0) == 0;
-  return targetName == target;
+  return stopName == stop && targetName == target;
+}
+
+void KeptRows::keepOrPutBack(services::KestrelServices& services) {
+  auto& store = services.context().store();
+  if (!kept_) {
+    for (const auto& table : tables_) rows_.push_back(store.query("SELECT * FROM " + table, nlohmann::json::array()).dump());
+    kept_ = true;
+    return;
+  }
+  for (size_t i = 0; i < tables_.size(); ++i) {
+    store.run("DELETE FROM " + tables_[i], nlohmann::json::array());
+    for (const auto& row : nlohmann::json::parse(rows_[i])) {
+      std::string columns, marks;
+      nlohmann::json values = nlohmann::json::array();
+      for (const auto& [column, value] : row.items()) {
+        columns += (columns.empty() ? "" : ", ") + column;
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(value);
+      }
+      store.run("INSERT INTO " + tables_[i] + " (" + columns + ") VALUES (" + marks + ")", values);
+    }
+  }
+}
+
+Stop keeping(const std::shared_ptr<KeptRows>& kept, Stop stop) {
+  stop.open = [open = std::move(stop.open), kept](DeadControlsTest& test) {
+    kept->keepOrPutBack(test.services());
+    return open(test);
+  };
+  return stop;
+}
+
+std::shared_ptr<TVQGameCommunityTableViewController> communityHomeWithSeedPost(DeadControlsTest& test) {
+  auto& store = test.services().context().store();
+  const auto away = store.query(
+      "SELECT feed_id FROM community_feeds WHERE is_del = 0 AND is_announcement = 0 AND feed_id != 25", nlohmann::json::array());
+  for (const auto& row : away) store.run("UPDATE community_feeds SET is_del = 1 WHERE feed_id = ?", nlohmann::json::array({row["feed_id"]}));
+  // Fresh tab roots: a home selected at the start has loaded already.
+  test.app()->setupNewRootViewController();
+  letTimePass(0.5);
+  auto home = test.tabRoot<TVQGameCommunityTableViewController>(
+      0, [](auto& shown) { return !shown.tweetDataSources().empty() && !shown.bannerDataSource().empty(); });
+  for (const auto& row : away) store.run("UPDATE community_feeds SET is_del = 0 WHERE feed_id = ?", nlohmann::json::array({row["feed_id"]}));
+  return home;
 }
 
 bool DeadControlsTest::bindToken() {
@@ -296,11 +340,9 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
     EXPECT_TRUE(result.opened) << stop.name << " did not open";
     EXPECT_TRUE(!result.opened || !result.tapped.empty() || !result.lost.empty()) << stop.name << " shows nothing to tap";
     for (const auto& line : result.tapped) std::printf("  %s | %s\n", stop.name.c_str(), line.c_str());
-    // A list whose rows change between openings (the home's posts come in a new order each
-    // time) loses a few; a stop that loses most of them shows a different screen each time.
-    for (const auto& lost : result.lost) std::printf("  %s | %s: not found again\n", stop.name.c_str(), lost.c_str());
-    EXPECT_LE(result.lost.size() * 2, result.tapped.size() + result.lost.size())
-        << stop.name << " shows other targets each time it opens";
+    // Every target the screen showed is tapped: one not found again by its words, its place in
+    // the view tree or its kind and place went untapped.
+    for (const auto& lost : result.lost) ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << lost;
     deadByStop[stop.name] = result.dead;
     aliveByStop[stop.name] = result.alive;
   }
@@ -317,6 +359,15 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
         EXPECT_FALSE(k.matches(stop, name)) << "listed as dead but it works now (" << k.reason << "): " << stop << ": " << name;
       }
     }
+  }
+  // A listed control that no longer matches any dead one (gone, renamed, or its stop left out)
+  // is a stale entry: it would excuse whatever comes to match it later.
+  for (const auto& k : known) {
+    const auto dead = deadByStop.find(k.stop);
+    const bool matched = dead != deadByStop.end() && std::any_of(dead->second.begin(), dead->second.end(), [&](const std::string& name) {
+                           return k.matches(k.stop, name);
+                         });
+    EXPECT_TRUE(matched) << "listed as dead but no dead control on " << k.stop << " matches it (" << k.reason << "): " << k.target;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/fixture.h"
 
 class AppDelegate;
+class TVQGameCommunityTableViewController;
 class TVQGamePostTweetViewController;
 class TVQGameTweetDetailTableViewController;
 class TVQGameVideoItem;
@@ -36,8 +37,8 @@ struct Stop {
   std::function<bool(const Target&)> skip = {};
 };
 
-// A control that does nothing on purpose, and why. A target ending in "*" names every target
-// that starts with what comes before it.
+// A control that does nothing on purpose, and why: a target of a stop by its whole name (no
+// pattern, so that a new dead control of the same kind is not excused by it).
 struct KnownDead {
   std::string stop;
   std::string target;
@@ -77,7 +78,8 @@ class DeadControlsTest : public test::KestrelTest {
   void TearDown() override;
 
   // Crawls the stops: every tap target that changed nothing fails the test unless `known`
-  // lists it; a known one that works now, or is gone, fails it too (the list stays true).
+  // lists it; a known one that works now, or that matches no dead target of its stop, fails it
+  // too (the list stays true); so does a target not found again to tap.
   void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& known);
 
  private:
@@ -90,6 +92,27 @@ class DeadControlsTest : public test::KestrelTest {
   size_t requestLogRead_ = 0;
   double stageTime_ = 0;
 };
+
+// Tables of kestrel-services as a stop's first opening found them, put back at each later
+// opening: what a tap wrote there (a message read, a player followed) does not change what the
+// next tap's opening shows.
+class KeptRows {
+ public:
+  explicit KeptRows(std::vector<std::string> tables) : tables_(std::move(tables)) {}
+  void keepOrPutBack(services::KestrelServices& services);
+
+ private:
+  std::vector<std::string> tables_;
+  std::vector<std::string> rows_;  // per table, its rows as JSON text
+  bool kept_ = false;
+};
+// The stop, its opening first putting back the rows `kept` holds.
+Stop keeping(const std::shared_ptr<KeptRows>& kept, Stop stop);
+
+// The community home, selected, once it shows its banner and the seed's post 25 as its only post:
+// the posts it picks come in a new order at each opening, so the others are away while it loads
+// (what a tap on the post reads comes after); null when it does not show them.
+std::shared_ptr<TVQGameCommunityTableViewController> communityHomeWithSeedPost(DeadControlsTest& test);
 
 // What several stops show: the seed's post 25 (text, pictures, a voice clip, five comments)
 // on its page, whether that page shows it, a video of the seed's column 961 as the lists keep

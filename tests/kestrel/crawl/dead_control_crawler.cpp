@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <typeinfo>
 
@@ -140,6 +141,53 @@ std::string rowName(const ui::View& cell) {
   return "row";
 }
 
+// A row's own place in its list, or none for a view that is no row of a list.
+std::optional<std::string> rowPlace(const ui::View& view) {
+  if (!dynamic_cast<const ui::TableViewCell*>(&view) && !dynamic_cast<const ui::CollectionViewCell*>(&view)) return std::nullopt;
+  std::string name = rowName(view);
+  return name == "row" ? std::nullopt : std::optional<std::string>(name);
+}
+
+// A section's header or footer's own place in its table, or none for a view that is neither.
+std::optional<std::string> sectionPlace(const ui::View& view, const ui::ViewPtr& above) {
+  auto table = std::dynamic_pointer_cast<ui::TableView>(above);
+  if (!table) return std::nullopt;
+  for (long section = 0; section < table->numberOfSections(); ++section) {
+    if (table->headerViewForSection(section).get() == &view) return "header " + std::to_string(section);
+    if (table->footerViewForSection(section).get() == &view) return "footer " + std::to_string(section);
+  }
+  return std::nullopt;
+}
+
+// The view's place in the view tree (see Target::path). Rows, and sections' headers and footers,
+// go by their index paths and sections, since a list orders its cells and headers as it reuses
+// them; every other view by its number among its siblings of the same kind, so that a view of
+// another kind coming or going beside it does not move it.
+std::string treePath(const ui::View& view) {
+  std::string path;
+  const ui::View* at = &view;
+  for (auto above = at->superview(); above; at = above.get(), above = above->superview()) {
+    std::string step;
+    if (auto row = rowPlace(*at)) {
+      step = *row;
+    } else if (auto section = sectionPlace(*at, above)) {
+      step = *section;
+    } else {
+      const std::string kind = classOf(*at);
+      size_t number = 0;
+      for (const auto& sibling : above->subviews()) {
+        if (sibling.get() == at) break;
+        if (classOf(*sibling) == kind) ++number;
+      }
+      step = kind + "[" + std::to_string(number) + "]";
+    }
+    path = "/" + step + path;
+  }
+  const auto windows = ui::Application::shared()->windows();
+  const auto window = std::find_if(windows.begin(), windows.end(), [at](const auto& w) { return w.get() == at; });
+  return "window " + std::to_string(window - windows.begin()) + path;
+}
+
 // The part of the view a touch can reach, in its window's coordinates: its bounds cut by every
 // view above it (hit testing looks inside a view only within its bounds) and by the window.
 std::optional<ui::Rect> touchableRect(const ui::View& view) {
@@ -205,6 +253,7 @@ void collectSegments(const std::shared_ptr<ui::SegmentedControl>& control, std::
     target.view = control;
     target.point = screen;
     target.key = "ui::SegmentedControl segment " + std::to_string(index);
+    target.path = treePath(*control) + " segment " + std::to_string(index);
     target.name = "ui::SegmentedControl \"" + shortWords(control->titleForSegment(index).value_or("")) + "\"";
     out.push_back(std::move(target));
   }
@@ -222,6 +271,7 @@ void collectTargets(const ui::ViewPtr& view, std::vector<Target>& out) {
       target.view = view;
       target.point = *point;
       target.row = isRow(*view);
+      target.path = treePath(*view);
       std::string words = shortWords(wordsOf(*view));
       auto at = view->window() ? view->window()->convertFromScreen(*point) : *point;
       char place[48];
@@ -554,9 +604,8 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
   };
   if (!open()) return result;
   result.opened = true;
-  std::vector<std::pair<std::string, std::string>> names;  // name, key
-  for (const auto& target : targetsNow()) names.emplace_back(target.name, target.key);
-  keepPicture(drawScreen(), std::to_string(names.size()) + " targets");
+  const std::vector<Target> shown = targetsNow();
+  keepPicture(drawScreen(), std::to_string(shown.size()) + " targets");
 
   // The screen left alone, twice: what moves by itself, what differs between openings, and what
   // is sent and posted meanwhile.
@@ -572,20 +621,24 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
   std::set<std::string> backgroundNotifications(first.notifications.begin(), first.notifications.end());
   backgroundNotifications.insert(second.notifications.begin(), second.notifications.end());
 
-  for (const auto& entry : names) {
-    const std::string& name = entry.first;
-    const auto& key = entry.second;
+  for (const auto& wanted : shown) {
+    const std::string& name = wanted.name;
     if (!open()) {
       result.lost.push_back(name + " (the screen did not open again)");
       continue;
     }
+    // The same kind with the same words (in the same row); else the same place in the view tree;
+    // else the same kind in the same row or at the same point.
     auto targets = targetsNow();
-    auto found = std::find_if(targets.begin(), targets.end(), [&name](const Target& t) { return t.name == name; });
-    if (found == targets.end()) {
-      found = std::find_if(targets.begin(), targets.end(), [&key](const Target& t) { return t.key == key; });
+    auto found = targets.end();
+    for (auto same : {+[](const Target& a, const Target& b) { return a.name == b.name; },
+                      +[](const Target& a, const Target& b) { return a.path == b.path; },
+                      +[](const Target& a, const Target& b) { return a.key == b.key; }}) {
+      found = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return same(t, wanted); });
+      if (found != targets.end()) break;
     }
     if (found == targets.end()) {
-      result.lost.push_back(name);
+      result.lost.push_back(name + " (at " + wanted.path + ")");
       continue;
     }
     auto effectsOf = [&](const Sample& tapped) {

@@ -32,6 +32,10 @@ struct Target {
   // What it is without its words (its kind and row, or its kind and place), to find it again
   // when the words changed between openings (a list whose order or contents moved).
   std::string key;
+  // Its kind and its place in the view tree: from its window down, each view by its kind and
+  // its number among the views of that kind beside it, a row by its index path. It finds the
+  // target again when its words and its point both moved (a row grown by a longer text).
+  std::string path;
   // Where it is tapped (screen points).
   ui::Point point;
   std::weak_ptr<ui::View> view;
@@ -80,7 +84,7 @@ class Crawler {
     std::vector<std::string> tapped;  // "name: effects" for each target
     std::vector<std::string> dead;    // the names of the targets whose tap changed nothing
     std::vector<std::string> alive;   // and of those whose tap changed something
-    std::vector<std::string> lost;    // targets not found again after the screen was opened anew
+    std::vector<std::string> lost;    // targets not found again (by name, place in the tree or key)
   };
   // Crawls the screen that `open` shows. `skip` leaves out targets by name.
   Result crawl(const std::function<bool(const Target&)>& skip = nullptr);

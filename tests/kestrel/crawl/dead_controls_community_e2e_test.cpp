@@ -43,12 +43,6 @@ using crawl::DeadControlsTest;
 using crawl::pushing;
 using crawl::Stop;
 
-// The community home shown with its seeded banner and posts.
-std::shared_ptr<TVQGameCommunityTableViewController> communityHome(DeadControlsTest& test) {
-  return test.tabRoot<TVQGameCommunityTableViewController>(
-      0, [](auto& home) { return !home.tweetDataSources().empty() && !home.bannerDataSource().empty(); });
-}
-
 std::shared_ptr<community::TVQGameChannelDetailTableViewController> channelPage() {
   auto channel = std::make_shared<TVQGameChannelItem>();
   channel->channelID = ModelValue("3");
@@ -72,15 +66,17 @@ std::shared_ptr<TVQGameCreateChannelViewController> createChannelForm() {
 }
 
 TEST_F(DeadControlsTest, CommunityHomeAndChannels) {
+  // The post's follow button follows its writer, who would then be followed at the next opening.
+  const auto follows = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"community_follows"});
   crawlStops(
       {
-          {"community home posts",
+          crawl::keeping(follows, {"community home posts",
            [](DeadControlsTest& test) {
-             auto home = communityHome(test);
+             auto home = crawl::communityHomeWithSeedPost(test);
              if (!home) return false;
              home->tableView()->setContentOffset(ui::Point(0, home->tableView()->tableHeaderView()->frame().height() - 64), false);
              return true;
-           }},
+           }}),
           pushing<community::TVQGameChannelDetailTableViewController>(
               "channel", 0, channelPage, [](auto& page) { return !page.normalDataSource().empty(); }),
           pushing<community::TVQGameChannelDetailTableViewController>(
@@ -140,8 +136,10 @@ TEST_F(DeadControlsTest, CommunityHomeAndChannels) {
       {
           // A post's channel tag on that channel's own page: the page answers neither the tag nor
           // the follow tap of its rows (what the tag opens is the page shown).
-          {"channel", "ui::Button \" 霜庭旧梦\" in row*", "the channel's own tag on its page"},
-          {"channel hot", "ui::Button \" 霜庭旧梦\" in row*", "the channel's own tag on its page"},
+          {"channel", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
+          {"channel", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
+          {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
+          {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
       });
 }
 

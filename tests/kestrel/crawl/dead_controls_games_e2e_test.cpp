@@ -221,8 +221,9 @@ TEST_F(DeadControlsGamesTest, GameDetailTabs) {
           return true;
         }));
   }
-  crawlStops(stops, {{"game detail channel", "ui::Button \" 霜庭旧梦\" in row*",
-                      "the channel's own tag on its page (the game's page shows the channel's page)"}});
+  // The channel's own tag on its page (the game's page shows the channel's page).
+  crawlStops(stops, {{"game detail channel", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
+                     {"game detail channel", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"}});
 }
 
 // The shake lottery page of the seeded open round, with `then` shown over it.

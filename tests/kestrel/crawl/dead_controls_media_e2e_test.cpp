@@ -129,12 +129,49 @@ TEST_F(DeadControlsMediaTest, NewsVideosAndPictures) {
       {});
 }
 
+// What the chat screen shows of the stored conversation takes taps that it hands to nobody: a
+// message's bubble asks the screen's delegate, which the app leaves unset, and nobody answers an
+// avatar. Each is listed by its name (its words, or its place when it shows none).
+std::vector<crawl::KnownDead> chatKnownDead() {
+  const char* const kBubble = "a message's bubble: its tap goes to the screen's delegate, which nothing sets";
+  const char* const kAvatar = "an avatar: the screen does not answer its tap";
+  const std::pair<const char*, std::vector<const char*>> bubbles[] = {
+      {"chat conversation",
+       {"BHMessageBubbleView @110,80", "BHMessageBubbleView \"这套不错，比我的强多了\"", "BHMessageBubbleView @265,322",
+        "BHMessageBubbleView \"哈哈，风景图都发上来了\"", "BHMessageBubbleView \"马上上线！\""}},
+      {"chat conversation typing",
+       {"BHMessageBubbleView @265,110", "BHMessageBubbleView \"哈哈，风景图都发上来了\"", "BHMessageBubbleView \"马上上线！\""}},
+  };
+  const std::pair<const char*, std::vector<const char*>> avatars[] = {
+      {"chat conversation", {"ui::ImageView @345,185", "ui::ImageView @345,292", "ui::ImageView @30,462", "ui::ImageView @345,569"}},
+      {"chat conversation typing", {"ui::ImageView @345,80", "ui::ImageView @30,246", "ui::ImageView @345,353"}},
+  };
+  std::vector<crawl::KnownDead> known{
+      // The screen's tap puts the keyboard away: with none up it has nothing to do. (It is the
+      // screen's view, named by the first words it shows: the time of the first message.)
+      {"chat conversation", "ui::View \"2 hours ago\"", "the screen's tap, no keyboard up"},
+      // "发送" sends the text, and an empty one is no message; it is grey until there is text.
+      {"chat conversation", "ui::Button \"发送\"", "nothing typed to send"},
+  };
+  for (const auto& [stop, names] : bubbles) {
+    for (const char* name : names) known.push_back({stop, name, kBubble});
+  }
+  for (const auto& [stop, names] : avatars) {
+    for (const char* name : names) known.push_back({stop, name, kAvatar});
+  }
+  return known;
+}
+
 // The message hub, opened by the tools tab's chat button, with the chat session logged in.
 std::shared_ptr<BHConversationListViewController> chatHub(DeadControlsTest& test) {
   auto navigation = test.selectTab(2);
   auto home = navigation ? std::dynamic_pointer_cast<TVQGameToolHomeViewController>(navigation->viewControllers().front())
                          : nullptr;
   if (!home) return nullptr;
+  // The chat server closes a socket that sends more than 30 frames within 10 real seconds; the
+  // crawler's openings, on the virtual clock, come faster than a player's taps, so each opening
+  // has a session of its own.
+  if (auto chat = TVQGameChatManager::manager(); chat->isConnected()) chat->connetServer();
   home->navigateToGameChat();
   test.waitFor([] { return TVQGameChatManager::manager()->isConnected(); }, 10);
   crawl::letTimePass(2.5);  // the session's notices go
@@ -176,6 +213,11 @@ TEST_F(DeadControlsTest, Chat) {
                return false;
              }
              pager->tabScrollMenu()->setSelectedIndex(1, false, true);
+             // The resource's three groups, and the two that the chat server's friend pushes add
+             // (they come over the session in their own time).
+             const auto& pages = pager->pagerTabStripChildViewControllers();
+             auto friends = pages.size() > 1 ? std::dynamic_pointer_cast<BHGameFriendListViewController>(pages[1]) : nullptr;
+             if (!friends || !test.waitFor([&] { return friends->groups().size() >= 5; })) return false;
              crawl::letTimePass(2.5);
              return true;
            }},
@@ -189,19 +231,7 @@ TEST_F(DeadControlsTest, Chat) {
                 return field->becomeFirstResponder() && ui::input::typeText("好的，八点见");
               }),
       },
-      {
-          // What the chat screen shows of its messages takes taps that it hands to nobody: a bubble
-          // asks the screen's delegate, which the app leaves unset, and nobody answers an avatar.
-          {"chat conversation", "BHMessageBubbleView*", "a message's bubble: its tap goes to nobody"},
-          {"chat conversation", "ui::ImageView @*", "an avatar: its tap goes to nobody"},
-          {"chat conversation typing", "BHMessageBubbleView*", "a message's bubble: its tap goes to nobody"},
-          {"chat conversation typing", "ui::ImageView @*", "an avatar: its tap goes to nobody"},
-          // The screen's tap puts the keyboard away: with none up it has nothing to do. (It is the
-          // screen's view, named by the first words it shows, which the conversation's time decides.)
-          {"chat conversation", "ui::View \"*", "the screen's tap, no keyboard up"},
-          // "发送" sends the text, and an empty one is no message; it is grey until there is text.
-          {"chat conversation", "ui::Button \"发送\"", "nothing typed to send"},
-      });
+      chatKnownDead());
 }
 
 }  // namespace

@@ -129,6 +129,9 @@ std::shared_ptr<TVQGameMessageTableViewController> messagesPage() {
 }
 
 TEST_F(DeadControlsPersonalTest, MissionsAndMessages) {
+  // A tap that reads a message (its row, its unread dot) leaves the next opening's unread rows and
+  // dots where they were (the unread come first).
+  const auto reads = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"push_message_reads"});
   crawlStops(
       {
           pushing<TVQMyMissionViewController>("missions", 3, missionsPage,
@@ -143,9 +146,9 @@ TEST_F(DeadControlsPersonalTest, MissionsAndMessages) {
               "missions history", 3, [] { return std::make_shared<TVQHistoryRecordViewController>(); },
               [](auto& history) { return !history.dataSource().empty(); }),
           pushing<TVQGameSignViewController>("sign in", 3, signPage, calendarReady),
-          pushing<TVQGameMessageTableViewController>("messages", 3, messagesPage,
-                                                     [](auto& list) { return !list.dataSource().empty() && !list.isLoading(); }),
-          pushing<TVQGameMessageTableViewController>(
+          crawl::keeping(reads, pushing<TVQGameMessageTableViewController>(
+              "messages", 3, messagesPage, [](auto& list) { return !list.dataSource().empty() && !list.isLoading(); })),
+          crawl::keeping(reads, pushing<TVQGameMessageTableViewController>(
               "message detail", 3, messagesPage, [](auto& list) { return !list.dataSource().empty() && !list.isLoading(); },
               [](auto& list, DeadControlsTest&) {
                 for (long row = 0; row < static_cast<long>(list.dataSource().size()); ++row) {
@@ -155,7 +158,7 @@ TEST_F(DeadControlsPersonalTest, MissionsAndMessages) {
                   }
                 }
                 return false;
-              }),
+              })),
       },
       {});
 }

@@ -11,6 +11,7 @@
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
+#include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
@@ -41,8 +42,14 @@ std::shared_ptr<ui::NavigationController> showLogin(DeadControlsTest& test) {
 }
 
 TEST_F(DeadControlsTest, TabsAndTheirBar) {
-  std::vector<Stop> stops;
-  for (long tab = 0; tab < 4; ++tab) {
+  // The home's post follows its writer, who would then be followed at the next opening.
+  const auto follows = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"community_follows"});
+  std::vector<Stop> stops{crawl::keeping(follows, {"tab 0", [](DeadControlsTest& test) {
+                                                   if (!crawl::communityHomeWithSeedPost(test)) return false;
+                                                   crawl::letTimePass(2);
+                                                   return true;
+                                                 }})};
+  for (long tab = 1; tab < 4; ++tab) {
     stops.push_back({"tab " + std::to_string(tab), [tab](DeadControlsTest& test) {
                        auto navigation = test.selectTab(tab);
                        crawl::letTimePass(2);
@@ -153,11 +160,23 @@ TEST_F(DeadControlsTest, FirstRunPages) {
              return test.present(sheet) && test.waitFor([&] { return sheet->itemCount() > 0; });
            }},
           {"preference people",
-           [](DeadControlsTest& test) {
-             auto sheet = std::make_shared<TVQUserPreferenceController>();
-             if (!test.present(sheet) || !test.waitFor([&] { return sheet->itemCount() > 0; })) return false;
-             sheet->didSelectItemAtIndexPath(*sheet->collectionView(), ui::IndexPath(0, 0));
-             return test.waitFor([&] { return !sheet->users().empty(); });
+           [page = std::make_shared<long>(0)](DeadControlsTest& test) {
+             auto showPeople = [&test] {
+               auto sheet = std::make_shared<TVQUserPreferenceController>();
+               if (!test.present(sheet) || !test.waitFor([&] { return sheet->itemCount() > 0; })) return decltype(sheet)();
+               sheet->didSelectItemAtIndexPath(*sheet->collectionView(), ui::IndexPath(0, 0));
+               return test.waitFor([&] { return !sheet->users().empty(); }) ? sheet : nullptr;
+             };
+             // Each sheet shows the next batch of people: sheets are shown and closed until the
+             // next is the batch of the first opening.
+             if (*page == 0) *page = TVQUserPreferenceController::currentPage();
+             for (int turn = 0; turn < 10 && TVQUserPreferenceController::currentPage() != *page; ++turn) {
+               auto skipped = showPeople();
+               if (!skipped) return false;
+               skipped->dismissViewController(false);
+               crawl::letTimePass(0.5);
+             }
+             return TVQUserPreferenceController::currentPage() == *page && showPeople() != nullptr;
            }},
           {"guide channel list",
            [](DeadControlsTest& test) {
@@ -167,7 +186,7 @@ TEST_F(DeadControlsTest, FirstRunPages) {
              base::UserDefaults::standard()->setBool(TVQGameGuidePageManager::kChannelListKey, true);
              return true;
            }},
-          pushing<ui::ViewController>("skin chooser", 3, [] { return ui::ViewController::create("TVQGameSkinController"); }),
+          pushing<ui::ViewController>("skin chooser", 3, [] { return ui::ViewController::create(page_names::kSkinChooser); }),
       },
       {});
 }

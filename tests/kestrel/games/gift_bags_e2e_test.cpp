@@ -1,7 +1,7 @@
 // The gift bag pages against kestrel-services: a game's list with its claim buttons, a claim
 // from the list and from the detail page (success, already claimed, none left, an expired
 // login), the claim shown where the same bag is listed, my gift bags with copy, the overlay,
-// and a detail page opened without a gift bag.
+// and a detail page opened without a gift bag; two quick taps on a claim send one.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/games/data/test_game_data_source.h"
+#include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_detail_view_controller.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
@@ -18,6 +19,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -172,6 +175,52 @@ TEST_F(GiftBagsTest, AClaimElsewhereUpdatesTheListsEntryOfTheSameBag) {
   claimed->giftBagId = std::string("404");
   base::NotificationCenter::defaultCenter().post(kGiftBagReloadNotification, nullptr, {{"item", claimed}});
   EXPECT_FALSE(list->giftBags()[2]->user_get);
+}
+
+// Two quick taps on a claim button while the server is slow send one claim, in the list and on
+// the detail page; the claim's end, failed or not, frees the button.
+TEST_F(GiftBagsTest, TwoQuickTapsOnAClaimSendOneClaim) {
+  games.logIn("player1");
+  auto list = openList();
+  auto claims = [&] { return test::requestsTaken(*games.running, TVQGameGameDataSource::kCodeGetPath); };
+  auto shownRow = [&](long row) {
+    return std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
+        list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+  };
+  // Bag 1 in the list, then bag 2 on its detail page, opened from its row. The first claim's
+  // answer is lost (the server took it); the second's says the bag is taken.
+  long sent = 0;
+  for (long row : {0, 1}) {
+    SCOPED_TRACE(row);
+    ui::ViewController* screen = list.get();
+    auto button = shownRow(row)->operationButton;
+    if (row == 1) {
+      ASSERT_TRUE(ui::input::tap(shownRow(row)));
+      runUntilIdle();
+      auto page = std::dynamic_pointer_cast<TVQGameGiftBagDetailViewController>(navigation->topViewController());
+      ASSERT_TRUE(page);
+      // Its card information is in: the faults below are for the claims.
+      ASSERT_TRUE(waitFor([&] { return !page->detailView()->sections.empty(); }));
+      screen = page.get();
+      button = page->detailView()->getCodeButton;
+    }
+    auto claiming = [&] {
+      auto hud = ui::ProgressHUD::HUDForView(screen->view());
+      return hud && hud->isShowing();
+    };
+    games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});
+    games.running->injectFault("card", {services::Fault::Kind::Status, 1, "500"});
+    ASSERT_TRUE(ui::input::tap(button, 2));
+    ASSERT_TRUE(claiming());
+    ASSERT_TRUE(waitFor([&] { return !claiming(); }));
+    EXPECT_EQ(claims(), ++sent);
+
+    games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});
+    ASSERT_TRUE(ui::input::tap(button, 2));
+    ASSERT_TRUE(waitFor([&] { return windowHUD() == "您已经领取过该礼包"; }));
+    EXPECT_EQ(claims(), ++sent);
+    ui::ProgressHUD::hideAllHUDsForView(window, false);
+  }
 }
 
 TEST_F(GiftBagsTest, MyGiftBagsListTheClaimedCodesToCopy) {

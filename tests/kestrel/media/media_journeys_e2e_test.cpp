@@ -2,7 +2,8 @@
 // by taps where the controls are and typing on the keyboard: a seeded video from "发现 → 视频"
 // plays (its time runs and its seeded danmaku fly across), a danmaku is sent from the drawn
 // keyboard's "send" key, and a video bookmarked with the player's heart is found in
-// "我的收藏 → 视频" and at the services, the heart showing it the next time and taking it off both.
+// "我的收藏 → 视频" and at the services, the heart showing it the next time and taking it off both;
+// and "发现" shown before "社区" wears the skin's tint.
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,8 @@
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/core/skin/configuration.h"
+#include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "platform/media/video/video_player.h"
 #include "platform/ui/collection/collection_view.h"
@@ -103,6 +106,27 @@ class MediaJourneysTest : public crawl::DeadControlsTest {
     return texts;
   }
 };
+
+// 发现 shown before 社区 ever was: its strip's selected title and indicator wear the skin's tint.
+TEST_F(MediaJourneysTest, DiscoverShownBeforeTheCommunityWearsTheSkinsTint) {
+  // As at launch: no tint taken yet, new tab roots.
+  TVQSkinTintColor().reset();
+  app()->setupNewRootViewController();
+  ASSERT_TRUE(waitFor([&] { return tapTab(1); }));
+  std::shared_ptr<TVQGameDiscoverHomeViewController> home;
+  ASSERT_TRUE(waitFor([&] {
+    auto stack = navigation(1);
+    home = stack ? std::dynamic_pointer_cast<TVQGameDiscoverHomeViewController>(stack->topViewController()) : nullptr;
+    return home && home->view()->window();
+  }));
+  auto strip = home->tabScrollMenu();
+  ASSERT_TRUE(strip);
+  const ui::Color tint = Configuration::mainTintColor();
+  EXPECT_EQ(strip->indicatorView()->backgroundColor(), std::optional<ui::Color>(tint));
+  auto selected = strip->menuButtonAtIndex(strip->selectedIndex());
+  ASSERT_TRUE(selected && selected->isSelected());
+  EXPECT_EQ(selected->currentTitleColor(), tint);
+}
 
 TEST_F(MediaJourneysTest, ASeededVideoPlaysWithItsDanmakuAndADanmakuIsSentFromTheKeyboard) {
   auto grid = openVideoGrid();

@@ -1,7 +1,8 @@
 // The video player over a sample video of kestrel-services: it plays, shows the listed danmaku
 // against the play position, sends one that shows at once with the own-item border and whose
 // echo is skipped once, reopens the live channel the server closed, and reports the position
-// when it closes; its shake logo opens the lottery overlay and shaking follows the overlay.
+// when it closes; two quick taps on send send one danmaku; its shake logo opens the lottery
+// overlay and shaking follows the overlay.
 #include <gtest/gtest.h>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -15,8 +16,13 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
 #include "platform/media/video/video_player.h"
+#include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controls/text_field.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/views/layer.h"
+#include "platform/ui/window/keyboard.h"
+#include "platform/ui/window/system_keyboard_view.h"
+#include "services/core/faults.h"
 #include "services/kestrel_services.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/services.h"
@@ -139,6 +145,39 @@ TEST_F(MoviePlayerTest, AClosedPlayerFreedLateLeavesTheNextPlayersChannelOpen) {
   next.reset();
   runUntilIdle();
   EXPECT_FALSE(manager->danmakuSocket());
+}
+
+// Two quick taps on the keyboard's send key while the server is slow send one danmaku; the
+// send's end, refused or not, frees the key.
+TEST_F(MoviePlayerTest, TwoQuickTapsOnSendSendOneDanmaku) {
+  // The danmaku list is in: the faults below are for the sends.
+  ASSERT_TRUE(runUntil([&] { return player->player()->isPlaying() && !player->danmakuDataArray().empty(); }));
+  ASSERT_TRUE(ui::input::tap(player->moviePlayerBottomBarView()->favoritesButton()));
+  auto field = player->moviePlayerBarrageInputView()->inputTextField();
+  ASSERT_TRUE(runUntil([&] { return field->isFirstResponder(); }));
+  ASSERT_TRUE(ui::input::typeText("稳住"));
+  auto keyboard = std::dynamic_pointer_cast<ui::SystemKeyboardView>(ui::Keyboard::shared().systemKeyboardView());
+  ASSERT_TRUE(keyboard && keyboard->key("send"));
+  const auto send = ui::input::screenPoint(*keyboard, keyboard->key("send")->frame.center());
+  auto sent = [&] { return test::requestsTaken(*services, "danmaku/create"); };
+  auto notice = [&] {
+    auto hud = ui::ProgressHUD::HUDForView(window);
+    return hud && hud->isShowing() ? hud->labelText().value_or("") : std::string();
+  };
+
+  // Refused late: one request; the text and the keyboard stay for another try.
+  services->injectFault("danmaku", {services::Fault::Kind::Delay, 1, "0.5"});
+  services->injectFault("danmaku", {services::Fault::Kind::Refuse, 1, "稍后再试"});
+  ui::input::tapAt(send, 2);
+  ASSERT_TRUE(runUntil([&] { return notice() == MovieContainerViewer::kSendFailedText; }));
+  EXPECT_EQ(sent(), 1);
+  EXPECT_EQ(field->text(), "稳住");
+  ASSERT_TRUE(field->isFirstResponder());
+
+  services->injectFault("danmaku", {services::Fault::Kind::Delay, 1, "0.5"});
+  ui::input::tapAt(send, 2);
+  ASSERT_TRUE(runUntil([&] { return field->text().empty(); }));
+  EXPECT_EQ(sent(), 2);
 }
 
 TEST_F(MoviePlayerTest, ASeekShowsNothingAndTheWindowStartsAgain) {

@@ -1,7 +1,8 @@
 // The missions, experience history and sign-in pages against kestrel-services: long mission
 // lists cut to six rows with a detail row opened under its mission, each go-to code's place,
-// the history paged by ten and grouped by day, a sign-in that earns once a day, and a refused
-// check-in list that ends the page's loading with the server's message.
+// the history paged by ten and grouped by day, a sign-in that earns once a day, two quick taps
+// on "查看更多" or the sign button that send one request, and a refused check-in list that ends
+// the page's loading with the server's message.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/message_models.h"
@@ -33,6 +34,13 @@ class MissionPagesTest : public test::CommunityScreensTest {
     CommunityScreensTest::SetUp();
     registerKestrelClasses();
     logIn("player1");
+  }
+  // The sign-in page, shown with its month loaded (null when it does not load).
+  std::shared_ptr<TVQGameSignViewController> openSignPage() {
+    auto page = std::make_shared<TVQGameSignViewController>();
+    showInNavigation(page);
+    bool loaded = pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; });
+    return loaded ? page : nullptr;
   }
   std::vector<std::string> toastTexts() const {
     std::vector<std::string> out;
@@ -211,11 +219,69 @@ TEST_F(MissionPagesTest, TheHistoryPagesByTenAndKeepsADayThatThePageBreakSplitsI
   EXPECT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("missions_history")));
 }
 
+// Two quick taps on "查看更多" while the server is slow ask one page; that page failing, its retry
+// asks it again, so no record is skipped.
+TEST_F(MissionPagesTest, TwoQuickTapsOnMoreAskOnePageAndItsRetryAsksTheSamePage) {
+  auto page = std::make_shared<TVQHistoryRecordViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return page->originArray().size() == 10; }));
+  auto pages = [&] { return test::actRequestsTaken(*services, "user_exp_history_list"); };
+  EXPECT_EQ(pages(), 1);
+  // Down to the list's end, where the button is.
+  auto table = page->tableView();
+  const double x = table->bounds().midX();
+  ui::input::drag(table, ui::Point(x, 500), ui::Point(x, 100), 0.5);
+  settle(2);
+  auto footer = table->footerViewForSection(table->numberOfSections() - 1);
+  ASSERT_TRUE(footer && !footer->subviews().empty());
+  auto more = std::dynamic_pointer_cast<ui::Button>(footer->subviews().front());
+  ASSERT_TRUE(more);
+  EXPECT_EQ(more->title(ui::ControlState::Normal).value_or(""), "查看更多");
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  ASSERT_TRUE(ui::input::tap(more, 2));
+  auto failed = [&] {
+    auto view = UIViewControllerAdditions::netFailedView(*page);
+    return view && !view->isHidden();
+  };
+  ASSERT_TRUE(pump(failed));
+  EXPECT_EQ(pages(), 2);
+  EXPECT_EQ(page->currentPage(), 2);
+
+  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*page)));
+  ASSERT_TRUE(pump([&] { return page->originArray().size() == 15; }));
+  EXPECT_EQ(pages(), 3);
+  EXPECT_FALSE(page->showsLoadMore());
+}
+
+// Two quick taps on the sign button while the server is slow send one check-in; its end, failed
+// or not, frees the button.
+TEST_F(MissionPagesTest, TwoQuickTapsOnTheSignButtonSendOneCheckIn) {
+  logIn("player2");
+  auto page = openSignPage();
+  ASSERT_TRUE(page);
+  auto top = page->topView();
+  auto checkIns = [&] { return test::actRequestsTaken(*services, "check_in"); };
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  ASSERT_TRUE(ui::input::tap(top->signButton(), 2));
+  ASSERT_TRUE(pump([&] { return windowHUDText() == TVQGameSignViewController::kLoadFailedText; }));
+  EXPECT_EQ(checkIns(), 1);
+  EXPECT_FALSE(top->hasSigned());
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  ASSERT_TRUE(ui::input::tap(top->signButton(), 2));
+  ASSERT_TRUE(pump([&] { return top->hasSigned() && page->loadingCount() == 0; }));
+  EXPECT_EQ(checkIns(), 2);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_exp_history WHERE uid = 1002"), 1);
+}
+
 TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
   logIn("player2");
-  auto page = std::make_shared<TVQGameSignViewController>();
-  showInNavigation(page);
-  ASSERT_TRUE(pump([&] { return page->signView() && !page->signView()->dayButtons().empty() && page->loadingCount() == 0; }));
+  auto page = openSignPage();
+  ASSERT_TRUE(page);
   auto top = page->topView();
   ASSERT_TRUE(top);
   EXPECT_FALSE(top->hasSigned());

@@ -34,3 +34,26 @@ TEST_F(ClockTest, WholeSecondsAreThePreciseClocks) {
   // A time before one second past 1970 is read precisely (whole seconds cut towards zero).
   EXPECT_NEAR(base::Clock::nowInWholeSeconds(-base::Clock::now()), 0, 1);
 }
+
+TEST_F(ClockTest, AHeldRealClockGoesOnFromWhereTheVirtualTimeGot) {
+  base::Clock::useReal();
+  const double wall = base::Clock::now(), monotonic = base::Clock::monotonic();
+  base::Clock::holdReal();
+  ASSERT_TRUE(base::Clock::isVirtual());
+  const double heldWall = base::Clock::now(), heldMonotonic = base::Clock::monotonic();
+  EXPECT_NEAR(heldWall, wall, 1);
+  EXPECT_NEAR(heldMonotonic, monotonic, 1);
+  base::Clock::advanceVirtual(60);
+  EXPECT_DOUBLE_EQ(base::Clock::monotonic(), heldMonotonic + 60);
+
+  // Real again: the monotonic clock runs on from the minute that passed (it never goes back),
+  // the wall clock is the system's again.
+  base::Clock::resumeReal();
+  EXPECT_FALSE(base::Clock::isVirtual());
+  EXPECT_NEAR(base::Clock::monotonic(), heldMonotonic + 60, 1);
+  EXPECT_GE(base::Clock::monotonic(), heldMonotonic + 60);
+  EXPECT_NEAR(base::Clock::now(), heldWall, 1);
+  // A reset takes the offset away.
+  base::Clock::reset();
+  EXPECT_NEAR(base::Clock::monotonic(), monotonic, 1);
+}

@@ -173,7 +173,8 @@ TEST_F(URLHandlersTest, MalformedInboxEntriesAreDropped) {
 }  // namespace
 
 // Web addresses the app does not show itself reach the desktop's browser through the
-// application's outside opener; without a browser program nothing opens and the app hears so.
+// application's outside opener; without a browser program, or with an opener that opens nothing,
+// the app hears so.
 TEST_F(URLHandlersTest, WebAddressesGoToTheDesktopBrowserWhenThereIsOne) {
   auto bin = root() + "/bin";
   ASSERT_TRUE(base::files::createDirectories(bin));
@@ -189,12 +190,32 @@ TEST_F(URLHandlersTest, WebAddressesGoToTheDesktopBrowserWhenThereIsOne) {
   const std::string store = "https://store.kestrel.example/app/id1000000001";
   EXPECT_TRUE(app->openURL(store));  // no opener: only recorded
   EXPECT_FALSE(base::files::exists(opened));
-  app->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url); });
+  auto opener = [](std::string program) {
+    return [program](const std::string& url, std::function<void(bool)> done) {
+      return ext::openInDesktopBrowser(url, program, std::move(done));
+    };
+  };
+  app->setExternalURLOpener(opener(ext::kDesktopOpener));
   EXPECT_TRUE(app->openURL("tel://4006001234"));  // not a web address: stays inside
-  EXPECT_TRUE(app->openURL(store));
-  EXPECT_TRUE(runUntil([&] { return base::files::read(opened).value_or("") == store; }));
-  app->setExternalURLOpener([](const std::string& url) { return ext::openInDesktopBrowser(url, "kestrel-no-such-browser"); });
-  EXPECT_FALSE(app->openURL(store));  // no browser: the caller hears so
+  std::vector<bool> heard;
+  auto hear = [&heard](bool done) { heard.push_back(done); };
+  EXPECT_TRUE(app->openURL(store, hear));
+  EXPECT_TRUE(runUntil([&] { return base::files::read(opened).value_or("") == store && heard.size() == 1; }));
+  EXPECT_EQ(heard, std::vector<bool>{true});
+
+  // An opener that finds nothing to open with (xdg-open without a browser) is heard once it ends.
+  base::files::writeAtomic(bin + "/xdg-open", "#!/bin/sh\nexit 3\n", 0755);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(app->openURL(store, hear));
+  EXPECT_TRUE(runUntil([&] { return heard.size() == 2; }));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("opened nothing for " + store + " (exit status 3)"), std::string::npos);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+
+  app->setExternalURLOpener(opener("kestrel-no-such-browser"));
+  EXPECT_FALSE(app->openURL(store, hear));  // no browser: the caller hears so
+  EXPECT_TRUE(runUntil([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, false}));
+  app->setExternalURLOpener(nullptr);
 
   // An address that is not http(s), or no browser program: refused, nothing started.
   EXPECT_FALSE(ext::openInDesktopBrowser("file:///etc/passwd"));

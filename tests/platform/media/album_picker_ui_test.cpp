@@ -10,7 +10,10 @@
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/image/image_codec.h"
+#include "platform/ui/controllers/list_view_controllers.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/table/table_view_cell.h"
 #include "platform/ui/window/screen.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/pictures.h"
@@ -212,6 +215,52 @@ TEST_F(AlbumPickerTest, AlbumsGridFooterAndEmptyAlbum) {
   runUntilIdle();
   ASSERT_TRUE(ui::Renderer::writePNG(*picker->view(), picturePath("album_picker_albums.png"), 2));
   EXPECT_FALSE(picker->userOpenAlbum(9));
+}
+
+// An album's key photo in the album list keeps its aspect: a wide photo shows its middle, cropped to
+// fill the square, not squeezed in.
+TEST_F(AlbumPickerTest, AnAlbumsKeyPhotoIsCroppedToFillItsSquare) {
+  ui::Bitmap bands(200, 100);  // red, green, blue: 40, 120, 40 pixels wide
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      bands.setRGBA(x, y, x < 40 ? ui::RGBA{255, 0, 0, 255} : x < 160 ? ui::RGBA{0, 255, 0, 255} : ui::RGBA{0, 0, 255, 255});
+    }
+  }
+  ASSERT_TRUE(base::files::writeAtomic(base::files::join(folder, "Wide/bands.png"), *ui::encodePNG(bands).value));
+  PhotoLibrary::sharedPhotoLibrary()->rescan();
+  auto picker = screen->open();
+  settle();
+  picker->navigation()->popToRootViewController(false);
+  settle();
+  auto list = std::dynamic_pointer_cast<ui::TableViewController>(picker->navigation()->topViewController());
+  ASSERT_TRUE(list);
+  long row = -1;
+  for (size_t i = 0; i < picker->albums().size(); ++i) {
+    if (picker->albums()[i].localizedTitle == "Wide") row = static_cast<long>(i);
+  }
+  ASSERT_GE(row, 0);
+  auto table = list->tableView();
+  std::shared_ptr<ui::ImageView> thumbnail;
+  ASSERT_TRUE(runUntil([&] {
+    table->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    thumbnail = cell ? cell->imageView() : nullptr;
+    if (cell) cell->layoutIfNeeded();
+    return thumbnail && thumbnail->image();
+  }));
+  const ui::Rect frame = thumbnail->frame();
+  EXPECT_EQ(frame.width(), frame.height());
+  // On the screen, from edge to edge of the square: the photo's green middle only.
+  auto picture = ui::Renderer::renderScreen(1);
+  ASSERT_TRUE(picture);
+  const ui::Rect shown = thumbnail->convertRectTo(thumbnail->bounds(), nullptr);
+  for (double x : {shown.minX() + 1, shown.midX(), shown.maxX() - 2}) {
+    SCOPED_TRACE(x);
+    auto pixel = picture->pixel(static_cast<int>(x), static_cast<int>(shown.midY()));
+    EXPECT_LT(pixel.r, 40);
+    EXPECT_GT(pixel.g, 200);
+    EXPECT_LT(pixel.b, 40);
+  }
 }
 
 TEST_F(AlbumPickerTest, DoneNeedsASelectionUnlessAlwaysEnabledAndCancelDismisses) {

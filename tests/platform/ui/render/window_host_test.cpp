@@ -68,7 +68,6 @@ TEST_F(WindowHostTest, ApplicationHandlersShowTheScreenAndDeliverInput) {
 
   // The window shows the application's screen, drawn at the window's scale.
   auto handlers = ui::WindowHost::applicationHandlers();
-  EXPECT_TRUE(handlers.screen);
   ui::ScreenRenderer screen(1);
   ASSERT_TRUE(screen.update());
   EXPECT_EQ(screen.pixels().width(), 375);

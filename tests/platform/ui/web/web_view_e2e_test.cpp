@@ -290,4 +290,29 @@ TEST_F(DrawnPageTest, AWidePageIsScaledToFitAndALinkWithinThePageScrollsToItsAnc
   EXPECT_FALSE(web->isLoading());
 }
 
+// A long word breaks between any two characters where "word-break: break-all" asks for it (from a
+// style sheet, or inherited from a style attribute), so it stays in its card; elsewhere it runs on.
+TEST_F(DrawnPageTest, ALongWordBreaksAnywhereWhereBreakAllAsks) {
+  const std::string word = "eyJkYXRhIjoiNGY3YTljMmUxYjVkOGYwMzZhMWM0ZTdiOWQyZjZhOGMiLCJjb2RlIjoiMSJ9";
+  const struct {
+    const char* name;
+    std::string body;
+    bool breaks;
+  } cases[] = {
+      {"style sheet", "<p class='answer'>" + word + "</p>", true},
+      {"inherited", "<div style='word-break: BREAK-ALL'><p>" + word + "</p></div>", true},
+      {"normal", "<p>" + word + "</p>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(loadAndSettle("<html><head><style>body{margin:0} p{width:200px;margin:0;font-size:16px}"
+                              " .answer{word-break:break-all}</style></head><body>" +
+                              c.body + "</body></html>"));
+    auto picture = ui::Renderer::render(*web, 1);
+    EXPECT_GT(darkPixels(picture->bitmap(), {0, 0, 200, 200}), 200);
+    EXPECT_EQ(darkPixels(picture->bitmap(), {205, 0, 170, 200}) == 0, c.breaks);
+    EXPECT_EQ(web->documentView()->pageSize().height > 40, c.breaks);  // several lines
+  }
+}
+
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// A control's one request at a time: while its request is out, a second tap sends nothing.
+//
+//   auto pass = claimGate_.enter();
+//   if (!pass) return;                                // the first request is still out
+//   send(..., [pass](...) { pass.release(); ... });   // its end, success or failure, frees it
+//
+// The gate is also freed when the last copy of the pass goes, so a request whose completion
+// is dropped unanswered does not keep the control busy. Main thread only.
+#include <memory>
+#include <utility>
+
+class RequestGate {
+ public:
+  class Pass {
+   public:
+    Pass() = default;
+    // Whether this pass lets a request out (false: one is out already).
+    explicit operator bool() const { return out_ != nullptr; }
+    // Frees the gate; later calls, and calls on copies, do nothing.
+    void release() const {
+      if (out_) out_->release();
+    }
+
+   private:
+    friend class RequestGate;
+    struct Out {
+      std::weak_ptr<bool> busy;
+      Out() = default;
+      Out(const Out&) = delete;
+      Out& operator=(const Out&) = delete;
+      ~Out() { release(); }
+      void release() {
+        if (auto flag = busy.lock()) *flag = false;
+        busy.reset();
+      }
+    };
+    explicit Pass(std::shared_ptr<Out> out) : out_(std::move(out)) {}
+    std::shared_ptr<Out> out_;
+  };
+
+  // A pass when no request is out (the gate stays busy until it is released); an empty pass
+  // while one is.
+  Pass enter() {
+    if (*busy_) return Pass();
+    *busy_ = true;
+    auto out = std::make_shared<Pass::Out>();
+    out->busy = busy_;
+    return Pass(std::move(out));
+  }
+  bool busy() const { return *busy_; }
+
+ private:
+  std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
+};

@@ -1,0 +1,38 @@
+// A control's one request at a time: a second pass is refused while the first is out; the
+// first's end or its dropped completion frees the gate, and an older pass never frees a newer
+// request.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "kestrel/core/helpers/request_gate.h"
+
+namespace {
+
+TEST(RequestGateTest, OnePassAtATimeFreedByItsEndOrItsDroppedCompletion) {
+  RequestGate gate;
+  auto first = gate.enter();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(gate.enter());
+  auto held = first;  // a completion's copy
+  held.release();
+  EXPECT_FALSE(gate.busy());
+
+  auto second = gate.enter();
+  ASSERT_TRUE(second);
+  first.release();  // the first request's late copies free nothing
+  first = {};
+  EXPECT_TRUE(gate.busy());
+  EXPECT_FALSE(gate.enter());
+
+  // The second request's completion is dropped unanswered.
+  auto completion = std::make_unique<std::function<void()>>([second] { second.release(); });
+  second = {};
+  EXPECT_TRUE(gate.busy());
+  completion.reset();
+  EXPECT_FALSE(gate.busy());
+  EXPECT_TRUE(gate.enter());
+}
+
+}  // namespace
