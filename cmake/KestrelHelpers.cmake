@@ -73,8 +73,14 @@ function(kestrel_tests prefix)
       if(kind STREQUAL "e2e")
         set(timeout TIMEOUT 1800)
       endif()
+      # The sanitized build reads the reviewed suppressions of leaks that system libraries keep
+      # (tests/support/lsan.supp); the programs a test starts inherit them.
+      set(environment "")
+      if(KESTREL_SANITIZE)
+        set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+      endif()
       gtest_discover_tests(${target}
-        PROPERTIES LABELS ${kind} ${timeout}
+        PROPERTIES LABELS ${kind} ${timeout} ${environment}
         DISCOVERY_TIMEOUT 60
         DISCOVERY_MODE PRE_TEST)
     endif()

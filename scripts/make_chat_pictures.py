@@ -6,7 +6,11 @@ tools tab's chat button (icon_chat_msg_center), the hub's unused network strip i
 (messageSendFail), the message bubbles (chat_sender_bg, chat_receiver_bg), the picture and
 location bubbles' pictures (scenery, chat_location_preview), the voice bubble's frames
 (chat_sender_audio_playing_000..003 and _full, chat_receiver_audio_playing000..003 and _full)
-and the friend group's arrow (chat_friend_arrow).
+the friend group's arrow (chat_friend_arrow), and the input toolbar's full set (35 pt buttons, grey
+outlines that turn teal when highlighted): chatBar_record (a microphone), chatBar_keyboard (a
+keyboard), chatBar_face / chatBar_faceSelected (a smile), chatBar_more / chatBar_moreSelected (a
+plus), and the hold-to-talk button's backgrounds chatBar_recordBg / chatBar_recordSelectedBg
+(rounded, stretched at 10 points).
 
 Run it from anywhere: python3 scripts/make_chat_pictures.py
 """
@@ -157,6 +161,58 @@ def friend_arrow():
     save(c, "chat_friend_arrow")
 
 
+def bar_button(name, colour, mark):
+    # 35 pt: the mark inside a round outline.
+    c = Canvas(70, 70)
+    c.fill(ring(35, 35, 31, 3), colour)
+    mark(c, colour)
+    save(c, name)
+
+
+def microphone(c, colour):
+    c.fill(capsule(35, 20, 35, 36, 11), colour)
+    c.fill(lambda x, y: ring(35, 33, 16, 3)(x, y) and y > 33, colour)
+    c.fill(capsule(35, 49, 35, 54, 3), colour)
+
+
+def keyboard(c, colour):
+    c.fill(lambda x, y: rounded(15, 22, 55, 48, 4)(x, y) and not rounded(18, 25, 52, 45, 2)(x, y), colour)
+    for y in (30, 36):
+        for i in range(5):
+            c.fill(rounded(21 + 6 * i, y - 1.5, 25 + 6 * i, y + 1.5, 0.5), colour)
+    c.fill(rounded(26, 40.5, 44, 43, 0.5), colour)
+
+
+def smile(c, colour):
+    c.fill(circle(27, 29, 3.2), colour)
+    c.fill(circle(43, 29, 3.2), colour)
+    c.fill(lambda x, y: ring(35, 34, 13, 3)(x, y) and y > 38, colour)
+
+
+def plus(c, colour):
+    c.fill(capsule(35, 21, 35, 49, 3.2), colour)
+    c.fill(capsule(21, 35, 49, 35, 3.2), colour)
+
+
+def record_background(name, fill):
+    # 30 pt, stretched at 10 points: a rounded button with a grey edge.
+    c = Canvas(60, 60)
+    c.fill(rounded(0, 0, 60, 60, 10), BUBBLE_BORDER)
+    c.fill(rounded(2, 2, 58, 58, 8), fill)
+    save(c, name)
+
+
+def toolbar_buttons():
+    bar_button("chatBar_record", GREY, microphone)
+    bar_button("chatBar_keyboard", GREY, keyboard)
+    bar_button("chatBar_face", GREY, smile)
+    bar_button("chatBar_faceSelected", TEAL, smile)
+    bar_button("chatBar_more", GREY, plus)
+    bar_button("chatBar_moreSelected", TEAL, plus)
+    record_background("chatBar_recordBg", (250, 250, 250))
+    record_background("chatBar_recordSelectedBg", (220, 220, 220))
+
+
 def main():
     sys_message()
     comment()
@@ -169,6 +225,7 @@ def main():
     location_preview()
     voice_frames()
     friend_arrow()
+    toolbar_buttons()
 
 
 if __name__ == "__main__":

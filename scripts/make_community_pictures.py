@@ -9,9 +9,10 @@ scripts/text_glyphs.py), each at twice its size in points:
   the profile's gender marks boy and girl (18 pt), its default background
     user_profile_top_bg@2x.jpg (a dusk landscape) and its channel strip's arrows switch (left)
     and switch2 (right), grey chevrons;
-  the community home's footers not_login and not_follow (164 × 72 pt: a mark and its words) and
+  the community home's footers not_login and not_follow (164 × 72 pt: a mark and its words),
     the bar background the pages put back, navigationbar_background_image (light grey, a line at
-    its foot);
+    its foot), the tab bar's tabbar_background_image (near white, a line at its top) and the
+    clear bars' translucentBackground (black at a third, fading out at its foot);
   the post page's favourite button icon_favorite_normal / icon_favorite_selected and the search
     history's bin icon_search_trash.
 
@@ -236,6 +237,19 @@ def bar_background():
     return c
 
 
+def tab_bar_background():
+    c = Canvas(8, 98, background=(250, 250, 250, 255))
+    c.fill(lambda x, y: y < 1, (221, 221, 221), samples=1)
+    return c
+
+
+def translucent_background():
+    c = Canvas(8, 128)
+    for y in range(128):
+        c.fill(lambda px, py, y=y: y <= py < y + 1, (0, 0, 0), alpha=0.33 * min(1.0, (128 - y) / 48), samples=1)
+    return c
+
+
 # ---- Post page and search ---------------------------------------------------------------------
 
 def post_favorite(selected):
@@ -276,6 +290,8 @@ def main():
     save(footer(True), "not_login")
     save(footer(False), "not_follow")
     save(bar_background(), "navigationbar_background_image")
+    save(tab_bar_background(), "tabbar_background_image")
+    save(translucent_background(), "translucentBackground")
     save(post_favorite(False), "icon_favorite_normal")
     save(post_favorite(True), "icon_favorite_selected")
     save(search_trash(), "icon_search_trash")

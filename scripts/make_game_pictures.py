@@ -3,8 +3,8 @@
 
 Into resources/: the tool grid's built-in icons (icon_tool_lock, icon_tool_unlock, icon_tool_kick,
 icon_tool_server, icon_tool_scan), the game placeholder and the banner placeholder, the tools
-tab's game-switch button (icon_switch_game) and the server reminder's bells (serverReminder_bell,
-serverReminder_unbell).
+tab's game-switch button (icon_switch_game), the server reminder's bells (serverReminder_bell,
+serverReminder_unbell) and the activity sample row's picture homeScan (the scan mark on a teal tile).
 Into services/seed/media/: each seed game's icon (square), its switch-list picture (wide) and its
 tools-tab banner, and the pictures of the configured tools (recharge, shake, forum).
 """
@@ -173,6 +173,17 @@ def scan(c):
     c.fill(capsule(12, 28, 44, 28, 3), TEAL)
 
 
+def home_scan():
+    # 51 pt: the scan mark in white on a rounded teal tile.
+    c = Canvas(102, 102)
+    c.fill(rounded(0, 0, 102, 102, 18), TEAL)
+    for (ax, ay, bx, by) in [(24, 24, 42, 24), (24, 24, 24, 42), (78, 24, 60, 24), (78, 24, 78, 42),
+                             (24, 78, 42, 78), (24, 78, 24, 60), (78, 78, 60, 78), (78, 78, 78, 60)]:
+        c.fill(capsule(ax, ay, bx, by, 6), WHITE)
+    c.fill(capsule(30, 51, 72, 51, 4), WHITE)
+    c.save(os.path.join(RESOURCES, "homeScan@2x.png"))
+
+
 def recharge(c):
     c.fill(circle(28, 28, 20), (240, 170, 50))
     c.fill(capsule(21, 18, 28, 27, 3.5), WHITE)
@@ -245,6 +256,7 @@ def main():
     c.save(os.path.join(RESOURCES, "icon_switch_game@2x.png"))
     reminder_icons()
     placeholders()
+    home_scan()
     game_pictures()
 
 

@@ -26,11 +26,10 @@ ObjectCache::ObjectCache(std::string name, const std::string& path)
       disk_(std::make_shared<DiskCache>(path)),
       queue_(base::Queue::serial("store.cache." + name_)) {}
 
-ObjectCache::~ObjectCache() {
-  // The last reference can go in a completion running on our own queue; a queue must not
-  // be destroyed by its own worker, so another thread lets it go once that block is done.
-  if (queue_ && queue_->isCurrent()) base::Queue::global()->async([queue = std::move(queue_)] {});
-}
+// The last reference can go in a completion running on the cache's own queue: the queue is then
+// let go by its own worker, which it leaves to finish its loop (base::Queue). Handing it to
+// another queue instead raced the process's exit, where that queue is being destroyed.
+ObjectCache::~ObjectCache() = default;
 
 bool ObjectCache::containsObjectForKey(const std::string& key) {
   return memory_->containsObjectForKey(key) || disk_->containsObjectForKey(key);

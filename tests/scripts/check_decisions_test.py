@@ -55,6 +55,32 @@ class CheckDecisionsTest(unittest.TestCase):
                     self.assertTrue(reported[0].endswith(name) or f" {name} " in reported[0], reported[0])
         self.assertIn(f"check-decisions: {len(faults)} name(s)", run.stderr)
 
+    def test_a_class_named_only_in_a_comment_or_a_literal_is_not_in_the_sources(self):
+        # A page is registered by its class name in a string literal beside the class itself;
+        # a name that only a text or a comment holds is no class of the tree.
+        source = """#include "kestrel/x/page.h"
+class RegisteredPage {};
+void registerPages() { add<RegisteredPage>("RegisteredPage"); }
+const char* kOnlyNamed = "NamedOnlyInAText";
+const char* kRaw = R"json({"class": "NamedOnlyInARawText"})json";
+char quote = '"'; int big = 1'000'000; int AfterTheLiterals = 0;
+// NamedOnlyInAComment
+"""
+        document = ("`RegisteredPage` `AfterTheLiterals` `NamedOnlyInAText` `NamedOnlyInARawText`"
+                    " `NamedOnlyInAComment`\n")
+        with tempfile.TemporaryDirectory() as tree:
+            os.makedirs(os.path.join(tree, "kestrel", "x"))
+            with open(os.path.join(tree, "kestrel", "x", "page.cpp"), "w") as out:
+                out.write(source)
+            with open(os.path.join(tree, "decisions.md"), "w") as out:
+                out.write(document)
+            run = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "check-decisions"), "--root", tree,
+                                  os.path.join(tree, "decisions.md")], capture_output=True, text=True)
+        missing = sorted(fault.split(" no class or member ")[1].split()[0]
+                         for fault in run.stderr.splitlines() if " no class or member " in fault)
+        self.assertEqual(missing, ["NamedOnlyInAComment", "NamedOnlyInARawText", "NamedOnlyInAText"], run.stderr)
+        self.assertEqual(run.returncode, 1)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -32,6 +32,13 @@ PLANTED = [
     ("services/s.cpp", "kestrel/app/app.cpp", "include kestrel/app"),
     ("kestrel/core/common/a.h", "platform/base/x.h", None),  # allowed: core stands on platform
     ("kestrel/community/views/cell.h", "kestrel/community/detail/post.h", "include each other"),
+    # The same includes in the other forms the compiler reads: angled, relative, spaced.
+    ("kestrel/community/home/home.cpp", "<kestrel/media/player/player.h>", "another subsystem's screens"),
+    ("kestrel/community/home/home.cpp", '"../../media/player/player.h"', "another subsystem's screens"),
+    ("kestrel/media/views/bubble.h", '"../player/player.h"', "(shared) may not include"),
+    ("services/s.cpp", '"../kestrel/app/app.cpp"', "include kestrel/app"),
+    ("kestrel/uikit/navigation/route_targets.h", "#  include <kestrel/media/data/clips.h>", "(uikit) may not include"),
+    ("kestrel/media/player/player.h", '"bubble.h"', None),  # beside it: its own folder, nothing above
 ]
 
 
@@ -40,7 +47,15 @@ def write_tree(root, tree):
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w") as out:
-            out.write("".join(f'#include "{included}"\n' for included in includes))
+            out.write("".join(include_line(included) + "\n" for included in includes))
+
+
+def include_line(included):
+    """An include as written: a bare path is quoted, a quoted or angled one kept, a whole line
+    ("#  include ...") kept as it is."""
+    if included.startswith("#"):
+        return included
+    return f"#include {included}" if included[0] in "<\"" else f'#include "{included}"'
 
 
 def run(script, tree):

@@ -1,10 +1,12 @@
 // Connections that try to starve a service, all from 127.0.0.1 as every client here is: a crowd
 // of silent sockets or idle websockets beyond an address's share gives way to a newcomer, so a
-// normal request is answered within a second on every service (the lottery's push server too);
-// a websocket reader that never reads is closed once its queue is full, and others are served.
+// normal request is answered on every service (the lottery's push server too) while the crowd is
+// still held, not once the server's time-outs have cleared it; a websocket reader that never
+// reads is closed once its queue is full, and others are served.
+#include <sys/socket.h>
 #include <sys/time.h>
 
-#include <chrono>
+#include <cerrno>
 
 #include "services/core/http_server.h"
 #include "tests/services/loopback_socket.h"
@@ -53,12 +55,15 @@ struct SilentCrowd {
   ~SilentCrowd() {
     for (int fd : fds) ::close(fd);
   }
+  // The connections the server still holds open (it has neither closed them nor written).
+  size_t stillHeld() const {
+    size_t held = 0;
+    char byte;
+    for (int fd : fds) held += ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    return held;
+  }
   std::vector<int> fds;
 };
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 TEST_F(KestrelServicesTest, EveryServiceAnswersANormalRequestBesideTwoHundredSilentLocalSockets) {
   for (const auto& [service, address] : services->addresses()) {
@@ -66,14 +71,15 @@ TEST_F(KestrelServicesTest, EveryServiceAnswersANormalRequestBesideTwoHundredSil
     const bool push = address.starts_with("tcp://");
     SilentCrowd crowd(portOf(push ? address : address.substr(0, address.size() - 1)), 200);
     EXPECT_EQ(crowd.fds.size(), 200u);
-    auto start = std::chrono::steady_clock::now();
     if (push) {  // the lottery's push server: a subscription is answered
       EXPECT_NE(subscribe(portOf(address)).find("lottery_status"), std::string::npos);
     } else {
       auto answer = get(service, "");
       EXPECT_NE(answer.status, 0) << answer.error;
     }
-    EXPECT_LT(secondsSince(start), 1.0);
+    // Answered beside the crowd: a server that served the newcomer only once its time-outs had
+    // closed the silent connections would hold none of them now.
+    EXPECT_GT(crowd.stillHeld(), 0u);
   }
 }
 
@@ -86,9 +92,8 @@ TEST_F(KestrelServicesTest, IdleWebSocketsBeyondAnAddressesShareGiveWayToANewcom
       idle.push_back(std::make_unique<rawclient::WebSocketClient>(services->caCertificatePath()));
       ASSERT_TRUE(idle.back()->connect(webSocketUrl(service, path))) << i << ": " << idle.back()->error();
     }
-    auto start = std::chrono::steady_clock::now();
+    // Idle websockets never time out: only giving way to the newcomer lets it be answered.
     EXPECT_NE(get(service, "").status, 0);
-    EXPECT_LT(secondsSince(start), 1.0);
   }
 }
 

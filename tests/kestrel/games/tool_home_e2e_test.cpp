@@ -5,6 +5,8 @@
 // with the token page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -32,6 +34,7 @@
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/base/clock.h"
 #include "platform/base/user_defaults.h"
+#include "platform/net/network_activity.h"
 #include "platform/sdk/analytics.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
@@ -96,6 +99,14 @@ class ToolHomeTest : public test::UIKitTest {
     user->account = account;
     TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
     TVQGameUserManager::shareUserManager()->setupToken(games.tokenOf(account), account);
+  }
+  // The requests of a service the services have answered with the status so far.
+  size_t answered(const std::string& service, int status) {
+    std::ifstream log(games.running->context().requestLog().path());
+    const std::string start = service + " ", end = " → " + std::to_string(status);
+    size_t count = 0;
+    for (std::string line; std::getline(log, line);) count += line.starts_with(start) && line.ends_with(end);
+    return count;
   }
   bool waitFor(const std::function<bool()>& done) {
     for (int i = 0; i < 200; ++i) {
@@ -197,7 +208,13 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   games.running->injectFault("cms", services::Fault{services::Fault::Kind::Status, 1, "500"});
   auto home = std::make_shared<Home>();
   navigation = showInNavigation(home);
-  for (int i = 0; i < 20; ++i) runUntil([] { return false; }, 0.05);
+  // The first loads have failed at the services and their failures have come back.
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return answered("gamecfg", 500) == 1 && answered("cms", 500) == 1 &&
+               net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
+      },
+      60));
   runUntilIdle();
   EXPECT_TRUE(home->menuView()->dataSource().empty());
   EXPECT_TRUE(home->dataSource().empty());

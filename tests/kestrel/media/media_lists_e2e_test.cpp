@@ -1,11 +1,18 @@
 // The discover tab's lists against kestrel-services: the news list pages to the server's end
 // and leaves its pages in the content cache; the video grid shows a header per column, opens a
 // video in the player remembering it in the watch history, and its favourite button bookmarks
-// the video playing, each video of a column on its own; the history list shows what was
-// watched and deletes and clears it.
+// the video playing at the services under the account logged in, each video of a column on its
+// own; the history list shows what was watched and deletes and clears it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/models/community_models.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/network/http_clients.h"
@@ -14,7 +21,10 @@
 #include "kestrel/media/lists/tvq_game_news_lists.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/media/media_registration.h"
+#include "kestrel/media/player/movie_container_viewer.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "platform/base/config.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/components/alert_view.h"
@@ -24,6 +34,9 @@
 #include "platform/ui/web/web_view.h"
 #include "kestrel/uikit/web/base_web_view_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "services/core/context.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/content_services_test_support.h"
 
 namespace {
@@ -52,6 +65,38 @@ class MediaListsTest : public test::ContentServicesTest {
         });
     EXPECT_TRUE(runUntil([&] { return read; }));
     return titles;
+  }
+  // The player's bookmarks go to the services under the account logged in.
+  void logIn() {
+    installShellAccountSession();
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = "player1";
+    user->uid = ModelValue("1001");
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+  }
+  // Waits until the services have answered `count` bookmark requests in all and their replies
+  // have been taken in (the device keeps what the services answered).
+  void waitForBookmarkReplies(size_t count) {
+    auto answered = [&] {
+      std::ifstream log(services->context().requestLog().path());
+      size_t n = 0;
+      for (std::string line; std::getline(log, line);) n += line.find("act=user_bookmark") != std::string::npos;
+      return n;
+    };
+    ASSERT_TRUE(runUntil([&] { return answered() >= count && net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 60))
+        << answered() << " bookmark requests answered";
+    EXPECT_EQ(answered(), count);
+    runUntilIdle();
+  }
+  // The videos the services hold bookmarked for the player, by id.
+  std::vector<std::string> bookmarkedAtServices() {
+    std::vector<std::string> aids;
+    for (const auto& row : services->context().store().query(
+             "SELECT mark_id FROM community_bookmarks WHERE uid = 1001 AND type = 4 ORDER BY mark_id DESC", {})) {
+      aids.push_back(row.value("mark_id", std::string()));
+    }
+    return aids;
   }
   std::vector<std::string> bookmarkedAids() {
     std::vector<std::string> aids;
@@ -132,6 +177,7 @@ TEST_F(MediaListsTest, AnArticleReadsAtThePhonesWidth) {
 }
 
 TEST_F(MediaListsTest, AVideoOpensInThePlayerIsRememberedAndItsFavouriteButtonBookmarksThatVideo) {
+  logIn();
   auto grid = std::make_shared<TVQGameVideoTableViewController>();
   grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("视频", std::string("96")));
   showInNavigation(grid);
@@ -150,11 +196,15 @@ TEST_F(MediaListsTest, AVideoOpensInThePlayerIsRememberedAndItsFavouriteButtonBo
     grid->dismissViewController(false);
     settle(1);
   }
+  waitForBookmarkReplies(2);
   EXPECT_EQ(historyTitles(), (std::vector<std::string>{"高光时刻第二期", "高光时刻第一期"}));
   EXPECT_EQ(bookmarkedAids(), (std::vector<std::string>{"20039", "20038"}));
+  EXPECT_EQ(bookmarkedAtServices(), (std::vector<std::string>{"20039", "20038"}));
   // Un-bookmarking the second leaves the first.
   grid->didSelectedOperationButton(0, false);
+  waitForBookmarkReplies(3);
   EXPECT_EQ(bookmarkedAids(), (std::vector<std::string>{"20038"}));
+  EXPECT_EQ(bookmarkedAtServices(), (std::vector<std::string>{"20038"}));
 
   // The watch history list shows them newest first; a swipe deletes one, clear-all asks first.
   auto history = std::make_shared<TVQGameWatchHistorysTableViewController>();

@@ -15,6 +15,7 @@
 #include "kestrel/personal/missions/tvq_my_mission_view_controller.h"
 #include "kestrel/app/app_classes.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -303,7 +304,7 @@ TEST_F(MissionPagesTest, ASignInEarnsOnceADay) {
     EXPECT_FALSE(result);
     refusal = error;
   });
-  ASSERT_TRUE(pump([&] { return called; }));
+  ASSERT_TRUE(runUntil([&] { return called; }, 60));
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->localizedDescription, "今天已经签到过了");
   // The page itself does not ask again.
@@ -323,24 +324,26 @@ TEST_F(MissionPagesTest, ARefusedCheckInListEndsTheLoadingWithTheServersMessage)
     EXPECT_FALSE(result);
     refusal = error;
   });
-  ASSERT_TRUE(pump([&] { return called; }));
+  ASSERT_TRUE(runUntil([&] { return called; }, 60));
   ASSERT_TRUE(refusal);
   EXPECT_EQ(refusal->code, -90001);
   EXPECT_EQ(refusal->localizedDescription, "登录已过期，请重新登录");
 
+  // The page's loading ends when its reply comes (however long that takes), and the notice it
+  // shows then is the server's message. The clock stands still meanwhile: the notice is up.
   auto page = std::make_shared<TVQGameSignViewController>();
   showInNavigation(page);
-  // The refusal can already have come while the page was being shown: wait for its message.
-  ASSERT_TRUE(pump([&] { return windowHUDText() == "登录已过期，请重新登录"; }));
-  EXPECT_EQ(page->loadingCount(), 0u);
+  ASSERT_TRUE(runUntil([&] { return page->loadingCount() == 0; }, 60));
+  EXPECT_EQ(windowHUDText(), "登录已过期，请重新登录");
   EXPECT_TRUE(page->signView()->dayButtons().empty());
 
   // A failed transport has no words for the player: the page's own text, not the HTTP status.
+  ui::ProgressHUD::hideAllHUDsForView(window, false);
   services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
   auto again = std::make_shared<TVQGameSignViewController>();
   showInNavigation(again);
-  EXPECT_TRUE(pump([&] { return windowHUDText() == TVQGameSignViewController::kLoadFailedText; })) << windowHUDText();
-  EXPECT_EQ(again->loadingCount(), 0u);
+  ASSERT_TRUE(runUntil([&] { return again->loadingCount() == 0; }, 60));
+  EXPECT_EQ(windowHUDText(), TVQGameSignViewController::kLoadFailedText);
 }
 
 }  // namespace
