@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/json.h"
 #include "services/core/request.h"
 #include "services/core/store.h"
 #include "services/core/texts.h"
@@ -79,7 +80,7 @@ json missionCaller(const CommunityCall& call) { return call.user.is_object() ? c
 
 long long missionExpOf(const json& userRow) {
   auto exp = userRow.value("exp", json());
-  if (exp.is_number_integer()) return exp.get<long long>();
+  if (exp.is_number_integer()) return base::JSON::asInteger(exp);
   if (exp.is_string()) return parseInteger(exp.get<std::string>(), 0, 1LL << 40).value_or(0);
   return 0;
 }
@@ -99,7 +100,7 @@ json missionUserRow(Context& context, const json& uid) {
 
 // Whether the mission is finished: ever (novice) or today (growth).
 bool missionDone(Context& context, const json& uid, const json& mission, const std::string& today) {
-  const bool daily = mission.value("period", 0) != 1;
+  const bool daily = base::JSON::integer(mission, "period") != 1;
   const std::string sql = std::string("SELECT 1 FROM community_exp_history WHERE uid = ? AND tid = ?") +
                           (daily ? " AND format_day = ?" : "");
   json params = json::array({uid, mission["tid"]});
@@ -145,7 +146,7 @@ json missionJSON(Context& context, const json& uid, const json& row, const std::
           {"sort", missionText(row["sort"])},
           {"pic_url", missionText(row["pic_url"])},
           {"create_time", ""},
-          {"format_day", done && row.value("period", 0) != 1 ? today : ""}};
+          {"format_day", done && base::JSON::integer(row, "period") != 1 ? today : ""}};
 }
 
 // The level figures of the user: current_level, exp_all, next_level, up_need_exp (0 at the top).
@@ -188,7 +189,7 @@ Reply userTaskList(CommunityCall& call) {
   const std::string today = missionToday(context);
   json period = json::array(), disposable = json::array();
   for (const auto& row : context.store().query("SELECT * FROM community_missions ORDER BY sort, tid", json::array())) {
-    (row.value("period", 0) == 1 ? disposable : period).push_back(missionJSON(context, uid, row, today));
+    (base::JSON::integer(row, "period") == 1 ? disposable : period).push_back(missionJSON(context, uid, row, today));
   }
   json data = missionLevelJSON(missionUserRow(context, uid));
   data["list"] = {{"period", period}, {"disposable", disposable}};
@@ -222,7 +223,7 @@ Reply doCustomTask(CommunityCall& call) {
     store.run("INSERT OR IGNORE INTO community_task_done (uid, action) VALUES (?, ?)", {reporter, action});
     auto mission = action == kCheckInAction ? json() : missionByAction(context, action);
     if (uid.is_null() || mission.is_null()) return true;
-    const long long exp = mission.value("exp", 0LL);
+    const long long exp = base::JSON::integer(mission, "exp");
     if (missionEarn(context, uid, mission, exp, missionToday(context))) {
       tasks.push_back({{"tid", missionText(mission["tid"])},
                        {"msg", missionText(mission["task_name"])},
@@ -254,14 +255,14 @@ Reply userExpHistoryList(CommunityCall& call) {
                     {"create_time", missionText(row["create_time"])},
                     {"format_day", missionText(row["format_day"])},
                     {"exp", missionText(row["exp"])},
-                    {"period", row["period"].is_number() ? row["period"].get<long long>() : 2}});
+                    {"period", row["period"].is_number() ? base::JSON::asInteger(row["period"]) : 2}});
   }
   json data = missionLevelJSON(missionUserRow(context, uid));
   const std::string month = missionToday(context).substr(0, 7);
   auto sum = context.store().query(
       "SELECT COALESCE(SUM(exp), 0) AS n FROM community_exp_history WHERE uid = ? AND substr(format_day, 1, 7) = ?",
       {uid, month});
-  data["exp_month"] = sum.empty() ? 0 : sum[0]["n"].get<long long>();
+  data["exp_month"] = sum.empty() ? 0 : base::JSON::integer(sum[0], "n");
   data["list_total"] =
       community::rowCount(context, "SELECT COUNT(*) AS n FROM community_exp_history WHERE uid = ?", json::array({uid}));
   data["list"] = list;
@@ -312,7 +313,7 @@ Reply checkIn(CommunityCall& call) {
       }
     }
     auto mission = missionByAction(context, kCheckInAction);
-    long long exp = (mission.is_null() ? 2 : mission.value("exp", 2LL)) + bonus;
+    long long exp = (mission.is_null() ? 2 : base::JSON::integer(mission, "exp", 2)) + bonus;
     if (mission.is_null()) mission = {{"tid", kCheckInAction}, {"period", 2}};
     missionEarn(context, uid, mission, exp, today);
     tasks.push_back({{"tid", missionText(mission["tid"])}, {"msg", "签到成功"}, {"reward", "米粒+" + std::to_string(exp)},
