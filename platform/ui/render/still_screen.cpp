@@ -123,8 +123,15 @@ std::vector<std::string> movingViews() {
   AnimationScheduler::shared().forEachMovingLayer([&names](Layer& layer) {
     if (!stillScreenLayerShows(layer)) return;
     auto view = layer.view();
-    std::string name = view ? className(typeid(*view)) : "layer \"" + layer.name() + "\"";
-    if (auto above = view ? view->superview() : nullptr) name += " in " + className(typeid(*above));
+    std::string name = "layer \"" + layer.name() + "\"";
+    if (view) {
+      const auto& shown = *view;
+      name = className(typeid(shown));
+    }
+    if (auto above = view ? view->superview() : nullptr) {
+      const auto& holder = *above;
+      name += " in " + className(typeid(holder));
+    }
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   });
   return names;
