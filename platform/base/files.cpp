@@ -120,7 +120,9 @@ std::vector<Entry> walk(const std::string& folder) {
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     Entry e;
-    e.relativePath = fs::relative(it->path(), folder, ec).generic_string();
+    // The iterator's paths start with the folder as given, so the relative part is a matter of
+    // the text; resolving links (fs::relative) would cost a look-up per component and entry.
+    e.relativePath = it->path().lexically_relative(folder).generic_string();
     std::error_code e2;
     e.isDirectory = it->is_directory(e2);
     e.size = e.isDirectory ? 0 : it->file_size(e2);

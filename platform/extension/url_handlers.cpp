@@ -1,7 +1,10 @@
 #include "platform/extension/url_handlers.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,7 @@ constexpr const char* kReceiverLockName = ".receiver";
 constexpr const char* kRegistryLockName = "url-handlers.lock";
 constexpr const char* kLaunchMarkerName = ".launched";
 constexpr const char* kEntrySuffix = ".url";
+constexpr double kFallbackPollInterval = 0.25;
 // A program started this recently is taken to be on its way: it is not started again.
 constexpr double kLaunchGrace = 10;
 // Inbox entries are a URL and a bundle identifier; anything bigger is not one.
@@ -376,7 +380,7 @@ void URLOpener::open(const std::string& url, const std::string& sourceApplicatio
 // ---- Receiving ---------------------------------------------------------------------------
 
 std::shared_ptr<URLReceiver> URLReceiver::claim(const std::string& scheme, Handler handler, std::string root,
-                                                double pollInterval) {
+                                                bool watch) {
   URLHandlerRegistry registry(std::move(root));
   auto inbox = registry.inboxPath(scheme);
   if (!base::files::createDirectories(inbox)) return nullptr;
@@ -387,10 +391,52 @@ std::shared_ptr<URLReceiver> URLReceiver::claim(const std::string& scheme, Handl
   base::RunLoop::main().async([weak] {
     if (auto self = weak.lock()) self->receive();
   });
-  if (pollInterval > 0) {
-    receiver->timer_ = base::Timer::scheduled(pollInterval, true, receiver, &URLReceiver::poll, true);
+  if (watch && !receiver->startWatching()) {
+    base::log::warning(kTag, "cannot watch the " + scheme + " inbox; looking into it four times a second");
+    receiver->timer_ = base::Timer::scheduled(kFallbackPollInterval, true, receiver, &URLReceiver::poll, true);
   }
   return receiver;
+}
+
+bool URLReceiver::startWatching() {
+  notifyFd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Entries arrive by rename (written whole beside, then moved in) or are written in place.
+  if (notifyFd_ < 0 || stopFd_ < 0 || ::inotify_add_watch(notifyFd_, inbox_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+    stopWatching();
+    return false;
+  }
+  std::weak_ptr<URLReceiver> weak = weak_from_this();
+  watcher_ = std::thread([weak, notifyFd = notifyFd_, stopFd = stopFd_] {
+    pollfd fds[2] = {{notifyFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      bool changed = false;
+      while (::read(notifyFd, events, sizeof(events)) > 0) changed = true;
+      if (changed) {
+        base::RunLoop::main().async([weak] {
+          if (auto self = weak.lock()) self->receive();
+        });
+      }
+    }
+  });
+  return true;
+}
+
+void URLReceiver::stopWatching() {
+  if (watcher_.joinable()) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(stopFd_, &one, sizeof(one));
+    watcher_.join();
+  }
+  if (notifyFd_ >= 0) ::close(notifyFd_);
+  if (stopFd_ >= 0) ::close(stopFd_);
+  notifyFd_ = stopFd_ = -1;
 }
 
 URLReceiver::URLReceiver(std::string scheme, std::string inbox, int lockFd, Handler handler)
@@ -401,6 +447,7 @@ URLReceiver::~URLReceiver() { release(); }
 void URLReceiver::release() {
   if (timer_) timer_->invalidate();
   timer_.reset();
+  stopWatching();
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = -1;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/error.h"
@@ -115,11 +116,13 @@ class URLReceiver : public std::enable_shared_from_this<URLReceiver> {
  public:
   using Handler = std::function<void(const std::string& url, const std::string& sourceApplication)>;
 
-  // Claims the inbox of a scheme, delivers what waits there on the next turn of the main
-  // run loop, then looks for new URLs every `pollInterval` seconds (0: only when receive()
-  // is called). Null when another process holds the claim or the inbox cannot be made.
+  // Claims the inbox of a scheme and delivers what waits there on the next turn of the main
+  // run loop. With `watch`, what arrives later is delivered on the main run loop as soon as
+  // the system tells the inbox changed (no polling: a program that waits wakes for nothing
+  // else); without, only when receive() is called. Null when another process holds the claim
+  // or the inbox cannot be made.
   static std::shared_ptr<URLReceiver> claim(const std::string& scheme, Handler handler, std::string root = {},
-                                            double pollInterval = 0.25);
+                                            bool watch = true);
   ~URLReceiver();
   URLReceiver(const URLReceiver&) = delete;
   URLReceiver& operator=(const URLReceiver&) = delete;
@@ -134,12 +137,19 @@ class URLReceiver : public std::enable_shared_from_this<URLReceiver> {
  private:
   URLReceiver(std::string scheme, std::string inbox, int lockFd, Handler handler);
   void poll(base::Timer&) { receive(); }
+  // Starts the thread that waits for the inbox to change; false when the system cannot watch it.
+  bool startWatching();
+  void stopWatching();
 
   std::string scheme_;
   std::string inbox_;
   int lockFd_ = -1;
   Handler handler_;
+  // Where the system cannot watch the inbox: a look every quarter second.
   std::shared_ptr<base::Timer> timer_;
+  int notifyFd_ = -1;
+  int stopFd_ = -1;
+  std::thread watcher_;
 };
 
 }  // namespace ext

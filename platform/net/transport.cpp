@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,10 +51,37 @@ struct Task {
   TransferProgress progress;
 };
 
-// Adds the system's trust store to the one curl built from the configured CA file, so a
-// peer is accepted when either vouches for it.
-CURLcode addSystemTrustStore(CURL*, void* sslContext, void*) {
-  SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext));
+// The configured CA file's certificates with the system's, so a peer is accepted when either
+// vouches for it. Read once per version of the file: reading the system's bundle takes
+// milliseconds, and curl makes a TLS context for every new connection.
+X509_STORE* trustStoreWithSystem(const std::string& caFile) {
+  static std::mutex mutex;
+  struct Kept {
+    double modified = 0;
+    std::uint64_t size = 0;
+    X509_STORE* store = nullptr;
+  };
+  static std::map<std::string, Kept> kept;
+  double modified = base::files::modificationDate(caFile);
+  std::uint64_t size = base::files::size(caFile);
+  std::lock_guard lock(mutex);
+  Kept& entry = kept[caFile];
+  if (entry.store && entry.modified == modified && entry.size == size) return entry.store;
+  X509_STORE* store = X509_STORE_new();
+  if (!store) return nullptr;
+  if (X509_STORE_load_file(store, caFile.c_str()) != 1) {
+    base::log::warning("net", "cannot read the CA file " + caFile + "; using the system store only");
+  }
+  X509_STORE_set_default_paths(store);
+  // A transfer set up before may still hand the older store to its context: it stays.
+  static std::vector<X509_STORE*> retired;
+  if (entry.store) retired.push_back(entry.store);
+  entry = Kept{modified, size, store};
+  return store;
+}
+
+CURLcode useTrustStore(CURL*, void* sslContext, void* store) {
+  if (store) SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
   return CURLE_OK;
 }
 
@@ -168,7 +196,8 @@ std::optional<base::Error> configure(Task& task) {
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!task.caFile.empty()) {
     curl_easy_setopt(e, CURLOPT_CAINFO, task.caFile.c_str());
-    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, addSystemTrustStore);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, useTrustStore);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, trustStoreWithSystem(task.caFile));
   }
   long timeoutMs = static_cast<long>(std::max(0.001, request.timeoutInterval) * 1000);
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);

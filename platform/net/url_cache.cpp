@@ -1,5 +1,7 @@
 #include "platform/net/url_cache.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/clock.h"
@@ -107,8 +109,25 @@ void URLCache::storeCachedResponse(const std::string& url, const CachedResponse&
     disk_.remove(path);
     return;
   }
-  disk_.write(path, file);
+  if (!disk_.write(path, file)) return;
+  std::optional<std::uint64_t> usage;
+  {
+    std::lock_guard lock(mutex_);
+    if (diskUsage_) usage = *diskUsage_ += file.size();
+  }
+  if (!usage) {
+    usage = disk_.size();
+    std::lock_guard lock(mutex_);
+    diskUsage_ = std::max(diskUsage_.value_or(0), *usage);
+  }
+  if (*usage <= diskCapacity) return;
   disk_.trim(0, diskCapacity);
+  forgetDiskUsage();
+}
+
+void URLCache::forgetDiskUsage() {
+  std::lock_guard lock(mutex_);
+  diskUsage_.reset();
 }
 
 void URLCache::removeCachedResponse(const std::string& url) {
@@ -125,6 +144,7 @@ void URLCache::removeAllCachedResponses() {
     memory_.clear();
   }
   disk_.removeAll();
+  forgetDiskUsage();
 }
 
 std::size_t URLCache::memoryCapacity() const {
@@ -153,6 +173,7 @@ void URLCache::setDiskCapacity(std::uint64_t bytes) {
   } else {
     disk_.trim(0, bytes);
   }
+  forgetDiskUsage();
 }
 
 std::size_t URLCache::currentMemoryUsage() const {

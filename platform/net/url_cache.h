@@ -47,10 +47,15 @@ class URLCache {
   const std::string& diskPath() const { return disk_.folder(); }
 
  private:
+  void forgetDiskUsage();
+
   internal::DiskStore disk_;
   mutable std::mutex mutex_;
   std::size_t memoryCapacity_;
   std::uint64_t diskCapacity_;
+  // No less than what the files on disk take: learned by a walk when a store first needs it, then
+  // grown by each file written. The folder is walked and trimmed only once it could be over.
+  std::optional<std::uint64_t> diskUsage_;
   internal::LRUMemory<std::shared_ptr<const CachedResponse>> memory_;
 };
 

@@ -65,7 +65,7 @@ TEST_F(WidgetAndAppSecurityTest, TheWidgetsScanTapOpensTheScannerInTheRunningApp
   runUntilIdle();
   auto receiver = ext::URLReceiver::claim(
       "vesko", [](const std::string& url, const std::string& source) { ui::Application::shared()->handleIncomingURL(url, source); },
-      root() + "/groups", 0);
+      root() + "/groups", false);
   ASSERT_TRUE(receiver);
   EXPECT_EQ(receiver->receive(), 1);
   advance(1);

@@ -129,7 +129,7 @@ class WidgetTest : public test::KestrelTest {
     base::files::writeAtomic(program, "#!/bin/sh\n", 0755);
     ASSERT_TRUE(ext::URLHandlerRegistry(root() + "/groups").registerHandler("vesko", {{program}}));
     receiver_ = ext::URLReceiver::claim(
-        "vesko", [this](const std::string& url, const std::string&) { opened_.push_back(url); }, root() + "/groups", 0);
+        "vesko", [this](const std::string& url, const std::string&) { opened_.push_back(url); }, root() + "/groups", false);
     ASSERT_TRUE(receiver_);
   }
   std::vector<std::string> openedURLs() {

@@ -101,7 +101,7 @@ TEST_F(ExtensionHostTest, OpensURLsThroughTheRegisteredHandlerWithTheWidgetsIden
   std::vector<std::string> received;
   auto receiver = ext::URLReceiver::claim(
       "vesko", [&](const std::string& url, const std::string& source) { received.push_back(url + " " + source); },
-      groups, 0);
+      groups, false);
   ASSERT_TRUE(receiver);
   host->show();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/run_loop.h"
 #include "platform/ui/window/application.h"
 #include "tests/support/fixture.h"
 
@@ -34,10 +35,10 @@ class URLHandlersTest : public test::KestrelTest {
   }
 
   using Received = std::vector<std::pair<std::string, std::string>>;
-  std::shared_ptr<ext::URLReceiver> receiver(Received& into, double poll = 0) {
+  std::shared_ptr<ext::URLReceiver> receiver(Received& into, bool watch = false) {
     return ext::URLReceiver::claim(
         "vesko", [&into](const std::string& url, const std::string& source) { into.emplace_back(url, source); },
-        groups(), poll);
+        groups(), watch);
   }
 };
 
@@ -80,16 +81,21 @@ TEST_F(URLHandlersTest, RunningHandlerReceivesURLsInOrderWithTheirSource) {
   EXPECT_FALSE(opener.isReceiverRunning("vesko"));
 }
 
-TEST_F(URLHandlersTest, ReceiverPollsOnTheRunLoop) {
+TEST_F(URLHandlersTest, AWatchingReceiverHearsWhatArrivesWithoutLookingOnATimer) {
   ext::URLHandlerRegistry registry(groups());
   ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
   Received received;
-  auto handler = receiver(received, 0.25);
+  auto handler = receiver(received, true);
   ASSERT_TRUE(handler);
+  runUntilIdle();
+  // Waiting costs nothing: no timer wakes the run loop to look into the inbox.
+  EXPECT_LT(base::RunLoop::main().nextTimerDue(), 0);
   ext::URLOpener opener(groups());
   ASSERT_TRUE(opener.deliver("vesko://tool", "widget"));
-  advance(0.3);
-  EXPECT_EQ(received, (Received{{"vesko://tool", "widget"}}));
+  ASSERT_TRUE(runUntil([&] { return received.size() == 1; }));
+  ASSERT_TRUE(opener.deliver("vesko:scanning", "widget"));
+  ASSERT_TRUE(runUntil([&] { return received.size() == 2; }));
+  EXPECT_EQ(received, (Received{{"vesko://tool", "widget"}, {"vesko:scanning", "widget"}}));
 }
 
 TEST_F(URLHandlersTest, ProgramIsStartedWhenNoHandlerRunsAndFindsTheURLWaiting) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/sandbox.h"
@@ -100,6 +101,25 @@ TEST_F(CachesTest, ImageCacheKeepsBytesOnDiskUntilTheyAgeOrOverflow) {
   EXPECT_FALSE(cache->imageFromMemory("http://h/third"));
   cache->clearDisk();
   EXPECT_EQ(cache->diskCount(), 0u);
+}
+
+TEST_F(CachesTest, URLCacheOnDiskStaysWithinItsCapacityAndKeepsWhatFits) {
+  net::URLCache cache(0, 4000, base::files::join(root(), "urls"));
+  net::CachedResponse reply;
+  reply.response.statusCode = 200;
+  reply.data = std::string(900, 'x');
+  // One address stored again and again replaces its file: the others stay.
+  for (int i = 0; i < 3; ++i) cache.storeCachedResponse("http://h/kept-" + std::to_string(i), reply);
+  for (int i = 0; i < 20; ++i) cache.storeCachedResponse("http://h/again", reply);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(cache.cachedResponse("http://h/kept-" + std::to_string(i))) << i;
+  // New addresses push the oldest out; the total never passes the capacity.
+  for (int i = 0; i < 10; ++i) {
+    base::Clock::advanceVirtual(1);
+    cache.storeCachedResponse("http://h/new-" + std::to_string(i), reply);
+    EXPECT_LE(cache.currentDiskUsage(), 4000u) << i;
+  }
+  EXPECT_TRUE(cache.cachedResponse("http://h/new-9"));
+  EXPECT_FALSE(cache.cachedResponse("http://h/kept-0"));
 }
 
 TEST_F(CachesTest, URLCacheHoldsRepliesWithinItsCapacities) {
