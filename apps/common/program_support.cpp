@@ -116,6 +116,15 @@ bool hasDisplay() {
   return false;
 }
 
+namespace {
+std::function<void()>& stopHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+}  // namespace
+
+void setStopHandler(std::function<void()> handler) { stopHandler() = std::move(handler); }
+
 void stopOnSignals(bool& stopRequested) {
   sigset_t signals;
   sigemptyset(&signals);
@@ -129,6 +138,7 @@ void stopOnSignals(bool& stopRequested) {
     base::RunLoop::main().async([flag] {
       *flag = true;
       base::RunLoop::main().stop();
+      if (auto& handler = stopHandler()) handler();
     });
   }).detach();
   base::RunLoop::main();

@@ -2,6 +2,7 @@
 // stop them and the kestrel-services they use.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ bool hasDisplay();
 // Blocks SIGINT and SIGTERM (call before any other thread starts); one thread waits for them
 // and, on the main run loop, sets `stopRequested` and stops the loop.
 void stopOnSignals(bool& stopRequested);
+// What else a signal stops, run on the main run loop after `stopRequested` is set (a shown
+// window stops its own loop); nothing by default. Main thread only.
+void setStopHandler(std::function<void()> handler);
 
 struct ServicesLookup {
   std::string program;       // prefixes the messages on stderr

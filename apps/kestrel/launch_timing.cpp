@@ -31,7 +31,10 @@ std::string shownMilliseconds(const std::optional<double>& ms) {
 
 }  // namespace
 
-double millisecondsSinceProcessStart() {
+namespace {
+
+// The process's start in seconds since boot, read once.
+double processStart() {
   // The 22nd field of /proc/self/stat: the start in clock ticks since boot (the command's
   // name, in parentheses, may hold spaces: read after its closing one).
   std::ifstream stat("/proc/self/stat");
@@ -44,18 +47,30 @@ double millisecondsSinceProcessStart() {
   for (int i = 3; i <= 22 && fields >> field; ++i) {
     if (i == 22) startTicks = std::stoull(field);
   }
+  return static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double millisecondsSinceProcessStart() {
+  static const double started = processStart();
   timespec now{};
   clock_gettime(CLOCK_BOOTTIME, &now);
-  double started = static_cast<double>(startTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
   return (static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000;
 }
 
 void LaunchTiming::frameShown() {
-  if (firstContent_) return;
+  if (firstContent_ || leftStartTab_) return;
   double now = millisecondsSinceProcessStart();
   if (!firstFrame_) {
     firstFrame_ = now;
+    startTab_ = selectedTab();
     base::log::info(kLaunchTimingTag, "first frame " + shownMilliseconds(now) + " after the start");
+  }
+  if (selectedTab() != startTab_) {
+    // The user chose another tab first: the start tab's content has no time to tell.
+    leftStartTab_ = true;
+    return;
   }
   if (startTabShowsContent()) {
     firstContent_ = now;
@@ -66,6 +81,11 @@ void LaunchTiming::frameShown() {
 std::string LaunchTiming::line() const {
   return "timing: first frame " + shownMilliseconds(firstFrame_) + ", start tab's content " +
          shownMilliseconds(firstContent_);
+}
+
+long LaunchTiming::selectedTab() const {
+  auto tabs = app_ ? app_->tabBarController() : nullptr;
+  return tabs ? tabs->selectedIndex() : -1;
 }
 
 bool LaunchTiming::startTabShowsContent() const {

@@ -19,9 +19,10 @@ class LaunchTiming {
  public:
   explicit LaunchTiming(std::shared_ptr<AppDelegate> app) : app_(std::move(app)) {}
   // A frame reached the window: the first, and the first once the start tab shows its
-  // content, are noted (and logged).
+  // content, are noted (and logged). Once the content showed, or the user chose another tab
+  // before it did, frames are no longer looked at.
   void frameShown();
-  bool done() const { return firstContent_.has_value(); }
+  bool done() const { return firstContent_.has_value() || leftStartTab_; }
   std::optional<double> firstFrame() const { return firstFrame_; }
   std::optional<double> firstContent() const { return firstContent_; }
   // "timing: first frame 312 ms, start tab's content 780 ms" (a figure not reached: "none").
@@ -29,9 +30,12 @@ class LaunchTiming {
 
  private:
   bool startTabShowsContent() const;
+  long selectedTab() const;
 
   std::shared_ptr<AppDelegate> app_;
   std::optional<double> firstFrame_, firstContent_;
+  long startTab_ = -1;
+  bool leftStartTab_ = false;
 };
 
 }  // namespace kestrel_program

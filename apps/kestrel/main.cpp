@@ -345,11 +345,9 @@ int main(int argc, char** argv) {
       base::log::info("kestrel", smsHere ? "the SMS the services send show on the phone's banner"
                                          : "the SMS the services send are in their request log only");
       auto* shown = &window;
-      auto watcher = base::Timer::scheduled(0.1, true, [shown](base::Timer&) {
-        if (stopRequested) shown->stop();
-      });
-      window.run();
-      watcher->invalidate();
+      program_support::setStopHandler([shown] { shown->stop(); });
+      if (!stopRequested) window.run();
+      program_support::setStopHandler(nullptr);
       if (options.timing) std::fprintf(out, "%s\n", timing.line().c_str());
     }
     push->setApplicationState(sdk::ApplicationState::Background);

@@ -141,11 +141,9 @@ int main(int argc, char** argv) {
     }
     if (window) {
       auto* shown = window.get();
-      auto watcher = base::Timer::scheduled(0.1, true, [shown](base::Timer&) {
-        if (stopRequested) shown->stop();
-      });
-      window->run();
-      watcher->invalidate();
+      program_support::setStopHandler([shown] { shown->stop(); });
+      if (!stopRequested) window->run();
+      program_support::setStopHandler(nullptr);
     } else {
       settle(widget);
       status = printState(*widget) ? 0 : 1;
