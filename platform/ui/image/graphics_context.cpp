@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
+#include <memory>
+#include <mutex>
 
 #include <cairo.h>
 
@@ -58,6 +61,122 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Bitmap& pixels, con
   cairo_pattern_destroy(pattern);
   if (sub) cairo_surface_destroy(sub);
   cairo_restore(cr);
+}
+
+// Pictures drawn at another size than their pixels', resampled once for the size they are
+// drawn at: a picture that moves (a turning banner) is drawn again on every frame, and scaling
+// it with cairo's filter each time costs more than all else in the frame. Every drawing at that
+// size takes the copy, at whole pixels, so a picture drawn again in part matches what is
+// around the part; the copies are bounded (the least recently drawn go first).
+class ResampledPictures {
+ public:
+  // The picture's pixels at width × height, made on the first ask.
+  std::shared_ptr<const Bitmap> find(const std::shared_ptr<const Bitmap>& source, int width, int height) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [this](const Entry& e) {
+      if (!e.source.expired()) return false;
+      bytes_ -= pixelBytes(e);
+      return true;
+    });
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->source.lock() != source || it->width != width || it->height != height) continue;
+      entries_.splice(entries_.begin(), entries_, it);
+      trim();
+      return entries_.front().pixels;
+    }
+    Entry entry{source, width, height, resample(*source, width, height)};
+    bytes_ += pixelBytes(entry);
+    entries_.push_front(std::move(entry));
+    trim();
+    return entries_.front().pixels;
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Bitmap> source;
+    int width = 0, height = 0;
+    std::shared_ptr<const Bitmap> pixels;
+  };
+  static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+  static constexpr std::size_t kMaxEntries = 256;
+
+  static std::size_t pixelBytes(const Entry& e) {
+    return e.pixels ? static_cast<std::size_t>(e.pixels->strideBytes()) * static_cast<std::size_t>(e.pixels->height()) : 0;
+  }
+
+  static std::shared_ptr<const Bitmap> resample(const Bitmap& source, int width, int height) {
+    auto out = std::make_shared<Bitmap>(width, height);
+    cairo_surface_t* from = surfaceForBitmap(source);
+    cairo_surface_t* to = surfaceForBitmap(*out);
+    if (from && to) {
+      cairo_t* cr = cairo_create(to);
+      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(from);
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, source.width() / static_cast<double>(width), source.height() / static_cast<double>(height));
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_set_source(cr, pattern);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_pattern_destroy(pattern);
+      cairo_destroy(cr);
+    }
+    if (to) cairo_surface_destroy(to);
+    if (from) cairo_surface_destroy(from);
+    return out;
+  }
+
+  void trim() {
+    while (!entries_.empty() && (bytes_ > kMaxBytes || entries_.size() > kMaxEntries)) {
+      bytes_ -= pixelBytes(entries_.back());
+      entries_.pop_back();
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // the most recently asked first
+  std::size_t bytes_ = 0;
+};
+
+ResampledPictures& resampledPictures() {
+  static ResampledPictures pictures;
+  return pictures;
+}
+
+// A resampled copy holds at most this many pixels (a screenful at twice the points).
+constexpr double kMaxResampledPixels = 1024 * 1024;
+
+// Draws a picture in `dst` from its copy resampled to the nearest whole number of pixels,
+// placed at the nearest whole pixel, when the drawing is upright, unturned and at another size
+// than the picture's; false when it is not.
+bool drawResampled(cairo_t* cr, const std::shared_ptr<const Bitmap>& source, const Rect& dst, double alpha) {
+  if (!source || source->empty() || DrawingRecorder::active()) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+  const double w = dst.width() * m.xx, h = dst.height() * m.yy;
+  const double pw = std::round(w), ph = std::round(h);
+  if (pw < 1 || ph < 1 || pw * ph > kMaxResampledPixels || (pw == source->width() && ph == source->height())) {
+    return false;
+  }
+  auto pixels = resampledPictures().find(source, static_cast<int>(pw), static_cast<int>(ph));
+  if (!pixels) return false;
+  cairo_surface_t* surface = surfaceForBitmap(*pixels);
+  if (!surface) return false;
+  const double x = std::round(dst.minX() * m.xx + m.x0), y = std::round(dst.minY() * m.yy + m.y0);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, x, y, pw, ph);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, surface, x, y);
+  if (alpha >= 1) {
+    cairo_paint(cr);
+  } else {
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 }  // namespace
@@ -305,7 +424,9 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect, const Colo
   const double s = shown->scale();
   const double pw = pixels->width(), ph = pixels->height();
   if (!image.isResizable()) {
-    paintSlice(cr_, surface, *pixels, Rect(0, 0, pw, ph), dst, s, false, layerAlpha);
+    if (pixels != &shown->bitmap() || !drawResampled(cr_, shown->sharedBitmap(), dst, layerAlpha)) {
+      paintSlice(cr_, surface, *pixels, Rect(0, 0, pw, ph), dst, s, false, layerAlpha);
+    }
   } else {
     // Nine parts: corners at their size, edges and centre stretched or tiled.
     EdgeInsets caps = image.capInsets();

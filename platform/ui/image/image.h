@@ -67,6 +67,8 @@ class Image : public std::enable_shared_from_this<Image> {
   // The pixels as stored (not turned by the orientation). For an animated image, its first
   // frame's.
   const Bitmap& bitmap() const { return *bitmap_; }
+  // The same pixels, shared (what is made from them can tell they are still these).
+  const std::shared_ptr<const Bitmap>& sharedBitmap() const { return bitmap_; }
   // The pixels turned upright.
   Bitmap uprightBitmap() const;
   // Straight colour of an upright pixel (pixel coordinates).

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,14 +27,28 @@ namespace {
 Uint32 wakeEventType = 0;
 std::atomic<bool> wakePending{false};
 
-// A row of premultiplied pixels as opaque 0xFFRRGGBB pixels over white.
-void windowHostOverWhite(const std::uint32_t* row, int width, std::uint32_t* to) {
-  for (int x = 0; x < width; ++x) {
+// A row of premultiplied pixels as opaque 0xFFRRGGBB pixels over white: each component
+// c + (255 - a), which a premultiplied component (c <= a) keeps within a byte; a damaged pixel
+// saturates at white instead of spilling into its neighbour component. Four pixels at a time
+// where the processor has SSE2 (every x86-64 one): this runs over every changed pixel of
+// every frame.
+void windowHostOverWhite(const std::uint32_t* __restrict row, int width, std::uint32_t* __restrict to) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i full = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i ones = _mm_set1_epi32(0xFF);
+  for (; x + 4 <= width; x += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i white = _mm_sub_epi32(ones, _mm_srli_epi32(p, 24));
+    __m128i spread = _mm_or_si128(white, _mm_or_si128(_mm_slli_epi32(white, 8), _mm_slli_epi32(white, 16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_adds_epu8(p, spread), full));
+  }
+#endif
+  for (; x < width; ++x) {
     std::uint32_t p = row[x];
-    std::uint32_t a = p >> 24, white = 255 - a;
-    // Premultiplied colour over white: c + (1 - a) * 255.
-    std::uint32_t r = ((p >> 16) & 0xFF) + white, g = ((p >> 8) & 0xFF) + white, b = (p & 0xFF) + white;
-    to[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    std::uint32_t white = 255 - (p >> 24);
+    auto over = [white](std::uint32_t c) { return std::min<std::uint32_t>(c + white, 255); };
+    to[x] = 0xFF000000u | (over((p >> 16) & 0xFF) << 16) | (over((p >> 8) & 0xFF) << 8) | over(p & 0xFF);
   }
 }
 

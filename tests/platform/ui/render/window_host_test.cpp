@@ -20,6 +20,18 @@ TEST_F(WindowHostTest, FramesBecomeOpaquePixelsOverWhite) {
   EXPECT_EQ(pixels[0], 0xFFFF0000u);
   EXPECT_EQ(pixels[1], 0xFF7F7FFFu);
   EXPECT_EQ(pixels[2], 0xFFFFFFFFu);
+
+  // A row long enough for the four-at-a-time path and its tail, each pixel as the formula
+  // c + (255 - a) gives it; a damaged pixel (a component above its alpha) saturates at white
+  // without touching its neighbour components.
+  const std::uint32_t row[] = {0xFF102030u, 0x80400000u, 0x00000000u, 0x40103F20u, 0xC0C08000u,
+                               0x10FF0000u, 0x7F7F7F7Fu, 0xFF000000u, 0x20000020u};
+  const std::uint32_t expected[] = {0xFF102030u, 0xFFBF7F7Fu, 0xFFFFFFFFu, 0xFFCFFEDFu, 0xFFFFBF3Fu,
+                                    0xFFFFEFEFu, 0xFFFFFFFFu, 0xFF000000u, 0xFFDFDFFFu};
+  ui::Bitmap wide(9, 1);
+  for (int x = 0; x < 9; ++x) wide.setPixel(x, 0, row[x]);
+  pixels = ui::WindowHost::framePixels(wide);
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(pixels[static_cast<size_t>(x)], expected[x]) << "pixel " << x;
 }
 
 TEST_F(WindowHostTest, WindowPixelsBecomePoints) {
