@@ -49,6 +49,22 @@ void AnimationScheduler::forEachMovingLayer(const std::function<void(Layer&)>& v
   for (Layer* layer : std::vector<Layer*>(Layer::layersMovingWithClock())) visit(*layer);
 }
 
+bool AnimationScheduler::movesOnlyItsPlace(const Layer& layer) const {
+  if (layer.movesWithClock_) return false;
+  auto placeOnly = [](const std::string& key) {
+    return key == "position" || key == "bounds" || key.rfind("position.", 0) == 0 || key.rfind("bounds.", 0) == 0;
+  };
+  bool any = false;
+  for (const auto& running : layer.animations_) {
+    if (running->stopped) continue;
+    for (const auto& key : running->animation->keyPaths()) {
+      if (!placeOnly(key)) return false;
+    }
+    any = true;
+  }
+  return any;
+}
+
 void AnimationScheduler::redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime) {
   for (auto& redraw : redraws_) {
     if (redraw.layer.lock() == layer) {

@@ -30,6 +30,9 @@ class AnimationScheduler {
   // running on a timeline that is not paused, and those that move with it by themselves
   // (Layer::setMovesWithClock). The screen draws them again on every frame while they show.
   void forEachMovingLayer(const std::function<void(Layer&)>& visit);
+  // Whether all the layer moves now is its place and size ("position", "bounds" and their
+  // parts), by animations alone: nothing in what it shows changes but where.
+  bool movesOnlyItsPlace(const Layer& layer) const;
   // Drawing that changes at a known media time (Layer::setNeedsDisplayAt): those due by `now`
   // are told to draw again; answers the earliest time still to come (infinity: none).
   void redrawAt(const std::shared_ptr<Layer>& layer, double mediaTime);

@@ -209,7 +209,11 @@ bool ScreenRenderer::update() {
     first_ = true;
   }
   AnimationScheduler::shared().redrawDue(now);
-  AnimationScheduler::shared().forEachMovingLayer([](Layer& layer) { LayerDamage::markMoved(layer); });
+  std::map<const Layer*, Placed> placed;
+  AnimationScheduler::shared().forEachMovingLayer([&](Layer& layer) {
+    if (!movedTooLittleToSee(layer, placed)) LayerDamage::markMoved(layer);
+  });
+  placed_ = std::move(placed);
   auto app = Application::shared();
   for (const auto& window : app->windows())
     if (!window->isHidden()) window->layoutIfNeeded();
@@ -255,6 +259,28 @@ bool ScreenRenderer::update() {
   context_->restoreState();
   ++framesDrawn_;
   return true;
+}
+
+bool ScreenRenderer::movedTooLittleToSee(Layer& layer, std::map<const Layer*, Placed>& now) const {
+  if (!AnimationScheduler::shared().movesOnlyItsPlace(layer)) return false;
+  Placed at;
+  AffineTransform transform;
+  layer.presentationGeometry(at.bounds, at.position, transform);
+  auto last = placed_.find(&layer);
+  // Half a pixel: a move that small shows as nothing but a shade on its edges.
+  const double step = 0.5 / scale_;
+  auto near = [step](double a, double b) { return std::fabs(a - b) < step; };
+  if (last != placed_.end()) {
+    const Placed& was = last->second;
+    if (near(was.position.x, at.position.x) && near(was.position.y, at.position.y) &&
+        near(was.bounds.x(), at.bounds.x()) && near(was.bounds.y(), at.bounds.y()) &&
+        near(was.bounds.width(), at.bounds.width()) && near(was.bounds.height(), at.bounds.height())) {
+      now[&layer] = was;
+      return true;
+    }
+  }
+  now[&layer] = at;
+  return false;
 }
 
 double ScreenRenderer::drawIfDue(bool* drew) {

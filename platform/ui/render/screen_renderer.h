@@ -10,6 +10,7 @@
 // view's drawing due at a time: the next picture of a video), at the status bar's next
 // minute, or never.
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,14 @@ class ScreenRenderer {
   std::size_t framesDue_ = 0;
   double lastFrameTime_ = -1;
   bool first_ = true;
+  // Where each layer that only changes its place by animation was last drawn: it is drawn
+  // again once it moved half a pixel or more, not on every frame of a slow move.
+  struct Placed {
+    Rect bounds;
+    Point position;
+  };
+  std::map<const Layer*, Placed> placed_;
+  bool movedTooLittleToSee(Layer& layer, std::map<const Layer*, Placed>& now) const;
 };
 
 }  // namespace ui

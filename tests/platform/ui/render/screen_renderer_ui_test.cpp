@@ -214,6 +214,29 @@ TEST_F(ScreenRendererTest, AnAnimationDrawsFramesOnlyWhileItRuns) {
   EXPECT_EQ(differingPixels(screen), 0);
 }
 
+TEST_F(ScreenRendererTest, ASlowMoveDrawsOncePerHalfPixelAndEndsWhereItStops) {
+  window->setBackgroundColor(Color::white());
+  Application::shared()->setStatusBarHidden(true);
+  // A countdown bar losing 3 points of width in a second, at 2 pixels a point: 6 pixels, so
+  // about 12 frames, not 60; its last frame shows it exactly where it stops.
+  auto bar = View::make(Rect(10, 40, 60, 20));
+  bar->setBackgroundColor(Color(0, 0, 1, 1));
+  window->addSubview(bar);
+  ScreenRenderer screen(2);
+  runWindow(screen, 0);
+  View::animate(1, [&] { bar->setFrame(Rect(10, 40, 57, 20)); });
+  auto frames = runWindow(screen, 1.5);
+  EXPECT_GE(frames.size(), 8u);
+  EXPECT_LE(frames.size(), 16u);
+  EXPECT_EQ(differingPixels(screen), 0);
+
+  // A fade changes every pixel of it a little on each frame: each frame draws.
+  View::animate(0.5, [&] { bar->setAlpha(0.2); });
+  frames = runWindow(screen, 1);
+  EXPECT_GE(frames.size(), 28u);
+  EXPECT_EQ(differingPixels(screen), 0);
+}
+
 TEST_F(ScreenRendererTest, DrawingThatChangesWithTheClockDrawsOnlyWhileItChanges) {
   window->setBackgroundColor(Color::white());
   Application::shared()->setStatusBarHidden(true);
