@@ -71,7 +71,11 @@ void paintSlice(cairo_t* cr, cairo_surface_t* surface, const Bitmap& pixels, con
 class ResampledPictures {
  public:
   // The picture's pixels at width × height, made on the first ask.
-  std::shared_ptr<const Bitmap> find(const std::shared_ptr<const Bitmap>& source, int width, int height) {
+  struct Found {
+    std::shared_ptr<const Bitmap> pixels;
+    bool opaque = false;  // every pixel at full alpha
+  };
+  Found find(const std::shared_ptr<const Bitmap>& source, int width, int height) {
     std::lock_guard lock(mutex_);
     std::erase_if(entries_, [this](const Entry& e) {
       if (!e.source.expired()) return false;
@@ -82,13 +86,16 @@ class ResampledPictures {
       if (it->source.lock() != source || it->width != width || it->height != height) continue;
       entries_.splice(entries_.begin(), entries_, it);
       trim();
-      return entries_.front().pixels;
+      return {entries_.front().pixels, entries_.front().opaque};
     }
-    Entry entry{source, width, height, resample(*source, width, height)};
+    auto pixels = resample(*source, width, height);
+    const bool opaque = pixels->isOpaque();
+    Entry entry{source, width, height, std::move(pixels), opaque};
     bytes_ += pixelBytes(entry);
     entries_.push_front(std::move(entry));
+    Found found{entries_.front().pixels, opaque};
     trim();
-    return entries_.front().pixels;
+    return found;
   }
 
  private:
@@ -96,6 +103,7 @@ class ResampledPictures {
     std::weak_ptr<const Bitmap> source;
     int width = 0, height = 0;
     std::shared_ptr<const Bitmap> pixels;
+    bool opaque = false;
   };
   static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
   static constexpr std::size_t kMaxEntries = 256;
@@ -159,9 +167,15 @@ bool drawResampled(cairo_t* cr, const std::shared_ptr<const Bitmap>& source, con
   if (pw < 1 || ph < 1 || pw * ph > kMaxResampledPixels || (pw == source->width() && ph == source->height())) {
     return false;
   }
-  auto pixels = resampledPictures().find(source, static_cast<int>(pw), static_cast<int>(ph));
-  if (!pixels) return false;
-  cairo_surface_t* surface = surfaceForBitmap(*pixels);
+  auto found = resampledPictures().find(source, static_cast<int>(pw), static_cast<int>(ph));
+  if (!found.pixels) return false;
+  // An opaque copy is given as such, so that drawing it is a copy of its rows.
+  const Bitmap& pixels = *found.pixels;
+  cairo_surface_t* surface =
+      found.opaque ? cairo_image_surface_create_for_data(
+                         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
+                         pixels.width(), pixels.height(), pixels.strideBytes())
+                   : surfaceForBitmap(pixels);
   if (!surface) return false;
   const double x = std::round(dst.minX() * m.xx + m.x0), y = std::round(dst.minY() * m.yy + m.y0);
   cairo_save(cr);
