@@ -147,8 +147,9 @@ class ResampledPictures {
 };
 
 ResampledPictures& resampledPictures() {
-  static ResampledPictures pictures;
-  return pictures;
+  // Never destroyed: pictures are drawn on worker threads that may still run at exit.
+  static auto* pictures = new ResampledPictures;
+  return *pictures;
 }
 
 // A resampled copy holds at most this many pixels (a screenful at twice the points).
