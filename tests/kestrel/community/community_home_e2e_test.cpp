@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/popup_menu.h"
+#include "platform/ui/controls/image_view.h"
 #include "platform/ui/render/still_screen.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
@@ -109,6 +111,18 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
 // asked for in between (the load-more spinner of the first load stopped with the refresh).
 TEST_F(CommunityHomeTest, TheLoadedHomeLeftAloneHoldsStill) {
   auto home = openHome();
+  // The recommended channels' pictures arrive in real time, however fast the virtual clock
+  // settles the screen: the screen is watched once they show.
+  std::function<bool(const ui::View&)> picturesShown = [&](const ui::View& view) {
+    if (auto* picture = dynamic_cast<const ui::ImageView*>(&view);
+        picture && picture->bounds().size.width >= 70 && !picture->isHidden() && !picture->image()) {
+      return false;
+    }
+    for (const auto& sub : view.subviews())
+      if (!picturesShown(*sub)) return false;
+    return true;
+  };
+  EXPECT_TRUE(pump([&] { return picturesShown(*home->recomentView()); }));
   auto report = ui::watchStillScreen();
   EXPECT_TRUE(report.still()) << report.describe();
   EXPECT_FALSE(home->loadMoreControl()->loadMoreView()->activityIndicatorView()->isAnimating());
