@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include <cairo.h>
 
@@ -77,34 +80,36 @@ class ResampledPictures {
   };
   Found find(const std::shared_ptr<const Bitmap>& source, int width, int height) {
     std::lock_guard lock(mutex_);
-    std::erase_if(entries_, [this](const Entry& e) {
-      if (!e.source.expired()) return false;
-      bytes_ -= pixelBytes(e);
-      return true;
-    });
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->source.lock() != source || it->width != width || it->height != height) continue;
-      entries_.splice(entries_.begin(), entries_, it);
-      trim();
-      return {entries_.front().pixels, entries_.front().opaque};
+    const Key key{source.get(), width, height};
+    if (auto at = index_.find(key); at != index_.end()) {
+      // The same address may hold other pixels once the first ones went.
+      if (at->second->source.lock() == source) {
+        entries_.splice(entries_.begin(), entries_, at->second);
+        return {entries_.front().pixels, entries_.front().opaque};
+      }
+      drop(at->second);
     }
+    // A new copy: the copies of pictures gone since go first.
+    for (auto it = entries_.begin(); it != entries_.end();) it = it->source.expired() ? drop(it) : std::next(it);
     auto pixels = resample(*source, width, height);
     const bool opaque = pixels->isOpaque();
-    Entry entry{source, width, height, std::move(pixels), opaque};
-    bytes_ += pixelBytes(entry);
-    entries_.push_front(std::move(entry));
+    entries_.push_front(Entry{key, source, std::move(pixels), opaque});
+    index_[key] = entries_.begin();
+    bytes_ += pixelBytes(entries_.front());
     Found found{entries_.front().pixels, opaque};
-    trim();
+    while (!entries_.empty() && (bytes_ > kMaxBytes || entries_.size() > kMaxEntries)) drop(std::prev(entries_.end()));
     return found;
   }
 
  private:
+  using Key = std::tuple<const Bitmap*, int, int>;
   struct Entry {
+    Key key;
     std::weak_ptr<const Bitmap> source;
-    int width = 0, height = 0;
     std::shared_ptr<const Bitmap> pixels;
     bool opaque = false;
   };
+  using Entries = std::list<Entry>;
   static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
   static constexpr std::size_t kMaxEntries = 256;
 
@@ -134,15 +139,15 @@ class ResampledPictures {
     return out;
   }
 
-  void trim() {
-    while (!entries_.empty() && (bytes_ > kMaxBytes || entries_.size() > kMaxEntries)) {
-      bytes_ -= pixelBytes(entries_.back());
-      entries_.pop_back();
-    }
+  Entries::iterator drop(Entries::iterator entry) {
+    bytes_ -= pixelBytes(*entry);
+    index_.erase(entry->key);
+    return entries_.erase(entry);
   }
 
   std::mutex mutex_;
-  std::list<Entry> entries_;  // the most recently asked first
+  Entries entries_;  // the most recently asked first
+  std::map<Key, Entries::iterator> index_;
   std::size_t bytes_ = 0;
 };
 
@@ -171,12 +176,7 @@ bool drawResampled(cairo_t* cr, const std::shared_ptr<const Bitmap>& source, con
   auto found = resampledPictures().find(source, static_cast<int>(pw), static_cast<int>(ph));
   if (!found.pixels) return false;
   // An opaque copy is given as such, so that drawing it is a copy of its rows.
-  const Bitmap& pixels = *found.pixels;
-  cairo_surface_t* surface =
-      found.opaque ? cairo_image_surface_create_for_data(
-                         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
-                         pixels.width(), pixels.height(), pixels.strideBytes())
-                   : surfaceForBitmap(pixels);
+  cairo_surface_t* surface = surfaceForBitmap(*found.pixels, found.opaque);
   if (!surface) return false;
   const double x = std::round(dst.minX() * m.xx + m.x0), y = std::round(dst.minY() * m.yy + m.y0);
   cairo_save(cr);
@@ -196,10 +196,10 @@ bool drawResampled(cairo_t* cr, const std::shared_ptr<const Bitmap>& source, con
 
 }  // namespace
 
-cairo_surface_t* surfaceForBitmap(const Bitmap& bitmap) {
+cairo_surface_t* surfaceForBitmap(const Bitmap& bitmap, bool opaque) {
   if (bitmap.empty()) return nullptr;
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.data()));
-  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(),
+  return cairo_image_surface_create_for_data(data, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, bitmap.width(), bitmap.height(),
                                              bitmap.strideBytes());
 }
 

@@ -143,7 +143,8 @@ class GraphicsContext {
 };
 
 // A cairo surface over a bitmap's pixels (the bitmap must outlive it); null for an empty
-// bitmap. For the drawing code of this library.
-cairo_surface_t* surfaceForBitmap(const Bitmap& bitmap);
+// bitmap. `opaque`: every pixel has full alpha, and cairo may copy rather than blend them.
+// For the drawing code of this library.
+cairo_surface_t* surfaceForBitmap(const Bitmap& bitmap, bool opaque = false);
 
 }  // namespace ui

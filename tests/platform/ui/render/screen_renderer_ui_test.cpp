@@ -46,6 +46,16 @@ class ScreenRendererTest : public test::UITest {
     return frames;
   }
 
+  // A blue view at `frame` on a white window without a status bar.
+  std::shared_ptr<View> blueViewOnWhite(const Rect& frame) {
+    window->setBackgroundColor(Color::white());
+    Application::shared()->setStatusBarHidden(true);
+    auto view = View::make(frame);
+    view->setBackgroundColor(Color(0, 0, 1, 1));
+    window->addSubview(view);
+    return view;
+  }
+
   // The frames of the next frame interval (a frame follows the last one no sooner).
   std::vector<std::vector<Rect>> nextFrame(ScreenRenderer& screen) {
     return runWindow(screen, ScreenRenderer::kFrameInterval);
@@ -193,11 +203,7 @@ TEST_F(ScreenRendererTest, EachChangeDrawsWhereItWasAndIsAndTheFrameMatchesAWhol
 }
 
 TEST_F(ScreenRendererTest, AnAnimationDrawsFramesOnlyWhileItRuns) {
-  window->setBackgroundColor(Color::white());
-  Application::shared()->setStatusBarHidden(true);
-  auto box = View::make(Rect(10, 40, 50, 50));
-  box->setBackgroundColor(Color(0, 0, 1, 1));
-  window->addSubview(box);
+  auto box = blueViewOnWhite(Rect(10, 40, 50, 50));
   ScreenRenderer screen(2);
   runWindow(screen, 0);
 
@@ -215,13 +221,9 @@ TEST_F(ScreenRendererTest, AnAnimationDrawsFramesOnlyWhileItRuns) {
 }
 
 TEST_F(ScreenRendererTest, ASlowMoveDrawsOncePerHalfPixelAndEndsWhereItStops) {
-  window->setBackgroundColor(Color::white());
-  Application::shared()->setStatusBarHidden(true);
   // A countdown bar losing 3 points of width in a second, at 2 pixels a point: 6 pixels, so
   // about 12 frames, not 60; its last frame shows it exactly where it stops.
-  auto bar = View::make(Rect(10, 40, 60, 20));
-  bar->setBackgroundColor(Color(0, 0, 1, 1));
-  window->addSubview(bar);
+  auto bar = blueViewOnWhite(Rect(10, 40, 60, 20));
   ScreenRenderer screen(2);
   runWindow(screen, 0);
   View::animate(1, [&] { bar->setFrame(Rect(10, 40, 57, 20)); });
