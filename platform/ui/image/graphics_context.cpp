@@ -122,16 +122,9 @@ class ResampledPictures {
     cairo_surface_t* from = surfaceForBitmap(source);
     cairo_surface_t* to = surfaceForBitmap(*out);
     if (from && to) {
+      // Over the new copy's transparent pixels: the picture as cairo scales it when drawn.
       cairo_t* cr = cairo_create(to);
-      cairo_pattern_t* pattern = cairo_pattern_create_for_surface(from);
-      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-      cairo_matrix_t m;
-      cairo_matrix_init_scale(&m, source.width() / static_cast<double>(width), source.height() / static_cast<double>(height));
-      cairo_pattern_set_matrix(pattern, &m);
-      cairo_set_source(cr, pattern);
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-      cairo_paint(cr);
-      cairo_pattern_destroy(pattern);
+      paintSlice(cr, from, source, Rect(0, 0, source.width(), source.height()), Rect(0, 0, width, height), 1, false, 1);
       cairo_destroy(cr);
     }
     if (to) cairo_surface_destroy(to);
