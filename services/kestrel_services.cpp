@@ -149,6 +149,8 @@ std::string KestrelServices::caCertificatePath() const { return impl_->tls.caCer
 
 std::string KestrelServices::adminToken() const { return impl_->context->adminToken(); }
 
+void KestrelServices::releaseDelays() { impl_->context->faults().releaseDelays(); }
+
 void KestrelServices::injectFault(const std::string& service, const Fault& fault) {
   if (auto problem = fault.problem(); !problem.empty()) {
     base::log::error("kestrel-services", "fault not injected: " + problem);

@@ -58,6 +58,7 @@ class KestrelServices {
 
   // The same as the admin endpoints.
   void injectFault(const std::string& service, const Fault& fault);
+  void releaseDelays();
   bool reset(base::Error* error = nullptr);
   void setClockSkew(double seconds);
   std::optional<std::string> lastSmsCode(const std::string& phone) const;

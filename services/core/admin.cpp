@@ -99,6 +99,12 @@ void addAdminRoutes(Router& router, Context& context) {
     context.faults().inject(service, fault);
     return Reply::json({{"ok", true}, {"service", service}, {"kind", Fault::nameOf(fault.kind)}, {"count", fault.count}});
   });
+
+  // Every reply a delay holds goes now, and the delays still pending are dropped.
+  router.post("/_admin/release", [&context](Request&) {
+    context.faults().releaseDelays();
+    return Reply::json({{"ok", true}});
+  });
 }
 
 }  // namespace services

@@ -11,6 +11,8 @@
 //   POST /_admin/fault?service=N&kind=K&count=C&value=V
 //                                              injects a fault into service N's next C replies
 //                                              (N defaults to the service asked)
+//   POST /_admin/release                       every reply a delay holds goes now; the delays
+//                                              still pending are dropped
 #include <string>
 
 namespace services {

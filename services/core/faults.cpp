@@ -134,9 +134,18 @@ std::optional<double> FaultTable::takeWebSocketDelay(const std::string& service)
   return parseNumber(fault->value).value_or(0);
 }
 
+void FaultTable::releaseDelays() {
+  std::lock_guard lock(mutex_);
+  for (auto& [service, faults] : pending_) {
+    std::erase_if(faults, [](const Fault& f) { return f.kind == Fault::Kind::Delay; });
+  }
+  ++releases_;
+}
+
 void FaultTable::clear() {
   std::lock_guard lock(mutex_);
   pending_.clear();
+  ++releases_;
 }
 
 }  // namespace services

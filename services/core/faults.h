@@ -1,6 +1,8 @@
 #pragma once
 // Faults injected on purpose into the next replies of a service, so that clients can be seen
 // to cope with a slow, failing or broken server.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,12 @@ class FaultTable {
   std::optional<int> takeWebSocketClose(const std::string& service);
   // The seconds the service's next websocket frame must wait before it goes, if any.
   std::optional<double> takeWebSocketDelay(const std::string& service);
+  // Lets every HTTP reply a delay holds go now and drops the delays still pending (a client that held
+  // the replies back releases them at once, however long the delay was).
+  void releaseDelays();
+  // Counts the releases (clear is one too): a reply held by a delay goes when its time has
+  // passed or this has changed since it was answered.
+  std::uint64_t releases() const { return releases_.load(); }
   void clear();
 
  private:
@@ -54,6 +62,7 @@ class FaultTable {
   std::optional<Fault> take(const std::string& service, Fault::Kind kind);
 
   std::mutex mutex_;
+  std::atomic<std::uint64_t> releases_{0};
   std::map<std::string, std::vector<Fault>> pending_;
 };
 

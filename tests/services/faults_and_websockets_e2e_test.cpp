@@ -1,5 +1,6 @@
 // Injected faults and the websocket endpoints of kestrel-services.
 #include <chrono>
+#include <future>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,16 @@ TEST_F(KestrelServicesTest, InjectedFaultsLastForTheirCountThenGo) {
   auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(get("test", "reply").status, 200);
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+
+  // A release lets a held reply go at once, and drops what is left of the delay.
+  services->injectFault("test", {Kind::Delay, 2, "60"});
+  before = std::chrono::steady_clock::now();
+  auto held = std::async(std::launch::async, [this] { return get("test", "reply").status; });
+  ASSERT_EQ(held.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(adminPost("test", "_admin/release").status, 200);
+  EXPECT_EQ(held.get(), 200);
+  EXPECT_EQ(get("test", "reply").status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
 
   auto after = get("test", "reply?body=0123456789");
   EXPECT_EQ(after.status, 200);

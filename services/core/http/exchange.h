@@ -10,6 +10,7 @@
 // (431 beyond). A refused request closes its connection.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include <boost/asio/redirect_error.hpp>
@@ -25,6 +26,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "platform/base/log.h"
+#include "services/core/context.h"
 #include "services/core/http/shared.h"
 #include "services/core/http_server.h"
 #include "services/core/http/websocket.h"
@@ -50,12 +52,19 @@ inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
 inline auto awaitable(error_code& ec) { return net::redirect_error(net::use_awaitable, ec); }
 
-inline net::awaitable<void> wait(double seconds) {
+// Waits `seconds` (a delay fault's), or less when the faults' delays are released meanwhile:
+// it looks at their release count every few milliseconds.
+inline net::awaitable<void> wait(double seconds, const FaultTable& faults, std::uint64_t releases) {
   if (seconds <= 0) co_return;
   net::steady_timer timer(co_await net::this_coro::executor);
-  timer.expires_after(std::chrono::duration_cast<net::steady_timer::duration>(std::chrono::duration<double>(seconds)));
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   error_code ec;
-  co_await timer.async_wait(awaitable(ec));
+  while (faults.releases() == releases && std::chrono::steady_clock::now() < end) {
+    timer.expires_after(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(5),
+                                                                        end - std::chrono::steady_clock::now()));
+    co_await timer.async_wait(awaitable(ec));
+  }
 }
 
 // Sends a refusal; the caller then closes the connection.
@@ -154,6 +163,8 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
 
     const bool keepAlive = parser.get().keep_alive();
     const bool head = parser.get().method() == http::verb::head;
+    // Read before the reply is made: a release after it lets the reply's delay go.
+    const std::uint64_t releases = service.context().faults().releases();
     Service::Answer answer = service.respond(request);
     request = Request();  // the body goes before the reply is written
     if (answer.reply.body.size() > HttpServer::kLargestReply) {
@@ -166,7 +177,7 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
       co_await refuse(stream, 503, "too many large replies at once", version);
       co_return false;
     }
-    co_await wait(answer.reply.delaySeconds);
+    co_await wait(answer.reply.delaySeconds, service.context().faults(), releases);
     auto response = responseOf(std::move(answer.reply), version, keepAlive, head, answer.truncate);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, response, awaitable(ec));
