@@ -243,12 +243,14 @@ void View::insertSubviewBelow(const ViewPtr& view, const ViewPtr& sibling) {
   attach(view, index);
 }
 
+// A view already in front (or at the back) stays where it is, and nothing needs layout: a
+// layoutSubviews that keeps its overlay in front does not start another pass each time.
 void View::bringSubviewToFront(const ViewPtr& view) {
-  if (view && view->superview().get() == this) attach(view, subviews_.size());
+  if (view && view->superview().get() == this && subviews_.back() != view) attach(view, subviews_.size());
 }
 
 void View::sendSubviewToBack(const ViewPtr& view) {
-  if (view && view->superview().get() == this) attach(view, 0);
+  if (view && view->superview().get() == this && subviews_.front() != view) attach(view, 0);
 }
 
 void View::removeFromSuperview() {

@@ -257,6 +257,15 @@ TEST_F(ViewTest, ALayoutPassReachesEveryMarkedViewOnceEvenWhenLayoutChangesTheTr
   EXPECT_EQ(other->layouts, otherBefore + 1);
   EXPECT_EQ(added->layouts, addedBefore);
   EXPECT_FALSE(other->needsLayout());
+
+  // A layout that keeps a subview in front (or at the back) where it is already marks nothing.
+  root->onLayout = [&] {
+    root->bringSubviewToFront(branch);
+    root->sendSubviewToBack(other);
+  };
+  root->setNeedsLayout();
+  root->layoutIfNeeded();
+  EXPECT_FALSE(root->needsLayout());
 }
 
 // A view that adds its subviews while it is being made (as screens' views do) lays out a
