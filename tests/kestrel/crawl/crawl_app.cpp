@@ -319,7 +319,47 @@ std::vector<std::string> DeadControlsTest::takeRequests() {
   return kinds;
 }
 
-void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& known) {
+bool DeadControlsTest::skips(const Stop& stop, const Target& target) {
+  // A web page's links are its controls; the page itself answers taps only on them.
+  if (target.name.find("ui::WebDocumentView") == 0) return true;
+  if (isShownTab(target)) return true;
+  if (stop.skip) return stop.skip(target);
+  // The tab bar is the same on every screen: its own stop taps it.
+  return target.name.find("ui::TabBarButton") == 0;
+}
+
+void DeadControlsTest::holdReplies() {
+  // Ten minutes, the longest delay the services take: far longer than a held phase lasts.
+  faultEveryService({services::Fault::Kind::Delay, 100000, "600"});
+}
+
+void DeadControlsTest::releaseReplies() { services_->releaseDelays(); }
+
+void DeadControlsTest::passHeld(double seconds) {
+  constexpr double kStep = 0.05;
+  for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
+    runUntilIdle();
+    advance(std::min(kStep, seconds - passed));
+  }
+  runUntilIdle();
+}
+
+void DeadControlsTest::faultEveryService(const services::Fault& fault) {
+  for (const auto& [service, address] : services_->addresses()) services_->injectFault(service, fault);
+}
+
+void DeadControlsTest::clearFaults() { services_->context().faults().clear(); }
+
+void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
+                                  const std::vector<KnownDoubleSender>& knownDoubleSenders) {
+  if (GetParam() == Check::DoubleTaps) {
+    doubleTapStops(stops, knownDoubleSenders);
+  } else {
+    crawlDeadControls(stops, knownDead);
+  }
+}
+
+void DeadControlsTest::crawlDeadControls(const std::vector<Stop>& stops, const std::vector<KnownDead>& known) {
   std::map<std::string, std::vector<std::string>> deadByStop, aliveByStop;
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.name);
@@ -329,14 +369,7 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
                            return stop.open(*this);
                          },
                      .takeRequests = [this] { return takeRequests(); }});
-    auto result = crawler.crawl([&stop](const Target& target) {
-      // A web page's links are its controls; the page itself answers taps only on them.
-      if (target.name.find("ui::WebDocumentView") == 0) return true;
-      if (isShownTab(target)) return true;
-      if (stop.skip) return stop.skip(target);
-      // The tab bar is the same on every screen: its own stop taps it.
-      return target.name.find("ui::TabBarButton") == 0;
-    });
+    auto result = crawler.crawl([&stop](const Target& target) { return skips(stop, target); });
     EXPECT_TRUE(result.opened) << stop.name << " did not open";
     EXPECT_TRUE(!result.opened || !result.tapped.empty() || !result.lost.empty()) << stop.name << " shows nothing to tap";
     for (const auto& line : result.tapped) std::printf("  %s | %s\n", stop.name.c_str(), line.c_str());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/ui/controllers/navigation_controller.h"
 #include "tests/kestrel/crawl/dead_control_crawler.h"
 #include "tests/support/fixture.h"
@@ -21,6 +23,7 @@ class TVQGameTweetDetailTableViewController;
 class TVQGameVideoItem;
 namespace services {
 class KestrelServices;
+struct Fault;
 }
 
 namespace crawl {
@@ -46,7 +49,19 @@ struct KnownDead {
   bool matches(const std::string& stopName, const std::string& targetName) const;
 };
 
-class DeadControlsTest : public test::KestrelTest {
+// A control whose double tap is known to send twice (or to open or pop twice), with what it was
+// seen to do: a target of a stop by its whole name, as for KnownDead.
+struct KnownDoubleSender {
+  std::string stop;
+  std::string target;
+  std::string seen;  // the check's own words for it ("twice community POST /index.php act=…")
+};
+
+// What a crawl of the stops checks: that every control does something, or what a double tap on
+// each does. A crawl test runs once for each (its fixture's INSTANTIATE_CRAWL_CHECKS).
+enum class Check { DeadControls, DoubleTaps };
+
+class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamInterface<Check> {
  public:
   // The tab selected (the home's tab bar), with its navigation controller.
   std::shared_ptr<ui::NavigationController> selectTab(long index);
@@ -70,6 +85,16 @@ class DeadControlsTest : public test::KestrelTest {
   // SMS code, the bind); whether it is bound.
   bool bindToken();
 
+  // Held replies: every service answers each request at once (what it changes is changed and
+  // logged) but holds the reply back until releaseReplies, as a slow network would. While they
+  // are held, time passes with `passHeld` (what waits for the network would wait for them).
+  void holdReplies();
+  void releaseReplies();
+  void passHeld(double seconds);
+  // Every service's next replies faulted (a failing network); `clearFaults` ends it.
+  void faultEveryService(const services::Fault& fault);
+  void clearFaults();
+
   const std::shared_ptr<AppDelegate>& app() const { return app_; }
   services::KestrelServices& services() { return *services_; }
 
@@ -77,14 +102,28 @@ class DeadControlsTest : public test::KestrelTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Crawls the stops: every tap target that changed nothing fails the test unless `known`
-  // lists it; a known one that works now, or that matches no dead target of its stop, fails it
-  // too (the list stays true); so does a target not found again to tap.
-  void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& known);
+  // Crawls the stops for the check the test runs: crawlDeadControls or doubleTapStops.
+  void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
+                  const std::vector<KnownDoubleSender>& knownDoubleSenders = {});
+  // Every tap target that changed nothing fails the test unless `known` lists it; a known one
+  // that works now, or that matches no dead target of its stop, fails it too (the list stays
+  // true); so does a target not found again to tap.
+  void crawlDeadControls(const std::vector<Stop>& stops, const std::vector<KnownDead>& known);
+  // Double-taps every control of the stops, as a finger does, with the replies held (see
+  // tests/kestrel/crawl/double_tap_check.cpp): a control that sends a changing request twice,
+  // opens two alerts, dialogs or pages, or pops more than one page fails the test unless `known`
+  // lists it; a listed one that no longer does, or matches no target, fails it too.
+  void doubleTapStops(const std::vector<Stop>& stops, const std::vector<KnownDoubleSender>& known);
+
+  // Back to the home every stop is opened from.
+  void goHome();
+  // The requests the services answered since the last call, by kind (service, method, path and
+  // act: "community POST /index.php act=like mod=TvqApp").
+  std::vector<std::string> takeRequests();
+  // Whether the stop leaves the target to another stop (or to no one: a web page's text).
+  static bool skips(const Stop& stop, const Target& target);
 
  private:
-  void goHome();
-  std::vector<std::string> takeRequests();
 
   std::unique_ptr<services::KestrelServices> services_;
   std::shared_ptr<AppDelegate> app_;
@@ -139,3 +178,10 @@ Stop pushing(std::string name, long tab, std::function<std::shared_ptr<Page>()> 
 }
 
 }  // namespace crawl
+
+// Runs the crawl tests of a fixture once for each check.
+#define INSTANTIATE_CRAWL_CHECKS(Fixture)                                                                         \
+  INSTANTIATE_TEST_SUITE_P(Crawl, Fixture, ::testing::Values(crawl::Check::DeadControls, crawl::Check::DoubleTaps), \
+                           [](const auto& info) {                                                                \
+                             return info.param == crawl::Check::DeadControls ? "DeadControls" : "DoubleTaps";   \
+                           })

@@ -52,8 +52,6 @@ std::string className(const std::type_info& type) {
   return out;
 }
 
-std::string classOf(const ui::View& view) { return className(typeid(view)); }
-
 bool answersTaps(const ui::View& view) {
   for (const auto& recognizer : view.gestureRecognizers()) {
     if (recognizer->isEnabled() && std::dynamic_pointer_cast<ui::TapGestureRecognizer>(recognizer)) return true;
@@ -188,18 +186,6 @@ std::string treePath(const ui::View& view) {
   return "window " + std::to_string(window - windows.begin()) + path;
 }
 
-// The part of the view a touch can reach, in its window's coordinates: its bounds cut by every
-// view above it (hit testing looks inside a view only within its bounds) and by the window.
-std::optional<ui::Rect> touchableRect(const ui::View& view) {
-  ui::Rect rect = view.convertRectTo(view.bounds(), nullptr);
-  for (auto at = view.superview(); at; at = at->superview()) {
-    rect = rect.intersection(at->convertRectTo(at->bounds(), nullptr));
-    if (rect.isEmpty()) return std::nullopt;
-  }
-  if (rect.size.width < 1 || rect.size.height < 1) return std::nullopt;
-  return rect;
-}
-
 // The view a touch at the screen point lands on: the front window's.
 ui::ViewPtr hitAt(const ui::Point& screen) {
   auto windows = ui::Application::shared()->windows();
@@ -218,24 +204,6 @@ bool reachesTarget(const ui::ViewPtr& hit, const ui::View& target) {
     if (isTarget(*at)) return false;
   }
   return false;
-}
-
-// A point (screen) where a tap goes to the view, trying its centre first, or none.
-std::optional<ui::Point> tapPoint(const ui::View& view) {
-  auto rect = touchableRect(view);
-  auto window = view.window();
-  if (!rect || !window) return std::nullopt;
-  std::vector<ui::Point> points{rect->center()};
-  for (int y = 1; y < 6; ++y) {
-    for (int x = 1; x < 6; ++x) {
-      points.emplace_back(rect->origin.x + rect->size.width * x / 6, rect->origin.y + rect->size.height * y / 6);
-    }
-  }
-  for (const auto& local : points) {
-    auto screen = window->convertToScreen(local);
-    if (reachesTarget(hitAt(screen), view)) return screen;
-  }
-  return std::nullopt;
 }
 
 // Each segment of a segmented control is a place of its own; the one selected shows its page
@@ -331,19 +299,6 @@ std::string shownPages() {
     out += ";";
   }
   return out;
-}
-
-// The screen as drawn at one pixel per point, the status bar (the platform's clock and network
-// spinner, not the app's) left blank.
-ui::Bitmap drawScreen() {
-  auto picture = ui::Renderer::renderScreen(1);
-  if (!picture) return ui::Bitmap();
-  ui::Bitmap bitmap = picture->bitmap();
-  auto bar = ui::Application::shared()->statusBarFrame();
-  for (int y = 0; y < std::min(static_cast<int>(bar.maxY()), bitmap.height()); ++y) {
-    std::fill(bitmap.row(y), bitmap.row(y) + bitmap.width(), 0u);
-  }
-  return bitmap;
 }
 
 // What the screen does when left alone after it opens, learnt from two openings with no tap:
@@ -543,6 +498,60 @@ void numberNames(std::vector<Target>& targets) {
 
 }  // namespace
 
+// The screen as drawn at one pixel per point, the status bar (the platform's clock and network
+// spinner, not the app's) left blank.
+ui::Bitmap drawScreen() {
+  auto picture = ui::Renderer::renderScreen(1);
+  if (!picture) return ui::Bitmap();
+  ui::Bitmap bitmap = picture->bitmap();
+  auto bar = ui::Application::shared()->statusBarFrame();
+  for (int y = 0; y < std::min(static_cast<int>(bar.maxY()), bitmap.height()); ++y) {
+    std::fill(bitmap.row(y), bitmap.row(y) + bitmap.width(), 0u);
+  }
+  return bitmap;
+}
+
+// Its bounds cut by every view above it (hit testing looks inside a view only within its
+// bounds) and by the window.
+std::optional<ui::Rect> touchableRect(const ui::View& view) {
+  ui::Rect rect = view.convertRectTo(view.bounds(), nullptr);
+  for (auto at = view.superview(); at; at = at->superview()) {
+    rect = rect.intersection(at->convertRectTo(at->bounds(), nullptr));
+    if (rect.isEmpty()) return std::nullopt;
+  }
+  if (rect.size.width < 1 || rect.size.height < 1) return std::nullopt;
+  return rect;
+}
+
+std::optional<ui::Point> tapPoint(const ui::View& view) {
+  auto rect = touchableRect(view);
+  auto window = view.window();
+  if (!rect || !window) return std::nullopt;
+  std::vector<ui::Point> points{rect->center()};
+  for (int y = 1; y < 6; ++y) {
+    for (int x = 1; x < 6; ++x) {
+      points.emplace_back(rect->origin.x + rect->size.width * x / 6, rect->origin.y + rect->size.height * y / 6);
+    }
+  }
+  for (const auto& local : points) {
+    auto screen = window->convertToScreen(local);
+    if (reachesTarget(hitAt(screen), view)) return screen;
+  }
+  return std::nullopt;
+}
+
+std::string classOf(const ui::View& view) { return className(typeid(view)); }
+
+const Target* findAgain(const std::vector<Target>& targets, const Target& wanted) {
+  for (auto same : {+[](const Target& a, const Target& b) { return a.name == b.name; },
+                    +[](const Target& a, const Target& b) { return a.path == b.path; },
+                    +[](const Target& a, const Target& b) { return a.key == b.key; }}) {
+    auto found = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return same(t, wanted); });
+    if (found != targets.end()) return &*found;
+  }
+  return nullptr;
+}
+
 std::vector<Target> findTargets() {
   std::vector<Target> targets;
   for (const auto& window : ui::Application::shared()->windows()) {
@@ -627,17 +636,9 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
       result.lost.push_back(name + " (the screen did not open again)");
       continue;
     }
-    // The same kind with the same words (in the same row); else the same place in the view tree;
-    // else the same kind in the same row or at the same point.
     auto targets = targetsNow();
-    auto found = targets.end();
-    for (auto same : {+[](const Target& a, const Target& b) { return a.name == b.name; },
-                      +[](const Target& a, const Target& b) { return a.path == b.path; },
-                      +[](const Target& a, const Target& b) { return a.key == b.key; }}) {
-      found = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return same(t, wanted); });
-      if (found != targets.end()) break;
-    }
-    if (found == targets.end()) {
+    const Target* found = findAgain(targets, wanted);
+    if (!found) {
       result.lost.push_back(name + " (at " + wanted.path + ")");
       continue;
     }
@@ -651,7 +652,7 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
       effects.sounds = tapped.sounds;
       return effects;
     };
-    Sample tapped = sample(&*found, hooks_.takeRequests, [&](const Sample& s) { return effectsOf(s).any(); });
+    Sample tapped = sample(found, hooks_.takeRequests, [&](const Sample& s) { return effectsOf(s).any(); });
     keepPicture(tapped.before, "before tapping " + name);
     keepPicture(tapped.after, "after tapping " + name);
     Effects effects = effectsOf(tapped);

@@ -16,10 +16,12 @@
 // With KESTREL_CRAWL_PICTURES naming a folder, the pictures compared are written there.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/geometry/geometry.h"
+#include "platform/ui/image/bitmap.h"
 #include "platform/ui/views/view.h"
 
 namespace crawl {
@@ -44,6 +46,19 @@ struct Target {
 
 // The places to tap on the screen now, in the order of the view trees.
 std::vector<Target> findTargets();
+// The target among `targets` that is `wanted` found again on the screen opened anew: the same
+// kind with the same words (in the same row); else the same place in the view tree; else the
+// same kind in the same row or at the same point. Null when none is.
+const Target* findAgain(const std::vector<Target>& targets, const Target& wanted);
+// A point (screen) where a tap goes to the view through the hit testing of the windows, trying
+// its centre first, or none.
+std::optional<ui::Point> tapPoint(const ui::View& view);
+// The part of the view a touch can reach, in its window's coordinates, or none.
+std::optional<ui::Rect> touchableRect(const ui::View& view);
+// A view's class as written ("ui::Button").
+std::string classOf(const ui::View& view);
+// The screen as drawn at one pixel per point, the status bar left blank.
+ui::Bitmap drawScreen();
 
 // Waits (up to `realSeconds` of real time) until no transfer is running, no picture is loading
 // and the queues are empty; whether it got there.

@@ -65,7 +65,7 @@ std::shared_ptr<TVQGameCreateChannelViewController> createChannelForm() {
   return std::make_shared<TVQGameCreateChannelViewController>();
 }
 
-TEST_F(DeadControlsTest, CommunityHomeAndChannels) {
+TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
   // The post's follow button follows its writer, who would then be followed at the next opening.
   const auto follows = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"community_follows"});
   crawlStops(
@@ -140,6 +140,27 @@ TEST_F(DeadControlsTest, CommunityHomeAndChannels) {
           {"channel", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
+      },
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"channel", "ui::Button \"+ 收藏\"",
+           "2 × community POST / act=user_bookmark mod=TvqApp"},
+          {"channel hot", "ui::Button \"+ 收藏\"",
+           "2 × community POST / act=user_bookmark mod=TvqApp"},
+          {"hot people", "ui::Button \"+关注\" in row 0.0",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.2",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.3",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.4",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.5",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.6",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"hot people", "ui::Button \"+关注\" in row 0.7",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
       });
 }
 
@@ -147,7 +168,7 @@ std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {
   return TVQGameChannelUserProfileViewController::initWithUidString("1001");
 }
 
-TEST_F(DeadControlsTest, PostsAndProfiles) {
+TEST_P(DeadControlsTest, PostsAndProfiles) {
   crawlStops(
       {
           pushing<TVQGameTweetDetailTableViewController>("post", 0, crawl::seedPostPage, crawl::seedPostShown),
@@ -210,6 +231,21 @@ TEST_F(DeadControlsTest, PostsAndProfiles) {
       {
           // Only one's own profile lets a tap on the background change its picture.
           {"profile", "ui::View @62,65", "another player's background picture"},
+      },
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"post report", "ui::Button @23,42",
+           "popped 2 pages of tab 0"},
+          {"profile", "ui::Button \"+关注\"",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"profile fans", "ui::Button \"+关注\" in row 0.1",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"profile fans", "ui::Button \"+关注\" in row 0.2",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"profile fans", "ui::Button \"+关注\" in row 0.3",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
+          {"profile fans", "ui::Button \"+关注\" in row 0.4",
+           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
       });
 }
 
@@ -255,7 +291,7 @@ class DeadControlsPublishingTest : public DeadControlsTest {
   }
 };
 
-TEST_F(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
+TEST_P(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
   crawlStops(
       {
           composer("composer emoticons", BHKeyBoard::kEmoticonPanel),
@@ -281,5 +317,7 @@ TEST_F(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
       },
       {});
 }
+
+INSTANTIATE_CRAWL_CHECKS(DeadControlsPublishingTest);
 
 }  // namespace

@@ -83,7 +83,7 @@ class DeadControlsGamesTest : public DeadControlsTest {
   }
 };
 
-TEST_F(DeadControlsGamesTest, SecurityPages) {
+TEST_P(DeadControlsGamesTest, SecurityPages) {
   crawlStops(
       {
           fromTools("token settings", [](auto& home) { home.secretToolView()->secretDidSelected(); }),
@@ -100,12 +100,19 @@ TEST_F(DeadControlsGamesTest, SecurityPages) {
             return confirm;
           }),
       },
-      {});
+      {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"game protection", "ui::Button @349,94",
+           "2 × token GET /mkey/tvqappapi/bind"},
+          {"qr confirmation", "ui::Button \"取消\"",
+           "2 × activity POST /app/device/api/qrlogin_confirm"},
+      });
 }
 
 // The recharge pages and the bind tips are opened by no control of the app (the tool grid's
 // "充值" shows that recharge is closed): no user meets them.
-TEST_F(DeadControlsGamesTest, ToolsAndGames) {
+TEST_P(DeadControlsGamesTest, ToolsAndGames) {
   crawlStops(
       {
           pushing<TVQGameGamesTableViewController>(
@@ -151,7 +158,30 @@ TEST_F(DeadControlsGamesTest, ToolsAndGames) {
           pushing<TVQMyGiftBagViewController>("my gift bags", 2, [] { return std::make_shared<TVQMyGiftBagViewController>(); },
                                               [](auto& mine) { return !mine.giftBags().empty(); }),
       },
-      {});
+      {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"games list", "ui::Button \"下载\" in row 0.0",
+           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
+          {"games list", "ui::Button \"下载\" in row 0.1",
+           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
+          {"games list", "ui::Button \"下载\" in row 0.2",
+           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
+          {"games list", "ui::Button \"下载\" in row 0.3",
+           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
+          {"gift bag detail", "ui::Button @23,42",
+           "popped 2 pages of tab 2"},
+          {"server reminder", "TVQGameServerTableViewCell row 0.0 \"霜庭\"",
+           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
+          {"server reminder", "TVQGameServerTableViewCell row 0.1 \"雪原\"",
+           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
+          {"server reminder", "TVQGameServerTableViewCell row 0.2 \"寒江\"",
+           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
+          {"server reminder", "TVQGameServerTableViewCell row 0.3 \"冰湖\"",
+           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
+          {"tools tab cards", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"",
+           "opened 2 alerts; 2 × activity POST /app/device/gameservice/handle"},
+      });
 }
 
 // The discover tab's home, on its page `index`.
@@ -163,7 +193,7 @@ std::shared_ptr<TVQGameDiscoverHomeViewController> discoverHome(DeadControlsTest
   return home;
 }
 
-TEST_F(DeadControlsGamesTest, ActivitiesAndGamePages) {
+TEST_P(DeadControlsGamesTest, ActivitiesAndGamePages) {
   crawlStops(
       {
           {"activity page",
@@ -203,7 +233,7 @@ TEST_F(DeadControlsGamesTest, ActivitiesAndGamePages) {
       {});
 }
 
-TEST_F(DeadControlsGamesTest, GameDetailTabs) {
+TEST_P(DeadControlsGamesTest, GameDetailTabs) {
   std::vector<Stop> stops;
   const char* names[] = {"game detail", "game detail news", "game detail channel", "game detail web"};
   for (size_t tab = 0; tab < 4; ++tab) {
@@ -245,7 +275,7 @@ Stop lottery(std::string name, std::function<void(TVQShakeItOffViewController&, 
 
 // The lottery's other overlays (the prompt, the not-yet and award cards, the activity switcher)
 // are shown by no path of the app: no user meets their buttons.
-TEST_F(DeadControlsGamesTest, Lottery) {
+TEST_P(DeadControlsGamesTest, Lottery) {
   crawlStops(
       {
           lottery("lottery shake page"),
@@ -272,7 +302,7 @@ void turnScreen(const ui::Size& size) {
   }
 }
 
-TEST_F(DeadControlsGamesTest, VideoPlayer) {
+TEST_P(DeadControlsGamesTest, VideoPlayer) {
   const ui::Size portrait = ui::Screen::main().bounds().size;
   auto player = [portrait](bool input) {
     return [portrait, input](DeadControlsTest& test) {
@@ -297,5 +327,7 @@ TEST_F(DeadControlsGamesTest, VideoPlayer) {
   crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {});
   turnScreen(portrait);
 }
+
+INSTANTIATE_CRAWL_CHECKS(DeadControlsGamesTest);
 
 }  // namespace

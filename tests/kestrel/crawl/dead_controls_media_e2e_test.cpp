@@ -79,7 +79,7 @@ class DeadControlsMediaTest : public DeadControlsTest {
   }
 };
 
-TEST_F(DeadControlsMediaTest, NewsVideosAndPictures) {
+TEST_P(DeadControlsMediaTest, NewsVideosAndPictures) {
   crawlStops(
       {
           discoverPage("news list", 0),
@@ -126,7 +126,12 @@ TEST_F(DeadControlsMediaTest, NewsVideosAndPictures) {
                          return true;
                        }),
       },
-      {});
+      {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"photo browser", "ui::Button @23,42",
+           "popped 2 pages of tab 0"},
+      });
 }
 
 // What the chat screen shows of the stored conversation takes taps that it hands to nobody: a
@@ -194,7 +199,7 @@ std::shared_ptr<BHChoosePlayRoleTableViewController> roleChooser(DeadControlsTes
   return chooser;
 }
 
-TEST_F(DeadControlsTest, Chat) {
+TEST_P(DeadControlsTest, Chat) {
   auto talk = kit_samples::storedChatConversation("crawl-chat");
   crawlStops(
       {
@@ -231,7 +236,22 @@ TEST_F(DeadControlsTest, Chat) {
                 return field->becomeFirstResponder() && ui::input::typeText("好的，八点见");
               }),
       },
-      chatKnownDead());
+      chatKnownDead(),
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"chat friends", "ui::Button @23,42",
+           "popped 2 pages of tab 2"},
+          {"chat hub", "BHConversationCell row 0.3 \"九渊\"",
+           "opened 2 pages of tab 2"},
+          {"chat role chooser", "BHPlayRoleCell row 0.0 \"风起青萍\"",
+           "opened 2 pages of tab 2"},
+          {"chat role chooser", "BHPlayRoleCell row 0.1 \"夜雨听竹\"",
+           "opened 2 pages of tab 2"},
+          {"chat role chooser", "ui::Button @23,42",
+           "popped 2 pages of tab 2"},
+      });
 }
+
+INSTANTIATE_CRAWL_CHECKS(DeadControlsMediaTest);
 
 }  // namespace

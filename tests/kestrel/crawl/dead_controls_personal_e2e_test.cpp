@@ -89,7 +89,7 @@ class DeadControlsPersonalTest : public DeadControlsTest {
   }
 };
 
-TEST_F(DeadControlsPersonalTest, Lists) {
+TEST_P(DeadControlsPersonalTest, Lists) {
   crawlStops(
       {
           pushing<TVQGameChannelMyDisscussionTableViewController>(
@@ -128,7 +128,7 @@ std::shared_ptr<TVQGameMessageTableViewController> messagesPage() {
   return std::make_shared<TVQGameMessageTableViewController>();
 }
 
-TEST_F(DeadControlsPersonalTest, MissionsAndMessages) {
+TEST_P(DeadControlsPersonalTest, MissionsAndMessages) {
   // A tap that reads a message (its row, its unread dot) leaves the next opening's unread rows and
   // dots where they were (the unread come first).
   const auto reads = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"push_message_reads"});
@@ -160,7 +160,18 @@ TEST_F(DeadControlsPersonalTest, MissionsAndMessages) {
                 return false;
               })),
       },
-      {});
+      {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"message detail", "ui::Button \"消息\"",
+           "popped 2 pages of tab 3"},
+          {"messages", "TVQGameMessageTableViewCell row 0.4 \" \"",
+           "2 × message POST /vaRariZavudu/updateMessageStatus"},
+          {"messages", "TVQGameMessageTableViewCell row 0.6 \" \"",
+           "2 × message POST /vaRariZavudu/updateMessageStatus"},
+      });
 }
+
+INSTANTIATE_CRAWL_CHECKS(DeadControlsPersonalTest);
 
 }  // namespace

@@ -41,7 +41,7 @@ std::shared_ptr<ui::NavigationController> showLogin(DeadControlsTest& test) {
   return login ? login->navigationController() : nullptr;
 }
 
-TEST_F(DeadControlsTest, TabsAndTheirBar) {
+TEST_P(DeadControlsTest, TabsAndTheirBar) {
   // The home's post follows its writer, who would then be followed at the next opening.
   const auto follows = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"community_follows"});
   std::vector<Stop> stops{crawl::keeping(follows, {"tab 0", [](DeadControlsTest& test) {
@@ -58,10 +58,15 @@ TEST_F(DeadControlsTest, TabsAndTheirBar) {
   }
   stops.push_back({"tab bar", [](DeadControlsTest& test) { return test.selectTab(3) != nullptr; },
                    [](const crawl::Target& target) { return target.name.find("ui::TabBarButton") != 0; }});
-  crawlStops(stops, {});
+  crawlStops(stops, {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"tab 2", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"",
+           "opened 2 alerts; 2 × activity POST /app/device/gameservice/handle"},
+      });
 }
 
-TEST_F(DeadControlsTest, WelcomeAndPush) {
+TEST_P(DeadControlsTest, WelcomeAndPush) {
   crawlStops(
       {
           {"welcome page",
@@ -92,7 +97,7 @@ TEST_F(DeadControlsTest, WelcomeAndPush) {
       {});
 }
 
-TEST_F(DeadControlsTest, LoginPages) {
+TEST_P(DeadControlsTest, LoginPages) {
   crawlStops(
       {
           {"login", [](DeadControlsTest& test) { return showLogin(test) != nullptr; }},
@@ -119,7 +124,7 @@ TEST_F(DeadControlsTest, LoginPages) {
       {});
 }
 
-TEST_F(DeadControlsTest, AccountPages) {
+TEST_P(DeadControlsTest, AccountPages) {
   crawlStops(
       {
           pushing<TVQAccountManagerTableViewController>(
@@ -136,10 +141,17 @@ TEST_F(DeadControlsTest, AccountPages) {
               }),
           pushing<TVQAboutViewController>("about", 3, [] { return std::make_shared<TVQAboutViewController>(); }),
       },
-      {});
+      {},
+      // Controls known to act twice on a double tap, with what they did.
+      {
+          {"account management", "TVQAccountManagerTableViewCell row 0.0 \"红隼一号\"",
+           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
+          {"settings", "ui::TableViewCell row 2.0 \"退出帐号\"",
+           "2 × account GET /api/unbind; 2 × push POST /v1/alias"},
+      });
 }
 
-TEST_F(DeadControlsTest, FirstRunPages) {
+TEST_P(DeadControlsTest, FirstRunPages) {
   crawlStops(
       {
           {"questionnaire question",
@@ -190,5 +202,8 @@ TEST_F(DeadControlsTest, FirstRunPages) {
       },
       {});
 }
+
+// The crawl tests of the plain fixture, in every file, run once for each check.
+INSTANTIATE_CRAWL_CHECKS(DeadControlsTest);
 
 }  // namespace
