@@ -3,8 +3,11 @@
 // Each PATH is an input file or a folder of them (read in name order). A crash or a
 // sanitizer's report ends the program; otherwise it says how many inputs it ran. With
 // KESTREL_FUZZ_THREADS set it tells the process's thread count after each input (threads or
-// connections that outlive their input show as a count that keeps growing).
+// connections that outlive their input show as a count that keeps growing). With
+// KESTREL_FUZZ_COST set it tells what each input cost: its time and the process's peak
+// resident memory after it.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,16 @@ std::vector<std::filesystem::path> replayInputs(const std::filesystem::path& pat
     files.push_back(path);
   }
   return files;
+}
+
+// The process's peak resident memory so far, in MB.
+double replayPeakMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -59,7 +72,12 @@ int main(int argc, char** argv) {
       std::ifstream in(file, std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::fprintf(stderr, "replaying %s\n", file.c_str());
+      const auto start = std::chrono::steady_clock::now();
       target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      if (std::getenv("KESTREL_FUZZ_COST")) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "  %.3f s, peak %.0f MB\n", took.count(), replayPeakMB());
+      }
       if (std::getenv("KESTREL_FUZZ_THREADS")) {
         size_t threads = 0;
         for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
