@@ -186,13 +186,24 @@ std::string markerText(litehtml::list_style_type type, int index) {
   }
 }
 
+// How deep an element of the page stands (<html> is 1), kept once asked.
+class WebDocumentDepth {
+ public:
+  virtual ~WebDocumentDepth() = default;
+  virtual size_t depth() const = 0;
+};
+
 // An element of the page that keeps what its inherited properties come to. The layout asks an
 // element for an inherited property by asking each ancestor in turn until one sets it, many
 // times per element, so that without this a page costs its element count times its depth.
 // What an element keeps is dropped when its styles are read again (a new layout, a tapped
 // link's :hover and :active); its ancestors' styles are read before its own.
+//
+// The element at the deepest depth allowed (kHTMLMaxElementDepth), which holds what a page
+// nests deeper, lays out its floats on its own (as an element with "overflow: hidden" does):
+// the lines of its many children look for floats no further up.
 template <class Base>
-class WebDocumentElement final : public Base {
+class WebDocumentElement final : public Base, public WebDocumentDepth {
  public:
   explicit WebDocumentElement(const std::shared_ptr<litehtml::document>& document) : Base(document) {}
 
@@ -213,8 +224,29 @@ class WebDocumentElement final : public Base {
     Base::refresh_styles();
   }
 
+  // The tree is final once the elements are initialised (after the anonymous table boxes).
+  void init() override {
+    depth_ = 0;
+    Base::init();
+  }
+  size_t depth() const override {
+    if (depth_ == 0) {
+      depth_ = 1;
+      for (auto up = this->parent(); up; up = up->parent()) {
+        if (const auto* kept = dynamic_cast<const WebDocumentDepth*>(up.get())) {
+          depth_ += kept->depth();
+          break;
+        }
+        ++depth_;
+      }
+    }
+    return depth_;
+  }
+  bool is_floats_holder() const override { return Base::is_floats_holder() || depth() == kHTMLMaxElementDepth; }
+
  private:
   mutable std::vector<std::pair<std::string, const char*>> inherited_;
+  mutable size_t depth_ = 0;
 };
 
 // The page's element of a tag, as litehtml makes it, keeping its inherited properties; nothing
