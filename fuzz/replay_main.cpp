@@ -6,6 +6,8 @@
 // connections that outlive their input show as a count that keeps growing). With
 // KESTREL_FUZZ_COST set it tells what each input cost: its time and the process's peak
 // resident memory after it.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -37,12 +39,9 @@ std::vector<std::filesystem::path> replayInputs(const std::filesystem::path& pat
 
 // The process's peak resident memory so far, in MB.
 double replayPeakMB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  }
-  return 0;
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
 }
 
 }  // namespace
