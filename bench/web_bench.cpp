@@ -59,8 +59,9 @@ void showPage(benchmark::State& state, bool nested) {
 
 void BM_WebPageNested(benchmark::State& state) { showPage(state, true); }
 void BM_WebPageFlat(benchmark::State& state) { showPage(state, false); }
-BENCHMARK(BM_WebPageFlat)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The nested pages run first, so that the peak memory after each size is theirs.
 BENCHMARK(BM_WebPageNested)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WebPageFlat)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -201,7 +201,7 @@ class WebDocumentDepth {
 //
 // The element at the deepest depth allowed (kHTMLMaxElementDepth), which holds what a page
 // nests deeper, lays out its floats on its own (as an element with "overflow: hidden" does):
-// the lines of its many children look for floats no further up.
+// the lines of its many children look for floats no further up. So does its parent.
 template <class Base>
 class WebDocumentElement final : public Base, public WebDocumentDepth {
  public:
@@ -242,7 +242,9 @@ class WebDocumentElement final : public Base, public WebDocumentDepth {
     }
     return depth_;
   }
-  bool is_floats_holder() const override { return Base::is_floats_holder() || depth() == kHTMLMaxElementDepth; }
+  // The element at the deepest depth allowed, and its parent for when that one is a list item
+  // (which litehtml makes itself).
+  bool is_floats_holder() const override { return Base::is_floats_holder() || depth() + 1 >= kHTMLMaxElementDepth; }
 
  private:
   mutable std::vector<std::pair<std::string, const char*>> inherited_;
