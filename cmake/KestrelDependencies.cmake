@@ -28,8 +28,10 @@ find_package(GIF REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(SDL2 REQUIRED CONFIG)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
-# HTML layout of the web view.
+# HTML layout of the web view, and the HTML reader it stands on (the web view reads a page once
+# itself to cap its depth, platform/ui/web/html_depth.cpp).
 find_package(litehtml CONFIG REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 if(KESTREL_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -3,8 +3,13 @@
 // Each PATH is an input file or a folder of them (read in name order). A crash or a
 // sanitizer's report ends the program; otherwise it says how many inputs it ran. With
 // KESTREL_FUZZ_THREADS set it tells the process's thread count after each input (threads or
-// connections that outlive their input show as a count that keeps growing).
+// connections that outlive their input show as a count that keeps growing). With
+// KESTREL_FUZZ_COST set it tells what each input cost: its time and the process's peak
+// resident memory after it.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,13 @@ std::vector<std::filesystem::path> replayInputs(const std::filesystem::path& pat
     files.push_back(path);
   }
   return files;
+}
+
+// The process's peak resident memory so far, in MB.
+double replayPeakMB() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
 }
 
 }  // namespace
@@ -59,7 +71,12 @@ int main(int argc, char** argv) {
       std::ifstream in(file, std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::fprintf(stderr, "replaying %s\n", file.c_str());
+      const auto start = std::chrono::steady_clock::now();
       target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      if (std::getenv("KESTREL_FUZZ_COST")) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "  %.3f s, peak %.0f MB\n", took.count(), replayPeakMB());
+      }
       if (std::getenv("KESTREL_FUZZ_THREADS")) {
         size_t threads = 0;
         for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++threads;

@@ -2,8 +2,16 @@
 
 #include <cairo.h>
 #include <litehtml/litehtml.h>
-// (after litehtml.h, which it needs)
+// (after litehtml.h, which they need)
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
 #include <litehtml/el_text.h>
+#include <litehtml/el_tr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +32,7 @@
 #include "platform/ui/text/font.h"
 #include "platform/ui/text/line_break.h"
 #include "platform/ui/text/text_measure.h"
+#include "platform/ui/web/html_depth.h"
 #include "platform/ui/window/screen.h"
 
 namespace ui {
@@ -177,6 +186,87 @@ std::string markerText(litehtml::list_style_type type, int index) {
   }
 }
 
+// How deep an element of the page stands (<html> is 1), kept once asked.
+class WebDocumentDepth {
+ public:
+  virtual ~WebDocumentDepth() = default;
+  virtual size_t depth() const = 0;
+};
+
+// An element of the page that keeps what its inherited properties come to. The layout asks an
+// element for an inherited property by asking each ancestor in turn until one sets it, many
+// times per element, so that without this a page costs its element count times its depth.
+// What an element keeps is dropped when its styles are read again (a new layout, a tapped
+// link's :hover and :active); its ancestors' styles are read before its own.
+//
+// The element at the deepest depth allowed (kHTMLMaxElementDepth), which holds what a page
+// nests deeper, lays out its floats on its own (as an element with "overflow: hidden" does):
+// the lines of its many children look for floats no further up. So does its parent.
+template <class Base>
+class WebDocumentElement final : public Base, public WebDocumentDepth {
+ public:
+  explicit WebDocumentElement(const std::shared_ptr<litehtml::document>& document) : Base(document) {}
+
+  const char* get_style_property(const char* name, bool inherited, const char* def) const override {
+    if (!inherited || !name) return Base::get_style_property(name, inherited, def);
+    for (const auto& [kept, value] : inherited_)
+      if (kept == name) return value ? value : def;
+    const char* value = Base::get_style_property(name, true, nullptr);
+    inherited_.emplace_back(name, value);
+    return value ? value : def;
+  }
+  void parse_styles(bool isReparse) override {
+    inherited_.clear();
+    Base::parse_styles(isReparse);
+  }
+  void refresh_styles() override {
+    inherited_.clear();
+    Base::refresh_styles();
+  }
+
+  // The tree is final once the elements are initialised (after the anonymous table boxes).
+  void init() override {
+    depth_ = 0;
+    Base::init();
+  }
+  size_t depth() const override {
+    if (depth_ == 0) {
+      depth_ = 1;
+      for (auto up = this->parent(); up; up = up->parent()) {
+        if (const auto* kept = dynamic_cast<const WebDocumentDepth*>(up.get())) {
+          depth_ += kept->depth();
+          break;
+        }
+        ++depth_;
+      }
+    }
+    return depth_;
+  }
+  // The element at the deepest depth allowed, and its parent for when that one is a list item
+  // (which litehtml makes itself).
+  bool is_floats_holder() const override { return Base::is_floats_holder() || depth() + 1 >= kHTMLMaxElementDepth; }
+
+ private:
+  mutable std::vector<std::pair<std::string, const char*>> inherited_;
+  mutable size_t depth_ = 0;
+};
+
+// The page's element of a tag, as litehtml makes it, keeping its inherited properties; nothing
+// for the tags of elements that hold no other elements (litehtml makes those itself).
+std::shared_ptr<litehtml::element> webDocumentElement(std::string_view tag, const std::shared_ptr<litehtml::document>& document) {
+  if (tag == "a") return std::make_shared<WebDocumentElement<litehtml::el_anchor>>(document);
+  if (tag == "body") return std::make_shared<WebDocumentElement<litehtml::el_body>>(document);
+  if (tag == "div") return std::make_shared<WebDocumentElement<litehtml::el_div>>(document);
+  if (tag == "font") return std::make_shared<WebDocumentElement<litehtml::el_font>>(document);
+  if (tag == "p") return std::make_shared<WebDocumentElement<litehtml::el_para>>(document);
+  if (tag == "table") return std::make_shared<WebDocumentElement<litehtml::el_table>>(document);
+  if (tag == "td" || tag == "th") return std::make_shared<WebDocumentElement<litehtml::el_td>>(document);
+  if (tag == "tr") return std::make_shared<WebDocumentElement<litehtml::el_tr>>(document);
+  static const std::string_view own[] = {"base", "br", "img", "li", "link", "script", "style", "title"};
+  if (std::find(std::begin(own), std::end(own), tag) != std::end(own)) return nullptr;
+  return std::make_shared<WebDocumentElement<litehtml::html_tag>>(document);
+}
+
 }  // namespace
 
 // ---- The page: a litehtml document and the container that measures and draws it ----------
@@ -189,8 +279,12 @@ class WebDocumentView::Page final : public litehtml::document_container {
       if (image.transfer) image.transfer->cancel();
   }
 
-  void open(const std::string& html) {
-    if (html.empty()) return;
+  void open(const std::string& page) {
+    if (page.empty()) return;
+    // Nested no deeper than browsers nest, so that reading, laying out and drawing the page
+    // stay within their stacks and grow with the page's length.
+    const std::optional<std::string> capped = htmlWithDepthCap(page);
+    const std::string& html = capped ? *capped : page;
     breakAll_.clear();
     // The text is split into words before the styles are known: a page that asks for
     // "word-break: break-all" is read once to learn which texts stand under it, then for good
@@ -519,9 +613,9 @@ class WebDocumentView::Page final : public litehtml::document_container {
   void get_client_rect(litehtml::position& client) const override {
     client = litehtml::position(0, 0, viewport_.width, viewport_.height);
   }
-  std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
+  std::shared_ptr<litehtml::element> create_element(const char* tag, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>& document) override {
+    return tag ? webDocumentElement(tag, document) : nullptr;
   }
   void get_media_features(litehtml::media_features& media) const override {
     Size screen = Screen::main().bounds().size;
@@ -574,19 +668,24 @@ class WebDocumentView::Page final : public litehtml::document_container {
   static std::string textMark(size_t ordinal) { return kTextMarkStart + std::to_string(ordinal) + "*/"; }
 
   // The texts of the page read to learn the styles that stand under "word-break: break-all".
-  void findBreakAllTexts(const litehtml::element::ptr& element) {
-    if (!element) return;
-    if (std::dynamic_pointer_cast<litehtml::el_text>(element)) {
-      litehtml::tstring text;
-      element->get_text(text);
-      const std::string start = kTextMarkStart;
-      if (text.rfind(start, 0) != 0) return;
-      const char* wordBreak = element->get_style_property("word-break", true, "");
-      if (!wordBreak || base::text::asciiLower(wordBreak) != "break-all") return;
-      breakAll_.insert(std::strtoull(text.c_str() + start.size(), nullptr, 10));
-      return;
+  void findBreakAllTexts(const litehtml::element::ptr& root) {
+    std::vector<litehtml::element::ptr> todo{root};
+    while (!todo.empty()) {
+      litehtml::element::ptr element = std::move(todo.back());
+      todo.pop_back();
+      if (!element) continue;
+      if (std::dynamic_pointer_cast<litehtml::el_text>(element)) {
+        litehtml::tstring text;
+        element->get_text(text);
+        const std::string start = kTextMarkStart;
+        if (text.rfind(start, 0) != 0) continue;
+        const char* wordBreak = element->get_style_property("word-break", true, "");
+        if (!wordBreak || base::text::asciiLower(wordBreak) != "break-all") continue;
+        breakAll_.insert(std::strtoull(text.c_str() + start.size(), nullptr, 10));
+        continue;
+      }
+      for (size_t i = 0; i < element->get_children_count(); ++i) todo.push_back(element->get_child(static_cast<int>(i)));
     }
-    for (size_t i = 0; i < element->get_children_count(); ++i) findBreakAllTexts(element->get_child(static_cast<int>(i)));
   }
 
   struct FontEntry {

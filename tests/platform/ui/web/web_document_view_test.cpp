@@ -52,4 +52,19 @@ TEST_F(WebDocumentViewTest, AListMarkerNumberedInTheBillionsDrawsItsEndBeforeIts
   EXPECT_GT(darkPixels(picture->bitmap(), 0, line, 40, 2 * line), 0);
 }
 
+TEST_F(WebDocumentViewTest, APageNestedTwentyThousandDeepShowsItsDeepestTextInItsInheritedColour) {
+  std::string html = "<body style='margin:0;color:#ff0000'><div>";
+  for (int i = 0; i < 20000; ++i) html += i % 2 ? "<span>" : "<div>";
+  auto page = show(html + "<b id='deep'>MMMM</b>");
+  ASSERT_TRUE(page->anchorOffset("deep"));
+  auto picture = ui::Renderer::render(*page, 1);
+  int red = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) {
+      auto pixel = picture->bitmap().rgba(x, y);
+      red += pixel.a > 0 && pixel.r > 160 && pixel.g < 100 && pixel.b < 100 ? 1 : 0;
+    }
+  EXPECT_GT(red, 20);
+}
+
 }  // namespace

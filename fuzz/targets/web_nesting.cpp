@@ -1,0 +1,52 @@
+// A page of the in-app web view made of runs of markup, as a page built to nest deep or run
+// long is: each line of the input is a piece of the page, and a line "N*markup" is its markup
+// N times (N up to 100,000; the page at most 4 MB), so that a page of 20,000 nested elements
+// is a line of a few bytes. The page is laid out at the phone's width and drawn, as the
+// web_pages target does with a page written out.
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_target.h"
+#include "platform/ui/render/renderer.h"
+#include "platform/ui/web/web_document_view.h"
+#include "platform/ui/web/web_view.h"
+
+namespace fuzz_web_nesting {
+
+constexpr size_t kMaxRepeat = 100000;
+constexpr size_t kMaxPage = 4 * 1024 * 1024;
+
+std::string page(std::string_view input) {
+  std::string html;
+  for (std::string_view line : fuzz::split(input, "\n")) {
+    size_t count = 1;
+    if (auto star = line.find('*'); star != std::string_view::npos && star > 0) {
+      size_t n = 0;
+      auto [end, error] = std::from_chars(line.data(), line.data() + star, n);
+      if (error == std::errc() && end == line.data() + star) {
+        count = std::min(n, kMaxRepeat);
+        line.remove_prefix(star + 1);
+      }
+    }
+    for (size_t i = 0; i < count && html.size() + line.size() <= kMaxPage; ++i) html.append(line);
+  }
+  return html;
+}
+
+}  // namespace fuzz_web_nesting
+
+KESTREL_FUZZ_TARGET(web_nesting) {
+  fuzz::offlineEnvironment();
+  fuzz::Input input(data, size);
+  const std::string html = fuzz_web_nesting::page(input.rest());
+  auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, 667));
+  web->loadHTMLString(html, "https://activity.test/deep/index.html");
+  fuzz::settle();
+  fuzz::note(std::to_string(html.size()) + " bytes, " +
+             std::to_string(static_cast<int>(web->documentView()->pageSize().height)) + " high");
+  (void)ui::Renderer::render(*web, 1);
+  fuzz::settle();
+  return 0;
+}

@@ -1,0 +1,458 @@
+#include "platform/ui/web/html_depth.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ui {
+namespace {
+
+// ---- The nesting kept within reach of the HTML reader ------------------------------------
+//
+// The HTML reader looks through its stack of open elements for much of what it reads, so that
+// a page nested N deep costs it N² (and a page of 20,000 nested elements minutes). Before it
+// reads a page, a light pass follows the page's tags with the common rules of which tags close
+// which (a <p> before a block, <li> before <li>, table cells and rows, headings, links, void
+// and raw-text elements) and, where its stack passes twice the cap, writes the elements
+// deeper than that as empty ones, their content following them. The light pass errs either
+// way only on pages the real reading nests far past the cap, which the exact cap below then
+// rewrites alike.
+
+bool htmlDepthIsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string htmlDepthLower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool htmlDepthIsVoid(std::string_view name) {
+  static const std::string_view names[] = {"area",  "base",  "basefont", "bgsound", "br",    "col",
+                                           "embed", "frame", "hr",       "image",   "img",   "input",
+                                           "keygen", "link", "meta",     "param",   "source", "track", "wbr"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Elements whose content is text up to their end tag (no tags within).
+bool htmlDepthIsRawText(std::string_view name) {
+  static const std::string_view names[] = {"script",  "style",    "xmp",      "iframe", "noembed",
+                                           "noframes", "noscript", "textarea", "title"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Start tags that close an open <p> first.
+bool htmlDepthClosesP(std::string_view name) {
+  static const std::string_view names[] = {
+      "address", "article", "aside",  "blockquote", "center", "details", "dialog", "dir",     "div",
+      "dl",      "fieldset", "figcaption", "figure", "footer", "form",   "h1",     "h2",      "h3",
+      "h4",      "h5",      "h6",     "header",     "hgroup", "hr",      "li",     "dd",      "dt",
+      "listing", "main",    "menu",   "nav",        "ol",     "p",       "pre",    "section", "summary",
+      "table",   "ul",      "plaintext", "xmp"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool htmlDepthIsHeading(std::string_view name) {
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+// The kinds of open element the rules ask about; each stack entry knows the innermost open
+// element of every kind at or below it, so that each rule is answered at once.
+enum HTMLDepthKind {
+  kHTMLDepthP, kHTMLDepthLi, kHTMLDepthDdDt, kHTMLDepthA, kHTMLDepthButton, kHTMLDepthCell, kHTMLDepthRow,
+  kHTMLDepthSection, kHTMLDepthTable, kHTMLDepthMarker, kHTMLDepthList, kHTMLDepthDl, kHTMLDepthHeading,
+  kHTMLDepthForeign, kHTMLDepthKinds
+};
+
+std::vector<HTMLDepthKind> htmlDepthKindsOf(std::string_view name) {
+  std::vector<HTMLDepthKind> kinds;
+  if (name == "p") kinds.push_back(kHTMLDepthP);
+  if (name == "li") kinds.push_back(kHTMLDepthLi);
+  if (name == "dd" || name == "dt") kinds.push_back(kHTMLDepthDdDt);
+  if (name == "a") kinds.push_back(kHTMLDepthA);
+  if (name == "button") kinds.push_back(kHTMLDepthButton);
+  if (name == "td" || name == "th") kinds.push_back(kHTMLDepthCell);
+  if (name == "tr") kinds.push_back(kHTMLDepthRow);
+  if (name == "tbody" || name == "thead" || name == "tfoot") kinds.push_back(kHTMLDepthSection);
+  if (name == "table") kinds.push_back(kHTMLDepthTable);
+  if (name == "table" || name == "td" || name == "th" || name == "caption" || name == "applet" ||
+      name == "marquee" || name == "object" || name == "template" || name == "html")
+    kinds.push_back(kHTMLDepthMarker);
+  if (name == "ul" || name == "ol" || name == "menu") kinds.push_back(kHTMLDepthList);
+  if (name == "dl") kinds.push_back(kHTMLDepthDl);
+  if (htmlDepthIsHeading(name)) kinds.push_back(kHTMLDepthHeading);
+  if (name == "svg" || name == "math") kinds.push_back(kHTMLDepthForeign);
+  return kinds;
+}
+
+class HTMLNestingBound {
+ public:
+  HTMLNestingBound(std::string_view html, size_t limit) : html_(html), limit_(limit) {}
+
+  // The page with the elements past the limit written empty, or nothing when none is.
+  std::optional<std::string> run() {
+    const size_t n = html_.size();
+    size_t i = 0;
+    while (i < n) {
+      size_t lt = html_.find('<', i);
+      if (lt == std::string_view::npos || lt + 1 >= n) break;
+      i = lt + 1;
+      char c = html_[i];
+      if (c == '!') {
+        i = skipMarkup(i);
+        continue;
+      }
+      if (c == '?') {
+        i = skipTo('>', i);
+        continue;
+      }
+      const bool endTag = c == '/';
+      size_t nameStart = endTag ? i + 1 : i;
+      if (nameStart >= n || !std::isalpha(static_cast<unsigned char>(html_[nameStart]))) {
+        if (endTag) i = skipTo('>', i);  // "</>" or a bogus comment
+        continue;
+      }
+      size_t p = nameStart;
+      while (p < n && !htmlDepthIsSpace(html_[p]) && html_[p] != '/' && html_[p] != '>') ++p;
+      const std::string name = htmlDepthLower(html_.substr(nameStart, p - nameStart));
+      bool selfClosing = false;
+      while (p < n && html_[p] != '>') {
+        if (html_[p] == '=') {
+          ++p;
+          while (p < n && htmlDepthIsSpace(html_[p])) ++p;
+          if (p < n && (html_[p] == '"' || html_[p] == '\'')) {
+            size_t close = html_.find(html_[p], p + 1);
+            p = close == std::string_view::npos ? n : close + 1;
+          }
+          continue;
+        }
+        selfClosing = html_[p] == '/' && p + 1 < n && html_[p + 1] == '>';
+        ++p;
+      }
+      if (p >= n) break;  // a tag cut off by the end of the page is dropped
+      const size_t tagEnd = p + 1;
+      if (endTag) {
+        endTagRead(name, lt, tagEnd);
+      } else {
+        startTagRead(name, selfClosing, tagEnd);
+        if (name == "plaintext") break;
+        i = tagEnd;
+        if (htmlDepthIsRawText(name) && !inForeign()) i = afterEndTag(name, tagEnd);
+        continue;
+      }
+      i = tagEnd;
+    }
+    if (!changed_) return std::nullopt;
+    out_.append(html_.substr(copied_));
+    return std::move(out_);
+  }
+
+ private:
+  struct Open {
+    std::string name;
+    bool flattened;
+    std::array<int, kHTMLDepthKinds> innermost;  // stack index of each kind, -1 for none
+  };
+
+  bool inForeign() const { return kindIndex(kHTMLDepthForeign) >= 0; }
+  int kindIndex(HTMLDepthKind kind) const { return stack_.empty() ? -1 : stack_.back().innermost[kind]; }
+  // Whether an open element of `kind` stands above every element of the `bounds` kinds.
+  bool inScope(HTMLDepthKind kind, std::initializer_list<HTMLDepthKind> bounds) const {
+    int at = kindIndex(kind);
+    for (auto bound : bounds) at = at > kindIndex(bound) ? at : -1;
+    return at >= 0;
+  }
+  void popThrough(int index) {
+    while (static_cast<int>(stack_.size()) > index) {
+      auto& positions = byName_[stack_.back().name];
+      if (!positions.empty()) positions.pop_back();
+      stack_.pop_back();
+    }
+  }
+  void popThroughKind(HTMLDepthKind kind) { popThrough(kindIndex(kind)); }
+
+  void startTagRead(const std::string& name, bool selfClosing, size_t tagEnd) {
+    if (htmlDepthClosesP(name) && inScope(kHTMLDepthP, {kHTMLDepthMarker, kHTMLDepthButton})) popThroughKind(kHTMLDepthP);
+    if (name == "li" && inScope(kHTMLDepthLi, {kHTMLDepthMarker, kHTMLDepthList})) popThroughKind(kHTMLDepthLi);
+    if ((name == "dd" || name == "dt") && inScope(kHTMLDepthDdDt, {kHTMLDepthMarker, kHTMLDepthDl}))
+      popThroughKind(kHTMLDepthDdDt);
+    if (name == "a" && inScope(kHTMLDepthA, {kHTMLDepthMarker})) popThroughKind(kHTMLDepthA);
+    if (name == "button" && inScope(kHTMLDepthButton, {kHTMLDepthMarker})) popThroughKind(kHTMLDepthButton);
+    if ((name == "td" || name == "th" || name == "tr" || name == "tbody" || name == "thead" || name == "tfoot") &&
+        inScope(kHTMLDepthCell, {kHTMLDepthTable}))
+      popThroughKind(kHTMLDepthCell);
+    if ((name == "tr" || name == "tbody" || name == "thead" || name == "tfoot") && inScope(kHTMLDepthRow, {kHTMLDepthTable}))
+      popThroughKind(kHTMLDepthRow);
+    if ((name == "tbody" || name == "thead" || name == "tfoot") && inScope(kHTMLDepthSection, {kHTMLDepthTable}))
+      popThroughKind(kHTMLDepthSection);
+    if (name == "table" && inScope(kHTMLDepthTable, {kHTMLDepthCell})) popThroughKind(kHTMLDepthTable);
+    if (htmlDepthIsHeading(name) && !stack_.empty() && htmlDepthIsHeading(stack_.back().name)) popThrough(static_cast<int>(stack_.size()) - 1);
+    if ((name == "option" || name == "optgroup") && !stack_.empty() && stack_.back().name == "option")
+      popThrough(static_cast<int>(stack_.size()) - 1);
+    if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") popThrough(static_cast<int>(stack_.size()) - 1);
+
+    if (htmlDepthIsVoid(name) || (htmlDepthIsRawText(name) && !inForeign()) || (selfClosing && inForeign())) return;
+    Open open{name, stack_.size() >= limit_, {}};
+    open.innermost.fill(-1);
+    if (!stack_.empty()) open.innermost = stack_.back().innermost;
+    for (auto kind : htmlDepthKindsOf(name)) open.innermost[kind] = static_cast<int>(stack_.size());
+    if (open.flattened) {
+      // Written empty: its end tag right after it, the one the page has dropped.
+      flush(tagEnd);
+      out_ += "</" + name + ">";
+    }
+    byName_[name].push_back(static_cast<int>(stack_.size()));
+    stack_.push_back(std::move(open));
+  }
+
+  void endTagRead(const std::string& name, size_t tagStart, size_t tagEnd) {
+    int index = -1;
+    if (htmlDepthIsHeading(name)) {
+      index = kindIndex(kHTMLDepthHeading);
+    } else if (auto it = byName_.find(name); it != byName_.end() && !it->second.empty()) {
+      index = it->second.back();
+    }
+    if (index < 0) return;
+    if (stack_[index].flattened) {
+      flush(tagStart);
+      copied_ = tagEnd;
+    }
+    popThrough(index);
+  }
+
+  void flush(size_t upTo) {
+    out_.append(html_.substr(copied_, upTo - copied_));
+    copied_ = upTo;
+    changed_ = true;
+  }
+
+  size_t skipTo(char c, size_t from) const {
+    size_t at = html_.find(c, from);
+    return at == std::string_view::npos ? html_.size() : at + 1;
+  }
+  // After "<!": a comment, a CDATA section (in foreign content), a doctype or a bogus comment.
+  size_t skipMarkup(size_t i) const {
+    if (html_.compare(i, 3, "!--") == 0) {
+      if (html_.compare(i + 3, 1, ">") == 0) return i + 4;
+      if (html_.compare(i + 3, 2, "->") == 0) return i + 5;
+      size_t end = html_.find("-->", i + 3);
+      return end == std::string_view::npos ? html_.size() : end + 3;
+    }
+    if (inForeign() && html_.compare(i, 8, "![CDATA[") == 0) {
+      size_t end = html_.find("]]>", i + 8);
+      return end == std::string_view::npos ? html_.size() : end + 3;
+    }
+    return skipTo('>', i);
+  }
+  // After a raw-text element's start tag: past its end tag (or at the end of the page).
+  size_t afterEndTag(const std::string& name, size_t from) const {
+    for (size_t at = html_.find("</", from); at != std::string_view::npos; at = html_.find("</", at + 2)) {
+      size_t after = at + 2 + name.size();
+      if (after > html_.size() || htmlDepthLower(html_.substr(at + 2, name.size())) != name) continue;
+      if (after < html_.size() && !htmlDepthIsSpace(html_[after]) && html_[after] != '/' && html_[after] != '>') continue;
+      return skipTo('>', after);
+    }
+    return html_.size();
+  }
+
+  std::string_view html_;
+  size_t limit_;
+  std::vector<Open> stack_;
+  std::unordered_map<std::string, std::vector<int>> byName_;
+  std::string out_;
+  size_t copied_ = 0;
+  bool changed_ = false;
+};
+
+// ---- The exact cap, over the reader's tree -----------------------------------------------
+
+bool htmlDepthHasRawText(const GumboNode* element) {
+  if (!element || element->type != GUMBO_NODE_ELEMENT || element->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+    return false;
+  switch (element->v.element.tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_PLAINTEXT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string htmlDepthTagName(const GumboElement& element) {
+  if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+  GumboStringPiece piece = element.original_tag;
+  if (!piece.data || piece.length == 0) return {};
+  gumbo_tag_from_original_text(&piece);
+  return htmlDepthLower(std::string_view(piece.data, piece.length));
+}
+
+void htmlDepthEscape(std::string& out, std::string_view text, bool attribute) {
+  for (char c : text) {
+    if (c == '&') {
+      out += "&amp;";
+    } else if (attribute && c == '"') {
+      out += "&quot;";
+    } else if (!attribute && c == '<') {
+      out += "&lt;";
+    } else if (!attribute && c == '>') {
+      out += "&gt;";
+    } else {
+      out += c;
+    }
+  }
+}
+
+void htmlDepthStartTag(std::string& out, const std::string& name, const GumboElement& element) {
+  out += '<';
+  out += name;
+  for (unsigned i = 0; i < element.attributes.length; ++i) {
+    const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+    std::string_view attributeName = attribute->name;
+    if (attributeName.empty() || attributeName.find_first_of("\"'<>=/ \t\n\r\f") != std::string_view::npos) continue;
+    out += ' ';
+    if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_XLINK) out += "xlink:";
+    if (attribute->attr_namespace == GUMBO_ATTR_NAMESPACE_XML) out += "xml:";
+    out += attribute->name;
+    out += "=\"";
+    htmlDepthEscape(out, attribute->value, true);
+    out += '"';
+  }
+  out += '>';
+}
+
+bool htmlDepthIsVoidElement(const GumboElement& element, const std::string& name) {
+  return element.tag_namespace == GUMBO_NAMESPACE_HTML && htmlDepthIsVoid(name);
+}
+
+// The deepest element of the tree (<html> is 1).
+size_t htmlDepthOfTree(const GumboNode* root) {
+  std::vector<std::pair<const GumboNode*, size_t>> todo{{root, 1}};
+  size_t deepest = 0;
+  while (!todo.empty()) {
+    auto [node, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const auto* child = static_cast<const GumboNode*>(children.data[i]);
+      if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) todo.push_back({child, depth + 1});
+    }
+  }
+  return deepest;
+}
+
+// The document written out again, an element past `maxDepth` written empty where the deepest
+// allowed element holds it, with what it held after it. A raw-text element keeps its text;
+// the inert content of a <template> written empty is dropped.
+std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth) {
+  std::string out;
+  const GumboDocument& document = output.document->v.document;
+  if (document.has_doctype) {
+    out += "<!DOCTYPE ";
+    out += document.name;
+    if (*document.public_identifier) {
+      out += " PUBLIC \"" + std::string(document.public_identifier) + "\"";
+      if (*document.system_identifier) out += " \"" + std::string(document.system_identifier) + "\"";
+    } else if (*document.system_identifier) {
+      out += " SYSTEM \"" + std::string(document.system_identifier) + "\"";
+    }
+    out += '>';
+  }
+  struct Frame {
+    const GumboNode* node;
+    unsigned next;     // the next child to write
+    std::string end;   // the end tag written after the children ("" when written already)
+    bool rawText;      // children written as they are
+  };
+  std::vector<Frame> stack;
+  size_t open = 0;  // elements written open, enclosing what is written now
+  stack.push_back({output.document, 0, {}, false});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const GumboVector& children = frame.node->type == GUMBO_NODE_DOCUMENT ? frame.node->v.document.children
+                                                                          : frame.node->v.element.children;
+    if (frame.next >= children.length) {
+      if (!frame.end.empty()) {
+        out += frame.end;
+        --open;
+      }
+      stack.pop_back();
+      continue;
+    }
+    const auto* child = static_cast<const GumboNode*>(children.data[frame.next++]);
+    const bool rawText = frame.rawText;
+    switch (child->type) {
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_WHITESPACE:
+      case GUMBO_NODE_CDATA:
+        if (rawText) {
+          out += child->v.text.text;
+        } else {
+          htmlDepthEscape(out, child->v.text.text, false);
+        }
+        break;
+      case GUMBO_NODE_COMMENT:
+        out += "<!--";
+        out += child->v.text.text;
+        out += "-->";
+        break;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        const GumboElement& element = child->v.element;
+        const std::string name = htmlDepthTagName(element);
+        if (name.empty()) {
+          stack.push_back({child, 0, {}, rawText});
+          break;
+        }
+        htmlDepthStartTag(out, name, element);
+        if (htmlDepthIsVoidElement(element, name)) break;
+        const bool keepsText = htmlDepthHasRawText(child) ||
+                               (element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+                                (element.tag == GUMBO_TAG_TEXTAREA || element.tag == GUMBO_TAG_TITLE));
+        if (element.tag == GUMBO_TAG_PRE || element.tag == GUMBO_TAG_TEXTAREA || element.tag == GUMBO_TAG_LISTING) {
+          // The reader drops a newline right after the start tag: one of the text's own is kept.
+          const auto* first = element.children.length ? static_cast<const GumboNode*>(element.children.data[0]) : nullptr;
+          if (first && (first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) && first->v.text.text[0] == '\n')
+            out += '\n';
+        }
+        const std::string end = "</" + name + ">";
+        if (open < maxDepth || keepsText) {
+          ++open;
+          stack.push_back({child, 0, end, htmlDepthHasRawText(child)});
+        } else {
+          out += end;
+          if (child->type != GUMBO_NODE_TEMPLATE) stack.push_back({child, 0, {}, false});
+        }
+        break;
+      }
+      case GUMBO_NODE_DOCUMENT:
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> htmlWithDepthCap(std::string_view html, size_t maxDepth) {
+  // Each tag makes at most a few elements (the reader adds <tbody> and <tr> around a cell, and
+  // copies of open formatting elements), and the page starts with three.
+  const size_t tags = static_cast<size_t>(std::count(html.begin(), html.end(), '<'));
+  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4) return std::nullopt;
+
+  std::optional<std::string> bounded = HTMLNestingBound(html, 2 * maxDepth).run();
+  std::string_view read = bounded ? std::string_view(*bounded) : html;
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;  // the reader's error list keeps a copy of its stack with each error
+  GumboOutput* output = gumbo_parse_with_options(&options, read.data(), read.size());
+  std::optional<std::string> capped;
+  if (bounded || htmlDepthOfTree(output->root) > maxDepth) capped = htmlDepthWrite(*output, maxDepth);
+  gumbo_destroy_output(&options, output);
+  return capped;
+}
+
+}  // namespace ui

@@ -1,0 +1,124 @@
+// Pages nested deeper than browsers nest: the rewritten page keeps every element, and what
+// stood deeper than the cap becomes, empty, a child of the deepest element allowed, followed
+// there by what it held, in the page's order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/ui/web/html_depth.h"
+
+namespace {
+
+// The rewritten page's elements as written: every element but a void one has its end tag.
+struct HTMLDepthWritten {
+  size_t deepest = 0;
+  std::vector<std::string> openAtText;  // for each text "T<n>", the ids of the elements holding it
+  size_t elements = 0;
+};
+
+HTMLDepthWritten htmlDepthWritten(const std::string& html) {
+  HTMLDepthWritten out;
+  std::vector<std::string> open;
+  for (size_t i = 0; i < html.size();) {
+    if (html[i] != '<') {
+      if (html[i] == 'T') {
+        std::string holders;
+        for (const auto& id : open) holders += id + " ";
+        out.openAtText.push_back(holders);
+      }
+      ++i;
+      continue;
+    }
+    size_t end = html.find('>', i);
+    std::string tag = html.substr(i + 1, end - i - 1);
+    i = end + 1;
+    if (tag[0] == '/') {
+      open.pop_back();
+      continue;
+    }
+    if (tag.rfind("br", 0) == 0 || tag[0] == '!') continue;
+    ++out.elements;
+    auto id = tag.find("id=\"");
+    open.push_back(id == std::string::npos ? tag.substr(0, tag.find(' ')) : tag.substr(id + 4, tag.find('"', id + 4) - id - 4));
+    out.deepest = std::max(out.deepest, open.size());
+  }
+  return out;
+}
+
+std::string htmlDepthRepeated(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+TEST(HTMLDepthTest, APageWithinTheCapIsLeftAsItIs) {
+  EXPECT_FALSE(ui::htmlWithDepthCap("<div><p>short</p></div>"));
+  // Many elements side by side nest no deeper.
+  EXPECT_FALSE(ui::htmlWithDepthCap(htmlDepthRepeated("<p>a<b>b</b></p>", 5000)));
+  // Unclosed paragraphs and list items close one another.
+  EXPECT_FALSE(ui::htmlWithDepthCap("<ul>" + htmlDepthRepeated("<li><p>a", 5000) + "</ul>"));
+}
+
+TEST(HTMLDepthTest, AnElementPastTheCapIsAttachedToTheDeepestAllowedOne) {
+  // <html> and <body> are depths 1 and 2: with a cap of 6, d1..d4 nest and d5.. stand in d4,
+  // one deeper, empty.
+  std::string page;
+  for (int i = 1; i <= 8; ++i) page += "<div id=\"d" + std::to_string(i) + "\">T";
+  auto capped = ui::htmlWithDepthCap(page, 6);
+  ASSERT_TRUE(capped);
+  HTMLDepthWritten out = htmlDepthWritten(*capped);
+  EXPECT_EQ(out.deepest, 7u);
+  EXPECT_EQ(out.elements, 2u + 8u + 1u);  // html, body, the divs, head
+  ASSERT_EQ(out.openAtText.size(), 8u);
+  EXPECT_EQ(out.openAtText[3], "html body d1 d2 d3 d4 ");
+  // Each deeper div is kept, empty, in d4; its text follows it there, in the page's order.
+  EXPECT_EQ(out.openAtText[4], "html body d1 d2 d3 d4 ");
+  EXPECT_EQ(out.openAtText[7], "html body d1 d2 d3 d4 ");
+  EXPECT_NE(capped->find("<div id=\"d5\"></div>T<div id=\"d6\"></div>T"), std::string::npos);
+}
+
+TEST(HTMLDepthTest, EveryKindOfNestingIsCappedAndKeepsItsElements) {
+  struct Case {
+    const char* what;
+    std::string page;
+    size_t elements;  // of the page's own, besides html, head and body (0: not counted)
+  };
+  const Case cases[] = {
+      {"blocks", htmlDepthRepeated("<div>", 20000) + "T", 20000},
+      {"inline", htmlDepthRepeated("<span>", 20000) + "T", 20000},
+      {"formatting", htmlDepthRepeated("<b><i>", 3000) + "T", 6000},
+      {"lists", htmlDepthRepeated("<ul><li>", 5000) + "T", 10000},
+      // Rows and cells written past the cap stand outside a table, where they are dropped.
+      {"tables", htmlDepthRepeated("<table><tr><td>", 1000) + "T", 0},
+      {"self-closed blocks", htmlDepthRepeated("<div/>", 3000) + "T", 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto capped = ui::htmlWithDepthCap(c.page);
+    ASSERT_TRUE(capped);
+    HTMLDepthWritten out = htmlDepthWritten(*capped);
+    EXPECT_EQ(out.deepest, ui::kHTMLMaxElementDepth + 1);
+    if (c.elements) {
+      EXPECT_EQ(out.elements, c.elements + 3);
+    }
+    EXPECT_EQ(out.openAtText.size(), 1u);
+  }
+}
+
+TEST(HTMLDepthTest, RawTextAndEscapesReadTheSameAfterTheCap) {
+  auto capped = ui::htmlWithDepthCap("<p title='a \"q\" &amp; b'>1 &lt; 2 &amp;&amp; 3 &gt; 2</p>"
+                                     "<textarea>&lt;b&gt;</textarea><pre>\n\nline</pre>" +
+                                         htmlDepthRepeated("<div>", 20) + "<script>if (a < b) x = \"</div>\";</script>",
+                                     8);
+  ASSERT_TRUE(capped);
+  EXPECT_NE(capped->find("<p title=\"a &quot;q&quot; &amp; b\">1 &lt; 2 &amp;&amp; 3 &gt; 2</p>"), std::string::npos);
+  EXPECT_NE(capped->find("<textarea>&lt;b&gt;</textarea>"), std::string::npos);
+  // The reader drops the newline right after <pre>: the page's blank line is kept.
+  EXPECT_NE(capped->find("<pre>\n\nline</pre>"), std::string::npos);
+  // A script past the cap keeps its text within it, where it is not shown.
+  EXPECT_NE(capped->find("<div></div><script>if (a < b) x = \"</div>\";</script>"), std::string::npos);
+}
+
+}  // namespace
