@@ -166,10 +166,24 @@ void AppDelegate::setupSkin() {
 }
 
 void AppDelegate::setupPush() {
+  if (ui::Device::current().systemVersionNumber() < 8.0) {
+    registerPush();
+  } else {
+    registerPushForIOS8();
+  }
+}
+
+void AppDelegate::registerPush() {
   auto application = ui::Application::shared();
   application->registerUserNotificationSettings(ui::UserNotificationType::Badge | ui::UserNotificationType::Sound |
                                                 ui::UserNotificationType::Alert);
   application->registerForRemoteNotifications();
+}
+
+void AppDelegate::registerPushForIOS8() {
+  // The platform's notification settings take the types only: the invitation category with its
+  // accept action has no place to go.
+  registerPush();
 }
 
 void AppDelegate::setupWindow() {
@@ -285,6 +299,8 @@ void AppDelegate::staticsAppCommonInfo() {
 void AppDelegate::redirectNSLogToDocumentFolder() {
   step("redirectNSLogToDocumentFolder");
   if (!redirectsOutput_ || ::isatty(STDOUT_FILENO)) return;
+  // A simulator's output is read where it runs.
+  if (ui::Device::current().model.ends_with("Simulator")) return;
   auto folder = base::files::join(base::Sandbox::library(), kLogFolder);
   if (!base::files::createDirectories(folder)) return;
   base::DateFormatter formatter("yyyy-MM-dd HH:mm:ss", "zh_CN");

@@ -69,7 +69,11 @@ class AppDelegate : public ui::ApplicationDelegate,
   std::shared_ptr<TVQBaseTabBarController> tabBarController() const;
 
   void setupSkin();
+  // Registers for remote notifications with the types badge, sound and alert: before system 8
+  // through registerPush, from 8 on through registerPushForIOS8.
   static void setupPush();
+  static void registerPush();
+  static void registerPushForIOS8();
   void setupWindow();
   void setupRootViewController(const nlohmann::json& launchOptions);
   void setupNewRootViewController() override;

@@ -46,6 +46,8 @@ QZTVQGameSecretToolView::QZTVQGameSecretToolView(Key, const ui::Rect& frame) : u
 QZTVQGameSecretToolView::~QZTVQGameSecretToolView() { stopTiming(); }
 
 void QZTVQGameSecretToolView::initialize() {
+  if (initialized_) return;
+  initialized_ = true;
   // Subviews are added once the view is shared: they hold it as their superview.
   addSubview(scanButton_);
   std::weak_ptr<QZTVQGameSecretToolView> weak = sharedAs<QZTVQGameSecretToolView>();

@@ -11,12 +11,13 @@
 
 #include "platform/base/run_loop.h"
 #include "platform/ui/components/caption_carousel.h"
+#include "platform/ui/controllers/nib.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "vesko/views/qztvq_game_scret_segment_view.h"
 #include "vesko/views/tvq_progress_view.h"
 
-class QZTVQGameSecretToolView : public ui::View, public ui::CaptionCarouselDelegate {
+class QZTVQGameSecretToolView : public ui::View, public ui::CaptionCarouselDelegate, public ui::NibObject {
   struct Key {
     explicit Key() = default;
   };
@@ -32,6 +33,8 @@ class QZTVQGameSecretToolView : public ui::View, public ui::CaptionCarouselDeleg
   static std::shared_ptr<QZTVQGameSecretToolView> make(const ui::Rect& frame);
   QZTVQGameSecretToolView(Key, const ui::Rect& frame);
   ~QZTVQGameSecretToolView() override;
+  // A view from a layout file is set up here (once, as make() does).
+  void awakeFromNib() override { initialize(); }
 
   // ---- Parts -----------------------------------------------------------------------------
   const std::shared_ptr<ui::Button>& scanButton() const { return scanButton_; }
@@ -85,6 +88,7 @@ class QZTVQGameSecretToolView : public ui::View, public ui::CaptionCarouselDeleg
 
  private:
   void initialize();
+  bool initialized_ = false;
   void tick(base::Timer& timer) { updateTimingLabel(&timer); }
 
   std::shared_ptr<ui::Button> scanButton_;

@@ -204,7 +204,9 @@ void BHGameConversationPaperStripViewController::menuViewClicked() {
   ui::PopupMenu::setTintColor(ui::Color::white(0.2));
   ui::PopupMenu::setTitleFont(ui::Font::system(15));
   ui::PopupMenu::setHasShadow(true);
-  ui::PopupMenu::showMenuInView(view(), ui::Rect(view()->frame().width() - 50, 50, 50, 0), menuItems());
+  // In the window's coordinates: 50 points from the top of the screen, under the done item.
+  ui::ViewPtr window = view()->window();
+  ui::PopupMenu::showMenuInView(window ? window : view(), ui::Rect(view()->frame().width() - 50, 50, 50, 0), menuItems());
 }
 
 void BHGameConversationPaperStripViewController::hideMenu() { ui::PopupMenu::dismissMenu(); }

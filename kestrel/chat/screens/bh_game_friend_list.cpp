@@ -120,8 +120,7 @@ void BHGameFriendCell::awakeFromNib() { setSeparatorInset(ui::EdgeInsets()); }
 
 BHGameFriendHeaderView::BHGameFriendHeaderView(std::string reuseIdentifier)
     : ui::TableViewHeaderFooterView(std::move(reuseIdentifier)) {
-  // The container starts as wide as the content view, so that it and the count on its right
-  // follow the content view when the table sizes the header.
+  // The container follows the content view when the table sizes the header.
   const double width = contentView()->bounds().width();
   containerView_ = ui::View::make(ui::Rect(0, 0, width, kHeight));
   containerView_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
@@ -129,27 +128,7 @@ BHGameFriendHeaderView::BHGameFriendHeaderView(std::string reuseIdentifier)
   arrowBtn_ = std::make_shared<ui::ImageView>(ui::Rect(12, (kHeight - 14) / 2, 14, 14));
   arrowBtn_->setImage(ui::Image::named(kFriendArrowImage));
   containerView_->addSubview(arrowBtn_);
-  countLabel_ = ui::Label::make(ui::Rect(width - 92, 0, 80, kHeight - 0.5));
-  countLabel_->setFont(ui::Font::system(13));
-  countLabel_->setTextColor(ui::Color::white(0.6));
-  countLabel_->setTextAlignment(ui::TextAlignment::Right);
-  countLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
-  containerView_->addSubview(countLabel_);
-  nameLabel_ = ui::Label::make(ui::Rect(arrowBtn_->frame().maxX() + 10, 0,
-                                        countLabel_->frame().minX() - arrowBtn_->frame().maxX() - 18, kHeight - 0.5));
-  nameLabel_->setFont(ui::Font::system(15));
-  nameLabel_->setTextColor(ui::Color::white(0.2));
-  nameLabel_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-  containerView_->addSubview(nameLabel_);
   setupHeaderView();
-}
-
-void BHGameFriendHeaderView::setFriendGroup(std::shared_ptr<BHGameFriendGroupItem> group) {
-  friendGroup_ = std::move(group);
-  nameLabel_->setText(friendGroup_ ? friendGroup_->name : std::string());
-  countLabel_->setText(friendGroup_ ? std::to_string(friendGroup_->online) + "/" +
-                                          std::to_string(friendGroup_->friends.size())
-                                    : std::string());
 }
 
 void BHGameFriendHeaderView::awakeFromNib() { setupHeaderView(); }

@@ -56,8 +56,8 @@ class BHGameFriendHeaderViewDelegate {
   virtual void didHeaderViewClicked() {}
 };
 
-// A group's header: the arrow, the group's name and its "online/total" count; a tap flips the
-// group open or shut and turns the arrow a quarter turn.
+// A group's header: the arrow only (neither the group's name nor its count shows); a tap flips
+// the group open or shut and turns the arrow a quarter turn.
 class BHGameFriendHeaderView : public ui::TableViewHeaderFooterView {
  public:
   static constexpr const char* kNibName = "BHGameFriendHeaderView";
@@ -66,14 +66,11 @@ class BHGameFriendHeaderView : public ui::TableViewHeaderFooterView {
   explicit BHGameFriendHeaderView(std::string reuseIdentifier = kIdentifier);
 
   const std::shared_ptr<BHGameFriendGroupItem>& friendGroup() const { return friendGroup_; }
-  // Shows the group's name and count (nothing for no group).
-  void setFriendGroup(std::shared_ptr<BHGameFriendGroupItem> group);
+  void setFriendGroup(std::shared_ptr<BHGameFriendGroupItem> group) { friendGroup_ = std::move(group); }
   std::shared_ptr<BHGameFriendHeaderViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<BHGameFriendHeaderViewDelegate> delegate) { delegate_ = std::move(delegate); }
   const std::shared_ptr<ui::ImageView>& arrowBtn() const { return arrowBtn_; }
   const ui::ViewPtr& containerView() const { return containerView_; }
-  const std::shared_ptr<ui::Label>& nameLabel() const { return nameLabel_; }
-  const std::shared_ptr<ui::Label>& countLabel() const { return countLabel_; }
   void awakeFromNib() override;
   void headerViewTap();
   // Turns the arrow for the group's state.
@@ -84,8 +81,6 @@ class BHGameFriendHeaderView : public ui::TableViewHeaderFooterView {
   std::shared_ptr<BHGameFriendGroupItem> friendGroup_;
   std::weak_ptr<BHGameFriendHeaderViewDelegate> delegate_;
   std::shared_ptr<ui::ImageView> arrowBtn_;
-  std::shared_ptr<ui::Label> nameLabel_;
-  std::shared_ptr<ui::Label> countLabel_;
   ui::ViewPtr containerView_;
   bool setUp_ = false;
 };

@@ -61,6 +61,8 @@ TVQGameCommunityTableViewController::TVQGameCommunityTableViewController()
   // before this one (发现) reads it.
   updateTVQSkinTintColorForCurrentSkin();
   loadMoreRefreshed = true;
+  // A load-more that starts while the first page loads is ignored.
+  shouldNeedControllRefresing = true;
   setTitle(std::string("社区"));
   setTabBarItem(ui::TabBarItem::make(std::string("社区"), UIViewAdditions::skinTabBarImage("tabbar_square_nor"),
                                      UIViewAdditions::skinTabBarImage("tabbar_square_selected")));

@@ -164,5 +164,5 @@ ui::Size feedContentSize(const TVQGameFeedItem& item, double maxWidth) {
   if (measure.content != content) {
     measure = TVQGameFeedItem::Measure{content, WBStatusLayout(content, width).textHeight(), std::nullopt};
   }
-  return ui::Size(width, measure.textHeight);
+  return ui::Size(maxWidth, measure.textHeight);
 }

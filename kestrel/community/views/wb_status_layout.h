@@ -96,6 +96,6 @@ class CommentStackLayout : public WBStatusLayout {
                                                     const std::string& tag, const std::string& time);
 };
 
-// The post's text measured at a width (truncated to whole points), as the list's label lays
-// it out: the width and the text's height. Measured once per width and kept with the post.
+// The post's text laid out at a width truncated to whole points, as the list's label lays it
+// out: the width as given and the text's height. Measured once per width and kept with the post.
 ui::Size feedContentSize(const TVQGameFeedItem& item, double maxWidth);

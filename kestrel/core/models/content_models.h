@@ -3,8 +3,10 @@
 // game activities, games, game details and tabs, advertisements, recommended activities.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "kestrel/core/models/json_model.h"
+#include "kestrel/core/models/news_banner_protocol.h"
 
 class TVQGameGameArticleItem;
 
@@ -117,8 +119,14 @@ class TVQGameRecommendActivityItem : public JSONModel {
 };
 
 // A banner picture with a title for the banner carousel (not read from JSON).
-class TVQGameBannerItem {
+class TVQGameBannerItem : public NewsBannerProtocol {
  public:
-  std::string thumbnail;
-  std::string title;
+  std::string thumbnail() const override { return thumbnail_; }
+  void setThumbnail(std::string thumbnail) { thumbnail_ = std::move(thumbnail); }
+  std::string title() const override { return title_; }
+  void setTitle(std::string title) { title_ = std::move(title); }
+
+ private:
+  std::string thumbnail_;
+  std::string title_;
 };

@@ -100,7 +100,7 @@ TVQGameMessageDateManager::Prepared TVQGameMessageDateManager::prepareParams(con
       const std::string given = TVQGameParametersManager::parameterText(it.value());
       std::string escaped = given;
       if (it.value().is_string()) {
-        bool keepPlus = given.find(' ') != std::string::npos && given.find('+') == std::string::npos;
+        const bool keepPlus = stringContainsString(given, " ") && !stringContainsString(given, "+");
         if (keepPlus) std::replace(escaped.begin(), escaped.end(), ' ', '+');
         escaped = urlEncodedString(escaped, keepPlus);
       }
@@ -112,7 +112,7 @@ TVQGameMessageDateManager::Prepared TVQGameMessageDateManager::prepareParams(con
   const std::string key = isMessageMethod(method) ? TVQGameParametersManager::communitySignKey()
                                                   : TVQGameParametersManager::accountSignKey();
   signedText += ":" + method + ":" + key;
-  prepared.signature = TVQGameParametersManager::signEncode(signedText);
+  prepared.signature = SignEncode(signedText);
   prepared.query += (prepared.query.empty() ? "sign=" : "&sign=") + urlEncodedString(prepared.signature);
   return prepared;
 }
@@ -219,8 +219,16 @@ void TVQGameMessageDateManager::loadDataWithParametersCompletion(const nlohmann:
       });
 }
 
+std::string TVQGameMessageDateManager::SignEncode(const std::string& text) {
+  return text.empty() ? text : TVQGameParametersManager::signEncode(text);
+}
+
 std::string TVQGameMessageDateManager::encodeSignWtihText(const std::string& text) {
-  return urlEncodedString(TVQGameParametersManager::signEncode(text));
+  return urlEncodedString(SignEncode(text));
+}
+
+bool TVQGameMessageDateManager::stringContainsString(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
 }
 
 void TVQGameMessageDateManager::checkNewAppreciationsAndCommentsCompletion(ReplyCompletion completion) {

@@ -71,8 +71,12 @@ class TVQGameMessageDateManager {
     std::string signature;
   };
   static Prepared prepareParams(const nlohmann::json& parameters, const std::string& method);
-  // The escaped signature (Base64 of the MD5) of a text; nothing calls it.
+  // Base64 of the MD5 of a text's UTF-8 bytes; an empty text comes back as it is.
+  static std::string SignEncode(const std::string& text);
+  // The escaped SignEncode of a text; nothing calls it.
   static std::string encodeSignWtihText(const std::string& text);
+  // Whether `part` occurs in `text`.
+  static bool stringContainsString(const std::string& text, const std::string& part);
   // Percent-escaping that keeps only ASCII letters, digits, "_", "." and "!" (and "+" when
   // `keepPlus`, where "+" stands for a space).
   static std::string urlEncodedString(const std::string& text, bool keepPlus = false);

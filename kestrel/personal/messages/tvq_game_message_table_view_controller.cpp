@@ -12,6 +12,7 @@
 #include "kestrel/personal/data/tvq_game_message_date_manager.h"
 #include "kestrel/personal/messages/tvq_game_notification_manager.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
+#include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -246,6 +247,10 @@ void TVQGameMessageTableViewController::didSelectRowAtIndexPath(ui::TableView& t
   }
   TVQGameNotificationManager::reportMessageRead(record);
   record->status = ModelValue("1");
+  if (record->messageType.longLongValue() == 1) {
+    navigationToWebWithMessageItem(record);
+    return;
+  }
   std::weak_ptr<TVQGameMessageTableViewController> weak =
       std::static_pointer_cast<TVQGameMessageTableViewController>(shared_from_this());
   TVQGameNotificationManager::openMessageItem(record, sharedAs<ui::ViewController>(), [weak](long long tab, long long page) {
@@ -253,6 +258,13 @@ void TVQGameMessageTableViewController::didSelectRowAtIndexPath(ui::TableView& t
     if (!self) return;
     if (auto delegate = self->delegate.lock()) delegate->didDirectionToLevelOneSerialNumber(tab, page, *self);
   });
+}
+
+void TVQGameMessageTableViewController::navigationToWebWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& record) {
+  if (!record) return;
+  TVQGameNavigationManager::navigationToWebViewControllerWithURLString(record->url.description(),
+                                                                       record->title.description(),
+                                                                       sharedAs<ui::ViewController>());
 }
 
 std::shared_ptr<TVQGameMsgBarItemView> TVQGameMsgBarItemView::defaultSearchBarView() {

@@ -108,6 +108,8 @@ class TVQGameMessageTableViewController : public TVQBasePullDownRefreshTableView
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+  // The record's web page (a type 1 message), over the list.
+  void navigationToWebWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& record);
   // Whether a page request is on its way.
   bool isLoading() const { return loading_; }
 

@@ -36,6 +36,11 @@ std::shared_ptr<ui::NavigationController> selectedTabNavigation(const std::share
   return tabBar ? std::dynamic_pointer_cast<ui::NavigationController>(tabBar->selectedViewController()) : nullptr;
 }
 
+void openMessageWebPage(const TVQGameMessageItem& item, const ui::ViewControllerPtr& container) {
+  TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item.url.description(), item.title.description(),
+                                                                       container);
+}
+
 }  // namespace
 
 void TVQGameNotificationManager::selectTabAndPage(const std::shared_ptr<ui::TabBarController>& tabBar, long long tab,
@@ -55,23 +60,38 @@ void TVQGameNotificationManager::selectTabAndPage(const std::shared_ptr<ui::TabB
 
 std::shared_ptr<TVQGameMessageItem> TVQGameNotificationManager::addMessageWithUserInfo(const nlohmann::json& userInfo) {
   if (!userInfo.is_object()) return nullptr;
-  nlohmann::json record = nlohmann::json::object();
-  for (const char* key : {"messageId", "messageType", "tabId", "subTabId", "title", "url", "objectId"}) {
-    auto it = userInfo.find(key);
-    if (it != userInfo.end() && !it->is_null()) record[key] = *it;
-  }
+  auto value = [&](const char* key) { return userInfo.value(key, nlohmann::json()); };
+  nlohmann::json content;
   auto aps = userInfo.find("aps");
-  if (aps != userInfo.end() && aps->is_object()) {
-    auto alert = aps->find("alert");
-    if (alert != aps->end() && !alert->is_null()) record["content"] = *alert;
-  }
-  auto codeForm = userInfo.find("codeForm");
-  if (codeForm != userInfo.end()) {
-    nlohmann::json rows = *codeForm;
-    if (rows.is_string()) rows = nlohmann::json::parse(rows.get<std::string>(), nullptr, false);
-    if (rows.is_array()) record["codeForm"] = rows;
+  if (aps != userInfo.end() && aps->is_object()) content = aps->value("alert", nlohmann::json());
+  nlohmann::json rows = value("codeForm");
+  if (rows.is_string()) rows = nlohmann::json::parse(rows.get<std::string>(), nullptr, false);
+  if (!rows.is_array()) rows = nullptr;
+  return addMessageToDatabaseWithMessageID(value("messageId"), value("title"), content, value("time"),
+                                           value("messageType"), value("url"), value("tabId"), value("subTabId"),
+                                           value("objectId"), rows);
+}
+
+std::shared_ptr<TVQGameMessageItem> TVQGameNotificationManager::addMessageToDatabaseWithMessageID(
+    const nlohmann::json& messageID, const nlohmann::json& title, const nlohmann::json& content,
+    const nlohmann::json& /*time*/, const nlohmann::json& messageType, const nlohmann::json& urlString,
+    const nlohmann::json& tabId, const nlohmann::json& subTabId, const nlohmann::json& objectId,
+    const nlohmann::json& codeForm) {
+  nlohmann::json record = nlohmann::json::object();
+  const std::pair<const char*, const nlohmann::json*> fields[] = {
+      {"messageId", &messageID}, {"title", &title}, {"content", &content},   {"messageType", &messageType},
+      {"url", &urlString},       {"tabId", &tabId}, {"subTabId", &subTabId}, {"objectId", &objectId},
+      {"codeForm", &codeForm},
+  };
+  for (const auto& [key, field] : fields) {
+    if (!field->is_null()) record[key] = *field;
   }
   return TranslatorHelper::translateModelFromJSON<TVQGameMessageItem>(record, "TVQGameMessageItem");
+}
+
+void TVQGameNotificationManager::showWebViewControllerWithMessageItem(
+    const std::shared_ptr<TVQGameMessageItem>& item, const std::shared_ptr<ui::TabBarController>& tabBarController) {
+  if (item) openMessageWebPage(*item, selectedTabNavigation(tabBarController));
 }
 
 void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
@@ -81,8 +101,7 @@ void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMe
   auto navigation = routeNavigation(container);
   switch (item->messageType.longLongValue()) {
     case 1:
-      TVQGameNavigationManager::navigationToWebViewControllerWithURLString(item->url.description(),
-                                                                           item->title.description(), container);
+      openMessageWebPage(*item, container);
       break;
     case 2:
       if (tabAndPage) tabAndPage(item->tabId.longLongValue(), item->subTabId.longLongValue());
@@ -143,9 +162,13 @@ void TVQGameNotificationManager::handleNotificationWithMessageItem(
     const std::shared_ptr<ui::ViewController>& /*pagerTabViewController*/) {
   if (!item) return;
   std::weak_ptr<ui::TabBarController> weakTabBar = tabBarController;
-  openMessageItem(item, selectedTabNavigation(tabBarController), [weakTabBar](long long tab, long long subTab) {
-    selectTabAndPage(weakTabBar.lock(), tab, subTab);
-  });
+  if (item->messageType.longLongValue() == 1) {
+    showWebViewControllerWithMessageItem(item, tabBarController);
+  } else {
+    openMessageItem(item, selectedTabNavigation(tabBarController), [weakTabBar](long long tab, long long subTab) {
+      selectTabAndPage(weakTabBar.lock(), tab, subTab);
+    });
+  }
   reportMessageRead(item);
   auto application = ui::Application::shared();
   if (application->applicationIconBadgeNumber() > 0)

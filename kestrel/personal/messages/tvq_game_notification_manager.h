@@ -20,6 +20,13 @@ class TVQGameNotificationManager {
   // it is a list or a text holding a JSON list. Nothing is stored. Null for a payload that is
   // not a JSON object.
   static std::shared_ptr<TVQGameMessageItem> addMessageWithUserInfo(const nlohmann::json& userInfo);
+  // The item made of the given values (a null one is left out); despite its name nothing is
+  // stored, and the time does not reach the item.
+  static std::shared_ptr<TVQGameMessageItem> addMessageToDatabaseWithMessageID(
+      const nlohmann::json& messageID, const nlohmann::json& title, const nlohmann::json& content,
+      const nlohmann::json& time, const nlohmann::json& messageType, const nlohmann::json& urlString,
+      const nlohmann::json& tabId, const nlohmann::json& subTabId, const nlohmann::json& objectId,
+      const nlohmann::json& codeForm);
 
   // Opens the item's target on the tab bar controller's selected tab. A tab or pager index
   // outside the app's tabs and pages selects nothing. Then the item is reported read (when it
@@ -27,6 +34,10 @@ class TVQGameNotificationManager {
   static void handleNotificationWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
                                                 const std::shared_ptr<ui::TabBarController>& tabBarController,
                                                 const std::shared_ptr<ui::ViewController>& pagerTabViewController);
+
+  // The web page of a type 1 item, on the tab bar controller's selected tab.
+  static void showWebViewControllerWithMessageItem(const std::shared_ptr<TVQGameMessageItem>& item,
+                                                   const std::shared_ptr<ui::TabBarController>& tabBarController);
 
   // The page of the item's type, opened on the container's navigation controller (the
   // container itself when it is one): 1 web page, 3 channel, 4 post, 5 message detail,

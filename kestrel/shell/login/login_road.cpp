@@ -83,15 +83,15 @@ void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handle
         TVQGameUserAccountManager::sharedUserAccountManager()->addUsetItem(user);
         // The account is current only now: its alias goes to the push service with its token.
         TVQPushManager::setupAlias();
-        // Every way in ends here (password, reviewer, phone binding, SMS check): the login's
-        // mission is reported once the account is current, so the report carries its token.
-        TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
         if (afterJoin) afterJoin();
         stopWaiting(*page);
         std::shared_ptr<ui::ViewController> modal = page->navigationController();
         if (!modal) modal = page;
+        // Every way in ends here (password, reviewer, phone binding, SMS check): once the
+        // screen has gone the caller hears YES, then the login's mission is reported.
         auto done = [handler]() {
           if (handler) handler(true);
+          TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
         };
         if (modal->presentingViewController()) {
           modal->dismissViewController(true, done);

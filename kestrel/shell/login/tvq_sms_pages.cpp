@@ -78,6 +78,11 @@ void TVQLoginCodePage::viewWillAppear(bool animated) {
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
+void TVQLoginCodePage::viewWillDisappear(bool animated) {
+  TVQBaseViewController::viewWillDisappear(animated);
+  resignFirstResponderForInputTextFields();
+}
+
 void TVQLoginCodePage::viewDidDisappear(bool animated) {
   TVQBaseViewController::viewDidDisappear(animated);
   // Going back to the login screen, or the login screen closing, ends the countdown with the page.
@@ -129,6 +134,24 @@ void TVQLoginCodePage::rightButtonClicked() {
       std::static_pointer_cast<ui::AlertViewDelegate>(std::static_pointer_cast<TVQLoginCodePage>(shared_from_this()));
   helpAlert_ = ui::AlertView::make("收不到码?", helpMessage(), delegate, "取消", {"呼叫客服"});
   helpAlert_->show();
+  willPresentAlertView(*helpAlert_);
+}
+
+void TVQLoginCodePage::willPresentAlertView(ui::AlertView& alert) {
+  const std::string message = alert.message().value_or("");
+  std::vector<ui::ViewPtr> pending{alert.sharedAs<ui::View>()};
+  while (!pending.empty()) {
+    auto view = pending.back();
+    pending.pop_back();
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && label->text() == message) {
+      label->setTextColor(ui::Color::systemBlue());
+      label->setFont(ui::Font::system(17));
+    }
+    for (const auto& sub : view->subviews()) pending.push_back(sub);
+  }
+  // The box is sized for the larger text.
+  alert.setNeedsLayout();
+  alert.layoutIfNeeded();
 }
 
 void TVQLoginCodePage::clickedButtonAtIndex(ui::AlertView&, long index) {

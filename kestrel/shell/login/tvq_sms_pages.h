@@ -36,6 +36,8 @@ class TVQLoginCodePage : public TVQBaseViewController, public ui::TextFieldDeleg
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Each field resigns before the page goes.
+  void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
   // Starts the countdown: one tick now, then one a second. A running countdown is replaced and
@@ -49,6 +51,9 @@ class TVQLoginCodePage : public TVQBaseViewController, public ui::TextFieldDeleg
   // The help alert "收不到码?".
   void rightButtonClicked();
   void clickedButtonAtIndex(ui::AlertView& alert, long index) override;
+  // Every label of the alert that shows its message: system blue, the 17-point system font (run
+  // as the alert comes up, before it is drawn).
+  static void willPresentAlertView(ui::AlertView& alert);
   void tapClick();
   void resignFirstResponderForInputTextFields();
   // Finishes the login with the stored token: user info, bound accounts, closing.

@@ -381,8 +381,9 @@ void TVQGameQuestionView::setup() {
   };
   addSubview(carousel);
   addSubview(jumpButton());
+  // Shown from the start: on the first question it does nothing, and it goes with the first
+  // page change.
   addSubview(backWard());
-  backWard_->setHidden(true);  // the first question has nothing before it
   jumpButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto self = weak.lock()) self->jumpButtonClicked();
   }, ui::ControlEvent::TouchUpInside);

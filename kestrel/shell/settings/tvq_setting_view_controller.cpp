@@ -22,6 +22,7 @@
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
+#include "platform/media/audio/audio_session.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/image_view.h"
@@ -150,6 +151,7 @@ void TVQSettingViewController::playSound() {
   auto path = base::Sandbox::pathForResource("kiss", "wav");
   auto created = path ? media::AudioPlayer::createWithContentsOfURL(*path) : decltype(
                                                                                media::AudioPlayer::createWithContentsOfURL(""))();
+  if (created) media::AudioSession::sharedInstance()->setCategory(media::AudioCategory::Playback);
   if (!created || !(*created.value)->play()) {
     // Without the sound the store page still opens.
     openStorePage();

@@ -5,6 +5,7 @@
 
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
+#include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
@@ -59,8 +60,15 @@ BHImagePanelCell::BHImagePanelCell(const ui::Rect& frame) : ui::CollectionViewCe
   content->addSubview(closeBtn_);
 }
 
-void BHImagePanelCell::setLastCell(bool lastCell) {
+const media::ALAssetsLibrary& BHImagePanelCell::defaultAssetsLibrary() {
+  static const media::ALAssetsLibrary library;
+  return library;
+}
+
+void BHImagePanelCell::setLastCell(bool lastCell, std::optional<ui::IndexPath> indexPath) {
   lastCell_ = lastCell;
+  ++configuration_;
+  indexPath_ = std::move(indexPath);
   model_.reset();
   alAsset_.reset();
   if (lastCell) {
@@ -76,12 +84,16 @@ void BHImagePanelCell::setLastCell(bool lastCell) {
   imageView_->setImage(nullptr);
 }
 
-void BHImagePanelCell::setCellWithImage(const ui::ImagePtr& image, bool lastCell) {
-  setLastCell(lastCell);
-  if (lastCell) return;
-  progressView_->setHidden(true);
-  contentView()->setBackgroundColor(ui::Color::clear());
-  imageView_->setImage(image);
+bool BHImagePanelCell::showPictureCard(bool lastCell, std::optional<ui::IndexPath> indexPath) {
+  setLastCell(lastCell, std::move(indexPath));
+  if (lastCell) return false;
+  // The pie belongs to the photo framework's cards; older systems have none.
+  progressView_->setHidden(!BHImageSelectPanel::usesPhotoFramework());
+  return true;
+}
+
+void BHImagePanelCell::setCellWithImage(const ui::ImagePtr& image, bool lastCell, std::optional<ui::IndexPath> indexPath) {
+  if (showPictureCard(lastCell, std::move(indexPath))) imageView_->setImage(image);
 }
 
 ui::ImagePtr BHImagePanelCell::fullResolutionImageFromALAsset(const media::ALAsset& asset) {
@@ -96,11 +108,28 @@ ui::ImagePtr BHImagePanelCell::fullResolutionImageFromALAsset(const media::ALAss
       ui::Image::withBitmap(stored->bitmap(), 1, static_cast<ui::ImageOrientation>(orientation)));
 }
 
-void BHImagePanelCell::setCellWithImage(const media::ALAssetPtr& asset, bool lastCell) {
-  setLastCell(lastCell);
-  if (lastCell || !asset) return;
+void BHImagePanelCell::setCellWithImage(const media::ALAssetPtr& asset, bool lastCell,
+                                        std::optional<ui::IndexPath> indexPath) {
+  if (showPictureCard(lastCell, std::move(indexPath))) decodeAsset(asset);
+}
+
+void BHImagePanelCell::setCellWithImage(const std::string& assetURL, bool lastCell,
+                                        std::optional<ui::IndexPath> indexPath) {
+  if (!showPictureCard(lastCell, std::move(indexPath))) return;
+  std::weak_ptr<BHImagePanelCell> weak = std::static_pointer_cast<BHImagePanelCell>(shared_from_this());
+  const unsigned long configuration = configuration_;
+  defaultAssetsLibrary().assetForURL(
+      assetURL,
+      [weak, configuration](media::ALAssetPtr asset) {
+        auto self = weak.lock();
+        if (self && self->configuration_ == configuration) self->decodeAsset(asset);
+      },
+      [](const base::Error&) {});
+}
+
+void BHImagePanelCell::decodeAsset(const media::ALAssetPtr& asset) {
+  if (!asset) return;
   alAsset_ = asset;
-  progressView_->setHidden(true);
   std::weak_ptr<BHImagePanelCell> weak = std::static_pointer_cast<BHImagePanelCell>(shared_from_this());
   base::Queue::global()->async([weak, asset] {
     auto image = fullResolutionImageFromALAsset(*asset);
@@ -108,7 +137,6 @@ void BHImagePanelCell::setCellWithImage(const media::ALAssetPtr& asset, bool las
     base::RunLoop::main().async([weak, asset, image] {
       auto self = weak.lock();
       if (!self || self->alAsset_ != asset) return;  // the card shows something else now
-      self->contentView()->setBackgroundColor(ui::Color::clear());
       self->imageView_->setImage(image);
     });
   });
@@ -121,8 +149,9 @@ void BHImagePanelCell::applyProgress(double progress) {
   progressView_->setProgress(progress);
 }
 
-void BHImagePanelCell::bindPhasset(const std::shared_ptr<BHImagePancelCellModel>& model, bool lastCell) {
-  setLastCell(lastCell);
+void BHImagePanelCell::bindPhasset(const std::shared_ptr<BHImagePancelCellModel>& model, bool lastCell,
+                                   std::optional<ui::IndexPath> indexPath) {
+  setLastCell(lastCell, std::move(indexPath));
   if (lastCell || !model) return;
   model_ = model;
   std::weak_ptr<BHImagePanelCell> weak = std::static_pointer_cast<BHImagePanelCell>(shared_from_this());

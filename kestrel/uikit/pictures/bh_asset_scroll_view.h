@@ -3,9 +3,12 @@
 // then the add card; an empty strip shows one large add button instead. Deleting a card
 // slides the ones after it into place without rebuilding the strip.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/media/photos/assets_library.h"
 #include "platform/ui/collection/collection_view_cell.h"
+#include "platform/ui/scroll/index_path.h"
 #include "platform/ui/views/view.h"
 
 namespace ui {
@@ -38,15 +41,24 @@ class BHImagePanelCell : public ui::CollectionViewCell {
   std::shared_ptr<BHImagePanelCellDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<BHImagePanelCellDelegate> delegate) { delegate_ = std::move(delegate); }
 
+  // The configuring calls below keep the index path they are given (the panel gives none).
   // The add card (true) or a picture card (false); the picture is cleared.
-  void setLastCell(bool lastCell);
+  void setLastCell(bool lastCell, std::optional<ui::IndexPath> indexPath = std::nullopt);
   // A picture card loading the model's thumbnail with its progress.
-  void bindPhasset(const std::shared_ptr<BHImagePancelCellModel>& model, bool lastCell);
-  // A picture card for a plain picture.
-  void setCellWithImage(const ui::ImagePtr& image, bool lastCell);
-  // A picture card for an asset-library picture, decoded off the main thread (dimmed until
-  // then; an asset without a picture stays dimmed).
-  void setCellWithImage(const media::ALAssetPtr& asset, bool lastCell);
+  void bindPhasset(const std::shared_ptr<BHImagePancelCellModel>& model, bool lastCell,
+                   std::optional<ui::IndexPath> indexPath = std::nullopt);
+  // A picture card (dimmed, with the download pie on systems that have it) for a plain picture,
+  // for an asset-library picture decoded off the main thread, or for the asset-library
+  // picture at an address, looked up in defaultAssetsLibrary() (one that finds nothing shows
+  // nothing).
+  void setCellWithImage(const ui::ImagePtr& image, bool lastCell, std::optional<ui::IndexPath> indexPath = std::nullopt);
+  void setCellWithImage(const media::ALAssetPtr& asset, bool lastCell,
+                        std::optional<ui::IndexPath> indexPath = std::nullopt);
+  void setCellWithImage(const std::string& assetURL, bool lastCell,
+                        std::optional<ui::IndexPath> indexPath = std::nullopt);
+  const std::optional<ui::IndexPath>& indexPath() const { return indexPath_; }
+  // The cards' own asset library, one for the process.
+  static const media::ALAssetsLibrary& defaultAssetsLibrary();
   // An asset-library picture at full size, upright: the stored pixels turned by the asset's
   // orientation when the file is under 2 MiB, else the already upright full-screen picture.
   // Null when the asset holds no picture.
@@ -64,7 +76,13 @@ class BHImagePanelCell : public ui::CollectionViewCell {
 
  private:
   void applyProgress(double progress);
+  // The picture card's look of setCellWithImage; false for the add card.
+  bool showPictureCard(bool lastCell, std::optional<ui::IndexPath> indexPath);
+  void decodeAsset(const media::ALAssetPtr& asset);
   bool lastCell_ = false;
+  // Counts the configurations, so that a late answer for an earlier one is dropped.
+  unsigned long configuration_ = 0;
+  std::optional<ui::IndexPath> indexPath_;
   std::weak_ptr<BHImagePanelCellDelegate> delegate_;
   std::shared_ptr<BHImagePancelCellModel> model_;
   media::ALAssetPtr alAsset_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/core/models/news_banner_protocol.h"
 #include "platform/ui/components/infinite_paging_scroll_view.h"
 #include "platform/ui/controls/control.h"
 #include "platform/ui/controls/label.h"
@@ -49,13 +50,6 @@ class PageControl : public ui::Control {
   long numberOfPages_ = 0, currentPage_ = 0;
   ui::ImagePtr thumb_, selectedThumb_;
   std::map<long, ui::ImagePtr> thumbForIndex_, selectedThumbForIndex_;
-};
-
-class NewsBannerProtocol {
- public:
-  virtual ~NewsBannerProtocol() = default;
-  virtual std::string thumbnail() const = 0;
-  virtual std::string title() const = 0;
 };
 
 class NewsBannerView;

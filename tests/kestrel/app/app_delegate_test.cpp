@@ -13,7 +13,9 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/uikit/emoticon/wb_emoticon_input_view.h"
+#include "platform/base/files.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"
 #include "platform/extension/url_handlers.h"
 #include "platform/media/audio/sound_output.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/controls/text_view.h"
 #include "platform/ui/web/web_view.h"
 #include "platform/ui/window/keyboard.h"
+#include "platform/ui/window/screen.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -103,6 +106,15 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
     EXPECT_EQ(navigation->viewControllers().front()->title(), navigation->tabBarItem()->title());
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"社区", "发现", "游戏", "我"}));
+}
+
+TEST_F(AppDelegateTest, OnASimulatorLaunchLeavesTheOutputWhereItIs) {
+  ui::Device::current().model = "iPhone Simulator";
+  app_ = AppDelegate::make();
+  app_->didFinishLaunchingWithOptions(nullptr);  // output may move, but not on a simulator
+  runUntilIdle();
+  EXPECT_TRUE(app_->logFilePath().empty());
+  EXPECT_FALSE(base::files::exists(base::files::join(base::Sandbox::library(), "Log")));
 }
 
 TEST_F(AppDelegateTest, TheStartTabIsTheStoredOneElseTheTools) {

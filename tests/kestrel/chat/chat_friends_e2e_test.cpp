@@ -1,7 +1,7 @@
 // The friends page against kestrel-services' chat server: the hub's chat login opens the
 // session, the game-role pager sets the friend-push callbacks, and a friend the server pushes
-// joins the group it names in the list (the groups the player opened stay open), its header
-// naming the group and counting it.
+// joins the group it names in the list (the groups the player opened stay open) under its
+// group's arrow-only header; the pager's role menu drops from the done item.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +11,8 @@
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_game_friend_list.h"
+#include "platform/ui/components/popup_menu.h"
+#include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
 #include "services/chat_server.h"
 #include "tests/kestrel/chat/chat_services_test.h"
@@ -39,6 +41,13 @@ TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
   auto pager = std::make_shared<BHGameConversationPaperStripViewController>();
   navigation->pushViewController(pager, false);
   settle();
+  // The role menu drops from the done item: 50 points from the top of the window, below its arrow.
+  pager->menuViewClicked();
+  ASSERT_TRUE(ui::PopupMenu::isShowing());
+  auto box = ui::PopupMenu::menuView();
+  auto window = pager->view()->window();
+  EXPECT_NEAR(box->convertRectTo(box->bounds(), window).minY(), 50 + ui::PopupMenu::kArrowSize, 1);
+  ui::PopupMenu::dismissMenu(false);
   const auto& pages = pager->pagerTabStripChildViewControllers();
   ASSERT_EQ(pages.size(), 2u);
   auto friends = std::dynamic_pointer_cast<BHGameFriendListViewController>(pages[1]);
@@ -69,16 +78,18 @@ TEST_F(ChatFriendsTest, AFriendTheServerPushesAppearsInTheList) {
       friends->cellForRowAtIndexPath(*friends->tableView(), ui::IndexPath(0, static_cast<long>(before))));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->nameLabel()->text(), "北冥有鱼");
-  // The group's header, as the table shows it, names the group and counts the newcomer inside
-  // its own width.
+  // The group's header, as the table shows it, shows its arrow only: no name, no count.
   friends->tableView()->layoutIfNeeded();
   auto header = std::dynamic_pointer_cast<BHGameFriendHeaderView>(friends->tableView()->headerViewForSection(0));
   ASSERT_TRUE(header);
-  EXPECT_EQ(header->nameLabel()->text(), groupName);
-  EXPECT_EQ(header->countLabel()->text(), std::to_string(group->online) + "/" + std::to_string(before + 1));
-  auto count = header->countLabel()->convertRectTo(header->countLabel()->bounds(), header);
-  EXPECT_LE(count.maxX(), header->bounds().width());
-  EXPECT_GE(count.minX(), header->nameLabel()->convertRectTo(header->nameLabel()->bounds(), header).maxX());
+  EXPECT_EQ(header->friendGroup(), group);
+  EXPECT_TRUE(header->arrowBtn()->image());
+  std::vector<ui::ViewPtr> views{header};
+  for (size_t i = 0; i < views.size(); ++i) {
+    for (const auto& sub : views[i]->subviews()) views.push_back(sub);
+    auto label = std::dynamic_pointer_cast<ui::Label>(views[i]);
+    EXPECT_TRUE(!label || label->text().empty()) << label->text();
+  }
 }
 
 // A tap on a group's header opens it (its friends listed under it, its arrow turned down) and

@@ -102,9 +102,13 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
   EXPECT_EQ(ids(home, 40, 60),
             std::vector<std::string>(home->feedIdList().begin() + 20, home->feedIdList().begin() + 40));
 
-  // A refresh starts again from a new batch.
+  // A refresh starts again from a new batch; a load-more while it runs asks for nothing.
   home->startPullDownRefreshing();
+  home->loadMoreControl()->startLoadMoreRefreshing();
+  EXPECT_EQ(home->requestCurrentPage, 0);
+  EXPECT_FALSE(home->loadMoreControl()->isLoading());
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+  loadMore(home, 40);
 }
 
 // Once loaded and left alone, the home draws nothing but its turning banner, and no frame is

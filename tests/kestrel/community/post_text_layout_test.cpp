@@ -122,9 +122,11 @@ TEST_F(PostTextLayoutTest, StackedReplyLineCarriesNameBadgeAndTime) {
 TEST_F(PostTextLayoutTest, APostKeepsItsTextHeightPerWidthUntilItsTextChanges) {
   TVQGameFeedItem post;
   post.feedContent = "一二三四五六七";
-  EXPECT_EQ(feedContentSize(post, 100.7), ui::Size(100, 50));
+  // Laid out at the whole-point width; the width answered is the one asked for.
+  EXPECT_EQ(feedContentSize(post, 100.7), ui::Size(100.7, 50));
   EXPECT_EQ(feedContentSize(post, 200), ui::Size(200, 25));
   ASSERT_EQ(post.measures.size(), 2u);
+  EXPECT_TRUE(post.measures.contains(100));
   // Asked again, the kept number answers without a new layout.
   post.measures[100].textHeight = 999;
   EXPECT_DOUBLE_EQ(feedContentSize(post, 100).height, 999);

@@ -200,7 +200,10 @@ TEST_P(DeadControlsTest, FirstRunPages) {
            }},
           pushing<ui::ViewController>("skin chooser", 3, [] { return ui::ViewController::create(page_names::kSkinChooser); }),
       },
-      {});
+      {
+          {"questionnaire question", "ui::Button \"上一题\"",
+           "the first question keeps its back button until the first page change, and there it does nothing"},
+      });
 }
 
 // The crawl tests of the plain fixture, in every file, run once for each check.

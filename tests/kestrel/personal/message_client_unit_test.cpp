@@ -63,6 +63,10 @@ TEST_F(MessageClientTest, SignaturesMatchTheirKnownAnswers) {
   // The escaper keeps letters, digits, "_", "." and "!" only; "+" only when asked.
   EXPECT_EQ(Client::urlEncodedString("aZ09_.!-~ /+=《》"), "aZ09_.!%2D%7E%20%2F%2B%3D%E3%80%8A%E3%80%8B");
   EXPECT_EQ(Client::urlEncodedString("a+b", true), "a+b");
+  // The digest leaves an empty text as it is.
+  EXPECT_EQ(Client::SignEncode(""), "");
+  EXPECT_EQ(Client::encodeSignWtihText(""), "");
+  EXPECT_EQ(Client::SignEncode("a"), "DMF1ucDxtqgxw5niaXcmYQ==");
 }
 
 TEST_F(MessageClientTest, ListEntriesMergeTheirExtraAndKeepTheOrderOfTheLists) {

@@ -327,7 +327,12 @@ TEST_F(PicturePanelTest, ADraftRestoresTheStillPresentPhotosAndATapOpensThePager
   panel->setDataSource({ui::Image::withBitmap(bitmap)});
   panel->reloadData();
   ASSERT_EQ(panel->assetScrollView()->cells().size(), 2u);
-  EXPECT_TRUE(panel->assetScrollView()->cells()[0]->imageView()->image());
+  auto plain = panel->assetScrollView()->cells()[0];
+  EXPECT_TRUE(plain->imageView()->image());
+  // Such a card keeps the dimmed look and the pie of a picture card.
+  EXPECT_FALSE(plain->progressView()->isHidden());
+  EXPECT_EQ(plain->contentView()->backgroundColor(), ui::Color::white(0, 0.3));
+  EXPECT_FALSE(plain->closeBtn()->isHidden());
 }
 
 TEST_F(PicturePanelTest, DrawsTheEmptyPanelThePickedStripAndTheAlbumGrid) {
@@ -796,6 +801,29 @@ TEST_F(OlderSystemPicturePanelTest, ADraftRestoresByAddressAndATapOpensThePagerT
   settle();
   EXPECT_DOUBLE_EQ(navigation->navigationBar()->backgroundAlpha(), 1.0);
   EXPECT_TRUE(navigation->navigationBar()->backgroundColor() == ui::Color::rgb255(250, 240, 230));
+}
+
+TEST_F(OlderSystemPicturePanelTest, ACardShowsThePictureAtAnAssetLibraryAddressAndKeepsItsIndexPath) {
+  auto card = std::make_shared<BHImagePanelCell>(ui::Rect(0, 45, 79, 105));
+  card->setCellWithImage(url("Camera/c2.png"), false, ui::IndexPath::forItem(2, 0));
+  EXPECT_EQ(card->indexPath(), ui::IndexPath::forItem(2, 0));
+  EXPECT_FALSE(card->closeBtn()->isHidden());
+  EXPECT_TRUE(card->placeHolderImageView()->isHidden());
+  EXPECT_TRUE(card->progressView()->isHidden()) << "no pie before system 8";
+  ASSERT_TRUE(pump([&] { return card->imageView()->image() != nullptr; }));
+  EXPECT_EQ(card->imageView()->image()->size(), ui::Size(120, 160));
+  EXPECT_EQ(card->contentView()->backgroundColor(), ui::Color::white(0, 0.3));
+
+  // An address that finds nothing shows nothing; a card set again drops its earlier look-up.
+  auto gone = std::make_shared<BHImagePanelCell>(ui::Rect(104, 45, 79, 105));
+  gone->setCellWithImage(std::string("assets-library://asset/asset.PNG?id=Camera%2Fgone.png&ext=PNG"), false);
+  card->setCellWithImage(url("Camera/c3.png"), false);
+  card->setLastCell(true);
+  settle();
+  EXPECT_FALSE(gone->imageView()->image());
+  EXPECT_FALSE(card->imageView()->image());
+  EXPECT_FALSE(card->placeHolderImageView()->isHidden());
+  EXPECT_FALSE(card->indexPath());
 }
 
 TEST_F(OlderSystemPicturePanelTest, AFullSizePictureIsTurnedUprightOrTakenAtScreenSizeFromTwoMebibytesOn) {

@@ -3,6 +3,7 @@
 // scanner's canvas and the chat lists' refresh base.
 #include <gtest/gtest.h>
 
+#include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/cells/static_cells.h"
@@ -184,13 +185,14 @@ TEST_F(ViewsTest, ViewsBuiltWithoutMakeTakeTapsAndLaterSettings) {
   EXPECT_EQ(more->taps[0].section, 0);
   EXPECT_EQ(more->taps[0].row, 0);
 
+  // The app's own banner item.
   struct Pages : NewsBannerViewDataSource {
-    struct Item : NewsBannerProtocol {
-      std::string thumbnail() const override { return ""; }
-      std::string title() const override { return "新闻"; }
-    };
     long numberOfPagesInBannerView(NewsBannerView&) override { return 3; }
-    std::shared_ptr<NewsBannerProtocol> bannerView(NewsBannerView&, long) override { return std::make_shared<Item>(); }
+    std::shared_ptr<NewsBannerProtocol> bannerView(NewsBannerView&, long index) override {
+      auto item = std::make_shared<TVQGameBannerItem>();
+      item->setTitle("新闻" + std::to_string(index));
+      return item;
+    }
   };
   auto pages = std::make_shared<Pages>();
   auto banner = NewsBannerView::make(ui::Rect(0, 0, 320, 160), pages);
@@ -200,6 +202,7 @@ TEST_F(ViewsTest, ViewsBuiltWithoutMakeTakeTapsAndLaterSettings) {
   EXPECT_EQ(banner->currentPageIndex, 0);  // not turned after the default 2 seconds
   advance(3);
   EXPECT_EQ(banner->currentPageIndex, 1);
+  EXPECT_EQ(banner->titleLabel()->text(), "新闻1");
   banner->removeFromSuperview();
 
   struct Pager : TVQBasePagerTabViewController {

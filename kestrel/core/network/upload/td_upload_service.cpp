@@ -111,6 +111,14 @@ void onMain(std::function<void()> block) { base::RunLoop::main().async(std::move
 
 }  // namespace
 
+std::string TDUploadService::SignEncode(const std::string& text) const {
+  return TVQGameParametersManager::signEncode(text);
+}
+
+std::string TDUploadService::urlEncodedString(const std::string& text) const {
+  return base::codec::percentEncode(text, "+/=");
+}
+
 void TDUploadService::getQiniuUploadToken(std::function<void(const std::string& token)> success, Failure failure) {
   td_upload::requestUploadToken(
       "request_qiniu_upload_token", td_upload::tokenRequestParameters("request_qiniu_upload_token", true),

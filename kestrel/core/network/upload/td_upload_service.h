@@ -42,6 +42,12 @@ class TDUploadService {
   // and save_name.
   static TDAttachment createReturnAttachesByInfo(const ImageHostUploadClient::ResponseInfo& info,
                                                  const nlohmann::json& answer);
+
+  // Helpers of an upload service object that no upload uses: the signature digest
+  // (TVQGameParametersManager::signEncode) and a percent-encoding that keeps ASCII letters,
+  // digits, "+", "/" and "=" (a Base64 text as it is).
+  std::string SignEncode(const std::string& text) const;
+  std::string urlEncodedString(const std::string& text) const;
 };
 
 class TDUploadMultiService {

@@ -198,6 +198,13 @@ TEST_F(CoreServicesTest, UploadTokenRequestsAreSignedWithTheirOwnRecipe) {
   EXPECT_EQ(post("request_qiniu_upload_token", generic)->message, "签名错误");
 }
 
+TEST(UploadServiceHelpers, TheDigestIsTheSignaturesAndTheEncodingKeepsBase64Text) {
+  const TDUploadService service;
+  EXPECT_EQ(service.SignEncode("a"), "DMF1ucDxtqgxw5niaXcmYQ==");
+  EXPECT_EQ(service.urlEncodedString("aZ09+/="), "aZ09+/=");
+  EXPECT_EQ(service.urlEncodedString(" -_.~&《"), "%20%2D%5F%2E%7E%26%E3%80%8A");
+}
+
 TEST_F(CoreServicesTest, ListUploadOfThreeFilesWithOneTokenRequest) {
   logIn();
   TDUploadItems items = {png(64, 48, "a.png"), png(10, 20, "b.png"), png(1, 1, "c.png")};

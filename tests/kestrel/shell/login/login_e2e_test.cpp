@@ -6,6 +6,8 @@
 
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
@@ -146,10 +148,13 @@ TEST_F(LoginTest, AFirstLoginBindsAPhoneAndLeavingThePageStopsItsCountdown) {
   ASSERT_TRUE(waitFor([&] { return bindPage->countdownTimer() != nullptr; }));
   EXPECT_EQ(bindPage->authButton()->title(ui::ControlState::Normal), "60秒");
 
-  // Back to the login screen: the countdown stops with the page.
+  // Back to the login screen: the countdown stops with the page, whose field lets the
+  // keyboard go as the page leaves.
+  ASSERT_TRUE(bindPage->phoneTf()->becomeFirstResponder());
   login->navigationController()->popViewController(false);
   settle();
   EXPECT_TRUE(bindPage->countdownTimer() == nullptr);
+  EXPECT_FALSE(bindPage->phoneTf()->isFirstResponder());
   bindPage.reset();
 
   submit(login, "nophone01", "nophone-pass");
@@ -200,6 +205,10 @@ TEST_F(LoginTest, TheBindingPageChecksItsFieldsInOrderAndItsHelpAlertCallsSuppor
   ASSERT_TRUE(page->helpAlert());
   EXPECT_EQ(page->helpAlert()->title(), "收不到码?");
   EXPECT_EQ(page->helpAlert()->message().value_or("").rfind("方法一：请拨打4006001234，", 0), 0u);
+  // Its message stands out: system blue in the 17-point system font.
+  EXPECT_EQ(page->helpAlert()->messageLabel()->textColor(), ui::Color::systemBlue());
+  EXPECT_EQ(page->helpAlert()->messageLabel()->font(), ui::Font::system(17));
+  EXPECT_NE(page->helpAlert()->titleLabel()->textColor(), ui::Color::systemBlue());
   page->helpAlert()->tapButtonAtIndex(1);
   settle();
   EXPECT_EQ(ui::Application::shared()->openedURLs(), std::vector<std::string>{"tel://4006001234"});
@@ -239,6 +248,36 @@ TEST_F(LoginTest, AnAccountBoundToThisDeviceAlreadyLogsInWithItsRecordsToken) {
   EXPECT_TRUE(added.empty());  // not before the screen has gone
   settle();
   EXPECT_EQ(added, std::vector<bool>{false});
+}
+
+TEST_F(LoginTest, TheLoginsMissionIsReportedOnceTheScreenHasGoneAndTheCallerHeardYes) {
+  bool bound = false;
+  users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+  ASSERT_TRUE(runUntil([&] { return bound; }));
+  users()->removeTokenWithAccount("kestrel01");
+
+  std::vector<bool> answers;
+  bool goneFirst = false;
+  auto login = TVQLoginViewController::showLogin(
+      container,
+      [&](bool ok) {
+        answers.push_back(ok);
+        goneFirst = loginClosed();
+        // What the caller does on hearing YES comes before the report: logged out here, the
+        // report goes without a login.
+        accounts()->logoutCurrentUser();
+      },
+      false);
+  settle();
+  submit(login, "kestrel01", "kestrel-pass-01");
+  ASSERT_TRUE(waitFor([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers, std::vector<bool>{true});
+  EXPECT_TRUE(goneFirst);
+  auto reports = [&] {
+    return services->context().store().query("SELECT uid, action FROM community_task_done", nlohmann::json::array());
+  };
+  ASSERT_TRUE(waitFor([&] { return !reports().empty(); }));
+  EXPECT_EQ(reports(), nlohmann::json::parse(R"([{"uid": "", "action": "custom_dunmarsh_login"}])"));
 }
 
 TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {

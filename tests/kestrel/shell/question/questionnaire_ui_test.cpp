@@ -88,8 +88,13 @@ TEST_F(QuestionnaireTest, AnswersLeadToTheResultAndStartingStoresItsTagsAndRebui
   EXPECT_TRUE(card()->itemViewAtIndex(3)->avatarImageView->image());
   picture("questionnaire_question");
 
-  // The first question has nothing before it: no back button, and its page number takes no tap.
-  EXPECT_TRUE(view()->backWard()->isHidden());
+  // The first question has nothing before it: its back button stays until the first page
+  // change and does nothing, and its page number takes no tap.
+  EXPECT_FALSE(view()->backWard()->isHidden());
+  tap(view()->backWard());
+  EXPECT_EQ(page(), 0);
+  EXPECT_EQ(view()->abCount + view()->cdCount, 0);
+  EXPECT_FALSE(view()->backWard()->isHidden());
   EXPECT_FALSE(ui::input::tap(card()->indexView));
 
   answer(2);  // C

@@ -13,6 +13,7 @@
 #include "kestrel/shell/settings/tvq_setting_view_controller.h"
 #include "kestrel/shell/version/check_helper.h"
 #include "platform/base/files.h"
+#include "platform/media/audio/audio_session.h"
 #include "platform/media/audio/sound_output.h"
 #include "platform/sdk/composers.h"
 #include "platform/store/object_cache.h"
@@ -143,8 +144,11 @@ TEST_F(SettingsTest, RatingPlaysItsSoundThenOpensTheStoresWebPage) {
   auto page = open();
   ui::Application::shared()->clearOpenedURLs();
   media::SoundOutput::clear();
+  // A session left recording (the voice panel) is set to playback for the sound.
+  ASSERT_FALSE(media::AudioSession::sharedInstance()->setCategory(media::AudioCategory::Record));
   ASSERT_TRUE(ui::input::tap(cell(page, 1, 0)));
   runUntilIdle();
+  EXPECT_EQ(media::AudioSession::sharedInstance()->category(), media::AudioCategory::Playback);
   auto played = media::SoundOutput::played();
   ASSERT_EQ(played.size(), 1u);
   EXPECT_EQ(base::files::lastComponent(played[0].source), "kiss.wav");
