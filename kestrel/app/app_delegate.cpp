@@ -22,6 +22,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/statistics/service_settings.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/statistics/tvq_share_manager.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
@@ -45,6 +46,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/date_format.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"
@@ -113,6 +115,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   step("sharedManagers");
   TVQGameUserAccountManager::sharedUserAccountManager();
   TVQShareManager::sharedManager();
+  if (auto unset = service_settings::unsetNotice()) base::log::warning("settings", *unset);
   step("setupPushService");
   TVQPushManager::setupPushServiceWithLaunchOptions(launchOptions);
   step("downLoadToken");

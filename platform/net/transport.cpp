@@ -55,17 +55,24 @@ struct Task {
 // vouches for it. Read once per version of the file: reading the system's bundle takes
 // milliseconds, and curl makes a TLS context for every new connection.
 X509_STORE* trustStoreWithSystem(const std::string& caFile) {
-  static std::mutex mutex;
   struct Kept {
     double modified = 0;
     std::uint64_t size = 0;
     X509_STORE* store = nullptr;
   };
-  static std::map<std::string, Kept> kept;
+  struct TrustStores {
+    std::mutex mutex;
+    std::map<std::string, Kept> kept;
+    // A transfer set up before may still hand an older store to its context: it stays.
+    std::vector<X509_STORE*> retired;
+  };
+  // Never destroyed, so the stores stay reachable to the end: the network thread may still set
+  // up a connection, and hand a store to its TLS context, while the process exits.
+  static auto* stores = new TrustStores;
   double modified = base::files::modificationDate(caFile);
   std::uint64_t size = base::files::size(caFile);
-  std::lock_guard lock(mutex);
-  Kept& entry = kept[caFile];
+  std::lock_guard lock(stores->mutex);
+  Kept& entry = stores->kept[caFile];
   if (entry.store && entry.modified == modified && entry.size == size) return entry.store;
   X509_STORE* store = X509_STORE_new();
   if (!store) return nullptr;
@@ -73,9 +80,7 @@ X509_STORE* trustStoreWithSystem(const std::string& caFile) {
     base::log::warning("net", "cannot read the CA file " + caFile + "; using the system store only");
   }
   X509_STORE_set_default_paths(store);
-  // A transfer set up before may still hand the older store to its context: it stays.
-  static std::vector<X509_STORE*> retired;
-  if (entry.store) retired.push_back(entry.store);
+  if (entry.store) stores->retired.push_back(entry.store);
   entry = Kept{modified, size, store};
   return store;
 }

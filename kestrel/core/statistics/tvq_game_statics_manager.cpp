@@ -2,7 +2,6 @@
 
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "platform/base/config.h"
-#include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/sdk/analytics.h"
 
@@ -14,7 +13,6 @@ std::shared_ptr<TVQGameStaticsManager> TVQGameStaticsManager::sharedManager() {
 TVQGameStaticsManager::TVQGameStaticsManager() {
   sdk::AnalyticsConfiguration configuration;
   configuration.appKey = base::Config::get("analytics.app_key", "");
-  if (configuration.appKey.empty()) base::log::warning("statistics", "the setting analytics.app_key is missing");
   configuration.reportPolicy = 0;
   configuration.channelId = "appstore";
   configuration.crashReportEnabled = true;

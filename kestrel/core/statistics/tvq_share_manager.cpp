@@ -5,7 +5,6 @@
 #include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "platform/base/config.h"
-#include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
@@ -16,17 +15,8 @@
 
 namespace {
 
-constexpr const char* kLogTag = "share";
-
-// A setting the SDK needs; a missing one is reported by name only.
-std::string setting(const char* key) {
-  auto value = base::Config::get(key);
-  if (!value || value->empty()) {
-    base::log::warning(kLogTag, std::string("the setting ") + key + " is missing");
-    return {};
-  }
-  return *value;
-}
+// A setting the SDK needs; "" when it is not set (the app names those at launch).
+std::string setting(const char* key) { return base::Config::get(key, ""); }
 
 std::string titleAndLink(const std::string& title, const std::string& url) { return title + "。" + url; }
 

@@ -1,6 +1,9 @@
 // The statistics and share wrappers over the SDK stand-ins.
+#include <algorithm>
 #include <functional>
+#include <optional>
 
+#include "kestrel/core/statistics/service_settings.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/statistics/tvq_share_manager.h"
 #include "platform/base/config.h"
@@ -111,6 +114,48 @@ TEST_F(ShareManagerTest, StatisticsStartTheSdkWithTheAppsConfiguration) {
   advance(4);
   statistics->pageEnd("Home");
   EXPECT_EQ(sdk::Analytics::records().back().duration, 4);
+}
+
+// The launch line names exactly the settings not set (an empty value is not set) and what they
+// turn off: a service is off when any setting it needs is missing; values never appear in it.
+TEST_F(ShareManagerTest, TheLaunchLineNamesTheUnsetSettingsAndWhatIsOff) {
+  const std::vector<std::string> all = {"analytics.app_key", "share.app_key", "share.wechat.app_id",
+                                        "share.wechat.app_secret", "share.qq.app_id", "share.qq.app_key",
+                                        "share.redirect_url", "share.weibo.redirect_url"};
+  struct Case {
+    std::vector<std::string> unset;
+    std::optional<std::string> line;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt},
+      {all,
+       "sharing and statistics settings not set: analytics.app_key, share.app_key, share.wechat.app_id, "
+       "share.wechat.app_secret, share.qq.app_id, share.qq.app_key, share.redirect_url, share.weibo.redirect_url; "
+       "off: usage statistics; sharing to and signing in with the messenger, QQ and the microblog"},
+      {{"analytics.app_key"}, "sharing and statistics settings not set: analytics.app_key; off: usage statistics"},
+      {{"share.qq.app_key"},
+       "sharing and statistics settings not set: share.qq.app_key; off: sharing to and signing in with QQ"},
+      {{"share.redirect_url", "share.weibo.redirect_url"},
+       "sharing and statistics settings not set: share.redirect_url, share.weibo.redirect_url; "
+       "off: sharing to and signing in with the messenger, QQ and the microblog"},
+      {{"share.wechat.app_secret", "share.weibo.redirect_url"},
+       "sharing and statistics settings not set: share.wechat.app_secret, share.weibo.redirect_url; "
+       "off: sharing to and signing in with the messenger and the microblog"},
+  };
+  for (const auto& c : cases) {
+    base::Config::reset();
+    for (const auto& key : all) {
+      auto at = std::find(c.unset.begin(), c.unset.end(), key);
+      // Every other unset one is given "", which counts as not set.
+      if (at == c.unset.end()) base::Config::set(key, "value-of-" + key);
+      else if ((at - c.unset.begin()) % 2 == 0) base::Config::set(key, "");
+    }
+    auto line = service_settings::unsetNotice();
+    EXPECT_EQ(line, c.line);
+    if (line) {
+      EXPECT_EQ(line->find("value-of-"), std::string::npos) << *line;
+    }
+  }
 }
 
 }  // namespace
