@@ -119,7 +119,11 @@ void ScrollView::setBounds(const Rect& b) {
   contentOffsetDidChange(old);
   setNeedsLayout();
   if (auto d = delegate()) d->scrollViewDidScroll(*this);
-  if (observers_.empty()) return;
+  if (!observers_.empty()) notifyOffsetObservers(old, now);
+}
+
+// Out of line: most scroll views have no observers, and a scroll step's code stays compact.
+[[gnu::noinline]] void ScrollView::notifyOffsetObservers(const Point& old, const Point& now) {
   std::vector<std::pair<int, OffsetObserver>> listeners;
   for (const auto& o : observers_)
     if (o.offset) listeners.emplace_back(o.id, o.offset);

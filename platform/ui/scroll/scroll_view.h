@@ -185,6 +185,7 @@ class ScrollView : public View {
   class Pan;
   friend class Pan;
 
+  void notifyOffsetObservers(const Point& old, const Point& now);
   void handlePan(PanGestureRecognizer& pan);
   void touchDown();
   void touchUp();

@@ -661,7 +661,8 @@ void TableView::tile() {
   for (auto& [p, cell] : prepared_) enqueueCell(cell);
   prepared_.clear();
 
-  tileSupplementary(visible);
+  // Headers and footers only where a section has one or some are still placed.
+  if (anySupplementary_ || !headerViews_.empty() || !footerViews_.empty()) tileSupplementary(visible);
 
   if (tableHeaderView_) {
     if (tableHeaderView_->superview().get() != this) addSubview(tableHeaderView_);
@@ -707,9 +708,6 @@ void TableView::placeCells(bool onlyMoved) {
   }
   leaving_.clear();
 
-  // Cells go below the headers and footers (gathered when a cell first needs placing).
-  std::set<const View*> overlays;
-  bool overlaysGathered = false;
   // The cells left are the rows in view that stay (both lists in row order): a cell that
   // stays keeps its place unless what places it changed.
   size_t stay = 0;
@@ -722,6 +720,15 @@ void TableView::placeCells(bool onlyMoved) {
       arriving_.push_back(p);
     }
   }
+  if (!arriving_.empty()) placeArrivingCells(d.get());
+}
+
+// Out of line: a scroll step brings a row into view now and then, and what fills and places
+// its cell would otherwise crowd the step's own code out of the instruction cache.
+[[gnu::noinline]] void TableView::placeArrivingCells(TableViewDelegate* d) {
+  // Cells go below the headers and footers (gathered when a cell first needs placing).
+  std::set<const View*> overlays;
+  bool overlaysGathered = false;
   for (const auto& p : arriving_) {
     TableViewCellPtr cell = obtainCell(p);
     configureCell(*cell, p);
@@ -749,7 +756,6 @@ void TableView::placeCells(bool onlyMoved) {
 }
 
 void TableView::tileSupplementary(const Rect& visible) {
-  if (!anySupplementary_ && headerViews_.empty() && footerViews_.empty()) return;
   std::set<long> wantHeaders, wantFooters;
   auto it = std::partition_point(sections_.begin(), sections_.end(),
                                  [&](const Section& s) { return s.bottom() <= visible.minY(); });

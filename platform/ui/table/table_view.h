@@ -306,6 +306,7 @@ class TableView : public ScrollView {
   // and places again the ones that stay when what places them changed. `onlyMoved`: the
   // rows in view changed only at their ends since the last placement (moved_).
   void placeCells(bool onlyMoved = false);
+  void placeArrivingCells(TableViewDelegate* d);
   void tileSupplementary(const Rect& visible);
   // The rows that `rect` overlaps, in order, into `out`.
   // With `tops`, also their tops.

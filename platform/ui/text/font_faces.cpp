@@ -187,16 +187,12 @@ void advancesEm(const char32_t* codePoints, size_t count, bool bold, double* out
 
 void advancesOfUnits(const char16_t* units, size_t count, bool bold, double size, double* out) {
   auto& pages = faces().advancePages[bold ? 1 : 0];
-  // Neighbouring units mostly share a page (the CJK ideographs, Latin): its pointer is kept.
-  unsigned pageIndex = ~0u;
-  AdvancePage* page = nullptr;
   bool missing = false;
   for (size_t i = 0; i < count; ++i) {
+    // The page is read for every unit: keeping the last one's pointer costs more in
+    // mispredicted branches (mixed text changes pages often) than the load saves.
     char16_t u = units[i];
-    if ((u >> 8) != pageIndex) {
-      pageIndex = u >> 8;
-      page = pages[pageIndex].load(std::memory_order_acquire);
-    }
+    AdvancePage* page = pages[u >> 8].load(std::memory_order_acquire);
     double em = page ? page->em[u & 0xFF].load(std::memory_order_relaxed) : -1;
     missing |= em < 0;
     out[i] = em * size;

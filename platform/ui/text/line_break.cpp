@@ -64,20 +64,33 @@ std::vector<bool> boundaries(std::u16string_view text, Kind kind) {
 }  // namespace
 
 // The thread's line iterator over the text while no other finder of the thread holds it;
-// otherwise (a layout inside another's) an iterator of its own.
+// otherwise (a layout inside another's) an iterator of its own. Made when ICU is first asked.
 struct LineBreakFinder::Impl {
-  std::u16string_view text;
   icu::BreakIterator* it = nullptr;
   std::unique_ptr<icu::BreakIterator> own;
-  UText* ut = nullptr;
+  UText ut = UTEXT_INITIALIZER;
+  bool open = false;  // `ut` holds the text and the iterator reads it
   bool shared = false;
   std::vector<bool> all;  // when ICU cannot be asked: every opportunity, worked out at once
   static thread_local bool threadIteratorTaken;
 };
 thread_local bool LineBreakFinder::Impl::threadIteratorTaken = false;
 
-LineBreakFinder::LineBreakFinder(std::u16string_view text) : impl_(std::make_unique<Impl>()) {
-  impl_->text = text;
+LineBreakFinder::LineBreakFinder(std::u16string_view text) : text_(text) {}
+
+LineBreakFinder::~LineBreakFinder() {
+  if (!impl_) return;
+  if (impl_->open) {
+    // The iterator must not keep pointing at the caller's text.
+    impl_->it->setText(icu::UnicodeString());
+    utext_close(&impl_->ut);
+  }
+  if (impl_->shared) Impl::threadIteratorTaken = false;
+}
+
+LineBreakFinder::Impl& LineBreakFinder::icu() {
+  if (impl_) return *impl_;
+  impl_ = std::make_unique<Impl>();
   icu::BreakIterator* prototype = iteratorFor(Kind::Line);
   if (prototype && !Impl::threadIteratorTaken) {
     impl_->it = prototype;
@@ -88,38 +101,68 @@ LineBreakFinder::LineBreakFinder(std::u16string_view text) : impl_(std::make_uni
   }
   UErrorCode status = U_ZERO_ERROR;
   if (impl_->it) {
-    impl_->ut = utext_openUChars(nullptr, reinterpret_cast<const UChar*>(text.data()),
-                                 static_cast<int64_t>(text.size()), &status);
-    if (U_SUCCESS(status)) impl_->it->setText(impl_->ut, status);
+    utext_openUChars(&impl_->ut, reinterpret_cast<const UChar*>(text_.data()), static_cast<int64_t>(text_.size()),
+                     &status);
+    if (U_SUCCESS(status)) {
+      impl_->open = true;
+      impl_->it->setText(&impl_->ut, status);
+    }
   }
   if (!impl_->it || U_FAILURE(status)) {
-    impl_->all = lineBreakOpportunities(text);
-    if (impl_->ut) utext_close(impl_->ut);
-    impl_->ut = nullptr;
+    impl_->all = lineBreakOpportunities(text_);
+    if (impl_->open) utext_close(&impl_->ut);
+    impl_->open = false;
+  }
+  return *impl_;
+}
+
+namespace {
+
+// What the line-breaking rules make of the common CJK characters, told without ICU: the
+// ideographs (class ID); the closing and ending marks, before which no line starts (CL, EX,
+// NS: 、。，．！？：；）」』》〉】); the opening marks, after which no line starts (OP: （「『《〈【).
+enum class CjkBreakClass : std::uint8_t { Other, Ideograph, Closing, Opening };
+CjkBreakClass cjkBreakClassOf(char16_t u) {
+  if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF)) return CjkBreakClass::Ideograph;
+  switch (u) {
+    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
+    case 0xFF09: case 0x300D: case 0x300F: case 0x300B: case 0x3009: case 0x3011:
+      return CjkBreakClass::Closing;
+    case 0xFF08: case 0x300C: case 0x300E: case 0x300A: case 0x3008: case 0x3010:
+      return CjkBreakClass::Opening;
+    default:
+      return CjkBreakClass::Other;
   }
 }
 
-LineBreakFinder::~LineBreakFinder() {
-  if (impl_->ut) {
-    // The iterator must not keep pointing at the caller's text.
-    impl_->it->setText(icu::UnicodeString());
-    utext_close(impl_->ut);
-  }
-  if (impl_->shared) Impl::threadIteratorTaken = false;
-}
+}  // namespace
 
 std::size_t LineBreakFinder::lastBetween(std::size_t after, std::size_t upTo) {
-  upTo = std::min(upTo, impl_->text.size());
+  upTo = std::min(upTo, text_.size());
   if (upTo <= after) return after;
-  if (!impl_->ut) {
-    while (upTo > after && !impl_->all[upTo]) --upTo;
+  // Between two of the common CJK characters a line may start unless the second closes or the
+  // first opens, whatever stands around them: those positions are told here, from the end back.
+  if (upTo < text_.size()) {
+    for (std::size_t p = upTo; p > after; --p) {
+      CjkBreakClass before = cjkBreakClassOf(text_[p - 1]), at = cjkBreakClassOf(text_[p]);
+      if (before == CjkBreakClass::Other || at == CjkBreakClass::Other) {
+        upTo = p;  // ICU tells the rest
+        break;
+      }
+      if (at != CjkBreakClass::Closing && before != CjkBreakClass::Opening) return p;
+      if (p == after + 1) return after;
+    }
+  }
+  Impl& impl = icu();
+  if (!impl.open) {
+    while (upTo > after && !impl.all[upTo]) --upTo;
     return upTo;
   }
   // From a few units back, further back while nothing is found. (Forward from an index, ICU's
   // "following", finds what iterating the whole text finds; going back from one, its
   // "preceding", can miss a boundary, around addresses for one.)
   constexpr std::size_t kLookBack = 8;
-  icu::BreakIterator& it = *impl_->it;
+  icu::BreakIterator& it = *impl.it;
   for (std::size_t reach = kLookBack;; reach *= 2) {
     std::size_t from = upTo - after > reach ? upTo - reach : after + 1;
     std::size_t found = after;

@@ -16,9 +16,10 @@ inline bool isHardBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x20
 
 // opportunities[i] is true when a line may start at index i (i from 0 to text.size()).
 std::vector<bool> lineBreakOpportunities(std::u16string_view text);
-// The same opportunities asked where a line would end: ICU works out only the boundaries a few
-// characters before each position asked (from where its rules can start safely), not every
-// boundary of the text, and keeps no table of them. The text must outlive the finder.
+// The same opportunities asked where a line would end: between the common CJK characters they
+// are told without ICU; elsewhere ICU works out only the boundaries a few characters before
+// each position asked (from where its rules can start safely), not every boundary of the text,
+// and keeps no table of them. ICU is set up when first asked. The text must outlive the finder.
 class LineBreakFinder {
  public:
   explicit LineBreakFinder(std::u16string_view text);
@@ -30,6 +31,8 @@ class LineBreakFinder {
 
  private:
   struct Impl;
+  Impl& icu();
+  std::u16string_view text_;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -122,7 +122,9 @@ class RunIndex {
 std::vector<double> measure(const AttributedString& text, const RunIndex& runs, const FontBackend& backend,
                             bool* alone = nullptr) {
   const std::u16string& t = text.utf16();
-  std::vector<double> advance(t.size(), 0);
+  std::vector<double> advance;
+  advance.reserve(t.size() + 1);  // the room runningSums takes
+  advance.resize(t.size());
   bool standAlone = true;
   char32_t previous = 0;
   // The run's code points that take an advance, and where each goes.
@@ -245,10 +247,10 @@ struct LayoutBuilder {
     size_t start, visibleEnd, end;
   };
 
-  // Adds the lines of the paragraph [start, end) without its break, wrapped at `width`.
-  // A unit that ends a paragraph (isHardBreak), told with one comparison for most.
+  // A unit that ends a paragraph (isHardBreak).
   static bool endsParagraph(char16_t u) {
-    return u < 0x86 ? (u == '\n' || u == '\r' || u == 0x85) : (u | 1) == 0x2029;
+    // Without branches: text that mixes scripts would mispredict them.
+    return (u == '\n') | (u == '\r') | (u == 0x85) | ((u | 1) == 0x2029);
   }
 
   // Adds the lines of the paragraph from `start` up to its break (or the text's end), wrapped

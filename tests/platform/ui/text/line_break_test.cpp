@@ -72,4 +72,33 @@ TEST(LineBreakTest, TheFinderAgreesWithTheOpportunitiesOfTheWholeText) {
   }
 }
 
+// The finder tells the opportunities between common CJK characters itself: what it answers
+// agrees with ICU iterating the whole text, for each of those characters beside every other
+// kind (and beside ideographs from the ends of their blocks), from several line starts back.
+TEST(LineBreakTest, TheFinderTellsCJKOpportunitiesAsICUDoes) {
+  const std::u16string known = u"\u3400\u4DBF\u4E00\u9FFF中、。，．！？：；）」』》〉】（「『《〈【";
+  const std::u16string others = u"a1 \u3000.,!?(\")'-\u2014\u2026\u00B7\u0301\u200D\u3005\u3041\u30FC\uFF5E\uFFFC\U0001F44D@#%\n";
+  std::u16string text;
+  for (char16_t a : known)
+    for (char16_t b : known + others) text += {a, b, u'中', b, a};
+  auto all = ui::lineBreakOpportunities(text);
+  ui::LineBreakFinder finder(text);
+  for (size_t upTo = 1; upTo <= text.size(); ++upTo) {
+    for (size_t back : {1, 2, 3, 6, 40}) {
+      size_t after = upTo > back ? upTo - back : 0, expected = upTo;
+      while (expected > after && !all[expected]) --expected;
+      ASSERT_EQ(finder.lastBetween(after, upTo), expected) << after << " to " << upTo;
+    }
+  }
+  std::u16string ideographs;
+  for (auto [first, last] : {std::pair<char16_t, char16_t>{0x3400, 0x4DBF}, {0x4E00, 0x9FFF}})
+    for (char16_t u = first; u <= last; ++u) ideographs.push_back(u);
+  all = ui::lineBreakOpportunities(ideographs);
+  ui::LineBreakFinder inIdeographs(ideographs);
+  for (size_t i = 1; i < ideographs.size(); ++i) {
+    ASSERT_TRUE(all[i]) << std::hex << int(ideographs[i]);
+    ASSERT_EQ(inIdeographs.lastBetween(i - 1, i), i);
+  }
+}
+
 }  // namespace
