@@ -64,12 +64,12 @@ TEST_P(DoubleTapsTest, TwoQuickTapsSendOneRequestAndTheScreenEndsAsTheServer) {
   ASSERT_TRUE(control);
   waitForReplies();
   tapAwayGuides();
-  const long before = test::requestsLogged(*services, c.act);
+  const long before = test::requestsTaken(*services, c.act);
 
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 2, "1.0"});
   ASSERT_TRUE(ui::input::tap(control, 2));
   waitForReplies();
-  EXPECT_EQ(test::requestsLogged(*services, c.act) - before, 1);
+  EXPECT_EQ(test::requestsTaken(*services, c.act) - before, 1);
   c.agrees(*this);
 }
 
@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       [](DoubleTapsTest& t) {
                         EXPECT_TRUE(t.follows("1011"));
                         for (const auto& row : t.list->datas()) {
-                          if (row->uid.description() == "1011") EXPECT_GE(row->is_follow.longLongValue(), 1);
+                          if (row->uid.description() != "1011") continue;
+                          EXPECT_GE(row->is_follow.longLongValue(), 1);
                         }
                       }}),
     [](const ::testing::TestParamInfo<DoubleTapCase>& info) { return info.param.name; });

@@ -136,12 +136,12 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   // Refusing goes back to the scanner, which reads again: "取消" tapped twice while the refusal
   // is held back refuses once.
   camera->picture = nullptr;
-  const long refusals = test::requestsLogged(*services, "qrlogin_confirm");
+  const long refusals = test::requestsTaken(*services, "qrlogin_confirm");
   services->injectFault("activity", services::Fault{services::Fault::Kind::Delay, 2, "1"});
   ASSERT_TRUE(ui::input::tap(confirmation()->navigationItem()->rightBarButtonItem()->view(), 2));
   ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == scanner; }));
   waitFor([] { return false; });  // a second refusal would have its reply by now
-  EXPECT_EQ(test::requestsLogged(*services, "qrlogin_confirm") - refusals, 1);
+  EXPECT_EQ(test::requestsTaken(*services, "qrlogin_confirm") - refusals, 1);
   EXPECT_EQ(sessionState(first["cid"]), "refused:kestrel01");
 
   // The second login goes with the account the player picks.
