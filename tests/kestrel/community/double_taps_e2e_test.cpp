@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
@@ -29,6 +30,8 @@ struct DoubleTapCase {
   // The screen shows what the server holds.
   std::function<void(DoubleTapsTest&)> agrees;
 };
+
+void PrintTo(const DoubleTapCase& c, std::ostream* os) { *os << c.name; }
 
 class DoubleTapsTest : public test::CommunityScreensTest, public ::testing::WithParamInterface<DoubleTapCase> {
  public:

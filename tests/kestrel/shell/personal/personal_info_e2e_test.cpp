@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -210,6 +211,8 @@ struct SaveTwiceCase {
   long row;                                                         // of the personal page
   std::function<ui::ViewPtr(const ui::ViewControllerPtr&)> control;  // on the page it opens
 };
+
+void PrintTo(const SaveTwiceCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveTwiceTest : public PersonalInfoTest, public ::testing::WithParamInterface<SaveTwiceCase> {};
 
