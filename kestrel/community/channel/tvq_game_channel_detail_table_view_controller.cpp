@@ -15,6 +15,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
@@ -331,9 +332,13 @@ void Page::didFavoriteClicked(bool) {
         TVQGameStaticsManager::sharedManager()->event("LOGIN_FROM_CHNBookmark");
         auto page = weak.lock();
         if (!page || !loggedIn || !page->channelItem) return;
+        // The bookmark flips at the server on each request: the header holds one at a time.
+        auto pass = ControlRequest::hold(*page->header_);
+        if (!pass) return;
         TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
             std::string("1"), page->channelItem->channelID,
-            [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+            [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+              pass.release();
               auto self = weak.lock();
               if (!self || !result) return;
               if (!result->succeed) {

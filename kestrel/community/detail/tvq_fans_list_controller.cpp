@@ -12,6 +12,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "platform/base/notification_center.h"
@@ -172,11 +173,14 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
         auto row = self->datas_[static_cast<size_t>(indexPath.row)];
         nlohmann::json parameters = nlohmann::json::object();
         if (!row->uid.isNil()) parameters["follow_uid"] = row->uid.description();
+        auto pass = ControlRequest::hold(*self->tableView(), row->uid.description());
+        if (!pass) return;
         const bool follow = row->is_follow.longLongValue() == 0;
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             parameters, follow,
-            [weak, row, indexPath](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                   const std::optional<base::Error>& error) {
+            [weak, row, indexPath, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                         const std::optional<base::Error>& error) {
+              pass.release();
               auto self = weak.lock();
               if (!self) return;
               auto reload = [weak, indexPath] {

@@ -21,6 +21,7 @@
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/pictures/picked_image_handler.h"
@@ -339,10 +340,13 @@ void ProfilePage::followButtonCliked() {
       [weak](bool loggedIn) {
         auto self = weak.lock();
         if (!self || !loggedIn || !self->follow_) return;
+        auto pass = ControlRequest::hold(*self->follow_);
+        if (!pass) return;
         const bool follow = !self->follow_->isSelected();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", self->uid}}, follow,
-            [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+            [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+              pass.release();
               auto self = weak.lock();
               if (!self) return;
               const json* reply = result ? result->originResponseObject.get() : nullptr;

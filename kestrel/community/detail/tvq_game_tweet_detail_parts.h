@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
+
 class BaseHttpResponseResult;
 class ModelValue;
 class TVQGameNormalHttpResponseResult;
@@ -16,8 +18,10 @@ void event(const std::string& name);
 std::string messageOf(const std::shared_ptr<BaseHttpResponseResult>& result);
 // A delete the server did not do: its message (or the no-network text) in the window.
 bool deleteRefused(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
-// "确定要删除吗？" with "取消" and "确定"; the block runs on "确定".
-void confirmDelete(std::function<void()> confirmed);
+// "确定要删除吗？" with "取消" and "确定", held by the delete's pass from the tap: nothing is
+// asked without a pass (a delete of the same thing is out or asked already); the block runs on
+// "确定" with the pass for its request, "取消" frees it.
+void confirmDelete(RequestGate::Pass pass, std::function<void(RequestGate::Pass)> confirmed);
 bool isCurrentUser(const ModelValue& uid);
 
 }  // namespace post_page

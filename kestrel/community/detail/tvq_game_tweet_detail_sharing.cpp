@@ -11,6 +11,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/base/text.h"
 #include "platform/net/image_cache.h"
@@ -37,14 +38,15 @@ std::string shareTitleOf(const std::string& text) {
 
 void PostPage::deleteFeedAction() {
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  confirmDelete([weak] {
+  // The post's delete holds the page: the share sheet opened again before the reply asks nothing.
+  confirmDelete(ControlRequest::hold(*this), [weak](RequestGate::Pass pass) {
         auto self = weak.lock();
         if (!self || !self->feedItem) return;
         TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(
-            self->feedItem->feedID, [weak](const SingleResult& result, const std::optional<base::Error>&) {
+            self->feedItem->feedID, [weak, pass](const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
-              if (!self) return;
-              if (deleteRefused(result)) return;
+              if (!self) return pass.release();
+              if (deleteRefused(result)) return pass.release();
               self->tellDelegate([&](auto& d) { d.didDeleteFeedItem(self->feedItem); });
               event("DEL_Topic");
               auto browser = self->photoBrowserController();

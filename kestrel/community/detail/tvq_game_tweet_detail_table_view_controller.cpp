@@ -20,6 +20,7 @@
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/media/views/tvq_game_voice_view.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
@@ -98,10 +99,11 @@ bool deleteRefused(const std::shared_ptr<TVQGameNormalHttpResponseResult>& resul
   return true;
 }
 
-// "确定要删除吗？" with "取消" and "确定"; the block runs on "确定".
-void confirmDelete(std::function<void()> confirmed) {
+void confirmDelete(RequestGate::Pass pass, std::function<void(RequestGate::Pass)> confirmed) {
+  if (!pass) return;
   UIAlertViewAdditions::showAlertViewWithTitle("提示", "确定要删除吗？", "取消", {"确定"}, nullptr,
-                                               [confirmed](long) { confirmed(); }, nullptr, nullptr);
+                                               [confirmed, pass](long) { confirmed(pass); },
+                                               [pass] { pass.release(); }, nullptr);
 }
 
 bool isCurrentUser(const ModelValue& uid) {
@@ -461,11 +463,16 @@ void PostPage::favoriteTweet() {
         auto self = weak.lock();
         if (!self || !loggedIn || !self->feedItem) return;
         auto header = self->tweetDetailMultipleView();
+        // The bookmark flips at the server on each request: one at a time, from the header or
+        // the share sheet.
+        auto pass = ControlRequest::hold(*header);
+        if (!pass) return;
         const bool before = header->isFavorite();
         header->setIsFavorite(!before);
         TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
             std::string("2"), self->feedItem->feedID,
-            [weak, before](const SingleResult& result, const std::optional<base::Error>& error) {
+            [weak, before, pass](const SingleResult& result, const std::optional<base::Error>& error) {
+              pass.release();
               auto self = weak.lock();
               if (!self) return;
               auto header = self->tweetDetailMultipleView();
@@ -658,9 +665,10 @@ void PostPage::didDeleteCommentiAtItem(const std::shared_ptr<TVQGameCommentItem>
 void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item) {
   if (!item) return;
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
-  confirmDelete([weak, item] {
+  confirmDelete(ControlRequest::hold(*tableView(), item->commentID.description()), [weak, item](RequestGate::Pass pass) {
         TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
-            item->commentID, [weak, item](const SingleResult& result, const std::optional<base::Error>&) {
+            item->commentID, [weak, item, pass](const SingleResult& result, const std::optional<base::Error>&) {
+              pass.release();
               auto self = weak.lock();
               if (!self) return;
               if (deleteRefused(result)) return;

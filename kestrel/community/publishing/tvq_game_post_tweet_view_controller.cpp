@@ -12,6 +12,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bar_button_items.h"
 #include "kestrel/core/views/block_alerts.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/pictures/bh_image_pancel_cell_model.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
@@ -408,9 +409,15 @@ void TVQGamePostTweetViewController::postTweet() {
     UIViewControllerAdditions::showHUDInWindow("请添加帖子内容");
     return;
   }
+  // "发布" and the leave dialog's saving are the page's one way out: whichever came first goes.
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(0);
   auto self = sharedAs<TVQGamePostTweetViewController>();
-  auto done = [self](std::shared_ptr<TVQGameTweetItem> item) { self->handOver(item); };
+  auto done = [self, pass](std::shared_ptr<TVQGameTweetItem> item) {
+    self->handOver(item);
+    pass.release();
+  };
   if (isInDraftBox && tweetItem_) {
     updateTweetItem(done);
   } else {
@@ -429,6 +436,7 @@ void TVQGamePostTweetViewController::close() {
 }
 
 void TVQGamePostTweetViewController::backAction() {
+  if (ControlRequest::held(*this)) return;  // already leaving: posted, or a draft being kept
   textView()->resignFirstResponder();
   keyboardPanel()->stopPlayingAudio();
   auto self = sharedAs<TVQGamePostTweetViewController>();
@@ -437,9 +445,12 @@ void TVQGamePostTweetViewController::backAction() {
     UIAlertViewAdditions::showAlertViewWithTitle(
         "", "是否保存帖子到草稿箱", "取消", {"确定"},
         [self](long) {
+          auto pass = ControlRequest::hold(*self);
+          if (!pass) return;
           // Touches pass the spinner while the draft is built; the screen closes when it is.
           UIViewControllerAdditions::startLoadingHUD(*self, true);
-          self->generateTweetItem([self](std::shared_ptr<TVQGameTweetItem> item) {
+          self->generateTweetItem([self, pass](std::shared_ptr<TVQGameTweetItem> item) {
+            pass.release();
             UIViewControllerAdditions::stopLoadingHUD(*self);
             self->close();
             // No item: a picture could not be read, and the post was kept as a draft already.
@@ -455,9 +466,12 @@ void TVQGamePostTweetViewController::backAction() {
     UIActionSheetAdditions::actionSheetWithTitle(
         "是否保存草稿", std::vector<std::string>{"保存"}, view(),
         [self](long) {
+          auto pass = ControlRequest::hold(*self);
+          if (!pass) return;
           self->textView()->resignFirstResponder();
           UIViewControllerAdditions::startLoadingHUD(*self, false);
-          self->updateTweetItem([self](std::shared_ptr<TVQGameTweetItem> item) {
+          self->updateTweetItem([self, pass](std::shared_ptr<TVQGameTweetItem> item) {
+            pass.release();
             if (item) base::NotificationCenter::defaultCenter().post("notification_update_tweet", item);
             UIViewControllerAdditions::stopLoadingHUD(*self);
             self->close();

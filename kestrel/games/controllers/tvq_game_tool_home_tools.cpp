@@ -17,6 +17,7 @@
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
@@ -205,38 +206,43 @@ void TVQGameToolHomeViewController::requestGameStatus(std::function<void(long lo
 
 void TVQGameToolHomeViewController::lockClient() {
   toolEvent("LOCK_CLICK_COUNT");
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   std::weak_ptr<Home> weak = self();
-  requestGameStatus([weak](long long status) {
+  requestGameStatus([weak, pass](long long status) {
     auto me = weak.lock();
     if (!me) return;
     if (status == TVQGameToolDataSource::kFrozenStatus) {
-      me->confirmAction(1, kUnlockQuestion);
+      me->confirmAction(1, kUnlockQuestion, pass);
     } else {
-      me->confirmAction(0, kLockQuestion);
+      me->confirmAction(0, kLockQuestion, pass);
     }
   });
 }
 
 void TVQGameToolHomeViewController::exitClient() {
   toolEvent("LETTER_ID_CLICK_COUNT");
-  confirmAction(2, kKickQuestion);
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
+  confirmAction(2, kKickQuestion, pass);
 }
 
-void TVQGameToolHomeViewController::confirmAction(long type, const std::string& question) {
+void TVQGameToolHomeViewController::confirmAction(long type, const std::string& question, RequestGate::Pass pass) {
   std::weak_ptr<Home> weak = self();
   UIAlertViewAdditions::showAlertViewWithTitle(
       std::string("提示"), question, std::string("取消"), {"确定"}, nullptr,
-      [weak, type](long) {
-        if (auto me = weak.lock()) me->runAction(type);
+      [weak, type, pass](long) {
+        if (auto me = weak.lock()) me->runAction(type, pass);
       },
-      nullptr, nullptr);
+      [pass] { pass.release(); }, nullptr);
 }
 
-void TVQGameToolHomeViewController::runAction(long type) {
+void TVQGameToolHomeViewController::runAction(long type, RequestGate::Pass pass) {
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   auto me = self();
   TVQGameToolDataSource::shared()->requestFunctionWithToolServicesType(
-      type, [me](const std::optional<std::string>& message) {
+      type, [me, pass](const std::optional<std::string>& message) {
+        pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
         me->loadNetworkGameStatus();

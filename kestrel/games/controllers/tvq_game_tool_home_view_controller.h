@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/window/screen.h"
@@ -161,8 +162,10 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // The strip's label: whether the passport is bound to this phone's token.
   void refreshSecretStatus();
   // Confirms the action of the type with the question, then runs it.
-  void confirmAction(long type, const std::string& question);
-  void runAction(long type);
+  // Lock, unlock and kick hold the page's one account action from the tap to the action's end
+  // (or the alert's cancel): one status request, one alert, one action.
+  void confirmAction(long type, const std::string& question, RequestGate::Pass pass);
+  void runAction(long type, RequestGate::Pass pass);
   // The fallback request when the host has no menu for the asked game.
   void fallBackToFirstGameMenu(bool askedAsFirst);
 

@@ -13,6 +13,7 @@
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/uikit/cells/base_cells.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -395,20 +396,25 @@ void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<T
 
 void TVQSeverReminderViewController::rightButtonClick() {
   TVQGameStaticsManager::sharedManager()->event("SERVER_PUSH");
+  // The bell (remade with each status, so held by the page) takes no tap from its alert's
+  // opening to its request's end: one alert, one toggle, from the state the bell shows.
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   const bool on = noticeStatus_ && noticeStatus_->status.longLongValue() != 0;
   std::weak_ptr<Reminder> weak = self();
   UIAlertViewAdditions::showAlertViewWithTitle(
       std::string("提示"), std::string(on ? "确定关闭开服提醒？" : "确定开启开服提醒？"), std::string("取消"),
       {on ? "关闭" : "开启"}, nullptr,
-      [weak, on](long) {
+      [weak, on, pass](long) {
         auto me = weak.lock();
-        if (!me) return;
+        if (!me) return pass.release();
         UIViewControllerAdditions::startLoadingHUD(*me, true);
         const long toggle = ++me->noticeToggles_;
         ++me->noticeTogglesOut_;
         TVQGameServerReminderDataSource::shared()->requestSetNoticeStatus(
-            !on, [weak, toggle](const std::shared_ptr<TVQGameNoticeStatus>& status,
-                                const TVQGameServerReminderDataSource::Message& message) {
+            !on, [weak, toggle, pass](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                                      const TVQGameServerReminderDataSource::Message& message) {
+              pass.release();
               auto again = weak.lock();
               if (!again) return;
               --again->noticeTogglesOut_;
@@ -418,7 +424,7 @@ void TVQSeverReminderViewController::rightButtonClick() {
               if (message) UIViewControllerAdditions::showHUD(*again, *message, true);
             });
       },
-      nullptr, nullptr);
+      [pass] { pass.release(); }, nullptr);
 }
 
 void TVQSeverReminderViewController::refresh() {
@@ -476,10 +482,15 @@ void TVQSeverReminderViewController::didSelectRowAtIndexPath(ui::TableView& tabl
   if (&table != serverTableView.get()) return;
   table.deselectRowAtIndexPath(indexPath, true);
   if (row >= gameServerArray_.size() || !gameServerArray_[row]) return;
+  // One choice at a time: the server rows share the list's one request.
+  auto pass = ControlRequest::hold(table);
+  if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<Reminder> weak = self();
   TVQGameServerReminderDataSource::shared()->requestSetUserServerWithName(
-      text(gameServerArray_[row]->server), [weak](bool succeed, const TVQGameServerReminderDataSource::Message& message) {
+      text(gameServerArray_[row]->server),
+      [weak, pass](bool succeed, const TVQGameServerReminderDataSource::Message& message) {
+        pass.release();
         auto me = weak.lock();
         if (!me) return;
         UIViewControllerAdditions::stopLoadingHUD(*me);

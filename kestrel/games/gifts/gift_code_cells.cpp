@@ -10,6 +10,7 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
@@ -215,13 +216,18 @@ void TVQGameMyGameGiftDetailCell::getUserActivityCodeWithItem(const std::shared_
     TVQGameCommon::checkLoginStatusCompletion([](bool) {}, container);
     return;
   }
+  // The spinner lets touches through: a claim of this bag still out takes no second tap.
+  auto pass = ControlRequest::hold(*this, item->giftBagId.description());
+  if (!pass) return;
   nlohmann::json parameters = {{"card_id", item->giftBagId.description()}, {"_token", *token}};
   auto page = container;
   if (page) UIViewControllerAdditions::startLoadingHUDWithText(*page, "领取中...", true);
   std::weak_ptr<TVQGameMyGameGiftDetailCell> weak = self();
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [weak, page, item](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [weak, page, item, pass](const std::shared_ptr<BaseResponseSerialization>& result,
+                               const std::optional<base::Error>& error) {
+        pass.release();
         if (page) UIViewControllerAdditions::stopLoadingHUD(*page);
         if (error) return GiftBagClaims::showErrorText(error);
         const auto* code = result ? std::any_cast<std::string>(&result->dataSource) : nullptr;

@@ -3,14 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/cache/cache_helper.h"
+#include "kestrel/core/helpers/settling_request.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/content_models.h"
 #include "platform/base/class_registry.h"
 #include "platform/base/json.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/store/object_cache.h"
 
@@ -176,28 +179,38 @@ void settleBookmark(const std::shared_ptr<TVQGameVideoItem>& video, bool bookmar
   });
 }
 
-// Sends the toggle; `retries` more when the server's answer goes against `wanted`.
+// Sends the toggle; `retries` more when the server's answer goes against `wanted`. `done`
+// tells whether the server holds `wanted` at the end.
 void toggleBookmarkAtServer(const std::shared_ptr<TVQGameVideoItem>& video, bool wanted, int retries,
-                            std::function<void(const std::string& message)> refused) {
+                            std::function<void(const std::string& message)> refused, SettlingRequest<bool>::Done done) {
   TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
       std::string("4"), video->aid,
-      [video, wanted, retries, refused = std::move(refused)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                                             const std::optional<base::Error>&) {
+      [video, wanted, retries, refused = std::move(refused), done](
+          const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
         const long long code = result ? result->errorcode.longLongValue() : 0;
         if (!result || !result->succeed || (code != kBookmarkedNowCode && code != kUnbookmarkedNowCode)) {
           // Nothing changed at the server on this step: it holds what the device held before
           // the tap (or, refused on the retry, the first answer, which went against the tap).
           settleBookmark(video, !wanted);
           if (refused) refused(result ? result->message.description() : std::string());
-          return;
+          return done(false);
         }
         const bool atServer = code == kBookmarkedNowCode;
         if (atServer != wanted && retries > 0) {
-          toggleBookmarkAtServer(video, wanted, retries - 1, refused);
+          toggleBookmarkAtServer(video, wanted, retries - 1, refused, done);
           return;
         }
         settleBookmark(video, atServer);
+        done(atServer == wanted);
       });
+}
+
+// A video's one bookmark request at a time (the heart flips at every tap): a tap while one is
+// out is sent when it ends, so the server ends where the last tap left the heart.
+SettlingRequest<bool>& videoListStoresBookmarkRequest(const std::string& aid) {
+  using Requests = std::map<std::string, SettlingRequest<bool>>;
+  static base::SingletonSlot<Requests> slot;
+  return (*slot.get([] { return std::make_shared<Requests>(); }))[aid];
 }
 
 }  // namespace
@@ -206,7 +219,10 @@ void TVQGameChannelDataSource::bookmarkVideoFromPlayer(const std::shared_ptr<TVQ
                                                         std::function<void(const std::string& message)> refused) {
   if (!video) return;
   changeBookmarkOnDevice(video, selected);
-  toggleBookmarkAtServer(video, selected, 1, std::move(refused));
+  videoListStoresBookmarkRequest(video->aid.description())
+      .set(selected, [video, refused = std::move(refused)](bool wanted, SettlingRequest<bool>::Done done) {
+        toggleBookmarkAtServer(video, wanted, 1, refused, std::move(done));
+      });
 }
 
 void TVQGameChannelDataSource::isVideoBookmarked(const std::string& aid, std::function<void(bool)> answer) {

@@ -9,6 +9,7 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/media/data/tvq_game_audio_cache_manager.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/image/image.h"
@@ -165,10 +166,14 @@ void TVQGameVoiceView::donwloadAudioPlayered(bool playIt) {
     if (playIt) play(*cached, *url);
     return;
   }
+  // A tap while the clip downloads asks nothing more: one download, played once.
+  auto pass = ControlRequest::hold(*this, *url);
+  if (!pass) return;
   indicator_->startAnimating();
   std::weak_ptr<TVQGameVoiceView> weak = sharedAs<TVQGameVoiceView>();
-  TVQGameAudioCacheManager::downloadClip(*url, [weak, cache, playIt, url = *url](std::optional<std::string> bytes,
-                                                                                 std::optional<base::Error>) {
+  TVQGameAudioCacheManager::downloadClip(*url, [weak, cache, playIt, url = *url, pass](std::optional<std::string> bytes,
+                                                                                       std::optional<base::Error>) {
+    pass.release();
     auto self = weak.lock();
     if (self) self->indicator_->stopAnimating();
     // A clip that did not arrive whole is neither played nor kept: the next tap asks again.

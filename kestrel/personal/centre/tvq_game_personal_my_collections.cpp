@@ -13,6 +13,7 @@
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/navigation/page_names.h"
@@ -292,6 +293,7 @@ void Editable::deleteButtonClicked() {
     UIViewControllerAdditions::showHUDInWindow("您未选择任何删除对象");
     return;
   }
+  if (ControlRequest::held(*deleteButton())) return;  // the delete asked last is still out
   std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
   UIAlertViewAdditions::showAlertViewWithTitle(
       "您确定要进行删除操作吗？", std::nullopt, "取消", {"确定"},
@@ -331,11 +333,15 @@ void Editable::loadBookmarks(int count) {
 }
 
 void Editable::deleteOperation() {
+  auto pass = ControlRequest::hold(*deleteButton());
+  if (!pass) return;
   std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
   auto chosen = selected_;
   TVQGamePersonalMyCollectionsDataManager::requestDeleteBookMarksWithType(
       requestType, markIdString(),
-      [weak, chosen](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, chosen, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                           const std::optional<base::Error>& error) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (result && result->succeed) {

@@ -14,6 +14,7 @@
 #include "kestrel/personal/data/tvq_mission_models.h"
 #include "kestrel/personal/data/tvq_sign_in_data_manager.h"
 #include "kestrel/personal/missions/mission_pages.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
@@ -527,7 +528,7 @@ void TVQGameSignViewController::topViewDidClickSignButton(TVQGameSignTopView& to
     UIViewControllerAdditions::showHUDInWindow("您今天已经签到过了！");
     return;
   }
-  auto pass = signGate_.enter();
+  auto pass = ControlRequest::hold(*topView.signButton());
   if (!pass) return;
   auto indicator = addIndicatorView();
   std::weak_ptr<TVQGameSignViewController> weak = std::static_pointer_cast<TVQGameSignViewController>(shared_from_this());
@@ -544,6 +545,8 @@ void TVQGameSignViewController::topViewDidClickSignButton(TVQGameSignTopView& to
           if (error && error->domain == kTVQMissionErrorDomain) self->loadData();
           return;
         }
+        // Signed: the button says so at once, not only once the month is loaded again.
+        if (auto top = self->topView()) top->setHasSigned(true);
         self->loadData();
         if (result->originResponseObject) self->showRewards(*result->originResponseObject);
       });

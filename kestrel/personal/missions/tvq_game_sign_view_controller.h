@@ -12,7 +12,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -165,7 +164,6 @@ class TVQGameSignViewController : public ui::ViewController, public TVQGameSignT
   std::weak_ptr<TVQGameSignView> signView_;
   bool viewHasAppeared_ = false;
   bool remembered_ = false;
-  RequestGate signGate_;
   std::weak_ptr<ui::NavigationController> everNavigationController_;
   ui::StatusBarStyle originalStatusBarStyle_ = ui::StatusBarStyle::Default;
   std::optional<ui::Color> originalNavigationbarTintColor_, originalNavigationbarBarTintColor_, originalBarBackgroundColor_;

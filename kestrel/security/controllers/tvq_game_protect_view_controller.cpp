@@ -10,6 +10,7 @@
 #include "kestrel/security/controllers/tvq_passport_session_gate.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/components/alert_view.h"
@@ -446,17 +447,18 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
   });
 }
 
-void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& game) {
+void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done) {
   auto weak = weakSelf();
-  bindAccount([weak, game](bool bound) {
+  bindAccount([weak, game, done](bool bound) {
     auto self = weak.lock();
     if (!self || !bound) return;
-    self->validationSesstionIDCompletion([weak, game](bool passed) {
+    self->validationSesstionIDCompletion([weak, game, done](bool passed) {
       auto self = weak.lock();
       if (!self || !passed) return;
       UIViewControllerAdditions::startLoadingHUD(*self, true);
       manager()->bindGameWithGameCode(game->gamecode().description(),
-                                      [weak, game](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                      [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                        done(status == 0);
                                         auto self = weak.lock();
                                         if (!self) return;
                                         if (status != 0) {
@@ -478,13 +480,13 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
   });
 }
 
-void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& game) {
+void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done) {
   auto weak = weakSelf();
-  validationSesstionIDCompletion([weak, game](bool passed) {
+  validationSesstionIDCompletion([weak, game, done](bool passed) {
     auto self = weak.lock();
     if (!self || !passed) return;
     // The protected games are asked first; when that fails the release ends here.
-    manager()->getBindedGamesCompletion([weak, game](const nlohmann::json&, const TVQAuthTokenManager::Message& message) {
+    manager()->getBindedGamesCompletion([weak, game, done](const nlohmann::json&, const TVQAuthTokenManager::Message& message) {
       auto self = weak.lock();
       if (!self) return;
       if (message) {
@@ -493,7 +495,8 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
       }
       UIViewControllerAdditions::startLoadingHUD(*self, true);
       manager()->unBindGameWithGameCode(game->gamecode().description(),
-                                        [weak, game](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                        [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+                                          done(status == 0);
                                           auto self = weak.lock();
                                           if (!self) return;
                                           if (status != 0) {
@@ -544,16 +547,21 @@ void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
 }
 
 void TVQGameProtectViewController::bindSwitch() {
+  // The switch is held from the tap to the end of its passport login, SMS check and bind (or
+  // its sheet's cancel): one login, one SMS dialog.
+  auto pass = ControlRequest::hold(*switchBtn_);
+  if (!pass) return;
   if (!bindStatus_) {
-    bindAccount(nullptr);
+    bindAccount([pass](bool) { pass.release(); });
     return;
   }
   auto sheet = ui::ActionSheet::make(std::string("大侠是否确认要解绑密保？"), {}, std::string("还是先算了"),
                                      std::string("马上解绑"));
   auto weak = weakSelf();
-  sheet->showInView(view(), [weak](ui::AlertPanel& panel, long index) {
+  sheet->showInView(view(), [weak, pass](ui::AlertPanel& panel, long index) {
     auto self = weak.lock();
-    if (self && index == panel.destructiveButtonIndex()) self->unbindSheetClickedButtonAtIndex(0);
+    if (!self || index != panel.destructiveButtonIndex()) return pass.release();
+    self->unBindAccountWithGameItem(nullptr, [pass](bool) { pass.release(); });
   });
 }
 
@@ -581,11 +589,18 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->setSwichBlock([weak, game](bool on) {
       auto self = weak.lock();
       if (!self) return;
-      if (on) {
-        self->bindGameWithGameItem(game);
-      } else {
-        self->unBindGameWithGameItem(game);
-      }
+      // One link or unlink out per game; a tap meanwhile is sent once it ends.
+      const std::string key = game->gamecode().description();
+      ControlRequest::setServerValue(*self->tableView_, key, self->bindStatus_ && game->binded);
+      ControlRequest::settle(*self->tableView_, key, on, [weak, game](bool link, SettlingRequest<bool>::Done done) {
+        auto self = weak.lock();
+        if (!self) return done(false);
+        if (link) {
+          self->bindGameWithGameItem(game, done);
+        } else {
+          self->unBindGameWithGameItem(game, done);
+        }
+      });
     });
     return cell;
   }

@@ -84,8 +84,10 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void validationSesstionIDCompletion(std::function<void(bool)> block);
   void bindAccount(std::function<void(bool)> block);
   void unBindAccountWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> block);
-  void bindGameWithGameItem(const TVQGameInfoPtr& game);
-  void unBindGameWithGameItem(const TVQGameInfoPtr& game);
+  // A game's switch: `done` tells whether the server took the link or the unlink (a chain
+  // that ends early drops it, which counts as not taken).
+  void bindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done);
+  void unBindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done);
   void trade(bool on);
   void lock(bool on);
   // The trade lock (`tradeLock`) or the account lock behind the session check: on success the

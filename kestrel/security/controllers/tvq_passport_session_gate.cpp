@@ -3,6 +3,7 @@
 #include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/controllers/view_controller.h"
 
@@ -30,10 +31,15 @@ void TVQPassportSessionGate::validate(const std::shared_ptr<ui::ViewController>&
     auto alert = TVQLoginVerifyAlertView::showAlertViewInView(
         gate.container, [weakPage, gate, block, dialog](const std::string& code) {
           auto page = weakPage.lock();
-          if (!page) return;
+          auto shown = dialog->lock();
+          if (!page || !shown) return;
+          // The sixth digit typed again (or the return key) while a check is out checks nothing.
+          auto pass = ControlRequest::hold(*shown);
+          if (!pass) return;
           UIViewControllerAdditions::startLoadingHUDWithText(*page, "验证中...", true, SecurityNotices::raisedPoint());
           TVQAuthTokenManager::sharedManager()->verifyPhoneMessge(
-              code, [weakPage, gate, block, dialog](const auto&, std::int32_t status, const auto& message) {
+              code, [weakPage, gate, block, dialog, pass](const auto&, std::int32_t status, const auto& message) {
+                pass.release();
                 auto page = weakPage.lock();
                 if (!page) return;
                 UIViewControllerAdditions::stopLoadingHUD(*page);

@@ -7,6 +7,7 @@
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/security/views/security_notices.h"
 #include "kestrel/security/network/tvq_dimension_manager.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "platform/base/process_state.h"
 #include "platform/media/video/video_view.h"
 #include "platform/ui/components/alert_view.h"
@@ -313,21 +314,26 @@ void TVQZbarLoginViewController::viewDidLoad() {
                                                                        }));
 }
 
+// "取消" and "确认登录" are the page's one answer: while either is out, neither sends again.
 void TVQZbarLoginViewController::popSelf() {
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   std::weak_ptr<TVQZbarLoginViewController> weak = sharedAs<TVQZbarLoginViewController>();
-  TVQDimensionManager::sharedManager()->confirmQrlogin(false, confirmId_, [weak](std::int32_t, const auto&) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (auto navigation = self->navigationController()) navigation->popViewController(true);
+  TVQDimensionManager::sharedManager()->confirmQrlogin(false, confirmId_, [weak, pass](std::int32_t, const auto&) {
+    pass.release();
+    if (auto self = weak.lock()) ControlRequest::leave(*self);
   });
 }
 
 void TVQZbarLoginViewController::confirmLoginButtonClicked() {
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   auto hud = ui::ProgressHUD::showHUDAddedTo(view(), true);
   hud->setRemoveFromSuperViewOnHide(true);
   std::weak_ptr<TVQZbarLoginViewController> weak = sharedAs<TVQZbarLoginViewController>();
   TVQDimensionManager::sharedManager()->confirmQrlogin(
-      true, confirmId_, [weak, hud](std::int32_t status, const TVQDimensionManager::Message& message) {
+      true, confirmId_, [weak, hud, pass](std::int32_t status, const TVQDimensionManager::Message& message) {
+        pass.release();
         hud->hide(false);
         auto self = weak.lock();
         if (!self) return;

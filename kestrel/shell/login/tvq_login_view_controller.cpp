@@ -2,6 +2,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/tvq_data.h"
@@ -232,30 +233,33 @@ bool TVQLoginViewController::checkData() {
 
 void TVQLoginViewController::login() {
   if (!checkData()) return;
+  auto pass = ControlRequest::hold(*loginButton_);
+  if (!pass) return;
   tapClick();
   TVQLoginRoad::startWaiting(*this);
-  bind();
+  bind(pass);
 }
 
-void TVQLoginViewController::bind() {
+void TVQLoginViewController::bind(RequestGate::Pass pass) {
   std::string account = accountString();
   std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->bindAccount(
       account, passwordTf_->text(), 1,
-      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
-                      const std::optional<std::string>& message) {
+      [weak, account, pass](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                            const std::optional<std::string>& message) {
         auto self = weak.lock();
         if (!self) return;
+        if (status == kAccountStatusNeedsAccountInfo) return self->getBindInfo(pass);
+        pass.release();
         if (status == kAccountStatusSuccess) {
           TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
           TVQPushManager::setupAlias();
           if (record && record->token.isText() && !record->token.string().empty()) {
+            self->loginButton_->setEnabled(false);  // the page is going: no second login
             self->dismissSelf();
           } else {
             self->handleAccountInfo(record);
           }
-        } else if (status == kAccountStatusNeedsAccountInfo) {
-          self->getBindInfo();
         } else {
           TVQLoginRoad::stopWaiting(*self);
           TVQLoginRoad::showCentred(*self, message);
@@ -263,13 +267,14 @@ void TVQLoginViewController::bind() {
       });
 }
 
-void TVQLoginViewController::getBindInfo() {
+void TVQLoginViewController::getBindInfo(RequestGate::Pass pass) {
   std::string account = accountString();
   std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->requestBindInfo(
       account, passwordTf_->text(),
-      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
-                      const std::optional<std::string>& message) {
+      [weak, account, pass](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                            const std::optional<std::string>& message) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
@@ -281,6 +286,7 @@ void TVQLoginViewController::getBindInfo() {
         if (record && record->token.isText() && !record->token.string().empty()) {
           // The account is bound to this device already: its record's token logs it in.
           TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
+          self->loginButton_->setEnabled(false);  // the page is going: no second login
           self->dismissSelf();
         } else {
           self->handleAccountInfo(record);

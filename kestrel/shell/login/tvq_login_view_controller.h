@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/text_field.h"
 
@@ -68,8 +69,9 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
   std::string accountString() const;
   void login();
   bool checkData();
-  void bind();
-  void getBindInfo();
+  // The login button's request, held until the login ends or fails.
+  void bind(RequestGate::Pass pass);
+  void getBindInfo(RequestGate::Pass pass);
   void handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record);
   void handleAppreviewingLogin();
   void showBindViewController();

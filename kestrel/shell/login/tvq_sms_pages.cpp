@@ -8,6 +8,7 @@
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/shell/login/login_road.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "platform/base/config.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
@@ -276,11 +277,14 @@ bool TVQBindViewController::identityAndPhoneGiven() {
 
 void TVQBindViewController::sendPhoneCode() {
   if (!identityAndPhoneGiven()) return;
+  auto pass = ControlRequest::hold(*authButton_);
+  if (!pass) return;
   TVQLoginRoad::startWaiting(*this);
   std::weak_ptr<TVQBindViewController> weak = std::static_pointer_cast<TVQBindViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->getPwdPhoneCode(
       loginingAccount(), identTf_->text(), phoneTf_->text(),
-      [weak](int status, const std::optional<std::string>& message) {
+      [weak, pass](int status, const std::optional<std::string>& message) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         TVQLoginRoad::stopWaiting(*self);
@@ -294,17 +298,21 @@ void TVQBindViewController::sureButtonClicked() {
   if (!identityAndPhoneGiven()) return;
   if (authTf_->text().empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入手机验证码"));
   if (!validateNumber(authTf_->text())) return TVQLoginRoad::showRaised(*this, std::string("请输入正确的验证码"));
+  auto pass = ControlRequest::hold(*sureButton_);
+  if (!pass) return;
   TVQLoginRoad::startWaiting(*this);
   std::weak_ptr<TVQBindViewController> weak = std::static_pointer_cast<TVQBindViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->accountPwdValid(
       loginingAccount(), phoneTf_->text(), authTf_->text(),
-      [weak](int status, const std::optional<std::string>& message) {
+      [weak, pass](int status, const std::optional<std::string>& message) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
           TVQLoginRoad::stopWaiting(*self);
           return TVQLoginRoad::showRaised(*self, message);
         }
+        self->sureButton_->setEnabled(false);  // the page is going: no second check
         self->dismiss();
       });
 }
@@ -340,11 +348,14 @@ bool TVQAuthViewController::shouldReturn(ui::TextField&) {
 }
 
 void TVQAuthViewController::sendPhoneCode() {
+  auto pass = ControlRequest::hold(*authButton_);
+  if (!pass) return;
   TVQLoginRoad::startWaiting(*this);
   std::weak_ptr<TVQAuthViewController> weak = std::static_pointer_cast<TVQAuthViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->getPhoneCode(
       loginingAccount(),
-      [weak](const std::optional<std::string>& phone, int status, const std::optional<std::string>& message) {
+      [weak, pass](const std::optional<std::string>& phone, int status, const std::optional<std::string>& message) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         TVQLoginRoad::stopWaiting(*self);
@@ -372,16 +383,20 @@ void TVQAuthViewController::sureButtonClicked() {
   if (code.empty()) return TVQLoginRoad::showRaised(*this, std::string("请输入手机验证码"));
   if (!validateNumber(code)) return TVQLoginRoad::showRaised(*this, std::string("请输入正确的验证码"));
   if (code == "000000") return TVQLoginRoad::showRaised(*this, std::string("验证码错误"));
+  auto pass = ControlRequest::hold(*sureButton_);
+  if (!pass) return;
   TVQLoginRoad::startWaiting(*this);
   std::weak_ptr<TVQAuthViewController> weak = std::static_pointer_cast<TVQAuthViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->accountValid(
-      loginingAccount(), code, [weak](int status, const std::optional<std::string>& message) {
+      loginingAccount(), code, [weak, pass](int status, const std::optional<std::string>& message) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
           TVQLoginRoad::stopWaiting(*self);
           return TVQLoginRoad::showRaised(*self, message);
         }
+        self->sureButton_->setEnabled(false);  // the page is going: no second check
         self->dismiss();
       });
 }

@@ -14,6 +14,7 @@
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/uikit/cells/static_cells.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/clock.h"
 #include "platform/base/date_format.h"
@@ -424,24 +425,23 @@ bool TVQGameUpdateUserNameTableViewController::checkUpdateWithText(const std::st
 void TVQGameUpdateUserNameTableViewController::updateUserName(const std::string& typed) {
   if (auto field = inputCell_ ? inputCell_->inputTextFielid.lock() : nullptr) field->resignFirstResponder();
   auto user = currentUser();
-  if (user && typed == personalText(user->uname)) {
-    if (auto navigation = navigationController()) navigation->popViewController(true);
-    return;
-  }
+  if (user && typed == personalText(user->uname)) return ControlRequest::leave(*this);
   if (!checkUpdateWithText(typed)) return;
+  // "保存" and the keyboard's return send through the page's one request.
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "", true);
   std::weak_ptr<TVQGameUpdateUserNameTableViewController> weak =
       std::static_pointer_cast<TVQGameUpdateUserNameTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       currentAccount(), typed, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-      [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+      [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
         showResult(*self, result);
-        if (result && result->succeed) {
-          if (auto navigation = self->navigationController()) navigation->popViewController(true);
-        }
+        if (result && result->succeed) ControlRequest::leave(*self);
       });
 }
 
@@ -495,16 +495,17 @@ void TVQGameUpdateGenderTableViewController::didSelectRowAtIndexPath(ui::TableVi
                                                                      const ui::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   long row = indexPath.row;
-  if (items_[row]->checked) {
-    if (auto navigation = navigationController()) navigation->popViewController(true);
-    return;
-  }
+  if (items_[row]->checked) return ControlRequest::leave(*this);
+  // One choice at a time: the rows share the page's one request.
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "修改中...", true);
   std::weak_ptr<TVQGameUpdateGenderTableViewController> weak =
       std::static_pointer_cast<TVQGameUpdateGenderTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       currentAccount(), std::nullopt, row, std::nullopt, std::nullopt, std::nullopt,
-      [weak, row](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+      [weak, row, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -516,6 +517,6 @@ void TVQGameUpdateGenderTableViewController::didSelectRowAtIndexPath(ui::TableVi
         for (size_t i = 0; i < self->items_.size(); ++i) self->items_[i]->checked = static_cast<long>(i) == row;
         self->tableView()->reloadData();
         result->showTaskHUD();
-        if (auto navigation = self->navigationController()) navigation->popViewController(true);
+        ControlRequest::leave(*self);
       });
 }

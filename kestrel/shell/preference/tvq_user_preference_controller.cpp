@@ -5,6 +5,7 @@
 
 #include "kestrel/community/data/tvq_community_hot_data_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/single_flight.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/tool_models.h"
@@ -14,6 +15,7 @@
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/views/alert_views.h"
+#include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/collection/collection_view_layout.h"
@@ -36,6 +38,13 @@ std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize
   button->setTitleColor(colour, ui::ControlState::Normal);
   button->titleLabel()->setFont(ui::Font::system(fontSize));
   return button;
+}
+
+// The chosen follows' one post: the sheet and the login screen both hand them over after a
+// login, and the second call joins the post already out.
+SingleFlight<bool>& preferenceFollowsPost() {
+  static base::SingletonSlot<SingleFlight<bool>> slot;
+  return *slot.get([] { return std::make_shared<SingleFlight<bool>>(); });
 }
 
 }  // namespace
@@ -395,8 +404,10 @@ void TVQUserPreferenceController::handlePreferencedata() {
     defaults->synchronize();
     return;
   }
+  if (!preferenceFollowsPost().join(nullptr)) return;
   TVQGameChannelUserProfileViewDataSource::postPreferenceDataWithParameters(
       {{"follow_uids", stored.get<std::string>()}}, [](bool ok, const std::optional<base::Error>&) {
+        preferenceFollowsPost().finish(ok);
         if (!ok) return;
         auto defaults = base::UserDefaults::standard();
         defaults->setBool(kHandledKey, true);

@@ -2,8 +2,8 @@
 // source (lists open to anybody, a choice and a notice only for the logged-in user, the server
 // name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
 // the chosen server, a late server list of a zone left behind, a late notice that does not undo
-// the bell, and the 5-second refresh that asks again in the background while a state reads "0"
-// and ends with the screen.
+// the bell, a double-tapped row or bell that sends once, and the 5-second refresh that asks
+// again in the background while a state reads "0" and ends with the screen.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -299,6 +299,41 @@ TEST_F(ServerReminderTest, ANoticeFetchedBeforeTheBellsToggleDoesNotTurnItBack) 
   ASSERT_TRUE(screen->noticeStatus());
   EXPECT_EQ(screen->noticeStatus()->status, "1");
   EXPECT_EQ(subscribedTopic(), topic);
+}
+
+// With replies held back, a server row tapped twice chooses once, and the bell tapped again
+// while its toggle is out opens no second alert: one toggle, and the bell ends as the server.
+TEST_F(ServerReminderTest, ADoubleTappedServerRowChoosesOnceAndTheBellTakesNoTapWhileItsToggleIsOut) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  settle();
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.count = 2;
+  slow.value = "1";
+
+  const long chosenBefore = actRequests("set_user_server");
+  games.running->injectFault("community", slow);
+  ASSERT_TRUE(ui::input::tap(screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)), 2));
+  ASSERT_TRUE(waitFor([&] { return screen->userServerItem() && !screen->userGameServerLoading->isAnimating(); }));
+  EXPECT_EQ(actRequests("set_user_server") - chosenBefore, 1);
+
+  const long togglesBefore = actRequests("set_notice_status");
+  games.running->injectFault("community", slow);
+  ASSERT_TRUE(ui::input::tap(screen->navigationItem()->rightBarButtonItem()->view()));
+  ASSERT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+  ASSERT_TRUE(ui::input::tap(ui::AlertPanel::visiblePanels().back()->buttons().at(1)));
+  settle();
+  ASSERT_TRUE(ui::input::tap(screen->navigationItem()->rightBarButtonItem()->view()));
+  EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+  runUntilIdle();
+  EXPECT_EQ(actRequests("set_notice_status") - togglesBefore, 1);
+  ASSERT_TRUE(screen->noticeStatus());
+  EXPECT_EQ(screen->noticeStatus()->status, "1");
+  EXPECT_EQ(notice(std::nullopt).first->status, "1");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/context.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -132,10 +133,15 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   EXPECT_EQ(sessionState(first["cid"]), "scanned:kestrel01");
   EXPECT_TRUE(test::shootWindow(*window, "qr_confirmation"));
 
-  // Refusing goes back to the scanner, which reads again.
+  // Refusing goes back to the scanner, which reads again: "取消" tapped twice while the refusal
+  // is held back refuses once.
   camera->picture = nullptr;
-  confirmation()->navigationItem()->rightBarButtonItem()->perform();
+  const long refusals = test::requestsTaken(*services, "qrlogin_confirm");
+  services->injectFault("activity", services::Fault{services::Fault::Kind::Delay, 2, "1"});
+  ASSERT_TRUE(ui::input::tap(confirmation()->navigationItem()->rightBarButtonItem()->view(), 2));
   ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == scanner; }));
+  waitFor([] { return false; });  // a second refusal would have its reply by now
+  EXPECT_EQ(test::requestsTaken(*services, "qrlogin_confirm") - refusals, 1);
   EXPECT_EQ(sessionState(first["cid"]), "refused:kestrel01");
 
   // The second login goes with the account the player picks.

@@ -1,7 +1,11 @@
 // The personal information pages against kestrel-services: the rows of the current user, the
 // nickname editor's limits and update, the gender chooser, and the birthday confirmed with or
-// without turning the picker, and a new avatar uploaded (or refused by the image host).
+// without turning the picker, a new avatar uploaded (or refused by the image host), and a double
+// tap on "保存" or a gender row that sends one change.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 #include <nlohmann/json.hpp>
 
@@ -15,10 +19,13 @@
 #include "platform/media/capture/camera_picker.h"
 #include "platform/media/capture/capture.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/components/date_picker.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/shell/login/login_support.h"
 #include "tests/support/screen_checks.h"
 
@@ -196,5 +203,48 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
   page->loadDataSource();
   EXPECT_TRUE(waitFor(showsPhoto));
 }
+
+// With replies held back, a double tap on the nickname's "保存" or on a gender row sends one
+// change, and its page leaves once.
+struct SaveTwiceCase {
+  const char* name;
+  long row;                                                         // of the personal page
+  std::function<ui::ViewPtr(const ui::ViewControllerPtr&)> control;  // on the page it opens
+};
+
+void PrintTo(const SaveTwiceCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveTwiceTest : public PersonalInfoTest, public ::testing::WithParamInterface<SaveTwiceCase> {};
+
+TEST_P(SaveTwiceTest, OneChangeIsSentAndItsPageLeavesOnce) {
+  page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, GetParam().row));
+  settle();
+  auto opened = navigation->topViewController();
+  ASSERT_NE(opened, page);
+  const long before = test::actRequestsTaken(*services, "update_user_info");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 2, "1"});
+  ASSERT_TRUE(ui::input::tap(GetParam().control(opened), 2));
+  ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
+  settle(1);
+  EXPECT_EQ(test::actRequestsTaken(*services, "update_user_info") - before, 1);
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PersonalInfo, SaveTwiceTest,
+    ::testing::Values(SaveTwiceCase{"NicknameSave", 1,
+                                    [](const ui::ViewControllerPtr& editor) -> ui::ViewPtr {
+                                      auto name = std::dynamic_pointer_cast<TVQGameUpdateUserNameTableViewController>(editor);
+                                      if (!name) return nullptr;
+                                      // "红隼一号" typed down to "红隼".
+                                      if (!ui::input::deleteBackward(2)) return nullptr;
+                                      return editor->navigationItem()->rightBarButtonItem()->view();
+                                    }},
+                      SaveTwiceCase{"GenderRow", 3,
+                                    [](const ui::ViewControllerPtr& chooser) -> ui::ViewPtr {
+                                      auto table = std::dynamic_pointer_cast<TVQGameUpdateGenderTableViewController>(chooser);
+                                      return table ? table->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 2)) : nullptr;
+                                    }}),
+    [](const ::testing::TestParamInfo<SaveTwiceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// A toggle's requests: at most one out at a time. The screen flips at every tap; a tap while a
+// request is out is kept (a later one replaces it) and sent when that request ends, unless the
+// server already holds that value, so the server settles where the screen's last tap left it.
+//
+//   favourite_.set(on, [](bool on, SettlingRequest<bool>::Done done) {
+//     send(on, [done](bool ok) { done(ok); ... });   // its end, success or failure
+//   });
+//
+// A completion dropped unanswered ends its request as a failure. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+template <class T>
+class SettlingRequest {
+ public:
+  // Ends the request: whether the server took the value.
+  using Done = std::function<void(bool took)>;
+  using Send = std::function<void(const T& value, Done done)>;
+
+  // What the server holds now, as the page last loaded it; a tap equal to it sends nothing.
+  // Ignored while a request is out: its end knows better than a load sent before it.
+  void setServerValue(T value) {
+    if (!state_->out) state_->server = std::move(value);
+  }
+  // The user chose `value`: sent at once when nothing is out, else kept for the request's end.
+  void set(T value, Send send) {
+    state_->wanted = std::move(value);
+    state_->send = std::move(send);
+    if (!state_->out) start(state_);
+  }
+  bool out() const { return state_->out; }
+  const std::optional<T>& serverValue() const { return state_->server; }
+
+ private:
+  struct State {
+    bool out = false;
+    std::optional<T> wanted;
+    std::optional<T> server;
+    Send send;
+  };
+  // One request's end, called at most once; its last copy going unanswered ends it as a failure.
+  struct End {
+    std::weak_ptr<State> state;
+    T value;
+    bool ended = false;
+    End(std::weak_ptr<State> s, T v) : state(std::move(s)), value(std::move(v)) {}
+    End(const End&) = delete;
+    End& operator=(const End&) = delete;
+    ~End() { finish(false); }
+    void finish(bool took) {
+      if (ended) return;
+      ended = true;
+      auto s = state.lock();
+      if (!s) return;
+      s->out = false;
+      if (took) s->server = value;
+      start(s);
+    }
+  };
+
+  static void start(const std::shared_ptr<State>& s) {
+    if (!s->wanted) return;
+    T value = std::move(*s->wanted);
+    s->wanted.reset();
+    if (s->server && *s->server == value) return;
+    s->out = true;
+    auto end = std::make_shared<End>(s, value);
+    Send send = s->send;  // the request may set a new one
+    send(value, [end](bool took) { end->finish(took); });
+  }
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};

@@ -1,0 +1,78 @@
+#include "kestrel/uikit/controls/control_request.h"
+
+#include <map>
+#include <string>
+
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/views/view.h"
+
+namespace {
+
+constexpr const char* kControlRequestGateKey = "kestrel.requestGate";
+constexpr const char* kControlRequestRowsKey = "kestrel.rowRequestGates";
+constexpr const char* kControlRequestToggleKey = "kestrel.settlingRequest";
+constexpr const char* kControlRequestRowTogglesKey = "kestrel.rowSettlingRequests";
+
+template <class Value, class Owner>
+std::shared_ptr<Value> controlRequestAttached(Owner& owner, const char* key) {
+  if (auto value = owner.template associated<std::shared_ptr<Value>>(key)) return *value;
+  auto made = std::make_shared<Value>();
+  owner.setAssociatedValue(key, made);
+  return made;
+}
+
+template <class Owner>
+bool controlRequestHeld(const Owner& owner) {
+  auto gate = owner.template associated<std::shared_ptr<RequestGate>>(kControlRequestGateKey);
+  return gate && (*gate)->busy();
+}
+
+SettlingRequest<bool>& controlRequestRowToggle(ui::View& list, const std::string& rowKey) {
+  using Toggles = std::map<std::string, SettlingRequest<bool>>;
+  return (*controlRequestAttached<Toggles>(list, kControlRequestRowTogglesKey))[rowKey];
+}
+
+}  // namespace
+
+namespace ControlRequest {
+
+RequestGate::Pass hold(ui::View& control) {
+  return controlRequestAttached<RequestGate>(control, kControlRequestGateKey)->enter();
+}
+
+RequestGate::Pass hold(ui::ViewController& page) {
+  return controlRequestAttached<RequestGate>(page, kControlRequestGateKey)->enter();
+}
+
+RequestGate::Pass hold(ui::View& list, const std::string& rowKey) {
+  auto rows = controlRequestAttached<std::map<std::string, RequestGate>>(list, kControlRequestRowsKey);
+  return (*rows)[rowKey].enter();
+}
+
+bool held(const ui::View& control) { return controlRequestHeld(control); }
+bool held(const ui::ViewController& page) { return controlRequestHeld(page); }
+
+void settle(ui::View& control, bool value, SettlingRequest<bool>::Send send) {
+  controlRequestAttached<SettlingRequest<bool>>(control, kControlRequestToggleKey)->set(value, std::move(send));
+}
+
+void setServerValue(ui::View& control, bool value) {
+  controlRequestAttached<SettlingRequest<bool>>(control, kControlRequestToggleKey)->setServerValue(value);
+}
+
+void settle(ui::View& list, const std::string& rowKey, bool value, SettlingRequest<bool>::Send send) {
+  controlRequestRowToggle(list, rowKey).set(value, std::move(send));
+}
+
+void setServerValue(ui::View& list, const std::string& rowKey, bool value) {
+  controlRequestRowToggle(list, rowKey).setServerValue(value);
+}
+
+void leave(ui::ViewController& page) {
+  auto navigation = page.navigationController();
+  if (!navigation || navigation->topViewController().get() != &page) return;
+  navigation->popViewController(true);
+}
+
+}  // namespace ControlRequest
