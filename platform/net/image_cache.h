@@ -3,6 +3,7 @@
 // bytes, within a byte limit) and their downloaded bytes on disk, both keyed by URL. The shared
 // cache empties its memory when memory runs short (the memory-warning notification).
 // Thread-safe.
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,11 @@ namespace net {
 struct PixelBox {
   int width = 0, height = 0;
   bool whole() const { return width <= 0 && height <= 0; }
+  // The box that covers both.
+  PixelBox joined(PixelBox other) const {
+    if (whole() || other.whole()) return {};
+    return {std::max(width, other.width), std::max(height, other.height)};
+  }
   bool operator==(const PixelBox&) const = default;
 };
 

@@ -74,11 +74,13 @@ ImageDownloader::Token ImageDownloader::load(const std::string& url, Progress pr
     completeLater(kept, std::nullopt, ImageCacheType::Memory);
     return token;
   }
-  auto [it, created] = flights_.try_emplace(url, Flight{0, {}, nullptr, shownIn});
+  // A kept picture too small is decoded again for both boxes, so that it still serves its own.
+  const PixelBox decodeFor = kept ? shownIn.joined(kept->box) : shownIn;
+  auto [it, created] = flights_.try_emplace(url, Flight{0, {}, nullptr, decodeFor});
   it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completion), shownIn});
   if (created) {
     it->second.id = ++lastFlight_;
-    startFlight(url, it->second.id, shownIn, kept);
+    startFlight(url, it->second.id, decodeFor, kept);
   }
   return token;
 }
