@@ -1,13 +1,13 @@
 // Replays fuzz inputs through one target of the test build, as the suite's regression run:
-//   kestrel-fuzz-replay TARGET PATH...
+//   kestrel-fuzz-replay [--peak-mb N] TARGET PATH...
 // Each PATH is an input file or a folder of them (read in name order). A crash or a
 // sanitizer's report ends the program; otherwise it says how many inputs it ran. With
+// --peak-mb it tells the most resident memory each input took (the process's, counted afresh
+// for each input) and fails at the first input that took more than N MB. With
 // KESTREL_FUZZ_THREADS set it tells the process's thread count after each input (threads or
 // connections that outlive their input show as a count that keeps growing). With
-// KESTREL_FUZZ_COST set it tells what each input cost: its time and the process's peak
-// resident memory after it.
-#include <sys/resource.h>
-
+// KESTREL_FUZZ_COST set it tells what each input cost: its time and the most resident memory
+// it took.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -37,32 +37,44 @@ std::vector<std::filesystem::path> replayInputs(const std::filesystem::path& pat
   return files;
 }
 
-// The process's peak resident memory so far, in MB.
-double replayPeakMB() {
-  struct rusage usage {};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes
+// The process's peak resident memory in MB since it was last reset (Linux's VmHWM).
+double replayPeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;  // in kB
+  }
+  return 0;
 }
+
+// Counts the peak afresh from the memory resident now.
+void replayResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // A peer closing a socket mid-write must come back as an error, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s TARGET PATH...\n", argv[0]);
+  int first = 1;
+  double peakBudget = 0;
+  if (argc > 2 && std::strcmp(argv[1], "--peak-mb") == 0) {
+    peakBudget = std::atof(argv[2]);
+    first = 3;
+  }
+  if (argc < first + 2) {
+    std::fprintf(stderr, "usage: %s [--peak-mb N] TARGET PATH...\n", argv[0]);
     return 2;
   }
   const fuzz::ReplayTarget* target = nullptr;
   for (const auto& known : fuzz::replayTargets()) {
-    if (std::strcmp(known.name, argv[1]) == 0) target = &known;
+    if (std::strcmp(known.name, argv[first]) == 0) target = &known;
   }
   if (!target) {
-    std::fprintf(stderr, "no fuzz target named %s\n", argv[1]);
+    std::fprintf(stderr, "no fuzz target named %s\n", argv[first]);
     return 2;
   }
   size_t count = 0;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     if (!std::filesystem::exists(argv[i])) {
       std::fprintf(stderr, "no such input: %s\n", argv[i]);
       return 2;
@@ -72,10 +84,19 @@ int main(int argc, char** argv) {
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       std::fprintf(stderr, "replaying %s\n", file.c_str());
       const auto start = std::chrono::steady_clock::now();
+      if (peakBudget > 0 || std::getenv("KESTREL_FUZZ_COST")) replayResetPeak();
       target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       if (std::getenv("KESTREL_FUZZ_COST")) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::fprintf(stderr, "  %.3f s, peak %.0f MB\n", took.count(), replayPeakMB());
+        std::fprintf(stderr, "  %.3f s, peak %.0f MB\n", took.count(), replayPeakMegabytes());
+      }
+      if (peakBudget > 0) {
+        const double peak = replayPeakMegabytes();
+        std::fprintf(stderr, "  peak resident memory %.0f MB\n", peak);
+        if (peak > peakBudget) {
+          std::fprintf(stderr, "%s took %.0f MB, more than its budget of %.0f MB\n", file.c_str(), peak, peakBudget);
+          return 1;
+        }
       }
       if (std::getenv("KESTREL_FUZZ_THREADS")) {
         size_t threads = 0;

@@ -176,7 +176,7 @@ Reply derivedPicture(Context& context, const std::string& bucket, const std::str
   }
   const int uprightHeight = ui::isSideways(info.value->orientation) ? info.value->width : info.value->height;
   const int height = ui::heightAtWidth(info.value->uprightWidth(), uprightHeight, width);
-  const std::uint64_t needed = ui::decodingBytes(*info.value, width) + 2 * static_cast<std::uint64_t>(width) * height * 4;
+  const std::uint64_t needed = ui::decodingBytes(*info.value, {width, 0}) + 2 * static_cast<std::uint64_t>(width) * height * 4;
   if (needed > kLargestDerivation) return Reply::error(404, "no such size");
   MemoryReservation reservation(needed);
   if (!reservation) {
@@ -184,7 +184,7 @@ Reply derivedPicture(Context& context, const std::string& bucket, const std::str
     busy.header("Retry-After", "1");
     return busy;
   }
-  auto decoded = ui::decodeImage(*data, width);
+  auto decoded = ui::decodeImage(*data, {width, 0});
   data.reset();
   if (!decoded || decoded.value->frames.empty()) return Reply::error(404, "no such size");
   const bool sideways = ui::isSideways(decoded.value->orientation);

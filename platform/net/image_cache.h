@@ -3,6 +3,7 @@
 // bytes, within a byte limit) and their downloaded bytes on disk, both keyed by URL. The shared
 // cache empties its memory when memory runs short (the memory-warning notification).
 // Thread-safe.
+#include <algorithm>
 #include <any>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,19 @@
 
 namespace net {
 
+// The box, in pixels, a picture is shown in: the decoder makes it no larger than it needs to
+// be to cover it. A side of 0 asks for nothing on that side; 0 by 0 asks for the whole picture.
+struct PixelBox {
+  int width = 0, height = 0;
+  bool whole() const { return width <= 0 && height <= 0; }
+  // The box that covers both.
+  PixelBox joined(PixelBox other) const {
+    if (whole() || other.whole()) return {};
+    return {std::max(width, other.width), std::max(height, other.height)};
+  }
+  bool operator==(const PixelBox&) const = default;
+};
+
 // What the downloader hands over for an address: the bytes as they came and what the
 // installed decoder made of them (the UI's image). Without a decoder `image` holds `data`
 // itself (a std::shared_ptr<const std::string>).
@@ -23,6 +37,12 @@ struct DownloadedImage {
   std::shared_ptr<const std::string> data;
   std::any image;
   std::size_t cost = 0;  // memory cost in bytes: the decoded picture's (the decoder's figure) and the bytes kept
+  PixelBox box;          // what it was decoded for
+  bool complete = true;  // decoded as large as it ever is (its stored size, or the decoder's limit)
+  // Whether it is decoded large enough for a box.
+  bool covers(PixelBox shownIn) const {
+    return complete || (!box.whole() && !shownIn.whole() && shownIn.width <= box.width && shownIn.height <= box.height);
+  }
 };
 using ImagePtr = std::shared_ptr<const DownloadedImage>;
 

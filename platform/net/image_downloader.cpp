@@ -31,14 +31,21 @@ ImageDownloader::~ImageDownloader() {
   }
 }
 
-ImagePtr ImageDownloader::decode(const ImageDecoder& decoder, const std::string& url, std::string bytes) {
+ImagePtr ImageDownloader::decode(const ImageDecoder& decoder, const std::string& url,
+                                 std::shared_ptr<const std::string> bytes, PixelBox shownIn, std::string* failure) {
   auto image = std::make_shared<DownloadedImage>();
   image->url = url;
-  image->data = std::make_shared<const std::string>(std::move(bytes));
+  image->data = std::move(bytes);
+  image->box = shownIn;
   if (decoder) {
-    std::size_t cost = 0;
-    if (!decoder(*image->data, image->image, cost)) return nullptr;
-    image->cost = cost + image->data->size();  // the bytes are kept beside the picture
+    DecodedPicture picture;
+    if (!decoder(*image->data, shownIn, picture)) {
+      if (failure) *failure = std::move(picture.failure);
+      return nullptr;
+    }
+    image->image = std::move(picture.image);
+    image->cost = picture.cost + image->data->size();  // the bytes are kept beside the picture
+    image->complete = picture.complete || shownIn.whole();
   } else {
     image->image = image->data;
     image->cost = image->data->size();
@@ -46,7 +53,8 @@ ImagePtr ImageDownloader::decode(const ImageDecoder& decoder, const std::string&
   return image;
 }
 
-ImageDownloader::Token ImageDownloader::load(const std::string& url, Progress progress, Completion completion) {
+ImageDownloader::Token ImageDownloader::load(const std::string& url, Progress progress, Completion completion,
+                                             PixelBox shownIn) {
   Token token = ++lastToken_;
   live_.insert(token);
   std::weak_ptr<ImageDownloader> weak = weak_from_this();
@@ -61,35 +69,41 @@ ImageDownloader::Token ImageDownloader::load(const std::string& url, Progress pr
     completeLater(nullptr, makeError(kErrorBadURL, url), ImageCacheType::None);
     return token;
   }
-  if (auto image = cache_->imageFromMemory(url)) {
-    completeLater(image, std::nullopt, ImageCacheType::Memory);
+  auto kept = cache_->imageFromMemory(url);
+  if (kept && kept->covers(shownIn)) {
+    completeLater(kept, std::nullopt, ImageCacheType::Memory);
     return token;
   }
-  auto [it, created] = flights_.try_emplace(url, Flight{0, {}, nullptr});
-  it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completion)});
+  // A kept picture too small is decoded again for both boxes, so that it still serves its own.
+  const PixelBox decodeFor = kept ? shownIn.joined(kept->box) : shownIn;
+  auto [it, created] = flights_.try_emplace(url, Flight{0, {}, nullptr, decodeFor});
+  it->second.waiters.push_back(Waiter{token, std::move(progress), std::move(completion), shownIn});
   if (created) {
     it->second.id = ++lastFlight_;
-    startFlight(url, it->second.id);
+    startFlight(url, it->second.id, decodeFor, kept);
   }
   return token;
 }
 
 // Work on the background queue never holds the downloader itself: it only reports back to
 // the main queue, where the downloader may be gone.
-void ImageDownloader::startFlight(const std::string& url, std::uint64_t id) {
+void ImageDownloader::startFlight(const std::string& url, std::uint64_t id, PixelBox shownIn, ImagePtr kept) {
   std::weak_ptr<ImageDownloader> weak = weak_from_this();
-  queue_->async([weak, cache = cache_, decoder = decoder_, url, id] {
+  queue_->async([weak, cache = cache_, decoder = decoder_, url, id, shownIn, kept] {
     ImagePtr image;
-    if (auto bytes = cache->dataFromDisk(url)) {
-      image = decode(decoder, url, std::move(*bytes));
+    const ImageCacheType type = kept ? ImageCacheType::Memory : ImageCacheType::Disk;
+    if (kept) {
+      image = decode(decoder, url, kept->data, shownIn);
+    } else if (auto bytes = cache->dataFromDisk(url)) {
+      image = decode(decoder, url, std::make_shared<const std::string>(std::move(*bytes)), shownIn);
       // Bytes that no longer decode are dropped and fetched again.
       if (!image) cache->removeImage(url, true);
     }
-    base::RunLoop::main().async([weak, url, id, image] {
+    base::RunLoop::main().async([weak, url, id, image, type] {
       auto self = weak.lock();
       if (!self) return;
       if (image) {
-        self->finishFlight(url, id, image, std::nullopt, ImageCacheType::Disk);
+        self->finishFlight(url, id, image, std::nullopt, type);
       } else {
         self->download(url, id);
       }
@@ -111,7 +125,7 @@ void ImageDownloader::download(const std::string& url, std::uint64_t id) {
       if (auto self = weak.lock()) self->progressFlight(url, id, progress.received, progress.receiveTotal);
     });
   };
-  handlers.complete = [weak, url, id, queue = queue_, cache = cache_, decoder = decoder_](
+  handlers.complete = [weak, url, id, queue = queue_, cache = cache_, decoder = decoder_, shownIn = it->second.shownIn](
                            const Response& response, std::string body, std::optional<base::Error> error) {
     if (!error && (response.statusCode < 200 || response.statusCode > 299)) {
       error = makeError(kErrorBadServerResponse, url, {{base::kErrorStatusCodeKey, std::to_string(response.statusCode)}});
@@ -124,13 +138,15 @@ void ImageDownloader::download(const std::string& url, std::uint64_t id) {
       });
       return;
     }
-    queue->async([weak, cache, decoder, url, id, body = std::move(body)]() mutable {
-      ImagePtr image = decode(decoder, url, std::move(body));
+    queue->async([weak, cache, decoder, url, id, shownIn, body = std::move(body)]() mutable {
+      std::string refused;
+      ImagePtr image = decode(decoder, url, std::make_shared<const std::string>(std::move(body)), shownIn, &refused);
       std::optional<base::Error> failure;
       if (image) {
         cache->storeImage(image, true);
       } else {
-        failure = makeError(kErrorCannotParseResponse, url, {}, "The downloaded data is no image.");
+        failure = makeError(kErrorCannotParseResponse, url, {},
+                            refused.empty() ? "The downloaded data is no image." : refused);
       }
       base::RunLoop::main().async([weak, url, id, image, failure] {
         if (auto self = weak.lock()) self->finishFlight(url, id, image, failure, ImageCacheType::None);
@@ -156,10 +172,26 @@ void ImageDownloader::finishFlight(const std::string& url, std::uint64_t id, Ima
   if (it == flights_.end() || it->second.id != id) return;
   auto waiters = std::move(it->second.waiters);
   flights_.erase(it);
-  if (image && type == ImageCacheType::Disk) cache_->storeImage(image, false);
-  for (const auto& waiter : waiters) {
-    if (!live_.erase(waiter.token)) continue;
+  if (image && type != ImageCacheType::None) cache_->storeImage(image, false);
+  // Those who joined for a larger box have the bytes decoded again for the first of them.
+  std::vector<Waiter> larger;
+  for (auto& waiter : waiters) {
+    if (!live_.count(waiter.token)) continue;
+    if (image && !image->covers(waiter.shownIn)) {
+      larger.push_back(std::move(waiter));
+      continue;
+    }
+    live_.erase(waiter.token);
     if (waiter.completion) waiter.completion(image, error, type, url);
+  }
+  if (!larger.empty()) {
+    const PixelBox shownIn = larger.front().shownIn;
+    auto [again, created] = flights_.try_emplace(url, Flight{0, {}, nullptr, shownIn});
+    for (auto& waiter : larger) again->second.waiters.push_back(std::move(waiter));
+    if (created) {
+      again->second.id = ++lastFlight_;
+      startFlight(url, again->second.id, shownIn, image);
+    }
   }
 }
 
@@ -179,23 +211,20 @@ void ImageDownloader::cancel(Token token) {
 }
 
 void ImageDownloader::load(Target target, const std::string& url, const std::any& placeholder, Setter setter,
-                           Progress progress, Completion completion) {
+                           Progress progress, Completion completion, PixelBox shownIn) {
   cancelLoad(target);
-  if (auto image = loadable(url) ? cache_->imageFromMemory(url) : nullptr) {
-    if (setter) setter(image->image);
-  } else if (setter) {
-    setter(placeholder);
-  }
+  // What memory has is shown at once, even when it is to come again larger.
+  ImagePtr shown = loadable(url) ? cache_->imageFromMemory(url) : nullptr;
+  if (setter) setter(shown ? shown->image : placeholder);
   std::weak_ptr<ImageDownloader> weak = weak_from_this();
-  auto finished = [weak, target, setter, completion](const ImagePtr& image, const std::optional<base::Error>& error,
-                                                     ImageCacheType type, const std::string& loaded) {
+  auto finished = [weak, target, setter, completion, shown](const ImagePtr& image, const std::optional<base::Error>& error,
+                                                            ImageCacheType type, const std::string& loaded) {
     auto self = weak.lock();
     if (self) self->targets_.erase(target);
-    // A memory hit was shown already.
-    if (image && type != ImageCacheType::Memory && setter) setter(image->image);
+    if (image && image != shown && setter) setter(image->image);
     if (completion) completion(image, error, type, loaded);
   };
-  Token token = load(url, std::move(progress), std::move(finished));
+  Token token = load(url, std::move(progress), std::move(finished), shownIn);
   targets_[target] = TargetLoad{token, url};
 }
 
@@ -213,11 +242,11 @@ std::optional<std::string> ImageDownloader::loadingURL(Target target) const {
   return it->second.url;
 }
 
-ImagePtr ImageDownloader::cachedImage(const std::string& url) {
+ImagePtr ImageDownloader::cachedImage(const std::string& url, PixelBox shownIn) {
   if (auto image = cache_->imageFromMemory(url)) return image;
   auto bytes = cache_->dataFromDisk(url);
   if (!bytes) return nullptr;
-  auto image = decode(decoder_, url, std::move(*bytes));
+  auto image = decode(decoder_, url, std::make_shared<const std::string>(std::move(*bytes)), shownIn);
   if (image) cache_->storeImage(image, false);
   return image;
 }

@@ -197,7 +197,7 @@ TEST_F(UploadsTest, APictureIsServedInTheSizeTheListsAskFor) {
   EXPECT_EQ(get("imagehost", files("narrow.png_tb_w140")).body, narrow);
 
   // No such size: other widths, missing pictures, files that are no picture or will not decode,
-  // a picture too large to make smaller within the memory a size may take.
+  // one that claims 8,000 × 8,000 pixels and breaks off.
   ASSERT_EQ(upload(token, "clip.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(40, '\0')).status, 200);
   ASSERT_EQ(upload(token, "broken.jpeg", drawnPicture(800, 600, true).substr(0, 200)).status, 200);
   ASSERT_EQ(upload(token, "huge.png", claimedPNG(8000)).status, 200);
@@ -211,7 +211,7 @@ TEST_F(UploadsTest, APictureIsServedInTheSizeTheListsAskFor) {
   // While the memory budget is spent, a size not kept yet waits for it; a kept one is answered.
   ASSERT_EQ(upload(token, "later.png", drawnPicture(600, 400, false)).status, 200);
   {
-    services::MemoryReservation most(services::MemoryReservation::kBudget - services::MemoryReservation::held() - 1024 * 1024);
+    services::MemoryReservation most(services::MemoryReservation::kBudget - services::MemoryReservation::held() - 64 * 1024);
     ASSERT_TRUE(most);
     auto busy = get("imagehost", files("later.png_tb_w140"));
     EXPECT_EQ(busy.status, 503);

@@ -1,11 +1,14 @@
 #include "kestrel/core/skin/web_images.h"
 
+#include <cmath>
+
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "platform/net/image_downloader.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/window/screen.h"
 
 namespace {
 
@@ -41,16 +44,29 @@ std::shared_ptr<net::ImageDownloader> downloader() {
   static std::weak_ptr<net::ImageDownloader> decoding;
   auto shared = net::ImageDownloader::shared();
   if (decoding.lock() != shared) {
-    shared->setDecoder([](const std::string& bytes, std::any& image, std::size_t& cost) {
-      auto decoded = ui::Image::withData(bytes);
-      if (!decoded) return false;
-      cost = static_cast<std::size_t>(decoded->bitmap().width()) * decoded->bitmap().height() * 4;
-      image = decoded;
+    shared->setDecoder([](const std::string& bytes, net::PixelBox shownIn, net::DecodedPicture& picture) {
+      auto made = ui::Image::decoded(bytes, 1, ui::DecodeBox{shownIn.width, shownIn.height});
+      if (!made) {
+        picture.failure = made.error->localizedDescription;
+        return false;
+      }
+      const ui::ImagePtr& decoded = *made.value;
+      picture.cost = static_cast<std::size_t>(decoded->bitmap().width()) * decoded->bitmap().height() * 4;
+      picture.complete = decoded->scale() >= 1;  // not made smaller than stored
+      picture.image = decoded;
       return true;
     });
     decoding = shared;
   }
   return shared;
+}
+
+net::PixelBox shownIn(const ui::View& view, double zoom) {
+  const ui::Screen& screen = ui::Screen::main();
+  ui::Size size = view.bounds().size;
+  if (size.width <= 0 || size.height <= 0) size = screen.bounds().size;
+  const auto side = [&](double points) { return static_cast<int>(std::ceil(points * screen.scale() * zoom)); };
+  return net::PixelBox{side(size.width), side(size.height)};
 }
 
 }  // namespace WebImages
@@ -87,7 +103,8 @@ void setImageWithURLString(const std::shared_ptr<ui::ImageView>& view, const Mod
           if (auto* child = v->associated<std::shared_ptr<ui::ImageView>>(kPlaceholderKey)) (*child)->setHidden(true);
         }
         if (requested == address && completion) completion(image, error, address);
-      });
+      },
+      WebImages::shownIn(*view));
 }
 
 void setImageWithURLStringNewPlaceholderImage(const std::shared_ptr<ui::ImageView>& view, const ModelValue& url,
@@ -154,7 +171,8 @@ void setImageWithURLString(const std::shared_ptr<ui::Button>& button, const std:
       [completion = std::move(completion)](const net::ImagePtr& downloaded, const std::optional<base::Error>& error,
                                            net::ImageCacheType, const std::string& requested) {
         if (completion) completion(imageOf(downloaded), error, requested);
-      });
+      },
+      WebImages::shownIn(*button));
 }
 
 void setImageWithURLString(const std::shared_ptr<ui::Button>& button, const std::optional<std::string>& url,

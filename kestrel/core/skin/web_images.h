@@ -14,6 +14,7 @@
 class ModelValue;
 namespace net {
 class ImageDownloader;
+struct PixelBox;
 }
 namespace ui {
 class Button;
@@ -26,8 +27,12 @@ namespace WebImages {
 // The picture, the error and the address asked for.
 using Completion = std::function<void(const ui::ImagePtr&, const std::optional<base::Error>&, const std::string&)>;
 
-// The shared downloader, decoding into ui::Image.
+// The shared downloader, decoding into ui::Image no larger than the box it is shown in.
 std::shared_ptr<net::ImageDownloader> downloader();
+
+// The box, in pixels, a view shows a picture in: its size on the screen times `zoom`, or the
+// screen's while the view has no size yet.
+net::PixelBox shownIn(const ui::View& view, double zoom = 1);
 
 }  // namespace WebImages
 

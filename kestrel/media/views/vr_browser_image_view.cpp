@@ -16,6 +16,14 @@ ui::ImagePtr browserImageOf(const std::any& value) {
   return nullptr;
 }
 
+// Every picture shows as wide as the page (a tall one scrolls), at most kMaxZoomScale times
+// that when zoomed: it is decoded for that width, whatever its height.
+net::PixelBox browserShownIn(const ui::View& page) {
+  net::PixelBox box = WebImages::shownIn(page, VRBrowserImageView::kMaxZoomScale);
+  box.height = 0;
+  return box;
+}
+
 }  // namespace
 
 VRBrowserImageView::VRBrowserImageView() {}
@@ -94,7 +102,8 @@ void VRBrowserImageView::setImageWithURL(const std::string& url, const ui::Image
         }
         if (v->scrollImageView_) v->scrollImageView_->setImage(v->image());
         v->setNeedsLayout();
-      });
+      },
+      browserShownIn(*this));
 }
 
 void VRBrowserImageView::layoutSubviews() {
@@ -161,7 +170,7 @@ void VRBrowserImageView::zoomImage(ui::PinchGestureRecognizer& pinch) {
 
 void VRBrowserImageView::setTotalScale(double scale) {
   if (totalScale_ < 0.5 && scale < totalScale_) return;
-  if (totalScale_ > 2.0 && scale > totalScale_) return;
+  if (totalScale_ > kMaxZoomScale && scale > totalScale_) return;
   zoomWithScale(scale);
 }
 

@@ -22,6 +22,8 @@ class VRBrowserImageView : public ui::ImageView {
   static constexpr double kProgressRingSize = 50;
   static constexpr double kZoomAnimationDuration = 0.5;
   static constexpr const char* kLoadFailedText = "图片加载失败";
+  // The deepest zoom: the picture is decoded for the page at this zoom (and no larger).
+  static constexpr double kMaxZoomScale = 2.0;
 
   VRBrowserImageView();
   // Aspect fit, a pinch recogniser calling zoomImage.
@@ -34,14 +36,15 @@ class VRBrowserImageView : public ui::ImageView {
   void setProgress(double progress);
   bool hasLoadedImage = false;
 
-  // Loads the address through the image downloader with the placeholder shown meanwhile.
+  // Loads the address through the image downloader with the placeholder shown meanwhile,
+  // decoded for the page's width at its deepest zoom.
   void setImageWithURL(const std::string& url, const ui::ImagePtr& placeholder);
 
   // To `scale` over 0.5 s; after a return to 1 the zoom views go away.
   void doubleTapToZommWithScale(double scale);
   // A pinch report adds its change to the total scale.
   void zoomImage(ui::PinchGestureRecognizer& pinch);
-  // Applies the scale unless it shrinks below 0.5 or grows above 2 any further.
+  // Applies the scale unless it shrinks below 0.5 or grows above kMaxZoomScale any further.
   void setTotalScale(double scale);
   void zoomWithScale(double scale);
   // Builds the zoom scroll view with a copy of the picture, once.

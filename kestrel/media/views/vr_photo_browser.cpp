@@ -212,7 +212,8 @@ void VRPhotoBrowser::setupImageOfImageViewForIndex(long index) {
   if (page->hasLoadedImage) return;
   ui::ImagePtr placeholder;
   if (static_cast<size_t>(index) < thumbImageURLStringsArray.size()) {
-    if (auto cached = WebImages::downloader()->cachedImage(thumbImageURLStringsArray[static_cast<size_t>(index)])) {
+    if (auto cached = WebImages::downloader()->cachedImage(thumbImageURLStringsArray[static_cast<size_t>(index)],
+                                                           WebImages::shownIn(*page))) {
       if (auto* image = std::any_cast<ui::ImagePtr>(&cached->image)) placeholder = *image;
     }
   }

@@ -29,10 +29,10 @@ std::vector<BoxSpan> boxSpans(int from, int to) {
   return spans;
 }
 
-using Sums = std::vector<std::array<double, 4>>;
+using ScalingSums = std::vector<std::array<double, 4>>;
 
 // One stored row reduced to the new width, the weights of `spans` applied.
-void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& spans, double weight, Sums& into) {
+void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& spans, double weight, ScalingSums& into) {
   for (size_t x = 0; x < spans.size(); ++x) {
     const BoxSpan& span = spans[x];
     auto& sum = into[x];
@@ -59,28 +59,61 @@ int heightAtWidth(int width, int height, int newWidth) {
   return std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * newWidth / width)));
 }
 
+struct RowScaler::State {
+  std::vector<BoxSpan> columns, rows;
+  double area = 1;
+  Bitmap* out = nullptr;
+  int next = 0;  // the stored row to come
+  int open = 0;  // the first new row not yet written
+  ScalingSums sums[2];  // of new rows open and open + 1
+};
+
+RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(std::make_unique<State>()) {
+  const int width = into.width(), height = into.height();
+  state_->columns = boxSpans(storedWidth, width);
+  state_->rows = boxSpans(storedHeight, height);
+  state_->area = (static_cast<double>(storedWidth) / width) * (static_cast<double>(storedHeight) / height);
+  state_->out = &into;
+  for (auto& sums : state_->sums) sums.assign(static_cast<size_t>(width), {0, 0, 0, 0});
+}
+
+RowScaler::~RowScaler() = default;
+
+void RowScaler::addRow(const std::uint32_t* row) {
+  State& s = *state_;
+  const int y = s.next++;
+  const int height = static_cast<int>(s.rows.size());
+  // Nothing is enlarged, so a stored row lies in at most two new rows.
+  for (int o = s.open; o < height && o <= s.open + 1; ++o) {
+    const BoxSpan& span = s.rows[static_cast<size_t>(o)];
+    const int k = y - span.first;
+    if (k >= 0 && k < static_cast<int>(span.weights.size())) {
+      reduceRow(row, s.columns, span.weights[static_cast<size_t>(k)], s.sums[o % 2]);
+    }
+  }
+  while (s.open < height) {
+    const BoxSpan& span = s.rows[static_cast<size_t>(s.open)];
+    if (y != span.first + static_cast<int>(span.weights.size()) - 1) break;
+    auto& sums = s.sums[s.open % 2];
+    std::uint32_t* target = s.out->row(s.open);
+    for (size_t x = 0; x < sums.size(); ++x) {
+      const auto& sum = sums[x];
+      // Averages of premultiplied pixels stay premultiplied (no component above its alpha).
+      target[x] = channel(sum[0], s.area, 24) | channel(sum[1], s.area, 16) | channel(sum[2], s.area, 8) |
+                  channel(sum[3], s.area, 0);
+    }
+    std::fill(sums.begin(), sums.end(), std::array<double, 4>{0, 0, 0, 0});
+    ++s.open;
+  }
+}
+
 Bitmap scaledDown(const Bitmap& source, int width, int height) {
   if (source.empty() || width < 1 || height < 1) return Bitmap();
   width = std::min(width, source.width());
   height = std::min(height, source.height());
   Bitmap out(width, height);
-  const auto columns = boxSpans(source.width(), width);
-  const auto rows = boxSpans(source.height(), height);
-  const double area = (static_cast<double>(source.width()) / width) * (static_cast<double>(source.height()) / height);
-  Sums sums(static_cast<size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), std::array<double, 4>{0, 0, 0, 0});
-    const BoxSpan& span = rows[static_cast<size_t>(y)];
-    for (size_t k = 0; k < span.weights.size(); ++k) {
-      reduceRow(source.row(span.first + static_cast<int>(k)), columns, span.weights[k], sums);
-    }
-    std::uint32_t* target = out.row(y);
-    for (int x = 0; x < width; ++x) {
-      const auto& sum = sums[static_cast<size_t>(x)];
-      // Averages of premultiplied pixels stay premultiplied (no component above its alpha).
-      target[x] = channel(sum[0], area, 24) | channel(sum[1], area, 16) | channel(sum[2], area, 8) | channel(sum[3], area, 0);
-    }
-  }
+  RowScaler scaler(source.width(), source.height(), out);
+  for (int y = 0; y < source.height(); ++y) scaler.addRow(source.row(y));
   return out;
 }
 

@@ -3,9 +3,27 @@
 // weighed by the part of it covered (a box filter), with premultiplied components averaged as
 // they are, so the edge of a transparent area neither darkens nor bleeds colour. One row of
 // sums is kept at a time, so the memory taken is that of the new bitmap.
+#include <cstdint>
+#include <memory>
+
 #include "platform/ui/image/bitmap.h"
 
 namespace ui {
+
+// The same made row by row as the stored rows come, top to bottom (a decoder's rows), so that
+// the stored picture is never held whole: two rows of sums are kept at a time.
+class RowScaler {
+ public:
+  // Into `into` (already `width` × `height`, no larger than the stored size on either side).
+  RowScaler(int storedWidth, int storedHeight, Bitmap& into);
+  ~RowScaler();
+  // The next stored row: `storedWidth` premultiplied pixels.
+  void addRow(const std::uint32_t* row);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // `source` made `width` × `height`; a size beyond the source's on either side is taken as the
 // source's on that side (nothing is enlarged). Empty for an empty source or a size below 1.

@@ -98,18 +98,31 @@ ImagePtr Image::withBitmap(Bitmap bitmap, double scale, ImageOrientation orienta
   return std::make_shared<Image>(std::make_shared<const Bitmap>(std::move(bitmap)), scale, orientation);
 }
 
-ImagePtr Image::withData(std::string_view data, double scale) {
-  auto decoded = decodeImage(data);
-  if (!decoded) return nullptr;
+ImagePtr Image::withData(std::string_view data, double scale, DecodeBox shownIn) {
+  auto image = decoded(data, scale, shownIn);
+  return image ? *image.value : nullptr;
+}
+
+base::Result<ImagePtr> Image::decoded(std::string_view data, double scale, DecodeBox shownIn) {
+  auto decoded = decodeImage(data, shownIn);
+  if (!decoded) return base::Result<ImagePtr>::failure(*decoded.error);
   auto& frames = decoded.value->frames;
-  if (frames.size() == 1) return withBitmap(std::move(frames[0].bitmap), scale, decoded.value->orientation);
-  std::vector<ImagePtr> images;
-  double duration = 0;
-  for (auto& frame : frames) {
-    duration += frame.duration;
-    images.push_back(withBitmap(std::move(frame.bitmap), scale));
+  if (scale <= 0) scale = 1;
+  if (decoded.value->width > 0) scale *= static_cast<double>(frames[0].bitmap.width()) / decoded.value->width;
+  ImagePtr image;
+  if (frames.size() == 1) {
+    image = withBitmap(std::move(frames[0].bitmap), scale, decoded.value->orientation);
+  } else {
+    std::vector<ImagePtr> images;
+    double duration = 0;
+    for (auto& frame : frames) {
+      duration += frame.duration;
+      images.push_back(withBitmap(std::move(frame.bitmap), scale));
+    }
+    image = animated(std::move(images), duration);
   }
-  return animated(std::move(images), duration);
+  if (!image) return base::Result<ImagePtr>::failure(base::Error(kImageErrorDomain, kImageErrorCorrupt, "The picture is empty"));
+  return base::Result<ImagePtr>::success(std::move(image));
 }
 
 ImagePtr Image::withContentsOfFile(const std::string& path) {

@@ -37,8 +37,12 @@ class Image : public std::enable_shared_from_this<Image> {
   // The stored pixels at a scale (1 when not positive).
   static ImagePtr withBitmap(Bitmap bitmap, double scale = 1, ImageOrientation orientation = ImageOrientation::Up);
   // Decoded PNG, JPEG or GIF data (a GIF of several frames gives an animated image);
-  // null when the data is not a picture.
-  static ImagePtr withData(std::string_view data, double scale = 1);
+  // null when the data is not a picture or too large. Decoded for the box (in pixels) it is
+  // shown in (decodeImage): a picture decoded smaller than stored keeps its size in points, its
+  // scale lowered in step.
+  static ImagePtr withData(std::string_view data, double scale = 1, DecodeBox shownIn = {});
+  // The same, with the decoder's error when the data gives no picture.
+  static base::Result<ImagePtr> decoded(std::string_view data, double scale = 1, DecodeBox shownIn = {});
   // A picture file; a name ending in "@2x"/"@3x" (before the extension) sets the scale.
   static ImagePtr withContentsOfFile(const std::string& path);
   // An animated image of these frames (their first frame's size and scale).

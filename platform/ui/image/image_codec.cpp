@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+
+#include "platform/ui/image/bitmap_scaling.h"
 
 namespace ui {
 
@@ -22,6 +24,28 @@ base::Error imageError(int code, const std::string& description) {
 template <class T>
 base::Result<T> failure(int code, const std::string& description) {
   return base::Result<T>::failure(imageError(code, description));
+}
+
+// Whether a picture of that size may be held decoded.
+bool codecWithinBudget(std::int64_t width, std::int64_t height) {
+  return Bitmap::sizeAllowed(width, height) && width * height <= kMaxDecodedPixels;
+}
+
+// The size a picture `width` × `height` is decoded at when it may take any size: no smaller than
+// covers `box`, within the budget, never larger than stored.
+std::pair<int, int> codecCoveringSize(int width, int height, DecodeBox box) {
+  const double w = width, h = height;
+  double scale = 1;
+  if (box.width > 0 || box.height > 0) scale = std::min(1.0, std::max(box.width / w, box.height / h));
+  if (w * h * scale * scale > static_cast<double>(kMaxDecodedPixels)) {
+    scale = std::sqrt(static_cast<double>(kMaxDecodedPixels) / (w * h));
+    const auto side = [&](double stored) { return std::max(1, static_cast<int>(stored * scale + 1e-6)); };
+    return {side(w), side(h)};
+  }
+  const auto side = [&](double stored) {
+    return std::clamp(static_cast<int>(std::ceil(stored * scale - 1e-9)), 1, static_cast<int>(stored));
+  };
+  return {side(w), side(h)};
 }
 
 // ---- EXIF orientation -------------------------------------------------------------------
@@ -57,32 +81,128 @@ int readExifOrientation(const unsigned char* data, size_t size) {
 
 // ---- PNG --------------------------------------------------------------------------------
 
-base::Result<DecodedImage> decodePNG(std::string_view data) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
-    return failure<DecodedImage>(kImageErrorCorrupt, std::string("Unreadable PNG data: ") + image.message);
+// The decoder's state lives outside the function that calls setjmp, so that a longjmp
+// leaves nothing of it in an indeterminate state.
+struct PngDecodeState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::string_view source;
+  std::string problem;
+  int width = 0, height = 0;
+  Bitmap bitmap;
+  std::vector<std::uint8_t> row;         // straight BGRA, as libpng gives it
+  std::vector<std::uint32_t> premultiplied;
+  std::unique_ptr<RowScaler> scaler;
+  std::vector<int> shownRow, shownColumn;  // of an interlaced picture: where a stored pixel goes, or -1
+
+  ~PngDecodeState() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void pngRead(png_structp png, png_bytep out, size_t length) {
+  auto* s = static_cast<PngDecodeState*>(png_get_io_ptr(png));
+  if (length > s->source.size()) png_error(png, "the data ends early");
+  std::memcpy(out, s->source.data(), length);
+  s->source.remove_prefix(length);
+}
+
+void pngError(png_structp png, png_const_charp message) {
+  static_cast<PngDecodeState*>(png_get_error_ptr(png))->problem = message;
+  png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Each kept stored row or column, the place it goes in a picture `shown` long; the others -1.
+// The stored pixel nearest the middle of each new one is kept.
+std::vector<int> pngSampling(int stored, int shown) {
+  std::vector<int> place(static_cast<size_t>(stored), -1);
+  for (int i = 0; i < shown; ++i) {
+    const int from = std::min(stored - 1, static_cast<int>((i + 0.5) * stored / shown));
+    place[static_cast<size_t>(from)] = i;
   }
-  if (!Bitmap::sizeAllowed(image.width, image.height)) {
-    png_image_free(&image);
-    return failure<DecodedImage>(kImageErrorTooLarge, "The PNG picture is too large");
+  return place;
+}
+
+void pngPremultiply(const std::uint8_t* p, int count, std::uint32_t* out) {
+  for (int x = 0; x < count; ++x, p += 4) out[x] = Bitmap::premultiply({p[2], p[1], p[0], p[3]});
+}
+
+bool runPngDecode(PngDecodeState& s, DecodeBox box) {
+  if (setjmp(png_jmpbuf(s.png))) return false;
+  png_set_read_fn(s.png, &s, pngRead);
+  png_read_info(s.png, s.info);
+  s.width = static_cast<int>(std::min<png_uint_32>(png_get_image_width(s.png, s.info), INT32_MAX));
+  s.height = static_cast<int>(std::min<png_uint_32>(png_get_image_height(s.png, s.info), INT32_MAX));
+  if (!Bitmap::sizeAllowed(s.width, s.height)) {
+    s.problem = "too large";
+    return false;
   }
-  image.format = PNG_FORMAT_BGRA;  // straight alpha; premultiplied below
-  Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-  std::vector<std::uint8_t> straight(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, straight.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return failure<DecodedImage>(kImageErrorCorrupt, std::string("Unreadable PNG data: ") + image.message);
+  // Any kind of PNG comes as 8-bit BGRA with straight alpha, in the screen's gamma.
+  png_set_expand(s.png);
+  png_set_scale_16(s.png);
+  png_set_gray_to_rgb(s.png);
+  png_set_bgr(s.png);
+  png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+  png_set_alpha_mode(s.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  png_read_update_info(s.png, s.info);
+  if (png_get_rowbytes(s.png, s.info) != static_cast<size_t>(s.width) * 4) png_error(s.png, "unexpected row layout");
+  const auto [width, height] = codecCoveringSize(s.width, s.height, box);
+  s.bitmap = Bitmap(width, height);
+  s.row.resize(static_cast<size_t>(s.width) * 4);
+  const bool whole = width == s.width && height == s.height;
+  if (png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_NONE) {
+    if (!whole) {
+      s.premultiplied.resize(static_cast<size_t>(s.width));
+      s.scaler = std::make_unique<RowScaler>(s.width, s.height, s.bitmap);
+    }
+    for (int y = 0; y < s.height; ++y) {
+      png_read_row(s.png, s.row.data(), nullptr);
+      if (whole) {
+        pngPremultiply(s.row.data(), s.width, s.bitmap.row(y));
+      } else {
+        pngPremultiply(s.row.data(), s.width, s.premultiplied.data());
+        s.scaler->addRow(s.premultiplied.data());
+      }
+    }
+  } else {
+    // The seven passes come one after the other, each a sparse part of the picture: the pixel
+    // nearest the middle of each new one is kept as it comes.
+    s.shownRow = pngSampling(s.height, height);
+    s.shownColumn = pngSampling(s.width, width);
+    for (int pass = 0; pass < 7; ++pass) {
+      const int rows = static_cast<int>(PNG_PASS_ROWS(s.height, pass));
+      const int columns = static_cast<int>(PNG_PASS_COLS(s.width, pass));
+      if (rows == 0 || columns == 0) continue;  // libpng skips an empty pass
+      for (int r = 0; r < rows; ++r) {
+        png_read_row(s.png, s.row.data(), nullptr);
+        const int shownY = s.shownRow[PNG_ROW_FROM_PASS_ROW(r, pass)];
+        if (shownY < 0) continue;
+        std::uint32_t* target = s.bitmap.row(shownY);
+        for (int c = 0; c < columns; ++c) {
+          const int shownX = s.shownColumn[PNG_COL_FROM_PASS_COL(c, pass)];
+          if (shownX >= 0) pngPremultiply(s.row.data() + static_cast<size_t>(c) * 4, 1, target + shownX);
+        }
+      }
+    }
   }
-  const std::uint8_t* p = straight.data();
-  for (int y = 0; y < bitmap.height(); ++y) {
-    std::uint32_t* row = bitmap.row(y);
-    for (int x = 0; x < bitmap.width(); ++x, p += 4) row[x] = Bitmap::premultiply({p[2], p[1], p[0], p[3]});
+  return true;
+}
+
+base::Result<DecodedImage> decodePNG(std::string_view data, DecodeBox box) {
+  auto s = std::make_unique<PngDecodeState>();
+  s->source = data;
+  s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s.get(), pngError, pngWarning);
+  if (s->png) s->info = png_create_info_struct(s->png);
+  if (!s->info) return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable PNG data: out of memory");
+  if (!runPngDecode(*s, box)) {
+    if (s->problem == "too large") return failure<DecodedImage>(kImageErrorTooLarge, "The PNG picture is too large");
+    return failure<DecodedImage>(kImageErrorCorrupt, "Unreadable PNG data: " + s->problem);
   }
   DecodedImage result;
   result.format = ImageFormat::PNG;
-  result.frames.push_back(DecodedFrame{std::move(bitmap), 0});
+  result.width = s->width;
+  result.height = s->height;
+  result.frames.push_back(DecodedFrame{std::move(s->bitmap), 0});
   return base::Result<DecodedImage>::success(std::move(result));
 }
 
@@ -123,14 +243,18 @@ struct JpegDecodeState {
   std::vector<std::uint8_t> row;
 };
 
-// The largest of 8, 4 and 2 that divides a picture `width` wide (upright) to at least
-// `minimum`, else 1: libjpeg then decodes straight to that fraction of the stored size.
-int jpegScaleDenominator(int width, int minimum) {
-  if (minimum <= 0) return 1;
-  for (int denominator : {8, 4, 2}) {
-    if ((width + denominator - 1) / denominator >= minimum) return denominator;
+// The eighths (1 to 8) of its stored size a JPEG `width` × `height` (upright) is decoded at: the
+// fewest that cover `box`, fewer while the picture is larger than the budget; 0 when even an
+// eighth is.
+int jpegEighths(int width, int height, DecodeBox box) {
+  const auto scaled = [](std::int64_t side, int eighths) { return (side * eighths + 7) / 8; };
+  int eighths = 8;
+  if (box.width > 0 || box.height > 0) {
+    eighths = 1;
+    while (eighths < 8 && (scaled(width, eighths) < box.width || scaled(height, eighths) < box.height)) ++eighths;
   }
-  return 1;
+  while (eighths > 0 && scaled(width, eighths) * scaled(height, eighths) > kMaxDecodedPixels) --eighths;
+  return eighths;
 }
 
 // Reads the header and the EXIF orientation (the size refused when too large); false on bad data.
@@ -157,7 +281,7 @@ bool runJpegInfo(JpegDecodeState& s, std::string_view data, std::string& problem
   return true;
 }
 
-bool runJpegDecode(JpegDecodeState& s, std::string_view data, int minimumUprightWidth, std::string& problem) {
+bool runJpegDecode(JpegDecodeState& s, std::string_view data, DecodeBox box, std::string& problem) {
   if (setjmp(s.error.jump)) {
     problem = s.error.message;
     return false;
@@ -167,9 +291,14 @@ bool runJpegDecode(JpegDecodeState& s, std::string_view data, int minimumUpright
     return false;
   }
   const bool sideways = isSideways(orientationFromExif(s.exif));
-  const int upright = static_cast<int>(sideways ? s.cinfo.image_height : s.cinfo.image_width);
-  s.cinfo.scale_num = 1;
-  s.cinfo.scale_denom = static_cast<unsigned>(jpegScaleDenominator(upright, minimumUprightWidth));
+  const int width = static_cast<int>(s.cinfo.image_width), height = static_cast<int>(s.cinfo.image_height);
+  const int eighths = jpegEighths(sideways ? height : width, sideways ? width : height, box);
+  if (eighths == 0) {
+    problem = "too large";
+    return false;
+  }
+  s.cinfo.scale_num = static_cast<unsigned>(eighths);
+  s.cinfo.scale_denom = 8;
   s.cinfo.out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(&s.cinfo);
   s.bitmap = Bitmap(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height));
@@ -181,10 +310,10 @@ bool runJpegDecode(JpegDecodeState& s, std::string_view data, int minimumUpright
   return true;
 }
 
-base::Result<DecodedImage> decodeJPEG(std::string_view data, int minimumUprightWidth) {
+base::Result<DecodedImage> decodeJPEG(std::string_view data, DecodeBox box) {
   auto s = newJpegState<JpegDecodeState>();
   std::string problem;
-  bool ok = runJpegDecode(*s, data, minimumUprightWidth, problem);
+  bool ok = runJpegDecode(*s, data, box, problem);
   jpeg_destroy_decompress(&s->cinfo);
   if (!ok) {
     if (problem == "too large") return failure<DecodedImage>(kImageErrorTooLarge, "The JPEG picture is too large");
@@ -193,6 +322,8 @@ base::Result<DecodedImage> decodeJPEG(std::string_view data, int minimumUprightW
   // libjpeg fills a short file's missing rows with grey; the picture is still shown.
   DecodedImage result;
   result.format = ImageFormat::JPEG;
+  result.width = static_cast<int>(s->cinfo.image_width);
+  result.height = static_cast<int>(s->cinfo.image_height);
   result.orientation = orientationFromExif(s->exif);
   result.frames.push_back(DecodedFrame{std::move(s->bitmap), 0});
   return base::Result<DecodedImage>::success(std::move(result));
@@ -272,7 +403,7 @@ GifReading gifReading(std::string_view data) {
         break;
       case 0x2C: {  // image descriptor, local table, code size, sub-blocks
         const std::int64_t width = word(at + 5), height = word(at + 7);
-        if (width > 0 && height > 0 && !Bitmap::sizeAllowed(width, height)) return {false};
+        if (width > 0 && height > 0 && !codecWithinBudget(width, height)) return {false};
         ++frames;
         bytes += canvasBytes + static_cast<std::uint64_t>(width * height);
         if (bytes <= kMaxAnimationBytes) {
@@ -310,7 +441,7 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
       DGifCloseFile(g, &e);
     }
   } closer{gif};
-  if (!Bitmap::sizeAllowed(gif->SWidth, gif->SHeight)) {
+  if (!codecWithinBudget(gif->SWidth, gif->SHeight)) {
     return failure<DecodedImage>(kImageErrorTooLarge, "The GIF picture is too large");
   }
   // A damaged tail still leaves the frames read before it.
@@ -321,6 +452,8 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
   const std::uint64_t canvasBytes = static_cast<std::uint64_t>(width) * height * 4;
   DecodedImage result;
   result.format = ImageFormat::GIF;
+  result.width = width;
+  result.height = height;
   Bitmap canvas(width, height);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& frame = gif->SavedImages[i];
@@ -406,14 +539,14 @@ std::optional<ImageFormat> sniffImageFormat(std::string_view data) {
   return std::nullopt;
 }
 
-base::Result<DecodedImage> decodeImage(std::string_view data) { return decodeImage(data, 0); }
+base::Result<DecodedImage> decodeImage(std::string_view data) { return decodeImage(data, DecodeBox{}); }
 
-base::Result<DecodedImage> decodeImage(std::string_view data, int minimumUprightWidth) {
+base::Result<DecodedImage> decodeImage(std::string_view data, DecodeBox shownIn) {
   auto format = sniffImageFormat(data);
   if (!format) return failure<DecodedImage>(kImageErrorUnknownFormat, "The data is not a PNG, JPEG or GIF picture");
   switch (*format) {
-    case ImageFormat::PNG: return decodePNG(data);
-    case ImageFormat::JPEG: return decodeJPEG(data, minimumUprightWidth);
+    case ImageFormat::PNG: return decodePNG(data, shownIn);
+    case ImageFormat::JPEG: return decodeJPEG(data, shownIn);
     case ImageFormat::GIF: return decodeGIF(data);
   }
   return failure<DecodedImage>(kImageErrorUnknownFormat, "Unknown picture format");
@@ -471,15 +604,23 @@ base::Result<ImageInfo> readImageInfo(std::string_view data) {
   return base::Result<ImageInfo>::success(info);
 }
 
-std::uint64_t decodingBytes(const ImageInfo& info, int minimumUprightWidth) {
+std::uint64_t decodingBytes(const ImageInfo& info, DecodeBox shownIn) {
   const auto pixels = [](std::uint64_t w, std::uint64_t h) { return w * h * 4; };
   const std::uint64_t w = static_cast<std::uint64_t>(std::max(info.width, 0));
   const std::uint64_t h = static_cast<std::uint64_t>(std::max(info.height, 0));
   switch (info.format) {
-    case ImageFormat::PNG: return 2 * pixels(w, h);  // the straight rows, then the bitmap
+    case ImageFormat::PNG: {
+      // The new pixels; a stored row as libpng reads it (twice, up to 16 bits a component), as
+      // given and premultiplied; two rows of sums.
+      const auto [width, height] = codecCoveringSize(info.width, info.height, shownIn);
+      return pixels(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) + w * 24 +
+             static_cast<std::uint64_t>(width) * 64;
+    }
     case ImageFormat::JPEG: {
-      const std::uint64_t d = static_cast<std::uint64_t>(jpegScaleDenominator(info.uprightWidth(), minimumUprightWidth));
-      return pixels((w + d - 1) / d, (h + d - 1) / d) + w * 4;
+      const bool sideways = isSideways(info.orientation);
+      const std::uint64_t e = static_cast<std::uint64_t>(
+          std::max(jpegEighths(sideways ? info.height : info.width, sideways ? info.width : info.height, shownIn), 1));
+      return pixels((w * e + 7) / 8, (h * e + 7) / 8) + w * 4;
     }
     case ImageFormat::GIF: break;
   }

@@ -19,7 +19,11 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "kestrel/core/skin/web_images.h"
 #include "platform/base/class_registry.h"
+#include "platform/base/codec.h"
+#include "platform/net/image_downloader.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -305,6 +309,43 @@ TEST_F(PhotoBrowserTest, PinchAndDoubleTapZoomWithinTheirLimitsAndScrollingAwayR
   page->setNeedsLayout();
   page->layoutIfNeeded();
   EXPECT_FALSE(page->longImageScrollView());
+}
+
+// The browser shows every picture as wide as its page: a wider one decodes at the page's width
+// at the deepest zoom, its size in points kept. A picture beyond the decoding budget fails its
+// page, with the reason.
+TEST_F(PhotoBrowserTest, APictureDecodesForThePagesWidthAtTheDeepestZoom) {
+  ui::Bitmap wide(2000, 100);
+  wide.fill({255, 0, 0, 255});
+  auto stored = std::make_shared<net::DownloadedImage>();
+  stored->url = media("wide.png");
+  stored->data = std::make_shared<const std::string>(ui::encodePNG(wide).value.value_or(""));
+  auto cache = WebImages::downloader()->cache();
+  cache->storeImage(stored, true);
+  cache->clearMemory();
+  // A GIF of 5,000 × 4,000 pixels, a few bytes long.
+  const std::string gif("GIF89a\x88\x13\xa0\x0f\x80\0\0\xff\0\0\0\0\xff"
+                        "\x2c\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3b", 35);
+  const std::string huge = services->baseAddress("test-plain") + "reply?type=image/gif&body=" +
+                           base::codec::percentEncode(gif);
+  auto browser = std::dynamic_pointer_cast<VRPhotoBrowserController>(
+      UIViewControllerAdditions::showAndReturnPhotoBrowserWithPhotoURLs(*list, {stored->url, huge}, {}, {}, nullptr, 0));
+  ASSERT_TRUE(browser);
+  settle();
+  const auto& pages = browser->photoBrowser()->imageViews();
+  ASSERT_TRUE(runUntil([&] { return loaded(*pages[0]); }));
+  EXPECT_EQ(pages[0]->image()->bitmap().width(), 375 * 2 * 2);
+  EXPECT_NEAR(pages[0]->image()->size().width, 2000, 1e-6);
+
+  scrollTo(*browser->photoBrowser(), 1);
+  ASSERT_TRUE(runUntil([&] { return pages[1]->failureLabel() != nullptr; }));
+  EXPECT_FALSE(pages[1]->image());
+  std::optional<base::Error> error;
+  WebImages::downloader()->load(huge, nullptr,
+                                [&](const net::ImagePtr&, const std::optional<base::Error>& e, net::ImageCacheType,
+                                    const std::string&) { error = e; });
+  ASSERT_TRUE(runUntil([&] { return error.has_value(); }));
+  EXPECT_EQ(error->localizedDescription, "The GIF picture is too large");
 }
 
 TEST_F(PhotoBrowserTest, SavingWritesTheCurrentPictureToTheAlbumAndTellsHowItWent) {

@@ -46,12 +46,12 @@ TEST_F(CachesTest, DecodedPicturesCountTheirBytesAndGoWhenMemoryRunsShort) {
   auto cache = net::ImageCache::shared();
   EXPECT_EQ(cache->maxMemoryCost(), net::ImageCache::kDefaultMaxMemoryCost);
   // A decoded picture costs its pixels and the downloaded bytes kept beside them.
-  net::ImageDecoder decoder = [](const std::string& bytes, std::any& image, std::size_t& cost) {
-    image = bytes.size();
-    cost = bytes.size() * 100;
+  net::ImageDecoder decoder = [](const std::string& bytes, net::PixelBox, net::DecodedPicture& picture) {
+    picture.image = bytes.size();
+    picture.cost = bytes.size() * 100;
     return true;
   };
-  auto picture = net::ImageDownloader::decode(decoder, "http://h/p.jpg", std::string(1000, 'j'));
+  auto picture = net::ImageDownloader::decode(decoder, "http://h/p.jpg", std::make_shared<const std::string>(1000, 'j'));
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->cost, 101000u);
   cache->storeImage(picture, true);

@@ -144,10 +144,10 @@ TEST_F(ImageDownloaderTest, FailuresLeaveThePlaceholderAndCacheNothing) {
       {base("test-plain") + "reply?type=image/png&body=", net::kErrorCannotParseResponse},
       {base("test") + "reply?body=not-a-picture", net::kErrorCannotParseResponse},  // refused by the decoder
   };
-  downloader->setDecoder([](const std::string& bytes, std::any& image, std::size_t& cost) {
+  downloader->setDecoder([](const std::string& bytes, net::PixelBox, net::DecodedPicture& picture) {
     if (bytes.rfind("\x89PNG", 0) != 0 && bytes != "gone") return false;
-    image = std::string("decoded");
-    cost = 1;
+    picture.image = std::string("decoded");
+    picture.cost = 1;
     return true;
   });
   for (const auto& c : cases) {
@@ -170,6 +170,50 @@ TEST_F(ImageDownloaderTest, FailuresLeaveThePlaceholderAndCacheNothing) {
   EXPECT_EQ(view.shown, (std::vector<std::string>{"placeholder", "decoded"}));
   // Its cost: the decoder's figure and the downloaded bytes kept beside the picture.
   EXPECT_EQ(done.image->cost, 1u + done.image->data->size());
+}
+
+// A picture is decoded for the box it is shown in; a larger box has the kept bytes decoded
+// again (no download), while the smaller picture shows meanwhile; a box the kept picture covers
+// takes it from memory. Loads that join one download for different boxes each get theirs.
+TEST_F(ImageDownloaderTest, APictureIsDecodedForTheBoxItIsShownIn) {
+  downloader->setDecoder([](const std::string&, net::PixelBox box, net::DecodedPicture& picture) {
+    picture.image = std::to_string(box.width) + "x" + std::to_string(box.height);
+    picture.cost = 1;
+    picture.complete = false;
+    return true;
+  });
+  const std::string slow = slowImage("slow");
+  Done a, b;
+  downloader->load(slow, nullptr, a.completion(), {100, 100});
+  downloader->load(slow, nullptr, b.completion(), {300, 0});
+  ASSERT_TRUE(runUntil([&] { return a.calls && b.calls; }));
+  ASSERT_TRUE(a.image && b.image);
+  EXPECT_EQ(std::any_cast<std::string>(a.image->image), "100x100");
+  EXPECT_EQ(std::any_cast<std::string>(b.image->image), "300x0");
+  EXPECT_EQ(a.image->data, b.image->data) << "one download";
+
+  const std::string url = base("test") + "files/pixel.png";
+  View cell;
+  Done small;
+  downloader->load(&cell, url, placeholder, cell.setter(), nullptr, small.completion(), {100, 100});
+  ASSERT_TRUE(runUntil([&] { return small.calls > 0; }));
+  EXPECT_EQ(cell.shown, (std::vector<std::string>{"placeholder", "100x100"}));
+
+  services_->stop();
+  View browser;
+  Done large;
+  downloader->load(&browser, url, placeholder, browser.setter(), nullptr, large.completion(), {800, 1600});
+  ASSERT_TRUE(runUntil([&] { return large.calls > 0; }));
+  ASSERT_TRUE(large.image);
+  EXPECT_EQ(large.type, net::ImageCacheType::Memory);
+  EXPECT_EQ(browser.shown, (std::vector<std::string>{"100x100", "800x1600"}));
+
+  View another;
+  Done covered;
+  downloader->load(&another, url, placeholder, another.setter(), nullptr, covered.completion(), {400, 400});
+  ASSERT_TRUE(runUntil([&] { return covered.calls > 0; }));
+  EXPECT_EQ(another.shown, std::vector<std::string>{"800x1600"});
+  EXPECT_EQ(covered.image, large.image);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/net/image_downloader.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/ui/window/window.h"
 #include "tests/support/fixture.h"
 
@@ -233,6 +234,51 @@ TEST_F(SkinViewsTest, RemotePictureWithASkinnedPlaceholder) {
   // Without the flag the given placeholder is the view's own image until a picture comes.
   UIImageViewAdditions::setImageWithURLString(view, ModelValue("http://127.0.0.1:1/missing.png"), given);
   EXPECT_EQ(view->image(), given);
+}
+
+// A remote picture decodes no larger than its view shows it on the screen (the screen's size
+// while the view has none), keeping its size in points; a button asks the same for itself.
+TEST_F(SkinViewsTest, ARemotePictureDecodesForTheSizeItsViewShowsItAt) {
+  ui::Bitmap wide(800, 400);
+  wide.fill({0, 0, 255, 255});
+  const std::string png = ui::encodePNG(wide).value.value_or("");
+  auto store = [&](const std::string& url) {
+    auto stored = std::make_shared<net::DownloadedImage>();
+    stored->url = url;
+    stored->data = std::make_shared<const std::string>(png);
+    WebImages::downloader()->cache()->storeImage(stored, true);
+    WebImages::downloader()->cache()->clearMemory();
+  };
+  const struct {
+    const char* name;
+    ui::Rect frame;
+    int width;
+  } cases[] = {{"cell", {0, 0, 50, 20}, 100}, {"square cell", {0, 0, 30, 30}, 120}, {"not laid out", {}, 800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url = std::string("http://127.0.0.1:1/") + c.name + ".png";
+    store(url);
+    auto view = std::make_shared<ui::ImageView>(c.frame);
+    ui::ImagePtr received;
+    UIImageViewAdditions::setImageWithURLString(
+        view, ModelValue(url), nullptr, false,
+        [&](const ui::ImagePtr& image, const std::optional<base::Error>&, const std::string&) { received = image; });
+    ASSERT_TRUE(runUntil([&] { return received != nullptr; }));
+    EXPECT_EQ(received->bitmap().width(), c.width);
+    EXPECT_NEAR(received->size().width, 800, 1e-6);
+    EXPECT_NEAR(received->size().height, 400, 1e-6);
+    EXPECT_EQ(view->image(), received);
+  }
+  const std::string url = "http://127.0.0.1:1/button.png";
+  store(url);
+  auto button = ui::Button::make();
+  button->setFrame({0, 0, 40, 10});
+  ui::ImagePtr background;
+  UIButtonAdditions::setImageWithURLString(
+      button, url, nullptr, ui::ControlState::Normal,
+      [&](const ui::ImagePtr& image, const std::optional<base::Error>&, const std::string&) { background = image; });
+  ASSERT_TRUE(runUntil([&] { return background != nullptr; }));
+  EXPECT_EQ(background->bitmap().width(), 80);
 }
 
 }  // namespace

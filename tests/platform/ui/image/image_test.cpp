@@ -1,7 +1,10 @@
 #include <gif_lib.h>
+#include <png.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
+#include <functional>
 
 #include "platform/base/files.h"
 #include "platform/base/missing_resources.h"
@@ -93,6 +96,56 @@ std::string withExifOrientation(const std::string& jpeg, int tag) {
   size_t len = payload.size() + 2;
   std::string app1 = std::string("\xFF\xE1", 2) + static_cast<char>(len >> 8) + static_cast<char>(len & 0xFF) + payload;
   return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+// A PNG of any kind written by libpng: `colourType` and `bitDepth` as in its header, each row's
+// bytes as stored from `row(y)`, interlaced or not; `palette` entries (and their alpha) for a
+// palette picture.
+struct PngKind {
+  int colourType = PNG_COLOR_TYPE_RGBA, bitDepth = 8;
+  bool interlaced = false;
+  std::vector<RGBA> palette;
+};
+std::string pngWritten(int width, int height, const PngKind& kind, const std::function<std::string(int y)>& row) {
+  struct Sink {
+    std::string bytes;
+  } sink;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(
+      png, &sink,
+      [](png_structp p, png_bytep data, size_t n) {
+        static_cast<Sink*>(png_get_io_ptr(p))->bytes.append(reinterpret_cast<const char*>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), kind.bitDepth,
+               kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours;
+  std::vector<png_byte> alphas;
+  for (const RGBA& c : kind.palette) {
+    colours.push_back({c.r, c.g, c.b});
+    alphas.push_back(c.a);
+  }
+  if (!colours.empty()) {
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+  }
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < height; ++y) {
+      std::string bytes = row(y);
+      png_write_row(png, reinterpret_cast<png_const_bytep>(bytes.data()));
+    }
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return sink.bytes;
 }
 
 class ImageTest : public test::KestrelTest {};
@@ -288,39 +341,133 @@ TEST_F(ImageTest, AScaledDownBitmapAveragesWhatEachPixelCovers) {
   EXPECT_EQ(ui::heightAtWidth(700, 1, 140), 1);
 }
 
-// A JPEG asked for a narrower picture is decoded at the largest of an eighth, a quarter or a half
-// of its size that is still wide enough once upright; its header alone tells its size, and how
-// much memory the decoding takes.
-TEST_F(ImageTest, AJpegIsDecodedNoLargerThanTheWidthAskedFor) {
+// A JPEG shown smaller is decoded at the fewest eighths of its size that still cover the box it
+// is shown in once upright; its header alone tells its size, and how much memory the decoding
+// takes.
+TEST_F(ImageTest, AJpegIsDecodedNoLargerThanTheBoxItIsShownIn) {
   const std::string jpeg = Image::withBitmap(photo(1600, 1200))->jpegData(0.8);
   auto info = ui::readImageInfo(jpeg);
   ASSERT_TRUE(info);
   EXPECT_EQ(info.value->format, ui::ImageFormat::JPEG);
   EXPECT_EQ(info.value->uprightWidth(), 1600);
   const struct {
-    int asked, width, height;
-  } cases[] = {{140, 200, 150}, {200, 200, 150}, {201, 400, 300}, {500, 800, 600}, {900, 1600, 1200}, {0, 1600, 1200}};
+    ui::DecodeBox box;
+    int width, height;
+  } cases[] = {{{140, 0}, 200, 150},   {{200, 0}, 200, 150},    {{201, 0}, 400, 300}, {{500, 0}, 600, 450},
+               {{900, 0}, 1000, 750},  {{0, 400}, 600, 450},    {{300, 300}, 400, 300}, {{0, 0}, 1600, 1200},
+               {{4000, 0}, 1600, 1200}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.asked);
-    auto decoded = ui::decodeImage(jpeg, c.asked);
+    SCOPED_TRACE(testing::Message() << c.box.width << " x " << c.box.height);
+    auto decoded = ui::decodeImage(jpeg, c.box);
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded.value->frames[0].bitmap.width(), c.width);
     EXPECT_EQ(decoded.value->frames[0].bitmap.height(), c.height);
-    EXPECT_EQ(ui::decodingBytes(*info.value, c.asked), std::uint64_t(c.width) * c.height * 4 + 1600 * 4);
+    EXPECT_EQ(ui::decodingBytes(*info.value, c.box), std::uint64_t(c.width) * c.height * 4 + 1600 * 4);
   }
   // Turned upright the picture is 1200 wide: a quarter is still 300.
   const std::string sideways = withExifOrientation(jpeg, 6);
   auto turned = ui::readImageInfo(sideways);
   ASSERT_TRUE(turned);
   EXPECT_EQ(turned.value->uprightWidth(), 1200);
-  EXPECT_EQ(ui::decodeImage(sideways, 300).value->frames[0].bitmap.width(), 400);
-
-  const std::string png = Image::withBitmap(photo(30, 20))->pngData();
-  auto pngInfo = ui::readImageInfo(png);
-  ASSERT_TRUE(pngInfo);
-  EXPECT_EQ(ui::decodingBytes(*pngInfo.value, 10), 2u * 30 * 20 * 4) << "a PNG comes whole, its rows beside it";
+  EXPECT_EQ(ui::decodeImage(sideways, {300, 0}).value->frames[0].bitmap.width(), 400);
   EXPECT_FALSE(ui::readImageInfo("not a picture"));
   EXPECT_FALSE(ui::readImageInfo(jpeg.substr(0, 10)));
+}
+
+// A PNG shown smaller is read row by row into the size that covers the box it is shown in:
+// each pixel the average of those it covers, or (interlaced, its passes coming one after the
+// other) the one nearest its middle. It keeps its size in points.
+TEST_F(ImageTest, APngIsReadIntoTheSizeThatCoversTheBoxItIsShownIn) {
+  // 40 × 30: red on the left half, blue on the right.
+  const auto halves = [](int) {
+    std::string row;
+    for (int x = 0; x < 40; ++x) row += x < 20 ? std::string("\xff\0\0\xff", 4) : std::string("\0\0\xff\xff", 4);
+    return row;
+  };
+  const struct {
+    ui::DecodeBox box;
+    int width, height;
+  } cases[] = {{{0, 0}, 40, 30}, {{10, 0}, 10, 8}, {{0, 15}, 20, 15}, {{10, 10}, 14, 10}, {{80, 0}, 40, 30}};
+  for (bool interlaced : {false, true}) {
+    const std::string png = pngWritten(40, 30, PngKind{PNG_COLOR_TYPE_RGBA, 8, interlaced, {}}, halves);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (interlaced ? "interlaced " : "") << c.box.width << " x " << c.box.height);
+      auto decoded = ui::decodeImage(png, c.box);
+      ASSERT_TRUE(decoded) << decoded.error->debugDescription();
+      EXPECT_EQ(decoded.value->width, 40);
+      EXPECT_EQ(decoded.value->height, 30);
+      const Bitmap& b = decoded.value->frames[0].bitmap;
+      ASSERT_EQ(b.width(), c.width);
+      ASSERT_EQ(b.height(), c.height);
+      for (int y = 0; y < b.height(); ++y) {
+        EXPECT_EQ(b.rgba(c.width / 2 - 1, y), kRed);
+        EXPECT_EQ(b.rgba(c.width / 2, y), kBlue);
+      }
+      EXPECT_EQ(b.rgba(0, 0), kRed);
+      EXPECT_EQ(b.rgba(c.width - 1, c.height - 1), kBlue);
+    }
+    auto shown = Image::withData(png, 2, {10, 0});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->size().width, 20);
+    EXPECT_NEAR(shown->size().height, 15, 1);
+  }
+}
+
+// Every kind of PNG comes as the same premultiplied pixels: grey of one bit, grey with alpha,
+// 16-bit colour, a palette with transparent entries.
+TEST_F(ImageTest, EveryKindOfPngIsRead) {
+  const struct {
+    const char* name;
+    PngKind kind;
+    std::string row;
+    RGBA first, second;
+  } cases[] = {
+      {"grey 1", {PNG_COLOR_TYPE_GRAY, 1, false, {}}, std::string("\x40", 1), {0, 0, 0, 255}, kWhite},
+      {"grey alpha 8", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {}}, std::string("\x80\xff\x20\x80", 4),
+       {128, 128, 128, 255}, {32, 32, 32, 128}},
+      {"rgb 16", {PNG_COLOR_TYPE_RGB, 16, true, {}}, std::string("\xff\xff\0\0\x80\0\0\0\0\0\xff\xff", 12),
+       {255, 0, 128, 255}, kBlue},
+      {"palette", {PNG_COLOR_TYPE_PALETTE, 8, false, {kRed, {0, 255, 0, 0}}}, std::string("\0\x01", 2), kRed,
+       {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = ui::decodeImage(pngWritten(2, 3, c.kind, [&](int) { return c.row; }));
+    ASSERT_TRUE(decoded) << decoded.error->debugDescription();
+    const Bitmap& b = decoded.value->frames[0].bitmap;
+    ASSERT_EQ(b.width(), 2);
+    ASSERT_EQ(b.height(), 3);
+    EXPECT_TRUE(near(b.rgba(0, 2), c.first, 2));
+    EXPECT_TRUE(near(b.rgba(1, 2), c.second, 2));
+  }
+}
+
+// No picture is held decoded beyond its budget: a PNG of 5,000 × 5,000 (a few kilobytes) comes
+// at 4,096 × 4,096, never held whole; a GIF (which comes only whole) beyond the budget is refused.
+TEST_F(ImageTest, APictureIsDecodedWithinItsPixelBudget) {
+  const std::string png = pngWritten(5000, 5000, PngKind{PNG_COLOR_TYPE_GRAY, 1, false, {}},
+                                     [](int) { return std::string(625, '\xff'); });
+  ASSERT_LT(png.size(), 100000u);
+  auto decoded = ui::decodeImage(png);
+  ASSERT_TRUE(decoded);
+  const Bitmap& b = decoded.value->frames[0].bitmap;
+  EXPECT_EQ(b.width(), 4096);
+  EXPECT_EQ(b.height(), 4096);
+  EXPECT_EQ(b.rgba(2048, 4095), kWhite);
+  auto info = ui::readImageInfo(png);
+  ASSERT_TRUE(info);
+  for (const auto& [box, side] : {std::pair{ui::DecodeBox{}, 4096}, {ui::DecodeBox{200, 200}, 200}}) {
+    EXPECT_LT(ui::decodingBytes(*info.value, box), std::uint64_t(side) * side * 4 + (1u << 20))
+        << side << ": the new pixels and a few rows";
+  }
+
+  std::string gif = gifOfFrames({{4, 1, 0}});
+  ASSERT_TRUE(ui::decodeImage(gif));
+  gif.replace(6, 4, "\x88\x13\xa0\x0f");  // a screen of 5,000 × 4,000
+  auto refused = ui::decodeImage(gif);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error->code, ui::kImageErrorTooLarge);
+  EXPECT_FALSE(Image::withData(gif));
 }
 
 TEST_F(ImageTest, StretchableImagesKeepTheirCaps) {
