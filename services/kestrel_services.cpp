@@ -54,6 +54,32 @@ std::optional<std::string> randomToken() {
   return base::codec::hexEncode(bytes);
 }
 
+// The ports of the addresses an earlier start on the same data folder wrote (service name →
+// port): a start binds them again where they are free, as a host comes back where it was, so
+// that a running app finds the services again without reading the file anew.
+std::map<std::string, unsigned short> earlierPorts(const std::string& addressesFile) {
+  std::map<std::string, unsigned short> ports;
+  auto text = base::files::read(addressesFile);
+  if (!text) return ports;
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (!parsed.is_object()) return ports;
+  for (const auto& [name, address] : parsed.items()) {
+    if (!address.is_string()) continue;
+    // "https://127.0.0.1:41234/" or "tcp://127.0.0.1:41235": the digits after the authority's last ':'.
+    const std::string& text = address.get_ref<const std::string&>();
+    auto authority = text.find("://");
+    if (authority == std::string::npos) continue;
+    auto end = text.find('/', authority + 3);
+    auto colon = text.rfind(':', end == std::string::npos ? std::string::npos : end);
+    if (colon == std::string::npos || colon < authority + 3) continue;
+    std::string digits = text.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    unsigned long port = std::stoul(digits);
+    if (port > 0 && port <= 65535) ports[name] = static_cast<unsigned short>(port);
+  }
+  return ports;
+}
+
 }  // namespace
 
 struct KestrelServices::Impl {
@@ -102,16 +128,29 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
 
   // The services share the process's descriptors equally.
   const int budget = HttpServer::connectionBudget(static_cast<int>(definitions.size()));
+  const auto ports = earlierPorts(options.addressesFile);
+  auto earlierPort = [&ports](const std::string& name) -> unsigned short {
+    auto it = ports.find(name);
+    return it == ports.end() ? 0 : it->second;
+  };
   for (auto& definition : definitions) {
     auto service = std::make_unique<Service>(std::move(definition), *impl->context);
-    auto server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure, budget);
+    // The port it had, when it is free; else any.
+    std::unique_ptr<HttpServer> server;
+    if (auto port = earlierPort(service->name())) {
+      server = HttpServer::start(*service, options.bindHost, port, &impl->tls, nullptr, budget);
+    }
+    if (!server) server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure, budget);
     if (!server) return fail(failure.localizedDescription);
     impl->addresses[service->name()] = server->baseAddress();
     impl->services.push_back(std::move(service));
     impl->servers.push_back(std::move(server));
   }
   // The lottery's push server speaks plain TCP beside them.
-  impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, 0, {}, &failure);
+  if (auto port = earlierPort(kLotteryPushService)) {
+    impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, port, {}, nullptr);
+  }
+  if (!impl->lotteryPush) impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, 0, {}, &failure);
   if (!impl->lotteryPush) return fail(failure.localizedDescription);
   impl->addresses[kLotteryPushService] = impl->lotteryPush->address();
   impl->context->setAddresses(impl->addresses);

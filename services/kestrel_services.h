@@ -41,7 +41,8 @@ std::optional<std::string> readAdminToken(const std::string& addressesFile);
 
 class KestrelServices {
  public:
-  // Starts every service on its own ephemeral port. nullptr and the error when a service,
+  // Starts every service on its own port: the one the addresses file of an earlier start gave it,
+  // when that port is free, else an ephemeral one. nullptr and the error when a service,
   // the store or the certificates cannot be set up.
   static std::unique_ptr<KestrelServices> start(const Options& options, base::Error* error = nullptr);
   ~KestrelServices();

@@ -14,6 +14,7 @@
 
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/folder_watch.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/url.h"
 #include "services/kestrel_services.h"
@@ -65,6 +66,21 @@ bool useAddressesFile(const std::string& path) {
   auto ca = base::files::join(base::files::join(folder, "tls"), "ca.pem");
   if (base::Config::caFile().empty() && base::files::exists(ca)) base::Config::set("tls.ca_file", ca);
   useActivityKeyIn(folder);
+  return true;
+}
+
+// The watch on the addresses file in use, for the life of the program.
+std::unique_ptr<base::FolderWatch>& addressesWatch() {
+  static std::unique_ptr<base::FolderWatch> watch;
+  return watch;
+}
+
+// Reads the addresses file and reads it again whenever kestrel-services writes it anew (started
+// again, perhaps on other ports): the program follows the services without a restart.
+bool followAddressesFile(const std::string& path) {
+  if (!useAddressesFile(path)) return false;
+  addressesWatch() = base::FolderWatch::start(
+      base::files::deletingLastComponent(path), [path] { useAddressesFile(path); }, base::files::lastComponent(path));
   return true;
 }
 
@@ -147,7 +163,7 @@ void stopOnSignals(bool& stopRequested) {
 bool connectServices(const ServicesLookup& lookup, std::unique_ptr<services::KestrelServices>& embedded) {
   const char* program = lookup.program.c_str();
   if (!lookup.servicesFile.empty()) {
-    if (useAddressesFile(lookup.servicesFile)) return true;
+    if (followAddressesFile(lookup.servicesFile)) return true;
     std::fprintf(stderr, "%s: cannot read the addresses file %s\n", program, lookup.servicesFile.c_str());
     return false;
   }
@@ -155,7 +171,7 @@ bool connectServices(const ServicesLookup& lookup, std::unique_ptr<services::Kes
   auto shared = base::files::join(dataDir, "addresses.json");
   if (base::files::exists(shared) && useAddressesFile(shared) &&
       isListening(base::Config::serviceAddress(lookup.probeService))) {
-    return true;
+    return followAddressesFile(shared);
   }
   if (!lookup.mayStart) {
     std::fprintf(stderr, "%s: no kestrel-services runs on %s\n", program, dataDir.c_str());

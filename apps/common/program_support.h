@@ -50,6 +50,8 @@ struct ServicesLookup {
 
 // The services: an addresses file given, else those running on the home's folder, else
 // (when allowed) kestrel-services started in this process on it. Says why on stderr when none.
+// An addresses file in use is read again whenever it is written anew (kestrel-services started
+// again), for as long as the program runs.
 bool connectServices(const ServicesLookup& lookup, std::unique_ptr<services::KestrelServices>& embedded);
 
 }  // namespace program_support

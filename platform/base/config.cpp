@@ -1,9 +1,11 @@
 #include "platform/base/config.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,8 @@ struct ConfigState {
   std::mutex mutex;
   std::map<std::string, std::string> overrides;  // set()
   std::map<std::string, std::string> loaded;     // files
+  std::map<std::string, std::string> moved;      // a moved service's former host:port → its host:port now
+  std::atomic<bool> anyMoved{false};
 };
 
 ConfigState& configState() {
@@ -27,6 +31,8 @@ ConfigState& configState() {
       std::lock_guard lock(st->mutex);
       st->overrides.clear();
       st->loaded.clear();
+      st->moved.clear();
+      st->anyMoved = false;
     });
     return st;
   }();
@@ -52,6 +58,22 @@ void flatten(const nlohmann::json& value, const std::string& prefix, std::map<st
   } else if (!value.is_null() && !prefix.empty()) {
     out[prefix] = value.dump();
   }
+}
+
+// Where the authority ("127.0.0.1:41234") of "https://127.0.0.1:41234/path?q" starts and how
+// long it is; a length of 0 for an address with none. A service is found by it whatever the
+// scheme: its websocket ("wss://") has the same host and port as its HTTPS address.
+std::pair<size_t, size_t> authorityOf(const std::string& address) {
+  auto scheme = address.find("://");
+  if (scheme == std::string::npos || scheme == 0) return {0, 0};
+  auto end = address.find_first_of("/?#", scheme + 3);
+  if (end == std::string::npos) end = address.size();
+  return {scheme + 3, end - scheme - 3};
+}
+
+std::string authorityText(const std::string& address) {
+  auto [at, length] = authorityOf(address);
+  return address.substr(at, length);
 }
 
 std::optional<nlohmann::json> readJson(const std::string& path) {
@@ -135,9 +157,34 @@ bool Config::loadServicesFile(const std::string& path) {
   auto& s = configState();
   std::lock_guard lock(s.mutex);
   for (auto& [name, address] : parsed->items()) {
-    if (address.is_string()) s.loaded["service." + name] = address.get<std::string>();
+    if (!address.is_string()) continue;
+    std::string& kept = s.loaded["service." + name];
+    const std::string& now = address.get_ref<const std::string&>();
+    auto before = authorityText(kept);
+    auto after = authorityText(now);
+    if (!before.empty() && !after.empty() && before != after) {
+      // Earlier moves to the former origin go on to the new one; a service back where it was is no move.
+      for (auto& [from, to] : s.moved) {
+        if (to == before) to = after;
+      }
+      s.moved[before] = after;
+      s.moved.erase(after);
+      s.anyMoved = !s.moved.empty();
+    }
+    kept = now;
   }
   return true;
+}
+
+std::string Config::currentAddress(const std::string& address) {
+  auto& s = configState();
+  if (!s.anyMoved.load(std::memory_order_relaxed)) return address;
+  auto [at, length] = authorityOf(address);
+  if (length == 0) return address;
+  std::lock_guard lock(s.mutex);
+  auto it = s.moved.find(address.substr(at, length));
+  if (it == s.moved.end()) return address;
+  return address.substr(0, at) + it->second + address.substr(at + length);
 }
 
 std::string Config::serviceAddress(const std::string& service) { return get("service." + service, ""); }
@@ -149,6 +196,8 @@ void Config::reset() {
   std::lock_guard lock(s.mutex);
   s.overrides.clear();
   s.loaded.clear();
+  s.moved.clear();
+  s.anyMoved = false;
 }
 
 }  // namespace base

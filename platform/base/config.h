@@ -25,8 +25,15 @@ class Config {
   // {"service": {"community": "..."}} gives "service.community"). Returns false when
   // the file is missing or unreadable; nothing is changed then.
   static bool loadFile(const std::string& path);
-  // Loads an addresses file (service name → base address) as "service.<name>" keys.
+  // Loads an addresses file (service name → base address) as "service.<name>" keys. A service
+  // whose address differs from the one loaded before has moved (the services came back on
+  // other ports): what is addressed to its former host and port goes to its new ones (currentAddress).
   static bool loadServicesFile(const std::string& path);
+  // `address` with the host and port of a service that moved replaced by the service's host and
+  // port now (whatever the scheme); as given otherwise. The transports ask it before each connection, so
+  // that clients made with the former base, and addresses the services handed out before, reach
+  // the services where they are now.
+  static std::string currentAddress(const std::string& address);
 
   // The base address of a named service ("community", "account", ...), or empty.
   static std::string serviceAddress(const std::string& service);

@@ -2,9 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
+#include "platform/base/folder_watch.h"
 #include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
@@ -399,44 +398,12 @@ std::shared_ptr<URLReceiver> URLReceiver::claim(const std::string& scheme, Handl
 }
 
 bool URLReceiver::startWatching() {
-  notifyFd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Entries arrive by rename (written whole beside, then moved in) or are written in place.
-  if (notifyFd_ < 0 || stopFd_ < 0 || ::inotify_add_watch(notifyFd_, inbox_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
-    stopWatching();
-    return false;
-  }
   std::weak_ptr<URLReceiver> weak = weak_from_this();
-  watcher_ = std::thread([weak, notifyFd = notifyFd_, stopFd = stopFd_] {
-    pollfd fds[2] = {{notifyFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-    alignas(inotify_event) char events[4096];
-    for (;;) {
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      bool changed = false;
-      while (::read(notifyFd, events, sizeof(events)) > 0) changed = true;
-      if (changed) {
-        base::RunLoop::main().async([weak] {
-          if (auto self = weak.lock()) self->receive();
-        });
-      }
-    }
+  watch_ = base::FolderWatch::start(inbox_, [weak] {
+    if (auto self = weak.lock()) self->receive();
   });
-  return true;
-}
-
-void URLReceiver::stopWatching() {
-  if (watcher_.joinable()) {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(stopFd_, &one, sizeof(one));
-    watcher_.join();
-  }
-  if (notifyFd_ >= 0) ::close(notifyFd_);
-  if (stopFd_ >= 0) ::close(stopFd_);
-  notifyFd_ = stopFd_ = -1;
+  return watch_ != nullptr;
 }
 
 URLReceiver::URLReceiver(std::string scheme, std::string inbox, int lockFd, Handler handler)
@@ -447,7 +414,7 @@ URLReceiver::~URLReceiver() { release(); }
 void URLReceiver::release() {
   if (timer_) timer_->invalidate();
   timer_.reset();
-  stopWatching();
+  watch_.reset();
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = -1;
 }

@@ -22,10 +22,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/folder_watch.h"
 
 namespace base {
 class Timer;
@@ -137,9 +137,8 @@ class URLReceiver : public std::enable_shared_from_this<URLReceiver> {
  private:
   URLReceiver(std::string scheme, std::string inbox, int lockFd, Handler handler);
   void poll(base::Timer&) { receive(); }
-  // Starts the thread that waits for the inbox to change; false when the system cannot watch it.
+  // Watches the inbox for what arrives; false when the system cannot watch it.
   bool startWatching();
-  void stopWatching();
 
   std::string scheme_;
   std::string inbox_;
@@ -147,9 +146,7 @@ class URLReceiver : public std::enable_shared_from_this<URLReceiver> {
   Handler handler_;
   // Where the system cannot watch the inbox: a look every quarter second.
   std::shared_ptr<base::Timer> timer_;
-  int notifyFd_ = -1;
-  int stopFd_ = -1;
-  std::thread watcher_;
+  std::unique_ptr<base::FolderWatch> watch_;
 };
 
 }  // namespace ext

@@ -119,7 +119,7 @@ bool MultipartFormData::appendFile(const std::string& name, const std::string& p
                                    const std::string& mimeType, base::Error* error) {
   auto data = base::files::read(path);
   if (!data) {
-    if (error) *error = base::Error(kErrorDomain, kErrorFileDoesNotExist, "The file " + path + " cannot be read.");
+    if (error) *error = base::Error(kErrorDomain, kErrorFileDoesNotExist, "无法读取文件 " + path + "。");
     return false;
   }
   appendPart(name, *data, fileName.empty() ? base::files::lastComponent(path) : fileName, mimeType);

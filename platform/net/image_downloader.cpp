@@ -130,7 +130,7 @@ void ImageDownloader::download(const std::string& url, std::uint64_t id) {
     if (!error && (response.statusCode < 200 || response.statusCode > 299)) {
       error = makeError(kErrorBadServerResponse, url, {{base::kErrorStatusCodeKey, std::to_string(response.statusCode)}});
     } else if (!error && body.empty()) {
-      error = makeError(kErrorCannotParseResponse, url, {}, "The downloaded image is empty.");
+      error = makeError(kErrorCannotParseResponse, url, {}, "下载的图片是空的。");
     }
     if (error) {
       base::RunLoop::main().async([weak, url, id, error] {
@@ -145,8 +145,7 @@ void ImageDownloader::download(const std::string& url, std::uint64_t id) {
       if (image) {
         cache->storeImage(image, true);
       } else {
-        failure = makeError(kErrorCannotParseResponse, url, {},
-                            refused.empty() ? "The downloaded data is no image." : refused);
+        failure = makeError(kErrorCannotParseResponse, url, {}, refused.empty() ? "下载的数据不是图片。" : refused);
       }
       base::RunLoop::main().async([weak, url, id, image, failure] {
         if (auto self = weak.lock()) self->finishFlight(url, id, image, failure, ImageCacheType::None);

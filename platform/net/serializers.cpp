@@ -75,7 +75,7 @@ bool JSONResponseSerializer::serialize(const Response& response, std::string_vie
   std::map<std::string, std::string> info{{base::kErrorStatusCodeKey, std::to_string(response.statusCode)}};
   if (response.statusCode < 200 || response.statusCode > 299) {
     error = makeError(kErrorBadServerResponse, response.url, info,
-                      "Request failed with status " + std::to_string(response.statusCode) + ".");
+                      "请求失败：服务器返回状态码 " + std::to_string(response.statusCode) + "。");
     return false;
   }
   // A UTF-8 byte-order mark is no part of the JSON text.
@@ -86,7 +86,7 @@ bool JSONResponseSerializer::serialize(const Response& response, std::string_vie
   if (!accepted && !(mimeType.empty() && blank)) {
     info[kErrorContentTypeKey] = mimeType;
     error = makeError(kErrorUnacceptableContentType, response.url, info,
-                      "Request failed: unacceptable content type \"" + mimeType + "\".");
+                      "请求失败：无法识别的内容类型“" + mimeType + "”。");
     return false;
   }
   if (blank) {

@@ -232,7 +232,7 @@ TCPSocket::~TCPSocket() {
 
 bool TCPSocket::connect(const std::string& host, std::uint16_t port, double timeout, base::Error* error) {
   if (connecting_ || connected_) {
-    if (error) *error = makeError(kErrorUnknown, {}, {}, "The socket is already connected or connecting.");
+    if (error) *error = makeError(kErrorUnknown, {}, {}, "套接字已连接或正在连接。");
     return false;
   }
   if (impl_) {

@@ -180,7 +180,7 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
 
 std::optional<base::Error> configure(Task& task) {
   const Request& request = task.request;
-  auto url = URL::parse(request.url);
+  auto url = URL::parse(base::Config::currentAddress(request.url));
   if (!url || !url->isAbsolute() || !url->hasAuthority || url->host.empty()) {
     return makeError(kErrorBadURL, request.url);
   }
@@ -225,7 +225,7 @@ std::optional<base::Error> configure(Task& task) {
   for (const auto& [name, value] : request.headers.entries()) {
     // Header names and values may not break the request's lines.
     if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
-      return makeError(kErrorBadURL, request.url, {}, "The request has an invalid header field.");
+      return makeError(kErrorBadURL, request.url, {}, "请求含有无效的头字段。");
     }
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     task.headerList = curl_slist_append(task.headerList, line.c_str());

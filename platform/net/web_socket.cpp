@@ -2,6 +2,8 @@
 // web_socket_plain.cpp and web_socket_tls.cpp.
 #include "platform/net/web_socket.h"
 
+#include "platform/base/config.h"
+
 #include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
 #include "platform/net/internal/web_socket_connection.h"
@@ -71,7 +73,7 @@ void WebSocket::open() {
       WebSocketAccess::deliver(*self, event);
     });
   };
-  auto url = URL::parse(url_);
+  auto url = URL::parse(base::Config::currentAddress(url_));
   if (!url || !url->hasAuthority || url->host.empty()) return failLater(makeError(kErrorBadURL, url_));
   bool secure;
   if (url->scheme == "ws" || url->scheme == "http") {

@@ -6,6 +6,7 @@
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/views/text_notice.h"
 #include "platform/base/log.h"
+#include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
 
 namespace {
@@ -77,7 +78,10 @@ void TVQGameChatClient::failWaiting() {
   auto keep = weak_from_this().lock();  // a callback may let the last owner go
   for (auto& [action, callbacks] : waiting) {
     for (auto& callback : callbacks) {
-      if (callback) callback(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
+      if (!callback || !*callback) continue;
+      auto call = std::move(*callback);
+      *callback = nullptr;
+      call(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
     }
   }
 }
@@ -89,7 +93,18 @@ bool TVQGameChatClient::sendAction(const std::string& action, const std::string&
     if (callback) callback(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
     return false;
   }
-  waiting_[action].push_back(std::move(callback));
+  auto waiting = std::make_shared<Callback>(std::move(callback));
+  waiting_[action].push_back(waiting);
+  // A reply that does not come in time fails the request; its place in the line stays, so that
+  // the late reply, if it comes, goes nowhere instead of to the next request of the action.
+  std::weak_ptr<Callback> pending = waiting;
+  base::RunLoop::main().after(kReplyDeadline, [pending, action, url = urlString_] {
+    auto expired = pending.lock();
+    if (!expired || !*expired) return;
+    auto call = std::move(*expired);
+    *expired = nullptr;
+    call(action, json(), net::makeError(net::kErrorTimedOut, url));
+  });
   return webSocket_->sendData(data);
 }
 
@@ -127,7 +142,7 @@ void TVQGameChatClient::deliverFailure(const std::string& action, const json& re
   if (it == waiting_.end() || it->second.empty()) return;
   auto callback = std::move(it->second.front());
   it->second.pop_front();
-  if (callback) callback(name, reply, base::Error(kTVQResponseErrorDomain, code, msg));
+  if (callback && *callback) (*callback)(name, reply, base::Error(kTVQResponseErrorDomain, code, msg));
 }
 
 void TVQGameChatClient::parseAction(const std::string& action, const json& dataDic) {
@@ -137,7 +152,7 @@ void TVQGameChatClient::parseAction(const std::string& action, const json& dataD
     if (it == waiting_.end() || it->second.empty()) return;
     auto callback = std::move(it->second.front());
     it->second.pop_front();
-    if (callback) callback(name, dataDic, std::nullopt);
+    if (callback && *callback) (*callback)(name, dataDic, std::nullopt);
     return;
   }
   auto it = handlers_.find(action);

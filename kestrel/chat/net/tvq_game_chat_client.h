@@ -13,9 +13,11 @@
 // the handler registered under its name, which stays until replaced. Binary messages, text
 // that is no JSON object, and replies nobody waits for are ignored.
 //
-// Every event arrives on the main queue. Nothing times a request out; when the websocket
-// closes or fails, or close() is called, every request still waiting gets the "connection
-// lost" network error, so that nobody waits for a reply that cannot come.
+// Every event arrives on the main queue. A request whose reply has not come within
+// kReplyDeadline gets the "timed out" network error (its reply, should it come later, is
+// dropped); when the websocket closes or fails, or close() is called, every request still
+// waiting gets the "connection lost" network error, so that nobody waits for a reply that
+// cannot come.
 #include <deque>
 #include <functional>
 #include <map>
@@ -31,6 +33,8 @@
 class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient> {
  public:
   static constexpr const char* kReplyPrefix = "result_";
+  // Seconds a request waits for its reply: as long as the chat's HTTP requests wait.
+  static constexpr double kReplyDeadline = 10;
 
   // A request's callback: (the action without "result_", the whole reply, the error of a
   // reply whose code is not 0).
@@ -66,7 +70,8 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   void receiveMessage(const std::string& message, bool binary);
   // Dispatches a reply or a push whose code is 0 (public for the tests).
   void parseAction(const std::string& action, const nlohmann::json& dataDic);
-  // Requests of the action still waiting for their replies.
+  // Requests of the action still waiting for their replies (those timed out included: their
+  // replies are still owed).
   size_t waitingCount(const std::string& action) const;
 
  private:
@@ -79,7 +84,9 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   std::string urlString_;
   std::shared_ptr<net::WebSocket> webSocket_;
   std::shared_ptr<Listener> listener_;
-  std::map<std::string, std::deque<Callback>> waiting_;
+  // Per action, the callbacks of the requests in the order sent; one emptied when its request
+  // timed out or was answered otherwise.
+  std::map<std::string, std::deque<std::shared_ptr<Callback>>> waiting_;
   std::map<std::string, Handler> handlers_;
 };
 

@@ -56,12 +56,16 @@ std::shared_ptr<TVQGameChatManager> TVQGameChatManager::manager() {
 }
 
 void TVQGameChatManager::loginServer() {
-  if (isConnected()) return;
+  const bool opening = chatClient_ && chatClient_->webSocket() &&
+                       chatClient_->webSocket()->readyState() == net::WebSocket::Connecting;
+  if (isConnected() || loggingIn_ || opening) return;
+  loggingIn_ = true;
   std::weak_ptr<bool> alive = alive_;
   TVQGameChatAPI::requestLoginServerWithParam(nullptr, [this, alive](const std::optional<json>& reply,
                                                                      const std::optional<base::Error>& error) {
     auto living = alive.lock();
     if (!living || !*living) return;
+    loggingIn_ = false;
     handleLoginReply(reply, error);
   });
 }

@@ -51,7 +51,8 @@ class TVQGameChatManager {
   ~TVQGameChatManager();
   static std::shared_ptr<TVQGameChatManager> manager();
 
-  // Logs in over HTTP and opens the websocket the reply names, unless the session is open.
+  // Logs in over HTTP and opens the websocket the reply names, unless the session is open or on
+  // its way (a login out, a websocket opening): a second call then leaves the first one be.
   void loginServer();
   // Closes the earlier websocket, then opens one at host:port (called by the login).
   void connetServer();
@@ -109,4 +110,5 @@ class TVQGameChatManager {
   std::string guid_;
   std::shared_ptr<store::ObjectCache> gameCache_;
   std::shared_ptr<bool> alive_;
+  bool loggingIn_ = false;  // a chat login is out
 };

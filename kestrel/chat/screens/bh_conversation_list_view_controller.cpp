@@ -212,6 +212,8 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
   auto manager = TVQGameChatManager::manager();
   if (!manager->isConnected()) {
     showTextNoticeOnKeyWindow(kServerDownText);
+    // A session lost since the hub loaded is opened again: the next tap finds it open.
+    manager->loginServer();
     return;
   }
   // The spinner lets touches through: a login still out takes no second tap.

@@ -88,7 +88,9 @@ void LikesGivenPage::loadDataSource() {
           self->tableView()->reloadData();
           self->shouldReloadData = false;
         }
-        if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
+        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, [weak] {
+          if (auto again = weak.lock()) again->startPullDownRefreshing();
+        });
       });
 }
 

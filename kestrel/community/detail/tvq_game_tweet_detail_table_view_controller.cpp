@@ -330,6 +330,14 @@ void PostPage::loadDataSource() {
           UIViewControllerAdditions::showHUD(*self, messageOf(result).empty() ? kTVQNoNetworkMessage : messageOf(result),
                                              true);
         }
+        // A post that could not be opened says so over the blank page, with a tap to load it again.
+        if (!detail && codeOf(result) != kDeletedCode && !self->feedDetailItem_) {
+          UIViewControllerAdditions::showNetFailedView(*self, [weak] {
+            if (auto again = weak.lock()) again->startPullDownRefreshing();
+          });
+        } else {
+          UIViewControllerAdditions::hideNetFailedView(*self);
+        }
         const long long total = result ? result->totalCount : 0;
         base::RunLoop::main().async([weak, page, total, ok = static_cast<bool>(detail)] {
           if (auto self = weak.lock()) self->endRefreshing(page, total, ok);

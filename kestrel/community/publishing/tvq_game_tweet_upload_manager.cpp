@@ -193,8 +193,10 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
 void TVQGameTweetUploadManager::commentFailed(const Item& item, const std::optional<base::Error>& error) {
   stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
+  // Nothing typed is lost: the comment waits in the draft box, and the notice says where.
   std::string text = error ? error->localizedDescription : std::string("评论失败");
-  if (!text.empty()) UIViewControllerAdditions::showHUDInWindow(text);
+  text = text.empty() ? std::string(kCommentKeptInDraftsText) : text + "，" + kCommentKeptInDraftsText;
+  UIViewControllerAdditions::showHUDInWindow(text);
   postPublishing(kCommentFailureNotification, nullptr);
   // Kept with its post id and feed item, so that a resend raises the post's count.
   keepInDraftBox(item);

@@ -23,6 +23,8 @@ inline constexpr const char* kCommentSuccessNotification = "notification_comment
 inline constexpr const char* kCommentFailureNotification = "notification_comment_failure";
 // An item was taken in (posted with its `tweetID` text): the draft box shows it as sending.
 inline constexpr const char* kUploadTweetQueuedNotification = "notification_upload_tweet_queued";
+// Said after a failed comment's reason: it waits in the draft box to be sent again.
+inline constexpr const char* kCommentKeptInDraftsText = "评论已存入草稿箱";
 
 class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTweetUploadManager> {
  public:

@@ -16,8 +16,11 @@ bool StatePoll::request(TVQShakeItOffDataSource::InfoCompletion reply) {
   if (!parameters) return false;
   *inFlight_ = true;
   TVQShakeItOffDataSource::requestLotteryInfoWithParam(
-      *parameters, [flag = inFlight_, reply = std::move(reply)](const auto& holder, const auto& error) {
+      *parameters, [flag = inFlight_, answered = answered_, unreachable = unreachable_, reply = std::move(reply)](
+                       const auto& holder, const auto& error) {
         *flag = false;
+        if (holder) *answered = true;
+        *unreachable = !*answered;
         if (reply) reply(holder, error);
       });
   return true;

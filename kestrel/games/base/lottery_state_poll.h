@@ -20,6 +20,9 @@ namespace LotteryScreens {
 
 inline constexpr double kPollInterval = 1.0;
 inline constexpr const char* kDrawFailed = "抽奖失败";
+// What a screen says, instead of its state, while no state request has been answered and the
+// last one failed: the lottery's server could not be reached.
+inline constexpr const char* kUnreachableText = "无法连接抽奖服务器，请稍后再试";
 
 class StatePoll {
  public:
@@ -27,6 +30,9 @@ class StatePoll {
   // in; false when nothing went out.
   bool request(TVQShakeItOffDataSource::InfoCompletion reply);
   bool inFlight() const { return *inFlight_; }
+  // No state reply has come yet and the last request failed: the screen cannot tell whether
+  // the lottery is open, and says the server could not be reached.
+  bool unreachable() const { return *unreachable_; }
 
   // The one-second poll timer (repeating, main run loop, common modes); starting a running one
   // does nothing.
@@ -55,6 +61,8 @@ class StatePoll {
 
  private:
   std::shared_ptr<bool> inFlight_ = std::make_shared<bool>(false);
+  std::shared_ptr<bool> answered_ = std::make_shared<bool>(false);
+  std::shared_ptr<bool> unreachable_ = std::make_shared<bool>(false);
   std::shared_ptr<base::Timer> timer_;
 };
 

@@ -64,6 +64,8 @@ void TVQLotteryViewController::handleLotteryInfo(const std::shared_ptr<BaseRespo
 void TVQLotteryViewController::shakeBegin() {
   if (lotteryStatus_ == 1) {
     lotterySummit();
+  } else if (poll_.unreachable()) {
+    LotteryScreens::showNotice(*this, LotteryScreens::kUnreachableText);
   } else if (lotteryStatus_ == 0) {
     LotteryScreens::showNotice(*this, kNotOpenText);
     if (didLotteryCloseBlock) {

@@ -195,6 +195,14 @@ void TVQGameGiftBagTableViewController::loadDataSource() {
           me->showGiftBags(result->dataSource);
         }
         me->endPullDownRefreshing();
+        // A list that could not load says so, with a tap to load again; an empty one shows nothing.
+        if (error && me->dataSource_.empty()) {
+          UIViewControllerAdditions::showNetFailedView(*me, [weak] {
+            if (auto again = weak.lock()) again->startPullDownRefreshing();
+          });
+        } else if (!error) {
+          UIViewControllerAdditions::hideNetFailedView(*me);
+        }
       });
 }
 

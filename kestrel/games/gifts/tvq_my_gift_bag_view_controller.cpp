@@ -146,7 +146,9 @@ void TVQMyGiftBagViewController::loadDataSource() {
           me->showGiftBags(result->dataSource);
         }
         me->endPullDownRefreshing();
-        if (me->dataSource().empty()) UIViewControllerAdditions::showBlankView(*me);
+        UIViewControllerAdditions::showEmptyListState(*me, me->dataSource().empty(), error || !result, [weak] {
+          if (auto again = weak.lock()) again->startPullDownRefreshing();
+        });
       });
 }
 

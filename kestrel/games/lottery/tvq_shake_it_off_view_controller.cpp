@@ -98,7 +98,11 @@ void TVQShakeItOffViewController::showStateText(std::uint64_t state) {
 void TVQShakeItOffViewController::handleLotteryInfo(const std::shared_ptr<BaseResponseSerialization>& holder) {
   if (!holder) {
     shakeEnable();
-    requstStatus = 0;
+    // Without any state yet the page cannot tell whether the lottery is open: it says the
+    // server could not be reached, and the first state that comes is taken as the first.
+    const bool unreachable = poll_.unreachable();
+    if (unreachable) subLabel->setText(LotteryScreens::kUnreachableText);
+    requstStatus = unreachable ? 1 : 0;
     return;
   }
   infoItem = TVQShakeItOffDataSource::infoItemOf(holder);
@@ -222,7 +226,11 @@ void TVQShakeItOffViewController::didActivityClicked() {
 
 void TVQShakeItOffViewController::shakeBegin() {
   startAnimation();
-  if (lotteryStatus_ == 0) showLotteryClosedAlertView();
+  if (poll_.unreachable()) {
+    LotteryScreens::showNotice(*this, LotteryScreens::kUnreachableText);
+  } else if (lotteryStatus_ == 0) {
+    showLotteryClosedAlertView();
+  }
 }
 
 void TVQShakeItOffViewController::startAnimation() {

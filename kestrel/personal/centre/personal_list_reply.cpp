@@ -37,6 +37,9 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, con
   endListPage(page, asked.page, succeeded, static_cast<long long>(rows.size()),
               succeeded ? result->totalCount : 0, kPersonalListEndMessage, !reload);
   if (succeeded) page.tableView()->reloadData();
-  if (rows.empty()) UIViewControllerAdditions::showBlankView(page);
+  std::weak_ptr<TVQBasePullDownRefreshTableViewController> weak = page.sharedAs<TVQBasePullDownRefreshTableViewController>();
+  UIViewControllerAdditions::showEmptyListState(page, rows.empty(), !succeeded, [weak] {
+    if (auto again = weak.lock()) again->startPullDownRefreshing();
+  });
   return succeeded;
 }

@@ -62,7 +62,9 @@ void TVQGameChannelsTableViewController::loadDataSource() {
             endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, kEndMessage);
           }
         });
-        if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
+        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, [weak] {
+          if (auto again = weak.lock()) again->startPullDownRefreshing();
+        });
       });
 }
 

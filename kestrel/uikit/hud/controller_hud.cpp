@@ -156,6 +156,21 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
   return attached<TVQRefreshView>(controller, kRefreshViewKey);
 }
 
+void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFailed, std::function<void()> reload) {
+  hideBlankView(controller);
+  if (auto failed = attached<TVQRefreshView>(controller, kRefreshViewKey)) {
+    failed->setHidden(true);
+    // The view keeps the retry of its first showing: this load's own replaces it.
+    if (empty && loadFailed) failed->setRefreshBlock(reload);
+  }
+  if (!empty) return;
+  if (loadFailed) {
+    showNetFailedView(controller, std::move(reload));
+  } else {
+    showBlankView(controller);
+  }
+}
+
 void showBlankView(ui::ViewController& controller) {
   auto blank = attached<ui::View>(controller, kBlankViewKey);
   if (!blank) {

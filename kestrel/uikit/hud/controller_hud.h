@@ -58,6 +58,11 @@ void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, st
 void hideNetFailedView(ui::ViewController& controller);
 std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controller);
 
+// What a list shows after a load: nothing over its rows; when it holds none, the blank view if
+// the load succeeded, the network-failure view (a tap runs `reload`) if it failed — a failure
+// is never shown as an empty list.
+void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFailed, std::function<void()> reload);
+
 // The blank view of an empty list ("这里什么都没有呢~"), built once.
 void showBlankView(ui::ViewController& controller);
 void hideBlankView(ui::ViewController& controller);

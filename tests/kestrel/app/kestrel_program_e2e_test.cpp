@@ -3,14 +3,19 @@
 // display of its own with a post page open after a reply sent by mouse and keyboard), and the app and the
 // widget on one home showing the same password once the app corrected its clock against skewed
 // services.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -27,6 +32,7 @@
 #include "platform/base/user_defaults.h"
 #include "platform/extension/url_handlers.h"
 #include "platform/media/video/video_decoder.h"
+#include "platform/net/url.h"
 #include "platform/ui/image/image.h"
 #include "tests/support/first_run.h"
 #include "tests/support/fixture.h"
@@ -419,6 +425,54 @@ TEST_F(KestrelProgramE2ETest, ItEndsCleanlyWithAPostPageOpenAfterAReply) {
   ASSERT_TRUE(display.tap(343, 426));
   ASSERT_TRUE(waitFor([&] { return count("act=create_comment") > 0; })) << requests();
   EXPECT_TRUE(waitFor([&] { return count("act=show_feed") >= 2; }));  // the page shows the reply
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
+}
+
+// kestrel-services stopped under the running app and started again on the same folder comes back
+// where it was; a port another program took meanwhile gives its service another address, which
+// the app reads from the rewritten addresses file: a post opened afterwards comes from there.
+TEST_F(KestrelProgramE2ETest, ItFollowsTheServicesStartedAgainUnderIt) {
+  auto home = base::files::join(root(), "home");
+  prepareSeenHome(home);
+  auto group = base::UserDefaults::suite("group.vesko");
+  group->setObject("vesko_data", {{"title", "攻略心得"}, {"urlType", 6}, {"feedId", "14"}});
+  ASSERT_TRUE(group->synchronize());
+  auto running = test::startServices(home);
+  ASSERT_TRUE(running);
+  const auto before = running->addresses();
+
+  startWithWindow(home);
+  ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("kestrel: the phone's screen") != std::string::npos; }))
+      << launchLogs(home);
+
+  // Stopped, and the community's port taken by another program meanwhile.
+  running.reset();
+  auto community = net::URL::parse(before.at("community"));
+  ASSERT_TRUE(community);
+  int squatter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<uint16_t>(community->effectivePort()));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int yes = 1;
+  ::setsockopt(squatter, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  ASSERT_EQ(::bind(squatter, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(squatter, 1), 0);
+  running = test::startServices(home);
+  ASSERT_TRUE(running);
+  for (const auto& [name, address] : running->addresses()) {
+    if (name == "community") {
+      EXPECT_NE(address, before.at(name));
+    } else {
+      EXPECT_EQ(address, before.at(name)) << name;
+    }
+  }
+
+  // The widget's banner opens post 14 in the running app: its page asks the community where it is now.
+  auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--open-url", "vesko://banner"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(waitFor([&] { return test::actRequestsTaken(*running, "show_feed") > 0; }));
+  ::close(squatter);
   EXPECT_TRUE(endsCleanlyOn(SIGTERM));
 }
 

@@ -1,5 +1,6 @@
 // The chat as a player goes through it, tapping through the window against kestrel-services'
-// chat server: a channel login whose socket the server closes ends its spinner and says so;
+// chat server: a channel login whose socket the server closes, or that is not answered in time,
+// ends its spinner and says so, and the next tap opens the session again;
 // while the server is slow, two quick taps on a channel row or a role row push one page; and
 // the friends page lists the chosen role's friends, each once, whichever role was chosen
 // before.
@@ -124,6 +125,34 @@ TEST_F(ChatJourneysTest, AChannelLoginWhoseSocketClosesEndsItsSpinnerAndSaysSo) 
   EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
   EXPECT_EQ(navigation->topViewController(), hub);
   EXPECT_FALSE(TVQGameChatManager::manager()->isConnected());
+
+  // The next tap finds the session closed, says so and opens it again; the tap after that logs in.
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
+  ASSERT_TRUE(runUntil([] { return TVQGameChatManager::manager()->isConnected(); }));
+  settle(3);
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_TRUE(waitForTop<BHChoosePlayRoleTableViewController>());
+}
+
+// A channel login the server does not answer in time ends its spinner and says so; the hub stays.
+TEST_F(ChatJourneysTest, AChannelLoginUnansweredInTimeEndsItsSpinnerAndSaysSo) {
+  auto hub = openHub();
+  services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "1"});
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_TRUE(loadingHUDUp(*hub));
+  advance(TVQGameChatClient::kReplyDeadline);
+  runUntilIdle();
+  EXPECT_FALSE(loadingHUDUp(*hub));
+  EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
+  // The late answer opens nothing.
+  bool answered = false;
+  TVQGameChatManager::manager()->enableAppsyncWithAccount(
+      TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,
+      [&answered](const std::string&, const nlohmann::json&, const std::optional<base::Error>&) { answered = true; });
+  ASSERT_TRUE(runUntil([&] { return answered; }));
+  settle();
+  EXPECT_EQ(navigation->topViewController(), hub);
 }
 
 TEST_F(ChatJourneysTest, TwoQuickTapsOnAChannelRowOrARoleRowPushOnePage) {

@@ -1,7 +1,8 @@
 // The chat session against kestrel-services' chat server: the login opens the websocket,
 // replies reach their requests in order per action (a refusal with its error), the role's
 // friends and a friend pushed later reach the listener and the cache (a friend pushed again
-// once), and a new login closes the old socket first, ending the requests waiting on it.
+// once), a request not answered in time fails, and a new login closes the old socket first,
+// ending the requests waiting on it.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -161,6 +162,23 @@ TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndEndsItsWaitingRequestsWith
   manager->loginServer();
   runUntilIdle();
   EXPECT_EQ(manager->chatClient(), open);
+}
+
+// A request not answered in time fails as timed out; its late reply goes nowhere: the next
+// request of the action gets its own.
+TEST_F(ChatSessionTest, ARequestNotAnsweredInTimeFailsAndItsLateReplyGoesNowhere) {
+  auto manager = loggedIn();
+  services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "0.5"});
+  Answer foreign, own;
+  manager->setAccountNameWithRoleName("墨染流年", TVQGameChatManager::kGameName, "3001", into(foreign));
+  advance(TVQGameChatClient::kReplyDeadline);
+  ASSERT_TRUE(foreign.called);
+  ASSERT_TRUE(foreign.error);
+  EXPECT_EQ(foreign.error->code, net::kErrorTimedOut);
+  manager->setAccountNameWithRoleName("风起青萍", TVQGameChatManager::kGameName, "3001", into(own));
+  ASSERT_TRUE(runUntil([&] { return own.called; }));
+  EXPECT_FALSE(own.error) << own.error->debugDescription();
+  EXPECT_EQ(manager->chatClient()->waitingCount("set_account_name"), 0u);
 }
 
 TEST_F(ChatSessionTest, ALoginRefusedOrUnreachableShowsWhy) {

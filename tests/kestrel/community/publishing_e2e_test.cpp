@@ -17,7 +17,9 @@
 #include "platform/base/notification_center.h"
 #include "platform/net/http_manager.h"
 #include "platform/net/http_operation.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/status_bar_notice.h"
+#include "platform/ui/window/window.h"
 #include "services/community_publish.h"
 #include "services/kestrel_services.h"
 #include "tests/support/fixture.h"
@@ -311,11 +313,20 @@ TEST_F(PublishingTest, CommentsAreTrackedApartAndAFailedOneKeepsItsPost) {
     item->feedItem = feed;
     return item;
   };
+  auto window = ui::Window::make();
+  window->makeKeyAndVisible();
   services::refuseNextPublishing(services->context(), "create_comment", 0, "评论过快");
   uploads()->addTweetItemToQueue(post("301", "a post beside the comments"));
   uploads()->uploadTweetItemDirectly(comment("302", "refused"));
   EXPECT_TRUE(uploads()->isUploading());
   settle();
+  // The player is told the comment is not lost.
+  std::vector<std::string> notices;
+  for (const auto& view : window->subviews()) {
+    auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
+    if (hud) notices.push_back(hud->labelText().value_or(hud->detailsLabelText().value_or("")));
+  }
+  EXPECT_EQ(notices, std::vector<std::string>{"评论过快，评论已存入草稿箱"});
   uploads()->uploadTweetItemDirectly(comment("303", "accepted"));
   settle();
   EXPECT_EQ(commentFailures, 1);

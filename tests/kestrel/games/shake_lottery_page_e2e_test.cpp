@@ -1,7 +1,7 @@
 // The shake lottery page against kestrel-services: the state label and shaking follow the
 // replies, a shake in an open round draws after the phone halves met again (also the shake of
 // the window's Ctrl+Shift+Z), the result alerts pause the poll while shown, and leaving the page
-// closes them.
+// closes them; a failing service is said as such.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -177,6 +177,27 @@ TEST_F(ShakeLotteryPageTest, AShakeBeforeTheRoundOpensShowsTheNotOpenCardWhoseCl
   EXPECT_TRUE(page->isShakeEnabled());
   advance(1);
   runUntilIdle();
+  EXPECT_EQ(lottery.entries(), 0);
+}
+
+// With the lottery's service failing, the page says it cannot reach it — not that the round has
+// not opened — and so does a shake; once the service answers, the state shows.
+TEST_F(ShakeLotteryPageTest, AFailingServiceIsSaidAsSuchUntilTheStateComes) {
+  lottery.setRound(Round::NotOpen);
+  services::Fault failing;
+  failing.kind = services::Fault::Kind::Status;
+  failing.count = 2;
+  lottery.running->context().faults().inject("lottery", failing);
+  showInNavigation(page);
+  ASSERT_TRUE(runUntil([&] { return page->subLabel->text() == LotteryScreens::kUnreachableText; }));
+  ui::input::shake();
+  settle();
+  EXPECT_TRUE(test::showsNotice(page->view(), LotteryScreens::kUnreachableText));
+  EXPECT_FALSE(page->lotteryCloseAlertView()->viewShowed());
+  ASSERT_TRUE(runUntil([&] {
+    advance(1);
+    return page->subLabel->text() == ShakePage::kStateTexts[0];
+  }));
   EXPECT_EQ(lottery.entries(), 0);
 }
 

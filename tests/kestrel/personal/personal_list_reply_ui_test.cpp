@@ -1,11 +1,13 @@
 // The reply rule of the personal centre's lists: which rows a page keeps, when paging ends,
-// what a failure shows, and that a failed page is asked again.
+// what a failure shows (over an empty list, the network-failure view, never the blank view),
+// and that a failed page is asked again.
 #include <gtest/gtest.h>
 
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -82,8 +84,11 @@ TEST_F(PersonalListReplyTest, PagesTotalsAndFailuresFollowTheRule) {
     EXPECT_EQ(list->requestCurrentPage, c.expectPage);
     EXPECT_EQ(list->loadMoreControl()->noMoreDataForLoaded(), c.ended);
     EXPECT_EQ(windowNotice(), c.notice);
+    // An empty list says which it is: nothing there, or a load that failed (a tap loads again).
     auto blank = UIViewControllerAdditions::blankView(*list);
-    EXPECT_EQ(blank && !blank->isHidden() && blank->superview(), c.expectRows == 0);
+    EXPECT_EQ(blank && !blank->isHidden() && blank->superview(), c.expectRows == 0 && c.outcome == Success);
+    auto failed = UIViewControllerAdditions::netFailedView(*list);
+    EXPECT_EQ(failed && !failed->isHidden() && failed->superview(), c.expectRows == 0 && c.outcome != Success);
     settle(3);  // the notice goes
   }
 }
