@@ -14,7 +14,7 @@ scripts/text_glyphs.py), each at twice its size in points:
     its foot), the tab bar's tabbar_background_image (near white, a line at its top) and the
     clear bars' translucentBackground (black at a third, fading out at its foot);
   the post page's favourite button icon_favorite_normal / icon_favorite_selected and the search
-    history's bin icon_search_trash.
+    history's bin icon_search_trash, and the search's no-result glass icon_search_noresult (60 pt).
 
 Run it from anywhere: python3 scripts/make_community_pictures.py
 """
@@ -273,6 +273,15 @@ def search_trash():
     return c
 
 
+def search_no_result():
+    c = Canvas(120, 120)
+    c.fill(ring(52, 52, 34, 7), (204, 204, 204))
+    c.fill(capsule(78, 78, 104, 104, 7), (204, 204, 204))
+    c.fill(capsule(40, 40, 64, 64, 5), (204, 204, 204))
+    c.fill(capsule(64, 40, 40, 64, 5), (204, 204, 204))
+    return c
+
+
 def main():
     share = {
         "wechat": wechat(), "pengyouquan": pengyouquan(), "sina": sina(), "qq": qq(), "qqzone": qqzone(),
@@ -295,6 +304,7 @@ def main():
     save(post_favorite(False), "icon_favorite_normal")
     save(post_favorite(True), "icon_favorite_selected")
     save(search_trash(), "icon_search_trash")
+    save(search_no_result(), "icon_search_noresult")
 
 
 if __name__ == "__main__":

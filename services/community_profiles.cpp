@@ -73,12 +73,15 @@ json posts(CommunityCall& call, const std::string& from, const json& uid, long l
 }
 
 // A page of posts of "uid" (all of them, or only those with pictures).
-Reply userPosts(CommunityCall& call, const std::string& from, long long fallbackCount) {
+// With `countAtTop` the total is also the envelope's "total_count" (the photo works' list).
+Reply userPosts(CommunityCall& call, const std::string& from, long long fallbackCount, bool countAtTop = false) {
   auto subject = subjectOf(call);
   auto page = pageOf(call, fallbackCount);
   if (!subject || !page) return profileRefusal();
-  return Reply::codeMsg(1, "", {{"list", posts(call, from, *subject, page->first, page->second)},
-                                {"total", community::rowCount(call.context, "SELECT COUNT(*) AS n" + from, json::array({*subject}))}});
+  const long long total = community::rowCount(call.context, "SELECT COUNT(*) AS n" + from, json::array({*subject}));
+  json body{{"code", 1}, {"msg", ""}, {"data", {{"list", posts(call, from, *subject, page->first, page->second)}, {"total", total}}}};
+  if (countAtTop) body["total_count"] = total;
+  return Reply::json(body);
 }
 
 // The users "uid" follows (`followings`) or who follow "uid", as the caller sees each of them.
@@ -219,7 +222,7 @@ Reply unfollowUser(CommunityCall& call) {
 
 Reply userFollowList(CommunityCall& call) { return followList(call, true); }
 Reply userFansList(CommunityCall& call) { return followList(call, false); }
-Reply collectionsFeedList(CommunityCall& call) { return userPosts(call, kPictureFeeds, 20); }
+Reply collectionsFeedList(CommunityCall& call) { return userPosts(call, kPictureFeeds, 20, true); }
 Reply userFeedList(CommunityCall& call) { return userPosts(call, kUserFeeds, 10); }
 Reply sendDiggList(CommunityCall& call) { return likeNotices(call, true); }
 Reply receiveDiggList(CommunityCall& call) { return likeNotices(call, false); }

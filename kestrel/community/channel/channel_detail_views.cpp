@@ -143,7 +143,8 @@ TVQGameAnnouncementTableViewCell::TVQGameAnnouncementTableViewCell(std::string r
   icon_ = std::make_shared<ui::ImageView>(ui::Rect(11, 8, 36, 14));
   icon_->setImage(ui::Image::named("icon_announce"));
   contentView()->addSubview(icon_);
-  title_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(52, 4, channelScreenWidth() - 52 - 5 - 16, 22), 13, ui::Color::rgb255(102, 102, 102));
+  // Within its line, which is 16 narrower than the screen.
+  title_ = TVQChannelSummaryViews::makeChannelLabel(ui::Rect(52, 6, channelScreenWidth() - 16 - 52 - 5, 16), 13, ui::Color::rgb255(102, 102, 102));
   title_->setText("主公的新玩法，你敢看？");
   contentView()->addSubview(title_);
 }
@@ -166,7 +167,7 @@ void TVQGameAnnouncementTableViewCell::setupItem(const std::any& item, const ui:
 TVQGameChannelTopViewCell::TVQGameChannelTopViewCell(std::string reuseIdentifier)
     : TVQGameAnnouncementTableViewCell(std::move(reuseIdentifier)) {
   icon_->setImage(ui::Image::named("icon_top"));
-  title_->setFrame(ui::Rect(52, 4, channelScreenWidth() - 16 - 52 - 55, 22));
+  title_->setFrame(ui::Rect(52, 8, channelScreenWidth() - 16 - 55, 15));
   title_->setText("");
 }
 
@@ -183,6 +184,7 @@ void TVQGameFeedLinesView::build() {
   table_ = ui::TableView::make(bounds(), ui::TableViewStyle::Plain);
   table_->setBackgroundColor(ui::Color::clear());
   table_->setSeparatorColor(ui::Color::white(0.917));
+  if (announcements_) UITableViewAdditions::configuraTableViewNormalSeparator(*table_);
   UITableViewAdditions::configuraTableViewNormalSeparatorInset(*table_);
   table_->setScrollEnabled(false);
   table_->setScrollsToTop(false);
@@ -218,6 +220,10 @@ ui::TableViewCellPtr TVQGameFeedLinesView::cellForRowAtIndexPath(ui::TableView& 
     cell->setupItem(items_[static_cast<size_t>(indexPath.row)], indexPath);
   }
   return cell;
+}
+
+void TVQGameFeedLinesView::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {
+  UITableViewCellAdditions::configuraTableViewNormalSeparatorInset(cell);
 }
 
 void TVQGameFeedLinesView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {

@@ -112,6 +112,8 @@ class TVQGameFeedLinesView : public ui::View, public ui::TableViewDataSource, pu
   long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(items_.size()); }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return lineHeight_; }
+  // Each line shown gets the normal separator inset.
+  void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
  protected:

@@ -216,9 +216,11 @@ void Page::handleReply(bool hot, long page, long long stamp, const std::shared_p
   std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
   base::RunLoop::main().async([weak, hot, page, failed, total] {
     auto self = weak.lock();
-    if (!self || hot != self->isHot_) return;
-    const long long n = static_cast<long long>(self->dataSource().size());
+    if (!self) return;
+    // The one header spins for either feed: a first page ends it even after a switch.
     if (page == 0) self->refreshHeader_->endRefreshing();
+    if (hot != self->isHot_) return;
+    const long long n = static_cast<long long>(self->dataSource().size());
     // A failure is never the end of the list.
     if (failed || n < total) {
       if (page != 0) self->loadMoreControl_->endLoadMoreRefresing();

@@ -22,14 +22,17 @@ constexpr const char* kFansListPath = "/index.php?app=api&mod=TvqAppFollow&act=u
 constexpr const char* kFollowUsersPath = "/index.php?app=api&mod=TvqAppFollow&act=follow_users";
 constexpr const char* kUserFeedsPath = "/index.php?app=api&mod=TvqApp&act=user_feed_list";
 
-// "data"."list" as models of `className` and "data"."total" as the total, when "data" is an object.
-void readList(const std::shared_ptr<TVQGameListHttpResponseResult>& result, const char* className) {
+// "data"."list" as models of `className` when "data" is an object; with `totalFromData`
+// "data"."total" is the total, else the envelope's totals stay.
+void readList(const std::shared_ptr<TVQGameListHttpResponseResult>& result, const char* className, bool totalFromData) {
   if (!result || !result->originResponseObject) return;
   const json& reply = *result->originResponseObject;
   auto data = reply.is_object() ? reply.find("data") : reply.end();
-  result->totalCount = 0;
+  if (totalFromData) result->totalCount = 0;
   if (data == reply.end() || !data->is_object()) return;
-  if (auto total = data->find("total"); total != data->end()) result->totalCount = ModelValue::fromJSON(*total).longLongValue();
+  if (auto total = data->find("total"); totalFromData && total != data->end()) {
+    result->totalCount = ModelValue::fromJSON(*total).longLongValue();
+  }
   auto list = data->find("list");
   auto made = list == data->end() ? std::nullopt : TranslatorHelper::translateCollectionFromJSON(*list, className);
   result->parseResponseObject = made.value_or(std::vector<std::shared_ptr<JSONModel>>{});
@@ -75,7 +78,7 @@ void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, 
 void DataSource::collectionsListWithParameters(const json& parameters, ListCompletion completion) {
   registerImageCollectionModels();
   postList(kCollectionsPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, "collections_feed_list", false),
-           [](const auto& result) { readList(result, "TVQImageCollectionCellModel"); }, false, std::move(completion));
+           [](const auto& result) { readList(result, "TVQImageCollectionCellModel", false); }, false, std::move(completion));
 }
 
 void DataSource::fansOrFollowedUsersListWithParameters(const json& parameters, unsigned contentToShow,
@@ -83,7 +86,7 @@ void DataSource::fansOrFollowedUsersListWithParameters(const json& parameters, u
   const char* act = contentToShow ? "user_follow_list" : "user_fans_list";
   postList(contentToShow ? kFollowListPath : kFansListPath,
            TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true), [](const auto& result) {
-             if (result && result->succeed) readList(result, "TVQFansModel");
+             if (result && result->succeed) readList(result, "TVQFansModel", true);
            },
            false, std::move(completion));
 }

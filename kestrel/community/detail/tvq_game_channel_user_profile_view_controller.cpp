@@ -18,6 +18,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/network/upload/td_upload_service.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/core/views/table_additions.h"
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
@@ -72,6 +73,11 @@ ProfilePage::~TVQGameChannelUserProfileViewController() { base::NotificationCent
 bool ProfilePage::isOwnProfile() const {
   auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   return me && !me->uid.isNil() && me->uid.description() == uid;
+}
+
+bool ProfilePage::isOwnUser() const {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return me && user_ && !me->uid.isNil() && me->uid.description() == user_->uid.description();
 }
 
 void ProfilePage::viewDidLoad() {
@@ -210,7 +216,7 @@ void ProfilePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 // The background picture.
 
 void ProfilePage::changeBackgroundImage() {
-  if (!user_ || !isOwnProfile() || user_->uid.description() != uid) return;
+  if (!isOwnUser()) return;
   const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera);
   std::vector<std::string> buttons = camera ? std::vector<std::string>{"拍照", "从相册选择"}
                                             : std::vector<std::string>{"从相册选择"};
@@ -324,6 +330,7 @@ void ProfilePage::loadDataSource() {
           self->totalWorks_ = ModelValue::fromJSON(data.value("collections_list_total", json(0))).longLongValue();
           if (self->user_) self->user_->collections_list_total = static_cast<std::int32_t>(self->totalWorks_);
           self->header_->setModel(self->user_);
+          self->tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
           self->tableView()->reloadData();
           self->setRightNavItemButtonSelected(self->user_ && self->user_->is_follow.longLongValue() > 0);
         } else {
@@ -396,7 +403,7 @@ void ProfilePage::receiveFollowOrUnfollowUserNotification(const base::Notificati
 }
 
 std::string ProfilePage::controllerTitleWithText(const std::string& text) const {
-  if (isOwnProfile() || (user_ && !uid.empty() && user_->uid.description() == uid && isOwnProfile())) return "我的" + text;
+  if (isOwnUser()) return "我的" + text;
   const long long sex = user_ ? user_->sex.longLongValue() : 0;
   return (sex == 1 ? "他的" : sex == 2 ? "她的" : "Ta的") + text;
 }
@@ -443,16 +450,21 @@ std::optional<double> ProfilePage::heightForRowAtIndexPath(ui::TableView& table,
   return 44;
 }
 
+void ProfilePage::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {
+  UITableViewCellAdditions::configuraTableViewNormalSeparatorInset(cell);
+}
+
 ui::TableViewCellPtr ProfilePage::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   if (indexPath.section == 0) {
     if (!channelListCell_) {
       channelListCell_ = std::make_shared<TVQGameChannelUserProfileChannelListCell>();
-      channelListCell_->itemClickedOperationBlock = [weak](long index) {
+      channelListCell_->itemClickedOperationBlock = [weak](ui::CollectionViewCell& cell, long) {
         auto self = weak.lock();
-        if (!self || index < 0 || index >= static_cast<long>(self->channels_.size())) return;
+        auto* tile = dynamic_cast<TVQGameChannelUserProfileChannelListViewCell*>(&cell);
+        if (!self || !tile || !tile->model()) return;
         TVQGameStaticsManager::sharedManager()->event("PSNINF_CHN");
-        if (auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(self->channels_[static_cast<size_t>(index)])) {
+        if (auto page = TVQGameChannelDetailTableViewController::initWithChannelItem(tile->model())) {
           self->pushNewController(page);
         }
       };

@@ -81,10 +81,13 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   ui::ViewPtr viewForHeaderInSection(ui::TableView& table, long section) override;
   std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
+  void willDisplayCell(ui::TableView& table, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
  private:
+  // The current account is the page's uid (the follow button) / the loaded user (titles, background).
   bool isOwnProfile() const;
+  bool isOwnUser() const;
   bool hasWorks() const { return !works_.empty(); }
   void openPosts();
   void openImageCollection();

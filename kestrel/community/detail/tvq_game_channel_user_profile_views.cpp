@@ -7,6 +7,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/views/table_additions.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "platform/base/text.h"
 #include "platform/ui/table/table_view.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr double kInset = 8;
-constexpr double kChannelItemWidth = 65;
 
 ui::Rect inset(const ui::Rect& frame) { return ui::Rect(kInset, frame.y(), frame.width() - 2 * kInset, frame.height()); }
 
@@ -27,14 +27,6 @@ std::shared_ptr<ui::Label> profileLabel(double size, const ui::Color& color, ui:
   return label;
 }
 
-class StripScrollDelegate : public ui::ScrollViewDelegate {
- public:
-  explicit StripScrollDelegate(TVQGameChannelUserProfileChannelListCell* cell) : cell_(cell) {}
-  void scrollViewDidScroll(ui::ScrollView&) override { cell_->scrolled(); }
-
- private:
-  TVQGameChannelUserProfileChannelListCell* cell_;
-};
 
 }  // namespace
 
@@ -218,16 +210,127 @@ void TVQUserProfileTweetListCell::layoutSubviews() {
 
 // The channel strip.
 
+TVQGameChannelUserProfileChannelListViewCellItemView::TVQGameChannelUserProfileChannelListViewCellItemView(
+    const ui::Rect& frame)
+    : ui::Button(ui::ButtonType::Custom, frame) {
+  setUserInteractionEnabled(false);
+  titleLabel()->setFont(ui::Font::system(13));
+  titleLabel()->setTextAlignment(ui::TextAlignment::Center);
+  setTitleColor(ui::Color::darkGray(), ui::ControlState::Normal);
+  imageView()->setHidden(true);
+  picture_ = ui::ImageView::make();
+  picture_->setContentMode(ui::ContentMode::ScaleAspectFill);
+  picture_->setClipsToBounds(true);
+  addSubview(picture_);
+}
+
+void TVQGameChannelUserProfileChannelListViewCellItemView::layoutSubviews() {
+  ui::Button::layoutSubviews();
+  const ui::Rect b = bounds();
+  const double side = std::min(b.width(), 55.0);
+  picture_->setFrame(ui::Rect((b.width() - side) / 2, 8, side, side));
+  picture_->layer()->setCornerRadius(side / 2);
+  imageView()->setHidden(true);
+  titleLabel()->setFrame(ui::Rect(0, b.height() * 0.7, b.width(), b.height() * 0.3));
+}
+
+TVQGameChannelUserProfileChannelListViewCell::TVQGameChannelUserProfileChannelListViewCell(const ui::Rect& frame)
+    : ui::CollectionViewCell(frame) {
+  item_ = std::make_shared<TVQGameChannelUserProfileChannelListViewCellItemView>(contentView()->bounds());
+  contentView()->addSubview(item_);
+}
+
+void TVQGameChannelUserProfileChannelListViewCell::setModel(std::shared_ptr<TVQGameChannelItem> model) {
+  model_ = std::move(model);
+  item_->setTitle(TVQGameChannelUserProfileChannelListCell::shortTitle(model_ ? model_->title.description() : std::string()),
+                  ui::ControlState::Normal);
+  UIImageViewAdditions::setImageWithURLString(item_->customImageView(), model_ ? model_->thumb : ModelValue(),
+                                              UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"), true);
+}
+
+void TVQGameChannelUserProfileChannelListViewCell::layoutSubviews() {
+  ui::CollectionViewCell::layoutSubviews();
+  item_->setFrame(contentView()->bounds());
+}
+
+std::shared_ptr<TVQGameChannelUserProfileChannelListView> TVQGameChannelUserProfileChannelListView::make(
+    const ui::Rect& frame) {
+  auto view = std::make_shared<TVQGameChannelUserProfileChannelListView>(frame);
+  view->build();
+  return view;
+}
+
+TVQGameChannelUserProfileChannelListView::TVQGameChannelUserProfileChannelListView(const ui::Rect& frame)
+    : ui::View(frame) {}
+
+void TVQGameChannelUserProfileChannelListView::build() {
+  layout_ = ui::CollectionViewFlowLayout::make();
+  layout_->setScrollDirection(ui::CollectionViewScrollDirection::Horizontal);
+  main_ = ui::CollectionView::make(bounds(), layout_);
+  main_->setBackgroundColor(ui::Color::white());
+  main_->setShowsHorizontalScrollIndicator(false);
+  main_->setShowsVerticalScrollIndicator(false);
+  main_->registerClass<TVQGameChannelUserProfileChannelListViewCell>(kCellIdentifier);
+  auto self = sharedAs<TVQGameChannelUserProfileChannelListView>();
+  main_->setDataSource(std::static_pointer_cast<ui::CollectionViewDataSource>(self));
+  main_->setDelegate(std::static_pointer_cast<ui::CollectionViewDelegate>(self));
+  addSubview(main_);
+}
+
+void TVQGameChannelUserProfileChannelListView::layoutSubviews() {
+  ui::View::layoutSubviews();
+  const ui::Rect b = bounds();
+  main_->setFrame(b);
+  // Four items fill the width.
+  const double spacing = (b.width() - 4 * kItemWidth) / 3;
+  layout_->setItemSize(ui::Size(kItemWidth, b.height()));
+  layout_->setMinimumLineSpacing(spacing);
+  layout_->setMinimumInteritemSpacing(spacing);
+}
+
+void TVQGameChannelUserProfileChannelListView::setListItemModelsArray(std::vector<std::shared_ptr<TVQGameChannelItem>> channels) {
+  channels_ = std::move(channels);
+  main_->reloadData();
+}
+
+ui::CollectionViewCellPtr TVQGameChannelUserProfileChannelListView::cellForItemAtIndexPath(ui::CollectionView& view,
+                                                                                           const ui::IndexPath& indexPath) {
+  auto cell = std::dynamic_pointer_cast<TVQGameChannelUserProfileChannelListViewCell>(
+      view.dequeueReusableCell(kCellIdentifier, indexPath));
+  if (cell && indexPath.item() >= 0 && indexPath.item() < static_cast<long>(channels_.size())) {
+    cell->setModel(channels_[static_cast<size_t>(indexPath.item())]);
+  }
+  return cell;
+}
+
+void TVQGameChannelUserProfileChannelListView::didSelectItemAtIndexPath(ui::CollectionView& view,
+                                                                         const ui::IndexPath& indexPath) {
+  auto cell = view.cellForItemAtIndexPath(indexPath);
+  if (cell && itemClickedOperationBlock) itemClickedOperationBlock(*cell, indexPath.item());
+}
+
+void TVQGameChannelUserProfileChannelListView::scrollViewDidScroll(ui::ScrollView& scrollView) {
+  if (!scrollToEndOperationBlock) return;
+  const double offset = scrollView.contentOffset().x;
+  if (offset <= 0) {
+    scrollToEndOperationBlock("left");
+  } else if (offset >= scrollView.contentSize().width - scrollView.bounds().width()) {
+    scrollToEndOperationBlock("right");
+  } else {
+    scrollToEndOperationBlock("other");
+  }
+}
+
 TVQGameChannelUserProfileChannelListCell::TVQGameChannelUserProfileChannelListCell(ui::TableViewCellStyle style,
                                                                                    std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
   setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  list_ = std::make_shared<ui::ScrollView>(ui::Rect());
-  list_->setBackgroundColor(ui::Color::white());
-  list_->setShowsHorizontalScrollIndicator(false);
-  scrollDelegate_ = std::make_shared<StripScrollDelegate>(this);
-  list_->setDelegate(scrollDelegate_);
-  contentView()->addSubview(list_);
+  listView_ = TVQGameChannelUserProfileChannelListView::make(ui::Rect(0, 0, 0, kRowHeight));
+  listView_->itemClickedOperationBlock = [this](ui::CollectionViewCell& cell, long index) {
+    if (itemClickedOperationBlock) itemClickedOperationBlock(cell, index);
+  };
+  listView_->scrollToEndOperationBlock = [this](const std::string& position) { scrolledTo(position); };
+  contentView()->addSubview(listView_);
   leftArrow_ = ui::Button::make(ui::ButtonType::Custom);
   leftArrow_->setImage(ui::Image::named("switch"), ui::ControlState::Normal);
   rightArrow_ = ui::Button::make(ui::ButtonType::Custom);
@@ -237,14 +340,17 @@ TVQGameChannelUserProfileChannelListCell::TVQGameChannelUserProfileChannelListCe
     arrow->setTitleColor(ui::Color::gray(), ui::ControlState::Normal);
     contentView()->addSubview(arrow);
   }
+  // One view width back (that width centred) or forward.
   leftArrow_->addTarget([this](ui::Control&, const ui::Event*) {
-    auto offset = list_->contentOffset();
-    list_->setContentOffset(ui::Point(std::max(0.0, offset.x - list_->bounds().width()), offset.y), true);
+    auto list = listView_->mainView();
+    const ui::Rect shown = list->bounds();
+    UIScrollViewAdditions::scrollRectToVisibleCenteredOn(
+        *list, ui::Rect(shown.x() - shown.width(), shown.y(), shown.width(), shown.height()), true);
   }, ui::ControlEvent::TouchUpInside);
   rightArrow_->addTarget([this](ui::Control&, const ui::Event*) {
-    auto offset = list_->contentOffset();
-    const double end = std::max(0.0, list_->contentSize().width - list_->bounds().width());
-    list_->setContentOffset(ui::Point(std::min(end, offset.x + list_->bounds().width()), offset.y), true);
+    auto list = listView_->mainView();
+    const ui::Rect shown = list->bounds();
+    list->scrollRectToVisible(ui::Rect(shown.x() + shown.width(), shown.y(), shown.width(), shown.height()), true);
   }, ui::ControlEvent::TouchUpInside);
 }
 
@@ -257,61 +363,30 @@ std::string TVQGameChannelUserProfileChannelListCell::shortTitle(const std::stri
 }
 
 void TVQGameChannelUserProfileChannelListCell::setListItemModelsArray(std::vector<std::shared_ptr<TVQGameChannelItem>> channels) {
-  channels_ = std::move(channels);
-  rebuild();
-}
-
-void TVQGameChannelUserProfileChannelListCell::rebuild() {
-  for (const auto& old : std::vector<ui::ViewPtr>(list_->subviews())) old->removeFromSuperview();
-  const double height = kRowHeight;
-  for (size_t i = 0; i < channels_.size(); ++i) {
-    const auto& channel = channels_[i];
-    auto item = ui::View::make(ui::Rect(0, 0, kChannelItemWidth, height));
-    const double side = std::min(kChannelItemWidth, 55.0);
-    auto picture = ui::ImageView::make(ui::Rect((kChannelItemWidth - side) / 2, 8, side, side));
-    picture->layer()->setCornerRadius(side / 2);
-    picture->setClipsToBounds(true);
-    picture->setContentMode(ui::ContentMode::ScaleAspectFill);
-    UIImageViewAdditions::setImageWithURLString(picture, channel ? channel->thumb : ModelValue(),
-                                                UIViewAdditions::skinImageWithImageName("channel_conver_placeholder"), true);
-    item->addSubview(picture);
-    auto title = profileLabel(13, ui::Color::darkGray(), ui::TextAlignment::Center);
-    title->setFrame(ui::Rect(0, height * 0.7, kChannelItemWidth, height * 0.3));
-    title->setText(shortTitle(channel ? channel->title.description() : std::string()));
-    item->addSubview(title);
-    item->setTag(static_cast<long>(i));
-    UIImageViewAdditions::addTarget(*item, [this, i] {
-      if (itemClickedOperationBlock) itemClickedOperationBlock(static_cast<long>(i));
-    });
-    list_->addSubview(item);
-  }
+  listView_->setListItemModelsArray(std::move(channels));
   setNeedsLayout();
 }
 
 void TVQGameChannelUserProfileChannelListCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
   const ui::Rect bounds = contentView()->bounds();
-  list_->setFrame(ui::Rect(20, 0, std::max(0.0, bounds.width() - 40), bounds.height()));
+  listView_->setFrame(ui::Rect(20, 0, std::max(0.0, bounds.width() - 40), bounds.height()));
   leftArrow_->setFrame(ui::Rect(0, 0, 20, bounds.height()));
-  rightArrow_->setFrame(ui::Rect(list_->frame().maxX(), 0, 20, bounds.height()));
-  // Four items fill the view's width.
-  const double spacing = (list_->bounds().width() - 4 * kChannelItemWidth) / 3;
-  double x = 0;
-  for (const auto& item : list_->subviews()) {
-    item->setFrame(ui::Rect(x, 0, kChannelItemWidth, bounds.height()));
-    x += kChannelItemWidth + spacing;
-  }
-  list_->setContentSize(ui::Size(std::max(0.0, x - spacing), bounds.height()));
-  const bool arrows = channels_.size() > 4;
+  rightArrow_->setFrame(ui::Rect(listView_->frame().maxX(), 0, 20, bounds.height()));
+  // The list starts at its left end.
+  const bool arrows = listItemModelsArray().size() > 4;
   leftArrow_->setHidden(!arrows);
   rightArrow_->setHidden(!arrows);
-  if (arrows) scrolled();
+  if (arrows) leftArrow_->setAlpha(0);
 }
 
-void TVQGameChannelUserProfileChannelListCell::scrolled() {
-  if (channels_.size() <= 4) return;
-  const double offset = list_->contentOffset().x;
-  const double end = list_->contentSize().width - list_->bounds().width();
-  leftArrow_->setAlpha(offset <= 0 ? 0 : 1);
-  rightArrow_->setAlpha(offset >= end ? 0 : 1);
+void TVQGameChannelUserProfileChannelListCell::scrolledTo(const std::string& position) {
+  if (position == "left") {
+    leftArrow_->setAlpha(0);
+  } else if (position == "right") {
+    rightArrow_->setAlpha(0);
+  } else if (listItemModelsArray().size() >= 5) {
+    leftArrow_->setAlpha(1);
+    rightArrow_->setAlpha(1);
+  }
 }

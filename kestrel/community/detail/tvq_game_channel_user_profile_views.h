@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/collection/collection_view.h"
+#include "platform/ui/collection/collection_view_cell.h"
+#include "platform/ui/collection/collection_view_layout.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
@@ -101,6 +104,64 @@ class TVQUserProfileTweetListCell : public ui::TableViewCell {
 };
 
 // The joined channels, four to a view width, with arrows when there are more.
+// A channel's picture (circular, at most 55 points, 8 below the top) over its title (the
+// lowest 0.3 of the height); a button that takes no touches itself.
+class TVQGameChannelUserProfileChannelListViewCellItemView : public ui::Button {
+ public:
+  explicit TVQGameChannelUserProfileChannelListViewCellItemView(const ui::Rect& frame);
+  const std::shared_ptr<ui::ImageView>& customImageView() const { return picture_; }
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<ui::ImageView> picture_;
+};
+
+// One channel of the strip: its item view fills the cell.
+class TVQGameChannelUserProfileChannelListViewCell : public ui::CollectionViewCell {
+ public:
+  explicit TVQGameChannelUserProfileChannelListViewCell(const ui::Rect& frame = ui::Rect());
+  const std::shared_ptr<TVQGameChannelItem>& model() const { return model_; }
+  // Shows the channel's first five characters and its picture.
+  void setModel(std::shared_ptr<TVQGameChannelItem> model);
+  const std::shared_ptr<TVQGameChannelUserProfileChannelListViewCellItemView>& itemView() const { return item_; }
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<TVQGameChannelItem> model_;
+  std::shared_ptr<TVQGameChannelUserProfileChannelListViewCellItemView> item_;
+};
+
+// The channels side by side, 65 points each, four to the view's width; scrolling reports where
+// the list is: "left" at its start, "right" at its end, "other" between.
+class TVQGameChannelUserProfileChannelListView : public ui::View,
+                                                 public ui::CollectionViewDataSource,
+                                                 public ui::CollectionViewDelegateFlowLayout {
+ public:
+  static constexpr const char* kCellIdentifier = "ChannelListViewCell";
+  static constexpr double kItemWidth = 65;
+  static std::shared_ptr<TVQGameChannelUserProfileChannelListView> make(const ui::Rect& frame);
+  explicit TVQGameChannelUserProfileChannelListView(const ui::Rect& frame);
+
+  const std::vector<std::shared_ptr<TVQGameChannelItem>>& listItemModelsArray() const { return channels_; }
+  void setListItemModelsArray(std::vector<std::shared_ptr<TVQGameChannelItem>> channels);
+  std::function<void(ui::CollectionViewCell& cell, long index)> itemClickedOperationBlock;
+  std::function<void(const std::string& position)> scrollToEndOperationBlock;
+  std::shared_ptr<ui::CollectionView> mainView() const { return main_; }
+  void layoutSubviews() override;
+
+  long numberOfItemsInSection(ui::CollectionView&, long) override { return static_cast<long>(channels_.size()); }
+  ui::CollectionViewCellPtr cellForItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override;
+  void didSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override;
+  void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+
+ private:
+  void build();
+  std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
+  std::shared_ptr<ui::CollectionViewFlowLayout> layout_;
+  std::shared_ptr<ui::CollectionView> main_;
+};
+
+// The joined channels, four to a view width, with arrows when there are more.
 class TVQGameChannelUserProfileChannelListCell : public ui::TableViewCell {
  public:
   static constexpr double kRowHeight = 90;
@@ -109,20 +170,19 @@ class TVQGameChannelUserProfileChannelListCell : public ui::TableViewCell {
   void setFrame(const ui::Rect& frame) override;
   void layoutSubviews() override;
 
-  const std::vector<std::shared_ptr<TVQGameChannelItem>>& listItemModelsArray() const { return channels_; }
+  const std::vector<std::shared_ptr<TVQGameChannelItem>>& listItemModelsArray() const {
+    return listView_->listItemModelsArray();
+  }
   void setListItemModelsArray(std::vector<std::shared_ptr<TVQGameChannelItem>> channels);
   // The shown title of a channel: its first five characters.
   static std::string shortTitle(const std::string& title);
-  std::function<void(long index)> itemClickedOperationBlock;
-  const std::shared_ptr<ui::ScrollView>& listView() const { return list_; }
+  std::function<void(ui::CollectionViewCell& cell, long index)> itemClickedOperationBlock;
+  const std::shared_ptr<TVQGameChannelUserProfileChannelListView>& listView() const { return listView_; }
   const std::shared_ptr<ui::Button>& leftArrow() const { return leftArrow_; }
   const std::shared_ptr<ui::Button>& rightArrow() const { return rightArrow_; }
-  void scrolled();
 
  private:
-  void rebuild();
-  std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
-  std::shared_ptr<ui::ScrollView> list_;
+  void scrolledTo(const std::string& position);
+  std::shared_ptr<TVQGameChannelUserProfileChannelListView> listView_;
   std::shared_ptr<ui::Button> leftArrow_, rightArrow_;
-  std::shared_ptr<ui::ScrollViewDelegate> scrollDelegate_;
 };

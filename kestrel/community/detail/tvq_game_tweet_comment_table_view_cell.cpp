@@ -123,6 +123,7 @@ void TVQGameTweetCommentTableViewCell::build() {
   content_ = TVQGameTweetMultipleView::create(ui::Rect(kTextLeft, kTimeBottom + 10, commentTextWidth(), 60));
   content_->setTweetMultipleViewStyle(TVQGameTweetMultipleView::Comment);
   content_->contentLabel()->setNumberOfLines(0);
+  content_->contentLabel()->setDisplaysAsynchronously(false);
   content_->setShouldNeedClickPhotoed(true);
   content_->didClickedPhotoCompletion = [weak](const auto& photos, long index) {
     auto self = weak.lock();

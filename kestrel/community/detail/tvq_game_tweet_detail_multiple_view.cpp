@@ -110,16 +110,15 @@ std::shared_ptr<ui::ImageView> TVQGameTweetDetailMultipleView::photoView(size_t 
 
 void TVQGameTweetDetailMultipleView::reloadData() {
   const double width = bounds().width();
-  // The author line: the name as high as its font's line, the badge beside it at most 16 high.
+  // The author line: the name at most 16 high, the badge beside it as high.
   auto name = userInfo_->nickNameLabel();
   UILabelAdditions::resizablesWithDefaultMaxWidth(*name, 200);
-  const double nameHeight = std::max(name->frame().height(), std::ceil(name->font().lineHeight()));
+  const double fitted = name->frame().height();
+  const double nameHeight = fitted == 0 ? 16.0 : std::min(fitted, 16.0);
   name->setFrame(ui::Rect(name->frame().x(), name->frame().y(), name->frame().width(), nameHeight));
   auto badge = userInfo_->userGropButton();
   UIButtonAdditions::resizablesWithDefaultMaxHeight(*badge, badge->frame().height());
-  const double badgeHeight = std::min(nameHeight, 16.0);
-  badge->setFrame(ui::Rect(name->frame().maxX() + 4, name->frame().y() + (nameHeight - badgeHeight) / 2,
-                           badge->frame().width() + 6, badgeHeight));
+  badge->setFrame(ui::Rect(name->frame().maxX() + 4, badge->frame().y(), badge->frame().width() + 6, nameHeight));
 
   // The text at its whole height.
   const std::string text = feedDetailItem ? feedDetailItem->feedContent.description() : std::string();

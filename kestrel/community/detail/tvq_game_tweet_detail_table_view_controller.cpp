@@ -29,6 +29,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
+#include "platform/ui/components/marquee_label.h"
 #include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -261,12 +262,19 @@ void PostPage::scrollViewWillBeginDragging(ui::ScrollView&) {
 void PostPage::viewWillAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, animated);
+  // The clip's text line paused as the page left: it scrolls again.
+  ui::MarqueeLabel::restartLabels(*view());
   auto insets = tableView()->contentInset();
   insets.bottom = 2 * TVQGameTweetCommentInputBarView::kHeight;
   tableView()->setContentInset(insets);
   if (barHidden_ || !bar_) return;
   if (!shareViewController()) bar_->setHidden(false);
   bar_->showKeyBoardIfNeeded();
+}
+
+void PostPage::viewDidAppear(bool animated) {
+  TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
+  ui::MarqueeLabel::restartLabels(*view());
 }
 
 void PostPage::viewWillDisappear(bool animated) {
@@ -549,8 +557,9 @@ void PostPage::startReply(const std::shared_ptr<TVQGameCommentItem>& comment, co
   if (indexPath) currentIndexPath = indexPath;
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   const std::string id = comment->commentID.description();
-  const std::string prompt =
-      "回复" + comment->floorNumber.description() + "楼:" + comment->userItem->uname.description();
+  // A row names its floor; the stacked replies' button, which names no row, only the author.
+  const std::string prompt = indexPath ? "回复" + comment->floorNumber.description() + "楼:" + comment->userItem->uname.description()
+                                       : "回复:" + comment->userItem->uname.description();
   TVQGameCommon::checkLoginStatusCompletion(
       [weak, id, prompt](bool loggedIn) {
         auto self = weak.lock();

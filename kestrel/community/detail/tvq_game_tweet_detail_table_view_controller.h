@@ -70,6 +70,7 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void loadDataSource() override;
 

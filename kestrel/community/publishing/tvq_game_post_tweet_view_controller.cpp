@@ -177,9 +177,10 @@ void TVQGamePostTweetViewController::viewDidLoad() {
                                                                        [weak](ui::BarButtonItem&) {
                                                                          if (auto s = weak.lock()) s->postTweet();
                                                                        }));
-  navigationItem()->setLeftBarButtonItem(UIBarButtonItemTVQUtilities::imageButtonItem("icon_back", [weak] {
-    if (auto s = weak.lock()) s->backAction();
-  }));
+  navigationItem()->setLeftBarButtonItems({ui::BarButtonItem::fixedSpace(-8),
+                                          UIBarButtonItemTVQUtilities::imageButtonItem("icon_back", [weak] {
+                                            if (auto s = weak.lock()) s->backAction();
+                                          })});
 
   const double width = root->bounds().width(), height = root->bounds().height();
   auto self = sharedAs<TVQGamePostTweetViewController>();

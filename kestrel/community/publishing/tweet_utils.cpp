@@ -29,6 +29,9 @@ TweetUtils::Pictures compressed(const PictureRead& read, long long seconds) {
   TweetUtils::Pictures out;
   out.identifiers = read.identifiers;
   size_t identifier = 0;
+  // Asset-library pictures are numbered by their entry from 0; photos by their answer from 1.
+  const bool byEntry = std::any_of(read.entries.begin(), read.entries.end(),
+                                   [](const auto& entry) { return std::holds_alternative<media::ALAssetPtr>(entry); });
   for (size_t i = 0; i < read.images.size(); ++i) {
     const bool fromLibrary = read.infos[i].has_value();
     std::string id = fromLibrary && identifier < read.identifiers.size() ? read.identifiers[identifier++] : std::string();
@@ -36,7 +39,7 @@ TweetUtils::Pictures compressed(const PictureRead& read, long long seconds) {
     if (jpeg.empty()) continue;
     auto item = TDUploadServiceItem::uploadServiceItemWithData(
         std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()),
-        "image_" + std::to_string(seconds) + "_" + std::to_string(read.answeredAs[i]) + ".jpeg");
+        "image_" + std::to_string(seconds) + "_" + std::to_string(byEntry ? static_cast<long>(i) : read.answeredAs[i]) + ".jpeg");
     if (!id.empty()) item->identifier = id;
     if (fromLibrary) {
       item->info = ModelValue::fromJSON(nlohmann::json{{"width", read.infos[i]->width}, {"height", read.infos[i]->height}});

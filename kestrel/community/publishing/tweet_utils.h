@@ -20,8 +20,9 @@ class TweetUtils {
  public:
   struct Pictures {
     // The compressed pictures in the order of the entries, named "image_<seconds>_<n>.jpeg"
-    // with n the count of pictures answered so far when this one was (a picture that does not
-    // compress is left out).
+    // with n the count of pictures answered so far when this one was, or, when the entries
+    // hold asset-library pictures, the entry's index from 0 (a picture that does not compress
+    // is left out).
     TDUploadItems items;
     // The library identifiers of the photos among the entries, in their order.
     std::vector<std::string> identifiers;

@@ -53,6 +53,8 @@ void RankingPage::viewDidLoad() {
   segmentedControl_ = ui::SegmentedControl::make({"最热排行", "最新发布"});
   segmentedControl_->setFrame(ui::Rect(0, 0, 180, 29));
   segmentedControl_->setSelectedSegmentIndex(0);
+  segmentedControl_->setTitleColor(ui::Color::white(0.264), ui::ControlState::Normal);
+  segmentedControl_->setTitleColor(ui::Color::white(), ui::ControlState::Selected);
   segmentedControl_->addTarget(
       [weak](ui::Control&, const ui::Event*) {
         if (auto self = weak.lock()) self->segmentedControlChange();

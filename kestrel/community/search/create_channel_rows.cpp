@@ -30,6 +30,7 @@
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
 
 namespace {
 
@@ -211,4 +212,9 @@ TVQCreateChannelVarifyCodeTableViewCell::TVQCreateChannelVarifyCodeTableViewCell
   contentView()->addSubview(code_);
 }
 
-TVQCreateChannelPushCell::TVQCreateChannelPushCell() : BaseTableViewCell(ui::TableViewCellStyle::Default, "push") {}
+TVQCreateChannelPushCell::TVQCreateChannelPushCell() : BaseTableViewCell(ui::TableViewCellStyle::Default, "push") {
+  switch_ = ui::Switch::make(ui::Rect(ui::Screen::main().bounds().width() - 15 - ui::Switch::kSize.width, 6,
+                                      ui::Switch::kSize.width, ui::Switch::kSize.height));
+  switch_->addTarget([this](ui::Control&, const ui::Event*) { switchChanged(); }, ui::ControlEvent::ValueChanged);
+  contentView()->addSubview(switch_);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kestrel/uikit/cells/base_cells.h"
+#include "platform/ui/controls/switch.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/text/rich_text_view.h"
@@ -103,8 +104,13 @@ class TVQCreateChannelVarifyCodeTableViewCell : public BaseTableViewCell {
   std::shared_ptr<ui::ImageView> code_;
 };
 
+// A row with a switch whose change does nothing.
 class TVQCreateChannelPushCell : public BaseTableViewCell {
  public:
   TVQCreateChannelPushCell();
+  const std::shared_ptr<ui::Switch>& switchView() const { return switch_; }
   void switchChanged() {}
+
+ private:
+  std::shared_ptr<ui::Switch> switch_;
 };

@@ -60,6 +60,8 @@ class TVQGameCreateChannelViewController : public TVQBaseTableViewController,
   // What a tap on the cover row does: the action sheet of photo sources.
   void chooseCover();
   void chooseCategory();
+  // The switch row's handler: no row of the form has a switch, and it does nothing.
+  void swithViewChanged() {}
 
   const std::shared_ptr<TVQCreateChannelAvatarCell>& avatarCell();
   const std::shared_ptr<TVQCreateChannelTitleCell>& titleCell();

@@ -109,7 +109,7 @@ TVQChannelRecommendView::TVQChannelRecommendView(const ui::Rect& frame) : ui::Vi
   caption->setFont(ui::Font::system(13));
   caption->setTextColor(ui::Color::rgb255(85, 85, 85));
   addSubview(caption);
-  tags_ = ui::TagListView::make(ui::Rect(10, 40, frame.width() - 20, 50));
+  tags_ = ui::TagListView::make(ui::Rect(10, 40, frame.width() - 10, 50));
   tags_->setTagBackgroundColor(ui::Color::white());
   tags_->setTextColor(ui::Color::rgb255(85, 85, 85));
   tags_->setSelectedColor(ui::Color::rgb255(222, 83, 83));
@@ -129,6 +129,33 @@ void TVQChannelRecommendView::setChannelList(std::vector<std::shared_ptr<TVQGame
   frame.size = ui::Size(tags_->fittedSize().width + 20, tags_->fittedSize().height + 80);
   frame.size.width = std::max(frame.size.width, ui::Screen::main().bounds().width());
   setFrame(frame);
+}
+
+// ---- The no-result view ------------------------------------------------------------------------
+
+std::shared_ptr<TVQSearchEmptyView> TVQSearchEmptyView::searchEmptyView() {
+  return std::make_shared<TVQSearchEmptyView>(ui::Rect(0, 0, ui::Screen::main().bounds().width(), kHeight));
+}
+
+TVQSearchEmptyView::TVQSearchEmptyView(const ui::Rect& frame) : ui::View(frame) {
+  const double width = frame.width();
+  auto picture = ui::ImageView::make(ui::Rect(width / 2 - 40, 20, 80, 80));
+  picture->setImage(ui::Image::named("icon_search_noresult.png"));
+  picture->setContentMode(ui::ContentMode::Center);
+  addSubview(picture);
+  auto text = std::make_shared<ui::Label>(ui::Rect(0, 110, width, 20));
+  text->setText("搜不到频道");
+  text->setFont(ui::Font::system(15));
+  text->setTextColor(ui::Color::rgb255(136, 136, 136));
+  text->setTextAlignment(ui::TextAlignment::Center);
+  addSubview(text);
+  auto create = ui::Button::make(ui::ButtonType::Custom, ui::Rect(width / 2 - 60, 145, 120, 36));
+  create->setTitle("创建频道", ui::ControlState::Normal);
+  create->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
+  create->titleLabel()->setFont(ui::Font::system(15));
+  create->setBackgroundColor(ui::Color::rgb255(51, 194, 190));
+  create->layer()->setCornerRadius(4);
+  addSubview(create);
 }
 
 // ---- The search page ---------------------------------------------------------------------------
@@ -157,9 +184,10 @@ void TVQGameSearchViewController::viewDidLoad() {
   resultTable_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   resultTable_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
   resultTable_->setHidden(true);
+  resultTable_->setKeyboardDismissesOnDrag(true);
   view()->addSubview(resultTable_);
 
-  emptyView_ = ui::View::make(ui::Rect(0, 0, bounds.width(), 200));
+  emptyView_ = TVQSearchEmptyView::searchEmptyView();
   emptyView_->setHidden(true);
   view()->addSubview(emptyView_);
 

@@ -56,6 +56,15 @@ class TVQChannelRecommendView : public ui::View {
   std::shared_ptr<ui::TagListView> tags_;
 };
 
+// "搜不到频道" under its picture, with a "创建频道" button that does nothing; the search page
+// keeps it hidden.
+class TVQSearchEmptyView : public ui::View {
+ public:
+  static constexpr double kHeight = 200;
+  static std::shared_ptr<TVQSearchEmptyView> searchEmptyView();
+  explicit TVQSearchEmptyView(const ui::Rect& frame);
+};
+
 class TVQGameSearchViewController : public TVQBaseViewController,
                                     public ui::TextFieldDelegate,
                                     public ui::TableViewDataSource,
@@ -102,7 +111,7 @@ class TVQGameSearchViewController : public TVQBaseViewController,
   std::shared_ptr<ui::TextField> textField_;
   std::vector<std::shared_ptr<TVQGameChannelItem>> results_, recommended_;
   std::shared_ptr<ui::TableView> resultTable_;
-  std::shared_ptr<ui::View> emptyView_;
+  std::shared_ptr<TVQSearchEmptyView> emptyView_;
   std::shared_ptr<TVQSearchHistoryTableView> historyView_;
   std::shared_ptr<TVQChannelRecommendView> recommendView_;
 };

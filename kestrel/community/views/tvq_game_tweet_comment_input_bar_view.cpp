@@ -334,7 +334,12 @@ void TVQGameTweetCommentInputBarView::setIsEditing(bool editing) {
     refreshPlaceholder();
   }
   setNeedsLayout();
-  layoutIfNeeded();
+  // The writing layout comes in over 0.2 s; the collapsed one at once.
+  if (editing) {
+    ui::ViewAnimation::animate(0.2, 0, {}, [this] { layoutIfNeeded(); });
+  } else {
+    layoutIfNeeded();
+  }
 }
 
 void TVQGameTweetCommentInputBarView::autoHeightTextViewDidChangeHeight(double height) {

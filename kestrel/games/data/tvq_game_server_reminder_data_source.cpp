@@ -48,8 +48,9 @@ void postReminderAct(const std::string& act, const json& own, std::function<void
 
 template <class Item>
 std::optional<std::vector<std::shared_ptr<Item>>> reminderList(const ReminderReply& reply, const char* className) {
+  // "data" that is no array is no list: the screen keeps what it shows.
+  if (!reply.data || !reply.data->is_array()) return std::nullopt;
   std::vector<std::shared_ptr<Item>> items;
-  if (!reply.data) return items;
   for (const auto& item : TranslatorHelper::translateCollectionFromJSON<Item>(*reply.data, className).value_or(
            std::vector<std::shared_ptr<Item>>{})) {
     if (item) items.push_back(item);

@@ -135,8 +135,10 @@ std::string TVQGameToolDataSource::messageOfFailure(const base::Error& error) {
   return error.localizedDescription.empty() ? kToolBadData : error.localizedDescription;
 }
 
-nlohmann::json TVQGameToolDataSource::initilzerParameters() {
-  nlohmann::json parameters = nlohmann::json::object();
+nlohmann::json TVQGameToolDataSource::initilzerParameters() { return nlohmann::json::object(); }
+
+nlohmann::json TVQGameToolDataSource::accountParameters() {
+  nlohmann::json parameters = initilzerParameters();
   if (auto token = AccountSession::currentLoginToken(); token && !token->empty()) parameters["uuid"] = *token;
   if (auto account = loadAccount()) parameters["account"] = *account;
   parameters["game"] = kFlagshipGame;
@@ -178,7 +180,7 @@ std::optional<std::string> TVQGameToolDataSource::actionOfType(long type) {
 }
 
 void TVQGameToolDataSource::requestGetToolInfoCompletion(StatusCompletion completion) {
-  postToActivityServer(kStatusPath, initilzerParameters(), [completion](const std::optional<nlohmann::json>& reply) {
+  postToActivityServer(kStatusPath, accountParameters(), [completion](const std::optional<nlohmann::json>& reply) {
     if (!completion) return;
     if (!reply) return completion(kFailedStatus, std::string(kToolNoNetwork));
     auto [status, message] = statusOfReply(*reply);
@@ -187,7 +189,7 @@ void TVQGameToolDataSource::requestGetToolInfoCompletion(StatusCompletion comple
 }
 
 void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, ActionCompletion completion) {
-  auto parameters = initilzerParameters();
+  auto parameters = accountParameters();
   auto action = actionOfType(type);
   if (action) parameters["action"] = *action;
   postToActivityServer(kActionPath, parameters, [completion, type](const std::optional<nlohmann::json>& reply) {

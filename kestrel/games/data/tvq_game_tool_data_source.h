@@ -63,9 +63,11 @@ class TVQGameToolDataSource {
   // 2 kick; another type sends none): the text to show, success or not.
   void requestFunctionWithToolServicesType(long type, ActionCompletion completion);
 
+  // A new, empty parameter dictionary.
+  static nlohmann::json initilzerParameters();
   // The enciphered calls' parameters before the action: "uuid" (the login token), "account"
   // and "game", each left out when there is none.
-  static nlohmann::json initilzerParameters();
+  static nlohmann::json accountParameters();
   // The current user's account name, or nothing when nobody is logged in.
   static std::optional<std::string> loadAccount();
 

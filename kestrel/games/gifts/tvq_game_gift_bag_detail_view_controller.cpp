@@ -237,6 +237,12 @@ std::shared_ptr<TVQGameGiftBagDetailViewController> TVQGameGiftBagDetailViewCont
   return page;
 }
 
+void TVQGameGiftBagDetailViewController::loadView() {
+  detailView_ = TVQGameGiftBagDetailView::make(ui::Screen::main().bounds());
+  detailView_->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
+  setView(detailView_);
+}
+
 void TVQGameGiftBagDetailViewController::viewDidLoad() {
   TVQBaseViewController::viewDidLoad();
   setTitle(std::string(kTitle));
@@ -246,9 +252,6 @@ void TVQGameGiftBagDetailViewController::viewDidLoad() {
 }
 
 void TVQGameGiftBagDetailViewController::setupView() {
-  detailView_ = TVQGameGiftBagDetailView::make(view()->bounds());
-  detailView_->setAutoresizingMask(ui::Autoresizing::FlexibleSize);
-  view()->addSubview(detailView_);
   std::weak_ptr<TVQGameGiftBagDetailViewController> weak =
       std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());
   detailView_->getGiftButtonClickedOperationBlock = [weak] {
@@ -319,10 +322,13 @@ void TVQGameGiftBagDetailViewController::loadData() {
                                                                        : error->localizedDescription;
           return UIViewControllerAdditions::showHUD(*me, text, true);
         }
+        // Card information that is no gift bag's detail adds nothing.
         if (!info || !info->is_object()) return;
-        auto download = info->find("game_download_url");
-        if (download != info->end() && download->is_string() && !download->get<std::string>().empty()) {
-          me->gameDownLoadURLString = download->get<std::string>();
+        auto detail = TranslatorHelper::translateModelFromJSON<TVQGameGameGiftBagDetailItem>(*info, "TVQGameGameGiftBagDetailItem");
+        if (!detail) return;
+        if (const std::string download = detail->game_download_url.description();
+            !detail->game_download_url.isNil() && !download.empty()) {
+          me->gameDownLoadURLString = download;
         }
         me->detailView_->bottomButton->setHidden(!me->gameDownLoadURLString);
         auto [titles, contents] = sectionsOfCardInfo(*info);

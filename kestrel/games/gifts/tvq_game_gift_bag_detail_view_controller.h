@@ -71,6 +71,8 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
   std::shared_ptr<TVQGameGameGiftBagItem> detailItem;
   std::optional<std::string> gameDownLoadURLString;
 
+  // The detail view is the page's view.
+  void loadView() override;
   void viewDidLoad() override;
   void setupView();
   void loadData();

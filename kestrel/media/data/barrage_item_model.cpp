@@ -122,6 +122,11 @@ void BarrageItemModel::setAutherId(const json& value) {
   isMyOwnDanmaku = account && !account->empty() && *account == autherId;
 }
 
+void BarrageItemModel::setPassport_id(const json& value) {
+  passport_id = textOfValue(value).value_or("");
+  if (value.is_string()) setAutherId(value);
+}
+
 std::vector<BarrageItemPtr> BarrageItemModel::itemsFromJSON(const json& array) {
   std::vector<BarrageItemPtr> items;
   if (!array.is_array()) return items;

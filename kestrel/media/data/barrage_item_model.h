@@ -27,6 +27,7 @@ class BarrageItemModel : public JSONModel {
   long long poolMode = 0;
   std::string barrageId;
   std::string autherId;
+  std::string passport_id;
   bool isMyOwnDanmaku = false;
   bool hasShowed = false;  // already shown: the overlay skips it once
 
@@ -36,6 +37,8 @@ class BarrageItemModel : public JSONModel {
   static ui::Color colorFromHexText(std::string text);
   // Keeps the author; a text also decides isMyOwnDanmaku against the current account.
   void setAutherId(const nlohmann::json& value);
+  // Keeps the passport id; a text is also the author (setAutherId).
+  void setPassport_id(const nlohmann::json& value);
 
   // The items of a JSON array of item objects; elements that are no item are left out.
   static std::vector<std::shared_ptr<BarrageItemModel>> itemsFromJSON(const nlohmann::json& array);

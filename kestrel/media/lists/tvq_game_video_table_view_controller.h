@@ -10,6 +10,8 @@
 class TVQGameVideoTableViewController : public TVQBaseGridItemCollectionViewController {
  public:
   void viewDidLoad() override;
+  // The grid stays upright.
+  bool shouldAutorotate() const override { return false; }
 
   void didSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& indexPath) override;
   void didSelectedMoreButton(const ui::IndexPath& indexPath) override;

@@ -150,7 +150,14 @@ void MarqueeLabel::restartLabel() {
 }
 
 void MarqueeLabel::restartLabels(View& root) {
-  if (auto* marquee = dynamic_cast<MarqueeLabel*>(&root)) marquee->restartLabel();
+  if (auto* marquee = dynamic_cast<MarqueeLabel*>(&root)) {
+    // The screen shows again: a label paused as it left scrolls from home.
+    if (marquee->paused_) {
+      marquee->paused_ = false;
+      resetTiming(*marquee->content_->layer());
+    }
+    marquee->restartLabel();
+  }
   // A copy: a restart must not be disturbed by the tree changing under it.
   auto subviews = root.subviews();
   for (const auto& sub : subviews) restartLabels(*sub);

@@ -74,7 +74,7 @@ class MarqueeLabel : public View {
   bool isPaused() const { return paused_; }
   // Back home, and scrolling again from the start when it should.
   void restartLabel();
-  // Restarts every marquee label in a view tree (a screen that appears again).
+  // Restarts every marquee label in a view tree, paused ones too (a screen that appears again).
   static void restartLabels(View& root);
 
   // ---- State -----------------------------------------------------------------------------

@@ -114,4 +114,13 @@ void SegmentedControl::endTracking(const Touch* touch, const Event*) {
   setNeedsDisplay();
 }
 
+std::optional<Color> SegmentedControl::titleColor(unsigned state) const {
+  return (state & ControlState::Selected) ? selectedTitleColor_ : normalTitleColor_;
+}
+
+void SegmentedControl::setTitleColor(std::optional<Color> color, unsigned state) {
+  ((state & ControlState::Selected) ? selectedTitleColor_ : normalTitleColor_) = color;
+  setNeedsDisplay();
+}
+
 }  // namespace ui

@@ -34,6 +34,10 @@ class SegmentedControl : public Control {
   long selectedSegmentIndex() const { return selected_; }
   // kNoSegment or an index; other values are ignored. Sends nothing.
   void setSelectedSegmentIndex(long index);
+  // The titles' colour in the normal or the selected state; unset: the tint (normal) and
+  // white (selected).
+  std::optional<Color> titleColor(unsigned state) const;
+  void setTitleColor(std::optional<Color> color, unsigned state);
   bool isMomentary() const { return momentary_; }
   void setMomentary(bool momentary) { momentary_ = momentary; }
   // The segment's rectangle in the bounds.
@@ -51,6 +55,7 @@ class SegmentedControl : public Control {
   };
   std::vector<Segment> segments_;
   long selected_ = kNoSegment;
+  std::optional<Color> normalTitleColor_, selectedTitleColor_;
   bool momentary_ = false;
 };
 

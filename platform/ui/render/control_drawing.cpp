@@ -181,7 +181,8 @@ void drawSegmentedControl(SegmentedControl& control, GraphicsContext& c, const R
       c.setFillColor(tint);
       c.fillRect(seg);
     }
-    Color ink = selected ? Color::white() : tint;
+    Color ink = selected ? control.titleColor(ControlState::Selected).value_or(Color::white())
+                         : control.titleColor(ControlState::Normal).value_or(tint);
     if (!control.isEnabledForSegment(i)) ink = ink.withAlpha(0.4);
     if (auto image = control.imageForSegment(i)) {
       Color t = ink;

@@ -6,6 +6,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/window/window.h"
 
 namespace ui {
 
@@ -326,6 +327,9 @@ void ScrollView::beginDragging() {
   dragStartPage_ = Point(b.width > 0 ? std::round(dragStartOffset_.x / b.width) : 0,
                          b.height > 0 ? std::round(dragStartOffset_.y / b.height) : 0);
   setTrackingMode(true);
+  if (keyboardDismissesOnDrag_) {
+    if (auto w = window()) w->endEditing(true);
+  }
   if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
 }
 

@@ -113,6 +113,9 @@ class ScrollView : public View {
   void setShowsHorizontalScrollIndicator(bool shows) { showsHorizontal_ = shows; }
   bool scrollsToTop() const { return scrollsToTop_; }
   void setScrollsToTop(bool s) { scrollsToTop_ = s; }
+  // A drag that begins ends the editing in the window (the keyboard goes).
+  bool keyboardDismissesOnDrag() const { return keyboardDismissesOnDrag_; }
+  void setKeyboardDismissesOnDrag(bool dismisses) { keyboardDismissesOnDrag_ = dismisses; }
   bool delaysContentTouches() const { return delaysContentTouches_; }
   void setDelaysContentTouches(bool d) { delaysContentTouches_ = d; }
   bool canCancelContentTouches() const { return canCancelContentTouches_; }
@@ -203,6 +206,7 @@ class ScrollView : public View {
   bool scrollEnabled_ = true, pagingEnabled_ = false, bounces_ = true;
   bool alwaysBounceVertical_ = false, alwaysBounceHorizontal_ = false, directionalLock_ = false;
   bool showsVertical_ = true, showsHorizontal_ = true, scrollsToTop_ = true;
+  bool keyboardDismissesOnDrag_ = false;
   bool delaysContentTouches_ = true, canCancelContentTouches_ = true;
   double decelerationRate_ = kDecelerationRateNormal;
 

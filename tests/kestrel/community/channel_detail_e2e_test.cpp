@@ -90,6 +90,19 @@ TEST_F(ChannelDetailTest, TheLatestFeedPagesUnderItsAnchorAndTheHotFeedKeepsItsO
   page->startPullDownRefreshing();
   ASSERT_TRUE(pump([&] { return page->normalDataSource().size() == 10; }));
   EXPECT_EQ(page->normalDataSource().front()->feedID.description(), std::to_string(arrived));
+
+  // A pull-down whose feed was switched away from before its answer still ends.
+  // As the footer's button starts one: the header marked, the list pulled past it and let back.
+  page->refreshHeader()->beginRefreshing();
+  const double pulled = -(page->tableView()->contentInset().top + page->refreshHeader()->frame().height());
+  page->tableView()->setContentOffset(ui::Point(0, pulled - 1), false);
+  page->tableView()->setContentOffset(ui::Point(0, pulled), false);
+  settle(0.1);
+  ASSERT_EQ(page->refreshHeader()->state(), ui::RefreshViewState::Refreshing);
+  page->menu()->hotClicked();
+  waitForRequests();
+  settle(1);
+  EXPECT_EQ(page->refreshHeader()->state(), ui::RefreshViewState::Normal);
 }
 
 TEST_F(ChannelDetailTest, AnnouncementAndPinnedRowsAndTheEndOfAShortChannel) {

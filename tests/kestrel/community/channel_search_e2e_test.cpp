@@ -86,6 +86,13 @@ TEST_F(ChannelSearchTest, OnlyTheReplyForTheTextInTheFieldIsShown) {
   ASSERT_TRUE(pump([&] { return page->results().size() == 1; }));
   EXPECT_FALSE(page->resultTableView()->isHidden());
   EXPECT_TRUE(page->recommendView()->isHidden());
+  // Dragging the results puts the keyboard away.
+  ASSERT_TRUE(page->textField()->becomeFirstResponder());
+  auto table = page->resultTableView();
+  const ui::Rect shown = table->bounds();
+  ui::input::drag(table, ui::Point(shown.midX(), shown.minY() + 200), ui::Point(shown.midX(), shown.minY() + 100));
+  settle();
+  EXPECT_FALSE(page->textField()->isFirstResponder());
 
   // Typed on before the reply came, then cleared: neither reply may show its channels.
   type(page, "星");

@@ -50,8 +50,16 @@ class CommentBarTest : public test::UIKitTest {
 TEST_F(CommentBarTest, TheBarRidesOnTheKeyboardAndOnThePanelThatTakesItsPlace) {
   EXPECT_DOUBLE_EQ(onScreen().maxY(), kBarScreen);
 
+  // The writing layout slides in over 0.2 s: the field moves from beside the like button to
+  // beside the emoticon button.
+  const double collapsedX = bar->textView()->frame().x();
   ASSERT_TRUE(ui::input::tap(bar->textView()));
+  advance(0.1);
+  const double halfway = bar->textView()->presentationFrame().x();
+  EXPECT_GT(halfway, std::min(collapsedX, 87.0));
+  EXPECT_LT(halfway, std::max(collapsedX, 87.0));
   settle();
+  EXPECT_DOUBLE_EQ(bar->textView()->presentationFrame().x(), 87);
   ASSERT_TRUE(bar->isEditing());
   ASSERT_TRUE(bar->textView()->isFirstResponder());
   EXPECT_DOUBLE_EQ(onScreen().maxY(), kBarScreen - ui::Keyboard::kSystemKeyboardHeight);

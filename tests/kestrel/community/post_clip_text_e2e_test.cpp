@@ -91,6 +91,29 @@ TEST_F(PostClipTextTest, AClipWhoseTextIsEmptyIsNotRecognisedAgain) {
   EXPECT_EQ(sound()->soundContent.string(), "");
 }
 
+TEST_F(PostClipTextTest, TheClipTextScrollsAgainWhenThePageShowsAgain) {
+  sdk::SpeechRecognizer::setAnswerProvider([](const std::string&, const auto&) {
+    return base::Result<std::string>::success("今天晚上八点一起去打新出的团队副本，记得带上药水和复活卷轴");
+  });
+  open();
+  ASSERT_TRUE(sound());
+  auto bubble = page->tweetDetailMultipleView()->voiceView();
+  bubble->handleTap();
+  ASSERT_TRUE(pump([&] { return sound()->soundContent.isText(); }));
+  auto text = bubble->contentScrollView();
+  ASSERT_TRUE(text->isScrolling()) << "the text is wider than its line";
+
+  // Any page pushed over the post's and popped again: the text scrolls once more.
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  settle(0.5);
+  navigation->popViewController(false);
+  settle(0.5);
+  EXPECT_TRUE(text->isScrolling());
+  const double x = text->presentationTextX();
+  settle(1);
+  EXPECT_NE(text->presentationTextX(), x) << "the text moves, it is not frozen";
+}
+
 TEST(PostClipText, TheWordsOfARecognitionResultAreJoined) {
   struct Case {
     std::string json, words;

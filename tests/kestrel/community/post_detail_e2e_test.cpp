@@ -1,6 +1,7 @@
 // The post page against kestrel-services: a post with 45 comments paged by 20, likes of the
 // post and of a comment, deleting a comment, a bookmark the server refuses, a delete of
 // somebody else's post, a post that is gone, and the header's sizes.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -246,6 +247,23 @@ TEST_F(PostDetailTest, PicturesKeepTheirProportionsAndAPictureWithoutSizeIsSquar
     if (*c.height) photo.height = c.height;
     EXPECT_DOUBLE_EQ(TVQGameTweetDetailMultipleView::photoHeightForWidth(photo, 300), c.shown) << c.width << "x" << c.height;
   }
+}
+
+// The name's font needs more than 16 points of line: the name is held to 16 and the badge
+// beside it is as high, 6 wider than its title.
+TEST_F(PostDetailTest, TheAuthorLineIsAtMostSixteenHighAndTheBadgeAsHigh) {
+  auto header = TVQGameTweetDetailMultipleView::create(ui::Rect(0, 0, 320, 200));
+  auto strip = header->tweetUserInfoView();
+  strip->nickNameLabel()->setText("晨星");
+  strip->userGropButton()->setTitle("官方", ui::ControlState::Normal);
+  header->reloadData();
+  const ui::Rect name = strip->nickNameLabel()->frame(), badge = strip->userGropButton()->frame();
+  EXPECT_GT(std::ceil(strip->nickNameLabel()->font().lineHeight()), 16);
+  EXPECT_EQ(name.height(), 16);
+  EXPECT_EQ(badge.height(), 16);
+  EXPECT_EQ(badge.x(), name.maxX() + 4);
+  EXPECT_EQ(badge.y(), 17) << "the badge keeps its own line";
+  EXPECT_GT(badge.width(), 6);
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ TEST_F(PostPageJourneysTest, AReplyIsWrittenAboveTheKeyboardAndListedAsAReply) {
   EXPECT_EQ(page->tweetDetailMultipleView()->commentCountButton()->currentTitle(), "46");
 }
 
+// No screen fills a comment's stacked replies, so their button's callback is sent as the cell would.
+TEST_F(PostPageJourneysTest, TheStackedRepliesButtonAnswersTheFirstCommentByItsAuthorOnly) {
+  logIn("player2");
+  openByID("3");
+  page->didLoadMoreClicked();
+  settle();
+  ASSERT_TRUE(bar()->isEditing());
+  EXPECT_EQ(bar()->textView()->placeholder(), "回复:" + page->comments().front()->userItem->uname.description());
+}
+
 TEST_F(PostPageJourneysTest, DraggingTheCommentsPutsTheWriterAway) {
   logIn("player2");
   openByID("3");

@@ -202,6 +202,17 @@ TEST_F(ProfilesAndReportsTest, AProfileFollowsAndItsCountsOpenTheLists) {
   EXPECT_FALSE(profile->rightNavItemButton()->isSelected());
   EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = 1002 AND follow_uid = 1001"), 0);
 
+  // Titles name the owner by the user the page shows: the current account's own profile,
+  // asked for without uid, is "我的"; hers is "她的".
+  EXPECT_EQ(profile->controllerTitleWithText("粉丝"), "她的粉丝");
+  auto mine = TVQGameChannelUserProfileViewController::initWithUidString("");
+  navigation->pushViewController(mine, false);
+  wait();
+  ASSERT_TRUE(mine->userInfoModel());
+  EXPECT_EQ(mine->controllerTitleWithText("帖子"), "我的帖子");
+  navigation->popViewController(false);
+  settle(0.5);
+
   // The fans count opens her fans, titled for her.
   profile->header()->fansButton()->didClickBlock();
   settle(0.5);

@@ -10,6 +10,7 @@
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/community/publishing/tweet_utils.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -189,6 +190,30 @@ TEST_F(PublishingScreensTest, TheComposersPostWithTwoPhotosAndAClipReachesItsCha
 }
 
 // A picked photo that cannot be read keeps the whole post in the draft box.
+// Pictures of the older asset library are named by their entry, from 0, in the entries' order.
+TEST_F(PublishingScreensTest, AssetLibraryPicturesAreNamedByTheirEntry) {
+  for (int i = 0; i < 3; ++i) photo("Camera/a" + std::to_string(i) + ".png", 40 + 10 * i, 30, 6000 + i);
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+  settle();
+  BHImageSelectPanel::DataSource entries;
+  for (int i = 0; i < 3; ++i) {
+    entries.push_back(std::make_shared<const media::ALAsset>(
+        media::PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier("Camera/a" + std::to_string(i) + ".png")));
+  }
+  std::optional<TweetUtils::Pictures> read;
+  TweetUtils::getImagesFromEntries(entries, [&](TweetUtils::Pictures pictures, bool complete) {
+    EXPECT_TRUE(complete);
+    read = std::move(pictures);
+  });
+  ASSERT_TRUE(pump([&] { return read.has_value(); }));
+  ASSERT_EQ(read->items.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string name = read->items[i]->name.description();
+    EXPECT_EQ(name.substr(name.rfind('_')), "_" + std::to_string(i) + ".jpeg") << name;
+    EXPECT_EQ(read->identifiers[i], std::get<media::ALAssetPtr>(entries[i])->url());
+  }
+}
+
 TEST_F(PublishingScreensTest, APhotoThatCannotBeReadKeepsTheWholePostAsADraft) {
   photo("Camera/a.png", 160, 120, 1000);
   photo("Camera/gone.png", 160, 120, 1001);

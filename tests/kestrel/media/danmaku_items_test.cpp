@@ -81,6 +81,15 @@ TEST_F(DanmakuItemsTest, OwnItemsMalformedItemsAndFieldForms) {
   own.setAutherId(1001);
   EXPECT_TRUE(own.isMyOwnDanmaku);
   EXPECT_EQ(own.autherId, "1001");
+
+  // A passport id in text is the author too; a number is kept only as the passport id.
+  AccountSession::install(std::make_shared<OneAccount>("player1"));
+  BarrageItemModel passport;
+  passport.setPassport_id(2002);
+  EXPECT_EQ(passport.autherId, "");
+  passport.setPassport_id("player1");
+  EXPECT_EQ(passport.autherId, "player1");
+  EXPECT_TRUE(passport.isMyOwnDanmaku);
 }
 
 TEST_F(DanmakuItemsTest, LiveMessagesReachTheHandlerOnlyWithCodeOne) {

@@ -13,6 +13,7 @@
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/segmented_control.h"
 #include "platform/ui/controls/switch.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/image/graphics_context.h"
@@ -247,6 +248,26 @@ TEST_F(DrawingTest, ButtonImagesFollowTheTintUnlessAlwaysOriginal) {
     Rect dot(60.0 * double(i) + 28, 18, 4, 4);  // the icon's centre
     EXPECT_EQ(pixelsNear(*image, dot, cases[i].expected, 16), 8 * 8) << "case " << i;
   }
+}
+
+TEST_F(DrawingTest, SegmentTitlesTakeTheColourOfTheirState) {
+  auto page = View::make(Rect(0, 0, 200, 40));
+  page->setBackgroundColor(Color::white());
+  window->addSubview(page);
+  auto control = std::make_shared<SegmentedControl>(std::vector<std::string>{"MMMM", "MMMM"}, Rect(0, 5, 200, 30));
+  control->setSelectedSegmentIndex(1);
+  page->addSubview(control);
+  const Rect normal(20, 10, 60, 20), selected(120, 10, 60, 20);
+  // Unset: the tint, and white on the tint.
+  ImagePtr plain = picture(*page, "segments_plain");
+  EXPECT_GT(pixelsNear(*plain, normal, window->tintColor(), 30), 20);
+  EXPECT_GT(pixelsNear(*plain, selected, Color::white(), 30), 20);
+  control->setTitleColor(Color::rgb255(200, 0, 0), ControlState::Normal);
+  control->setTitleColor(Color::rgb255(0, 160, 0), ControlState::Selected);
+  ImagePtr coloured = picture(*page, "segments_coloured");
+  EXPECT_GT(pixelsNear(*coloured, normal, Color::rgb255(200, 0, 0), 30), 20);
+  EXPECT_GT(pixelsNear(*coloured, selected, Color::rgb255(0, 160, 0), 30), 20);
+  EXPECT_EQ(pixelsNear(*coloured, selected, Color::white(), 30), 0);
 }
 
 TEST_F(DrawingTest, NavigationAndTabBars) {
