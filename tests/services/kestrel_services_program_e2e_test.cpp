@@ -1,4 +1,5 @@
-// The kestrel-services program: it prints the addresses it serves and stops on a signal.
+// The kestrel-services program: it prints the addresses it serves and stops on a signal; started
+// again on its folder, it keeps its addresses.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
+#include "services/kestrel_services.h"
 #include "tests/services/raw_client.h"
 #include "tests/support/fixture.h"
 
@@ -82,6 +84,20 @@ TEST_F(KestrelServicesProgramTest, PrintsItsAddressesAndStopsOnSigterm) {
   ASSERT_EQ(::waitpid(pid_, &status, 0), pid_);
   pid_ = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Started again on its data folder, it comes back where it was, as a host does: every service
+// on the port it had.
+TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
+  services::Options options;
+  options.dataDir = base::files::join(root(), "data");
+  auto first = services::KestrelServices::start(options);
+  ASSERT_TRUE(first);
+  const auto before = first->addresses();
+  first.reset();
+  auto again = services::KestrelServices::start(options);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->addresses(), before);
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndEndsItsWaitingRequestsWith
 // request of the action gets its own.
 TEST_F(ChatSessionTest, ARequestNotAnsweredInTimeFailsAndItsLateReplyGoesNowhere) {
   auto manager = loggedIn();
+  Answer member;
+  manager->LoginMemberWithAccount("", TVQGameChatManager::kGameName, "", into(member));
+  ASSERT_TRUE(runUntil([&] { return member.called; }));
   services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "0.5"});
   Answer foreign, own;
   manager->setAccountNameWithRoleName("墨染流年", TVQGameChatManager::kGameName, "3001", into(foreign));

@@ -141,27 +141,8 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
       },
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"channel", "ui::Button \"+ 收藏\"",
-           "2 × community POST / act=user_bookmark mod=TvqApp"},
-          {"channel hot", "ui::Button \"+ 收藏\"",
-           "2 × community POST / act=user_bookmark mod=TvqApp"},
-          {"hot people", "ui::Button \"+关注\" in row 0.0",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.2",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.3",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.4",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.5",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.6",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"hot people", "ui::Button \"+关注\" in row 0.7",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {
@@ -236,16 +217,6 @@ TEST_P(DeadControlsTest, PostsAndProfiles) {
       {
           {"post report", "ui::Button @23,42",
            "popped 2 pages of tab 0"},
-          {"profile", "ui::Button \"+关注\"",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"profile fans", "ui::Button \"+关注\" in row 0.1",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"profile fans", "ui::Button \"+关注\" in row 0.2",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"profile fans", "ui::Button \"+关注\" in row 0.3",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
-          {"profile fans", "ui::Button \"+关注\" in row 0.4",
-           "2 × community POST /index.php act=follow_user mod=TvqAppFollow"},
       });
 }
 

@@ -101,13 +101,8 @@ TEST_P(DeadControlsGamesTest, SecurityPages) {
           }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"game protection", "ui::Button @349,94",
-           "2 × token GET /mkey/tvqappapi/bind"},
-          {"qr confirmation", "ui::Button \"取消\"",
-           "2 × activity POST /app/device/api/qrlogin_confirm"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 // The recharge pages and the bind tips are opened by no control of the app (the tool grid's
@@ -171,16 +166,6 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
            "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
           {"gift bag detail", "ui::Button @23,42",
            "popped 2 pages of tab 2"},
-          {"server reminder", "TVQGameServerTableViewCell row 0.0 \"霜庭\"",
-           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
-          {"server reminder", "TVQGameServerTableViewCell row 0.1 \"雪原\"",
-           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
-          {"server reminder", "TVQGameServerTableViewCell row 0.2 \"寒江\"",
-           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
-          {"server reminder", "TVQGameServerTableViewCell row 0.3 \"冰湖\"",
-           "2 × community POST /index.php act=set_user_server mod=GameServer; 2 × push POST /v1/tags"},
-          {"tools tab cards", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"",
-           "opened 2 alerts; 2 × activity POST /app/device/gameservice/handle"},
       });
 }
 

@@ -59,11 +59,8 @@ TEST_P(DeadControlsTest, TabsAndTheirBar) {
   stops.push_back({"tab bar", [](DeadControlsTest& test) { return test.selectTab(3) != nullptr; },
                    [](const crawl::Target& target) { return target.name.find("ui::TabBarButton") != 0; }});
   crawlStops(stops, {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"tab 2", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"",
-           "opened 2 alerts; 2 × activity POST /app/device/gameservice/handle"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 TEST_P(DeadControlsTest, WelcomeAndPush) {
