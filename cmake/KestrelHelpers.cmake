@@ -45,6 +45,31 @@ function(kestrel_library name)
   endif()
 endfunction()
 
+# kestrel_test_program(TARGET KIND <unit|ui|e2e> SOURCES <files...> DEPS <targets...>)
+#   One test program: its tests are registered with ctest under the kind's label.
+function(kestrel_test_program target)
+  cmake_parse_arguments(ARG "" "KIND" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
+  kestrel_use_pch(${target} kestrel_test_pch)
+  # An end-to-end test may run whole programs (the screenshot tour): its own guards catch a
+  # hang, so a slow or loaded machine (or a sanitized build) is not cut off at ctest's default.
+  set(timeout "")
+  if(ARG_KIND STREQUAL "e2e")
+    set(timeout TIMEOUT 1800)
+  endif()
+  # The sanitized build reads the reviewed suppressions of leaks that system libraries keep
+  # (tests/support/lsan.supp); the programs a test starts inherit them.
+  set(environment "")
+  if(KESTREL_SANITIZE)
+    set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  endif()
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${ARG_KIND} ${timeout} ${environment}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
+endfunction()
+
 # kestrel_tests(PREFIX DIR <dir> [EXCLUDE <regex>] DEPS <targets...>)
 #   Test programs for the sources below <dir>: files ending in _e2e_test.cpp make
 #   <prefix>_e2e (label e2e), files ending in _ui_test.cpp make <prefix>_ui (label ui),
@@ -63,26 +88,7 @@ function(kestrel_tests prefix)
   list(FILTER unit EXCLUDE REGEX "_(e2e|ui)_test\\.cpp$")
   foreach(kind unit ui e2e)
     if(${kind})
-      set(target ${prefix}_${kind})
-      add_executable(${target} ${${kind}})
-      target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
-      kestrel_use_pch(${target} kestrel_test_pch)
-      # An end-to-end test may run whole programs (the screenshot tour): its own guards catch a
-      # hang, so a slow or loaded machine (or a sanitized build) is not cut off at ctest's default.
-      set(timeout "")
-      if(kind STREQUAL "e2e")
-        set(timeout TIMEOUT 1800)
-      endif()
-      # The sanitized build reads the reviewed suppressions of leaks that system libraries keep
-      # (tests/support/lsan.supp); the programs a test starts inherit them.
-      set(environment "")
-      if(KESTREL_SANITIZE)
-        set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
-      endif()
-      gtest_discover_tests(${target}
-        PROPERTIES LABELS ${kind} ${timeout} ${environment}
-        DISCOVERY_TIMEOUT 60
-        DISCOVERY_MODE PRE_TEST)
+      kestrel_test_program(${prefix}_${kind} KIND ${kind} SOURCES ${${kind}} DEPS ${ARG_DEPS})
     endif()
   endforeach()
 endfunction()

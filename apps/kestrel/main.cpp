@@ -47,6 +47,7 @@
 #include "platform/net/transport.h"
 #include "platform/net/url.h"
 #include "platform/sdk/push.h"
+#include "platform/ui/animation/animation_scheduler.h"
 #include "platform/ui/render/window_host.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
@@ -182,8 +183,13 @@ void registerURLHandler(const Options& options) {
 // process-wide state in an order of its own): every window is emptied and hidden, what the
 // run loop still holds for them is dropped, and then the delegate with its tab bar goes.
 void closeScreens(std::shared_ptr<AppDelegate>& app) {
+  // A view that keeps its own window (an alert, a sheet) is held by that window in turn, and a
+  // view whose running animation's completion holds it is held by its own layer: taking every
+  // view out of its window and every animation off its layer lets them go.
+  ui::AnimationScheduler::shared().removeAllAnimations();
   for (const auto& window : ui::Application::shared()->windows()) {
     window->setRootViewController(nullptr);
+    for (auto views = window->subviews(); const auto& view : views) view->removeFromSuperview();
     window->setHidden(true);
   }
   base::RunLoop::main().reset();

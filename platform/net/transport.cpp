@@ -249,11 +249,7 @@ std::optional<base::Error> configure(Task& task) {
 // The state the worker thread shares with the engine; kept alive by the thread.
 class Core {
  public:
-  Core() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-  }
+  Core() { multi_ = curl_multi_init(); }
 
   void add(std::shared_ptr<Task> task) {
     {
@@ -425,8 +421,13 @@ base::SingletonSlot<Engine>& engineSlot() {
   // before the slot, so at exit the slot (whose engine joins its thread) goes first: a transfer that
   // finishes while the process ends never posts to a queue that is gone.
   static const bool queueMadeFirst = (base::Queue::global(), true);
+  // libcurl and OpenSSL start before the slot as well: OpenSSL frees its process-wide state at
+  // exit, and a worker thread still running then would leave its own state (its error queue)
+  // behind. Started first, they end after the slot has joined the thread.
+  static const bool libraryStartedFirst = (curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
   static base::SingletonSlot<Engine> slot;
   (void)queueMadeFirst;
+  (void)libraryStartedFirst;
   return slot;
 }
 

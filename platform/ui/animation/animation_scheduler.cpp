@@ -35,6 +35,11 @@ size_t AnimationScheduler::activeLayerCount() {
   return layers_.size();
 }
 
+void AnimationScheduler::removeAllAnimations() {
+  for (const auto& weak : std::vector<std::weak_ptr<Layer>>(layers_))
+    if (auto layer = weak.lock()) layer->removeAllAnimations();
+}
+
 void AnimationScheduler::forEachMovingLayer(const std::function<void(Layer&)>& visit) {
   for (const auto& weak : std::vector<std::weak_ptr<Layer>>(layers_)) {
     auto layer = weak.lock();

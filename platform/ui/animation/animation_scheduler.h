@@ -25,6 +25,9 @@ class AnimationScheduler {
   void update();
   // Number of layers with running animations (for tests).
   size_t activeLayerCount();
+  // Removes every running animation (the program quits): what their completions hold goes with
+  // the run loop's queue, and a view kept only by its own animation's completion is freed.
+  void removeAllAnimations();
 
   // The layers whose presentation moves on with the clock now: those with an animation
   // running on a timeline that is not paused, and those that move with it by themselves

@@ -293,7 +293,9 @@ void View::layoutSubtree() {
   subtreeNeedsLayout_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
-    auto controller = std::dynamic_pointer_cast<ViewControllerBase>(owningController_.lock());
+    // (Most views belong to no controller: they skip taking a reference to find that out.)
+    std::shared_ptr<ViewControllerBase> controller;
+    if (!owningController_.expired()) controller = std::dynamic_pointer_cast<ViewControllerBase>(owningController_.lock());
     if (controller) controller->rootViewWillLayoutSubviews();
     layoutSubviews();
     if (controller) controller->rootViewDidLayoutSubviews();

@@ -293,7 +293,7 @@ TEST_F(KestrelProgramE2ETest, TheScreenshotTourWritesEveryScreenOfAFreshHome) {
     EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const ExpectedError& e) { return std::regex_search(line, e.line); }))
         << line;
   }
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output << base::files::read(errors).value_or("") << launchLogs(home);
 
   // The pictures are README.md's list, which is the tour's own list (pictures.md) word for word.
   const std::string readme = base::files::read(KESTREL_README).value_or("");
@@ -356,7 +356,7 @@ TEST_F(KestrelProgramE2ETest, ARunningKestrelTakesTheLinksOpenedForItsHome) {
   }));
 
   // Ctrl+C in its terminal ends it.
-  EXPECT_TRUE(endsCleanlyOn(SIGINT));
+  EXPECT_TRUE(endsCleanlyOn(SIGINT)) << launchLogs(home);
 }
 
 TEST_F(KestrelProgramE2ETest, ItsLogIsWrittenAsItRunsAndItEndsCleanlyWithTheVideoPlayerOpen) {
@@ -378,7 +378,7 @@ TEST_F(KestrelProgramE2ETest, ItsLogIsWrittenAsItRunsAndItEndsCleanlyWithTheVide
   // The player opens its live danmaku channel.
   ASSERT_TRUE(waitFor([&] { return launchLogs(home).find("danmaku websocket /danmaku/ws/20038 opened") != std::string::npos; }))
       << launchLogs(home);
-  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM)) << launchLogs(home);
 }
 
 // In a real window, by the mouse and the keyboard: started for the widget's banner, a post page;
@@ -424,7 +424,7 @@ TEST_F(KestrelProgramE2ETest, ItEndsCleanlyWithAPostPageOpenAfterAReply) {
   ASSERT_TRUE(display.tap(343, 426));
   ASSERT_TRUE(waitFor([&] { return count("act=create_comment") > 0; })) << requests();
   EXPECT_TRUE(waitFor([&] { return count("act=show_feed") >= 2; }));  // the page shows the reply
-  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM)) << launchLogs(home);
 }
 
 // kestrel-services stopped under the running app and started again on the same folder: a port
@@ -472,7 +472,7 @@ TEST_F(KestrelProgramE2ETest, ItFollowsTheServicesStartedAgainUnderIt) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(waitFor([&] { return test::actRequestsTaken(*running, "show_feed") > 0; }));
   ::close(squatter);
-  EXPECT_TRUE(endsCleanlyOn(SIGTERM));
+  EXPECT_TRUE(endsCleanlyOn(SIGTERM)) << launchLogs(home);
 }
 
 TEST_F(KestrelProgramE2ETest, AfterTheAppCorrectsItsClockTheWidgetShowsItsPassword) {
