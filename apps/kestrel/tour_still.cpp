@@ -9,6 +9,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/photos/image_manager.h"
 #include "platform/net/image_downloader.h"
 #include "platform/net/transport.h"
 #include "platform/ui/render/still_screen.h"
@@ -17,11 +18,14 @@ namespace kestrel_program {
 
 namespace {
 
-// Lets requests and picture loads under way finish (at most `realSeconds`), as replies come
-// from other threads in real time.
+// Lets requests, picture downloads and the album's picture loads under way finish (at most
+// `realSeconds`), as they answer from other threads in real time.
 void letNetworkFinish(double realSeconds) {
   auto& loop = base::RunLoop::main();
-  auto quiet = [] { return net::transfersInFlight() == 0 && net::ImageDownloader::shared()->loadsInFlight() == 0; };
+  auto quiet = [] {
+    return net::transfersInFlight() == 0 && net::ImageDownloader::shared()->loadsInFlight() == 0 &&
+           media::ImageManager::requestsInFlight() == 0;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
     loop.runUntilIdle();

@@ -1,6 +1,7 @@
 #include "platform/media/photos/image_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/base/files.h"
@@ -26,6 +27,11 @@ struct ImageManager::Request {
 
 namespace {
 
+// Requests of every manager not yet answered for the last time.
+std::atomic<int>& imageRequestsInFlight() {
+  static std::atomic<int> count{0};
+  return count;
+}
 
 }  // namespace
 
@@ -35,6 +41,10 @@ std::shared_ptr<ImageManager> ImageManager::defaultManager() {
 }
 
 ImageManager::ImageManager() : queue_(base::Queue::serial("media.images")) {}
+
+ImageManager::~ImageManager() { imageRequestsInFlight() -= static_cast<int>(live_.size()); }
+
+int ImageManager::requestsInFlight() { return imageRequestsInFlight().load(); }
 
 ui::Size ImageManager::resultSize(ui::Size pixels, ui::Size target, ImageContentMode mode, ImageResizeMode resize) {
   if (pixels.width <= 0 || pixels.height <= 0) return pixels;
@@ -75,7 +85,7 @@ ImageRequestID ImageManager::requestImageForAsset(const AssetPtr& asset, ui::Siz
   {
     std::lock_guard lock(mutex_);
     request->id = nextID_++;
-    if (!options.synchronous) live_[request->id] = request;
+    if (!options.synchronous && live_.emplace(request->id, request).second) ++imageRequestsInFlight();
   }
   start(request);
   return request->id;
@@ -91,7 +101,7 @@ ImageRequestID ImageManager::requestImageDataForAsset(const AssetPtr& asset, con
   {
     std::lock_guard lock(mutex_);
     request->id = nextID_++;
-    if (!options.synchronous) live_[request->id] = request;
+    if (!options.synchronous && live_.emplace(request->id, request).second) ++imageRequestsInFlight();
   }
   start(request);
   return request->id;
@@ -127,7 +137,7 @@ void ImageManager::deliver(const std::shared_ptr<Request>& request, ui::ImagePtr
   if (last) {
     request->done = true;
     std::lock_guard lock(mutex_);
-    live_.erase(request->id);
+    if (live_.erase(request->id)) --imageRequestsInFlight();
   }
   if (request->dataHandler) {
     if (last) request->dataHandler(info.cancelled ? std::string() : std::move(request->data), info);

@@ -56,7 +56,9 @@ class ImageManager : public std::enable_shared_from_this<ImageManager> {
 
   static std::shared_ptr<ImageManager> defaultManager();
   ImageManager();
-  virtual ~ImageManager() = default;
+  virtual ~ImageManager();
+  // Requests of every manager in the process not yet answered for the last time.
+  static int requestsInFlight();
 
   // `targetSize` in pixels. A synchronous request answers (once, with the final picture)
   // before returning.
