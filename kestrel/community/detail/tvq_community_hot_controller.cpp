@@ -16,13 +16,14 @@
 // ---- The users of a group ------------------------------------------------------------------------
 
 void TVQCommunityHotUsersListController::loadDataSource() {
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   nlohmann::json parameters = {{"page", page + 1}, {"count", 20}};
   if (userGroupId) parameters[TVQCommunityHotController::kGroupIdKey] = *userGroupId;
   std::weak_ptr<TVQCommunityHotUsersListController> weak = sharedAs<TVQCommunityHotUsersListController>();
   TVQCommunityHotDataManager::requestDataListWithParameters(
       parameters,
-      [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, asked](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         // The rows as the followings list shows them.
@@ -39,7 +40,7 @@ void TVQCommunityHotUsersListController::loadDataSource() {
             }
           }
         }
-        self->showPage(page, result, error, rows);
+        self->showPage(asked, result, error, rows);
       });
 }
 

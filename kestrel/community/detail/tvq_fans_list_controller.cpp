@@ -103,13 +103,13 @@ void TVQFansListController::viewDidLoad() {
 }
 
 void TVQFansListController::loadDataSource() {
-  const long long page = requestCurrentPage;
-  nlohmann::json parameters = {{"page", page + 1}, {"count", 20}};
+  const ListPageRequest asked = listPageRequest(*this);
+  nlohmann::json parameters = {{"page", asked.page + 1}, {"count", 20}};
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<TVQFansListController> weak = sharedAs<TVQFansListController>();
   TVQGameChannelUserProfileViewDataSource::fansOrFollowedUsersListWithParameters(
       parameters, contentToShow,
-      [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      [weak, asked](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         std::optional<Rows> rows;
@@ -121,12 +121,14 @@ void TVQFansListController::loadDataSource() {
             }
           }
         }
-        self->showPage(page, result, error, rows);
+        self->showPage(asked, result, error, rows);
       });
 }
 
-void TVQFansListController::showPage(long long page, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+void TVQFansListController::showPage(const ListPageRequest& asked, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                                      const std::optional<base::Error>& error, const std::optional<Rows>& rows) {
+  if (!listReplyHolds(*this, asked)) return;
+  const long long page = asked.page;
   const bool succeeded = result && result->succeed;
   if (succeeded) {
     if (rows) {
@@ -171,31 +173,36 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
         auto self = weak.lock();
         if (!self || !loggedIn || indexPath.row < 0 || indexPath.row >= static_cast<long>(self->datas_.size())) return;
         auto row = self->datas_[static_cast<size_t>(indexPath.row)];
+        const std::string followed = row->uid.description();
         nlohmann::json parameters = nlohmann::json::object();
-        if (!row->uid.isNil()) parameters["follow_uid"] = row->uid.description();
-        auto pass = ControlRequest::hold(*self->tableView(), row->uid.description());
+        if (!row->uid.isNil()) parameters["follow_uid"] = followed;
+        auto pass = ControlRequest::hold(*self->tableView(), followed);
         if (!pass) return;
         const bool follow = row->is_follow.longLongValue() == 0;
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             parameters, follow,
-            [weak, row, indexPath, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                         const std::optional<base::Error>& error) {
+            [weak, followed, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                   const std::optional<base::Error>& error) {
               pass.release();
               auto self = weak.lock();
               if (!self) return;
-              auto reload = [weak, indexPath] {
-                if (auto s = weak.lock(); s && indexPath.row < static_cast<long>(s->datas_.size())) {
-                  s->tableView()->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+              // The reply is for the user, wherever (and whether) the list shows them now: a
+              // pull-down since may have replaced or moved the row.
+              auto show = [weak, followed](long long now) {
+                auto s = weak.lock();
+                if (!s) return;
+                for (const auto& shown : s->datas_) {
+                  if (shown && shown->uid.description() == followed) shown->is_follow = ModelValue::integer(now);
                 }
+                s->tableView()->reloadData();
               };
               if (result && result->succeed) {
                 const auto& reply = result->originResponseObject ? *result->originResponseObject : nlohmann::json();
                 if (reply.is_object() && reply.contains("data") && reply["data"].is_object()) {
                   const long long now = ModelValue::fromJSON(reply["data"].value("is_follow", nlohmann::json(0))).longLongValue();
-                  row->is_follow = ModelValue::integer(now);
-                  base::RunLoop::main().async([reload, now] {
+                  base::RunLoop::main().async([show, now] {
                     UIViewControllerAdditions::showHUDInWindow(now != 0 ? "关注成功" : "取消关注");
-                    reload();
+                    show(now);
                   });
                 }
                 // One's own list (followings or fans): the profile's "关注" count moves with it.
@@ -208,8 +215,7 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
                 return;
               }
               if (result && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode) {
-                row->is_follow = ModelValue::integer(1);
-                base::RunLoop::main().async(reload);
+                base::RunLoop::main().async([show] { show(1); });
                 return;
               }
               if (result && !result->message.isNil() && !result->message.description().empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The users one user follows, or that user's fans, 20 to a page, each row with a follow button
-// (hidden on the current user's own row). A tap on a row opens that user's profile. The
+// (hidden on the current user's own row; its reply shows on every row of that user the list
+// holds when it comes). A tap on a row opens that user's profile. The
 // current user's own followings or fans list tells the profile page of a follow through
 // "kFollowOrUnfollowUserNotyfication". Main thread.
 #include <functional>
@@ -71,10 +72,11 @@ class TVQFansListController : public TVQBasePullDownRefreshTableViewController {
 
  protected:
   using Rows = std::vector<std::shared_ptr<TVQFansModel>>;
-  // Shows a page's reply: its rows (the first page's replace the list) or the transport error,
-  // then ends the refresh; a failed page is asked again by the next load-more, and a list that
-  // holds the reply's total ends with "没有更多数据".
-  void showPage(long long page, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+  // Shows the reply to the load `asked`: its rows (the first page's replace the list) or the
+  // transport error, then ends the refresh; a failed page is asked again by the next
+  // load-more, and a list that holds the reply's total ends with "没有更多数据". A reply of an
+  // older generation changes nothing (listReplyHolds).
+  void showPage(const ListPageRequest& asked, const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                 const std::optional<base::Error>& error, const std::optional<Rows>& rows);
 
  private:

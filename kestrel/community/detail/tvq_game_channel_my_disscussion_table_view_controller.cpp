@@ -53,14 +53,15 @@ void PostsPage::viewWillDisappear(bool animated) {
 }
 
 void PostsPage::loadDataSource() {
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   nlohmann::json parameters = {{"page", std::to_string(page + 1)}, {"count", "10"}};
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<PostsPage> weak = std::static_pointer_cast<PostsPage>(shared_from_this());
   TVQGameChannelMyDiscussionControllerDataSourceManager::requestMyDiscussionsWithParameters(
-      parameters, [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      parameters, [weak, asked, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !listReplyHolds(*self, asked)) return;
         UIViewControllerAdditions::hideBlankView(*self);
         const bool succeeded = result && result->succeed;
         nlohmann::json data;

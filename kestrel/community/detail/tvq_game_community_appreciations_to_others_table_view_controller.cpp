@@ -49,7 +49,8 @@ void LikesGivenPage::viewWillDisappear(bool animated) {
 }
 
 void LikesGivenPage::loadDataSource() {
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   const bool everything = shouldReloadData;
   // A reload asks for every page shown so far in one reply.
   nlohmann::json parameters = everything
@@ -58,10 +59,10 @@ void LikesGivenPage::loadDataSource() {
   std::weak_ptr<LikesGivenPage> weak = sharedAs<LikesGivenPage>();
   TVQGameCommunityAppreciationDataManager::requestAppreciationsListWithParas(
       parameters, 1,
-      [weak, page, everything](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
-                               const std::optional<base::Error>& error) {
+      [weak, asked, page, everything](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                      const std::optional<base::Error>& error) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !listReplyHolds(*self, asked)) return;
         UIViewControllerAdditions::hideBlankView(*self);
         if (error) {
           UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kLikesGivenLoadFailed

@@ -295,13 +295,14 @@ void PostPage::viewWillDisappear(bool animated) {
 
 void PostPage::loadDataSource() {
   if (!feedItem) return;
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(
       feedItem->feedID, static_cast<long>(page),
-      [weak, page](const ListResult& result, const std::optional<base::Error>&) {
+      [weak, asked, page](const ListResult& result, const std::optional<base::Error>&) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !listReplyHolds(*self, asked)) return;
         const bool succeeded = result && result->succeed;
         std::shared_ptr<TVQGameFeedDetailItem> detail;
         if (succeeded) {
@@ -423,7 +424,8 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
         self->liking_ = true;
         if (button) button->setEnabled(false);
         TVQGameCommunityDataSourceManager::requestLiekWithFeedID(
-            self->feedItem->feedID, [weak, button, wasLiked](const SingleResult& result, const std::optional<base::Error>&) {
+            self->feedItem->feedID,
+            [weak, button, wasLiked, asked = self->feedDetailItem_](const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (button) button->setEnabled(true);
               if (!self) return;
@@ -431,6 +433,14 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
               auto detail = self->feedDetailItem_;
               if (!result || !result->succeed || !detail) {
                 windowText(messageOf(result));
+                return;
+              }
+              if (detail != asked) {
+                // The post was loaded again meanwhile: its count and state came after the like
+                // and stand as they are (the change is not counted twice).
+                self->feedItem->diggCount = detail->diggCount;
+                self->feedItem->isDigg = detail->isDigg;
+                self->tellDelegate([&](auto& d) { d.didReloadFeedItem(self->feedItem); });
                 return;
               }
               detail->isDigg = !wasLiked;

@@ -126,14 +126,15 @@ void TVQImageCollectionController::setupNavBarButtonItem() {
 }
 
 void TVQImageCollectionController::loadDataSource() {
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   nlohmann::json parameters = {{"page", page + 1}, {"count", kTilesPerPage}};
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<TVQImageCollectionController> weak = sharedAs<TVQImageCollectionController>();
   TVQGameChannelUserProfileViewDataSource::collectionsListWithParameters(
-      parameters, [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
+      parameters, [weak, asked, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !listReplyHolds(*self, asked)) return;
         const bool succeeded = result && result->succeed;
         const auto* rows = result ? std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject) : nullptr;
         if (succeeded && rows) {

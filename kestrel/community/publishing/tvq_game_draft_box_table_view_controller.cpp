@@ -130,10 +130,14 @@ void TVQGameDraftBoxTableViewController::showBlankIfEmpty() {
 void TVQGameDraftBoxTableViewController::loadDataSource() {
   UIViewControllerAdditions::hideBlankView(*this);
   std::weak_ptr<TVQGameDraftBoxTableViewController> weak = sharedAs<TVQGameDraftBoxTableViewController>();
-  auto apply = [weak](std::optional<TVQGameDraftBoxManager::Items> items) {
-    base::RunLoop::main().async([weak, items] {
+  const ListPageRequest asked = listPageRequest(*this);
+  ++readsOut_;
+  auto apply = [weak, asked](std::optional<TVQGameDraftBoxManager::Items> items) {
+    base::RunLoop::main().async([weak, asked, items] {
       auto self = weak.lock();
       if (!self) return;
+      --self->readsOut_;
+      if (!listReplyHolds(*self, asked)) return;
       if (!items || items->empty()) {
         self->dataSource_.clear();
         self->tableView()->reloadData();
@@ -219,6 +223,7 @@ void TVQGameDraftBoxTableViewController::commitEditingStyle(ui::TableView& table
   dataSource_.erase(dataSource_.begin() + indexPath.row);
   // By id: the rows are the reverse of the stored order.
   TVQGameDraftBoxManager::manager()->deleteFailTweetItem(model->tweetItem, nullptr);
+  readAgainAfterDeleting();
   table.deleteRows({indexPath}, ui::TableViewRowAnimation::Left);
   recordEvent("Drafts_DEL");
   showBlankIfEmpty();
@@ -242,7 +247,16 @@ void TVQGameDraftBoxTableViewController::removeSelectedTweetItems() {
   updateRemoveDraftButton();
   tableView()->reloadData();
   TVQGameDraftBoxManager::manager()->deleteFailTweetItems(chosen, nullptr, nullptr);
+  readAgainAfterDeleting();
   recordEvent("Drafts_EDITDEL");
+}
+
+void TVQGameDraftBoxTableViewController::readAgainAfterDeleting() {
+  // A read queued before the delete would bring the deleted drafts back: it no longer applies,
+  // and a read queued after the delete takes its place.
+  if (readsOut_ == 0) return;
+  ++listGeneration;
+  loadDataSource();
 }
 
 void TVQGameDraftBoxTableViewController::didReuploadClicked(TVQGameDraftBoxTableViewCell& cell) {

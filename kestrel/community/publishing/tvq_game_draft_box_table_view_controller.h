@@ -1,7 +1,8 @@
 #pragma once
 // The draft box page: the kept drafts, newest first. A row is resent through the upload
 // queue, opened in the composer to edit or publish, swiped away, or chosen with others in
-// editing mode and deleted with the delete bar. Drafts are matched by `tweetID` throughout.
+// editing mode and deleted with the delete bar. Drafts are matched by `tweetID` throughout; a
+// read of the drafts asked before a delete is dropped for one asked after it.
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,11 @@ class TVQGameDraftBoxTableViewController : public TVQBasePullDownRefreshTableVie
   // The delete bar takes taps while editing with a draft chosen.
   void updateRemoveDraftButton();
   void showBlankIfEmpty();
+  // After a delete, while a read of the drafts is out: reads them again (loadDataSource).
+  void readAgainAfterDeleting();
 
   bool editing_ = false;
+  int readsOut_ = 0;  // reads of the drafts not yet applied
   std::shared_ptr<TVQGameTweetItem> selectedTweetItem_;
   std::shared_ptr<ui::Button> removeDraftButton_;
 };

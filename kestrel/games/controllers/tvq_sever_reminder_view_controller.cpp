@@ -344,20 +344,24 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
   if (showIndicator) startLoadUserGameServer();
   std::weak_ptr<Reminder> weak = self();
   auto source = TVQGameServerReminderDataSource::shared();
+  // Only the latest request's replies apply: an older one holds the server as it was before
+  // (a choice made since), and its notice would subscribe to that server.
+  const long asked = ++userServerRequests_;
   source->requestGetUserServerCompletion(
-      [weak, source](const std::shared_ptr<TVQGameUserServerItem>& server, const TVQGameServerReminderDataSource::Message&) {
+      [weak, source, asked](const std::shared_ptr<TVQGameUserServerItem>& server,
+                            const TVQGameServerReminderDataSource::Message&) {
         auto me = weak.lock();
-        if (!me) return;
+        if (!me || asked != me->userServerRequests_) return;
         me->setUserServerItem(server);
         // The notice as it was before a bell toggle sent since (or still on its way) is
         // older than the player's choice: the toggle's own reply tells the switch.
         const long toggles = me->noticeToggles_;
         const bool toggling = me->noticeTogglesOut_ > 0;
         source->requestGetNoticeStatusCompletion(
-            [weak, toggles, toggling](const std::shared_ptr<TVQGameNoticeStatus>& status,
-                                      const TVQGameServerReminderDataSource::Message&) {
+            [weak, toggles, toggling, asked](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                                             const TVQGameServerReminderDataSource::Message&) {
               auto again = weak.lock();
-              if (!again || toggling || again->noticeToggles_ != toggles) return;
+              if (!again || toggling || again->noticeToggles_ != toggles || asked != again->userServerRequests_) return;
               again->setUserNoticeStatus(status);
             });
       });

@@ -124,6 +124,8 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   // The bell toggles sent so far, and those still waiting for their replies: a notice fetched
   // before the latest toggle (or while one was on its way) is not applied.
   long noticeToggles_ = 0, noticeTogglesOut_ = 0;
+  // The chosen-server requests made so far: only the latest one's server and notice apply.
+  long userServerRequests_ = 0;
 };
 
 // The layouts of the screen and its two rows.

@@ -257,7 +257,8 @@ void TVQGameNewMorvaneViewController::imagesGroupViewDidClickImageAtIndex(TVQMor
   const auto& thumb = *thumbs[static_cast<size_t>(index)];
   selectedIndex_ = index;
   if (morvaneThumbIsVideo(thumb)) {
-    TVQGameNavigationManager::navigationToMoviceContainerWithItem(videoItemOfThumb(thumb), true, self());
+    playingVideo_ = videoItemOfThumb(thumb);
+    TVQGameNavigationManager::navigationToMoviceContainerWithItem(playingVideo_, true, self());
   } else {
     TVQGameNavigationManager::navigationToWebViewControllerWithURLString(pageAddress(thumb.url.description()),
                                                                         thumb.alt.description(), self());
@@ -267,14 +268,11 @@ void TVQGameNewMorvaneViewController::imagesGroupViewDidClickImageAtIndex(TVQMor
 }
 
 void TVQGameNewMorvaneViewController::didSelectedOperationButton(long operationType, bool selected) {
-  if (operationType != kMoviePlayerOperationFavorites || !activityItem_) return;
-  const auto thumbs = activityItem_->activityThumbList.value_or(MorvaneThumbs{});
-  if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<long long>(thumbs.size())) return;
-  const auto& thumb = thumbs[static_cast<size_t>(selectedIndex_)];
-  if (!thumb) return;
+  // The video the player was opened with: the activity may have been read again meanwhile.
+  if (operationType != kMoviePlayerOperationFavorites || !playingVideo_) return;
   std::weak_ptr<TVQGameNewMorvaneViewController> weak = self();
   TVQGameChannelDataSource::bookmarkVideoFromPlayer(
-      videoItemOfThumb(*thumb), selected,
+      playingVideo_, selected,
       [weak](const std::string& message) {
         auto page = weak.lock();
         if (page && !message.empty()) UIViewControllerAdditions::showHUD(*page, message, true);

@@ -98,5 +98,7 @@ class TVQGameNewMorvaneViewController : public TVQBaseCMSDataSourceTableViewCont
   std::shared_ptr<TVQGameMorvaneActivityItem> activityItem_;
   std::vector<std::shared_ptr<TVQGameGameArticleItem>> newsArray_;
   long long selectedIndex_ = 0;
+  // The video the player shows, opened from a thumb.
+  std::shared_ptr<TVQGameVideoItem> playingVideo_;
   std::shared_ptr<ui::Button> leftButton_, rightButton_;
 };

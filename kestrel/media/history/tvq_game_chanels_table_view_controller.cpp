@@ -25,7 +25,7 @@ void TVQGameChanelsTableViewController::viewDidLoad() {
 
 void TVQGameChanelsTableViewController::viewWillAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
-  seletedIndexPath.reset();
+  playingVideo.reset();
 }
 
 void TVQGameChanelsTableViewController::viewDidAppear(bool animated) {
@@ -72,7 +72,7 @@ void TVQGameChanelsTableViewController::didSelectRowAtIndexPath(ui::TableView& t
   table.deselectRowAtIndexPath(indexPath, true);
   auto video = videoAt(indexPath.row);
   if (!video) return;
-  seletedIndexPath = indexPath;
+  playingVideo = video;
   TVQGameNavigationManager::navigationToMoviceContainerWithItem(
       video, false, std::dynamic_pointer_cast<ui::ViewController>(shared_from_this()));
 }
@@ -89,9 +89,8 @@ void TVQGameChanelsTableViewController::commitEditingStyle(ui::TableView& table,
 }
 
 void TVQGameChanelsTableViewController::didSelectedOperationButton(long operationType, bool selected) {
-  if (operationType != 0 || !seletedIndexPath) return;
-  auto video = videoAt(seletedIndexPath->row);
-  if (!video) return;
+  auto video = playingVideo;
+  if (operationType != 0 || !video) return;
   std::weak_ptr<ui::ViewController> weak = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
   TVQGameChannelDataSource::bookmarkVideoFromPlayer(video, selected, [weak](const std::string& message) {
     if (auto self = weak.lock()) UIViewControllerAdditions::showHUD(*self, message, true);

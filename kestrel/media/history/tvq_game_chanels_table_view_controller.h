@@ -43,8 +43,9 @@ class TVQGameChanelsTableViewController : public TVQBasePullDownRefreshTableView
   void didDismissMovieContainerViewer(MovieContainerViewer&) override { loadDataSource(); }
 
   std::shared_ptr<TVQGameVideoItem> videoAt(long row) const;
-  // The row whose video plays (none once the list is shown again).
-  std::optional<ui::IndexPath> seletedIndexPath;
+  // The video that plays, which the player's favourite button bookmarks (none once the list is
+  // shown again). The item itself: the list reads its rows again after each bookmark.
+  std::shared_ptr<TVQGameVideoItem> playingVideo;
 
  protected:
   // The list shown: the bookmarked videos here.

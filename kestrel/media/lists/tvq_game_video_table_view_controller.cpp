@@ -19,13 +19,12 @@ void TVQGameVideoTableViewController::viewDidLoad() {
   TVQBaseGridItemCollectionViewController::viewDidLoad();
   view()->setBackgroundColor(Configuration::mainBackgroundColor());
   collectionView()->setBackgroundColor(Configuration::mainBackgroundColor());
-  seletedIndexPath = ui::IndexPath(0, 0);
 }
 
 void TVQGameVideoTableViewController::didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& indexPath) {
-  seletedIndexPath = indexPath;
   auto video = videoItemAt(indexPath);
   if (video) {
+    playingVideo = video;
     TVQGameNavigationManager::navigationToMoviceContainerWithItem(
         video, true, std::dynamic_pointer_cast<ui::ViewController>(shared_from_this()));
   }
@@ -68,7 +67,7 @@ void TVQGameVideoTableViewController::didSelectedMoreButton(const ui::IndexPath&
 
 void TVQGameVideoTableViewController::didSelectedOperationButton(long operationType, bool selected) {
   if (operationType != 0) return;
-  auto video = videoItemAt(seletedIndexPath);
+  auto video = playingVideo;
   if (!video) return;
   std::weak_ptr<ui::ViewController> weak = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
   TVQGameChannelDataSource::bookmarkVideoFromPlayer(video, selected, [weak](const std::string& message) {

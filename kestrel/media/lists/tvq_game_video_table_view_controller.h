@@ -17,8 +17,9 @@ class TVQGameVideoTableViewController : public TVQBaseGridItemCollectionViewCont
   void didSelectedMoreButton(const ui::IndexPath& indexPath) override;
   void didSelectedOperationButton(long operationType, bool selected) override;
 
-  // The item last tapped.
-  ui::IndexPath seletedIndexPath;
+  // The video last opened, which the player's favourite button bookmarks (the item itself: a
+  // reload of the grid meanwhile may put another video at its place).
+  std::shared_ptr<TVQGameVideoItem> playingVideo;
 
   // The statistics of a tap on an item (sent also when the item is not there).
   void sendTapEvents(const std::shared_ptr<TVQGameVideoItem>& video, long section);

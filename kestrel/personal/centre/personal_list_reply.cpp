@@ -1,23 +1,13 @@
 #include "kestrel/personal/centre/personal_list_reply.h"
 
 #include "kestrel/core/models/json_model.h"
-#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/table/table_view.h"
 
-PersonalListRequest personalListRequest(const TVQBasePullDownRefreshTableViewController& page) {
-  return {page.requestCurrentPage, page.pageZeroStarts};
-}
-
-bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const PersonalListRequest& asked,
+bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const ListPageRequest& asked,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                             const std::optional<base::Error>& error, bool reload) {
-  if (asked.pageZeroStarts != page.pageZeroStarts) {
-    // A load-more overtaken by a pull-down: its footer stops unless a newer load-more runs.
-    auto control = page.loadMoreControl();
-    if (asked.page != 0 && control && !control->isLoading()) page.endLoadMoreRefreshing();
-    return false;
-  }
+  if (!listReplyHolds(page, asked)) return false;
   UIViewControllerAdditions::hideBlankView(page);
   if (error) {
     UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kPersonalListLoadFailedMessage

@@ -12,28 +12,19 @@
 #include <vector>
 
 #include "kestrel/core/network/response_results.h"
+#include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "platform/base/error.h"
-
-class TVQBasePullDownRefreshTableViewController;
 
 inline constexpr const char* kPersonalListEndMessage = "没有更多数据了";
 inline constexpr const char* kPersonalListLoadFailedMessage = "加载数据失败\n请检查网络情况或者稍后再试";
 
-// What a load asked for: its page, and how often the list had started from page 0 by then.
-struct PersonalListRequest {
-  long long page = 0;
-  long long pageZeroStarts = 0;
-};
-// The load the list asks for now (its requestCurrentPage).
-PersonalListRequest personalListRequest(const TVQBasePullDownRefreshTableViewController& page);
-
 // Applies the reply to the page's rows (its dataSource(), each a std::shared_ptr<JSONModel>)
-// as the page it was asked for. A reply to a load asked before the list last started from
-// page 0 (a pull-down since) is for rows no longer shown: it changes nothing and says nothing.
+// as the page it was asked for (`asked`, listPageRequest when the load was sent). A reply of
+// an older generation (a pull-down since) changes nothing and says nothing (listReplyHolds).
 // With `reload` the reply holds every page loaded so far: on success it replaces the rows, and
 // a failure keeps the rows and the page (nothing steps back). Answers whether the reply
 // succeeded and was taken.
-bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const PersonalListRequest& asked,
+bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, const ListPageRequest& asked,
                             const std::shared_ptr<TVQGameListHttpResponseResult>& result,
                             const std::optional<base::Error>& error, bool reload = false);
 

@@ -36,14 +36,15 @@ void TVQGameChannelsTableViewController::viewDidLoad() {
 
 void TVQGameChannelsTableViewController::loadDataSource() {
   auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  const long long page = requestCurrentPage;
+  const ListPageRequest asked = listPageRequest(*this);
+  const long long page = asked.page;
   std::weak_ptr<TVQGameChannelsTableViewController> weak =
       std::static_pointer_cast<TVQGameChannelsTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::requestChannelsWithUserID(
       me ? me->uid : ModelValue(), listsJoinedChannels(), static_cast<long>(page),
-      [weak, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
+      [weak, asked, page](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !listReplyHolds(*self, asked)) return;
         UIViewControllerAdditions::hideBlankView(*self);
         const bool succeeded = result && result->succeed;
         if (succeeded) {

@@ -35,7 +35,7 @@ void LikesPage::viewWillDisappear(bool animated) {
 
 void LikesPage::loadDataSource() {
   std::weak_ptr<LikesPage> weak = std::static_pointer_cast<LikesPage>(shared_from_this());
-  const auto asked = personalListRequest(*this);
+  const auto asked = listPageRequest(*this);
   TVQGameCommunityAppreciationDataManager::requestAppreciationsListWithParas(
       {{"page", std::to_string(asked.page + 1)}, {"count", "10"}}, 0, [weak, asked](const auto& result, const auto& error) {
         if (auto self = weak.lock()) applyPersonalListReply(*self, asked, result, error);

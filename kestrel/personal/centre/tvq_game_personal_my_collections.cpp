@@ -324,7 +324,7 @@ void Editable::removeItem(const JSONModel* model) {
 
 void Editable::loadBookmarks(int count) {
   std::weak_ptr<Editable> weak = std::static_pointer_cast<Editable>(shared_from_this());
-  const auto asked = personalListRequest(*this);
+  const auto asked = listPageRequest(*this);
   TVQGamePersonalMyCollectionsDataManager::requestCollectionsListWithParas(
       {{"type", requestType}, {"page", std::to_string(asked.page + 1)}, {"count", std::to_string(count)}},
       [weak, asked](const auto& result, const auto& error) {
@@ -353,7 +353,12 @@ void Editable::deleteOperation() {
           const std::string text = error ? error->localizedDescription : std::string();
           UIViewControllerAdditions::showHUDInWindow(text.empty() ? "请求失败" : text);
         }
-        self->setShouldChooseItem(false);
+        // The delete ends the choice it was asked with; rows chosen since stay chosen (and the
+        // page stays in editing mode for them).
+        auto& selected = self->selected_;
+        for (const auto& model : chosen) selected.erase(std::remove(selected.begin(), selected.end(), model), selected.end());
+        if (selected.empty()) self->setShouldChooseItem(false);
+        self->tableView()->reloadData();
         if (self->dataSource_.empty()) UIViewControllerAdditions::showBlankView(*self);
         base::NotificationCenter::defaultCenter().post(kMyCollectionsDeleteOperationNotification);
       });
@@ -562,7 +567,11 @@ void TVQGamePersonalMyCollectionsPagerController::rightBarButtonClicked() {
   if (auto page = pageAt(currentIndex())) page->setShouldChooseItem(!page->shouldChooseItem());
 }
 
-void TVQGamePersonalMyCollectionsPagerController::subControllerDidDeleteOperation() { right_->setTitle("编辑"); }
+void TVQGamePersonalMyCollectionsPagerController::subControllerDidDeleteOperation() {
+  // The button tells the page shown, which need not be the page whose delete ended.
+  auto page = pageAt(currentIndex());
+  right_->setTitle(page && page->shouldChooseItem() ? "完成" : "编辑");
+}
 
 void TVQGamePersonalMyCollectionsPagerController::selectedIndexChanged(size_t index) {
   if (index < collectionsTabs().size()) TVQGameStaticsManager::sharedManager()->event(collectionsTabs()[index].event);

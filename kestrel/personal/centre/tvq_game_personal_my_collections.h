@@ -175,6 +175,7 @@ class TVQGamePersonalMyCollectionsPagerController : public TVQBasePagerTabViewCo
   void updateIndicatorToViewController(ui::PagerTabStripViewController& pager, const ui::ViewControllerPtr& to,
                                        const ui::ViewControllerPtr& from) override;
   void rightBarButtonClicked();
+  // A page's delete ended: the button shows "完成" while the page shown is choosing, else "编辑".
   void subControllerDidDeleteOperation();
   void selectedIndexChanged(size_t index);
 

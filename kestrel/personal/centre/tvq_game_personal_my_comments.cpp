@@ -206,7 +206,7 @@ void TVQGameCommunityCommentsToMeController::viewWillDisappear(bool animated) {
 void TVQGameCommunityCommentsToMeController::loadDataSource() {
   std::weak_ptr<TVQGameCommunityCommentsToMeController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToMeController>(shared_from_this());
-  const auto asked = personalListRequest(*this);
+  const auto asked = listPageRequest(*this);
   TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
       {{"page", std::to_string(asked.page + 1)}, {"count", std::to_string(kCommentsPerPage)}}, 0,
       [weak, asked](const auto& result, const auto& error) {
@@ -260,7 +260,7 @@ void TVQGameCommunityCommentsToMeController::adjustTableViewToFitKeyboardWithInd
 // ---- Written ------------------------------------------------------------------------------------
 
 void TVQGameCommunityCommentsToOthersController::loadDataSource() {
-  const auto asked = personalListRequest(*this);
+  const auto asked = listPageRequest(*this);
   const long long page = asked.page;
   // A reload asks again for every page loaded so far, each as it was asked the first time: one
   // request for all of them could ask more rows than the services give at once.
@@ -277,7 +277,7 @@ void TVQGameCommunityCommentsToOthersController::loadDataSource() {
       });
 }
 
-void TVQGameCommunityCommentsToOthersController::reloadLoadedPages(const PersonalListRequest& asked, long long next,
+void TVQGameCommunityCommentsToOthersController::reloadLoadedPages(const ListPageRequest& asked, long long next,
                                                                   Rows rows) {
   std::weak_ptr<TVQGameCommunityCommentsToOthersController> weak =
       std::static_pointer_cast<TVQGameCommunityCommentsToOthersController>(shared_from_this());

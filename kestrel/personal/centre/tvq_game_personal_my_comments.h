@@ -15,7 +15,7 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 
 class JSONModel;
-struct PersonalListRequest;
+struct ListPageRequest;
 
 class TVQGamePersonalMyCommentsModel;
 class TVQGameTweetCommentInputBarView;
@@ -116,5 +116,5 @@ class TVQGameCommunityCommentsToOthersController : public TVQGamePersonalComment
   using Rows = std::vector<std::shared_ptr<JSONModel>>;
   // Asks pages `next` to asked.page + 1 (the services count from 1) one after another, then
   // puts the rows of them all in place.
-  void reloadLoadedPages(const PersonalListRequest& asked, long long next, Rows rows);
+  void reloadLoadedPages(const ListPageRequest& asked, long long next, Rows rows);
 };

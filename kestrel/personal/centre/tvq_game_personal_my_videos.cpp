@@ -116,15 +116,14 @@ void VideosPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPa
   if (shouldChooseItem()) return;
   auto video = std::dynamic_pointer_cast<TVQGameVideoItem>(itemAt(indexPath.row));
   if (!video) return;
-  seletedIndexPath = indexPath;
+  playingVideo = video;
   TVQGameNavigationManager::navigationToMoviceContainerWithItem(video, false,
                                                                std::dynamic_pointer_cast<ui::ViewController>(shared_from_this()));
 }
 
 void VideosPage::didSelectedOperationButton(long operationType, bool selected) {
-  if (operationType != 0 || !seletedIndexPath) return;
-  auto video = std::dynamic_pointer_cast<TVQGameVideoItem>(itemAt(seletedIndexPath->row));
-  if (!video) return;
+  auto video = playingVideo;
+  if (operationType != 0 || !video) return;
   std::weak_ptr<ui::ViewController> weak = std::dynamic_pointer_cast<ui::ViewController>(shared_from_this());
   TVQGameChannelDataSource::bookmarkVideoFromPlayer(video, selected, [weak](const std::string& message) {
     if (auto self = weak.lock()) UIViewControllerAdditions::showHUD(*self, message, true);

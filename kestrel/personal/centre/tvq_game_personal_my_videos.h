@@ -45,8 +45,9 @@ class TVQGamePersonalMyVideosCollectionsTableViewController : public TVQGamePers
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didSelectedOperationButton(long operationType, bool selected) override;
   void didDismissMovieContainerViewer(MovieContainerViewer&) override {}
-  // The row whose video plays.
-  std::optional<ui::IndexPath> seletedIndexPath;
+  // The video that plays, which the player's favourite button bookmarks (the item itself, not
+  // its row: the list may be read again meanwhile).
+  std::shared_ptr<TVQGameVideoItem> playingVideo;
 
  protected:
   ui::TableViewCellPtr makeCell() const override;

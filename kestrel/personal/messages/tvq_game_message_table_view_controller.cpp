@@ -196,7 +196,7 @@ void TVQGameMessageTableViewController::viewDidAppear(bool animated) {
 }
 
 void TVQGameMessageTableViewController::loadDataSource() {
-  const auto asked = personalListRequest(*this);
+  const auto asked = listPageRequest(*this);
   nlohmann::json parameters = {{"pageNo", std::to_string(asked.page + 1)}, {"pageSize", kPageSize}};
   if (auto account = AccountSession::currentAccountName(); account && !account->empty()) parameters["account"] = *account;
   loading_ = true;

@@ -52,41 +52,45 @@ std::shared_ptr<BaseRequestSerializer> makeRequest(long long page, const std::sh
   return BaseRequestSerializer::initRequestSerializerWithParameters(std::move(parameters), 1);
 }
 
-// Sends page 0 to the store and every page to the network; both answers reach `handle`.
+// Sends page 0 to the store and every page to the network; both answers reach `handle` with
+// the load they answer.
 template <class Controller>
 void requestPage(Controller& controller, std::optional<bool> hasFetchLimit) {
-  auto request = makeRequest(controller.requestCurrentPage, controller.tabItem(), hasFetchLimit);
+  const ListPageRequest asked = listPageRequest(controller);
+  auto request = makeRequest(asked.page, controller.tabItem(), hasFetchLimit);
   std::shared_ptr<Controller> self = std::dynamic_pointer_cast<Controller>(controller.shared_from_this());
   auto source = controller.videoDataSource();
   // Each completion holds the controller until it has run.
-  if (controller.requestCurrentPage == 0) {
+  if (asked.page == 0) {
     source->getDatabaseDataSourceWithRequestSerializer(
-        request, [self](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error> error) {
-          self->handleReplyFor(reply, error, true);
+        request, [self, asked](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error> error) {
+          self->handleReplyFor(asked, reply, error, true);
         });
   }
   source->getNetworkDataSourcesWithRequestSerializer(
-      request, [self](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error> error) {
-        self->handleReplyFor(reply, error, false);
+      request, [self, asked](std::shared_ptr<BaseResponseSerialization> reply, std::optional<base::Error> error) {
+        self->handleReplyFor(asked, reply, error, false);
       });
 }
 
-// The reply: stored columns fill an empty list (or replace it offline); a failed transfer or a
-// refused reply steps back and leaves paging open; status 2 merges sections, status 1 the one
-// section.
+// The reply to the load `asked`, taken as that page while the list's generation holds: stored
+// columns fill an empty list (or replace it offline); a failed transfer or a refused reply
+// steps back and leaves paging open; status 2 merges sections, status 1 the one section.
 template <class Controller>
-void handle(Controller& controller, const std::shared_ptr<BaseResponseSerialization>& reply,
+void handle(Controller& controller, const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
             const std::optional<base::Error>& error, bool fromStore) {
+  if (!listReplyHolds(controller, asked)) return;
   auto serialization = std::dynamic_pointer_cast<TVQGameResponseSerialization>(reply);
   const TVQGameVideoManagerItems* rows =
       serialization ? std::any_cast<TVQGameVideoManagerItems>(&serialization->dataSource) : nullptr;
-  long long page = controller.requestCurrentPage;
   if (fromStore) {
     if (!rows || rows->empty()) return;
     if (TVQGameAppManager::manager()->isReachable() && !controller.dataSource().empty()) return;
   }
-  bool hasLoadMore = page != 0;
+  bool hasLoadMore = asked.page != 0;
   auto endWithoutTheEnd = [&] {
+    // The page is asked again by the next load-more (unless another was asked since).
+    if (hasLoadMore && controller.requestCurrentPage == asked.page) --controller.requestCurrentPage;
     if (hasLoadMore) {
       controller.endLoadMoreRefreshing();
     } else {
@@ -102,7 +106,6 @@ void handle(Controller& controller, const std::shared_ptr<BaseResponseSerializat
   if (!rows) {
     // A reply that did not succeed is no network failure: its message is not shown, the
     // sections stay and the list reloads; the page is asked again, never the end of the list.
-    if (controller.requestCurrentPage > 0) --controller.requestCurrentPage;
     endWithoutTheEnd();
     controller.reloadList();
     return;
@@ -157,9 +160,10 @@ const std::shared_ptr<TVQGameCMSDataSource>& TVQBaseCMSDataSourceTableViewContro
 
 void TVQBaseCMSDataSourceTableViewController::loadDataSource() { requestPage(*this, std::nullopt); }
 
-void TVQBaseCMSDataSourceTableViewController::handleReply(const std::shared_ptr<BaseResponseSerialization>& reply,
+void TVQBaseCMSDataSourceTableViewController::handleReply(const ListPageRequest& asked,
+                                                          const std::shared_ptr<BaseResponseSerialization>& reply,
                                                           const std::optional<base::Error>& error, bool fromStore) {
-  handle(*this, reply, error, fromStore);
+  handle(*this, asked, reply, error, fromStore);
 }
 
 void TVQBaseCMSDataSourceTableViewController::updateHUDWithHasLoadMore(bool hasLoadMore, bool hasNextPage) {
@@ -173,7 +177,6 @@ void TVQBaseCMSDataSourceTableViewController::updateHUDWithHasLoadMore(bool hasL
 }
 
 void TVQBaseCMSDataSourceTableViewController::handleError() {
-  if (requestCurrentPage > 0) --requestCurrentPage;
   UIViewControllerAdditions::showHUDInWindow(TVQCMSListing::kNetworkErrorMessage);
 }
 
@@ -229,8 +232,9 @@ const std::shared_ptr<TVQGameCMSDataSource>& TVQBaseCMSDataSourceCollectionViewC
 void TVQBaseCMSDataSourceCollectionViewController::loadDataSource() { requestPage(*this, hasFetchLimit); }
 
 void TVQBaseCMSDataSourceCollectionViewController::handleReply(
-    const std::shared_ptr<BaseResponseSerialization>& reply, const std::optional<base::Error>& error, bool fromStore) {
-  handle(*this, reply, error, fromStore);
+    const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
+    const std::optional<base::Error>& error, bool fromStore) {
+  handle(*this, asked, reply, error, fromStore);
 }
 
 void TVQBaseCMSDataSourceCollectionViewController::updateHUDWithHasLoadMore(bool hasLoadMore, bool hasNextPage) {
@@ -245,7 +249,6 @@ void TVQBaseCMSDataSourceCollectionViewController::updateHUDWithHasLoadMore(bool
 }
 
 void TVQBaseCMSDataSourceCollectionViewController::handleError() {
-  if (requestCurrentPage > 0) --requestCurrentPage;
   UIViewControllerAdditions::showHUD(*this, TVQCMSListing::kNetworkErrorMessage, true);
 }
 

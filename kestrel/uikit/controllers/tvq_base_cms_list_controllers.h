@@ -6,7 +6,8 @@
 // game source go into every request ("start" = page × 10, "count" = 10).
 //
 // A failed page steps the page back, shows "网络不给力" and leaves paging open: it is never
-// shown as the end of the list.
+// shown as the end of the list. A reply is taken as the page it asked for, and only while the
+// list's generation holds (a pull-down since drops it: listReplyHolds).
 #include <memory>
 
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
@@ -43,22 +44,23 @@ class TVQBaseCMSDataSourceTableViewController : public TVQBasePullDownRefreshTab
   bool shouldAppearStartPullDown = true;
 
   virtual void updateHUDWithHasLoadMore(bool hasLoadMore, bool hasNextPage);
+  // Says that a page's transfer failed ("网络不给力").
   virtual void handleError();
   void updateOneSectionNewDataSource(const TVQGameVideoManagerItems& rows, bool hasLoadMore, bool hasNextPage);
   void updateMoreSectionNewDataSource(const TVQGameVideoManagerItems& rows, bool hasLoadMore, bool hasNextPage);
   // Opens the article in the in-app web page (a relative address on the content server).
   void navigationToNewsDetailViewControllerWithItem(const std::shared_ptr<TVQGameVideoItem>& item);
 
-  // What the two completions of a page call (a store reply, or the network's).
-  void handleReplyFor(const std::shared_ptr<BaseResponseSerialization>& reply, const std::optional<base::Error>& error,
-                      bool fromStore) {
-    handleReply(reply, error, fromStore);
+  // What the two completions of the load `asked` call (a store reply, or the network's).
+  void handleReplyFor(const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
+                      const std::optional<base::Error>& error, bool fromStore) {
+    handleReply(asked, reply, error, fromStore);
   }
   void reloadList();
 
  protected:
-  void handleReply(const std::shared_ptr<BaseResponseSerialization>& reply, const std::optional<base::Error>& error,
-                   bool fromStore);
+  void handleReply(const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
+                   const std::optional<base::Error>& error, bool fromStore);
   std::shared_ptr<TVQGameCMSDataSource> videoDataSource_;
 };
 
@@ -79,19 +81,20 @@ class TVQBaseCMSDataSourceCollectionViewController : public TVQBasePullDownRefre
   bool hasFetchLimit = true;
 
   virtual void updateHUDWithHasLoadMore(bool hasLoadMore, bool hasNextPage);
+  // Says that a page's transfer failed ("网络不给力").
   virtual void handleError();
   void updateOneSectionNewDataSource(const TVQGameVideoManagerItems& rows, bool hasLoadMore, bool hasNextPage);
   void updateMoreSectionNewDataSource(const TVQGameVideoManagerItems& rows, bool hasLoadMore, bool hasNextPage);
 
-  // What the two completions of a page call (a store reply, or the network's).
-  void handleReplyFor(const std::shared_ptr<BaseResponseSerialization>& reply, const std::optional<base::Error>& error,
-                      bool fromStore) {
-    handleReply(reply, error, fromStore);
+  // What the two completions of the load `asked` call (a store reply, or the network's).
+  void handleReplyFor(const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
+                      const std::optional<base::Error>& error, bool fromStore) {
+    handleReply(asked, reply, error, fromStore);
   }
   void reloadList();
 
  protected:
-  void handleReply(const std::shared_ptr<BaseResponseSerialization>& reply, const std::optional<base::Error>& error,
-                   bool fromStore);
+  void handleReply(const ListPageRequest& asked, const std::shared_ptr<BaseResponseSerialization>& reply,
+                   const std::optional<base::Error>& error, bool fromStore);
   std::shared_ptr<TVQGameCMSDataSource> videoDataSource_;
 };

@@ -101,7 +101,7 @@ void TVQBasePullDownRefreshTableViewController::startPullDownRefreshing() {
 
 void TVQBasePullDownRefreshTableViewController::resetDefaultPage() {
   requestCurrentPage = 0;
-  ++pageZeroStarts;
+  ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
 }
 
@@ -124,7 +124,8 @@ void TVQBasePullDownRefreshTableViewController::endMoreOverWithRefreshButtonAndM
 }
 
 void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseResult(
-    const std::shared_ptr<BaseHttpResponseResult>& result) {
+    const ListPageRequest& asked, const std::shared_ptr<BaseHttpResponseResult>& result) {
+  if (!listReplyHolds(*this, asked)) return;
   long long total = 0;
   if (result && result->originResponseObject) {
     const auto& reply = *result->originResponseObject;
@@ -136,7 +137,7 @@ void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseRes
   auto held = static_cast<long long>(dataSource_.size());
   bool succeeded = result && result->succeed;
   if (succeeded) {
-    if (requestCurrentPage == 0) dataSource_.clear();
+    if (asked.page == 0) dataSource_.clear();
     std::vector<std::shared_ptr<JSONModel>> models;
     if (auto list = std::any_cast<std::optional<std::vector<std::shared_ptr<JSONModel>>>>(&result->parseResponseObject)) {
       if (*list) models = **list;
@@ -146,7 +147,7 @@ void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseRes
     for (auto& model : models) dataSource_.emplace_back(model);
     tableView()->reloadData();
   }
-  if (requestCurrentPage == 0) {
+  if (asked.page == 0) {
     std::weak_ptr<TVQBasePullDownRefreshTableViewController> weak =
         std::dynamic_pointer_cast<TVQBasePullDownRefreshTableViewController>(shared_from_this());
     base::RunLoop::main().async([weak] {
@@ -154,7 +155,7 @@ void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseRes
     });
   } else if (!succeeded) {
     // A failed page is not the end: ask for the same page again on the next load-more.
-    --requestCurrentPage;
+    if (requestCurrentPage == asked.page) --requestCurrentPage;
     endLoadMoreRefreshing();
   } else if (held < total) {
     endLoadMoreRefreshing();
@@ -196,6 +197,7 @@ void TVQBaseCustomPullDownRefreshTableViewController::viewDidLoad() {
 void TVQBaseCustomPullDownRefreshTableViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
   requestCurrentPage = 0;
+  ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
   loadDataSource();
 }
@@ -249,6 +251,7 @@ void TVQBasePullDownRefreshCollectionViewController::viewDidLoad() {
 void TVQBasePullDownRefreshCollectionViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
   requestCurrentPage = 0;
+  ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(false);
   loadDataSource();
 }

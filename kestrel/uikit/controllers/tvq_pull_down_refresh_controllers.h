@@ -20,6 +20,14 @@ class BaseHttpResponseResult;
 // The room a pager's tab menu takes above a list.
 inline constexpr double kTabItemMenuHeight = 36;
 
+// What a list's load asked for: its page and the list's generation then. Every list records it
+// when it sends a load (listPageRequest) and hands it to its reply, which applies as that page
+// and only while listReplyHolds; never read requestCurrentPage when a reply comes.
+struct ListPageRequest {
+  long long page = 0;
+  long long generation = 0;
+};
+
 class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewController {
  public:
   explicit TVQBasePullDownRefreshTableViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
@@ -33,9 +41,9 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   bool shouldNeedControllRefresing = false;
   bool isPulldownrefresing = false;
   long long requestCurrentPage = 0;
-  // How often the list started again from page 0 (resetDefaultPage): a reply to a load asked
-  // before the latest start is for rows no longer shown.
-  long long pageZeroStarts = 0;
+  // The list's generation: how often it started again from page 0 (resetDefaultPage). A reply
+  // to a load asked in an older generation is for rows no longer shown (listReplyHolds).
+  long long listGeneration = 0;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
@@ -47,10 +55,12 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   virtual void endMoreOverWithRefreshButtonAndMessage(const std::string& message);
   void resetDefaultPage();
   virtual void handleLoadMoreError() {}
-  // Fills the list from a community list reply: page 0 replaces the rows, later pages
-  // append. The list ends when the rows held before this page reach the reply's
-  // "data"."total". A failed reply steps the page back and leaves paging open.
-  void handleSueccesWithListResponseResult(const std::shared_ptr<BaseHttpResponseResult>& result);
+  // Fills the list from a community list reply to the load `asked`: page 0 replaces the rows,
+  // later pages append. The list ends when the rows held before this page reach the reply's
+  // "data"."total". A failed reply steps the page back and leaves paging open. A reply of an
+  // older generation changes nothing (listReplyHolds).
+  void handleSueccesWithListResponseResult(const ListPageRequest& asked,
+                                           const std::shared_ptr<BaseHttpResponseResult>& result);
 
  protected:
   // The control's start block: the next page.
@@ -69,6 +79,8 @@ class TVQBaseCustomPullDownRefreshTableViewController : public TVQBaseCustomTabl
   bool pullDownRefreshed = true;
   bool loadMoreRefreshed = false;
   long long requestCurrentPage = 0;
+  // Every pull-down starts a new generation (listReplyHolds).
+  long long listGeneration = 0;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
@@ -96,6 +108,8 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   bool loadMoreRefreshed = false;
   double contentTopInset = 0;
   long long requestCurrentPage = 0;
+  // Every pull-down starts a new generation (listReplyHolds).
+  long long listGeneration = 0;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
@@ -127,4 +141,21 @@ void endListPage(List& list, long long page, bool succeeded, long long rows, lon
     list.endPullDownRefreshing();
   }
   if (succeeded && rows >= total) list.endMoreOverWithMessage(endMessage);
+}
+
+template <class List>
+ListPageRequest listPageRequest(const List& list) {
+  return {list.requestCurrentPage, list.listGeneration};
+}
+
+// Whether a reply to `asked` still applies: the list has not started again from page 0 since.
+// A reply that no longer applies is dropped with its spinner: a load-more's footer stops
+// (unless a newer load-more runs); a page 0's header belongs to the newer start, whose reply
+// ends it.
+template <class List>
+bool listReplyHolds(List& list, const ListPageRequest& asked) {
+  if (asked.generation == list.listGeneration) return true;
+  const auto& control = list.loadMoreControl();
+  if (asked.page != 0 && control && !control->isLoading()) list.endLoadMoreRefreshing();
+  return false;
 }

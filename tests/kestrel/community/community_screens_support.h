@@ -45,14 +45,6 @@ class CommunityScreensTest : public UIKitTest {
     TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
     TVQGameUserManager::shareUserManager()->setupToken("seed-token-" + account, account);
   }
-  // Lets virtual and real time pass until done() holds.
-  bool pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 200 && !done(); ++i) {
-      advance(0.05);
-      runUntil(done, 0.05);
-    }
-    return done();
-  }
   // Lets a second of virtual and real time pass (replies that should not come have had their chance).
   void linger() {
     for (int i = 0; i < 20; ++i) {

@@ -1,7 +1,7 @@
 // Lists that follow what the player does on another page, against kestrel-services, by taps
 // on the screen: a post deleted on its page leaves the community home and the channel it was
 // opened from; following and unfollowing in one's own followings list moves the "关注" count
-// of one's profile.
+// of one's profile; a follow answered after a pull-down shows on the reloaded row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -172,6 +173,39 @@ TEST_F(ListsFollowJourneysTest, FollowingAndUnfollowingInOnesFollowingsListMoves
   tapFollow(list, before - 1, "关注成功");
   tapBack(list);
   EXPECT_EQ(count(), std::to_string(before - 1));
+}
+
+// The player pulls 1002's followings down and, while the reload is on its way (its rows read
+// before the follow), follows the first of them. The follow's answer comes last: it shows on
+// the reloaded row of the same user, not on the row object the reload replaced.
+TEST_F(ListsFollowJourneysTest, AFollowAnsweredAfterAPullDownShowsOnTheReloadedRow) {
+  logIn();
+  auto list = TVQFansListController::initWithUid("1002", 1);
+  navigation = showInNavigation(list);
+  ASSERT_TRUE(pump([&] { return list->datas().size() == 3 && list->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+  const auto before = list->datas().front();
+  ASSERT_EQ(before->uid.description(), "1007");
+  ASSERT_EQ(before->is_follow.longLongValue(), 0);
+
+  const long loads = test::requestsTaken(*services, "user_follow_list");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "1"});
+  pullDown(list->tableView());
+  ASSERT_TRUE(pump([&] { return test::requestsTaken(*services, "user_follow_list") > loads; }));
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  auto row = std::dynamic_pointer_cast<TVQFansListControllerCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(ui::input::tap(row->likeButton()));
+  ASSERT_TRUE(pump([&] { return number("SELECT COUNT(*) FROM community_follows WHERE uid = 1001 AND follow_uid = 1007") == 1; }));
+  ASSERT_TRUE(pump([&] { return list->datas().front() != before; }));  // the reload, read before the follow
+  ASSERT_EQ(list->datas().front()->is_follow.longLongValue(), 0);
+
+  services->releaseDelays();
+  waitForRequests();
+  settle();
+  EXPECT_EQ(list->datas().front()->is_follow.longLongValue(), 1);
+  row = std::dynamic_pointer_cast<TVQFansListControllerCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->likeButton()->currentTitle(), "√已关注");
 }
 
 }  // namespace

@@ -158,6 +158,34 @@ TEST_F(PostDetailTest, LikingThePostAndACommentTogglesOnTheServer) {
             before ? 0 : 1);
 }
 
+// The like's answer is held while the player pulls the page down: the reloaded post already
+// counts the like, and the late answer does not count it again.
+TEST_F(PostDetailTest, ALikeAnsweredAfterAPullDownIsNotCountedTwice) {
+  logIn("player2", "seed-token-player2");
+  services->context().store().run("DELETE FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3", json::array());
+  services->context().store().run("UPDATE community_feeds SET digg_count = 4 WHERE feed_id = 3", json::array());
+  open("3");
+  settle(1);
+  const auto shown = page->detailItem();
+  auto like = page->tweetCommentInputBarView()->likeButton();
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(like));
+  ASSERT_TRUE(runUntil([&] { return number("SELECT digg_count FROM community_feeds WHERE feed_id = 3") == 5; }));
+  pullDown(page->tableView());
+  ASSERT_TRUE(pump([&] { return page->detailItem() != shown; }));
+  settle(1);
+  ASSERT_EQ(page->detailItem()->diggCount.longLongValue(), 5);
+
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_EQ(page->detailItem()->diggCount.longLongValue(), 5);
+  EXPECT_EQ(page->tweetCommentInputBarView()->diggCount(), 5);
+  EXPECT_EQ(page->feedItem->diggCount.longLongValue(), 5);
+  EXPECT_TRUE(like->isSelected());
+  EXPECT_TRUE(like->isEnabled());
+}
+
 TEST_F(PostDetailTest, OnlyTheAuthorDeletesAndTheServerRefusesAnyoneElse) {
   // Post 3 and its comments are somebody else's but for the 20th comment, player1's: only that row
   // offers delete.

@@ -1,5 +1,7 @@
 // The publishing screens against kestrel-services: the composer's post with two photos and a
 // clip, a photo that cannot be read, the comment bar's rate limit, and the draft box page.
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 #include "apps/kestrel/kit_samples.h"
@@ -294,6 +296,45 @@ TEST_F(PublishingScreensTest, TheDraftBoxPageListsDeletesAndResends) {
   EXPECT_EQ(page->rows()[0]->tweetItem->text.description(), "draft 1");
   auto sent = services->context().store().query("SELECT 1 FROM community_feeds WHERE feed_content = 'draft 2'", json::array());
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// A resend failed: the page reads the drafts again, and the read waits on the draft box's queue
+// behind other work while the player swipes a draft away. The read, queued before the delete,
+// does not bring it back.
+TEST_F(PublishingScreensTest, ADraftDeletedWhileAReadWaitsStaysDeleted) {
+  saveDrafts({"1", "2", "3"});
+  auto page = std::make_shared<TVQGameDraftBoxTableViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(pump([&] { return page->rows().size() == 3; }));
+  settle(1);
+
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  // Opened at the latest when the test ends, so that a failure never leaves the queue waiting.
+  std::shared_ptr<void> open(nullptr, [&gate](void*) { gate.set_value(); });
+  auto drafts = TVQGameDraftBoxManager::manager();
+  drafts->queue()->async([opened] { opened.wait(); });
+  // What the upload queue tells after a failed resend (the draft it kept is draft 1).
+  base::NotificationCenter::defaultCenter().post(kUploadTweetFailureNotification, page->rows()[2]->tweetItem);
+  settle();
+  auto row = page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(row);
+  ui::input::swipe(row, ui::SwipeGestureRecognizer::Left);
+  settle();
+  ASSERT_TRUE(row->deleteConfirmationButton());
+  ASSERT_TRUE(ui::input::tap(row->deleteConfirmationButton()));
+  settle();
+  ASSERT_EQ(page->rows().size(), 2u);
+
+  open.reset();
+  for (int round = 0; round < 2; ++round) {  // the read queued before the delete, then the one after it
+    drafts->queue()->waitIdle();
+    settle();
+  }
+  EXPECT_EQ(draftTexts(), (std::vector<std::string>{"draft 1", "draft 2"}));
+  ASSERT_EQ(page->rows().size(), 2u);
+  EXPECT_EQ(page->rows()[0]->tweetItem->text.description(), "draft 2");
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 2);
 }
 
 // In editing mode the delete bar takes a tap only once a draft is chosen: chosen by a tap on its

@@ -2,7 +2,8 @@
 // source (lists open to anybody, a choice and a notice only for the logged-in user, the server
 // name signed URL-encoded), and the screen: choosing a server, the bell with the push topic of
 // the chosen server, a late server list of a zone left behind, a late notice that does not undo
-// the bell, a double-tapped row or bell that sends once, and the 5-second refresh that asks
+// the bell, a late chosen server that does not undo a newer choice, a double-tapped row or bell
+// that sends once, and the 5-second refresh that asks
 // again in the background while a state reads "0" and ends with the screen.
 #include <gtest/gtest.h>
 
@@ -299,6 +300,40 @@ TEST_F(ServerReminderTest, ANoticeFetchedBeforeTheBellsToggleDoesNotTurnItBack) 
   ASSERT_TRUE(screen->noticeStatus());
   EXPECT_EQ(screen->noticeStatus()->status, "1");
   EXPECT_EQ(subscribedTopic(), topic);
+}
+
+// The refresh's request for the chosen server is held while the player chooses another: the
+// late answer (the previous server) neither shows nor moves the push subscription back.
+TEST_F(ServerReminderTest, AnOlderChosenServerAnswerNeitherShowsNorMovesTheSubscription) {
+  games.logIn("kestrel01");
+  ASSERT_TRUE(choose(std::string("雪原")).first);  // state "0": the refresh asks for it again
+  ASSERT_TRUE(notice(true).first);
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus() && !subscribedTopic().empty(); }));
+  const std::string before = subscribedTopic();
+  // The fourth zone, whose servers read no "0": a tick asks only for the chosen server.
+  ASSERT_TRUE(ui::input::tap(screen->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(3, 0))));
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 1 && !loadingHUDUp(*screen); }));
+  settle();
+
+  games.running->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  const long asked = actRequests("get_user_server");
+  advance(Reminder::kRefreshInterval);
+  ASSERT_TRUE(runUntil([&] { return actRequests("get_user_server") > asked; }, 5));
+
+  ASSERT_TRUE(ui::input::tap(screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))));
+  ASSERT_TRUE(waitFor([&] { return screen->name->text() == "双线区-天涯" && subscribedTopic() != before; }));
+  const std::string after = subscribedTopic();
+
+  games.running->releaseDelays();
+  for (int round = 0; round < 3; ++round) {  // an answer may start the next request
+    ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+    runUntilIdle();
+  }
+  EXPECT_EQ(screen->name->text(), "双线区-天涯");
+  EXPECT_EQ(screen->userServerItem()->server, "天涯");
+  EXPECT_EQ(subscribedTopic(), after);
 }
 
 // With replies held back, a server row tapped twice chooses once, and the bell tapped again

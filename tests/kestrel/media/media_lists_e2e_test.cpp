@@ -2,9 +2,11 @@
 // and leaves its pages in the content cache; the video grid shows a header per column, opens a
 // video in the player remembering it in the watch history, and its favourite button bookmarks
 // the video playing at the services under the account logged in, each video of a column on its
-// own; the history list shows what was watched and deletes and clears it.
+// own, also after the grid or the bookmarked videos were read again meanwhile; the history list
+// shows what was watched and deletes and clears it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -38,6 +40,7 @@
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/content_services_test_support.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -88,6 +91,22 @@ class MediaListsTest : public test::ContentServicesTest {
         << answered() << " bookmark requests answered";
     EXPECT_EQ(answered(), count);
     runUntilIdle();
+  }
+  // The video grid of column event "96", once it shows its three columns.
+  std::shared_ptr<TVQGameVideoTableViewController> openVideoGrid() {
+    auto grid = std::make_shared<TVQGameVideoTableViewController>();
+    grid->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("视频", std::string("96")));
+    showInNavigation(grid);
+    if (!runUntil([&] { return grid->dataSource().size() == 3; })) return nullptr;
+    settle(1);
+    return grid;
+  }
+  // A tap on the grid's video at `place`: the player it presents.
+  std::shared_ptr<MovieContainerViewer> openVideo(TVQGameVideoTableViewController& grid, const ui::IndexPath& place) {
+    auto cell = grid.collectionView()->cellForItemAtIndexPath(place);
+    if (!cell || !ui::input::tap(cell)) return nullptr;
+    settle(1);
+    return std::dynamic_pointer_cast<MovieContainerViewer>(grid.presentedViewController());
   }
   // The videos the services hold bookmarked for the player, by id.
   std::vector<std::string> bookmarkedAtServices() {
@@ -224,6 +243,66 @@ TEST_F(MediaListsTest, AVideoOpensInThePlayerIsRememberedAndItsFavouriteButtonBo
   }
   ASSERT_TRUE(runUntil([&] { return history->dataSource().empty(); }));
   EXPECT_TRUE(historyTitles().empty());
+}
+
+// The grid is read again while its player shows (a pull-down answered late, the column's order
+// changed at the services meanwhile): the heart bookmarks the video that plays.
+TEST_F(MediaListsTest, TheGridsHeartBookmarksTheVideoThatPlaysAfterTheGridIsReadAgain) {
+  logIn();
+  auto grid = openVideoGrid();
+  ASSERT_TRUE(grid);
+  const auto playing = TVQCMSListing::section(grid->dataSource(), 0)->videoItems.at(0);
+  services->context().store().run("UPDATE cms_event_articles SET position = -position WHERE event_id = '961'",
+                                  nlohmann::json::array());
+  const long taken = test::requestsTaken(*services, "getTvqAppArticleList");
+  services->injectFault("cms", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  pullDown(grid->collectionView());
+  ASSERT_TRUE(pump([&] { return test::requestsTaken(*services, "getTvqAppArticleList") > taken; }));
+  auto player = openVideo(*grid, {0, 0});
+  ASSERT_TRUE(player);
+
+  services->releaseDelays();
+  ASSERT_TRUE(runUntil([&] { return TVQCMSListing::section(grid->dataSource(), 0)->videoItems.at(0)->aid != playing->aid; }));
+  ASSERT_TRUE(ui::input::tap(player->moviePlaerTopBarView()->favoritesButton()));
+  waitForBookmarkReplies(1);
+  EXPECT_EQ(bookmarkedAtServices(), std::vector<std::string>{playing->aid.description()});
+  EXPECT_EQ(bookmarkedAids(), std::vector<std::string>{playing->aid.description()});
+}
+
+// The player opened from the bookmarked videos: its heart takes the video off (the list reads
+// its rows again) and puts it back; both taps are for the video that plays, whatever row it is.
+TEST_F(MediaListsTest, TheHeartOfAVideoOpenedFromTheBookmarksStaysWithThatVideo) {
+  logIn();
+  auto grid = openVideoGrid();
+  ASSERT_TRUE(grid);
+  const auto column = TVQCMSListing::section(grid->dataSource(), 0);
+  ASSERT_GE(column->videoItems.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) TVQGameChannelDataSource::bookmarkVideoFromPlayer(column->videoItems[i], true, [](const std::string&) {});
+  waitForBookmarkReplies(3);
+
+  auto list = std::make_shared<TVQGameChanelsTableViewController>();
+  showInNavigation(list);
+  ASSERT_TRUE(runUntil([&] { return list->dataSource().size() == 3; }));
+  settle(1);
+  const std::string aid = list->videoAt(1)->aid.description();
+  ASSERT_TRUE(ui::input::tap(list->tableView()->cellForRowAtIndexPath({0, 1})));
+  settle(1);
+  auto player = std::dynamic_pointer_cast<MovieContainerViewer>(list->presentedViewController());
+  ASSERT_TRUE(player);
+  auto heart = player->moviePlaerTopBarView()->favoritesButton();
+  ASSERT_TRUE(runUntil([&] { return heart->isSelected(); }));
+
+  ASSERT_TRUE(ui::input::tap(heart));  // off: the list reads its rows again
+  waitForBookmarkReplies(4);
+  ASSERT_TRUE(runUntil([&] { return list->dataSource().size() == 2; }));
+  ASSERT_TRUE(ui::input::tap(heart));  // on again
+  waitForBookmarkReplies(5);
+  const auto atServices = bookmarkedAtServices();
+  EXPECT_EQ(atServices.size(), 3u);
+  EXPECT_EQ(std::count(atServices.begin(), atServices.end(), aid), 1);
+  const auto kept = bookmarkedAids();
+  EXPECT_EQ(kept.size(), 3u);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), aid), 1);
 }
 
 }  // namespace

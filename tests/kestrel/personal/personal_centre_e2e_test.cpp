@@ -1,14 +1,17 @@
 // The personal centre's pages against kestrel-services: deleting bookmarks in edit mode (the
-// selected ids in the order chosen, and a refused delete that leaves every row), answering a
+// selected ids in the order chosen, a refused delete that leaves every row, a late delete that
+// leaves a newer choice), answering a
 // received comment through the comment input bar, and the sent comments' pages (reloaded after a
-// deletion, and a late page after a pull-down).
+// deletion, and a late page after a pull-down, also on "我的频道" and "我的帖子").
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_collections.h"
+#include "kestrel/personal/centre/tvq_game_channels_table_view_controller.h"
 #include "kestrel/personal/centre/tvq_game_personal_my_comments.h"
 #include "kestrel/personal/centre/tvq_game_personal_segment_pagers.h"
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
@@ -50,6 +53,32 @@ class PersonalCentreTest : public test::CommunityScreensTest {
     ui::input::tapAt(ui::input::screenPoint(*segments, ui::Point(segments->bounds().width() * 0.75, segments->bounds().height() / 2)));
     return pageOf<TVQGameCommunityCommentsToOthersController>(pager, 1);
   }
+  // The player scrolls the list past its end (the second page is asked), waits until `sent`
+  // holds (the services took it), scrolls back to the top and pulls the list down.
+  void loadMoreThenPullDown(TVQBasePullDownRefreshTableViewController& list,
+                            const std::function<bool()>& sent = [] { return true; }) {
+    auto table = list.tableView();
+    for (int tries = 0; tries < 5 && list.requestCurrentPage == 0; ++tries) {
+      ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Up, 500);
+      settle();
+    }
+    ASSERT_EQ(list.requestCurrentPage, 1);
+    ASSERT_TRUE(list.loadMoreControl()->isLoading());
+    ASSERT_TRUE(pump(sent));
+    pullDown(table);
+    ASSERT_EQ(list.requestCurrentPage, 0);
+  }
+  // Player 1 bookmarks channels 1, 2 and 4 besides the seed's 3; the pager shows them on its first
+  // page (null unless all four came).
+  std::shared_ptr<TVQGamePersonalMyChannelCollectionsTableViewController> showBookmarkedChannels(
+      const std::shared_ptr<TVQGamePersonalMyCollectionsPagerController>& pager) {
+    for (const char* id : {"1", "2", "4"}) {
+      services->context().store().run("INSERT INTO community_bookmarks (uid, type, mark_id) VALUES (1001, 1, ?)", {id});
+    }
+    showInNavigation(pager);
+    auto channels = pageOf<TVQGamePersonalMyChannelCollectionsTableViewController>(*pager, 0);
+    return channels && pump([&] { return channels->dataSource().size() == 4; }) ? channels : nullptr;
+  }
   template <class Page>
   std::shared_ptr<Page> pageOf(ui::PagerTabStripViewController& pager, size_t index) {
     const auto& pages = pager.pagerTabStripChildViewControllers();
@@ -58,15 +87,9 @@ class PersonalCentreTest : public test::CommunityScreensTest {
 };
 
 TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) {
-  // Player 1 bookmarks channels 1, 2 and 4 besides the seed's 3.
-  for (const char* id : {"1", "2", "4"}) {
-    services->context().store().run("INSERT INTO community_bookmarks (uid, type, mark_id) VALUES (1001, 1, ?)", {id});
-  }
   auto pager = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();
-  showInNavigation(pager);
-  auto channels = pageOf<TVQGamePersonalMyChannelCollectionsTableViewController>(*pager, 0);
+  auto channels = showBookmarkedChannels(pager);
   ASSERT_TRUE(channels);
-  ASSERT_TRUE(pump([&] { return channels->dataSource().size() == 4; }));
 
   pager->rightBarButtonClicked();
   EXPECT_EQ(pager->rightItem()->title().value_or(""), "完成");
@@ -102,6 +125,74 @@ TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) 
   EXPECT_EQ(channels->dataSource().size(), 2u);
   EXPECT_EQ(number("SELECT COUNT(*) FROM community_bookmarks WHERE uid = 1001 AND type = 1"), 1);
   EXPECT_EQ(pager->rightItem()->title().value_or(""), "编辑");
+}
+
+// A delete is on its way while the player chooses again, first more rows of the same tab, then
+// rows of another tab: each answer takes off what it was asked for, leaves the newer choice
+// chosen and the button at "完成" for the page shown.
+TEST_F(PersonalCentreTest, ALateDeleteLeavesAChoiceMadeSinceAndTheShownTabsButton) {
+  auto pager = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();
+  auto channels = showBookmarkedChannels(pager);
+  ASSERT_TRUE(channels);
+  settle(1);
+  auto button = [&] { return pager->rightItem()->title().value_or(""); };
+  auto tapRow = [&](TVQGamePersonalMyCollectionsTableViewController& page, long row) {
+    auto cell = page.tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui::input::tap(cell));
+    settle();
+  };
+  // The delete bar, "确定", and the request held at the services.
+  auto deleteHeld = [&](TVQGamePersonalMyCollectionsTableViewController& page) {
+    const long sent = test::actRequestsTaken(*services, "user_bookmark");
+    services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+    ASSERT_TRUE(ui::input::tap(page.deleteButton()));
+    settle();
+    auto panels = ui::AlertPanel::visiblePanels();
+    ASSERT_FALSE(panels.empty());
+    for (long i = 0; i < panels.back()->numberOfButtons(); ++i) {
+      if (panels.back()->buttonTitleAtIndex(i) == "确定") {
+        ASSERT_TRUE(ui::input::tap(panels.back()->buttons()[static_cast<size_t>(i)]));
+      }
+    }
+    ASSERT_TRUE(pump([&] { return test::actRequestsTaken(*services, "user_bookmark") > sent; }));
+  };
+
+  ASSERT_TRUE(ui::input::tap(pager->rightItem()->view()));
+  settle();
+  ASSERT_EQ(button(), "完成");
+  tapRow(*channels, 0);
+  const auto deleted = channels->selectedItemsArray();
+  ASSERT_EQ(deleted.size(), 1u);
+  deleteHeld(*channels);
+  tapRow(*channels, 1);  // chosen while the delete is out
+  const auto chosenSince = channels->itemAt(1);
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_EQ(channels->dataSource().size(), 3u);
+  EXPECT_TRUE(channels->shouldChooseItem());
+  EXPECT_EQ(channels->selectedItemsArray(), std::vector<std::shared_ptr<JSONModel>>{chosenSince});
+  EXPECT_EQ(button(), "完成");
+
+  // The channels' delete held while the posts tab is in editing mode with a post chosen.
+  deleteHeld(*channels);
+  ASSERT_TRUE(ui::input::tap(pager->tabScrollMenu()->menuButtonAtIndex(1)));
+  settle(1);
+  auto posts = pageOf<TVQGamePersonalMyTweetCollectionsTableViewController>(*pager, 1);
+  ASSERT_TRUE(posts);
+  ASSERT_TRUE(pump([&] { return posts->dataSource().size() == 2; }));
+  settle(1);
+  ASSERT_EQ(button(), "编辑");
+  ASSERT_TRUE(ui::input::tap(pager->rightItem()->view()));
+  settle();
+  tapRow(*posts, 0);
+  ASSERT_EQ(posts->selectedItemsArray().size(), 1u);
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_EQ(channels->dataSource().size(), 2u);
+  EXPECT_TRUE(posts->shouldChooseItem());
+  EXPECT_EQ(posts->selectedItemsArray().size(), 1u);
+  EXPECT_EQ(button(), "完成");
 }
 
 TEST_F(PersonalCentreTest, AReceivedCommentIsAnsweredThroughTheCommentBar) {
@@ -216,29 +307,62 @@ TEST_F(PersonalCentreTest, ALoadMoreOvertakenByAPullDownIsNotTakenForTheFirstPag
   slow.kind = services::Fault::Kind::Delay;
   slow.value = "2";
   services->injectFault("community", slow);
-  auto table = sent->tableView();
-  for (int tries = 0; tries < 5 && sent->requestCurrentPage == 0; ++tries) {
-    ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Up, 500);
-    settle();
-  }
-  ASSERT_EQ(sent->requestCurrentPage, 1);
-  ASSERT_TRUE(sent->loadMoreControl()->isLoading());
-
-  // Back at the top, a pull down the screen.
-  for (int tries = 0; tries < 10 && table->contentOffset().y > -table->contentInset().top; ++tries) {
-    ui::input::swipe(table, ui::SwipeGestureRecognizer::Direction::Down, 500);
-    settle();
-  }
-  const ui::Rect shown = table->bounds();
-  ui::input::drag(table, {shown.midX(), shown.minY() + 60}, {shown.midX(), shown.minY() + 360}, 0.6);
-  ASSERT_EQ(sent->requestCurrentPage, 0);
+  loadMoreThenPullDown(*sent);
 
   waitForRequests();
   ASSERT_EQ(sent->dataSource().size(), 20u);
   EXPECT_EQ(sent->commentAt(0)->content.description(), newest);
   EXPECT_EQ(sent->requestCurrentPage, 0);
   EXPECT_FALSE(sent->loadMoreControl()->isLoading());
-  EXPECT_EQ(table->numberOfRowsInSection(0), 20);
+  EXPECT_EQ(sent->tableView()->numberOfRowsInSection(0), 20);
+}
+
+// The same for "我的频道" and "我的帖子": the second page, held at the services while the player
+// pulls the list down, comes after the fresh first page and is dropped.
+TEST_F(PersonalCentreTest, MyChannelsAndMyPostsDropASecondPageAnsweredAfterAPullDown) {
+  for (int i = 0; i < 25; ++i) {
+    services->context().store().run(
+        "INSERT INTO community_channels (title, description, clicks, feed_num, category_id, uid, ctime) "
+        "VALUES (?, '说明', 0, 0, 1, 1001, '1797100000')",
+        json::array({"频道" + std::to_string(i)}));
+    services->context().store().run(
+        "INSERT INTO community_feeds (channel_id, uid, feed_content, publish_time) VALUES (1, 1001, ?, ?)",
+        json::array({"帖子" + std::to_string(i), std::to_string(1797100000 + i)}));
+  }
+  struct Case {
+    const char* name;
+    std::shared_ptr<TVQBasePullDownRefreshTableViewController> list;
+    size_t firstPage;
+    const char* act;
+  };
+  const Case cases[] = {
+      {"我的频道", std::make_shared<TVQGameChannelsTableViewController>(), 20, "my_create_channel_list"},
+      {"我的帖子", TVQGameChannelMyDisscussionTableViewController::initWithUid(""), 10, "user_feed_list"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    showInNavigation(c.list);
+    auto& list = *c.list;
+    ASSERT_TRUE(pump([&] { return list.dataSource().size() == c.firstPage && list.refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+    const auto* first = std::any_cast<std::shared_ptr<JSONModel>>(&list.dataSource().front());
+    ASSERT_TRUE(first);
+    const auto shownFirst = *first;
+
+    const long taken = test::requestsTaken(*services, c.act);
+    services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+    loadMoreThenPullDown(list, [&] { return test::requestsTaken(*services, c.act) > taken; });
+    ASSERT_TRUE(pump([&] { return list.refreshHeader()->state() == ui::RefreshViewState::Normal && list.dataSource().size() == c.firstPage; }));
+
+    services->releaseDelays();
+    waitForRequests();
+    EXPECT_EQ(list.dataSource().size(), c.firstPage);
+    EXPECT_EQ(list.tableView()->numberOfRowsInSection(0), static_cast<long>(c.firstPage));
+    EXPECT_EQ(list.requestCurrentPage, 0);
+    EXPECT_FALSE(list.loadMoreControl()->isLoading());
+    const auto* now = std::any_cast<std::shared_ptr<JSONModel>>(&list.dataSource().front());
+    ASSERT_TRUE(now);
+    EXPECT_NE(now->get(), shownFirst.get());  // the fresh first page
+  }
 }
 
 }  // namespace

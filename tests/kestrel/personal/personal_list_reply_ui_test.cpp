@@ -78,7 +78,7 @@ TEST_F(PersonalListReplyTest, PagesTotalsAndFailuresFollowTheRule) {
     if (c.outcome == NoNetwork) error = base::Error("com.tvqgame.ErrorDomain", 404, "网络不给力");
     if (c.outcome == EmptyError) error = base::Error("com.tvqgame.ErrorDomain", 404, "");
     const bool succeeded =
-        applyPersonalListReply(*list, personalListRequest(*list), reply(c.outcome == Success, c.rows, c.total), error);
+        applyPersonalListReply(*list, listPageRequest(*list), reply(c.outcome == Success, c.rows, c.total), error);
     EXPECT_EQ(succeeded, c.outcome == Success);
     EXPECT_EQ(list->dataSource().size(), c.expectRows);
     EXPECT_EQ(list->requestCurrentPage, c.expectPage);

@@ -9,6 +9,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
 #include "tests/kestrel/uikit/content_services_test_support.h"
@@ -47,6 +48,15 @@ class ContentListTest : public test::ContentServicesTest {
     table->setContentOffset(ui::Point());
     table->setContentOffset(ui::Point(
         0, table->contentSize().height - table->bounds().size.height - table->contentInset().bottom + 31));
+  }
+  long pagesTaken() { return test::requestsTaken(*services, "getTvqAppArticleList"); }
+  // Waits until no transfer is out and what the replies started has run.
+  void waitForTransfers() {
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+      runUntilIdle();
+    }
+    settle(0.5);
   }
   std::string footer(NewsList& list) {
     return list.loadMoreControl()->loadMoreView()->loadMoreButton()->title(ui::ControlState::Normal).value_or("");
@@ -153,6 +163,38 @@ TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen
   settle();
   scrollPastEnd(*list);
   EXPECT_EQ(list->requestCurrentPage, 1);  // asked again
+  ASSERT_TRUE(runUntil([&] { return list->rows() == 20; }));
+}
+
+// The second page is held on its way when the player pulls the list down: the first page
+// comes back, and the late second page, let go afterwards, is not taken for it (nor added).
+TEST_F(ContentListTest, ALoadMoreAnsweredAfterAPullDownIsDropped) {
+  auto list = open(/*startOnAppearing=*/false);
+  ASSERT_TRUE(runUntil([&] { return list->rows() == 10; }));
+  settle(1);
+  const std::string first = list->item({0, 0})->aid.description();
+
+  const long taken = pagesTaken();
+  services->injectFault("cms", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  scrollPastEnd(*list);
+  ASSERT_EQ(list->requestCurrentPage, 1);
+  ASSERT_TRUE(runUntil([&] { return pagesTaken() == taken + 1; }));  // held at the services
+
+  pullDown(list->tableView());
+  ASSERT_EQ(list->requestCurrentPage, 0);
+  ASSERT_TRUE(runUntil([&] { return pagesTaken() == taken + 2; }));
+  ASSERT_TRUE(pump([&] { return list->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+
+  services->releaseDelays();
+  waitForTransfers();
+  EXPECT_EQ(list->rows(), 10u);
+  EXPECT_EQ(list->item({0, 0})->aid.description(), first);
+  EXPECT_EQ(list->requestCurrentPage, 0);
+  EXPECT_FALSE(list->loadMoreControl()->isLoading());
+  EXPECT_EQ(footer(*list), "加载更多");
+  // Paging goes on from the first page.
+  scrollPastEnd(*list);
+  EXPECT_EQ(list->requestCurrentPage, 1);
   ASSERT_TRUE(runUntil([&] { return list->rows() == 20; }));
 }
 

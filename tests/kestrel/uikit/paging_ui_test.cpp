@@ -17,7 +17,10 @@ namespace {
 class PagedList : public TVQBasePullDownRefreshTableViewController {
  public:
   PagedList() { loadMoreRefreshed = true; }
-  void loadDataSource() override { requests.push_back(requestCurrentPage); }
+  void loadDataSource() override {
+    requests.push_back(requestCurrentPage);
+    asked = listPageRequest(*this);
+  }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
     return ui::TableViewCell::make();
   }
@@ -29,9 +32,10 @@ class PagedList : public TVQBasePullDownRefreshTableViewController {
     std::vector<std::shared_ptr<JSONModel>> models;
     for (int i = 0; i < rows; ++i) models.push_back(std::make_shared<TVQGameVideoItem>());
     if (succeed) result->parseResponseObject = models;
-    handleSueccesWithListResponseResult(result);
+    handleSueccesWithListResponseResult(asked, result);
   }
   std::vector<long long> requests;
+  ListPageRequest asked;  // the latest load
 };
 
 class PagingTest : public test::UIKitTest {

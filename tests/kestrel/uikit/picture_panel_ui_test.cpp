@@ -87,15 +87,6 @@ class PicturePanelTest : public test::UIKitTest {
     return panel->albumPicker();
   }
 
-  // Lets virtual time pass until done() holds (downloads take time on the run loop's clock).
-  bool pump(const std::function<bool()>& done) {
-    for (int i = 0; i < 100 && !done(); ++i) {
-      advance(0.05);
-      runUntil(done, 0.05);
-    }
-    return done();
-  }
-
   // A tap on the album grid's item; true when it changed the selection.
   bool tapGridItem(media::AlbumPicker& picker, long item) {
     auto grid = std::dynamic_pointer_cast<TVQAssetsGridViewController>(picker.navigation()->topViewController());

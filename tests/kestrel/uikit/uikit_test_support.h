@@ -2,12 +2,15 @@
 // Shared by the UI kit's tests: a key window over the 375 × 667 screen, the kit's nibs, and
 // a folder for the pictures the picture tests draw (<build>/pictures/kestrel_app/uikit).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "kestrel/uikit/cells/base_cells.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/scroll/scroll_view.h"
+#include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace test {
@@ -30,6 +33,25 @@ class UIKitTest : public UITest {
   void settle(double seconds = 0.5) {
     advance(seconds);
     runUntilIdle();
+  }
+  // The player scrolls the list back to its top and pulls it down.
+  void pullDown(const std::shared_ptr<ui::ScrollView>& list) {
+    for (int tries = 0; tries < 10 && list->contentOffset().y > -list->contentInset().top; ++tries) {
+      ui::input::swipe(list, ui::SwipeGestureRecognizer::Direction::Down, 500);
+      settle();
+    }
+    // From a third of the way down (below any bar over the list), 300 points down.
+    const ui::Rect shown = list->bounds();
+    const double from = shown.minY() + shown.height() / 3;
+    ui::input::drag(list, {shown.midX(), from}, {shown.midX(), from + 300}, 0.6);
+  }
+  // Lets virtual and real time pass until done() holds.
+  bool pump(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      advance(0.05);
+      runUntil(done, 0.05);
+    }
+    return done();
   }
 };
 
