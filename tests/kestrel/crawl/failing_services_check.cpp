@@ -8,7 +8,7 @@
 // - a stop that did not get its data and says nothing of it: no network-failure view, and no
 //   text of a failure on screen at any time since it opened (a blank page);
 // - a refresh header left in view though nothing refreshes;
-// - English words on screen at any time since it opened (a system error's description).
+// - a system error's description in English on screen at any time since it opened.
 // Then the services answer again and the user reloads as a user would: a tap on the
 // network-failure view when it shows, else a pull-down of the list that has a refresh header,
 // and the page must come back (its failure view, empty view and spinners gone); last, the stop
@@ -135,10 +135,16 @@ Screen screenNow() {
   return out;
 }
 
-// Two English words in a row ("Request failed", "network connection"): no text of this app's.
-bool hasEnglishWords(const std::string& text) {
-  static const std::regex words("[A-Za-z]{2,}[ ,.'-]+[A-Za-z]{2,}");
-  return std::regex_search(text, words);
+// A system error's description in English ("Request failed with status 500.", "The network
+// connection was lost."): two English words in a row, one of them a word of such descriptions
+// (the app's own English texts, a time ago or a placeholder, and addresses are no error).
+bool hasEnglishError(const std::string& text) {
+  static const std::regex words("[A-Za-z]{2,} +[A-Za-z]{2,}");
+  static const std::regex errorWord(
+      "\\b(failed|failure|error|connection|network|timed|request|server|status|could|unable|cannot|lost|invalid|"
+      "offline|internet|response|operation|denied|unavailable)\\b",
+      std::regex::icase);
+  return std::regex_search(text, words) && std::regex_search(text, errorWord);
 }
 
 bool saysFailure(const std::string& text) {
@@ -231,7 +237,7 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
       faults.push_back("a blank page: the load failed and nothing says so");
     }
     for (const auto& text : seenTexts) {
-      if (hasEnglishWords(text)) faults.push_back("English text " + quoted(text));
+      if (hasEnglishError(text)) faults.push_back("English text " + quoted(text));
     }
 
     // The services answer again; the user reloads the page where it is.
