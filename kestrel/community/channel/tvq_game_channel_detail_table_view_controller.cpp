@@ -204,13 +204,8 @@ void Page::handleReply(bool hot, long page, long long stamp, const std::shared_p
     // A failed later page is asked again by the next load-more.
     if (page > 0) feed.page = page - 1;
   }
-  if (hot == isHot_) {
-    if (feed.items.empty()) {
-      showEmptyNoticeView();
-    } else {
-      hideEmptyNoticeView();
-    }
-  }
+  feed.failed = !detail;
+  if (hot == isHot_) showFeedState(feed);
   const bool failed = !detail;
   const long long total = detail ? result->totalCount : 0;
   std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
@@ -242,11 +237,7 @@ void Page::switchToFeed(long index) {
   isHot_ = hot;
   tableView_->setContentOffset(shown().offset, false);
   if (!hot) {
-    if (normal_.items.empty()) {
-      showEmptyNoticeView();
-    } else {
-      hideEmptyNoticeView();
-    }
+    showFeedState(normal_);
     tableView_->reloadData();
     return;
   }
@@ -286,6 +277,26 @@ void Page::showEmptyNoticeView() {
     view()->insertSubview(emptyNotice_, 0);
   }
   menuView_->setBackgroundColor(ui::Color::white());
+}
+
+void Page::showFeedState(const Feed& feed) {
+  UIViewControllerAdditions::hideNetFailedView(*this);
+  if (!feed.items.empty()) {
+    hideEmptyNoticeView();
+  } else if (!feed.failed) {
+    showEmptyNoticeView();
+  } else {
+    hideEmptyNoticeView();
+    const double top = menuView_->frame().maxY();
+    std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
+    UIViewControllerAdditions::showNetFailedView(
+        *this, ui::Rect(0, top, view()->bounds().width(), view()->bounds().height() - top), [weak] {
+          if (auto self = weak.lock()) {
+            self->shown().page = 0;
+            self->loadDataSource();
+          }
+        });
+  }
 }
 
 void Page::hideEmptyNoticeView() {

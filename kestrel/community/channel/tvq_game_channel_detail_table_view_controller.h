@@ -114,7 +114,11 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
     long page = 0;
     ui::Point offset;
     long long stamp = 0;  // the latest request; older replies are dropped
+    bool failed = false;  // its last load failed
   };
+  // Over a feed without posts: the network-failure view (a tap loads it again) when its last load
+  // failed, else the empty notice; nothing over one with posts.
+  void showFeedState(const Feed& feed);
   Feed& shown() { return isHot_ ? hot_ : normal_; }
   std::shared_ptr<TVQGameChannelDetailItem> shownDetail() const { return isHot_ ? hot_.detail : normal_.detail; }
   void loadFeed(bool hot);

@@ -83,9 +83,7 @@ void PostsPage::loadDataSource() {
         const long long total = data.is_object() && data.contains("total") ? ModelValue::fromJSON(data["total"]).longLongValue() : 0;
         endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, "没有更多数据了");
         if (succeeded) self->tableView()->reloadData();
-        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, [weak] {
-          if (auto again = weak.lock()) again->startPullDownRefreshing();
-        });
+        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, self->pullDownAgain());
       });
 }
 

@@ -89,9 +89,7 @@ void LikesGivenPage::loadDataSource() {
           self->tableView()->reloadData();
           self->shouldReloadData = false;
         }
-        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, [weak] {
-          if (auto again = weak.lock()) again->startPullDownRefreshing();
-        });
+        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, self->pullDownAgain());
       });
 }
 

@@ -341,9 +341,7 @@ void PostPage::loadDataSource() {
         }
         // A post that could not be opened says so over the blank page, with a tap to load it again.
         if (!detail && codeOf(result) != kDeletedCode && !self->feedDetailItem_) {
-          UIViewControllerAdditions::showNetFailedView(*self, [weak] {
-            if (auto again = weak.lock()) again->startPullDownRefreshing();
-          });
+          UIViewControllerAdditions::showNetFailedView(*self, self->pullDownAgain());
         } else {
           UIViewControllerAdditions::hideNetFailedView(*self);
         }

@@ -306,9 +306,16 @@ void TVQGameCommunityTableViewController::tabBarSelected(const base::Notificatio
     auto self = weak.lock();
     if (!self) return;
     auto header = self->refreshHeader();
-    const double top = self->tableView()->contentInset().top + (header ? header->frame().height() : 0);
-    self->tableView()->setContentOffset(ui::Point(0, -top), true);
-    self->startPullDownRefreshing();
+    if (!header) {
+      self->startPullDownRefreshing();
+      return;
+    }
+    // The header refreshes as after a pull: it holds the list's room for it while the load runs
+    // and gives it back when the load ends, whether it succeeded or failed (a refresh under way
+    // is left to end).
+    if (header->state() == ui::RefreshViewState::Refreshing) return;
+    self->tableView()->setContentOffset(ui::Point(0, -(self->tableView()->contentInset().top + header->frame().height())), true);
+    header->setState(ui::RefreshViewState::Refreshing);
   });
 }
 
@@ -383,11 +390,7 @@ void TVQGameCommunityTableViewController::handleReply(long long page,
     base::RunLoop::main().async([weak, page] {
       if (auto self = weak.lock()) self->finishPage(page);
     });
-    if (page == 0) {
-      base::RunLoop::main().after(0.1, [weak] {
-        if (auto self = weak.lock()) self->tableView()->setContentOffset(ui::Point(0, 0), true);
-      });
-    }
+    if (page == 0) scrollBackToTop();
     return;
   }
   // A failed page keeps what is shown and leaves paging open: the same page loads again.
@@ -397,10 +400,20 @@ void TVQGameCommunityTableViewController::handleReply(long long page,
           true);
   if (page == 0) {
     endPullDownRefreshing();
+    scrollBackToTop();
   } else {
     requestCurrentPage = page - 1;
     endLoadMoreRefreshing();
   }
+}
+
+void TVQGameCommunityTableViewController::scrollBackToTop() {
+  // The banner goes back under the bar, the refresh header above it, once a refresh ends either way.
+  std::weak_ptr<TVQGameCommunityTableViewController> weak =
+      std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
+  base::RunLoop::main().after(0.1, [weak] {
+    if (auto self = weak.lock()) self->tableView()->setContentOffset(ui::Point(0, 0), true);
+  });
 }
 
 void TVQGameCommunityTableViewController::finishPage(long long page) {

@@ -99,6 +99,8 @@ class TVQGameCommunityTableViewController : public TVQBasePullDownRefreshTableVi
  private:
   void handleReply(long long page, const std::shared_ptr<class TVQGameListHttpResponseResult>& result);
   void finishPage(long long page);
+  // After a refresh of page 0 (succeeded or failed): the list scrolled back to its top.
+  void scrollBackToTop();
   void setFooterForLogin();
   void buildNavigationBar();
   void buildTableHeader();

@@ -1,5 +1,7 @@
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 
+#include "kestrel/uikit/hud/controller_hud.h"
+
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/tvq_game_game_article_item.h"
 #include "kestrel/core/network/request_serializers.h"
@@ -67,7 +69,8 @@ void TVQGameGamesTableViewController::loadDataSource() {
         // would mix two lists.
         if (!self || page != self->requestCurrentPage) return;
         auto list = std::dynamic_pointer_cast<TVQGameGameListResponseSerialization>(result);
-        if (page == 0) self->dataSource_.clear();
+        // A failed refresh keeps the games shown.
+        if (page == 0 && list) self->dataSource_.clear();
         if (list) {
           if (const auto* games = std::any_cast<TVQAppGameDataSource::Games>(&list->dataSource)) {
             for (const auto& game : *games) {
@@ -78,6 +81,12 @@ void TVQGameGamesTableViewController::loadDataSource() {
         self->tableView()->reloadData();
         if (page == 0) {
           self->endPullDownRefreshing();
+          // A list that could not load says so, with a tap to load it again.
+          if (!list && self->dataSource_.empty()) {
+            UIViewControllerAdditions::showNetFailedView(*self, self->pullDownAgain());
+          } else {
+            UIViewControllerAdditions::hideNetFailedView(*self);
+          }
         } else if (list && list->hasNextPage) {
           self->endLoadMoreRefreshing();
         } else {

@@ -197,9 +197,7 @@ void TVQGameGiftBagTableViewController::loadDataSource() {
         me->endPullDownRefreshing();
         // A list that could not load says so, with a tap to load again; an empty one shows nothing.
         if (error && me->dataSource_.empty()) {
-          UIViewControllerAdditions::showNetFailedView(*me, [weak] {
-            if (auto again = weak.lock()) again->startPullDownRefreshing();
-          });
+          UIViewControllerAdditions::showNetFailedView(*me, me->pullDownAgain());
         } else if (!error) {
           UIViewControllerAdditions::hideNetFailedView(*me);
         }

@@ -146,9 +146,7 @@ void TVQMyGiftBagViewController::loadDataSource() {
           me->showGiftBags(result->dataSource);
         }
         me->endPullDownRefreshing();
-        UIViewControllerAdditions::showEmptyListState(*me, me->dataSource().empty(), error || !result, [weak] {
-          if (auto again = weak.lock()) again->startPullDownRefreshing();
-        });
+        UIViewControllerAdditions::showEmptyListState(*me, me->dataSource().empty(), error || !result, me->pullDownAgain());
       });
 }
 

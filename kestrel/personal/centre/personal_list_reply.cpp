@@ -27,9 +27,6 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, con
   endListPage(page, asked.page, succeeded, static_cast<long long>(rows.size()),
               succeeded ? result->totalCount : 0, kPersonalListEndMessage, !reload);
   if (succeeded) page.tableView()->reloadData();
-  std::weak_ptr<TVQBasePullDownRefreshTableViewController> weak = page.sharedAs<TVQBasePullDownRefreshTableViewController>();
-  UIViewControllerAdditions::showEmptyListState(page, rows.empty(), !succeeded, [weak] {
-    if (auto again = weak.lock()) again->startPullDownRefreshing();
-  });
+  UIViewControllerAdditions::showEmptyListState(page, rows.empty(), !succeeded, page.pullDownAgain());
   return succeeded;
 }

@@ -63,9 +63,7 @@ void TVQGameChannelsTableViewController::loadDataSource() {
             endListPage(*self, page, succeeded, static_cast<long long>(self->dataSource_.size()), total, kEndMessage);
           }
         });
-        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, [weak] {
-          if (auto again = weak.lock()) again->startPullDownRefreshing();
-        });
+        UIViewControllerAdditions::showEmptyListState(*self, self->dataSource_.empty(), !succeeded, self->pullDownAgain());
       });
 }
 

@@ -99,6 +99,10 @@ void TVQBasePullDownRefreshTableViewController::startPullDownRefreshing() {
   loadDataSource();
 }
 
+std::function<void()> TVQBasePullDownRefreshTableViewController::pullDownAgain() {
+  return weakCall(this, &TVQBasePullDownRefreshTableViewController::startPullDownRefreshing);
+}
+
 void TVQBasePullDownRefreshTableViewController::resetDefaultPage() {
   requestCurrentPage = 0;
   ++listGeneration;

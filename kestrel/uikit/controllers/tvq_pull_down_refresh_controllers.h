@@ -8,6 +8,7 @@
 // the base's viewDidLoad). The three variants: the table view controller's own table, a table
 // added to a plain screen, and a collection view controller's grid (load-more off while a
 // pull-down runs, on after every endPullDownRefreshing).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
 
   virtual void startPullDownRefreshing();
+  // A block that starts the pull-down again while the list lives (the tap of its network-failure
+  // view): it holds the list weakly.
+  std::function<void()> pullDownAgain();
   virtual void endPullDownRefreshing();
   virtual void endLoadMoreRefreshing();
   virtual void endMoreOverWithMessage(const std::string& message);

@@ -7,15 +7,19 @@
 #include <algorithm>
 #include <functional>
 
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/popup_menu.h"
+#include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/render/still_screen.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -154,6 +158,34 @@ TEST_F(CommunityHomeTest, TheStatusBarIsLightOverTheBannerAndTheBannerComesBackT
   EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
   EXPECT_EQ(home->tableView()->contentInset().top, 0);
   waitForRequests();
+}
+
+// A tap on the community tab while it shows refreshes the home with its header in view; the
+// header goes back above the list once the load ends, failed or not, and a second tap while the
+// refresh runs starts no other.
+TEST_F(CommunityHomeTest, ARetappedTabRefreshesAndTheHeaderGoesBackWhetherTheLoadFailedOrNot) {
+  auto home = std::make_shared<Home>();
+  auto tabs = std::make_shared<TVQBaseTabBarController>();
+  tabs->setViewControllers({std::make_shared<TVQBaseNavigationController>(home)});
+  window->setRootViewController(tabs);
+  ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+  tapAwayGuides();
+  settle(1);
+  auto list = home->tableView();
+  const double top = list->contentOffset().y;  // the banner under the bar, the header above it
+  const auto button = tabs->tabBar()->buttons().front();
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "the load fails" : "the load succeeds");
+    if (fails) services->injectFault("community", services::Fault{services::Fault::Kind::Status, 100, "500"});
+    ASSERT_TRUE(ui::input::tap(button));
+    settle(0.3);
+    ASSERT_EQ(home->refreshHeader()->state(), ui::RefreshViewState::Refreshing);
+    ASSERT_TRUE(ui::input::tap(button));
+    ASSERT_TRUE(pump([&] { return home->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+    settle(1);
+    EXPECT_EQ(list->contentOffset().y, top) << "the header stays in view";
+    services->context().faults().clear();
+  }
 }
 
 TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersANewBatch) {

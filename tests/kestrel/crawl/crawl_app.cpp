@@ -142,8 +142,10 @@ void DeadControlsTest::TearDown() {
 }
 
 bool DeadControlsTest::waitFor(const std::function<bool()>& done, double seconds) {
+  seconds = std::min(seconds, waitLimit_);
   for (double passed = 0; passed < seconds; passed += 0.1) {
     waitForQuiet();
+    if (waitWatch_) waitWatch_();
     // Work of other threads that the network's quiet does not cover (a websocket's replies).
     if (runUntil(done, 0.02)) return true;
     advance(0.1);
@@ -351,9 +353,12 @@ void DeadControlsTest::faultEveryService(const services::Fault& fault) {
 void DeadControlsTest::clearFaults() { services_->context().faults().clear(); }
 
 void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
-                                  const std::vector<KnownDoubleSender>& knownDoubleSenders) {
+                                  const std::vector<KnownDoubleSender>& knownDoubleSenders,
+                                  const std::vector<KnownFailureShown>& knownFailures) {
   if (GetParam() == Check::DoubleTaps) {
     doubleTapStops(stops, knownDoubleSenders);
+  } else if (GetParam() == Check::FailingServices) {
+    failingServicesStops(stops, knownFailures);
   } else {
     crawlDeadControls(stops, knownDead);
   }

@@ -57,9 +57,17 @@ struct KnownDoubleSender {
   std::string seen;  // the check's own words for it ("twice community POST /index.php act=…")
 };
 
-// What a crawl of the stops checks: that every control does something, or what a double tap on
-// each does. A crawl test runs once for each (its fixture's INSTANTIATE_CRAWL_CHECKS).
-enum class Check { DeadControls, DoubleTaps };
+// What a stop is known to do wrong while the services fail, in the check's own words ("the empty
+// view \"这里什么都没有呢~\" after a failed load"): a stop by its whole name, as for KnownDead.
+struct KnownFailureShown {
+  std::string stop;
+  std::string seen;
+};
+
+// What a crawl of the stops checks: that every control does something, what a double tap on
+// each does, or what each shows while the services fail and once they answer again. A crawl test
+// runs once for each (its fixture's INSTANTIATE_CRAWL_CHECKS).
+enum class Check { DeadControls, DoubleTaps, FailingServices };
 
 class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamInterface<Check> {
  public:
@@ -102,9 +110,11 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   void SetUp() override;
   void TearDown() override;
 
-  // Crawls the stops for the check the test runs: crawlDeadControls or doubleTapStops.
+  // Crawls the stops for the check the test runs: crawlDeadControls, doubleTapStops or
+  // failingServicesStops.
   void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
-                  const std::vector<KnownDoubleSender>& knownDoubleSenders = {});
+                  const std::vector<KnownDoubleSender>& knownDoubleSenders = {},
+                  const std::vector<KnownFailureShown>& knownFailures = {});
   // Every tap target that changed nothing fails the test unless `known` lists it; a known one
   // that works now, or that matches no dead target of its stop, fails it too (the list stays
   // true); so does a target not found again to tap.
@@ -114,6 +124,10 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // opens two alerts, dialogs or pages, or pops more than one page fails the test unless `known`
   // lists it; a listed one that no longer does, or matches no target, fails it too.
   void doubleTapStops(const std::vector<Stop>& stops, const std::vector<KnownDoubleSender>& known);
+  // Opens every stop with the services failing (see tests/kestrel/crawl/failing_services_check.cpp)
+  // and judges what it shows, then whether it works again once they answer: what goes wrong fails
+  // the test unless `known` lists it; a listed fault no longer seen fails it too.
+  void failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known);
 
   // Back to the home every stop is opened from.
   void goHome();
@@ -122,6 +136,11 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   std::vector<std::string> takeRequests();
   // Whether the stop leaves the target to another stop (or to no one: a web page's text).
   static bool skips(const Stop& stop, const Target& target);
+
+  // While set, every round of waitFor calls `waitWatch_` and waits `waitLimit_` virtual seconds at
+  // most (a check that watches what a stop's opening shows, and bounds it).
+  std::function<void()> waitWatch_;
+  double waitLimit_ = 1e9;
 
  private:
 
@@ -181,7 +200,13 @@ Stop pushing(std::string name, long tab, std::function<std::shared_ptr<Page>()> 
 
 // Runs the crawl tests of a fixture once for each check.
 #define INSTANTIATE_CRAWL_CHECKS(Fixture)                                                                         \
-  INSTANTIATE_TEST_SUITE_P(Crawl, Fixture, ::testing::Values(crawl::Check::DeadControls, crawl::Check::DoubleTaps), \
+  INSTANTIATE_TEST_SUITE_P(Crawl, Fixture,                                                                         \
+                           ::testing::Values(crawl::Check::DeadControls, crawl::Check::DoubleTaps,                 \
+                                             crawl::Check::FailingServices),                                       \
                            [](const auto& info) {                                                                \
-                             return info.param == crawl::Check::DeadControls ? "DeadControls" : "DoubleTaps";   \
+                             switch (info.param) {                                                               \
+                               case crawl::Check::DeadControls: return "DeadControls";                          \
+                               case crawl::Check::DoubleTaps: return "DoubleTaps";                              \
+                               default: return "FailingServices";                                               \
+                             }                                                                                    \
                            })

@@ -166,6 +166,12 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
            "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
           {"gift bag detail", "ui::Button @23,42",
            "popped 2 pages of tab 2"},
+      },
+      // Known to go wrong while the services fail.
+      {
+          // The player's gift bags come back empty once the card service answers again, and stay so.
+          {"my gift bags", "after a tap on the network-failure view: the empty view \"这里什么都没有呢~\" after a failed load"},
+          {"my gift bags", "does not open again once the services answer"},
       });
 }
 

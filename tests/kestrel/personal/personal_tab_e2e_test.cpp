@@ -8,6 +8,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/models/message_models.h"
+#include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
@@ -17,9 +18,11 @@
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
@@ -230,6 +233,34 @@ TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {
   list->loadMoreControl()->startLoadMoreRefreshing();
   ASSERT_TRUE(pump([&] { return list->dataSource().size() > 20; }));
   EXPECT_TRUE(list->loadMoreControl()->noMoreDataForLoaded());
+}
+
+// A service that never answers: the request ends at its deadline, and the page opened then says
+// the network failed (no spinner left turning, no empty list); once the service answers, a tap on
+// the failure view loads the page.
+TEST_F(PersonalTabTest, ARequestToAServiceThatNeverAnswersEndsAtItsDeadlineInTheFailureView) {
+  showTabs(3);
+  settle();
+  waitForRequests();
+  // The community client's deadline, a minute in the app, is cut short here: it runs on the real clock.
+  TVQGameCommunityAPI::manager()->requestSerializer().setTimeoutInterval(0.3);
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 100, "600"});
+  ASSERT_TRUE(tapRow(personal->tableView(), {1, 1}));
+  std::shared_ptr<TVQBasePullDownRefreshTableViewController> list;
+  ASSERT_TRUE(pump([&] {
+    list = std::dynamic_pointer_cast<TVQBasePullDownRefreshTableViewController>(personalNavigation()->topViewController());
+    return list && !failedPages(list).empty();
+  }));
+  EXPECT_TRUE(pump([&] { return list->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+  auto blank = UIViewControllerAdditions::blankView(*list);
+  EXPECT_TRUE(!blank || blank->isHidden());
+
+  services->releaseDelays();
+  services->context().faults().clear();
+  TVQGameCommunityAPI::manager()->requestSerializer().setTimeoutInterval(60);
+  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*list)));
+  ASSERT_TRUE(pump([&] { return !list->dataSource().empty(); }));
+  EXPECT_TRUE(failedPages(list).empty());
 }
 
 }  // namespace
