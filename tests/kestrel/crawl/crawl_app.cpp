@@ -351,9 +351,12 @@ void DeadControlsTest::faultEveryService(const services::Fault& fault) {
 void DeadControlsTest::clearFaults() { services_->context().faults().clear(); }
 
 void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
-                                  const std::vector<KnownDoubleSender>& knownDoubleSenders) {
+                                  const std::vector<KnownDoubleSender>& knownDoubleSenders,
+                                  const std::vector<KnownLateReply>& knownLateReplies) {
   if (GetParam() == Check::DoubleTaps) {
     doubleTapStops(stops, knownDoubleSenders);
+  } else if (GetParam() == Check::WalkAway) {
+    walkAwayStops(stops, knownLateReplies);
   } else {
     crawlDeadControls(stops, knownDead);
   }

@@ -142,7 +142,11 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
       },
       // No control is known to act twice on a double tap.
-      {});
+      {},
+      // Controls whose reply is known to land where it was not asked, with what it did.
+      {
+          {"create channel filled", "ui::Button \"创建\"", "sent community POST /index.php act=create_channel mod=TvqApp as kestrel02"},
+      });
 }
 
 std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {
@@ -286,7 +290,11 @@ TEST_P(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
                 return bar->isEditing();
               }),
       },
-      {});
+      {}, {},
+      // Controls whose reply is known to land where it was not asked, with what it did.
+      {
+          {"draft box", "ui::Button \"重发\" in row 0.1", "sent community POST /index.php act=create_feed mod=TvqApp as kestrel02"},
+      });
 }
 
 INSTANTIATE_CRAWL_CHECKS(DeadControlsPublishingTest);
