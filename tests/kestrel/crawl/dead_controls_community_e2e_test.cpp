@@ -18,6 +18,7 @@
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
@@ -250,6 +251,12 @@ std::shared_ptr<TVQGameTweetItem> draft(const std::string& id, const std::string
 }
 
 std::shared_ptr<TVQGameDraftBoxTableViewController> draftBox() {
+  // A resend of an earlier opening goes to its end first: its answer would take its draft out of
+  // this opening's box.
+  auto posts = TVQGameTweetUploadManager::manager();
+  for (int wait = 0; wait < 60 && (posts->isUploading() || !posts->operationQueue().empty()); ++wait) {
+    crawl::letTimePass(0.5);
+  }
   auto drafts = TVQGameDraftBoxManager::manager();
   drafts->clearTweetCache();
   drafts->saveFailTweetItem(draft("1700000102", "语音：今晚八点集合", true), nullptr);

@@ -409,7 +409,10 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         const size_t before = watch.total();
         releaseReplies();
         letTimePass(Crawler::kTapTime);
-        if (round > 0 && watch.total() == before && !posts->isUploading() && posts->commentsInFlight() == 0) break;
+        if (round > 0 && watch.total() == before && posts->operationQueue().empty() && !posts->isUploading() &&
+            posts->commentsInFlight() == 0) {
+          break;
+        }
       }
       releaseReplies();
     };
