@@ -164,6 +164,20 @@ void Context::setAdminToken(std::string token) {
   adminToken_ = std::move(token);
 }
 
+void Context::setRequestWatcher(std::function<void(const Request&)> watcher) {
+  std::lock_guard lock(mutex_);
+  requestWatcher_ = std::move(watcher);
+}
+
+void Context::watchRequest(const Request& request) const {
+  std::function<void(const Request&)> watcher;
+  {
+    std::lock_guard lock(mutex_);
+    watcher = requestWatcher_;
+  }
+  if (watcher) watcher(request);
+}
+
 std::string Context::adminToken() const {
   std::lock_guard lock(mutex_);
   return adminToken_;

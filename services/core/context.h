@@ -4,6 +4,7 @@
 // rates of acts that anyone may repeat.
 // Every method is thread-safe (each service runs on its own thread).
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,8 @@
 #include "services/core/store.h"
 
 namespace services {
+
+struct Request;
 
 // The header that carries the admin token.
 inline constexpr const char* kAdminTokenHeader = "X-Kestrel-Admin-Token";
@@ -37,6 +40,11 @@ class Context {
   FaultTable& faults() { return faults_; }
   // One line per request, under <data>/logs.
   RequestLog& requestLog() { return requestLog_; }
+  // What sees every request a service answers (not the admin calls), on that service's thread,
+  // before its reply goes: for a test in the same process that checks what the app sent,
+  // secrets included (the log leaves them out). None by default.
+  void setRequestWatcher(std::function<void(const Request&)> watcher);
+  void watchRequest(const Request& request) const;
 
   // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes, no
   // acts counted.
@@ -92,6 +100,7 @@ class Context {
   double skew_ = 0;
   std::map<std::string, std::string> smsCodes_;
   std::string smsDevice_;
+  std::function<void(const Request&)> requestWatcher_;
   std::map<std::string, std::deque<std::string>> pushes_;
   struct ActCount {
     double ends = 0;

@@ -76,6 +76,7 @@ Service::Answer Service::respond(Request& request) {
     }
     // The admin endpoints are never faulted, so that a test can always undo what it set.
     if (!admin) answer.truncate = context_.faults().applyToReply(name(), answer.reply);
+    if (!admin) context_.watchRequest(request);
   }
   RequestLog& log = context_.requestLog();
   if (log.level() != RequestLog::Level::Off) {

@@ -354,11 +354,14 @@ void DeadControlsTest::clearFaults() { services_->context().faults().clear(); }
 
 void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
                                   const std::vector<KnownDoubleSender>& knownDoubleSenders,
-                                  const std::vector<KnownFailureShown>& knownFailures) {
+                                  const std::vector<KnownFailureShown>& knownFailures,
+                                  const std::vector<KnownLateReply>& knownLateReplies) {
   if (GetParam() == Check::DoubleTaps) {
     doubleTapStops(stops, knownDoubleSenders);
   } else if (GetParam() == Check::FailingServices) {
     failingServicesStops(stops, knownFailures);
+  } else if (GetParam() == Check::WalkAway) {
+    walkAwayStops(stops, knownLateReplies);
   } else {
     crawlDeadControls(stops, knownDead);
   }

@@ -30,6 +30,9 @@ namespace crawl {
 
 class DeadControlsTest;
 
+// Whether a request (a kind as takeRequests gives it) may change what the services hold.
+bool isChangingRequest(const std::string& kind);
+
 // A screen the crawler visits. `open` shows it from the home and waits until it holds its data;
 // false when it cannot.
 struct Stop {
@@ -64,10 +67,19 @@ struct KnownFailureShown {
   std::string seen;
 };
 
+// A control whose reply, once the player walked away from it, is known to land where it was not
+// asked (see walk_away_check.cpp), with what it was seen to do, as for KnownDoubleSender.
+struct KnownLateReply {
+  std::string stop;
+  std::string target;
+  std::string seen;  // the check's own words for it ("alert \"…\" over tab 2 root …")
+};
+
 // What a crawl of the stops checks: that every control does something, what a double tap on
-// each does, or what each shows while the services fail and once they answer again. A crawl test
-// runs once for each (its fixture's INSTANTIATE_CRAWL_CHECKS).
-enum class Check { DeadControls, DoubleTaps, FailingServices };
+// each does, what each shows while the services fail and once they answer again, or where a reply
+// lands once the player walked away. A crawl test runs once for each (its fixture's
+// INSTANTIATE_CRAWL_CHECKS).
+enum class Check { DeadControls, DoubleTaps, FailingServices, WalkAway };
 
 class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamInterface<Check> {
  public:
@@ -111,10 +123,11 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   void TearDown() override;
 
   // Crawls the stops for the check the test runs: crawlDeadControls, doubleTapStops or
-  // failingServicesStops.
+  // failingServicesStops or walkAwayStops.
   void crawlStops(const std::vector<Stop>& stops, const std::vector<KnownDead>& knownDead,
                   const std::vector<KnownDoubleSender>& knownDoubleSenders = {},
-                  const std::vector<KnownFailureShown>& knownFailures = {});
+                  const std::vector<KnownFailureShown>& knownFailures = {},
+                  const std::vector<KnownLateReply>& knownLateReplies = {});
   // Every tap target that changed nothing fails the test unless `known` lists it; a known one
   // that works now, or that matches no dead target of its stop, fails it too (the list stays
   // true); so does a target not found again to tap.
@@ -128,6 +141,12 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // and judges what it shows, then whether it works again once they answer: what goes wrong fails
   // the test unless `known` lists it; a listed fault no longer seen fails it too.
   void failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known);
+  // Taps every control of the stops that sends a request, with the replies held, walks away
+  // (back, another tab, and another account for an account's action), then lets the replies go
+  // (see tests/kestrel/crawl/walk_away_check.cpp): a page, alert or sheet that appears then, rows
+  // that change on the page walked to, or a request for another account than the one that
+  // tapped fails the test unless `known` lists it; a listed one that no longer does fails too.
+  void walkAwayStops(const std::vector<Stop>& stops, const std::vector<KnownLateReply>& known);
 
   // Back to the home every stop is opened from.
   void goHome();
@@ -202,11 +221,12 @@ Stop pushing(std::string name, long tab, std::function<std::shared_ptr<Page>()> 
 #define INSTANTIATE_CRAWL_CHECKS(Fixture)                                                                         \
   INSTANTIATE_TEST_SUITE_P(Crawl, Fixture,                                                                         \
                            ::testing::Values(crawl::Check::DeadControls, crawl::Check::DoubleTaps,                 \
-                                             crawl::Check::FailingServices),                                       \
+                                             crawl::Check::FailingServices, crawl::Check::WalkAway),               \
                            [](const auto& info) {                                                                \
                              switch (info.param) {                                                               \
                                case crawl::Check::DeadControls: return "DeadControls";                          \
                                case crawl::Check::DoubleTaps: return "DoubleTaps";                              \
-                               default: return "FailingServices";                                               \
+                               case crawl::Check::FailingServices: return "FailingServices";                    \
+                               default: return "WalkAway";                                                      \
                              }                                                                                    \
                            })

@@ -60,7 +60,14 @@ TEST_P(DeadControlsTest, TabsAndTheirBar) {
                    [](const crawl::Target& target) { return target.name.find("ui::TabBarButton") != 0; }});
   crawlStops(stops, {},
       // No control is known to act twice on a double tap.
-      {});
+      {},
+      // Nothing is known to go wrong while the services fail.
+      {},
+      // Controls whose reply is known to land where it was not asked, with what it did.
+      {
+          {"tab 2", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"", "alert \"提示 确定要踢号并且冻结帐号吗？\""},
+          {"tab bar", "ui::TabBarButton \"发现\"", "on TVQGameCommunityTableViewController the words of row 1/0.0 changed"},
+      });
 }
 
 TEST_P(DeadControlsTest, WelcomeAndPush) {

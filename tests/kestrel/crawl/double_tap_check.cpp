@@ -74,30 +74,6 @@ std::string verbOf(const std::string& kind) {
   return last;
 }
 
-// Whether the request may change what the services hold (see docs/decisions.md): every request
-// does but a GET of a file (a path under /files/ or /media/, or ending in an extension other than
-// .php), a GET of a .php page that names no act, and a call whose verb (verbOf) names a reading:
-// it begins with one of the reading words or ends in list, count or info.
-bool isChangingRequest(const std::string& kind) {
-  const bool get = kind.find(" GET /") != std::string::npos;
-  if (get && (kind.find(" /files/") != std::string::npos || kind.find(" /media/") != std::string::npos)) return false;
-  std::string verb = verbOf(kind);
-  if (auto dot = verb.rfind('.'); dot != std::string::npos) {
-    if (verb.substr(dot) != ".php") return false;
-    if (get && kind.find(" act=") == std::string::npos) return false;
-    verb.erase(dot);
-  }
-  std::string lower;
-  for (char c : verb) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.empty()) return false;
-  auto endsWith = [&lower](const std::string& end) {
-    return lower.size() >= end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
-  };
-  if (endsWith("list") || endsWith("count") || endsWith("info")) return false;
-  return std::none_of(std::begin(kReadings), std::end(kReadings),
-                      [&lower](const char* word) { return lower.rfind(word, 0) == 0; });
-}
-
 // What stands on the screen, counted by layer: alerts, the pages of each navigation stack, the
 // pages presented, the dialogs over the app's window by class.
 using Layers = std::map<std::string, long>;
@@ -182,6 +158,30 @@ void doubleTapAt(DeadControlsTest& test, const ui::Point& point) {
 }
 
 }  // namespace
+
+// Whether the request may change what the services hold (see docs/decisions.md): every request
+// does but a GET of a file (a path under /files/ or /media/, or ending in an extension other than
+// .php), a GET of a .php page that names no act, and a call whose verb (verbOf) names a reading:
+// it begins with one of the reading words or ends in list, count or info.
+bool isChangingRequest(const std::string& kind) {
+  const bool get = kind.find(" GET /") != std::string::npos;
+  if (get && (kind.find(" /files/") != std::string::npos || kind.find(" /media/") != std::string::npos)) return false;
+  std::string verb = verbOf(kind);
+  if (auto dot = verb.rfind('.'); dot != std::string::npos) {
+    if (verb.substr(dot) != ".php") return false;
+    if (get && kind.find(" act=") == std::string::npos) return false;
+    verb.erase(dot);
+  }
+  std::string lower;
+  for (char c : verb) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.empty()) return false;
+  auto endsWith = [&lower](const std::string& end) {
+    return lower.size() >= end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
+  };
+  if (endsWith("list") || endsWith("count") || endsWith("info")) return false;
+  return std::none_of(std::begin(kReadings), std::end(kReadings),
+                      [&lower](const char* word) { return lower.rfind(word, 0) == 0; });
+}
 
 void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std::vector<KnownDoubleSender>& known) {
   std::map<std::pair<std::string, std::string>, std::string> faultsByTarget;  // (stop, target) → what it did

@@ -1,0 +1,578 @@
+// The walk-away check, over the crawler's stops. For each control of a stop, from the stop opened
+// anew and with every reply of the services held back: one tap at the control's place, through
+// the windows' hit testing (an alert or sheet it opens is confirmed, its first button that does
+// not cancel); a control that sent no request is left there. Else the player walks away, replies
+// still held: what the tap left open (an alert, a presented page, a pushed page) is closed or gone
+// back from, else the page goes back when there is a page to go back to, else another tab is
+// selected; and when the tap's requests carry the account's login token, the other account of
+// the device becomes current. Then the replies go and the app settles. What the replies did is
+// then judged:
+// - a page pushed or presented, an alert or a sheet over the window that appears after the
+//   release lands over a page that did not ask;
+// - the page walked to shows other rows after the release than before it, unless it asked for
+//   something itself meanwhile;
+// - a changing request (isChangingRequest) the services receive after the release carries the
+//   login token of another account than the one that tapped (one that the walk and the switch
+//   alone, with no tap, also send is not the tap's).
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <typeinfo>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/models/community_models.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/login/tvq_login_view_controller.h"
+#include "kestrel/shell/login/tvq_sms_pages.h"
+#include "platform/base/queue.h"
+#include "platform/base/run_loop.h"
+#include "platform/net/transport.h"
+#include "platform/ui/collection/collection_view.h"
+#include "platform/ui/components/alert_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_view.h"
+#include "platform/ui/table/table_view.h"
+#include "platform/ui/testing/input.h"
+#include "platform/ui/window/window.h"
+#include "services/core/context.h"
+#include "services/core/request.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
+#include "tests/kestrel/crawl/crawl_app.h"
+
+namespace crawl {
+
+namespace {
+namespace walk_away_check {
+
+// Virtual seconds the tap's requests are given to go out, replies held; the most rounds of
+// "release, settle" after the walk (a reply that asks again is answered too).
+constexpr double kWalkHeldTime = 0.6;
+constexpr int kMostRounds = 10;
+// Virtual seconds a tap that sent nothing yet is given more before it is left.
+constexpr double kSlowWorkTime = 2.4;
+
+constexpr const char* kOtherAccount = "kestrel02";
+constexpr const char* kOtherPassword = "kestrel-pass-02";
+constexpr const char* kOtherPhone = "13800000002";
+
+// A request as the services received it: its kind (as takeRequests names it) and the login token
+// it carries, if any.
+struct SeenRequest {
+  std::string kind;
+  std::string token;
+};
+
+// Every request the services receive, from their threads (which may still be in the watcher
+// as it goes: what it writes to is shared).
+class RequestWatch {
+ public:
+  explicit RequestWatch(services::Context& context) : context_(context) {
+    context_.setRequestWatcher([seen = seen_](const services::Request& request) {
+      // The path without the parameters it carries ("/time/…"), as one call made twice is one kind.
+      std::string kind = request.service + " " + request.method + " " + request.path.substr(0, request.path.find("/time/"));
+      for (const char* key : {"act", "mod"}) {
+        if (auto at = request.query.find(key); at != request.query.end()) kind += std::string(" ") + key + "=" + at->second;
+      }
+      std::string token = request.parameter("_token", request.parameter("token", ""));
+      std::lock_guard lock(seen->mutex);
+      seen->requests.push_back({std::move(kind), std::move(token)});
+      ++seen->total;
+    });
+  }
+  ~RequestWatch() { context_.setRequestWatcher(nullptr); }
+  RequestWatch(const RequestWatch&) = delete;
+  RequestWatch& operator=(const RequestWatch&) = delete;
+  std::vector<SeenRequest> take() {
+    std::lock_guard lock(seen_->mutex);
+    return std::exchange(seen_->requests, {});
+  }
+  // How many requests the services received so far.
+  size_t total() {
+    std::lock_guard lock(seen_->mutex);
+    return seen_->total;
+  }
+  // The account a login token names at the services, or "" for none.
+  std::string accountOf(const std::string& token) {
+    if (token.empty()) return {};
+    auto& store = context_.store();
+    for (const char* sql : {"SELECT account FROM account_tokens WHERE token = ?", "SELECT account FROM community_users WHERE token = ?"}) {
+      auto rows = store.query(sql, nlohmann::json::array({token}));
+      if (!rows.empty() && rows[0]["account"].is_string()) return rows[0]["account"].get<std::string>();
+    }
+    return {};
+  }
+
+ private:
+  struct Seen {
+    std::mutex mutex;
+    std::vector<SeenRequest> requests;
+    size_t total = 0;
+  };
+  services::Context& context_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+};
+
+std::string currentAccount() {
+  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return user ? user->account.description() : std::string();
+}
+
+// Makes the listed account current as the account page's row does.
+bool switchTo(const std::string& account) {
+  auto manager = TVQGameUserAccountManager::sharedUserAccountManager();
+  for (const auto& user : manager->usersArray()) {
+    if (!user || user->account.description() != account) continue;
+    bool switched = false;
+    manager->switchCurrentUser(user, [&switched](bool ok) { switched = ok; });
+    if (switched) TVQAuthTokenManager::sharedManager()->reloadCurrentSesstionID();
+    return switched;
+  }
+  return false;
+}
+
+// The page the player sees: the top of what is presented, else of the selected tab.
+ui::ViewControllerPtr visibleTop(AppDelegate& app) {
+  ui::ViewControllerPtr top = app.tabBarController();
+  if (!top) return nullptr;
+  for (int depth = 0; depth < 8 && top->presentedViewController() && top->presentedViewController() != top; ++depth) {
+    top = top->presentedViewController();
+  }
+  if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(top)) top = tabs->selectedViewController();
+  if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(top); stack && stack->topViewController()) {
+    top = stack->topViewController();
+  }
+  return top;
+}
+
+// A page by its class.
+std::string nameOf(const ui::ViewController* page) {
+  if (!page) return "nothing";
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(*page).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(*page).name();
+  std::free(demangled);
+  return name;
+}
+
+// What stands over the pages: the presented pages, the alerts and the dialogs over the window.
+struct Overlays {
+  ui::ViewControllerPtr top;
+  std::vector<ui::ViewController*> presented;
+  std::set<const ui::AlertPanel*> alerts;
+  std::set<const ui::View*> dialogs;
+};
+
+Overlays overlaysNow(AppDelegate& app) {
+  Overlays out;
+  out.top = visibleTop(app);
+  auto tabs = app.tabBarController();
+  for (auto shown = tabs ? tabs->presentedViewController() : nullptr; shown && out.presented.size() < 8;
+       shown = shown->presentedViewController()) {
+    out.presented.push_back(shown.get());
+    if (shown->presentedViewController() == shown) break;
+  }
+  for (const auto& panel : ui::AlertPanel::visiblePanels()) out.alerts.insert(panel.get());
+  if (auto window = app.window(); window && tabs) {
+    const auto whole = window->bounds();
+    for (const auto& view : window->subviews()) {
+      if (view == tabs->view() || view->isHidden() || !view->isUserInteractionEnabled()) continue;
+      if (std::dynamic_pointer_cast<ui::AlertPanel>(view)) continue;
+      const auto covered = view->frame().intersection(whole);
+      if (covered.size.width * covered.size.height * 2 < whole.size.width * whole.size.height) continue;
+      if (view->hitTest(view->bounds().center(), nullptr)) out.dialogs.insert(view.get());
+    }
+  }
+  return out;
+}
+
+// What appeared over the page walked to between two looks.
+std::vector<std::string> appeared(const Overlays& before, const Overlays& after) {
+  std::vector<std::string> out;
+  if (after.top != before.top) out.push_back("the top page " + nameOf(before.top.get()) + " became " + nameOf(after.top.get()));
+  for (const auto* page : after.presented) {
+    if (std::find(before.presented.begin(), before.presented.end(), page) == before.presented.end()) {
+      out.push_back("presented " + nameOf(page));
+    }
+  }
+  for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+    if (before.alerts.count(panel.get())) continue;
+    out.push_back("alert \"" + panel->title().value_or("") + (panel->message() ? " " + *panel->message() : "") + "\"");
+  }
+  for (const auto* view : after.dialogs) {
+    if (!before.dialogs.count(view)) out.push_back("sheet " + classOf(*view));
+  }
+  return out;
+}
+
+// The words of the labels, buttons and texts under a view, in order.
+void wordsUnder(const ui::View& view, std::string& out) {
+  if (view.isHidden()) return;
+  if (auto label = dynamic_cast<const ui::Label*>(&view)) out += label->text() + "|";
+  if (auto button = dynamic_cast<const ui::Button*>(&view)) out += button->currentTitle().value_or("") + "|";
+  if (auto field = dynamic_cast<const ui::TextField*>(&view)) out += field->text() + "|";
+  for (const auto& sub : view.subviews()) wordsUnder(*sub, out);
+}
+
+// The rows a page shows: of each list on it, the number of rows of each section, and the words
+// of each row on screen by its index path (a list scrolled meanwhile shows others).
+struct Rows {
+  std::string counts;
+  std::map<std::string, std::string> words;  // "<list>/<section>.<row>" → its words
+};
+
+Rows rowsOf(const ui::ViewControllerPtr& page) {
+  Rows out;
+  if (!page || !page->isViewLoaded()) return out;
+  int lists = 0;
+  std::function<void(const ui::ViewPtr&)> walk = [&](const ui::ViewPtr& view) {
+    if (!view || view->isHidden()) return;
+    const std::string list = std::to_string(++lists) + "/";
+    if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+      for (long section = 0; section < table->numberOfSections(); ++section) out.counts += std::to_string(table->numberOfRowsInSection(section)) + ",";
+      for (const auto& cell : table->visibleCells()) {
+        if (auto path = table->indexPathForCell(*cell)) {
+          wordsUnder(*cell, out.words[list + std::to_string(path->section) + "." + std::to_string(path->row)]);
+        }
+      }
+      out.counts += ";";
+      return;
+    }
+    if (auto grid = std::dynamic_pointer_cast<ui::CollectionView>(view)) {
+      for (long section = 0; section < grid->numberOfSections(); ++section) out.counts += std::to_string(grid->numberOfItemsInSection(section)) + ",";
+      for (const auto& cell : grid->visibleCells()) {
+        if (auto path = grid->indexPathForCell(*cell)) {
+          wordsUnder(*cell, out.words[list + std::to_string(path->section) + "." + std::to_string(path->item())]);
+        }
+      }
+      out.counts += ";";
+      return;
+    }
+    --lists;
+    for (const auto& sub : view->subviews()) walk(sub);
+  };
+  walk(page->view());
+  return out;
+}
+
+// Whether a request fetches a file (a picture, a clip) rather than asking a page's data.
+bool isFileFetch(const std::string& kind) {
+  if (kind.find(" GET /") == std::string::npos) return false;
+  if (kind.find(" /files/") != std::string::npos || kind.find(" /media/") != std::string::npos) return true;
+  const auto dot = kind.rfind('.');
+  return dot != std::string::npos && kind.find(' ', dot) == std::string::npos && kind.find('/', dot) == std::string::npos &&
+         kind.compare(dot, 4, ".php") != 0;
+}
+
+// How the rows differ: other counts, or other words in a row shown both times; "" when not.
+std::string rowsChange(const Rows& before, const Rows& after) {
+  if (before.counts != after.counts) return "rows " + before.counts + " became " + after.counts;
+  for (const auto& [path, words] : before.words) {
+    auto now = after.words.find(path);
+    if (now != after.words.end() && now->second != words) {
+      return "words of row " + path + " changed";
+    }
+  }
+  return {};
+}
+
+// Closes what the tap left open, as the player does: alerts cancelled, a presented page closed
+// (its own navigation gone back first), else the visible stack gone back one page, else another
+// tab selected. Its words for the walk.
+std::string walkAway(DeadControlsTest& test) {
+  for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+    panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
+  }
+  auto tabs = test.app()->tabBarController();
+  if (!tabs) return "nowhere";
+  ui::ViewControllerPtr top = tabs;
+  while (top->presentedViewController() && top->presentedViewController() != top) top = top->presentedViewController();
+  if (top != tabs) {
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(top);
+    if (stack && stack->viewControllers().size() > 1) {
+      stack->popViewController(false);
+      return "back on the presented page";
+    }
+    top->presentingViewController() ? top->presentingViewController()->dismissViewController(false) : top->dismissViewController(false);
+    return "closed the presented page";
+  }
+  auto stack = test.navigation(tabs->selectedIndex());
+  if (stack && stack->viewControllers().size() > 1) {
+    stack->popViewController(false);
+    return "back";
+  }
+  const long other = tabs->selectedIndex() == 0 ? 3 : 0;
+  tabs->setSelectedIndex(other);
+  return "tab " + std::to_string(other);
+}
+
+// Replies held, virtual time passes while the work the app queued on other threads (a picture
+// compressed before its upload) runs to its end, and until every request out has reached the
+// services (a transfer goes on its own thread, in real time): with every reply held since
+// `heldFrom` requests were seen, each request out is one the services saw since.
+void passHeldUntilSent(DeadControlsTest& test, RequestWatch& watch, size_t heldFrom, double seconds) {
+  constexpr double kRealSeconds = 3;
+  for (int round = 0; round < 3; ++round) {
+    base::Queue::global()->waitIdle();
+    test.passHeld(seconds / 3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRealSeconds);
+    while (watch.total() - heldFrom < static_cast<size_t>(std::max(0, net::transfersInFlight())) &&
+           std::chrono::steady_clock::now() < deadline) {
+      base::RunLoop::main().runUntil([] { return false; }, 0.01);
+    }
+  }
+}
+
+bool isTypingTarget(const Target& target) {
+  auto view = target.view.lock();
+  return std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view);
+}
+
+}  // namespace walk_away_check
+}  // namespace
+
+void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::vector<KnownLateReply>& known) {
+  using namespace walk_away_check;
+  RequestWatch watch(services_->context());
+  const std::string firstAccount = currentAccount();
+  // The device's second account, logged in through the add-account login and its SMS check.
+  {
+    auto login = TVQLoginViewController::showLogin(app_->tabBarController(), [](bool) {}, true);
+    ASSERT_TRUE(login);
+    letTimePass(1);
+    for (const auto& [field, text] : {std::pair{login->userNameTf(), kOtherAccount}, std::pair{login->passwordTf(), kOtherPassword}}) {
+      ASSERT_TRUE(ui::input::tap(field));
+      ASSERT_TRUE(ui::input::typeText(text));
+    }
+    ASSERT_TRUE(ui::input::tap(login->loginButton()));
+    std::shared_ptr<TVQAuthViewController> auth;
+    ASSERT_TRUE(waitFor([&] {
+      auto stack = login->navigationController();
+      auth = stack ? std::dynamic_pointer_cast<TVQAuthViewController>(stack->topViewController()) : nullptr;
+      return auth && auth->countdownTimer();
+    }));
+    ASSERT_TRUE(ui::input::tap(auth->authTf()));
+    ASSERT_TRUE(ui::input::typeText(services_->lastSmsCode(kOtherPhone).value_or("")));
+    ASSERT_TRUE(ui::input::tap(auth->sureButton()));
+    ASSERT_TRUE(waitFor([] { return TVQGameUserAccountManager::sharedUserAccountManager()->usersArray().size() == 2; }));
+    ASSERT_EQ(currentAccount(), firstAccount);
+    goHome();
+  }
+
+  std::map<std::pair<std::string, std::string>, std::string> faultsByTarget;
+  std::set<std::pair<std::string, std::string>> tapped;
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    auto open = [this, &stop, &firstAccount] {
+      if (currentAccount() != firstAccount) switchTo(firstAccount);
+      goHome();
+      if (!stop.open(*this)) return false;
+      letTimePass(0.6);
+      return true;
+    };
+    auto targetsNow = [&stop] {
+      auto targets = findTargets();
+      std::erase_if(targets, [&stop](const Target& t) { return skips(stop, t) || isTypingTarget(t); });
+      return targets;
+    };
+    if (!open()) {
+      ADD_FAILURE() << stop.name << " did not open";
+      continue;
+    }
+    const std::vector<Target> shown = targetsNow();
+    // What the stop sends by itself while held: not the control's.
+    std::set<std::string> background;
+    // The replies go, and what they ask next, until a round asks nothing more and no post is on
+    // its way (its pictures uploaded, then the post sent).
+    auto settle = [this, &watch] {
+      auto posts = TVQGameTweetUploadManager::manager();
+      for (int round = 0; round < kMostRounds; ++round) {
+        const size_t before = watch.total();
+        releaseReplies();
+        letTimePass(Crawler::kTapTime);
+        if (round > 0 && watch.total() == before && posts->operationQueue().empty() && !posts->isUploading() &&
+            posts->commentsInFlight() == 0) {
+          break;
+        }
+      }
+      releaseReplies();
+    };
+    {
+      waitForQuiet();
+      watch.take();
+      holdReplies();
+      passHeldUntilSent(*this, watch, watch.total(), kWalkHeldTime);
+      for (const auto& seen : watch.take()) background.insert(seen.kind);
+      settle();
+      watch.take();
+    }
+    // What each control's walk did: the faults seen, and the requests for the other account
+    // after the release (judged once the stop's own are known).
+    struct Walked {
+      std::string target, line;
+      std::vector<std::string> faults;
+      std::set<std::string> otherAccount;
+    };
+    std::vector<Walked> walks;
+
+    for (const auto& wanted : shown) {
+      const Target* found = nullptr;
+      std::vector<Target> targets;
+      if (open()) {
+        targets = targetsNow();
+        found = findAgain(targets, wanted);
+      }
+      auto view = found ? found->view.lock() : nullptr;
+      if (!found || !view || !view->window()) {
+        ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << wanted.name;
+        continue;
+      }
+      waitForQuiet();
+      watch.take();
+      std::set<const ui::AlertPanel*> openBefore;
+      for (const auto& panel : ui::AlertPanel::visiblePanels()) openBefore.insert(panel.get());
+
+      // The tap, replies held; an alert or sheet it opens confirmed.
+      holdReplies();
+      const size_t heldFrom = watch.total();
+      auto passHeldHere = [&] { passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime); };
+      const std::string account = currentAccount();
+      ui::input::tapAt(found->point);
+      passHeldHere();
+      for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+        if (openBefore.count(panel.get()) || panel->buttons().empty()) continue;
+        long index = 0;
+        while (index < panel->numberOfButtons() - 1 && index == panel->cancelButtonIndex()) ++index;
+        auto button = panel->buttons()[static_cast<size_t>(index)];
+        if (auto point = button ? tapPoint(*button) : std::nullopt) {
+          ui::input::tapAt(*point);
+          passHeldHere();
+        }
+      }
+      std::string asked;
+      std::set<std::string> tapKinds;
+      bool forAccount = false;
+      auto collect = [&] {
+        for (const auto& seen : watch.take()) {
+          if (background.count(seen.kind)) continue;
+          if (tapKinds.insert(seen.kind).second) asked += (asked.empty() ? "" : ", ") + seen.kind;
+          forAccount = forAccount || (!seen.token.empty() && watch.accountOf(seen.token) == account);
+        }
+      };
+      collect();
+      // Work that ends in a request later (pictures read, then uploaded) is given its time.
+      for (double waited = 0; asked.empty() && waited < kSlowWorkTime; waited += kWalkHeldTime) {
+        passHeldHere();
+        collect();
+      }
+      if (asked.empty()) {
+        settle();
+        continue;
+      }
+      tapped.insert({stop.name, wanted.name});
+
+      // The walk away, replies still held.
+      Walked walked{wanted.name, asked + "; walked: " + walkAway(*this), {}, {}};
+      passHeldHere();
+      const Overlays walkedTo = overlaysNow(*app_);
+      const Rows rowsBefore = rowsOf(walkedTo.top);
+      if (forAccount && switchTo(kOtherAccount)) {
+        walked.line += ", switched to " + std::string(kOtherAccount);
+        passHeldHere();
+      }
+      // Whether the page walked to (or the switch) asked for something itself, before the release
+      // or after it (another call than the tap's, not a file).
+      bool askedAfterWalk = !watch.take().empty();
+      const Overlays released = overlaysNow(*app_);
+      settle();
+      const auto afterRelease = watch.take();
+      askedAfterWalk = askedAfterWalk || std::any_of(afterRelease.begin(), afterRelease.end(), [&](const SeenRequest& seen) {
+                         return !tapKinds.count(seen.kind) && !isFileFetch(seen.kind);
+                       });
+      walked.faults = appeared(released, overlaysNow(*app_));
+      if (!askedAfterWalk && released.top == walkedTo.top) {
+        if (auto change = rowsChange(rowsBefore, rowsOf(walkedTo.top)); !change.empty()) {
+          walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
+        }
+      }
+      for (const auto& seen : afterRelease) {
+        if (!isChangingRequest(seen.kind)) continue;  // a page reading for the account now current
+        const std::string owner = watch.accountOf(seen.token);
+        if (!owner.empty() && owner != account) walked.otherAccount.insert(seen.kind + " as " + owner);
+      }
+      walks.push_back(std::move(walked));
+    }
+
+    // What a switch of account sends after the release with no tap, from the stop and from the
+    // page walked to: not the tapped control's.
+    std::set<std::string> switchBackground;
+    if (std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.otherAccount.empty(); })) {
+      for (bool walk : {false, true}) {
+        if (!open()) break;
+        waitForQuiet();
+        watch.take();
+        holdReplies();
+        const size_t heldFrom = watch.total();
+        if (walk) walkAway(*this);
+        switchTo(kOtherAccount);
+        passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime);
+        watch.take();
+        settle();
+        for (const auto& seen : watch.take()) {
+          if (!isChangingRequest(seen.kind)) continue;
+          if (const auto owner = watch.accountOf(seen.token); !owner.empty() && owner != firstAccount) {
+            switchBackground.insert(seen.kind + " as " + owner);
+          }
+        }
+      }
+    }
+    std::printf("  %s: %zu controls, %zu sent a request\n", stop.name.c_str(), shown.size(), walks.size());
+    for (auto& walked : walks) {
+      for (const auto& kind : walked.otherAccount) {
+        if (!switchBackground.count(kind)) walked.faults.push_back("sent " + kind);
+      }
+      std::string what;
+      for (const auto& fault : walked.faults) what += (what.empty() ? "" : "; ") + fault;
+      std::printf("  %s | %s: %s%s\n", stop.name.c_str(), walked.target.c_str(), walked.line.c_str(),
+                  what.empty() ? "" : (" → " + what).c_str());
+      if (!what.empty()) faultsByTarget[{stop.name, walked.target}] = what;
+    }
+  }
+  if (currentAccount() != firstAccount) switchTo(firstAccount);
+  for (const auto& [at, what] : faultsByTarget) {
+    auto listed = std::find_if(known.begin(), known.end(), [&at = at](const auto& k) { return k.stop == at.first && k.target == at.second; });
+    if (listed == known.end()) {
+      ADD_FAILURE() << "walked away from " << at.first << ": " << at.second << ": " << what;
+    } else {
+      EXPECT_EQ(listed->seen, what) << "a known late reply does otherwise now, on " << at.first << ": " << at.second;
+    }
+  }
+  for (const auto& k : known) {
+    if (!tapped.count({k.stop, k.target})) {
+      ADD_FAILURE() << "listed as a late reply but no such target sends on " << k.stop << ": " << k.target;
+    } else if (!faultsByTarget.count({k.stop, k.target})) {
+      ADD_FAILURE() << "listed as a late reply but it lands where asked now, on " << k.stop << ": " << k.target << " (was: " << k.seen << ")";
+    }
+  }
+}
+
+}  // namespace crawl
