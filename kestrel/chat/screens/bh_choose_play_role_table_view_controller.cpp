@@ -5,6 +5,7 @@
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/text_notice.h"
@@ -139,17 +140,19 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
   const auto& role = (*server->roleList)[static_cast<size_t>(indexPath.row)];
   auto pass = nameGate_.enter();
   if (!pass) return;
-  std::weak_ptr<BHChoosePlayRoleTableViewController> weak = sharedAs<BHChoosePlayRoleTableViewController>();
+  ReplyPage::Asker asker(*this);
   TVQGameChatManager::manager()->setAccountNameWithRoleName(
       role ? role->roleName.text().value_or("") : "", TVQGameChatManager::kGameName,
       server->serverId.text().value_or(server->serverId.description()),
-      [weak, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+      [asker, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
         pass.release();
-        auto self = weak.lock();
-        // A refused name was shown by the session; the chooser stays.
-        if (!self || error) return;
-        if (auto navigation = self->navigationController()) {
-          navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
-        }
+        // A refused name was shown by the session; the chooser stays. The channels open only
+        // over the chooser the player still sees.
+        if (error) return;
+        asker.show([](ui::ViewController& self) {
+          if (auto navigation = self.navigationController()) {
+            navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
+          }
+        });
       });
 }

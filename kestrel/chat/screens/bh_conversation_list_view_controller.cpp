@@ -9,6 +9,7 @@
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/network/http_clients.h"
@@ -221,9 +222,11 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<BHConversationListViewController> weak = sharedAs<BHConversationListViewController>();
+  ReplyPage::Asker asker(*this);
   manager->LoginMemberWithAccount(
       TVQGameChatAPI::chatAccount(), kGameName, "",
-      [weak, channelIndex, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+      [weak, asker, channelIndex, pass](const std::string&, const nlohmann::json&,
+                                        const std::optional<base::Error>& error) {
         pass.release();
         auto self = weak.lock();
         if (!self) return;
@@ -235,16 +238,21 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
           return;
         }
         showTextNoticeOnKeyWindow(kGameLoginText);
-        auto navigation = self->navigationController();
-        if (!navigation) return;
-        if (TVQGameChatManager::manager()->hasCurrentRole()) {
-          auto channel = channelIndex >= 0 && static_cast<size_t>(channelIndex) < self->dataSource_.count()
-                             ? self->dataSource_.at(static_cast<size_t>(channelIndex))
-                             : nullptr;
-          navigation->pushViewController(BHGameConversationPaperStripViewController::initWithGameChannel(channel), true);
-        } else {
-          navigation->pushViewController(std::make_shared<BHChoosePlayRoleTableViewController>(), true);
-        }
+        // The channel or the role chooser opens only over the hub the player still sees: not
+        // over a page opened meanwhile (系统消息, 我的评论, 我的赞) nor on another tab.
+        asker.show([&](ui::ViewController&) {
+          auto navigation = self->navigationController();
+          if (!navigation) return;
+          if (TVQGameChatManager::manager()->hasCurrentRole()) {
+            auto channel = channelIndex >= 0 && static_cast<size_t>(channelIndex) < self->dataSource_.count()
+                               ? self->dataSource_.at(static_cast<size_t>(channelIndex))
+                               : nullptr;
+            navigation->pushViewController(BHGameConversationPaperStripViewController::initWithGameChannel(channel),
+                                           true);
+          } else {
+            navigation->pushViewController(std::make_shared<BHChoosePlayRoleTableViewController>(), true);
+          }
+        });
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
@@ -60,7 +61,13 @@ std::string TVQPostTweetDataSource::attachmentJSON(const std::vector<TDAttachmen
 
 nlohmann::json TVQPostTweetDataSource::createParameters(const TVQGameTweetItem& item, const std::string& attachments) {
   bool comment = item.tweetType == 1;
-  auto parameters = TVQGameParametersManager::initializerVersionParameters();
+  // Sent with the token of the account that wrote it, whoever is current by now; without that
+  // token it goes without one (and is refused) rather than under another account.
+  auto parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(item.account.isNil());
+  if (!item.account.isNil()) {
+    auto token = AskedAccount(item.account.description()).loginToken();
+    if (token && !token->empty()) parameters["_token"] = *token;
+  }
   parameters["content"] = item.text.isNil() ? std::string() : item.text.description();
   if (comment) {
     parameters["feed_id"] = item.targetID.isNil() ? std::string() : item.targetID.description();

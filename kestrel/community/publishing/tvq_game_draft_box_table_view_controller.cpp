@@ -210,6 +210,10 @@ void TVQGameDraftBoxTableViewController::didSelectRowAtIndexPath(ui::TableView& 
     UIViewControllerAdditions::showHUDInWindow(kSendingNotice);
     return;
   }
+  if (TVQGameTweetUploadManager::belongsToAnotherAccount(*model->tweetItem)) {
+    UIViewControllerAdditions::showHUDInWindow(kOtherAccountNotice);
+    return;
+  }
   model->tweetItem->isInDraftBox = true;
   auto composer = TVQGamePostTweetViewController::PostTweetViewControllerWithTweetItem(model->tweetItem);
   presentViewController(std::make_shared<TVQBaseNavigationController>(composer), true);
@@ -263,6 +267,11 @@ void TVQGameDraftBoxTableViewController::didReuploadClicked(TVQGameDraftBoxTable
   recordEvent("Drafts_Resend");
   auto model = cell.cellModel();
   if (!model || model->isUploading) return;
+  // A draft is sent again only by the account that wrote it.
+  if (TVQGameTweetUploadManager::belongsToAnotherAccount(*model->tweetItem)) {
+    UIViewControllerAdditions::showHUDInWindow(kOtherAccountNotice);
+    return;
+  }
   model->tweetItem->isInDraftBox = true;
   TVQGameTweetUploadManager::manager()->addTweetItemToQueue(model->tweetItem);
   refreshUploadingRows();

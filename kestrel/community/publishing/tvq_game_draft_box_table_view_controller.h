@@ -20,6 +20,8 @@ class TVQGameDraftBoxTableViewController : public TVQBasePullDownRefreshTableVie
   static constexpr double kDeleteBarHeight = 42;
   // What a tap on a draft that is on its way says instead of opening it.
   static constexpr const char* kSendingNotice = "草稿发送中，发送结束后才能编辑";
+  // A draft written by another account than the one logged in is neither sent nor edited.
+  static constexpr const char* kOtherAccountNotice = "该草稿属于其他帐号，请登录该帐号后再发送";
 
   TVQGameDraftBoxTableViewController();
   ~TVQGameDraftBoxTableViewController() override;

@@ -8,6 +8,7 @@
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/community/publishing/tweet_utils.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bar_button_items.h"
@@ -332,6 +333,7 @@ void TVQGamePostTweetViewController::generateTweetItem(ItemCompletion completion
   item->toCommentID = to_comment_ID;
   item->tweetID = newTweetID();
   item->text = snap.text;
+  if (auto account = AccountSession::currentAccountName()) item->account = ModelValue(*account);
   if (snap.clip) item->audioItem = newClipItem(*snap.clip);
   auto self = sharedAs<TVQGamePostTweetViewController>();  // kept alive until the pictures are read
   TweetUtils::getImagesFromEntries(std::move(snap.pictures), [self, item, completion](TweetUtils::Pictures pictures,

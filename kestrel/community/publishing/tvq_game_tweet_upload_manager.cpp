@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/clock.h"
@@ -43,8 +44,16 @@ bool TVQGameTweetUploadManager::isPublishing(const std::string& tweetID) const {
          std::any_of(comments_.begin(), comments_.end(), same);
 }
 
+bool TVQGameTweetUploadManager::belongsToAnotherAccount(const TVQGameTweetItem& item) {
+  return !item.account.isNil() && !AskedAccount(item.account.description()).isCurrent();
+}
+
 bool TVQGameTweetUploadManager::takeIn(const Item& item) {
   if (!item || isPublishing(uploadTweetIDOf(*item))) return false;
+  // Without a writer yet, it is the current account's: published (and kept) as that account's.
+  if (item->account.isNil()) {
+    if (auto account = AccountSession::currentAccountName()) item->account = ModelValue(*account);
+  }
   postPublishing(kUploadTweetQueuedNotification, std::make_shared<std::string>(uploadTweetIDOf(*item)));
   return true;
 }
@@ -146,13 +155,15 @@ void TVQGameTweetUploadManager::createItem(const Item& item, const std::string& 
   operation->start();
 }
 
-void TVQGameTweetUploadManager::showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
-  if (result && result->hasTaskString()) result->showTaskHUD();
+void TVQGameTweetUploadManager::showTweetTaskFormatString(const Item& item,
+                                                          const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+  // The rewards are the writer's: shown only while the writer is the current account.
+  if (result && result->hasTaskString() && !belongsToAnotherAccount(*item)) result->showTaskHUD();
 }
 
 void TVQGameTweetUploadManager::postSucceeded(const Item& item,
                                               const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
-  showTweetTaskFormatString(result);
+  showTweetTaskFormatString(item, result);
   TVQUploadNotificationManager::manager()->showPostTweetSuccessNotification();
   auto self = shared_from_this();
   // The next post starts only once the draft box has let go of this one.

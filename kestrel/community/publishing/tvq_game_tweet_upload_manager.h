@@ -6,7 +6,9 @@
 // "create_feed" or "create_comment". A post or comment that fails is kept in the draft box
 // (with its post id and feed item, so that a resend raises the right count) and the others
 // keep their place in the list. An item whose `tweetID` is already waiting or uploading is
-// refused, so one draft never becomes two posts. Main thread only.
+// refused, so one draft never becomes two posts. An item belongs to the account that wrote it:
+// it is published with that account's token even when another account is current by the time
+// its uploads end. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,9 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
   bool addTweetItemToQueue(const Item& item);
   // A comment: starts at once, outside the list; refused as above.
   bool uploadTweetItemDirectly(const Item& item);
+  // The item was written by another account than the current one (the draft box neither resends
+  // nor opens such a draft).
+  static bool belongsToAnotherAccount(const TVQGameTweetItem& item);
   // An item of that `tweetID` is waiting or uploading.
   bool isPublishing(const std::string& tweetID) const;
   // Starts the head of the list when no post is in flight.
@@ -63,7 +68,7 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
   void stopTracking(const Item& item);
   // Accepts an item unless one of its `tweetID` is waiting or uploading.
   bool takeIn(const Item& item);
-  void showTweetTaskFormatString(const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+  void showTweetTaskFormatString(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
 
   std::vector<Item> operationQueue_;
   Item currentPost_;

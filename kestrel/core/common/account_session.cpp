@@ -40,3 +40,8 @@ std::optional<std::string> AccountSession::currentLoginToken() {
   auto session = installed();
   return session ? session->loginToken() : std::nullopt;
 }
+
+std::optional<std::string> AccountSession::loginTokenOfAccount(const std::string& account) {
+  auto session = installed();
+  return session ? session->loginTokenOf(account) : std::nullopt;
+}

@@ -23,6 +23,11 @@ class AccountSession {
   virtual std::optional<std::string> currentAccount() const = 0;
   // The login token of the current account, or nothing.
   virtual std::optional<std::string> loginToken() const = 0;
+  // The login token of an account the device holds one for (the current one or another it
+  // logged in before), or nothing. By default only the current account's.
+  virtual std::optional<std::string> loginTokenOf(const std::string& account) const {
+    return currentAccount() == account ? loginToken() : std::nullopt;
+  }
   // Presents the login screen from the container; the completion hears once whether the
   // player logged in.
   virtual void showLogin(const std::shared_ptr<ui::ViewController>& container,
@@ -36,4 +41,24 @@ class AccountSession {
   static bool currentIsLogin();
   static std::optional<std::string> currentLoginToken();
   static std::optional<std::string> currentAccountName();
+  static std::optional<std::string> loginTokenOfAccount(const std::string& account);
+};
+
+// The account a request or an action was made for, taken when it starts (nothing: nobody was
+// logged in). Its reply applies only while that account is still the current one; an action
+// that belongs to the account (a post, a report) goes on with that account's own token.
+class AskedAccount {
+ public:
+  AskedAccount() : account_(AccountSession::currentAccountName()) {}
+  explicit AskedAccount(std::optional<std::string> account) : account_(std::move(account)) {}
+  const std::optional<std::string>& account() const { return account_; }
+  // Whether the account asked for is the current one (both nobody counts).
+  bool isCurrent() const { return account_ == AccountSession::currentAccountName(); }
+  // The asked account's login token (nothing for nobody, or when the device holds none).
+  std::optional<std::string> loginToken() const {
+    return account_ ? AccountSession::loginTokenOfAccount(*account_) : std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> account_;
 };

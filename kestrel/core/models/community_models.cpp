@@ -294,6 +294,7 @@ const ModelSchema& TVQGameTweetItem::modelSchema() {
           .integer("tweetType", &T::tweetType)
           .model("feedItem", &T::feedItem, "feedItem", "TVQGameFeedItem")
           .boolean("isInDraftBox", &T::isInDraftBox)
+          .value("account", &T::account)
           .build();
   return schema;
 }

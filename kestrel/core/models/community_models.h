@@ -235,6 +235,9 @@ class TVQGameTweetItem : public JSONModel {
   std::uint64_t tweetType = 0;  // 0 post, 1 comment
   std::shared_ptr<TVQGameFeedItem> feedItem;
   bool isInDraftBox = false;
+  // The account that wrote it (nothing for drafts kept before accounts were recorded): it is
+  // published with that account's token and resent only while that account is logged in.
+  ModelValue account;
 };
 
 class TVQGameImageItem;

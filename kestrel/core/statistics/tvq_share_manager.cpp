@@ -8,6 +8,7 @@
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "platform/net/image_downloader.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
@@ -62,18 +63,19 @@ void TVQShareManager::showShareTitle(const std::optional<std::string>& title,
                                      const std::shared_ptr<ui::ViewControllerBase>& container) {
   const std::string shownTitle = title.value_or(kDefaultTitle);
   const std::string shownDescription = description.value_or(" ");
-  isInvite_ = isInvite;
   if (imageName.rfind("http://", 0) != 0 && imageName.rfind("https://", 0) != 0) {
-    showShareTitle(shownTitle, shownDescription, ui::Image::named(imageName), url, container);
+    presentPanel(shownTitle, shownDescription, ui::Image::named(imageName), url, container, isInvite);
     return;
   }
   std::weak_ptr<TVQShareManager> weak = weak_from_this();
   std::weak_ptr<ui::ViewControllerBase> weakContainer = container;
+  // The panel shows only over the page the player saw when sharing, if it still does when the
+  // picture arrives; it keeps this call's invite flag whatever calls came since.
+  auto asker = ReplyPage::Asker::visible();
   net::ImageDownloader::shared()->load(
       imageName, nullptr,
-      [weak, weakContainer, shownTitle, shownDescription, url](const net::ImagePtr& downloaded,
-                                                                const std::optional<base::Error>&, net::ImageCacheType,
-                                                                const std::string&) {
+      [weak, weakContainer, asker, isInvite, shownTitle, shownDescription, url](
+          const net::ImagePtr& downloaded, const std::optional<base::Error>&, net::ImageCacheType, const std::string&) {
         auto self = weak.lock();
         if (!self) return;
         std::shared_ptr<const ui::Image> image;
@@ -84,7 +86,9 @@ void TVQShareManager::showShareTitle(const std::optional<std::string>& title,
             image = ui::Image::withData(*downloaded->data);
           }
         }
-        self->showShareTitle(shownTitle, shownDescription, image, url, weakContainer.lock());
+        asker.show([&](ui::ViewController&) {
+          self->presentPanel(shownTitle, shownDescription, image, url, weakContainer.lock(), isInvite);
+        });
       });
 }
 
@@ -108,6 +112,13 @@ std::vector<std::string> TVQShareManager::shareServices() {
 void TVQShareManager::showShareTitle(const std::string& title, const std::string& description,
                                      const std::shared_ptr<const ui::Image>& image, const std::string& url,
                                      const std::shared_ptr<ui::ViewControllerBase>& container) {
+  presentPanel(title, description, image, url, container, false);
+}
+
+void TVQShareManager::presentPanel(const std::string& title, const std::string& description,
+                                   const std::shared_ptr<const ui::Image>& image, const std::string& url,
+                                   const std::shared_ptr<ui::ViewControllerBase>& container, bool isInvite) {
+  isInvite_ = isInvite;
   const std::string text = titleAndLink(title, url);
   auto content = [&](std::optional<std::string> t, std::optional<std::string> body, bool withImage,
                      std::optional<std::string> link) {

@@ -38,7 +38,7 @@ class TVQShareManager : public sdk::SharePanelDelegate, public std::enable_share
   void showShareTitle(const std::optional<std::string>& title, const std::optional<std::string>& description,
                       const std::string& imageName, const std::string& url, bool isInvite,
                       const std::shared_ptr<ui::ViewControllerBase>& container);
-  // Sets each service's content and presents the panel with the services that can be used.
+  // Sets each service's content and presents the panel with the services that can be used (a share).
   void showShareTitle(const std::string& title, const std::string& description, const std::shared_ptr<const ui::Image>& image,
                       const std::string& url, const std::shared_ptr<ui::ViewControllerBase>& container);
 
@@ -58,6 +58,10 @@ class TVQShareManager : public sdk::SharePanelDelegate, public std::enable_share
  private:
   TVQShareManager();
   static void showNotice(const std::string& text);
+  // The panel of one call: its notices say "邀请" when the call was an invitation.
+  void presentPanel(const std::string& title, const std::string& description,
+                    const std::shared_ptr<const ui::Image>& image, const std::string& url,
+                    const std::shared_ptr<ui::ViewControllerBase>& container, bool isInvite);
 
   bool isInvite_ = false;
 };

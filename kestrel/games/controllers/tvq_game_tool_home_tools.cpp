@@ -4,6 +4,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/tool_models.h"
@@ -89,11 +90,15 @@ void TVQGameToolHomeViewController::didSelectTool(const std::shared_ptr<TVQGameT
     case 1: {
       if (AccountSession::currentIsLogin()) return navigationWithTargetIndex(targetIndex);
       staticsLoginInfo(targetIndex);
-      std::weak_ptr<Home> weak = self();
+      // The tool (a page, the lock or kick question) runs after the login only over the tools
+      // home the player sees again.
+      ReplyPage::Asker asker(*this);
       TVQGameCommon::checkLoginStatusCompletion(
-          [weak, targetIndex](bool logined) {
-            auto me = weak.lock();
-            if (me && logined) me->navigationWithTargetIndex(targetIndex);
+          [asker, targetIndex](bool logined) {
+            if (!logined) return;
+            asker.show([targetIndex](ui::ViewController& me) {
+              static_cast<Home&>(me).navigationWithTargetIndex(targetIndex);
+            });
           },
           self());
       return;
@@ -208,15 +213,20 @@ void TVQGameToolHomeViewController::lockClient() {
   toolEvent("LOCK_CLICK_COUNT");
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
-  std::weak_ptr<Home> weak = self();
-  requestGameStatus([weak, pass](long long status) {
-    auto me = weak.lock();
-    if (!me) return;
-    if (status == TVQGameToolDataSource::kFrozenStatus) {
-      me->confirmAction(1, kUnlockQuestion, pass);
-    } else {
-      me->confirmAction(0, kLockQuestion, pass);
-    }
+  // The question is asked only while the tools home is still the page the player sees: a
+  // reply after a switch of tab or a page opened over it offers nothing (and frees the tool).
+  ReplyPage::Asker asker(*this);
+  requestGameStatus([asker, pass](long long status) {
+    asker.show(
+        [&](ui::ViewController& page) {
+          auto& me = static_cast<Home&>(page);
+          if (status == TVQGameToolDataSource::kFrozenStatus) {
+            me.confirmAction(1, kUnlockQuestion, pass);
+          } else {
+            me.confirmAction(0, kLockQuestion, pass);
+          }
+        },
+        [&] { pass.release(); });
   });
 }
 

@@ -192,7 +192,8 @@ void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, Actio
   auto parameters = accountParameters();
   auto action = actionOfType(type);
   if (action) parameters["action"] = *action;
-  postToActivityServer(kActionPath, parameters, [completion, type](const std::optional<nlohmann::json>& reply) {
+  AskedAccount actor;
+  postToActivityServer(kActionPath, parameters, [completion, type, actor](const std::optional<nlohmann::json>& reply) {
     if (!reply) {
       if (completion) completion(std::string(kToolNoNetwork));
       return;
@@ -206,11 +207,11 @@ void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, Actio
       switch (type) {
         case 0:
           message = "帐号已冻结，再次操作可解冻";
-          TVQTaskManager::doTaskWithActionName(kToolLockMission);
+          TVQTaskManager::doTaskWithActionName(kToolLockMission, actor);
           break;
         case 1:
           message = "解冻成功";
-          TVQTaskManager::doTaskWithActionName(kToolLockMission);
+          TVQTaskManager::doTaskWithActionName(kToolLockMission, actor);
           break;
         case 2: message = "踢号成功"; break;
         default: break;

@@ -356,10 +356,11 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());
+  AskedAccount claimant;
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(
           {{"card_id", item->giftBagId.description()}, {"_token", *token}}, 1),
-      [me, item, pass](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [me, item, pass, claimant](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (error) return GiftBagClaims::showErrorText(error);
@@ -371,6 +372,6 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
         // The lists that show the bag draw its row claimed, as after a claim in a code row.
         base::NotificationCenter::defaultCenter().post(kGiftBagReloadNotification, nullptr, {{"item", item}});
         TVQGameGiftBagTableViewController::showGetCodeSuccessAlertView();
-        TVQTaskManager::doTaskWithActionName("custom_get_gift");
+        TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
       });
 }

@@ -184,11 +184,18 @@ void TVQGameGiftBagTableViewController::loadDataSource() {
   }
   if (auto token = loadToken()) parameters["_token"] = *token;
   std::weak_ptr<TVQGameGiftBagTableViewController> weak = self();
+  // The bags' claims belong to the account asked for: a reply asked before a login or a switch
+  // of account is dropped (the list asked for the new account follows).
+  AskedAccount asked;
   TVQGameGameDataSource::shared()->getGameGiftBagListDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [weak, asked](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto me = weak.lock();
         if (!me) return;
+        if (!asked.isCurrent()) {
+          me->endPullDownRefreshing();
+          return;
+        }
         if (error) {
           UIViewControllerAdditions::showHUD(*me, error->localizedDescription, true);
         } else if (result) {
@@ -248,9 +255,10 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = self();
   auto tapped = std::static_pointer_cast<TVQGameGiftBagTableViewCell>(cell.shared_from_this());
+  AskedAccount claimant;
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [me, item, tapped, indexPath, pass](const std::shared_ptr<BaseResponseSerialization>&,
+      [me, item, tapped, indexPath, pass, claimant](const std::shared_ptr<BaseResponseSerialization>&,
                                           const std::optional<base::Error>& error) {
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
@@ -259,7 +267,7 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
         // The tapped row shows the claim at once, unless it shows another bag by now.
         if (tapped->giftBag() == item) tapped->setupItem(item, indexPath);
         showGetCodeSuccessAlertView();
-        TVQTaskManager::doTaskWithActionName("custom_get_gift");
+        TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
         me->loadDataSource();
       });
 }

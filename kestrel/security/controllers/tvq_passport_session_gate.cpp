@@ -28,8 +28,11 @@ void TVQPassportSessionGate::validate(const std::shared_ptr<ui::ViewController>&
       return;
     }
     auto dialog = std::make_shared<std::weak_ptr<TVQLoginVerifyAlertView>>();
+    // The player closed the dialog: the check was given up, and a verification answering after
+    // that passes nothing on (no bind, unbind, lock or game change follows it).
+    auto givenUp = std::make_shared<bool>(false);
     auto alert = TVQLoginVerifyAlertView::showAlertViewInView(
-        gate.container, [weakPage, gate, block, dialog](const std::string& code) {
+        gate.container, [weakPage, gate, block, dialog, givenUp](const std::string& code) {
           auto page = weakPage.lock();
           auto shown = dialog->lock();
           if (!page || !shown) return;
@@ -38,11 +41,13 @@ void TVQPassportSessionGate::validate(const std::shared_ptr<ui::ViewController>&
           if (!pass) return;
           UIViewControllerAdditions::startLoadingHUDWithText(*page, "验证中...", true, SecurityNotices::raisedPoint());
           TVQAuthTokenManager::sharedManager()->verifyPhoneMessge(
-              code, [weakPage, gate, block, dialog, pass](const auto&, std::int32_t status, const auto& message) {
+              code, [weakPage, gate, block, dialog, givenUp, pass](const auto&, std::int32_t status,
+                                                                   const auto& message) {
                 pass.release();
                 auto page = weakPage.lock();
                 if (!page) return;
                 UIViewControllerAdditions::stopLoadingHUD(*page);
+                if (*givenUp) return;
                 if (status != 0) {
                   if (gate.failed) gate.failed();
                   UIViewControllerAdditions::showHUD(*page, message.value_or(""), true, SecurityNotices::raisedPoint());
@@ -54,7 +59,8 @@ void TVQPassportSessionGate::validate(const std::shared_ptr<ui::ViewController>&
               });
         });
     *dialog = alert;
-    alert->setOnDismissBlock([weakPage, gate] {
+    alert->setOnDismissBlock([weakPage, gate, givenUp] {
+      *givenUp = true;
       if (weakPage.lock() && gate.closed) gate.closed();
     });
     if (gate.keepAlert) gate.keepAlert(alert);

@@ -3,7 +3,8 @@
 // session id held for the current account it passes at once. Otherwise the passport login
 // makes the server send an SMS code, the SMS dialog collects it, and the verification
 // returns the session id (kept by the token manager). A wrong code leaves the dialog open;
-// closing the dialog ends the check without an answer (the `closed` hook runs instead).
+// closing the dialog ends the check without an answer (the `closed` hook runs instead), also
+// when a verification sent before answers afterwards.
 #include <functional>
 #include <memory>
 

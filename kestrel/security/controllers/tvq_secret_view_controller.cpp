@@ -1,6 +1,7 @@
 #include "kestrel/security/controllers/tvq_secret_view_controller.h"
 
 #include "kestrel/core/additions/nsdate_additions.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
@@ -370,17 +371,21 @@ void TVQSecretViewController::handleTrade() {
 void TVQSecretViewController::bind() {
   TVQGameStaticsManager::sharedManager()->event("WANT_LOGIN_CLICK_COUNT");
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
+  AskedAccount binder;
+  ReplyPage::Asker asker(*this);
   TVQAuthTokenManager::sharedManager()->bindAccount(
-      [weak](bool bound, bool trade, std::int32_t status, const TVQAuthTokenManager::Message& message) {
+      [weak, binder, asker](bool bound, bool trade, std::int32_t status, const TVQAuthTokenManager::Message& message) {
         auto self = weak.lock();
         if (!self) return;
         if (status == 0) {
-          TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock");
+          TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock", binder);
           self->bindStatus_ = bound;
           self->tradeStatus_ = trade;
-          UIAlertViewAdditions::showAlertViewWithTitle(std::string("注意"),
-                                                       std::string("大侠，您绑定的新的琉光密保锁要在重启游戏后才能生效喔"),
-                                                       std::string("朕知道了"), {}, nullptr, nullptr, nullptr, nullptr);
+          asker.show([](ui::ViewController&) {
+            UIAlertViewAdditions::showAlertViewWithTitle(std::string("注意"),
+                                                         std::string("大侠，您绑定的新的琉光密保锁要在重启游戏后才能生效喔"),
+                                                         std::string("朕知道了"), {}, nullptr, nullptr, nullptr, nullptr);
+          });
         } else {
           SecurityNotices::showTimedNotice(self->view(), message);
         }

@@ -1,6 +1,7 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
@@ -243,9 +244,11 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
   auto hud = ui::ProgressHUD::showHUDAddedTo(view(), true);
   hud->setRemoveFromSuperViewOnHide(true);
   std::weak_ptr<TVQZbarIos7ViewController> weak = sharedAs<TVQZbarIos7ViewController>();
+  AskedAccount scanner;
+  ReplyPage::Asker asker(*this);
   TVQDimensionManager::sharedManager()->requestQrlogin(
       objects.front().stringValue,
-      [weak, hud](const std::optional<std::string>& confirmId, const std::optional<std::int64_t>& serial,
+      [weak, hud, scanner, asker](const std::optional<std::string>& confirmId, const std::optional<std::int64_t>& serial,
                   std::int32_t status, const TVQDimensionManager::Message& message) {
         hud->hide(false);
         auto self = weak.lock();
@@ -260,11 +263,14 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
           notice->hide(true, kNotice);
           return;
         }
-        TVQTaskManager::doTaskWithActionName("custom_scan_login");
-        auto confirm = std::make_shared<TVQZbarLoginViewController>();
-        confirm->setConfirmId(confirmId);
-        confirm->setSerial(serial);
-        if (auto navigation = self->navigationController()) navigation->pushViewController(confirm, true);
+        TVQTaskManager::doTaskWithActionName("custom_scan_login", scanner);
+        // The confirmation opens only over the scanner the player still sees.
+        asker.show([&](ui::ViewController&) {
+          auto confirm = std::make_shared<TVQZbarLoginViewController>();
+          confirm->setConfirmId(confirmId);
+          confirm->setSerial(serial);
+          if (auto navigation = self->navigationController()) navigation->pushViewController(confirm, true);
+        });
       });
 }
 

@@ -19,6 +19,9 @@ class ShellAccountSession : public AccountSession {
   std::optional<std::string> loginToken() const override {
     return TVQGameUserManager::shareUserManager()->loadToekn();
   }
+  std::optional<std::string> loginTokenOf(const std::string& account) const override {
+    return TVQGameUserManager::shareUserManager()->loadTokenWithAccount(account);
+  }
   void showLogin(const std::shared_ptr<ui::ViewController>& container,
                  std::function<void(bool)> completion) override {
     TVQLoginViewController::showLogin(container, std::move(completion));

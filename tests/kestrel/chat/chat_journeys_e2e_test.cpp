@@ -103,6 +103,11 @@ class ChatJourneysTest : public test::ChatServicesTest {
   void tapTwiceWhileTheServerIsSlow(const ui::ViewPtr& row) {
     services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "0.5"});
     ASSERT_TRUE(ui::input::tap(row, 2));
+    waitForEarlierAnswers();
+  }
+  // Every answer asked for so far is in: the session answers in order, and one more request's
+  // answer comes after them.
+  void waitForEarlierAnswers() {
     bool answered = false;
     TVQGameChatManager::manager()->enableAppsyncWithAccount(
         TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,
@@ -146,13 +151,30 @@ TEST_F(ChatJourneysTest, AChannelLoginUnansweredInTimeEndsItsSpinnerAndSaysSo) {
   EXPECT_FALSE(loadingHUDUp(*hub));
   EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
   // The late answer opens nothing.
-  bool answered = false;
-  TVQGameChatManager::manager()->enableAppsyncWithAccount(
-      TVQGameChatAPI::chatAccount(), TVQGameChatManager::kGameName,
-      [&answered](const std::string&, const nlohmann::json&, const std::optional<base::Error>&) { answered = true; });
-  ASSERT_TRUE(runUntil([&] { return answered; }));
-  settle();
+  waitForEarlierAnswers();
   EXPECT_EQ(navigation->topViewController(), hub);
+}
+
+// A channel login answered after the player opened 系统消息 opens nothing over it; back on the
+// hub, the next tap opens the role chooser.
+TEST_F(ChatJourneysTest, AChannelLoginAnsweredAfterAnotherPageOpenedPushesNothingOverIt) {
+  auto hub = openHub();
+  ASSERT_FALSE(TVQGameChatManager::manager()->hasCurrentRole());
+  services->injectFault("chat", {services::Fault::Kind::DelayWebSocket, 1, "0.5"});
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0))));
+  settle();
+  ASSERT_EQ(navigation->viewControllers().size(), 2u);
+  auto systemMessages = navigation->topViewController();
+  waitForEarlierAnswers();
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(navigation->topViewController(), systemMessages);
+  EXPECT_FALSE(loadingHUDUp(*hub));
+
+  tapBack();
+  ASSERT_EQ(navigation->topViewController(), hub);
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_TRUE(waitForTop<BHChoosePlayRoleTableViewController>());
 }
 
 TEST_F(ChatJourneysTest, TwoQuickTapsOnAChannelRowOrARoleRowPushOnePage) {

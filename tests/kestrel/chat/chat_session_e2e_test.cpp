@@ -164,6 +164,21 @@ TEST_F(ChatSessionTest, ANewLoginClosesTheOldSocketAndEndsItsWaitingRequestsWith
   EXPECT_EQ(manager->chatClient(), open);
 }
 
+// A second login while the first is out (its login request, then its socket opening) closes
+// nothing: the socket the first opened stays and opens.
+TEST_F(ChatSessionTest, ASecondLoginWhileOneIsOutLeavesTheFirstSocket) {
+  auto manager = TVQGameChatManager::manager();
+  manager->loginServer();
+  manager->loginServer();
+  ASSERT_TRUE(runUntil([&] { return manager->chatClient() != nullptr; }));
+  auto first = manager->chatClient();
+  manager->loginServer();
+  ASSERT_TRUE(runUntil([&] { return manager->isConnected(); }));
+  runUntilIdle();
+  EXPECT_EQ(manager->chatClient(), first);
+  EXPECT_EQ(first->webSocket()->readyState(), net::WebSocket::Open);
+}
+
 // A request not answered in time fails as timed out; its late reply goes nowhere: the next
 // request of the action gets its own.
 TEST_F(ChatSessionTest, ARequestNotAnsweredInTimeFailsAndItsLateReplyGoesNowhere) {

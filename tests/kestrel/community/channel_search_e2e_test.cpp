@@ -8,6 +8,7 @@
 #include "kestrel/community/search/tvq_game_search_view_controller.h"
 #include "platform/store/object_cache.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
 namespace {
@@ -138,6 +139,24 @@ TEST_F(ChannelSearchTest, ATitleOnlyRecordFindsItsChannelAndBecomesIt) {
     return std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(navigation->topViewController()) !=
            nullptr;
   }));
+  EXPECT_EQ(historyTitles(History::manager()->records()), std::vector<std::string>{"星野奇谈#4"});
+}
+
+// The record's search answers after the player opened a recommended channel: nothing opens over
+// that channel.
+TEST_F(ChannelSearchTest, ATitleOnlyRecordAnsweredAfterAnotherChannelOpenedOpensNothingOverIt) {
+  History::manager()->saveHistoryRecord(historyRecord("星野奇谈"));
+  auto page = openSearch();
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  page->didSelectHistoryRecord(History::manager()->records().front());
+  page->channelDidSelectedItem(page->recommentChannelArray().front(), 0);
+  settle();
+  ASSERT_EQ(navigation->viewControllers().size(), 2u);
+  auto opened = navigation->topViewController();
+  linger();
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+  EXPECT_EQ(navigation->topViewController(), opened);
+  // The record still learns its channel.
   EXPECT_EQ(historyTitles(History::manager()->records()), std::vector<std::string>{"星野奇谈#4"});
 }
 

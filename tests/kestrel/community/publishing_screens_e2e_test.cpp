@@ -113,6 +113,17 @@ class PublishingScreensTest : public test::CommunityScreensTest {
     auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presenter->presentedViewController());
     return navigation ? std::dynamic_pointer_cast<TVQGamePostTweetViewController>(navigation->topViewController()) : nullptr;
   }
+  // A composer on screen, its post to the channel typed and its library pictures picked.
+  std::shared_ptr<TVQGamePostTweetViewController> composerWith(const std::string& channel, const std::string& text,
+                                                               const std::vector<std::string>& pictures) {
+    auto composer = std::make_shared<TVQGamePostTweetViewController>();
+    composer->targetID = channel;
+    showInNavigation(composer);
+    composer->textView()->setText(text);
+    composer->keyboardPanel()->setSelectedAssets(pictures);
+    runUntilIdle();
+    return composer;
+  }
   // "发布" tapped on the composer's bar.
   bool tapPublish(const std::shared_ptr<TVQGamePostTweetViewController>& composer) {
     bool tapped = ui::input::tap(composer->navigationItem()->rightBarButtonItem()->view());
@@ -164,11 +175,7 @@ TEST_F(PublishingScreensTest, TheComposersPostWithTwoPhotosAndAClipReachesItsCha
   photo("Camera/a.png", 160, 120, 1000);
   photo("Camera/b.png", 120, 160, 1001);
   media::PhotoLibrary::sharedPhotoLibrary()->rescan();
-  auto composer = std::make_shared<TVQGamePostTweetViewController>();
-  composer->targetID = "2";
-  showInNavigation(composer);
-  composer->textView()->setText("两张截图[哈哈]");
-  composer->keyboardPanel()->setSelectedAssets({"Camera/a.png", "Camera/b.png"});
+  auto composer = composerWith("2", "两张截图[哈哈]", {"Camera/a.png", "Camera/b.png"});
   composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(2.5));
   runUntilIdle();
   ASSERT_TRUE(composer->isTweetAvaliable());
@@ -220,11 +227,7 @@ TEST_F(PublishingScreensTest, APhotoThatCannotBeReadKeepsTheWholePostAsADraft) {
   photo("Camera/a.png", 160, 120, 1000);
   photo("Camera/gone.png", 160, 120, 1001);
   media::PhotoLibrary::sharedPhotoLibrary()->rescan();
-  auto composer = std::make_shared<TVQGamePostTweetViewController>();
-  composer->targetID = "1";
-  showInNavigation(composer);
-  composer->textView()->setText("保存我");
-  composer->keyboardPanel()->setSelectedAssets({"Camera/a.png", "Camera/gone.png"});
+  auto composer = composerWith("1", "保存我", {"Camera/a.png", "Camera/gone.png"});
   composer->keyboardPanel()->setRecordedAudioData(kit_samples::voiceClip(1));
   runUntilIdle();
   base::files::remove(base::files::join(media::PhotoLibrary::rootFolder(), "Camera/gone.png"));
@@ -399,6 +402,43 @@ TEST_F(PublishingScreensTest, ResendingADraftWhileItUploadsMakesOnePost) {
   EXPECT_FALSE(blank->isHidden());
   EXPECT_TRUE(blank->window());
   EXPECT_EQ(window->hitTest(ui::input::screenPoint(*blank), nullptr), blank);
+}
+
+// A post with a picture belongs to the account that wrote it: a switch of account while its
+// picture uploads does not publish it under the other account, and the other account can neither
+// resend nor open the first one's draft.
+TEST_F(PublishingScreensTest, APostAndItsDraftStayWithTheAccountThatWroteThem) {
+  photo("Camera/a.png", 160, 120, 1000);
+  media::PhotoLibrary::sharedPhotoLibrary()->rescan();
+  auto composer = composerWith("2", "换号之前写的", {"Camera/a.png"});
+  services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  ASSERT_TRUE(tapPublish(composer));
+  logIn("player2");
+  ASSERT_TRUE(pump([&] { return successes == 1; }));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE uid = 1001 AND feed_content = '换号之前写的'"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE uid = 1002 AND feed_content = '换号之前写的'"), 0);
+
+  // player1's draft, with player2 logged in.
+  auto draft = std::make_shared<TVQGameTweetItem>();
+  draft->tweetID = "9";
+  draft->targetID = "1";
+  draft->text = std::string("draft 9");
+  draft->account = std::string("player1");
+  TVQGameDraftBoxManager::manager()->saveFailTweetItem(draft, nullptr);
+  auto page = openDraftBox(showInNavigation(ui::ViewController::make()), 1);
+  ASSERT_TRUE(ui::input::tap(draftRow(page, 0)->reuploadBtn()));
+  EXPECT_EQ(windowHUDText(), TVQGameDraftBoxTableViewController::kOtherAccountNotice);
+  ASSERT_TRUE(ui::input::tap(draftRow(page, 0)));
+  EXPECT_FALSE(presentedComposer(page));
+  linger();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE feed_content = 'draft 9'"), 0);
+  EXPECT_EQ(draftTexts(), std::vector<std::string>{"draft 9"});
+
+  // player1 again: the draft goes, as player1's.
+  logIn("player1");
+  ASSERT_TRUE(ui::input::tap(draftRow(page, 0)->reuploadBtn()));
+  ASSERT_TRUE(pump([&] { return successes == 2; }));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_feeds WHERE uid = 1001 AND feed_content = 'draft 9'"), 1);
 }
 
 // A comment kept in the draft box and published from the composer raises the count of the post

@@ -241,12 +241,6 @@ TEST_P(DeadControlsTest, Chat) {
       {
           {"chat friends", "ui::Button @23,42",
            "popped 2 pages of tab 2"},
-          {"chat hub", "BHConversationCell row 0.3 \"九渊\"",
-           "opened 2 pages of tab 2"},
-          {"chat role chooser", "BHPlayRoleCell row 0.0 \"风起青萍\"",
-           "opened 2 pages of tab 2"},
-          {"chat role chooser", "BHPlayRoleCell row 0.1 \"夜雨听竹\"",
-           "opened 2 pages of tab 2"},
           {"chat role chooser", "ui::Button @23,42",
            "popped 2 pages of tab 2"},
       });

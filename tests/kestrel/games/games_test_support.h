@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the games tests: an account session the test sets (whose token kestrel-services
 // knows once `logIn` put it there), and kestrel-services started with the activity cipher's key.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kestrel/core/common/account_session.h"
 #include "platform/base/config.h"
@@ -23,7 +25,13 @@ class GamesSession : public AccountSession {
   void showLogin(const std::shared_ptr<ui::ViewController>&, std::function<void(bool)> done) override {
     if (done) done(false);
   }
+  // Every account logged in on the device keeps its token, as the shell's accounts do.
+  std::optional<std::string> loginTokenOf(const std::string& name) const override {
+    auto it = tokens.find(name);
+    return it == tokens.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
   std::optional<std::string> account, token;
+  std::map<std::string, std::string> tokens;
 };
 
 struct GamesServices {
@@ -53,10 +61,20 @@ struct GamesServices {
   void logIn(const std::string& account, std::optional<std::string> token = std::nullopt) {
     session->account = account;
     session->token = token ? *token : tokenOf(account);
+    session->tokens[account] = *session->token;
   }
   void logOut() {
     session->account.reset();
     session->token.reset();
+  }
+  // The community uids the action was reported for, in report order.
+  std::vector<std::string> missionReporters(const std::string& action) {
+    std::vector<std::string> uids;
+    for (const auto& row : running->context().store().query("SELECT uid FROM community_task_done WHERE action = ?",
+                                                             {action})) {
+      uids.push_back(row.value("uid", std::string()));
+    }
+    return uids;
   }
   long missionReports(const std::string& action) {
     auto rows = running->context().store().query("SELECT COUNT(*) AS n FROM community_task_done WHERE action = ?",

@@ -111,6 +111,46 @@ TEST_F(GiftBagsTest, TheListShowsEachBagsStateAndAClaimTurnsItsRow) {
   EXPECT_FALSE(detail->bottomButton->isHidden());
 }
 
+// The account switched while a claim or a list was out: the claim's mission is reported for the
+// account that claimed, and a list asked before the switch does not show the other account's
+// claims.
+TEST_F(GiftBagsTest, RepliesAskedBeforeASwitchOfAccountStayWithTheAccountThatAsked) {
+  // Long enough for a held reply to have come.
+  auto linger = [this] {
+    for (int i = 0; i < 20; ++i) {
+      runUntil([] { return false; }, 0.05);
+      advance(0.05);
+    }
+    runUntilIdle();
+  };
+  games.logIn("player1");
+  auto list = openList();
+  settle();
+  auto bag = list->giftBags()[0];
+  games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});
+  list->tableView()->layoutIfNeeded();
+  auto shown = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
+      list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(ui::input::tap(shown->operationButton));
+  runUntilIdle();
+  games.logIn("player2");
+  ASSERT_TRUE(waitFor([&] { return games.missionReports("custom_get_gift") == 1; }));
+  EXPECT_EQ(games.missionReporters("custom_get_gift"), std::vector<std::string>{"1001"});
+  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0] != bag; }));
+  linger();
+
+  // A list asked for player2 answers after the one asked for player1 since: it is dropped.
+  games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});
+  list->loadDataSource();
+  games.logIn("player1");
+  list->loadDataSource();
+  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0]->user_get; }));
+  linger();
+  EXPECT_TRUE(list->giftBags()[0]->user_get);
+  EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
+}
+
 TEST_F(GiftBagsTest, AClaimFromTheDetailPageShowsTheCodeOrTheServersReason) {
   games.logIn("player2");
   auto list = openList();

@@ -38,9 +38,11 @@
 #include "platform/sdk/analytics.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/web/web_view.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "services/core/faults.h"
@@ -390,6 +392,49 @@ TEST_F(ToolHomeTest, TheLockToolAsksTheStateFirstAndForgetsTheStateOfAnotherAcco
   shownAlert()->tapButtonAtIndex(0);
   runUntilIdle();
   EXPECT_FALSE(frozen("kestrel02"));
+}
+
+TEST_F(ToolHomeTest, TheLockQuestionOfALateStateOpensOnlyOverTheToolsHome) {
+  logIn("kestrel01");
+  auto home = std::make_shared<Home>();
+  navigation = std::make_shared<ui::NavigationController>(home);
+  auto tabs = ui::TabBarController::make();
+  tabs->setViewControllers({navigation, std::make_shared<ui::NavigationController>(ui::ViewController::make())});
+  window->setRootViewController(tabs);
+  runUntilIdle();
+  window->layoutIfNeeded();
+  ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 7; }));
+  auto lock = toolAt(*home, Home::Lock);
+  ASSERT_TRUE(lock);
+  ASSERT_TRUE(waitFor([&] { return lock->state == "0" && !ControlRequest::held(*home); }));
+  settle();
+  long item = -1;
+  const auto& tools = home->menuView()->dataSource();
+  for (size_t i = 0; i < tools.size(); ++i) item = tools[i] == lock ? static_cast<long>(i) : item;
+  auto tapLock = [&] {
+    return ui::input::tap(home->menuView()->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+  };
+
+  // The state comes after the player went to another tab: nothing is offered there, and the
+  // tool is free again.
+  games.running->injectFault("activity", {services::Fault::Kind::Delay, 1, "0.4"});
+  ASSERT_TRUE(tapLock());
+  runUntilIdle();
+  ASSERT_TRUE(ControlRequest::held(*home));
+  tabs->tapTab(1);
+  ASSERT_TRUE(waitFor([&] { return !ControlRequest::held(*home); }));
+  settle();
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_FALSE(frozen("kestrel01"));
+
+  // Back on the tools home the tool asks again and offers to lock.
+  tabs->tapTab(0);
+  settle();
+  ASSERT_TRUE(tapLock());
+  ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), Home::kLockQuestion);
+  shownAlert()->tapButtonAtIndex(0);
+  runUntilIdle();
 }
 
 TEST_F(ToolHomeTest, AnExpiredLoginIsToldAndLoggedOut) {

@@ -184,6 +184,35 @@ TEST_F(SecurityPagesTest, TheSettingsPageBindsBehindTheSmsCheckWarnsOfTheRestart
   EXPECT_TRUE(switchAt(1)->isOn());
 }
 
+// The player closes the SMS dialog while its code is being checked: the check that passes
+// afterwards binds nothing and warns of nothing.
+TEST_F(SecurityPagesTest, ACodeCheckedAfterTheDialogWasClosedBindsNothing) {
+  auto page = std::make_shared<TVQSecretViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return !page->isBinding() && !page->isTrading(); }));
+  auto bindSwitch = std::dynamic_pointer_cast<TVQBindCell>(
+      page->tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kSwitchSection, 0}))->mySwitch();
+  ASSERT_TRUE(ui::input::tap(bindSwitch));
+  ASSERT_TRUE(waitFor([this] { return smsDialogIn(window) != nullptr; }));
+  services->injectFault("token", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  ASSERT_TRUE(ui::input::typeText(services->lastSmsCode("13800000001").value_or("")));
+  runUntilIdle();
+  auto dialog = smsDialogIn(window);
+  ASSERT_TRUE(dialog);
+  ASSERT_TRUE(ui::input::tap(dialog->closeButton()));
+  runUntilIdle();
+  EXPECT_FALSE(smsDialogIn(window));
+  // Long enough for the check's answer, and a bind it would start, to have come.
+  for (int i = 0; i < 20; ++i) {
+    advance(0.1);
+    runUntil([] { return false; }, 0.05);
+  }
+  EXPECT_TRUE(boundSN().empty());
+  EXPECT_FALSE(alertTitled("注意"));
+  EXPECT_FALSE(page->bindStatus());
+  EXPECT_FALSE(bindSwitch->isOn());
+}
+
 TEST_F(SecurityPagesTest, TheSettingsPageCorrectsTheClockAgainstTheService) {
   // Two minutes off: the passport service still accepts it, the time row corrects it.
   services->setClockSkew(120);
