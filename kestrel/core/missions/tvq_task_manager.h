@@ -8,6 +8,7 @@ class TVQTaskManager {
   TVQTaskManager() = delete;
 
   // Signed with the login token when there is a current account; a failed report shows
-  // nothing and is not retried.
+  // nothing and is not retried. A report of the same action for the same account is not sent
+  // again while one is out (two taps, two screens reporting one action).
   static void doTaskWithActionName(const std::string& action);
 };

@@ -154,19 +154,8 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
                                               [](auto& mine) { return !mine.giftBags().empty(); }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"games list", "ui::Button \"下载\" in row 0.0",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.1",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.2",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.3",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"gift bag detail", "ui::Button @23,42",
-           "popped 2 pages of tab 2"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 // The discover tab's home, on its page `index`.

@@ -139,13 +139,8 @@ TEST_P(DeadControlsTest, AccountPages) {
           pushing<TVQAboutViewController>("about", 3, [] { return std::make_shared<TVQAboutViewController>(); }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"account management", "TVQAccountManagerTableViewCell row 0.0 \"红隼一号\"",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"settings", "ui::TableViewCell row 2.0 \"退出帐号\"",
-           "2 × account GET /api/unbind; 2 × push POST /v1/alias"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 TEST_P(DeadControlsTest, FirstRunPages) {
