@@ -112,7 +112,8 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   void bindAccount(const std::string& account, const std::string& password, const std::optional<long long>& isLogin,
                    RecordBlock block);
   void requestBindInfo(const std::string& account, const std::string& password, RecordBlock block);
-  // Sends the account's own login token; once the server answers, that token is dropped.
+  // Sends the account's own login token; once the server answers, that token is dropped. An
+  // unbind of an account whose unbind is out joins it: one request, every caller hears its answer.
   void unBindAccount(const std::string& account, StatusBlock block);
   void getPhoneCode(const std::string& account, PhoneBlock block);
   void accountValid(const std::string& account, const std::string& phoneCode, StatusBlock block);
@@ -144,6 +145,8 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   std::map<std::string, std::string> tokensForAccountDictionary_;
   std::shared_ptr<store::ObjectCache> uuidCache_;
   SingleFlight<std::optional<std::string>> uuidRequest_;
+  // The callers waiting for each account's unbind that is out.
+  std::map<std::string, std::vector<StatusBlock>> unbindsOut_;
 };
 
 // The login-road cipher of a password with a random text; nothing in the app calls it.

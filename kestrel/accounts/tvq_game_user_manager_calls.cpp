@@ -84,11 +84,37 @@ void TVQGameUserManager::requestBindInfo(const std::string& account, const std::
 }
 
 void TVQGameUserManager::unBindAccount(const std::string& account, StatusBlock block) {
+  {
+    std::lock_guard lock(mutex_);
+    auto [waiting, first] = unbindsOut_.try_emplace(account);
+    waiting->second.push_back(std::move(block));
+    if (!first) return;
+  }
+  // The waiters go with the request's end, or with its completion dropped unanswered.
+  struct Out {
+    std::weak_ptr<TVQGameUserManager> manager;
+    std::string account;
+    std::vector<StatusBlock> take() {
+      std::vector<StatusBlock> waiting;
+      if (auto self = manager.lock()) {
+        std::lock_guard lock(self->mutex_);
+        if (auto found = self->unbindsOut_.find(account); found != self->unbindsOut_.end()) {
+          waiting = std::move(found->second);
+          self->unbindsOut_.erase(found);
+        }
+      }
+      return waiting;
+    }
+    ~Out() { take(); }
+  };
+  auto out = std::make_shared<Out>();
+  out->manager = weak_from_this();
+  out->account = account;
   auto parameters = initialzerParametersWtihAccountShouldNeedUUIDShouldNeedToken(account, true, false);
   auto token = loadTokenWithAccount(account);
   if (token) parameters["token"] = *token;
   std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
-  sendGET("/api/unbind", parameters, "unbind", [weak, account, token, block](const nlohmann::json* reply) {
+  sendGET("/api/unbind", parameters, "unbind", [weak, account, token, out](const nlohmann::json* reply) {
     auto outcome = accountReplyOutcome(reply, AccountSpecialCodes::None);
     // Once the server confirmed the unbind, the token it was sent is of no further use; a
     // refusal keeps it, and so does a newer token stored for the account meanwhile.
@@ -96,7 +122,9 @@ void TVQGameUserManager::unBindAccount(const std::string& account, StatusBlock b
                                  self->loadTokenWithAccount(account) == token) {
       self->removeTokenWithAccount(account);
     }
-    if (block) block(outcome.status, outcome.message);
+    for (const auto& block : out->take()) {
+      if (block) block(outcome.status, outcome.message);
+    }
   });
 }
 

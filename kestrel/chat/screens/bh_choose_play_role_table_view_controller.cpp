@@ -9,6 +9,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/text_notice.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/nib.h"
@@ -138,7 +139,7 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
   const auto& server = dataSource_[static_cast<size_t>(indexPath.section)];
   if (!server->roleList || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= server->roleList->size()) return;
   const auto& role = (*server->roleList)[static_cast<size_t>(indexPath.row)];
-  auto pass = nameGate_.enter();
+  auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   ReplyPage::Asker asker(*this);
   TVQGameChatManager::manager()->setAccountNameWithRoleName(

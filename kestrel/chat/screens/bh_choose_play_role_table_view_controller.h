@@ -9,7 +9,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/label.h"
@@ -64,7 +63,6 @@ class BHChoosePlayRoleTableViewController : public TVQBaseViewController,
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::shared_ptr<TVQGameServerListItem>> dataSource_;
   std::shared_ptr<TVQGameServerListItem> roleListItem_;
-  RequestGate nameGate_;
 };
 
 // What a role-list reply holds: the servers when "ret" is "ok"; otherwise the "ret" text to

@@ -14,6 +14,7 @@
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/views/text_notice.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -218,7 +219,7 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
     return;
   }
   // The spinner lets touches through: a login still out takes no second tap.
-  auto pass = loginGate_.enter();
+  auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<BHConversationListViewController> weak = sharedAs<BHConversationListViewController>();

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/bh_base_refresh_table_view_controller.h"
 #include "platform/store/object_store.h"
 #include "platform/ui/controls/image_view.h"
@@ -92,5 +91,4 @@ class BHConversationListViewController : public BHBaseRefreshTableViewController
   store::Results<BHGameChannel> dataSource_;
   store::NotificationToken notificationToken_;
   ui::ViewPtr networkStateView_;
-  RequestGate loginGate_;
 };

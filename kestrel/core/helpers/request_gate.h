@@ -7,7 +7,13 @@
 //
 // The gate is also freed when the last copy of the pass goes, so a request whose completion
 // is dropped unanswered does not keep the control busy. Main thread only.
+//
+// RequestGates keeps one gate per key, for requests told apart by what they are about rather
+// than by a control (a row's item, a report's action and account): the same key is sent once
+// while one is out.
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 class RequestGate {
@@ -52,4 +58,20 @@ class RequestGate {
 
  private:
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
+};
+
+class RequestGates {
+ public:
+  // A pass when no request of the key is out; an empty pass while one is.
+  RequestGate::Pass enter(const std::string& key) {
+    std::erase_if(gates_, [](const auto& entry) { return !entry.second.busy(); });
+    return gates_[key].enter();
+  }
+  bool busy(const std::string& key) const {
+    auto found = gates_.find(key);
+    return found != gates_.end() && found->second.busy();
+  }
+
+ private:
+  std::map<std::string, RequestGate> gates_;
 };

@@ -43,11 +43,14 @@ void TVQPushManager::setupAlias() {
   auto alias = md5AliasWithString(AccountSession::currentAccountName().value_or(""));
   auto self = sharedManager();
   if (alias == self->lastAlias_) return;
+  auto pass = self->aliasesOut_.enter(alias);
+  if (!pass) return;
   std::weak_ptr<TVQPushManager> weak = self;
-  sdk::PushService::shared()->setAlias(alias, currentProof(),
-                                       [weak](int code, const std::set<std::string>& tags, const std::string& alias) {
-                                         if (auto manager = weak.lock()) manager->tagsAliasCallback(code, tags, alias);
-                                       });
+  sdk::PushService::shared()->setAlias(
+      alias, currentProof(), [weak, pass](int code, const std::set<std::string>& tags, const std::string& alias) {
+        pass.release();
+        if (auto manager = weak.lock()) manager->tagsAliasCallback(code, tags, alias);
+      });
 }
 
 void TVQPushManager::tagsAliasCallback(int code, const std::set<std::string>& /*tags*/, const std::string& alias) {

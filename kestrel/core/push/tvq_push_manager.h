@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/request_gate.h"
+
 class TVQPushManager : public std::enable_shared_from_this<TVQPushManager> {
  public:
   static constexpr const char* kPushAppKey = "d80e3c71b5f96a04e2c8d137";
@@ -23,7 +25,7 @@ class TVQPushManager : public std::enable_shared_from_this<TVQPushManager> {
   static void didReceiveRemoteNotification(const nlohmann::json& payload);
 
   // Sends the alias of the current account (of "" when logged out) unless it is the last
-  // one confirmed.
+  // one confirmed or the same alias is already on its way.
   static void setupAlias();
   static void subscribeServerRemind(const std::string& gameCode, const std::string& gameServer);
   static void unsubscribeServerRemind();
@@ -38,4 +40,5 @@ class TVQPushManager : public std::enable_shared_from_this<TVQPushManager> {
  private:
   std::string lastAlias_;
   int retries_ = 0;
+  RequestGates aliasesOut_;
 };

@@ -15,6 +15,7 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/pasteboard.h"
 #include "platform/base/notification_center.h"
@@ -352,7 +353,7 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
     return;
   }
   // The spinner lets touches through: a claim still out takes no second tap.
-  auto pass = claimGate_.enter();
+  auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());

@@ -13,7 +13,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -84,5 +83,4 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
  private:
   std::shared_ptr<TVQGameGiftBagDetailView> detailView_;
   std::shared_ptr<ui::View> loadingIndicator_;
-  RequestGate claimGate_;
 };

@@ -12,6 +12,7 @@
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_detail_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
@@ -249,7 +250,7 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
     return;
   }
   // The spinner lets touches through: a claim still out takes no second tap.
-  auto pass = claimGate_.enter();
+  auto pass = ControlRequest::hold(*tableView(), item->giftBagId.description());
   if (!pass) return;
   nlohmann::json parameters = {{"card_id", item->giftBagId.description()}, {"_token", *token}};
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "platform/base/notification_center.h"
@@ -83,7 +82,6 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
   std::shared_ptr<TVQGameTabItem> tabItem_;
   std::optional<ui::IndexPath> selectedIndexPath_;
   bool observing_ = false;
-  RequestGate claimGate_;
 };
 
 namespace GiftBagClaims {

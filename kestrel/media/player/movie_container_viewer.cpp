@@ -15,6 +15,7 @@
 #include "kestrel/core/views/text_notice.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/log.h"
 #include "platform/media/video/video_player.h"
@@ -455,7 +456,7 @@ void MovieContainerViewer::didSendBarrage(const std::string& text) {
   if (!sourceId.empty()) parameters["res_id"] = sourceId;
   parameters["t"] = time;
 
-  auto pass = danmakuGate_.enter();
+  auto pass = ControlRequest::hold(*this);
   if (!pass) return;
 
   auto item = std::make_shared<BarrageItemModel>();

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/player/movie_player_bars.h"
 #include "kestrel/media/player/movie_player_barrage_view.h"
@@ -175,7 +174,6 @@ class MovieContainerViewer : public TVQLotteryViewController,
   std::shared_ptr<MoviePlayerBarrageInputView> inputBar_;
   std::shared_ptr<MoviePlayerBarrageView> barrageView_;
   std::shared_ptr<ui::ActivityIndicatorView> spinner_;
-  RequestGate danmakuGate_;
   std::shared_ptr<PlayerLotteryView> lotteryView_;
   std::shared_ptr<ui::ImageView> shakeLogo_;
   std::vector<BarrageItemPtr> danmakuDataArray_;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -152,9 +153,14 @@ void TVQGameNotificationManager::openMessageItem(const std::shared_ptr<TVQGameMe
 
 void TVQGameNotificationManager::reportMessageRead(const std::shared_ptr<TVQGameMessageItem>& item) {
   if (!item || item->messageID.isNil()) return;
+  static RequestGates reportsOut;  // by message and account
+  const auto account = AccountSession::currentAccountName().value_or("");
+  auto pass = reportsOut.enter(item->messageID.description() + '\n' + account);
+  if (!pass) return;
   nlohmann::json parameters = {{"messageId", item->messageID.description()}};
-  if (auto account = AccountSession::currentAccountName(); account && !account->empty()) parameters["account"] = *account;
-  TVQGameMessageDateManager::handleMessageWithParameters(parameters, nullptr);
+  if (!account.empty()) parameters["account"] = account;
+  TVQGameMessageDateManager::handleMessageWithParameters(
+      parameters, [pass](const std::optional<nlohmann::json>&, const std::optional<base::Error>&) { pass.release(); });
 }
 
 void TVQGameNotificationManager::handleNotificationWithMessageItem(

@@ -51,6 +51,7 @@ class TVQGameNotificationManager {
   static void selectTabAndPage(const std::shared_ptr<ui::TabBarController>& tabBarController, long long tab,
                                long long page);
   // Tells the push-message service that the item was read: "messageId", and "account" when a
-  // player with an account is logged in. Nothing without an id; the answer is not awaited.
+  // player with an account is logged in. Nothing without an id; the answer is not awaited, but
+  // the same message's report for the same account is not sent again while one is out.
   static void reportMessageRead(const std::shared_ptr<TVQGameMessageItem>& item);
 };

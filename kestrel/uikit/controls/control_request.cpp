@@ -28,6 +28,17 @@ bool controlRequestHeld(const Owner& owner) {
   return gate && (*gate)->busy();
 }
 
+// Whether the page (or the container it is in) is not its navigation's top page.
+bool controlRequestCovered(ui::ViewController& page) {
+  auto navigation = page.navigationController();
+  if (!navigation) return false;
+  ui::ViewController* entry = &page;
+  for (auto parent = entry->parentViewController(); parent && parent != navigation; parent = parent->parentViewController()) {
+    entry = parent.get();
+  }
+  return navigation->topViewController().get() != entry;
+}
+
 SettlingRequest<bool>& controlRequestRowToggle(ui::View& list, const std::string& rowKey) {
   using Toggles = std::map<std::string, SettlingRequest<bool>>;
   return (*controlRequestAttached<Toggles>(list, kControlRequestRowTogglesKey))[rowKey];
@@ -42,12 +53,12 @@ RequestGate::Pass hold(ui::View& control) {
 }
 
 RequestGate::Pass hold(ui::ViewController& page) {
+  if (controlRequestCovered(page)) return {};
   return controlRequestAttached<RequestGate>(page, kControlRequestGateKey)->enter();
 }
 
 RequestGate::Pass hold(ui::View& list, const std::string& rowKey) {
-  auto rows = controlRequestAttached<std::map<std::string, RequestGate>>(list, kControlRequestRowsKey);
-  return (*rows)[rowKey].enter();
+  return controlRequestAttached<RequestGates>(list, kControlRequestRowsKey)->enter(rowKey);
 }
 
 bool held(const ui::View& control) { return controlRequestHeld(control); }

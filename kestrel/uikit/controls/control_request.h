@@ -27,6 +27,8 @@ namespace ControlRequest {
 // A pass when the control has no request out (it stays held until the pass is released or its
 // last copy goes); an empty pass while one is.
 RequestGate::Pass hold(ui::View& control);
+// A page's hold is refused too while another page is pushed over it (or it is leaving its
+// navigation): a tap that ends after the push began is no longer the page's.
 RequestGate::Pass hold(ui::ViewController& page);
 // A list's row, told by its item's key (a user's id), so that a reused cell or a reloaded list
 // keeps the hold on the row it was asked for.

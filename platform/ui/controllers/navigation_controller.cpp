@@ -5,6 +5,7 @@
 
 #include "platform/base/log.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/window/screen.h"
 
 namespace ui {
 
@@ -48,6 +49,21 @@ class NavigationController::PopPan : public PanGestureRecognizer {
   Point start_;
 };
 
+// The controller's view: while an animated transition runs, a touch inside it stops at it.
+class NavigationController::StackView : public View {
+ public:
+  StackView(std::weak_ptr<NavigationController> owner, const Rect& frame) : View(frame), owner_(std::move(owner)) {}
+  ViewPtr hitTest(const Point& point, const Event* event) override {
+    auto hit = View::hitTest(point, event);
+    auto nav = owner_.lock();
+    if (hit && nav && nav->animating_) return sharedAs<View>();
+    return hit;
+  }
+
+ private:
+  std::weak_ptr<NavigationController> owner_;
+};
+
 NavigationController::NavigationController() : NavigationController(nullptr) {}
 
 NavigationController::NavigationController(ViewControllerPtr root) {
@@ -62,6 +78,12 @@ void NavigationController::attach(const ViewControllerPtr& controller) {
     addChildViewController(controller);
     controller->didMoveToParentViewController(sharedAs<ViewController>());
   }
+}
+
+void NavigationController::loadView() {
+  auto v = std::make_shared<StackView>(sharedAs<NavigationController>(), Screen::main().bounds());
+  v->setAutoresizingMask(Autoresizing::FlexibleSize);
+  setView(v);
 }
 
 void NavigationController::viewDidLoad() {
@@ -236,10 +258,12 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     };
   }
   std::weak_ptr<NavigationController> weak = self;
+  animating_ = animated;
   runTransition(animated, kTransitionDuration, animations,
                 [weak, from, to, visible, animated, entering = std::move(entering), leaving = std::move(leaving)] {
                   auto nav = weak.lock();
                   if (!nav) return;
+                  nav->animating_ = false;
                   nav->leavingTop_ = nullptr;
                   if (from && from != to && from->viewIfLoaded() && from->viewIfLoaded()->superview() == nav->viewIfLoaded())
                     from->viewIfLoaded()->removeFromSuperview();

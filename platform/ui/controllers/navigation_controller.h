@@ -14,6 +14,11 @@
 // points of the screen and the full-screen pop from anywhere. Each begins only with two or
 // more controllers on the stack, when the top one has not disabled them, moving mostly
 // rightwards; turning a recogniser off (setEnabled(false)) switches that pop off.
+//
+// While an animated push or pop runs (0.35 s) the controller's view takes no touches: they land
+// on it and go no further, so neither its pages, nor its bar's back button, nor a view behind it
+// hears them. A second tap on back or on a row that pushes, given before the first transition
+// ends, does nothing. The tab bar, outside this view, stays live.
 #include <memory>
 #include <vector>
 
@@ -75,7 +80,10 @@ class NavigationController : public ViewController {
   StatusBarStyle preferredStatusBarStyle() const override;
   ViewControllerPtr childViewControllerForStatusBarHidden() const override { return topViewController(); }
   bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
+  void loadView() override;
   void viewDidLoad() override;
+  // An animated push or pop is running: touches on the controller's view go nowhere.
+  bool isAnimatingTransition() const { return animating_; }
 
  protected:
   void layoutChildren() override;
@@ -83,6 +91,7 @@ class NavigationController : public ViewController {
 
  private:
   class PopPan;
+  class StackView;
   void attach(const ViewControllerPtr& controller);
   void transition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool push, bool animated,
                   std::vector<ViewControllerPtr> entering, std::vector<ViewControllerPtr> leaving);
@@ -97,6 +106,7 @@ class NavigationController : public ViewController {
   bool barHidden_ = false, toolbarHidden_ = true;
   std::shared_ptr<PanGestureRecognizer> edgePop_, fullPop_;
   ViewControllerPtr leavingTop_;  // the previous top while a transition shows both
+  bool animating_ = false;
 };
 
 using NavigationControllerPtr = std::shared_ptr<NavigationController>;

@@ -223,11 +223,8 @@ TEST_P(DeadControlsTest, PostsAndProfiles) {
           // Only one's own profile lets a tap on the background change its picture.
           {"profile", "ui::View @62,65", "another player's background picture"},
       },
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"post report", "ui::Button @23,42",
-           "popped 2 pages of tab 0"},
-      },
+      // No control is known to act twice on a double tap.
+      {},
       // Known to go wrong while the services fail.
       {
           // A player's works that could not load leave the grid empty, with no word of it.

@@ -154,31 +154,16 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
                                               [](auto& mine) { return !mine.giftBags().empty(); }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"games list", "ui::Button \"下载\" in row 0.0",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.1",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.2",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"games list", "ui::Button \"下载\" in row 0.3",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"gift bag detail", "ui::Button @23,42",
-           "popped 2 pages of tab 2"},
-      },
+      // No control is known to act twice on a double tap.
+      {},
       // Known to go wrong while the services fail.
       {
           // The player's gift bags come back empty once the card service answers again, and stay so.
           {"my gift bags", "after a tap on the network-failure view: the empty view \"这里什么都没有呢~\" after a failed load"},
           {"my gift bags", "does not open again once the services answer"},
       },
-      // Controls whose reply is known to land where it was not asked, with what it did.
-      {
-          {"tools tab cards", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"", "alert \"提示 确定要踢号并且冻结帐号吗？\""},
-          {"gift bags", "ui::Button \"领取\" in row 0.0", "sent community POST /index.php act=do_custom_task mod=TvqAppTask as kestrel02"},
-          {"gift bags", "ui::Button \"领取\" in row 0.1", "sent community POST /index.php act=do_custom_task mod=TvqAppTask as kestrel02"},
-      });
+      // No reply is known to land where it was not asked.
+      {});
 }
 
 // The discover tab's home, on its page `index`.
@@ -252,14 +237,7 @@ TEST_P(DeadControlsGamesTest, GameDetailTabs) {
   crawlStops(stops,
              {{"game detail channel", "ui::Button \" 霜庭旧梦\" in row 0.2", "the channel's own tag on its page"},
               {"game detail channel", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"}},
-             {},
-             // Nothing is known to go wrong while the services fail.
-             {},
-             // Controls whose reply is known to land where it was not asked, with what it did.
-             {
-                 {"game detail", "ui::Button \"领取\" in row 0.0", "sent community POST /index.php act=do_custom_task mod=TvqAppTask as kestrel02"},
-                 {"game detail", "ui::Button \"领取\" in row 0.1", "sent community POST /index.php act=do_custom_task mod=TvqAppTask as kestrel02"},
-             });
+             {});
 }
 
 // The shake lottery page of the seeded open round, with `then` shown over it.

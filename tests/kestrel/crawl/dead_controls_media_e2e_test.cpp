@@ -127,11 +127,8 @@ TEST_P(DeadControlsMediaTest, NewsVideosAndPictures) {
                        }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"photo browser", "ui::Button @23,42",
-           "popped 2 pages of tab 0"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 // What the chat screen shows of the stored conversation takes taps that it hands to nobody: a
@@ -237,13 +234,8 @@ TEST_P(DeadControlsTest, Chat) {
               }),
       },
       chatKnownDead(),
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"chat friends", "ui::Button @23,42",
-           "popped 2 pages of tab 2"},
-          {"chat role chooser", "ui::Button @23,42",
-           "popped 2 pages of tab 2"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 INSTANTIATE_CRAWL_CHECKS(DeadControlsMediaTest);

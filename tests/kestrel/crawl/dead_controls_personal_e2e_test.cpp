@@ -161,15 +161,8 @@ TEST_P(DeadControlsPersonalTest, MissionsAndMessages) {
               })),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"message detail", "ui::Button \"消息\"",
-           "popped 2 pages of tab 3"},
-          {"messages", "TVQGameMessageTableViewCell row 0.4 \" \"",
-           "2 × message POST /vaRariZavudu/updateMessageStatus"},
-          {"messages", "TVQGameMessageTableViewCell row 0.6 \" \"",
-           "2 × message POST /vaRariZavudu/updateMessageStatus"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 INSTANTIATE_CRAWL_CHECKS(DeadControlsPersonalTest);

@@ -65,7 +65,6 @@ TEST_P(DeadControlsTest, TabsAndTheirBar) {
       {},
       // Controls whose reply is known to land where it was not asked, with what it did.
       {
-          {"tab 2", "TVQGameToolMenuViewCell item 0.0 \"安全锁\"", "alert \"提示 确定要踢号并且冻结帐号吗？\""},
           {"tab bar", "ui::TabBarButton \"发现\"", "on TVQGameCommunityTableViewController the words of row 1/0.0 changed"},
       });
 }
@@ -146,13 +145,8 @@ TEST_P(DeadControlsTest, AccountPages) {
           pushing<TVQAboutViewController>("about", 3, [] { return std::make_shared<TVQAboutViewController>(); }),
       },
       {},
-      // Controls known to act twice on a double tap, with what they did.
-      {
-          {"account management", "TVQAccountManagerTableViewCell row 0.0 \"红隼一号\"",
-           "2 × community POST /index.php act=do_custom_task mod=TvqAppTask"},
-          {"settings", "ui::TableViewCell row 2.0 \"退出帐号\"",
-           "2 × account GET /api/unbind; 2 × push POST /v1/alias"},
-      });
+      // No control is known to act twice on a double tap.
+      {});
 }
 
 TEST_P(DeadControlsTest, FirstRunPages) {

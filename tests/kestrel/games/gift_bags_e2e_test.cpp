@@ -19,6 +19,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/games/games_screen_test.h"
@@ -236,6 +237,7 @@ TEST_F(GiftBagsTest, TwoQuickTapsOnAClaimSendOneClaim) {
     auto button = shownRow(row)->operationButton;
     if (row == 1) {
       ASSERT_TRUE(ui::input::tap(shownRow(row)));
+      advance(ui::NavigationController::kTransitionDuration);  // the page slides in before it takes taps
       runUntilIdle();
       auto page = std::dynamic_pointer_cast<TVQGameGiftBagDetailViewController>(navigation->topViewController());
       ASSERT_TRUE(page);

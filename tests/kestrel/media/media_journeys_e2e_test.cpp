@@ -197,6 +197,7 @@ TEST_F(MediaJourneysTest, ABookmarkedVideoIsInMyCollectionsAndAtTheServicesAndIt
     pager = std::dynamic_pointer_cast<TVQGamePersonalMyCollectionsPagerController>(navigation(3)->topViewController());
     return pager != nullptr;
   }));
+  crawl::letTimePass(1);  // slid in: it takes taps
   ASSERT_TRUE(tapStrip(*pager, "视频"));
   std::shared_ptr<TVQGamePersonalMyCollectionsTableViewController> videos;
   ASSERT_TRUE(waitFor([&] {

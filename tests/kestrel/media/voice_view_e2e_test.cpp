@@ -1,6 +1,6 @@
 // The voice clip bubble against the media service: a clip is downloaded once, then played
 // from the audio cache without the network; a download cut off on the way is neither played
-// nor kept; a tap while a clip plays only stops it. Also the cache's limits and the
+// nor kept; taps while it downloads ask and play it once; a tap while a clip plays only stops it. Also the cache's limits and the
 // dictation settings.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include "platform/base/config.h"
 #include "platform/base/notification_center.h"
 #include "platform/net/reachability.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/services.h"
 
@@ -83,6 +85,20 @@ TEST_F(VoiceViewTest, DownloadedOncePlayedFromTheCacheAfterwards) {
   runUntilIdle();
   EXPECT_FALSE(playing());
   EXPECT_FALSE(other->indicatorView()->isAnimating());
+}
+
+TEST_F(VoiceViewTest, TapsWhileTheClipDownloadsDownloadAndPlayItOnce) {
+  auto view = bubble("voice-1.wav");
+  services->injectFault("media", {services::Fault::Kind::Delay, 100, "600"});
+  ASSERT_TRUE(ui::input::tap(view));
+  ASSERT_TRUE(ui::input::tap(view));
+  ASSERT_TRUE(runUntil([&] { return test::requestsTaken(*services, "voice-1.wav") == 1; }));
+  services->releaseDelays();
+  ASSERT_TRUE(runUntil([&] { return !view->indicatorView()->isAnimating(); }));
+  runUntilIdle();
+  EXPECT_TRUE(playing());
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(test::requestsTaken(*services, "voice-1.wav"), 1);
 }
 
 TEST_F(VoiceViewTest, ACutOffDownloadIsNeverPlayedOrKept) {

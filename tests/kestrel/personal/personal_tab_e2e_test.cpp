@@ -1,6 +1,6 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
 // 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
-// routed from the message centre and reported read, a failed page that keeps paging open, and
+// routed from the message centre and reported read (once while its report is out), a failed page that keeps paging open, and
 // unread marks of an account logged out since they were asked for.
 #include <nlohmann/json.hpp>
 
@@ -210,6 +210,29 @@ TEST_F(PersonalTabTest, EachMessageTypeOpensItsPageFromTheMessageCentreAndIsRepo
   settle();
   EXPECT_EQ(tabs->selectedIndex(), 1);
   EXPECT_EQ(personalNavigation()->topViewController(), personal);
+}
+
+TEST_F(PersonalTabTest, AMessageTappedTwiceWhileItsReadReportIsOutReportsItOnce) {
+  readEverything();
+  services::sendPushMessage(services->context(), "player1", {{"messageType", "9"}, {"title", "公告"}});
+  showTabs(3);
+  personal->didSelectRowAtIndexPath(*personal->tableView(), ui::IndexPath(1, 4));
+  settle();
+  auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(pump([&] { return !list->dataSource().empty() && !list->isLoading(); }));
+  const long before = test::requestsTaken(*services, "updateMessageStatus");
+  services->injectFault("message", {services::Fault::Kind::Delay, 100, "600"});
+  ASSERT_TRUE(tapRow(list->tableView(), ui::IndexPath(0, 0)));
+  ASSERT_TRUE(tapRow(list->tableView(), ui::IndexPath(0, 0)));
+  EXPECT_TRUE(pump([&] { return test::requestsTaken(*services, "updateMessageStatus") == before + 1; }));
+  linger();
+  EXPECT_EQ(test::requestsTaken(*services, "updateMessageStatus"), before + 1);
+  // Once its reply came, a tap reports it again.
+  services->releaseDelays();
+  waitForRequests();
+  ASSERT_TRUE(tapRow(list->tableView(), ui::IndexPath(0, 0)));
+  EXPECT_TRUE(pump([&] { return test::requestsTaken(*services, "updateMessageStatus") == before + 2; }));
 }
 
 TEST_F(PersonalTabTest, AFailedPageKeepsTheMessagesAndLeavesPagingOpen) {

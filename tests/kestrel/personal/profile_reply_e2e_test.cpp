@@ -70,6 +70,7 @@ class ProfileReplyTest : public test::CommunityScreensTest {
     ASSERT_TRUE(pump([&] { return topPage<TVQAccountManagerTableViewController>() != nullptr; }));
     auto manager = topPage<TVQAccountManagerTableViewController>();
     ASSERT_TRUE(pump([&] { return manager->tableView()->numberOfRowsInSection(0) == 3; }));
+    advance(ui::NavigationController::kTransitionDuration);  // slid in: it takes taps
     ASSERT_TRUE(ui::input::tap(manager->tableView()->cellForRowAtIndexPath({0, 1})));
     ASSERT_EQ(accounts()->currentUser()->account, "player2");
   }

@@ -1,5 +1,6 @@
 // A control's request holds the control: two quick taps through the window send one request
-// while the page's operable spinner still lets other controls act; a toggle tapped while its
+// while the page's operable spinner still lets other controls act; a page covered by a pushed page
+// takes no hold; a toggle tapped while its
 // request is out settles where the last tap left it, at the server as on the screen.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,25 @@ TEST_F(ControlRequestTest, TwoQuickTapsSendOneRequestAndTheOperableSpinnerStillL
   EXPECT_FALSE(ControlRequest::held(*send));
   ASSERT_TRUE(ui::input::tap(send));
   EXPECT_EQ(sent, 2);
+}
+
+// A page's hold is refused from the moment a page is pushed over it (a second tap that began
+// before the push ends during it) and while it stays covered; on top again, it is given.
+TEST_F(ControlRequestTest, APageCoveredByAPushedPageTakesNoHold) {
+  auto navigation = page->navigationController();
+  ASSERT_TRUE(navigation);
+  {
+    auto pass = ControlRequest::hold(*page);
+    ASSERT_TRUE(pass);
+    navigation->pushViewController(ui::ViewController::make(), true);
+    pass.release();
+  }
+  EXPECT_FALSE(ControlRequest::hold(*page));  // pushing over it
+  settle(1);
+  EXPECT_FALSE(ControlRequest::hold(*page));  // covered
+  navigation->popViewController(false);
+  settle(1);
+  EXPECT_TRUE(ControlRequest::hold(*page));
 }
 
 // A toggle flips at every tap; the server holds what it was last sent and took. `failFirst`

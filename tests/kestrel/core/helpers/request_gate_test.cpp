@@ -35,4 +35,19 @@ TEST(RequestGateTest, OnePassAtATimeFreedByItsEndOrItsDroppedCompletion) {
   EXPECT_TRUE(gate.enter());
 }
 
+TEST(RequestGateTest, KeyedGatesHoldEachKeyApart) {
+  RequestGates gates;
+  auto first = gates.enter("custom_scan_login player1");
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(gates.enter("custom_scan_login player1"));
+  // Another action, or the same one for another account, goes out beside it.
+  auto other = gates.enter("custom_scan_login player2");
+  EXPECT_TRUE(other);
+  EXPECT_TRUE(gates.enter("custom_bind_liuguang_lock player1"));
+  first.release();
+  EXPECT_FALSE(gates.busy("custom_scan_login player1"));
+  EXPECT_TRUE(gates.busy("custom_scan_login player2"));
+  EXPECT_TRUE(gates.enter("custom_scan_login player1"));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Reporting a finished action against kestrel-services: the reward of a first report shows as a
-// toast on the key window, a repeated report shows nothing, and a report without a login goes
-// out without a token.
+// toast on the key window, a repeated report shows nothing, the same report is not sent twice at
+// once, and a report without a login goes out without a token.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -31,11 +31,11 @@ class TaskReportTest : public test::UITest {
     ASSERT_TRUE(services);
   }
 
-  void logIn() {
+  void logIn(const std::string& account = "player1") {
     auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
-    user->account = "player1";
+    user->account = account;
     TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
-    TVQGameUserManager::shareUserManager()->setupToken("seed-token-player1", "player1");
+    TVQGameUserManager::shareUserManager()->setupToken("seed-token-" + account, account);
   }
 
   // The texts of the toasts on the key window.
@@ -77,6 +77,23 @@ TEST_F(TaskReportTest, AFirstReportShowsItsRewardAndARepeatShowsNothing) {
   EXPECT_TRUE(reportAndCollect("custom_scan_login").empty());
   // Another action earns its own reward.
   EXPECT_EQ(reportAndCollect("custom_bind_liuguang_lock").size(), 1u);
+}
+
+TEST_F(TaskReportTest, TheSameReportIsSentOnceWhileOneIsOut) {
+  logIn();
+  // Two screens (or two taps) report one action at once: one request; another action, or the
+  // same one for another account, goes beside it.
+  TVQTaskManager::doTaskWithActionName("custom_scan_login");
+  TVQTaskManager::doTaskWithActionName("custom_scan_login");
+  TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock");
+  logIn("player2");
+  TVQTaskManager::doTaskWithActionName("custom_scan_login");
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+  EXPECT_EQ(test::actRequestsTaken(*services, "do_custom_task"), 3);
+  // Once its reply came, the action may be reported again.
+  TVQTaskManager::doTaskWithActionName("custom_scan_login");
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+  EXPECT_EQ(test::actRequestsTaken(*services, "do_custom_task"), 4);
 }
 
 TEST_F(TaskReportTest, AReportWithoutALoginCarriesNoToken) {

@@ -165,6 +165,8 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   auto second = openSession();
   camera->picture = qrImage(second["code"]);
   ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  advance(ui::NavigationController::kTransitionDuration);  // slid in: it takes taps
+  runUntilIdle();
   ASSERT_TRUE(ui::input::tap(confirmation()->confirmButton()));
   ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
   EXPECT_EQ(sessionState(second["cid"]), "confirmed:kestrel02");
@@ -200,6 +202,8 @@ TEST_F(QrLoginTest, ThePictureOfTheServicesLoginPageHeldUpToTheCameraLogsIn) {
   media::Camera::install(held);
   openScanner();
   ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  advance(ui::NavigationController::kTransitionDuration);  // slid in: it takes taps
+  runUntilIdle();
   ASSERT_TRUE(ui::input::tap(confirmation()->confirmButton()));
   ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 1; }));
   const std::string pageAddress = page.response.url.substr(base::Config::serviceAddress("activity").size());

@@ -96,11 +96,15 @@ TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn)
   EXPECT_FALSE(defaults()->boolForKey(TVQUserPreferenceController::kHandledKey));
   EXPECT_EQ(follows(), 0);
 
-  // After a login the same choice is sent once and marked handled.
+  // After a login the same choice is sent once and marked handled, though the sheet and the
+  // login screen both hand it over.
   logIn();
+  const long posts = test::actRequestsTaken(*services, "follow_users");
+  TVQUserPreferenceController::handlePreferencedata();
   TVQUserPreferenceController::handlePreferencedata();
   ASSERT_TRUE(waitFor([&] { return defaults()->boolForKey(TVQUserPreferenceController::kHandledKey); }));
   EXPECT_EQ(follows(), static_cast<long>(expected.size()));
+  EXPECT_EQ(test::actRequestsTaken(*services, "follow_users"), posts + 1);
 }
 
 TEST_F(PreferenceSheetTest, AChoiceLeftByAnEarlierRunGoesAtTheNextLaunch) {

@@ -62,7 +62,9 @@ TEST_F(SettingsTest, ClearingTheCachesKeepsTheAccountsAndLoggingOutForgetsThemAl
   EXPECT_TRUE(accounts()->isLogin());
   EXPECT_TRUE(users()->loadTokenWithAccount("kestrel01"));
 
-  // "退出" unbinds the current account and forgets every one, even though the page stays built.
+  // "退出" unbinds the current account (once, though the page and the account list both ask) and
+  // forgets every one, even though the page stays built.
+  const long unbinds = test::requestsTaken(*services, "/api/unbind");
   page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(2, 0));
   ASSERT_TRUE(page->logoutSheet());
   page->clickedButtonAtIndex(*page->logoutSheet(), page->logoutSheet()->destructiveButtonIndex());
@@ -71,6 +73,9 @@ TEST_F(SettingsTest, ClearingTheCachesKeepsTheAccountsAndLoggingOutForgetsThemAl
   EXPECT_FALSE(users()->loadTokenWithAccount("kestrel01"));
   settle();
   EXPECT_FALSE(page->navigationController());  // popped
+  ASSERT_TRUE(waitFor([&] { return test::requestsTaken(*services, "/api/unbind") > unbinds; }));
+  settle();
+  EXPECT_EQ(test::requestsTaken(*services, "/api/unbind"), unbinds + 1);
 
   auto again = open();
   EXPECT_EQ(again->titleArray().size(), 2u);

@@ -7,6 +7,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/split_view_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -187,6 +188,49 @@ TEST_F(ControllersTest, NavigationBarItemsBackButtonAndSwipeBack) {
   input::drag({Point(100, 300), Point(300, 300)}, 0.3);
   advance(1);
   EXPECT_EQ(nav->topViewController(), a);
+}
+
+// While an animated push or pop runs the stack takes no touches: a control that pushes, or the
+// back button, tapped twice quickly moves one step; the tab bar stays live; once the transition
+// ended the page takes taps again.
+TEST_F(ControllersTest, ADoubleTapDuringAPushOrPopMovesTheStackOneStep) {
+  auto a = probe("A"), other = probe("Other");
+  a->setTitle("Home");
+  auto nav = NavigationController::make(a);
+  auto tabs = TabBarController::make();
+  tabs->setViewControllers({nav, other});
+  window->setRootViewController(tabs);
+  runUntilIdle();
+  auto opener = Button::make(ButtonType::System, Rect(100, 200, 100, 44));
+  opener->addTarget([&nav](Control&, const Event*) { nav->pushViewController(ViewController::make(), true); },
+                    ControlEvent::TouchUpInside);
+  a->view()->addSubview(opener);
+  auto doubleTap = [this](const Point& at) {
+    input::tapAt(at);
+    advance(0.05);
+    input::tapAt(at);
+  };
+
+  doubleTap(input::screenPoint(*opener));
+  advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  ASSERT_TRUE(nav->navigationBar()->backButton());
+  doubleTap(input::screenPoint(*nav->navigationBar()->backButton()));
+  advance(1);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+  // A tab chosen while the push runs is chosen.
+  input::tapAt(input::screenPoint(*opener));
+  advance(0.05);
+  ASSERT_TRUE(nav->isAnimatingTransition());
+  ASSERT_TRUE(input::tap(tabs->tabBar()->buttons()[1]));
+  EXPECT_EQ(tabs->selectedIndex(), 1);
+  advance(1);
+  tabs->setSelectedIndex(0);
+  nav->popToRootViewController(false);
+  runUntilIdle();
+  ASSERT_TRUE(input::tap(opener));
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
 // A title view leaves the bar with its item: popped, then another page with its own title view
