@@ -142,12 +142,7 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
           {"channel hot", "ui::Button \" 霜庭旧梦\" in row 0.3", "the channel's own tag on its page"},
       },
       // No control is known to act twice on a double tap.
-      {},
-      // Known to go wrong while the services fail.
-      {
-          // The search page shows its history and hot words only; a failed load of them says nothing.
-          {"search history", "a blank page: the load failed and nothing says so"},
-      });
+      {});
 }
 
 std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {
@@ -225,8 +220,6 @@ TEST_P(DeadControlsTest, PostsAndProfiles) {
       },
       // Known to go wrong while the services fail.
       {
-          // A player's works that could not load leave the grid empty, with no word of it.
-          {"profile image collection", "a blank page: the load failed and nothing says so"},
           // The message composer waits for the shared picture that did not come, for ever.
           {"share sms editor", "a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
           {"share sms editor", "after left alone: a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
