@@ -217,12 +217,6 @@ TEST_P(DeadControlsTest, PostsAndProfiles) {
       {
           {"post report", "ui::Button @23,42",
            "popped 2 pages of tab 0"},
-      },
-      // Known to go wrong while the services fail.
-      {
-          // The message composer waits for the shared picture that did not come, for ever.
-          {"share sms editor", "a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
-          {"share sms editor", "after left alone: a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
       });
 }
 
