@@ -10,6 +10,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
@@ -149,6 +150,8 @@ void TVQImageCollectionController::loadDataSource() {
           if (!self) return;
           endListPage(*self, page, succeeded, static_cast<long long>(self->datas_.size()), total, kNoMoreMessage);
           self->collectionView()->reloadData();
+          // Works that could not load say so, with a tap to load them again.
+          UIViewControllerAdditions::showEmptyListState(*self, self->datas_.empty(), !succeeded, self->pullDownAgain());
         });
       });
 }

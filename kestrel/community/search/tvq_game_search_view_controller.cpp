@@ -16,6 +16,7 @@
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/base/notification_center.h"
@@ -65,10 +66,35 @@ SearchChannels searchChannelsOf(const std::shared_ptr<TVQGameSearchResultItem>& 
   return out;
 }
 
-void requestRecommended(std::function<void(SearchChannels)> done) {
+// Loads the recommended channels into `shown` (and hands them to `keep`). A load that failed
+// says so and shows the network-failure view in their place, a tap on which loads them again.
+void loadRecommended(const std::shared_ptr<ui::ViewController>& page, const std::shared_ptr<TVQChannelRecommendView>& shown,
+                     std::function<void(const SearchChannels&)> keep) {
+  std::weak_ptr<ui::ViewController> weakPage = page;
+  std::weak_ptr<TVQChannelRecommendView> weakShown = shown;
   TVQGameSearchDataSource::SearchRecommentChannelWithParam(
-      json::object(), [done](const std::shared_ptr<BaseResponseSerialization>& holder, const std::optional<base::Error>&) {
-        done(searchChannelsOf(TVQGameSearchDataSource::resultOf(holder)));
+      json::object(), [weakPage, weakShown, keep](const std::shared_ptr<BaseResponseSerialization>& holder,
+                                                  const std::optional<base::Error>& error) {
+        auto me = weakPage.lock();
+        auto recommend = weakShown.lock();
+        if (!me || !recommend) return;
+        if (error || !holder) {
+          UIViewControllerAdditions::showHUD(*me, "网络不给力", true);
+          UIViewControllerAdditions::showNetFailedView(*me, recommend->bounds(), [weakPage, weakShown, keep] {
+            auto again = weakPage.lock();
+            auto into = weakShown.lock();
+            if (again && into) loadRecommended(again, into, keep);
+          });
+          // In the channels' place: hidden with them while the history shows.
+          auto failed = UIViewControllerAdditions::netFailedView(*me);
+          failed->setFrame(recommend->bounds());
+          recommend->addSubview(failed);
+          return;
+        }
+        UIViewControllerAdditions::hideNetFailedView(*me);
+        auto channels = searchChannelsOf(TVQGameSearchDataSource::resultOf(holder));
+        keep(channels);
+        recommend->setChannelList(std::move(channels));
       });
 }
 
@@ -207,11 +233,8 @@ void TVQGameSearchViewController::viewDidLoad() {
         me->historyView_->adjustKeyboardHeight(static_cast<long>(frame.height()));
       });
 
-  requestRecommended([weak](SearchChannels channels) {
-    auto me = weak.lock();
-    if (!me) return;
-    me->recommended_ = channels;
-    me->recommendView_->setChannelList(std::move(channels));
+  loadRecommended(self, recommendView_, [weak](const SearchChannels& channels) {
+    if (auto me = weak.lock()) me->recommended_ = channels;
   });
 }
 
@@ -446,11 +469,8 @@ void TVQGameSearchCreateChannelViewController::viewDidLoad() {
       },
       ui::ControlEvent::TouchUpInside);
   view()->addSubview(create);
-  requestRecommended([weak](SearchChannels channels) {
-    auto me = weak.lock();
-    if (!me) return;
-    me->dataSource_ = channels;
-    me->recommendView_->setChannelList(std::move(channels));
+  loadRecommended(self, recommendView_, [weak](const SearchChannels& channels) {
+    if (auto me = weak.lock()) me->dataSource_ = channels;
   });
   TVQGameStaticsManager::sharedManager()->event("SRC_CRTView");
 }

@@ -260,6 +260,10 @@ void TVQBasePullDownRefreshCollectionViewController::startPullDownRefreshing() {
   loadDataSource();
 }
 
+std::function<void()> TVQBasePullDownRefreshCollectionViewController::pullDownAgain() {
+  return weakCall(this, &TVQBasePullDownRefreshCollectionViewController::startPullDownRefreshing);
+}
+
 void TVQBasePullDownRefreshCollectionViewController::endPullDownRefreshing() {
   if (!pullDownRefreshed) return;
   if (auto header = refreshHeader()) header->endRefreshing();

@@ -119,6 +119,8 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
 
   virtual void startPullDownRefreshing();
+  // The pull-down again while the grid lives (the tap of its network-failure view).
+  std::function<void()> pullDownAgain();
   virtual void endPullDownRefreshing();
   virtual void endLoadMoreRefreshing();
   virtual void endMoreOverWithMessage(const std::string& message);

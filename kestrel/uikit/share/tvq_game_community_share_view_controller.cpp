@@ -309,6 +309,8 @@ void Sheet::share(const std::string& platform) {
   auto editor = willShareToSms_ ? std::dynamic_pointer_cast<ui::NavigationController>(presentedViewController()) : nullptr;
   if (editor && !editor->viewControllers().empty()) {
     smsShareViewController_ = editor;
+    // The editor is up: the share waits on the user now, not on the app, and the spinner ends.
+    endShareSpinner();
     std::weak_ptr<Sheet> weak = std::static_pointer_cast<Sheet>(shared_from_this());
     editor->viewControllers().front()->navigationItem()->setLeftBarButtonItem(
         ui::BarButtonItem::withTitle("退出", ui::BarButtonItemStyle::Done, [weak](ui::BarButtonItem&) {
@@ -326,19 +328,19 @@ void Sheet::quitSmsEditor() {
     if (!sheet) return;
     sheet->smsShareViewController_.reset();
     sheet->willShareToSms_ = false;
-    if (sheet->spinner_) {
-      sheet->spinner_->removeFromSuperview();
-      sheet->spinner_.reset();
-    }
+    sheet->endShareSpinner();
     sheet->dismiss();
   });
 }
 
+void Sheet::endShareSpinner() {
+  if (!spinner_) return;
+  spinner_->removeFromSuperview();
+  spinner_.reset();
+}
+
 void Sheet::didFinishGetShareResponse(const sdk::ShareResponse& response) {
-  if (spinner_) {
-    spinner_->removeFromSuperview();
-    spinner_.reset();
-  }
+  endShareSpinner();
   willShareToSms_ = false;
   smsShareViewController_.reset();
   if (response.responseCode == sdk::kShareResponseSuccess) {

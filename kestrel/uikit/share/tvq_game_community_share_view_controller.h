@@ -97,6 +97,8 @@ class TVQGameCommunityShareViewController : public ui::ViewController, public sd
   void buildPanel();
   void share(const std::string& platform);
   void showMessage(const std::string& text);
+  // Takes away the spinner of a share under way.
+  void endShareSpinner();
   // "SHARE_Topic", "SHARE_CHN" or "SHARE_APP" by kind; nothing for another kind.
   std::optional<std::string> eventPrefix() const;
 

@@ -1,13 +1,16 @@
 // The channel search against kestrel-services: the history store's rules and its disk, results
 // for the text in the field only (a reply for an older text is dropped), the search key that
-// opens a channel or leads on to the missing-channel page, and a title-only history record that
-// finds its channel.
+// opens a channel or leads on to the missing-channel page, a title-only history record that
+// finds its channel, and recommended channels that failed to load.
 #include <gtest/gtest.h>
 
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/search/tvq_game_search_view_controller.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/store/object_cache.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -158,6 +161,22 @@ TEST_F(ChannelSearchTest, ATitleOnlyRecordAnsweredAfterAnotherChannelOpenedOpens
   EXPECT_EQ(navigation->topViewController(), opened);
   // The record still learns its channel.
   EXPECT_EQ(historyTitles(History::manager()->records()), std::vector<std::string>{"星野奇谈#4"});
+}
+
+TEST_F(ChannelSearchTest, RecommendedChannelsThatFailedToLoadSaySoInTheirPlaceAndLoadAgainOnATap) {
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  auto page = std::make_shared<TVQGameSearchViewController>();
+  navigation = showInNavigation(page);
+  std::shared_ptr<TVQRefreshView> failed;
+  ASSERT_TRUE(pump([&] { return (failed = UIViewControllerAdditions::netFailedView(*page)) && !failed->isHidden(); }));
+  EXPECT_TRUE(page->recommentChannelArray().empty());
+  EXPECT_EQ(failed->superview(), page->recommendView());
+
+  // Once the notice over it has gone.
+  ASSERT_TRUE(pump([&] { return ui::input::tap(failed); }));
+  ASSERT_TRUE(pump([&] { return page->recommentChannelArray().size() == 10; }));
+  EXPECT_TRUE(failed->isHidden());
+  EXPECT_EQ(page->recommendView()->channelList().size(), 10u);
 }
 
 }  // namespace

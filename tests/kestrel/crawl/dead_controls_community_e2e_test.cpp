@@ -144,11 +144,8 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
       },
       // No control is known to act twice on a double tap.
       {},
-      // Known to go wrong while the services fail.
-      {
-          // The search page shows its history and hot words only; a failed load of them says nothing.
-          {"search history", "a blank page: the load failed and nothing says so"},
-      },
+      // Nothing is known to go wrong while the services fail.
+      {},
       // Controls whose reply is known to land where it was not asked, with what it did.
       {
           {"create channel filled", "ui::Button \"创建\"", "sent community POST /index.php act=create_channel mod=TvqApp as kestrel02"},
@@ -225,14 +222,8 @@ TEST_P(DeadControlsTest, PostsAndProfiles) {
       },
       // No control is known to act twice on a double tap.
       {},
-      // Known to go wrong while the services fail.
-      {
-          // A player's works that could not load leave the grid empty, with no word of it.
-          {"profile image collection", "a blank page: the load failed and nothing says so"},
-          // The message composer waits for the shared picture that did not come, for ever.
-          {"share sms editor", "a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
-          {"share sms editor", "after left alone: a spinner still turns: ui::ActivityIndicatorView at (188, 334)"},
-      });
+      // Nothing is known to go wrong while the services fail.
+      {});
 }
 
 // The composer of a post in channel 1 with a text, three photos and a clip, over one of its panels.

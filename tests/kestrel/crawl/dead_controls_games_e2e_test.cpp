@@ -2,6 +2,8 @@
 // opens, the games list, the tool home with its switch list, the server reminder, gift bags,
 // recharge, the activity pages, a game's page and zone, the shake lottery with its overlays, and
 // the video player.
+#include <nlohmann/json.hpp>
+
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/tool_models.h"
@@ -40,6 +42,9 @@
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
+#include "services/core/context.h"
+#include "services/core/store.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
 
 namespace {
@@ -73,6 +78,24 @@ std::shared_ptr<TVQGameGiftBagTableViewController> giftBags() {
   list->setTitle("礼包");
   list->setTabItem(TVQGameTabItem::initailzerTabItemWithTitleGameSrc("礼包", std::string("rk7")));
   return list;
+}
+
+// "我的礼包" with a bag the player (kestrel01, community uid 1003) claimed: the sample player
+// claims none, and a stop must not count on the claims of taps on earlier stops (the
+// failing-services check taps nothing). The claim is written to the services' store, so that
+// it holds whether or not the services answer.
+Stop myGiftBags() {
+  Stop stop = pushing<TVQMyGiftBagViewController>("my gift bags", 2, [] { return std::make_shared<TVQMyGiftBagViewController>(); },
+                                                  [](auto& mine) { return !mine.giftBags().empty(); });
+  stop.open = [open = std::move(stop.open)](DeadControlsTest& test) {
+    test.services().context().store().run(
+        "UPDATE gift_codes SET uid = '1003', get_time = 1700000000 WHERE card_id = 2 AND code = "
+        "(SELECT code FROM gift_codes WHERE card_id = 2 AND uid IS NULL ORDER BY code LIMIT 1) "
+        "AND NOT EXISTS (SELECT 1 FROM gift_codes WHERE card_id = 2 AND uid = '1003')",
+        nlohmann::json::array());
+    return open(test);
+  };
+  return stop;
 }
 
 class DeadControlsGamesTest : public DeadControlsTest {
@@ -150,18 +173,13 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
              auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
              return test.push(page, 2) && test.waitFor([&] { return !page->detailView()->sections.empty(); });
            }},
-          pushing<TVQMyGiftBagViewController>("my gift bags", 2, [] { return std::make_shared<TVQMyGiftBagViewController>(); },
-                                              [](auto& mine) { return !mine.giftBags().empty(); }),
+          myGiftBags(),
       },
       {},
       // No control is known to act twice on a double tap.
       {},
-      // Known to go wrong while the services fail.
-      {
-          // The player's gift bags come back empty once the card service answers again, and stay so.
-          {"my gift bags", "after a tap on the network-failure view: the empty view \"这里什么都没有呢~\" after a failed load"},
-          {"my gift bags", "does not open again once the services answer"},
-      },
+      // Nothing is known to go wrong while the services fail.
+      {},
       // No reply is known to land where it was not asked.
       {});
 }
