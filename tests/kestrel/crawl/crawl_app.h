@@ -5,9 +5,13 @@
 // home: whatever is presented, shown over the window or typed in taken away, the tab bar made
 // anew with fresh tab roots, and the device's wall clock set to the same time (so that what it
 // shows by the time, such as the password and its countdown, is the same at every opening).
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +84,32 @@ struct KnownLateReply {
 // lands once the player walked away. A crawl test runs once for each (its fixture's
 // INSTANTIATE_CRAWL_CHECKS).
 enum class Check { DeadControls, DoubleTaps, FailingServices, WalkAway };
+
+// What a check found, by (stop, target), held to its known list (entries with `stop`, `target`
+// and `seen`): a fault not listed fails, a listed one seen otherwise fails, and a listed one
+// whose target was not tapped or that did nothing wrong fails too (the list stays true).
+// `doing` names the fault in the check's words ("double tap on", "walked away from"), `listedAs`
+// the list ("double-sending", "a late reply"), `rightNow` what a mended entry does ("acts once now").
+template <typename Known>
+void holdToKnownList(const std::map<std::pair<std::string, std::string>, std::string>& faultsByTarget,
+                     const std::set<std::pair<std::string, std::string>>& tapped, const std::vector<Known>& known,
+                     const char* doing, const char* listedAs, const char* rightNow) {
+  for (const auto& [at, what] : faultsByTarget) {
+    auto listed = std::find_if(known.begin(), known.end(), [&at = at](const auto& k) { return k.stop == at.first && k.target == at.second; });
+    if (listed == known.end()) {
+      ADD_FAILURE() << doing << " " << at.first << ": " << at.second << ": " << what;
+    } else {
+      EXPECT_EQ(listed->seen, what) << "listed as " << listedAs << " but does otherwise now, on " << at.first << ": " << at.second;
+    }
+  }
+  for (const auto& k : known) {
+    if (!tapped.count({k.stop, k.target})) {
+      ADD_FAILURE() << "listed as " << listedAs << " but no such target on " << k.stop << ": " << k.target;
+    } else if (!faultsByTarget.count({k.stop, k.target})) {
+      ADD_FAILURE() << "listed as " << listedAs << " but " << rightNow << ", on " << k.stop << ": " << k.target << " (was: " << k.seen << ")";
+    }
+  }
+}
 
 class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamInterface<Check> {
  public:

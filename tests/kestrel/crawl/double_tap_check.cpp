@@ -297,21 +297,7 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
       if (!what.empty()) faultsByTarget[{stop.name, wanted.name}] = what;
     }
   }
-  for (const auto& [at, what] : faultsByTarget) {
-    auto listed = std::find_if(known.begin(), known.end(), [&at = at](const auto& k) { return k.stop == at.first && k.target == at.second; });
-    if (listed == known.end()) {
-      ADD_FAILURE() << "double tap on " << at.first << ": " << at.second << ": " << what;
-    } else {
-      EXPECT_EQ(listed->seen, what) << "a known double sender does otherwise now, on " << at.first << ": " << at.second;
-    }
-  }
-  for (const auto& k : known) {
-    if (!tapped.count({k.stop, k.target})) {
-      ADD_FAILURE() << "listed as double-sending but no such target on " << k.stop << ": " << k.target;
-    } else if (!faultsByTarget.count({k.stop, k.target})) {
-      ADD_FAILURE() << "listed as double-sending but acts once now, on " << k.stop << ": " << k.target << " (was: " << k.seen << ")";
-    }
-  }
+  holdToKnownList(faultsByTarget, tapped, known, "double tap on", "double-sending", "it acts once now");
 }
 
 }  // namespace crawl

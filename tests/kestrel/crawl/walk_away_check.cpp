@@ -558,21 +558,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     }
   }
   if (currentAccount() != firstAccount) switchTo(firstAccount);
-  for (const auto& [at, what] : faultsByTarget) {
-    auto listed = std::find_if(known.begin(), known.end(), [&at = at](const auto& k) { return k.stop == at.first && k.target == at.second; });
-    if (listed == known.end()) {
-      ADD_FAILURE() << "walked away from " << at.first << ": " << at.second << ": " << what;
-    } else {
-      EXPECT_EQ(listed->seen, what) << "a known late reply does otherwise now, on " << at.first << ": " << at.second;
-    }
-  }
-  for (const auto& k : known) {
-    if (!tapped.count({k.stop, k.target})) {
-      ADD_FAILURE() << "listed as a late reply but no such target sends on " << k.stop << ": " << k.target;
-    } else if (!faultsByTarget.count({k.stop, k.target})) {
-      ADD_FAILURE() << "listed as a late reply but it lands where asked now, on " << k.stop << ": " << k.target << " (was: " << k.seen << ")";
-    }
-  }
+  holdToKnownList(faultsByTarget, tapped, known, "walked away from", "a late reply", "it lands where asked now");
 }
 
 }  // namespace crawl
