@@ -16,6 +16,7 @@
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/media/audio/sound_output.h"
+#include "platform/media/photos/image_manager.h"
 #include "platform/net/image_downloader.h"
 #include "platform/net/transport.h"
 #include "platform/ui/collection/collection_view.h"
@@ -563,7 +564,12 @@ std::vector<Target> findTargets() {
 
 bool waitForQuiet(double realSeconds) {
   auto& loop = base::RunLoop::main();
-  auto quiet = [] { return net::transfersInFlight() == 0 && net::ImageDownloader::shared()->loadsInFlight() == 0; };
+  // The album's picture reads answer from their own thread in real time too (a post's pictures
+  // are read before it goes to the upload queue).
+  auto quiet = [] {
+    return net::transfersInFlight() == 0 && net::ImageDownloader::shared()->loadsInFlight() == 0 &&
+           media::ImageManager::requestsInFlight() == 0;
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
   for (;;) {
     loop.runUntilIdle();

@@ -266,6 +266,12 @@ std::shared_ptr<TVQGameDraftBoxTableViewController> draftBox() {
   return std::make_shared<TVQGameDraftBoxTableViewController>();
 }
 
+// The box at rest: its two drafts shown, neither on its way.
+bool draftBoxAtRest(TVQGameDraftBoxTableViewController& box) {
+  const auto rows = box.rows();
+  return rows.size() == 2 && std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row->isUploading; });
+}
+
 class DeadControlsPublishingTest : public DeadControlsTest {
  protected:
   void SetUp() override {
@@ -279,9 +285,8 @@ TEST_P(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
       composer("composer emoticons", BHKeyBoard::kEmoticonPanel),
       composer("composer pictures", BHKeyBoard::kPicturePanel),
       composer("composer clip", BHKeyBoard::kVoicePanel),
-      pushing<TVQGameDraftBoxTableViewController>("draft box", 3, draftBox, [](auto& box) { return box.rows().size() == 2; }),
-      pushing<TVQGameDraftBoxTableViewController>("draft box editing", 3, draftBox,
-                                                  [](auto& box) { return box.rows().size() == 2; },
+      pushing<TVQGameDraftBoxTableViewController>("draft box", 3, draftBox, draftBoxAtRest),
+      pushing<TVQGameDraftBoxTableViewController>("draft box editing", 3, draftBox, draftBoxAtRest,
                                                   [](auto& box, DeadControlsTest&) {
                                                     box.editingAction();
                                                     return true;
@@ -296,14 +301,6 @@ TEST_P(DeadControlsPublishingTest, ComposerDraftsAndCommentBar) {
             return bar->isEditing();
           }),
   };
-  // A post (or a resent draft) walked away from, with the account switched, is published for
-  // the other account when its pictures are read and uploaded, and that runs in real time: it
-  // ends within the walk, in a later control's walk or at a later opening (whose draft box then
-  // shows one draft fewer). The walk-away check leaves the composer and the draft box out until
-  // a post keeps its account.
-  if (GetParam() == crawl::Check::WalkAway) {
-    std::erase_if(stops, [](const Stop& stop) { return stop.name.rfind("draft box", 0) == 0 || stop.name.rfind("composer", 0) == 0; });
-  }
   crawlStops(stops, {});
 }
 
