@@ -267,7 +267,7 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
   goHome();
   for (const auto& [stop, faults] : faultsByStop) {
     for (const auto& fault : faults) {
-      const bool listed = std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.stop == stop && k.seen == fault; });
+      const bool listed = std::any_of(known.begin(), known.end(), [&stop = stop, &fault](const auto& k) { return k.stop == stop && k.seen == fault; });
       if (!listed) ADD_FAILURE() << "with the services failing, " << stop << ": " << fault;
     }
   }
