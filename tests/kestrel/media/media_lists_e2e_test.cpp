@@ -258,6 +258,9 @@ TEST_F(MediaListsTest, TheGridsHeartBookmarksTheVideoThatPlaysAfterTheGridIsRead
   services->injectFault("cms", services::Fault{services::Fault::Kind::Delay, 1, "600"});
   pullDown(grid->collectionView());
   ASSERT_TRUE(pump([&] { return test::requestsTaken(*services, "getTvqAppArticleList") > taken; }));
+  // The grid comes to rest under its refreshing header first: a tap on a list still moving only
+  // stops it.
+  settle(1);
   auto player = openVideo(*grid, {0, 0});
   ASSERT_TRUE(player);
 
