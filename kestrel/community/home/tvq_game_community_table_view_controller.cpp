@@ -10,6 +10,7 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/skin_tint.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
@@ -297,9 +298,13 @@ void TVQGameCommunityTableViewController::setupTabBar() {
 }
 
 void TVQGameCommunityTableViewController::tabBarSelected(const base::Notification& notification) {
+  // A tap on the selected tab, and that tab is the home's own (a tap on another tab's selected
+  // item leaves the home, out of sight, as it is).
   auto index = std::static_pointer_cast<long>(notification.object);
   auto tabs = tabBarController();
   if (!index || !tabs || *index != tabs->selectedIndex() || !isViewLoaded()) return;
+  auto selected = tabs->selectedViewController();
+  if (!selected || (selected.get() != this && selected != navigationController())) return;
   std::weak_ptr<TVQGameCommunityTableViewController> weak =
       std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
   base::RunLoop::main().after(0.1, [weak] {
@@ -357,12 +362,29 @@ void TVQGameCommunityTableViewController::loadDataSource() {
       std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::requestHotChannelsWithPage(
       page, changeRandomTokened_, *ids,
-      [weak, page, stamp](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>&) {
+      [weak, page, stamp, asked = AskedAccount()](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                                  const std::optional<base::Error>&) {
         auto self = weak.lock();
         // A reply overtaken by a newer request (a refresh during paging) would mix two batches.
         if (!self || stamp != self->pagesSent_) return;
+        // The posts followed by the account asked for: another account current by now keeps what
+        // is shown, and the same page loads again.
+        if (!asked.isCurrent()) {
+          self->endPage(page);
+          return;
+        }
         self->handleReply(page, result);
       });
+}
+
+void TVQGameCommunityTableViewController::endPage(long long page) {
+  if (page == 0) {
+    endPullDownRefreshing();
+    scrollBackToTop();
+  } else {
+    requestCurrentPage = page - 1;
+    endLoadMoreRefreshing();
+  }
 }
 
 void TVQGameCommunityTableViewController::handleReply(long long page,
@@ -398,13 +420,7 @@ void TVQGameCommunityTableViewController::handleReply(long long page,
   UIViewControllerAdditions::showHUD(*this, expired ? "您的登入状态已过期，请重新登录!"
                          : (result ? result->message.description() : std::string("网络不给力")),
           true);
-  if (page == 0) {
-    endPullDownRefreshing();
-    scrollBackToTop();
-  } else {
-    requestCurrentPage = page - 1;
-    endLoadMoreRefreshing();
-  }
+  endPage(page);
 }
 
 void TVQGameCommunityTableViewController::scrollBackToTop() {

@@ -99,6 +99,9 @@ class TVQGameCommunityTableViewController : public TVQBasePullDownRefreshTableVi
  private:
   void handleReply(long long page, const std::shared_ptr<class TVQGameListHttpResponseResult>& result);
   void finishPage(long long page);
+  // A page that did not load (failed, or asked for another account): its spinner ends and
+  // paging stays open at it.
+  void endPage(long long page);
   // After a refresh of page 0 (succeeded or failed): the list scrolled back to its top.
   void scrollBackToTop();
   void setFooterForLogin();

@@ -180,7 +180,8 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
                                                  const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
   stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
-  if (result && result->hasTaskString()) {
+  // The reward is the writer's: another account current by now hears only that it was sent.
+  if (result && result->hasTaskString() && !belongsToAnotherAccount(*item)) {
     result->showTaskHUD();
   } else {
     UIViewControllerAdditions::showHUDInWindow("评论成功");

@@ -6,6 +6,7 @@
 #include "kestrel/community/data/tvq_game_create_channel_data_source_manager.h"
 #include "kestrel/community/search/tvq_game_search_history.h"
 #include "kestrel/core/additions/uiimage_additions.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/response_results.h"
@@ -249,7 +250,7 @@ void TVQGameCreateChannelViewController::createChannel() {
   auto self = std::static_pointer_cast<TVQGameCreateChannelViewController>(shared_from_this());
   TDUploadMultiService::uploadDatas(
       {item}, nullptr,
-      [self](const std::vector<TDAttachment>& records) {
+      [self, creator = AskedAccount()](const std::vector<TDAttachment>& records) {
         std::string address;
         if (!records.empty() && records.back().is_object()) {
           const auto& record = records.back();
@@ -259,7 +260,7 @@ void TVQGameCreateChannelViewController::createChannel() {
           };
           address = text("save_path") + text("save_name");
         }
-        self->createWithAttachment(address);
+        self->createWithAttachment(address, creator);
       },
       [self] {
         self->setCreateEnabled(true);
@@ -268,8 +269,10 @@ void TVQGameCreateChannelViewController::createChannel() {
       });
 }
 
-void TVQGameCreateChannelViewController::createWithAttachment(const std::string& thumbURL) {
-  json parameters = TVQGameParametersManager::initializerVersionParameters();
+void TVQGameCreateChannelViewController::createWithAttachment(const std::string& thumbURL, const AskedAccount& creator) {
+  // Without the creator's token it goes without one (and is refused), never as another account.
+  json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
+  if (auto token = creator.loginToken(); token && !token->empty()) parameters["_token"] = *token;
   parameters["title"] = titleCell()->currentTitle();
   parameters["thumb_url"] = thumbURL;
   parameters["description"] = descriptionCell()->channelDescription();
@@ -307,6 +310,10 @@ void TVQGameCreateChannelViewController::createFinished(bool succeeded,
     auto channel = TranslatorHelper::translateModelFromJSON<TVQGameChannelItem>(data, "TVQGameChannelItem");
     if (!channel) return;
     TVQGameSearchHistoryManager::manager()->saveHistoryRecord(channel);
-    TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, self);
+    // The new channel opens over the form only while the player still sees the form.
+    ReplyPage::Asker(*self).show([&channel](ui::ViewController& form) {
+      auto container = std::static_pointer_cast<ui::ViewController>(form.shared_from_this());
+      TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, container);
+    });
   });
 }

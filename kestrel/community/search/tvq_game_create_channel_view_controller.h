@@ -18,6 +18,7 @@
 #include "kestrel/community/search/create_channel_hint_card.h"
 #include "kestrel/community/search/create_channel_picker.h"
 #include "kestrel/community/search/create_channel_rows.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "platform/media/capture/camera_picker.h"
 #include "platform/ui/components/alert_view.h"
@@ -91,7 +92,9 @@ class TVQGameCreateChannelViewController : public TVQBaseTableViewController,
   ui::ViewPtr makeHeaderView();
   void stopSpinner();
   void setCreateEnabled(bool enabled);
-  void createWithAttachment(const std::string& thumbURL);
+  // The channel is created by the account that tapped "创建", with its own token, whoever is
+  // current once the cover has uploaded.
+  void createWithAttachment(const std::string& thumbURL, const AskedAccount& creator);
   void createFinished(bool succeeded, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
                       const std::optional<std::string>& message);
 

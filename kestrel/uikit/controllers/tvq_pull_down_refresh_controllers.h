@@ -10,8 +10,10 @@
 // pull-down runs, on after every endPullDownRefreshing).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
@@ -21,12 +23,14 @@ class BaseHttpResponseResult;
 // The room a pager's tab menu takes above a list.
 inline constexpr double kTabItemMenuHeight = 36;
 
-// What a list's load asked for: its page and the list's generation then. Every list records it
-// when it sends a load (listPageRequest) and hands it to its reply, which applies as that page
-// and only while listReplyHolds; never read requestCurrentPage when a reply comes.
+// What a list's load asked for: its page, the list's generation then and the account then (a
+// load carries the current account's token). Every list records it when it sends a load
+// (listPageRequest) and hands it to its reply, which applies as that page and only while
+// listReplyHolds; never read requestCurrentPage when a reply comes.
 struct ListPageRequest {
   long long page = 0;
   long long generation = 0;
+  std::optional<std::string> account;
 };
 
 class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewController {
@@ -151,17 +155,24 @@ void endListPage(List& list, long long page, bool succeeded, long long rows, lon
 
 template <class List>
 ListPageRequest listPageRequest(const List& list) {
-  return {list.requestCurrentPage, list.listGeneration};
+  return {list.requestCurrentPage, list.listGeneration, AccountSession::currentAccountName()};
 }
 
-// Whether a reply to `asked` still applies: the list has not started again from page 0 since.
-// A reply that no longer applies is dropped with its spinner: a load-more's footer stops
-// (unless a newer load-more runs); a page 0's header belongs to the newer start, whose reply
-// ends it.
+// Whether a reply to `asked` still applies: the list has not started again from page 0 since,
+// and the account it was asked for is still the current one. A reply that no longer applies is
+// dropped with its spinner:
+// - of an older generation: a load-more's footer stops (unless a newer load-more runs); a page
+//   0's header belongs to the newer start, whose reply ends it;
+// - asked for another account: it ends as a failed load (endListPage), its page asked again by
+//   the next load.
 template <class List>
 bool listReplyHolds(List& list, const ListPageRequest& asked) {
-  if (asked.generation == list.listGeneration) return true;
-  const auto& control = list.loadMoreControl();
-  if (asked.page != 0 && control && !control->isLoading()) list.endLoadMoreRefreshing();
+  if (asked.generation != list.listGeneration) {
+    const auto& control = list.loadMoreControl();
+    if (asked.page != 0 && control && !control->isLoading()) list.endLoadMoreRefreshing();
+    return false;
+  }
+  if (asked.account == AccountSession::currentAccountName()) return true;
+  endListPage(list, asked.page, false, 0, 0, std::string());
   return false;
 }

@@ -95,12 +95,14 @@ void TabBarController::tapTab(size_t index) {
   auto self = sharedAs<TabBarController>();
   auto to = controllers_[index];
   if (auto d = delegate(); d && !d->shouldSelectViewController(*self, *to)) return;
+  // The hook hears of the tap before the switch: the tab it leaves is still the selected one
+  // (a tap on the selected tab is its own index).
+  tabBarDidSelectItem(*tabBar_, *to->tabBarItem());
   if (static_cast<long>(index) == selected_) {
     if (auto nav = std::dynamic_pointer_cast<NavigationController>(to)) nav->popToRootViewController(true);
   } else {
     select(static_cast<long>(index));
   }
-  tabBarDidSelectItem(*tabBar_, *to->tabBarItem());
   if (auto d = delegate()) d->didSelectViewController(*self, *to);
 }
 

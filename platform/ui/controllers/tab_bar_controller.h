@@ -1,9 +1,10 @@
 #pragma once
 // A tab bar controller: a row of tabs (each child's tab bar item) along the bottom, 49
 // points high, and the selected child's view above or under it. A tap on a tab asks the
-// delegate whether to select its controller; a selection switches the children's lifecycle
-// at once (no animation), then tabBarDidSelectItem and the delegate's did-select follow. A
-// tap on the selected tab selects it again: its navigation stack pops to the root.
+// delegate whether to select its controller; tabBarDidSelectItem hears of it while the tab
+// left is still selected, then the selection switches the children's lifecycle at once (no
+// animation) and the delegate's did-select follows. A tap on the selected tab selects it
+// again: its navigation stack pops to the root.
 // Selecting in code tells nobody.
 #include <memory>
 #include <vector>
@@ -39,7 +40,8 @@ class TabBarController : public ViewController {
   void setDelegate(std::weak_ptr<TabBarControllerDelegate> delegate) { delegate_ = std::move(delegate); }
   const std::shared_ptr<TabBar>& tabBar() const { return tabBar_; }
 
-  // A tab was tapped and selected (also the selected one again); for subclasses.
+  // A tab was tapped and is about to be selected (also the selected one again: then its index
+  // is selectedIndex()); for subclasses.
   virtual void tabBarDidSelectItem(TabBar& /*tabBar*/, TabBarItem& /*item*/) {}
   // What a tap on tab `index` does.
   void tapTab(size_t index);

@@ -115,6 +115,29 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
   loadMore(home, 40);
 }
 
+// The followed posts are the account's: a refresh asked for player1 and answered once player2 is
+// logged in keeps what is shown and ends its header; the next refresh reads player2's.
+TEST_F(CommunityHomeTest, ARefreshAnsweredAfterAnotherPlayerLoggedInShowsNothingOfIt) {
+  logIn("player1");
+  auto home = openHome();
+  settle(1);
+  const auto shown = ids(home, 0, 20);
+  const long loads = test::requestsTaken(*services, "show_square_index_by_follow");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  home->startPullDownRefreshing();
+  ASSERT_TRUE(pump([&] { return test::requestsTaken(*services, "show_square_index_by_follow") > loads; }));
+  logIn("player2");
+  services->releaseDelays();
+  waitForRequests();
+  settle(1);
+  EXPECT_EQ(ids(home, 0, 20), shown);
+  EXPECT_EQ(home->refreshHeader()->state(), ui::RefreshViewState::Normal);
+  EXPECT_FALSE(home->isPulldownrefresing);
+
+  home->startPullDownRefreshing();
+  ASSERT_TRUE(pump([&] { return home->refreshHeader()->state() == ui::RefreshViewState::Normal && ids(home, 0, 20) != shown; }));
+}
+
 // Once loaded and left alone, the home draws nothing but its turning banner, and no frame is
 // asked for in between (the load-more spinner of the first load stopped with the refresh).
 TEST_F(CommunityHomeTest, TheLoadedHomeLeftAloneHoldsStill) {
@@ -162,11 +185,12 @@ TEST_F(CommunityHomeTest, TheStatusBarIsLightOverTheBannerAndTheBannerComesBackT
 
 // A tap on the community tab while it shows refreshes the home with its header in view; the
 // header goes back above the list once the load ends, failed or not, and a second tap while the
-// refresh runs starts no other.
+// refresh runs starts no other. A tap that comes to the tab, or on another tab, refreshes nothing.
 TEST_F(CommunityHomeTest, ARetappedTabRefreshesAndTheHeaderGoesBackWhetherTheLoadFailedOrNot) {
   auto home = std::make_shared<Home>();
   auto tabs = std::make_shared<TVQBaseTabBarController>();
-  tabs->setViewControllers({std::make_shared<TVQBaseNavigationController>(home)});
+  tabs->setViewControllers({std::make_shared<TVQBaseNavigationController>(home),
+                            std::make_shared<TVQBaseNavigationController>(ui::ViewController::make())});
   window->setRootViewController(tabs);
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
   tapAwayGuides();
@@ -185,6 +209,11 @@ TEST_F(CommunityHomeTest, ARetappedTabRefreshesAndTheHeaderGoesBackWhetherTheLoa
     settle(1);
     EXPECT_EQ(list->contentOffset().y, top) << "the header stays in view";
     services->context().faults().clear();
+  }
+  for (const auto& tab : {tabs->tabBar()->buttons()[1], tabs->tabBar()->buttons()[1], button}) {
+    ASSERT_TRUE(ui::input::tap(tab));
+    settle(0.3);
+    EXPECT_EQ(home->refreshHeader()->state(), ui::RefreshViewState::Normal);
   }
 }
 

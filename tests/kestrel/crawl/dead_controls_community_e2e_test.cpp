@@ -145,11 +145,7 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
       // No control is known to act twice on a double tap.
       {},
       // Nothing is known to go wrong while the services fail.
-      {},
-      // Controls whose reply is known to land where it was not asked, with what it did.
-      {
-          {"create channel filled", "ui::Button \"创建\"", "sent community POST /index.php act=create_channel mod=TvqApp as kestrel02"},
-      });
+      {});
 }
 
 std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {

@@ -62,11 +62,7 @@ TEST_P(DeadControlsTest, TabsAndTheirBar) {
       // No control is known to act twice on a double tap.
       {},
       // Nothing is known to go wrong while the services fail.
-      {},
-      // Controls whose reply is known to land where it was not asked, with what it did.
-      {
-          {"tab bar", "ui::TabBarButton \"发现\"", "on TVQGameCommunityTableViewController the words of row 1/0.0 changed"},
-      });
+      {});
 }
 
 TEST_P(DeadControlsTest, WelcomeAndPush) {

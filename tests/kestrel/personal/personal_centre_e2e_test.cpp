@@ -142,8 +142,10 @@ TEST_F(PersonalCentreTest, ALateDeleteLeavesAChoiceMadeSinceAndTheShownTabsButto
     ASSERT_TRUE(ui::input::tap(cell));
     settle();
   };
-  // The delete bar, "确定", and the request held at the services.
+  // The delete bar, "确定", and the request held at the services (the fault holds the next reply
+  // of the service: a list load still out would take it instead).
   auto deleteHeld = [&](TVQGamePersonalMyCollectionsTableViewController& page) {
+    waitForRequests();
     const long sent = test::actRequestsTaken(*services, "user_bookmark");
     services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
     ASSERT_TRUE(ui::input::tap(page.deleteButton()));
@@ -262,16 +264,21 @@ TEST_F(PersonalCentreTest, DeletingASentCommentWithThreePagesLoadedReloadsTheLis
     post = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(navigation->topViewController());
     return post != nullptr;
   }));
+  // The row of the comment, once the page's loads are in (a late one reloads the rows).
   std::shared_ptr<TVQGameTweetCommentTableViewCell> mine;
-  ASSERT_TRUE(pump([&] {
+  auto findMine = [&] {
+    mine.reset();
     for (const auto& cell : post->tableView()->visibleCells()) {
       auto row = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(cell);
       if (row && row->commentItem() && row->commentItem()->commentID.description() == deleted->comment_id.description()) mine = row;
     }
     if (!mine) post->tableView()->setContentOffset(ui::Point(0, post->tableView()->contentOffset().y + 200));
     return mine != nullptr;
-  }));
+  };
+  ASSERT_TRUE(pump(findMine));
+  waitForRequests();
   settle();
+  ASSERT_TRUE(pump(findMine));
   ASSERT_TRUE(ui::input::tap(mine->deleteButton()));
   settle();
   auto panels = ui::AlertPanel::visiblePanels();

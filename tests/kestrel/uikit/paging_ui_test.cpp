@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
@@ -139,6 +140,48 @@ TEST_F(PagingTest, AFailedPageIsAskedAgainAndNeverEndsTheList) {
   EXPECT_EQ(list->requests.back(), 2);  // the same page again
   list->answer(20, 100);
   EXPECT_EQ(list->dataSource().size(), 60u);
+}
+
+// Whose lists are read: the account the test makes current.
+class SwitchedAccount : public AccountSession {
+ public:
+  bool isLogin() const override { return account.has_value(); }
+  std::optional<std::string> currentAccount() const override { return account; }
+  std::optional<std::string> loginToken() const override { return account; }
+  void showLogin(const std::shared_ptr<ui::ViewController>&, std::function<void(bool)>) override {}
+  std::optional<std::string> account = "first";
+};
+
+// A page asked while one account was current and answered once another is goes nowhere: it ends
+// as a failed page would (the pull-down's header, the load-more's footer), and the next load
+// asks the same page again.
+TEST_F(PagingTest, APageAskedForAnotherAccountIsDroppedAndAskedAgain) {
+  auto previous = AccountSession::installed();
+  auto session = std::make_shared<SwitchedAccount>();
+  AccountSession::install(session);
+  auto list = open();
+  session->account = "second";
+  list->answer(20, 100);
+  EXPECT_TRUE(list->dataSource().empty());
+  settle(1);
+  EXPECT_EQ(list->refreshHeader()->state(), ui::RefreshViewState::Normal);
+
+  list->startPullDownRefreshing();
+  list->answer(20, 100);
+  settle(1);
+  scrollPastEnd(*list);
+  ASSERT_EQ(list->requests.back(), 1);
+  session->account.reset();  // logged out while page 1 loads
+  list->answer(20, 100);
+  EXPECT_EQ(list->dataSource().size(), 20u);
+  EXPECT_EQ(list->requestCurrentPage, 0);
+  EXPECT_EQ(footerTitle(*list), "加载更多");
+  settle();
+  scrollPastEnd(*list, 40);
+  EXPECT_EQ(list->requests.back(), 1);
+  list->answer(20, 100);
+  EXPECT_EQ(list->dataSource().size(), 40u);
+  AccountSession::install(previous);
 }
 
 TEST_F(PagingTest, ALoadMoreDuringTheFirstPageIsIgnoredButEnded) {

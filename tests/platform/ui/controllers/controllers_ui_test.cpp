@@ -108,26 +108,28 @@ TEST_F(ControllersTest, ATabSwitchVetoedByTheDelegate) {
       calls.push_back("did " + std::to_string(t.selectedIndex()));
     }
   };
+  // The hook's tapped item and the index selected as it hears of it.
   struct Tabs : TabBarController {
-    std::vector<long> hooks;
+    std::vector<std::pair<long, long>> hooks;
     void tabBarDidSelectItem(TabBar& bar, TabBarItem& item) override {
       auto& items = bar.items();
-      hooks.push_back(std::find_if(items.begin(), items.end(), [&](auto& i) { return i.get() == &item; }) - items.begin());
+      hooks.emplace_back(std::find_if(items.begin(), items.end(), [&](auto& i) { return i.get() == &item; }) - items.begin(),
+                         selectedIndex());
     }
   };
   auto tabs = std::make_shared<Tabs>();
   auto veto = std::make_shared<Veto>();
-  auto open = probe("Open"), locked = probe("Locked");
+  auto open = probe("Open"), locked = probe("Locked"), other = probe("Other");
   locked->setTitle("locked");
   auto nav = NavigationController::make(open);
-  tabs->setViewControllers({nav, locked});
+  tabs->setViewControllers({nav, locked, other});
   tabs->setDelegate(veto);
   window->setRootViewController(tabs);
   runUntilIdle();
   take();
   auto frames = tabs->tabBar()->buttonFrames();
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[1], Rect(187.5, 0, 187.5, 49));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1], Rect(125, 0, 125, 49));
 
   input::tap(tabs->tabBar()->buttons()[1]);
   EXPECT_EQ(tabs->selectedIndex(), 0);
@@ -140,8 +142,13 @@ TEST_F(ControllersTest, ATabSwitchVetoedByTheDelegate) {
   input::tap(tabs->tabBar()->buttons()[0]);
   advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
-  EXPECT_EQ(tabs->hooks, std::vector<long>{0});
-  EXPECT_EQ(veto->calls, (std::vector<std::string>{"should Probe", "should NavigationController", "did 0"}));
+  EXPECT_EQ(tabs->hooks, (std::vector<std::pair<long, long>>{{0, 0}}));
+
+  // Another tab: the hook hears of it while the tab left is still selected.
+  input::tap(tabs->tabBar()->buttons()[2]);
+  EXPECT_EQ(tabs->selectedIndex(), 2);
+  EXPECT_EQ(tabs->hooks.back(), (std::pair<long, long>{2, 0}));
+  EXPECT_EQ(veto->calls, (std::vector<std::string>{"should Probe", "should NavigationController", "did 0", "should Probe", "did 2"}));
 }
 
 TEST_F(ControllersTest, NavigationBarItemsBackButtonAndSwipeBack) {
