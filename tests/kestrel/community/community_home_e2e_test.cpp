@@ -120,6 +120,7 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
 TEST_F(CommunityHomeTest, ARefreshAnsweredAfterAnotherPlayerLoggedInShowsNothingOfIt) {
   logIn("player1");
   auto home = openHome();
+  waitForRequests();  // the delay below holds the next reply, which must be the refresh
   settle(1);
   const auto shown = ids(home, 0, 20);
   const long loads = test::requestsTaken(*services, "show_square_index_by_follow");

@@ -169,6 +169,7 @@ TEST_F(PostDetailTest, ALikeAnsweredAfterAPullDownIsNotCountedTwice) {
   const auto shown = page->detailItem();
   auto like = page->tweetCommentInputBarView()->likeButton();
 
+  waitForRequests();  // the delay holds the next reply: the like's, not a load still out
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
   ASSERT_TRUE(ui::input::tap(like));
   ASSERT_TRUE(runUntil([&] { return number("SELECT digg_count FROM community_feeds WHERE feed_id = 3") == 5; }));

@@ -355,6 +355,7 @@ TEST_F(PersonalCentreTest, MyChannelsAndMyPostsDropASecondPageAnsweredAfterAPull
     ASSERT_TRUE(first);
     const auto shownFirst = *first;
 
+    waitForRequests();  // the delay holds the next reply: the load-more's, not a load still out
     const long taken = test::requestsTaken(*services, c.act);
     services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
     loadMoreThenPullDown(list, [&] { return test::requestsTaken(*services, c.act) > taken; });
