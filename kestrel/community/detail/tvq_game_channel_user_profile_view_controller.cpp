@@ -275,9 +275,12 @@ void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
       UIViewControllerAdditions::showHUDInWindow(message);
     });
   };
+  // The background is the account's that picked it, whoever is current once the picture has
+  // uploaded.
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
   TDUploadMultiService::uploadDatas(
       {item}, nullptr,
-      [finish](const std::vector<TDAttachment>& records) {
+      [finish, account = me ? me->account.description() : std::string()](const std::vector<TDAttachment>& records) {
         if (records.empty() || !records.back().is_object()) {
           finish(false, kBackgroundFailedMessage);
           return;
@@ -285,10 +288,8 @@ void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
         const auto& record = records.back();
         const std::string address = ModelValue::fromJSON(record.value("save_path", json())).description() +
                                     ModelValue::fromJSON(record.value("save_name", json())).description();
-        auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
         TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
-            me ? me->account.description() : std::string(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-            address,
+            account, std::nullopt, std::nullopt, std::nullopt, std::nullopt, address,
             [finish](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
               if (result && result->succeed) {
                 finish(true, kBackgroundUploadedMessage);

@@ -250,9 +250,10 @@ void TVQGamePersonalInfomationTableViewController::uploadAvatar(const ui::ImageP
   auto item = TDUploadServiceItem::jpegItemNamedByTime(data);
   std::weak_ptr<TVQGamePersonalInfomationTableViewController> weak =
       std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
+  // The avatar is the account's that picked it, whoever is current once the picture has uploaded.
   TDUploadMultiService::uploadDatas(
       {item}, nullptr,
-      [weak, image](const std::vector<TDAttachment>& records) {
+      [weak, image, account = currentAccount()](const std::vector<TDAttachment>& records) {
         auto self = weak.lock();
         if (!self) return;
         std::string path;
@@ -260,13 +261,13 @@ void TVQGamePersonalInfomationTableViewController::uploadAvatar(const ui::ImageP
           path = records[0].value("save_path", std::string()) + records[0].value("save_name", std::string());
         }
         TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
-            currentAccount(), std::nullopt, std::nullopt, std::nullopt, path, std::nullopt,
-            [weak, image](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                          const std::optional<base::Error>&) {
+            account, std::nullopt, std::nullopt, std::nullopt, path, std::nullopt,
+            [weak, image, account](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                   const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (!self) return;
               UIViewControllerAdditions::stopLoadingHUD(*self);
-              if (result && result->succeed) {
+              if (result && result->succeed && currentAccount() == account) {
                 base::RunLoop::main().async([weak, image] {
                   if (auto page = weak.lock()) {
                     page->avatarImageView_->setImage(image);

@@ -29,9 +29,9 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
     waitForRequests();
     ASSERT_TRUE(page->userInfoModel());
   }
-  std::string savedBackground() {
-    auto rows = services->context().store().query("SELECT background_url FROM community_profiles WHERE uid = 1001",
-                                                   json::array());
+  std::string savedBackground(int uid = 1001) {
+    auto rows = services->context().store().query("SELECT background_url FROM community_profiles WHERE uid = ?",
+                                                   json::array({uid}));
     return rows.empty() || !rows[0]["background_url"].is_string() ? "" : rows[0]["background_url"].get<std::string>();
   }
   // Taps the background, chooses the album and hands over a picture.
@@ -143,6 +143,16 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   EXPECT_EQ(page->header()->topImageView()->image(), photo);
   EXPECT_NE(savedBackground(), saved);
   EXPECT_FALSE(savedBackground().empty());
+
+  // Another player logs in while the picture uploads: it still becomes player1's background.
+  settle(3.5);
+  const std::string first = savedBackground(), other = savedBackground(1002);
+  services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  pickBackground(ui::Image::withColor(ui::Color(0.8, 0.5, 0.1), ui::Size(320, 200)));
+  logIn("player2");
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
+  EXPECT_NE(savedBackground(), first);
+  EXPECT_EQ(savedBackground(1002), other);
 }
 
 TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {
