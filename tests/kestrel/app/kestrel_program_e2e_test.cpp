@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -86,8 +88,22 @@ Run runProgram(std::vector<std::string> args, const std::string& errorFile = {})
   }
   ::close(pipeFds[0]);
   int status = 0;
-  // Its output ended: it is ending too, unless the deadline came.
+  // Its output ended: it is ending too, unless the deadline came. A hung program's threads say
+  // where each waits (the kernel's wait channel and system call) before it is killed.
   if (std::chrono::steady_clock::now() >= deadline) {
+    run.output += "\n(silent for " + std::to_string(kSilence.count()) + " s; its threads:)\n";
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::string line = task.path().filename().string();
+      for (const char* part : {"comm", "wchan", "syscall"}) {
+        std::ifstream in(task.path() / part);
+        std::string text;
+        std::getline(in, text);
+        line += std::string(" ") + part + "=" + text;
+      }
+      run.output += line + "\n";
+    }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return run;
