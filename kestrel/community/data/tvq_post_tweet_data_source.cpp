@@ -63,11 +63,9 @@ nlohmann::json TVQPostTweetDataSource::createParameters(const TVQGameTweetItem& 
   bool comment = item.tweetType == 1;
   // Sent with the token of the account that wrote it, whoever is current by now; without that
   // token it goes without one (and is refused) rather than under another account.
-  auto parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(item.account.isNil());
-  if (!item.account.isNil()) {
-    auto token = AskedAccount(item.account.description()).loginToken();
-    if (token && !token->empty()) parameters["_token"] = *token;
-  }
+  auto parameters = item.account.isNil()
+                        ? TVQGameParametersManager::initializerVersionParameters()
+                        : TVQGameParametersManager::initializerVersionParametersOf(AskedAccount(item.account.description()));
   parameters["content"] = item.text.isNil() ? std::string() : item.text.description();
   if (comment) {
     parameters["feed_id"] = item.targetID.isNil() ? std::string() : item.targetID.description();

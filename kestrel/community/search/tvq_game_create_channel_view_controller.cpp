@@ -271,8 +271,7 @@ void TVQGameCreateChannelViewController::createChannel() {
 
 void TVQGameCreateChannelViewController::createWithAttachment(const std::string& thumbURL, const AskedAccount& creator) {
   // Without the creator's token it goes without one (and is refused), never as another account.
-  json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
-  if (auto token = creator.loginToken(); token && !token->empty()) parameters["_token"] = *token;
+  json parameters = TVQGameParametersManager::initializerVersionParametersOf(creator);
   parameters["title"] = titleCell()->currentTitle();
   parameters["thumb_url"] = thumbURL;
   parameters["description"] = descriptionCell()->channelDescription();

@@ -18,12 +18,8 @@ RequestGates& taskManagerReportsOut() {
 void TVQTaskManager::doTaskWithActionName(const std::string& action) { doTaskWithActionName(action, AskedAccount()); }
 
 void TVQTaskManager::doTaskWithActionName(const std::string& action, const AskedAccount& by) {
-  nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersNeedTokened(false);
-  if (by.account()) {
-    auto token = by.loginToken();
-    if (!token || token->empty()) return;
-    parameters["_token"] = *token;
-  }
+  nlohmann::json parameters = TVQGameParametersManager::initializerVersionParametersOf(by);
+  if (by.account() && !parameters.contains("_token")) return;
   auto pass = taskManagerReportsOut().enter(action + '\n' + by.account().value_or(""));
   if (!pass) return;
   parameters["action"] = action;

@@ -47,6 +47,12 @@ nlohmann::json TVQGameParametersManager::initializerVersionParameters() {
   return initializerVersionParametersNeedTokened(true);
 }
 
+nlohmann::json TVQGameParametersManager::initializerVersionParametersOf(const AskedAccount& account) {
+  nlohmann::json parameters = nlohmann::json::object();
+  if (auto token = account.loginToken(); token && !token->empty()) parameters["_token"] = *token;
+  return parameters;
+}
+
 nlohmann::json TVQGameParametersManager::initializerPageParametersWithPage(long page) {
   auto parameters = initializerVersionParameters();
   parameters["page"] = std::to_string(page);

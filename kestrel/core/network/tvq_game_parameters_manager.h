@@ -10,11 +10,16 @@
 
 #include "kestrel/core/models/model_value.h"
 
+class AskedAccount;
+
 class TVQGameParametersManager {
  public:
   // "_token" = the current login token when it is a non-empty text (and `tokened`).
   static nlohmann::json initializerVersionParametersNeedTokened(bool tokened);
   static nlohmann::json initializerVersionParameters();
+  // "_token" = the login token the device holds for the account asked for, when it is a
+  // non-empty text: what belongs to an account goes with its token, never another's.
+  static nlohmann::json initializerVersionParametersOf(const AskedAccount& account);
   // "_token" and "page" (decimal).
   static nlohmann::json initializerPageParametersWithPage(long page);
   // The same as initializerPageParametersWithPage: it carries the token despite its name.

@@ -34,6 +34,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_view.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/font.h"
 #include "platform/ui/window/application.h"
@@ -319,6 +320,23 @@ std::vector<std::string> DeadControlsTest::takeRequests() {
     requestLogRead_ = end + 1;
   }
   return kinds;
+}
+
+bool DeadControlsTest::openStop(const Stop& stop) {
+  goHome();
+  if (!stop.open(*this)) return false;
+  letTimePass(0.6);
+  return true;
+}
+
+std::vector<Target> DeadControlsTest::tappableTargets(const Stop& stop) {
+  auto targets = findTargets();
+  std::erase_if(targets, [&stop](const Target& target) {
+    auto view = target.view.lock();
+    return skips(stop, target) || std::dynamic_pointer_cast<ui::TextField>(view) ||
+           std::dynamic_pointer_cast<ui::TextView>(view);
+  });
+  return targets;
 }
 
 bool DeadControlsTest::skips(const Stop& stop, const Target& target) {

@@ -180,6 +180,11 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
 
   // Back to the home every stop is opened from.
   void goHome();
+  // The stop opened anew from the home and given time to settle; whether it opened.
+  bool openStop(const Stop& stop);
+  // The stop's targets that a tap acts on: not those it leaves to another stop, nor a text to
+  // type in (a tap only puts the caret there).
+  static std::vector<Target> tappableTargets(const Stop& stop);
   // The requests the services answered since the last call, by kind (service, method, path and
   // act: "community POST /index.php act=like mod=TvqApp").
   std::vector<std::string> takeRequests();

@@ -24,8 +24,6 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
-#include "platform/ui/controls/text_field.h"
-#include "platform/ui/controls/text_view.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/window.h"
 #include "tests/kestrel/crawl/crawl_app.h"
@@ -144,12 +142,6 @@ bool differsIn(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& rect) {
   return false;
 }
 
-// A text to type in only takes the caret at a second tap.
-bool isText(const Target& target) {
-  auto view = target.view.lock();
-  return std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view);
-}
-
 // Two taps at a point, 50 ms apart; replies held meanwhile.
 void doubleTapAt(DeadControlsTest& test, const ui::Point& point) {
   ui::input::tapAt(point);
@@ -188,17 +180,8 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
   std::set<std::pair<std::string, std::string>> tapped;
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.name);
-    auto open = [this, &stop] {
-      goHome();
-      if (!stop.open(*this)) return false;
-      letTimePass(0.6);
-      return true;
-    };
-    auto targetsNow = [&stop] {
-      auto targets = findTargets();
-      std::erase_if(targets, [&stop](const Target& t) { return skips(stop, t) || isText(t); });
-      return targets;
-    };
+    auto open = [this, &stop] { return openStop(stop); };
+    auto targetsNow = [&stop] { return tappableTargets(stop); };
     // What the stop sends by itself in the time a double tap takes: not the control's.
     if (!open()) {
       ADD_FAILURE() << stop.name << " did not open";

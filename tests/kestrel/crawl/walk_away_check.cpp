@@ -49,7 +49,6 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text_field.h"
-#include "platform/ui/controls/text_view.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/window.h"
@@ -342,11 +341,6 @@ void passHeldUntilSent(DeadControlsTest& test, RequestWatch& watch, size_t heldF
   }
 }
 
-bool isTypingTarget(const Target& target) {
-  auto view = target.view.lock();
-  return std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view);
-}
-
 }  // namespace walk_away_check
 }  // namespace
 
@@ -384,16 +378,9 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     SCOPED_TRACE(stop.name);
     auto open = [this, &stop, &firstAccount] {
       if (currentAccount() != firstAccount) switchTo(firstAccount);
-      goHome();
-      if (!stop.open(*this)) return false;
-      letTimePass(0.6);
-      return true;
+      return openStop(stop);
     };
-    auto targetsNow = [&stop] {
-      auto targets = findTargets();
-      std::erase_if(targets, [&stop](const Target& t) { return skips(stop, t) || isTypingTarget(t); });
-      return targets;
-    };
+    auto targetsNow = [&stop] { return tappableTargets(stop); };
     if (!open()) {
       ADD_FAILURE() << stop.name << " did not open";
       continue;
