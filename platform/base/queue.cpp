@@ -3,6 +3,7 @@
 #include <future>
 
 #include "platform/base/log.h"
+#include "platform/base/reply_scope.h"
 
 namespace base {
 
@@ -58,7 +59,7 @@ void Queue::async(std::function<void()> block) {
   if (!block) return;
   {
     std::lock_guard lock(state_->mutex);
-    state_->tasks.push_back({std::move(block), false});
+    state_->tasks.push_back({ReplyScope::carried(std::move(block)), false});
   }
   state_->changed.notify_all();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
+#include "platform/base/reply_scope.h"
 
 namespace base {
 namespace {
@@ -36,7 +37,7 @@ void RunLoop::async(std::function<void()> block) {
   if (!block) return;
   {
     std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(block));
+    tasks_.push_back(ReplyScope::carried(std::move(block)));
   }
   wakeUp();
 }
@@ -264,6 +265,13 @@ Timer::Timer(double interval, bool repeats, Callback callback, bool commonModes)
       commonModes_(commonModes) {}
 
 std::shared_ptr<Timer> Timer::create(double interval, bool repeats, Callback callback, bool commonModes) {
+  // A timer fires inside the scope it was made in (a reply's timer is still the reply's).
+  if (auto scope = ReplyScope::current(); scope && callback) {
+    callback = [scope, reply = ReplyScope::isReply(), callback = std::move(callback)](Timer& timer) {
+      ReplyScope::Entered entered(scope, reply);
+      callback(timer);
+    };
+  }
   return std::shared_ptr<Timer>(new Timer(interval, repeats, std::move(callback), commonModes));
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
 #include "platform/net/network_activity.h"
@@ -51,6 +52,21 @@ const nlohmann::json& HTTPOperation::responseObject() const {
 void HTTPOperation::start() {
   if (state_ != State::Ready || cancelled_) return;
   state_ = State::Executing;
+  // The reply runs inside the scope of the code that sent it.
+  if (auto scope = base::ReplyScope::ofRequest()) {
+    if (success_) {
+      success_ = [scope, success = std::move(success_)](const std::shared_ptr<HTTPOperation>& operation, const nlohmann::json& reply) {
+        base::ReplyScope::Entered entered(scope, true);
+        success(operation, reply);
+      };
+    }
+    if (failure_) {
+      failure_ = [scope, failure = std::move(failure_)](const std::shared_ptr<HTTPOperation>& operation, const base::Error& error) {
+        base::ReplyScope::Entered entered(scope, true);
+        failure(operation, error);
+      };
+    }
+  }
   NetworkActivityIndicatorManager::shared().incrementActivityCount();
   counted_ = true;
   auto self = shared_from_this();

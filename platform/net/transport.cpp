@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
 #include "platform/base/queue.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/errors.h"
 #include "platform/net/internal/request_cache.h"
@@ -492,10 +493,12 @@ int transfersInFlight() { return transferCount().load(); }
 
 std::shared_ptr<Transfer> sendRawRequest(Request request, std::function<void(const RawReply&)> completion) {
   TransferHandlers handlers;
-  handlers.complete = [completion = std::move(completion)](const Response& response, std::string body,
-                                                           std::optional<base::Error> error) {
+  // The reply runs inside the scope of the code that sent it.
+  handlers.complete = [completion = std::move(completion), scope = base::ReplyScope::ofRequest()](
+                          const Response& response, std::string body, std::optional<base::Error> error) {
     if (!completion) return;
     auto reply = std::make_shared<RawReply>(RawReply{response, std::move(body), std::move(error)});
+    base::ReplyScope::Entered entered(scope, true);
     base::Queue::global()->async([completion, reply] { completion(*reply); });
   };
   return startTransfer(std::move(request), std::move(handlers));

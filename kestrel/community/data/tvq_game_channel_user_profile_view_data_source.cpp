@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_image_collection_cell_model.h"
+#include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -65,10 +67,19 @@ void DataSource::requestUserInfoWithParameters(const json& parameters, ListCompl
 
 void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, bool follow, Completion completion) {
   const char* act = follow ? "follow_user" : "un_follow_user";
+  const std::string uid = parseTextForKey(parameters, "follow_uid").value_or("");
   TVQGameCommunityAPI::manager()->POST(
       follow ? kFollowPath : kUnfollowPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true),
-      [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
-        TVQGameResponseHandleManager::handleResponseObject(reply, std::nullopt, nullptr, completion);
+      [completion, uid, follow](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+        TVQGameResponseHandleManager::handleResponseObject(
+            reply, std::nullopt, nullptr,
+            [completion, uid, follow](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                      const std::optional<base::Error>& error) {
+              // Every screen that shows the player's follow takes the change, whoever asked.
+              const bool done = result && (result->succeed || (follow && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode));
+              if (done && !uid.empty()) SharedChange::post(SharedChange::Kind::Follow, uid, follow ? "1" : "0");
+              if (completion) completion(result, error);
+            });
       },
       [completion](const std::shared_ptr<net::HTTPOperation>&, const base::Error& error) {
         if (completion) completion(nullptr, error);

@@ -4,6 +4,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
@@ -55,6 +56,8 @@ void TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       }
     }
     accounts->updateCurrentUser(updated);
+    // Every screen that shows the account's profile (the information page) takes it.
+    SharedChange::post(SharedChange::Kind::Profile, account, updated->uname.description());
     // The avatar may keep its address: drop the cached picture so that the new one is fetched.
     if (newPortrait && !updated->avatar_middle.description().empty()) {
       net::ImageDownloader::shared()->cache()->removeImage(updated->avatar_middle.description());

@@ -9,6 +9,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/skin_tint.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/tvq_game_common.h"
@@ -85,6 +86,20 @@ void TVQGameCommunityTableViewController::viewDidLoad() {
   buildNavigationBar();
   table->setBackgroundColor(Configuration::mainBackgroundColor());
   buildTableHeader();
+  // A follow made anywhere (a profile, a fans list) shows on every post of the player.
+  std::weak_ptr<TVQGameCommunityTableViewController> weak =
+      std::static_pointer_cast<TVQGameCommunityTableViewController>(shared_from_this());
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Follow, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self) return;
+    bool changed = false;
+    for (const auto& item : self->tweetDataSources_) {
+      if (!item || item->userID.description() != change.key) continue;
+      item->is_follow = change.value == "1" ? 1 : 0;
+      changed = true;
+    }
+    if (changed) self->tableView()->reloadData();
+  });
   isShouldViewDidloaded_ = true;
   if (TVQGameGuidePageManager::showToolGuided()) {
     TVQGameRecommendActivityManager::sharedRecommnedActivityManager()->startRunloop();

@@ -5,11 +5,15 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
 
 namespace ReplyPage {
 
-std::shared_ptr<ui::ViewController> visibleTop() {
-  auto window = UIApplicationVRKeyWindow::keyWindow();
+namespace {
+
+// The page the player sees from a window's root, as far as it leads.
+std::shared_ptr<ui::ViewController> replyPageTopOf(const ui::WindowPtr& window) {
   if (!window) return nullptr;
   auto page = std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController());
   while (page) {
@@ -26,6 +30,21 @@ std::shared_ptr<ui::ViewController> visibleTop() {
   }
   return page;
 }
+
+// The page under what the player touches: the top of the front-most shown window that has
+// pages (an alert's window has none), without making any window key.
+std::shared_ptr<ui::ViewController> replyPageTouched() {
+  const auto windows = ui::Application::shared()->windows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if ((*it)->isHidden()) continue;
+    if (auto page = replyPageTopOf(*it)) return page;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<ui::ViewController> visibleTop() { return replyPageTopOf(UIApplicationVRKeyWindow::keyWindow()); }
 
 bool isVisibleTop(const ui::ViewController& page) {
   if (page.appearanceState() != ui::AppearanceState::Appeared || page.presentedViewController()) return false;
@@ -51,6 +70,39 @@ bool Asker::show(const std::function<void(ui::ViewController&)>& show, const std
   }
   if (dropped) dropped();
   return false;
+}
+
+bool Scope::reachesUser() const {
+  // The page the player sees, or the one they are going to see (a push or pop under way).
+  auto asked = page();
+  if (!asked || !account_.isCurrent() || asked->presentedViewController()) return false;
+  const auto state = asked->appearanceState();
+  if (state != ui::AppearanceState::Appeared && state != ui::AppearanceState::Appearing) return false;
+  const auto& view = asked->viewIfLoaded();
+  auto window = view ? view->window() : nullptr;
+  return window && !window->isHidden() && window->isKeyWindow();
+}
+
+std::shared_ptr<base::ReplyScope> Scope::forRequest() {
+  if (base::ReplyScope::isReply()) return shared_from_this();
+  return std::make_shared<Scope>(page(), AskedAccount());
+}
+
+AskedAccount Scope::askedAccount() {
+  if (base::ReplyScope::isReply()) {
+    if (auto scope = std::dynamic_pointer_cast<Scope>(base::ReplyScope::current())) return scope->account();
+  }
+  return AskedAccount();
+}
+
+void installScopes() {
+  // A page's own scope, or the visible page's; none before there is a page to see.
+  ui::PageReplyScope::install([](const std::shared_ptr<ui::ViewController>& page) -> std::shared_ptr<ui::PageReplyScope> {
+    auto asked = page ? page : replyPageTouched();
+    if (!asked) return nullptr;
+    return std::make_shared<Scope>(asked, AskedAccount());
+  });
+  base::ReplyScope::setDefault([]() -> std::shared_ptr<base::ReplyScope> { return ui::PageReplyScope::make(nullptr); });
 }
 
 }  // namespace ReplyPage

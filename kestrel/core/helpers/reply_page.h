@@ -10,9 +10,18 @@
 //     asker.show([&](ui::ViewController& page) { push(page, ...); }, [&] { stopSpinner(); });
 //   });
 //
+// A page's requests need none of this to keep their replies in place: every request a page
+// sends (from its load, its appearing, a touch on it, a timer it started) carries the page and
+// the account current then (`Scope`), and its reply's alerts, pages, notices over the window and
+// sounds are dropped by themselves once the player has moved on or switched accounts; a pop from
+// a reply pops the page that asked. What an `Asker` adds is the `dropped` block.
+//
 // Main thread only.
 #include <functional>
 #include <memory>
+
+#include "kestrel/core/common/account_session.h"
+#include "platform/ui/controllers/page_reply_scope.h"
 
 namespace ui {
 class ViewController;
@@ -47,5 +56,27 @@ class Asker {
  private:
   std::weak_ptr<ui::ViewController> page_;
 };
+
+// A page's scope: its reply reaches the player while the page is the visible top page and the
+// account it was asked for is the current one. A request sent from the page's own code (not a
+// reply) takes the account current when it leaves.
+class Scope : public ui::PageReplyScope {
+ public:
+  Scope(const std::shared_ptr<ui::ViewController>& page, AskedAccount account)
+      : ui::PageReplyScope(page), account_(std::move(account)) {}
+  bool reachesUser() const override;
+  std::shared_ptr<base::ReplyScope> forRequest() override;
+  const AskedAccount& account() const { return account_; }
+
+  // The account the reply running now was asked for (the current one outside a reply).
+  static AskedAccount askedAccount();
+
+ private:
+  AskedAccount account_;
+};
+
+// Makes every page's requests carry their page and account (the shell does it at start-up with
+// the account session; wiring, not state).
+void installScopes();
 
 }  // namespace ReplyPage

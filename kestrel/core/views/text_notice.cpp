@@ -1,5 +1,6 @@
 #include "kestrel/core/views/text_notice.h"
 
+#include "platform/base/reply_scope.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
@@ -12,7 +13,8 @@ constexpr size_t kTextNoticeLabelCharacters = 16;
 void showTextNoticeOnKeyWindow(const std::string& text) { showTextNotice(ui::Application::shared()->keyWindow(), text); }
 
 void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& text) {
-  if (!view) return;
+  // A reply's notice shows only while its page is the one the player sees.
+  if (!view || !base::ReplyScope::mayReachUser()) return;
   auto hud = std::make_shared<ui::ProgressHUD>(view);
   view->addSubview(hud);
   hud->setUserInteractionEnabled(false);

@@ -377,19 +377,29 @@ void TVQSeverReminderViewController::setUserServerItem(const std::shared_ptr<TVQ
   if (status) applyLook(*status, stateLookOf(text(item->status), true));
 }
 
-void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& noticeStatus) {
+namespace {
+
+// The push tags as the server's answer says: a topic of the chosen server's zone and game while
+// the bell is on (without a choice there is none), none while it is off.
+void reminderTagsFor(const TVQGameNoticeStatus& status, const std::shared_ptr<TVQGameUserServerItem>& server) {
+  if (status.status.longLongValue() == 0) {
+    TVQPushManager::unsubscribeServerRemind();
+  } else if (server) {
+    TVQPushManager::subscribeServerRemind(text(server->zone_id), text(server->game_id));
+  }
+}
+
+}  // namespace
+
+void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& noticeStatus,
+                                                         bool withTags) {
   if (!noticeStatus) {
     noticeStatus_.reset();
     navigationItem()->setRightBarButtonItem(nullptr);
     return;
   }
   const bool on = noticeStatus->status.longLongValue() != 0;
-  if (!on) {
-    TVQPushManager::unsubscribeServerRemind();
-  } else if (userServerItem_) {
-    // The topic names the chosen server's zone and game; without a choice there is none.
-    TVQPushManager::subscribeServerRemind(text(userServerItem_->zone_id), text(userServerItem_->game_id));
-  }
+  if (withTags) reminderTagsFor(*noticeStatus, userServerItem_);
   noticeStatus_ = noticeStatus;
   std::weak_ptr<Reminder> weak = self();
   navigationItem()->setRightBarButtonItem(UIBarButtonItemTVQUtilities::imageButtonItem(
@@ -416,15 +426,18 @@ void TVQSeverReminderViewController::rightButtonClick() {
         const long toggle = ++me->noticeToggles_;
         ++me->noticeTogglesOut_;
         TVQGameServerReminderDataSource::shared()->requestSetNoticeStatus(
-            !on, [weak, toggle, pass](const std::shared_ptr<TVQGameNoticeStatus>& status,
-                                      const TVQGameServerReminderDataSource::Message& message) {
+            !on, [weak, toggle, pass, server = me->userServerItem_](const std::shared_ptr<TVQGameNoticeStatus>& status,
+                                                                    const TVQGameServerReminderDataSource::Message& message) {
               pass.release();
               auto again = weak.lock();
+              // The push tags follow what the server now holds, whether the page is still there
+              // or not (a later toggle's answer sets them again).
+              if (status && (!again || toggle == again->noticeToggles_)) reminderTagsFor(*status, server);
               if (!again) return;
               --again->noticeTogglesOut_;
               UIViewControllerAdditions::stopLoadingHUD(*again);
               // Only the latest toggle's answer sets the bell.
-              if (status && toggle == again->noticeToggles_) again->setUserNoticeStatus(status);
+              if (status && toggle == again->noticeToggles_) again->setUserNoticeStatus(status, false);
               if (message) UIViewControllerAdditions::showHUD(*again, *message, true);
             });
       },

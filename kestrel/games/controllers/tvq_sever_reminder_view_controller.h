@@ -85,7 +85,9 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   void requestUserGameServer(bool showIndicator);
   void startLoadUserGameServer();
   void setUserServerItem(const std::shared_ptr<TVQGameUserServerItem>& item);
-  void setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& status);
+  // The bell as the status says; `withTags` keeps the push tags to it too (a toggle's reply has
+  // already set them, shown or not).
+  void setUserNoticeStatus(const std::shared_ptr<TVQGameNoticeStatus>& status, bool withTags = true);
   void refresh();
   void rightButtonClick();
 

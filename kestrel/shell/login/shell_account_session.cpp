@@ -3,6 +3,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 
@@ -31,6 +32,7 @@ class ShellAccountSession : public AccountSession {
 }  // namespace
 
 void installShellAccountSession() {
+  ReplyPage::installScopes();
   if (std::dynamic_pointer_cast<ShellAccountSession>(AccountSession::installed())) return;
   AccountSession::install(std::make_shared<ShellAccountSession>());
 }

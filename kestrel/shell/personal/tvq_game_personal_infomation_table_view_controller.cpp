@@ -6,6 +6,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -109,6 +110,16 @@ void TVQGamePersonalInfomationTableViewController::viewDidLoad() {
   tableView()->setTableFooterView(std::make_shared<ui::View>());
   auto user = targetUser();
   setTitle(checkIsMyAccount(user) ? std::string("我") : personalText(user ? user->uname : ModelValue()));
+  observeProfileChanges();
+}
+
+void TVQGamePersonalInfomationTableViewController::observeProfileChanges() {
+  // A nickname, gender or birthday saved after the player came back here shows at once.
+  std::weak_ptr<TVQGamePersonalInfomationTableViewController> weak =
+      std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Profile, [weak](const SharedChange::Change&) {
+    if (auto self = weak.lock(); self && self->isViewLoaded()) self->loadDataSource();
+  });
 }
 
 void TVQGamePersonalInfomationTableViewController::viewWillAppear(bool animated) {

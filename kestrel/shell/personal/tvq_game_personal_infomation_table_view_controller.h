@@ -57,6 +57,7 @@ class TVQGamePersonalInfomationTableViewController : public TVQBasePullDownRefre
   const std::shared_ptr<ui::ActionSheet>& avatarSheet() const { return avatarSheet_; }
 
  private:
+  void observeProfileChanges();
   std::vector<std::shared_ptr<TVQGamePersonalInfoItem>> rows_;
   std::shared_ptr<ui::ImageView> avatarImageView_;
   std::string avatarAddress_;  // the address the avatar view was last given

@@ -4,6 +4,7 @@
 #include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/navigation/page_names.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -31,7 +32,8 @@ ui::ViewPtr keyWindowView() { return ui::Application::shared()->keyWindow(); }
 
 void showText(const ui::ViewPtr& target, const std::string& text, bool userInteraction,
               const std::optional<double>& yOffset) {
-  if (!target) return;
+  // A reply's notice shows only while its page is the one the player sees.
+  if (!target || !base::ReplyScope::mayReachUser()) return;
   auto hud = std::make_shared<ui::ProgressHUD>(target);
   target->addSubview(hud);
   hud->setUserInteractionEnabled(userInteraction);
@@ -103,6 +105,7 @@ void stopLoadingHUD(ui::ViewController& controller) {
 }
 
 void showFailureWithErrorImage(ui::ViewController& controller, const std::shared_ptr<const ui::Image>& image) {
+  if (!base::ReplyScope::mayReachUser()) return;
   auto navigation = controller.navigationController();
   ui::ViewPtr target = navigation ? navigation->view() : controller.view();
   auto custom = ui::View::make(ui::Rect(0, 0, 130, 110));

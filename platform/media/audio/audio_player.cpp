@@ -4,6 +4,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/reply_scope.h"
 #include "platform/media/audio/audio_session.h"
 #include "platform/media/audio/sound_output.h"
 
@@ -34,6 +35,8 @@ AudioPlayer::~AudioPlayer() {
 bool AudioPlayer::play() {
   if (playing_) return true;
   if (!AudioSession::sharedInstance()->canPlay()) return false;
+  // A reply's sound plays only for the page that asked, while the player sees it.
+  if (!base::ReplyScope::mayReachUser()) return false;
   if (position_ >= duration()) position_ = 0;
   playing_ = true;
   startedAt_ = base::Clock::monotonic();

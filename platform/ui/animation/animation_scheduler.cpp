@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/views/layer.h"
 
@@ -155,6 +156,8 @@ void AnimationScheduler::reschedule() {
   timer_.reset();
   if (!std::isfinite(due)) return;
   double delay = std::max(0.0, due - now);
+  // The clock of every animation belongs to none of the replies that started one.
+  base::ReplyScope::Detached shared;
   timer_ = base::Timer::scheduled(delay, false, [](base::Timer&) { AnimationScheduler::shared().update(); }, true);
 }
 

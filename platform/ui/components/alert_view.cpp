@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 #include "platform/ui/image/graphics_context.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
@@ -189,6 +190,9 @@ void AlertPanel::buildButtons() {
 void AlertPanel::show(ClickBlock onClick) {
   auto self = sharedAs<AlertPanel>();
   if (!self || visible_) return;
+  // A reply's alert shows only over the page that asked, while the player sees it.
+  if (!base::ReplyScope::mayReachUser()) return;
+  base::ReplyScope::Passed passed;
   onClick_ = std::move(onClick);
   if (!box_->superview()) addSubview(box_);
   if (!titleLabel_->superview()) box_->addSubview(titleLabel_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/log.h"
+#include "platform/ui/controllers/page_reply_scope.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/window/screen.h"
 
@@ -143,10 +144,25 @@ std::vector<ViewControllerPtr> NavigationController::appearanceChildren() const 
   return {};
 }
 
+namespace {
+
+// The entry of a stack that is the page or holds it (a pager's page), or null.
+ViewControllerPtr navigationStackEntryOf(const std::vector<ViewControllerPtr>& stack, const ViewControllerPtr& page) {
+  for (auto entry = page; entry; entry = entry->parentViewController()) {
+    if (std::find(stack.begin(), stack.end(), entry) != stack.end()) return entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 // ---- Stack -------------------------------------------------------------------------------
 
 void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated) {
   if (!controller) return;
+  // A reply pushes only over the page that asked, while the player sees it.
+  if (!base::ReplyScope::mayReachUser()) return;
+  base::ReplyScope::Passed passed;
   view();
   if (controller->parentViewController() || controller->presentingViewController() ||
       std::find(stack_.begin(), stack_.end(), controller) != stack_.end()) {
@@ -164,14 +180,29 @@ void NavigationController::pushViewController(const ViewControllerPtr& controlle
 ViewControllerPtr NavigationController::popViewController(bool animated) {
   view();
   if (stack_.size() < 2) return nullptr;
+  // A reply pops the page that asked, wherever it stands, and nothing when it is gone.
+  auto scope = PageReplyScope::replyScope();
+  if (auto asker = scope ? scope->page() : nullptr) {
+    auto entry = navigationStackEntryOf(stack_, asker);
+    if (!entry || entry == stack_.front()) return nullptr;
+    if (entry != stack_.back()) {
+      auto rest = stack_;
+      std::erase(rest, entry);
+      setViewControllers(std::move(rest), false);
+      return entry;
+    }
+  }
   auto popped = stack_.back();
   popToViewController(stack_[stack_.size() - 2], animated);
+  if (scope && scope->page()) scope->handTo(topViewController());
   return popped;
 }
 
 std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& controller,
                                                                          bool animated) {
   view();
+  // A reply pops back only from the page that asked, while it is the top one.
+  if (auto asker = PageReplyScope::replyPage(); asker && navigationStackEntryOf(stack_, asker) != topViewController()) return {};
   auto it = std::find(stack_.begin(), stack_.end(), controller);
   if (it == stack_.end() || it + 1 == stack_.end()) return {};
   finishPendingTransition();

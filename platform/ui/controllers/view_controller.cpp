@@ -9,6 +9,7 @@
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/page_reply_scope.h"
 #include "platform/ui/controllers/split_view_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/scroll/scroll_view.h"
@@ -58,6 +59,7 @@ ViewPtr ViewController::view() {
       std::erase_if(list, [](const std::weak_ptr<ViewController>& w) { return w.expired(); });
       list.push_back(keep);
     }
+    PageReplyScope::AsPage asPage(keep);
     viewDidLoad();
   }
   return view_;
@@ -102,12 +104,15 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
   auto keep = sharedAs<ViewController>();
   view();
   appearanceAnimated_ = animated;
-  if (appearing) {
-    appearance_ = AppearanceState::Appearing;
-    viewWillAppear(animated);
-  } else {
-    appearance_ = AppearanceState::Disappearing;
-    viewWillDisappear(animated);
+  {
+    PageReplyScope::AsPage asPage(keep);
+    if (appearing) {
+      appearance_ = AppearanceState::Appearing;
+      viewWillAppear(animated);
+    } else {
+      appearance_ = AppearanceState::Disappearing;
+      viewWillDisappear(animated);
+    }
   }
   forwarded_.clear();
   for (const auto& c : appearanceChildren()) {
@@ -120,9 +125,11 @@ void ViewController::endAppearanceTransition() {
   auto keep = sharedAs<ViewController>();
   if (appearance_ == AppearanceState::Appearing) {
     appearance_ = AppearanceState::Appeared;
+    PageReplyScope::AsPage asPage(keep);
     viewDidAppear(appearanceAnimated_);
   } else if (appearance_ == AppearanceState::Disappearing) {
     appearance_ = AppearanceState::Disappeared;
+    PageReplyScope::AsPage asPage(keep);
     viewDidDisappear(appearanceAnimated_);
   } else {
     return;
@@ -387,6 +394,9 @@ bool ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
     base::log::error("ui", "cannot present " + vc->className() + ": it is already shown elsewhere");
     return false;
   }
+  // A reply presents only over the page that asked, while the player sees it.
+  if (!base::ReplyScope::mayReachUser()) return false;
+  base::ReplyScope::Passed passed;
   auto context = presentationContext(vc->presentationStyle_);
   context->finishPendingTransition();
   if (context->presented_) {

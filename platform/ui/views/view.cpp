@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/reply_scope.h"
 #include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
@@ -170,6 +171,12 @@ void View::linkSubviews() {
 
 void View::attach(const ViewPtr& view, size_t index) {
   if (!view || view.get() == this || isDescendantOf(view.get())) return;
+  // A reply's notice, overlay or card on a window shows only while the page that asked is the
+  // one the player sees.
+  if (base::ReplyScope::isReply() && view->superview().get() != this && dynamic_cast<const Window*>(this) &&
+      !base::ReplyScope::mayReachUser()) {
+    return;
+  }
   auto self = sharedSelf();
   if (!self) hasUnlinkedSubviews_ = true;
   // A view being attached is shared: the subviews it added while it was being made get their

@@ -9,6 +9,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/net/url.h"
+#include "platform/ui/controllers/page_reply_scope.h"
 #include "platform/ui/gestures/gesture_recognizer.h"
 #include "platform/ui/window/screen.h"
 
@@ -164,6 +165,8 @@ unsigned Application::supportedInterfaceOrientations(Window* window) const {
 // ---- Events ------------------------------------------------------------------------------
 
 void Application::sendMotion(EventSubtype motion, MotionPhase phase) {
+  // What the player does is the visible page's.
+  PageReplyScope::AsPage asPage(nullptr);
   Event event;
   event.type = EventType::Motion;
   event.subtype = motion;
@@ -198,6 +201,8 @@ TouchPtr Application::touchForFinger(int finger) const {
 }
 
 void Application::sendTouches(const std::vector<TouchInput>& changes) {
+  // What the player does is the visible page's.
+  PageReplyScope::AsPage asPage(nullptr);
   auto& state = *touches_;
   double now = base::Clock::monotonic();
   Event event;

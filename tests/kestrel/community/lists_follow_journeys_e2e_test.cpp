@@ -1,7 +1,9 @@
 // Lists that follow what the player does on another page, against kestrel-services, by taps
 // on the screen: a post deleted on its page leaves the community home and the channel it was
 // opened from; following and unfollowing in one's own followings list moves the "关注" count
-// of one's profile; a follow answered after a pull-down shows on the reloaded row.
+// of one's profile; a follow answered after a pull-down shows on the reloaded row; a post
+// deleted while its author opened another page leaves from under that page, which stays; a
+// follow on a profile left before its answer shows on the home's posts of that player.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -47,8 +50,8 @@ class ListsFollowJourneysTest : public test::CommunityScreensTest {
     return page;
   }
   // Deletes the post from its page as its author does: the page's "more" button, "删除" in the
-  // share sheet, "确定" in the alert.
-  void deleteFromItsPage(const std::shared_ptr<PostPage>& page) {
+  // share sheet, "确定" in the alert (`waitForIt`: and waits for the page to leave).
+  void deleteFromItsPage(const std::shared_ptr<PostPage>& page, bool waitForIt = true) {
     ASSERT_TRUE(ui::input::tap(page->navigationItem()->rightBarButtonItem()->view()));
     settle(1.0);
     auto sheet = page->shareViewController();
@@ -61,8 +64,20 @@ class ListsFollowJourneysTest : public test::CommunityScreensTest {
     EXPECT_EQ(panels.back()->message(), "确定要删除吗？");
     ASSERT_EQ(panels.back()->buttonTitleAtIndex(1), "确定");
     ASSERT_TRUE(ui::input::tap(panels.back()->buttons()[1]));
+    if (!waitForIt) return;
     ASSERT_TRUE(pump([&] { return navigation->topViewController() != page; }));
     settle();
+  }
+  // The community home, shown, with the seed's twenty posts, the third made the player's own.
+  std::shared_ptr<TVQGameCommunityTableViewController> homeWithOwnPost() {
+    auto home = std::make_shared<TVQGameCommunityTableViewController>();
+    navigation = showInNavigation(home);
+    EXPECT_TRUE(pump([&] { return home->tweetDataSources().size() == 20; }));
+    tapAwayGuides();
+    if (home->tweetDataSources().size() < 3) return nullptr;
+    services->context().store().run("UPDATE community_feeds SET uid = 1001 WHERE feed_id = ?",
+                                    json::array({home->tweetDataSources()[2]->feedID.description()}));
+    return home;
   }
   bool deletedOnServer(const std::string& feedID) {
     return number("SELECT is_del FROM community_feeds WHERE feed_id = " + feedID) == 1;
@@ -206,6 +221,61 @@ TEST_F(ListsFollowJourneysTest, AFollowAnsweredAfterAPullDownShowsOnTheReloadedR
   row = std::dynamic_pointer_cast<TVQFansListControllerCell>(list->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
   ASSERT_TRUE(row);
   EXPECT_EQ(row->likeButton()->currentTitle(), "√已关注");
+}
+
+// The author deletes the post and, before the answer, opens a profile from the post's page: the
+// answer takes the post's page away from under the profile, which stays where the player is.
+TEST_F(ListsFollowJourneysTest, APostDeletedWhileItsAuthorOpenedAProfileLeavesFromUnderIt) {
+  logIn();
+  auto home = homeWithOwnPost();
+  ASSERT_TRUE(home);
+  const std::string feedID = home->tweetDataSources()[2]->feedID.description();
+  auto page = openRow(home->tableView(), ui::IndexPath(0, 2));
+  ASSERT_TRUE(page);
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  deleteFromItsPage(page, false);
+  auto profile = TVQGameChannelUserProfileViewController::initWithUidString("1002");
+  page->pushNewController(profile);
+  settle();
+  ASSERT_EQ(navigation->topViewController(), profile);
+  services->releaseDelays();
+  waitForRequests();
+  settle();
+  EXPECT_TRUE(deletedOnServer(feedID));
+  EXPECT_EQ(navigation->viewControllers(), (std::vector<ui::ViewControllerPtr>{home, profile}));
+  EXPECT_FALSE(lists(home->tweetDataSources(), feedID));
+}
+
+// The player follows a post's author on the author's profile and goes back to the home before the
+// answer: the home's posts of that author show the follow.
+TEST_F(ListsFollowJourneysTest, AFollowOnAProfileLeftBeforeItsAnswerShowsOnTheHomesPosts) {
+  logIn();
+  auto home = homeWithOwnPost();
+  ASSERT_TRUE(home);
+  std::shared_ptr<TVQGameFeedItem> post;
+  for (const auto& item : home->tweetDataSources()) {
+    if (item->userID.description() != "1001" && item->is_follow == 0) post = item;
+  }
+  ASSERT_TRUE(post);
+  const std::string uid = post->userID.description();
+  auto profile = TVQGameChannelUserProfileViewController::initWithUidString(uid);
+  home->pushNewController(profile);
+  ASSERT_TRUE(pump([&] { return profile->userInfoModel() != nullptr; }));
+  waitForRequests();
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(profile->navigationItem()->rightBarButtonItem()->view()));
+  settle();
+  tapBack(profile);
+  ASSERT_EQ(navigation->topViewController(), home);
+  services->releaseDelays();
+  waitForRequests();
+  settle();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = 1001 AND follow_uid = " + uid), 1);
+  for (const auto& item : home->tweetDataSources()) {
+    if (item->userID.description() == uid) EXPECT_EQ(item->is_follow, 1) << item->feedID.description();
+  }
 }
 
 }  // namespace

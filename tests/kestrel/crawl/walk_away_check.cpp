@@ -13,7 +13,15 @@
 //   something itself meanwhile;
 // - a changing request (isChangingRequest) the services receive after the release carries the
 //   login token of another account than the one that tapped (one that the walk and the switch
-//   alone, with no tap, also send is not the tap's).
+//   alone, with no tap, also send is not the tap's);
+// - a notice, HUD or overlay over a window, or a sound, that starts after the release;
+// - a page of the stacks gone after the release, other than the one tapped on (a reply pops its
+//   own page, never the one walked to);
+// - what the services hold differs from what the same tap leaves when the player stays: each
+//   control that sent a changing request is tapped again, from the services as they were
+//   before, and its replies let go where it was tapped; a table that this stay changed must end
+//   the same after the walk (a follow-up the walk dropped, a push tag left unset).
+// Every changing tap switches to the device's other account as it walks away.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -43,7 +51,9 @@
 #include "platform/base/run_loop.h"
 #include "platform/net/transport.h"
 #include "platform/ui/collection/collection_view.h"
+#include "platform/media/audio/sound_output.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controls/button.h"
@@ -273,6 +283,102 @@ Rows rowsOf(const ui::ViewControllerPtr& page) {
   return out;
 }
 
+// What shows over the pages without being a page: the views on every window (a notice, a
+// reward card, an overlay) and the text notices over any page; the sounds played so far; the
+// pages of every tab's stack and of what is presented.
+struct Shown {
+  std::set<const ui::View*> overWindows;
+  size_t sounds = 0;
+  std::map<const ui::ViewController*, std::string> pages;
+};
+
+void hudsUnder(const ui::View& view, std::set<const ui::View*>& out) {
+  if (view.isHidden()) return;
+  if (dynamic_cast<const ui::ProgressHUD*>(&view) && view.alpha() > 0) out.insert(&view);
+  for (const auto& sub : view.subviews()) hudsUnder(*sub, out);
+}
+
+Shown shownNow(AppDelegate& app) {
+  Shown out;
+  auto tabs = app.tabBarController();
+  for (const auto& window : ui::Application::shared()->windows()) {
+    if (window->isHidden()) continue;
+    for (const auto& view : window->subviews()) {
+      if (tabs && view == tabs->view()) continue;
+      if (!view->isHidden() && view->alpha() > 0) out.overWindows.insert(view.get());
+    }
+    hudsUnder(*window, out.overWindows);
+  }
+  for (const auto& sound : media::SoundOutput::played()) {
+    if (sound.source != media::kInputClickSource) ++out.sounds;
+  }
+  if (tabs) {
+    for (const auto& tab : tabs->viewControllers()) {
+      if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tab)) {
+        for (const auto& page : stack->viewControllers()) out.pages[page.get()] = nameOf(page.get());
+      }
+    }
+    for (auto shown = tabs->presentedViewController(); shown && out.pages.size() < 64; shown = shown->presentedViewController()) {
+      out.pages[shown.get()] = nameOf(shown.get());
+      if (auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shown)) {
+        for (const auto& page : stack->viewControllers()) out.pages[page.get()] = nameOf(page.get());
+      }
+      if (shown->presentedViewController() == shown) break;
+    }
+  }
+  return out;
+}
+
+// What started showing since `before` (views over a window, sounds), and the pages gone from
+// the stacks but `asker`, in the check's words.
+void shownSince(const Shown& before, const Shown& after, const ui::ViewController* asker, std::set<std::string>& out) {
+  for (const auto* view : after.overWindows) {
+    if (!before.overWindows.count(view)) out.insert("shown over the window: " + classOf(*view));
+  }
+  if (after.sounds > before.sounds) out.insert("a sound started");
+  for (const auto& [page, name] : before.pages) {
+    if (page != asker && !after.pages.count(page)) out.insert("popped " + name + " from under");
+  }
+}
+
+// The services' tables, each as a digest of its rows.
+std::map<std::string, size_t> tableDigests(services::KestrelServices& services) {
+  auto& store = services.context().store();
+  std::map<std::string, size_t> out;
+  for (const auto& row : store.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                     nlohmann::json::array())) {
+    const auto name = row["name"].get<std::string>();
+    // Rows in any order, without what differs from one run to the next however it went: the
+    // times, the ids handed out, the tokens and codes made anew.
+    std::vector<std::string> rows;
+    for (auto values : store.query("SELECT * FROM " + name, nlohmann::json::array())) {
+      for (auto column = values.begin(); column != values.end();) {
+        const std::string& key = column.key();
+        const bool varies = key == "id" || key.find("time") != std::string::npos || key.find("date") != std::string::npos ||
+                            key.ends_with("_at") || key.find("token") != std::string::npos || key.find("code") != std::string::npos ||
+                            key.find("expire") != std::string::npos;
+        column = varies ? values.erase(column) : std::next(column);
+      }
+      rows.push_back(values.dump());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string all;
+    for (const auto& text : rows) all += text + "\n";
+    out[name] = std::hash<std::string>{}(all);
+  }
+  return out;
+}
+
+// The tables whose digest differs between two looks.
+std::set<std::string> changedTables(const std::map<std::string, size_t>& before, const std::map<std::string, size_t>& after) {
+  std::set<std::string> out;
+  for (const auto& [table, digest] : after) {
+    auto at = before.find(table);
+    if (at == before.end() || at->second != digest) out.insert(table);
+  }
+  return out;
+}
+
 // Whether a request fetches a file (a picture, a clip) rather than asking a page's data.
 bool isFileFetch(const std::string& kind) {
   if (kind.find(" GET /") == std::string::npos) return false;
@@ -390,12 +496,13 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     std::set<std::string> background;
     // The replies go, and what they ask next, until a round asks nothing more and no post is on
     // its way (its pictures uploaded, then the post sent).
-    auto settle = [this, &watch] {
+    auto settle = [this, &watch](const std::function<void()>& eachRound = nullptr) {
       auto posts = TVQGameTweetUploadManager::manager();
       for (int round = 0; round < kMostRounds; ++round) {
         const size_t before = watch.total();
         releaseReplies();
         letTimePass(Crawler::kTapTime);
+        if (eachRound) eachRound();
         if (round > 0 && watch.total() == before && posts->operationQueue().empty() && !posts->isUploading() &&
             posts->commentsInFlight() == 0) {
           break;
@@ -419,6 +526,26 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::vector<std::string> faults;
       std::set<std::string> otherAccount;
     };
+    // The services' tables as they were before the tap, put back after it (the stay's and the
+    // walk's tap start from the same).
+    auto putBack = [this](const std::set<std::string>& tables, const std::map<std::string, std::string>& rows) {
+      auto& store = services_->context().store();
+      for (const auto& table : tables) {
+        auto kept = rows.find(table);
+        if (kept == rows.end()) continue;
+        store.run("DELETE FROM " + table, nlohmann::json::array());
+        for (const auto& row : nlohmann::json::parse(kept->second)) {
+          std::string columns, marks;
+          nlohmann::json values = nlohmann::json::array();
+          for (const auto& [column, value] : row.items()) {
+            columns += (columns.empty() ? "" : ", ") + column;
+            marks += marks.empty() ? "?" : ", ?";
+            values.push_back(value);
+          }
+          store.run("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", values);
+        }
+      }
+    };
     std::vector<Walked> walks;
 
     for (const auto& wanted : shown) {
@@ -435,6 +562,11 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       }
       waitForQuiet();
       watch.take();
+      const auto digestsBefore = tableDigests(*services_);
+      std::map<std::string, std::string> rowsBeforeTap;
+      for (const auto& [table, digest] : digestsBefore) {
+        rowsBeforeTap[table] = services_->context().store().query("SELECT * FROM " + table, nlohmann::json::array()).dump();
+      }
       std::set<const ui::AlertPanel*> openBefore;
       for (const auto& panel : ui::AlertPanel::visiblePanels()) openBefore.insert(panel.get());
 
@@ -458,11 +590,13 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::string asked;
       std::set<std::string> tapKinds;
       bool forAccount = false;
+      bool changing = false;
       auto collect = [&] {
         for (const auto& seen : watch.take()) {
           if (background.count(seen.kind)) continue;
           if (tapKinds.insert(seen.kind).second) asked += (asked.empty() ? "" : ", ") + seen.kind;
           forAccount = forAccount || (!seen.token.empty() && watch.accountOf(seen.token) == account);
+          changing = changing || isChangingRequest(seen.kind);
         }
       };
       collect();
@@ -476,13 +610,14 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         continue;
       }
       tapped.insert({stop.name, wanted.name});
+      const ui::ViewControllerPtr tappedOn = visibleTop(*app_);
 
       // The walk away, replies still held.
       Walked walked{wanted.name, asked + "; walked: " + walkAway(*this), {}, {}};
       passHeldHere();
       const Overlays walkedTo = overlaysNow(*app_);
       const Rows rowsBefore = rowsOf(walkedTo.top);
-      if (forAccount && switchTo(kOtherAccount)) {
+      if ((forAccount || changing) && switchTo(kOtherAccount)) {
         walked.line += ", switched to " + std::string(kOtherAccount);
         passHeldHere();
       }
@@ -490,7 +625,10 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       // or after it (another call than the tap's, not a file).
       bool askedAfterWalk = !watch.take().empty();
       const Overlays released = overlaysNow(*app_);
-      settle();
+      const Shown shownBefore = shownNow(*app_);
+      std::set<std::string> shownLate;
+      settle([&] { shownSince(shownBefore, shownNow(*app_), tappedOn.get(), shownLate); });
+      walked.faults.insert(walked.faults.end(), shownLate.begin(), shownLate.end());
       const auto afterRelease = watch.take();
       askedAfterWalk = askedAfterWalk || std::any_of(afterRelease.begin(), afterRelease.end(), [&](const SeenRequest& seen) {
                          return !tapKinds.count(seen.kind) && !isFileFetch(seen.kind);
@@ -505,6 +643,44 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         if (!isChangingRequest(seen.kind)) continue;  // a page reading for the account now current
         const std::string owner = watch.accountOf(seen.token);
         if (!owner.empty() && owner != account) walked.otherAccount.insert(seen.kind + " as " + owner);
+      }
+      // The same tap where the player stays, from the services as they were: what it leaves in the
+      // tables it changes, the walk must leave too.
+      if (changing) {
+        const auto walkedDigests = tableDigests(*services_);
+        putBack(changedTables(digestsBefore, walkedDigests), rowsBeforeTap);
+        std::vector<Target> again;
+        const Target* foundAgain = nullptr;
+        if (open()) {
+          again = targetsNow();
+          foundAgain = findAgain(again, wanted);
+        }
+        if (foundAgain) {
+          waitForQuiet();
+          const auto stayBefore = tableDigests(*services_);
+          std::set<const ui::AlertPanel*> openNow;
+          for (const auto& panel : ui::AlertPanel::visiblePanels()) openNow.insert(panel.get());
+          holdReplies();
+          ui::input::tapAt(foundAgain->point);
+          passHeldUntilSent(*this, watch, watch.total(), kWalkHeldTime);
+          for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+            if (openNow.count(panel.get()) || panel->buttons().empty()) continue;
+            long index = 0;
+            while (index < panel->numberOfButtons() - 1 && index == panel->cancelButtonIndex()) ++index;
+            auto button = panel->buttons()[static_cast<size_t>(index)];
+            if (auto point = button ? tapPoint(*button) : std::nullopt) ui::input::tapAt(*point);
+          }
+          settle();
+          watch.take();
+          const auto stayed = tableDigests(*services_);
+          for (const auto& table : changedTables(stayBefore, stayed)) {
+            auto walkedTable = walkedDigests.find(table);
+            if (walkedTable == walkedDigests.end() || walkedTable->second != stayed.at(table)) {
+              walked.faults.push_back("the services' " + table + " differ from a stay's");
+            }
+          }
+          putBack(changedTables(digestsBefore, stayed), rowsBeforeTap);
+        }
       }
       walks.push_back(std::move(walked));
     }

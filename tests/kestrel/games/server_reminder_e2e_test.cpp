@@ -372,3 +372,38 @@ TEST_F(ServerReminderTest, ADoubleTappedServerRowChoosesOnceAndTheBellTakesNoTap
 }
 
 }  // namespace
+
+namespace {
+
+// The bell switched on, and the player goes back before its reply: the push topic follows what
+// the server now holds all the same.
+TEST_F(ServerReminderTest, TheBellsPushTopicFollowsItsReplyAfterThePlayerLeft) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  auto navigation = showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  ASSERT_TRUE(ui::input::tap(screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+  ASSERT_TRUE(waitFor([&] { return screen->userServerItem() && !screen->userGameServerLoading->isAnimating(); }));
+  settle();
+  ASSERT_EQ(subscribedTopic(), "");
+
+  services::Fault slow;
+  slow.kind = services::Fault::Kind::Delay;
+  slow.count = 1;
+  slow.value = "1";
+  games.running->injectFault("community", slow);
+  ASSERT_TRUE(ui::input::tap(screen->navigationItem()->rightBarButtonItem()->view()));
+  ASSERT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+  ASSERT_TRUE(ui::input::tap(ui::AlertPanel::visiblePanels().back()->buttons().at(1)));
+  // Gone before the reply.
+  navigation->setViewControllers({std::make_shared<ui::ViewController>()}, false);
+  std::weak_ptr<Reminder> gone = screen;
+  screen.reset();
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+  runUntilIdle();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(notice(std::nullopt).first->status, "1");
+  EXPECT_TRUE(waitFor([&] { return subscribedTopic() == "gameserver_101_1"; }));
+}
+
+}  // namespace

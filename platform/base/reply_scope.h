@@ -1,0 +1,74 @@
+#pragma once
+// Whom a reply belongs to. A request takes the scope of the code that sends it (the page the
+// player acted on, the app's installed default otherwise) and its reply runs inside it, as does
+// the work that reply queues on the main run loop, a timer or a queue: a reply's alert 0.3 s later
+// is still the reply's. What shows itself to the player (an alert, a presented or pushed page, a
+// view over a window, a sound) asks `mayReachUser` first and is dropped when a reply's scope no
+// longer reaches the player (its page gone from view, its account no longer the current one).
+// The code that runs at once in a page (its lifecycle, a touch on it) is scoped but not held
+// back: only what comes back later is.
+//
+// A scope is per thread: queued work carries the scope it was queued in. Work that belongs to
+// nobody (a shared animation clock, the app's own timers) runs `Detached`.
+#include <functional>
+#include <memory>
+
+namespace base {
+
+class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
+ public:
+  virtual ~ReplyScope() = default;
+
+  // Whether what a reply of this scope shows may reach the player now.
+  virtual bool reachesUser() const = 0;
+  // The scope a request sent now inside this one carries (by default this one): a page's own
+  // scope renews the account to the one current when the request leaves.
+  virtual std::shared_ptr<ReplyScope> forRequest() { return shared_from_this(); }
+
+  // The running code's scope, or null; whether it is a reply's (held back) or code that runs at
+  // once.
+  static std::shared_ptr<ReplyScope> current();
+  static bool isReply();
+
+  // The scope a request sent now carries: the current one's, else the installed default's (the
+  // page the player sees), else none.
+  static std::shared_ptr<ReplyScope> ofRequest();
+  // The default of requests sent outside any scope (wiring: it outlives process-state resets).
+  static void setDefault(std::function<std::shared_ptr<ReplyScope>()> make);
+
+  // Whether what the running code shows may reach the player: outside a reply, always; inside
+  // one, while its scope reaches the player (or a shown thing that passed is showing its parts).
+  static bool mayReachUser();
+
+  // Code run inside a scope; the outer one comes back at the end.
+  class Entered {
+   public:
+    Entered(std::shared_ptr<ReplyScope> scope, bool reply);
+    ~Entered();
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+
+   private:
+    std::shared_ptr<ReplyScope> outerScope_;
+    bool outerReply_;
+  };
+  // Code that belongs to no scope (and is never held back).
+  class Detached : public Entered {
+   public:
+    Detached() : Entered(nullptr, false) {}
+  };
+  // A shown thing that passed `mayReachUser` shows its own parts (a page's view on the window)
+  // without asking again.
+  class Passed {
+   public:
+    Passed();
+    ~Passed();
+    Passed(const Passed&) = delete;
+    Passed& operator=(const Passed&) = delete;
+  };
+
+  // The block run later inside the scope it was queued in (itself when no scope is current).
+  static std::function<void()> carried(std::function<void()> block);
+};
+
+}  // namespace base
