@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/base/run_loop.h"
+
 namespace base {
 
 namespace {
@@ -29,7 +31,8 @@ bool ReplyScope::isReply() { return replyScopeState().reply && replyScopeState()
 
 std::shared_ptr<ReplyScope> ReplyScope::ofRequest() {
   if (auto scope = current()) return scope->forRequest();
-  if (const auto& make = replyScopeDefault()) return make();
+  // The default looks at the pages: only the main thread may.
+  if (const auto& make = replyScopeDefault(); make && RunLoop::isMainThread()) return make();
   return nullptr;
 }
 

@@ -67,7 +67,7 @@ void DataSource::requestUserInfoWithParameters(const json& parameters, ListCompl
 
 void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, bool follow, Completion completion) {
   const char* act = follow ? "follow_user" : "un_follow_user";
-  const std::string uid = parseTextForKey(parameters, "follow_uid").value_or("");
+  const std::string uid = NSDictionaryTVQUtilities::parseTextForKey(parameters, "follow_uid").value_or("");
   TVQGameCommunityAPI::manager()->POST(
       follow ? kFollowPath : kUnfollowPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true),
       [completion, uid, follow](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {

@@ -61,6 +61,7 @@
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "services/core/context.h"
 #include "services/core/request.h"
