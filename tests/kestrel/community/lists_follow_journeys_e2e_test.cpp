@@ -274,7 +274,9 @@ TEST_F(ListsFollowJourneysTest, AFollowOnAProfileLeftBeforeItsAnswerShowsOnTheHo
   settle();
   EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = 1001 AND follow_uid = " + uid), 1);
   for (const auto& item : home->tweetDataSources()) {
-    if (item->userID.description() == uid) EXPECT_EQ(item->is_follow, 1) << item->feedID.description();
+    if (item->userID.description() == uid) {
+      EXPECT_EQ(item->is_follow, 1) << item->feedID.description();
+    }
   }
 }
 
