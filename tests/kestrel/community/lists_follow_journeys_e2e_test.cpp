@@ -255,10 +255,15 @@ TEST_F(ListsFollowJourneysTest, AFollowOnAProfileLeftBeforeItsAnswerShowsOnTheHo
   ASSERT_TRUE(home);
   std::shared_ptr<TVQGameFeedItem> post;
   for (const auto& item : home->tweetDataSources()) {
-    if (item->userID.description() != "1001" && item->is_follow == 0) post = item;
+    if (item->userID.description() != "1001") post = item;
   }
   ASSERT_TRUE(post);
   const std::string uid = post->userID.description();
+  // The player follows nobody of that name yet, as the home showed it.
+  services->context().store().run("DELETE FROM community_follows WHERE uid = 1001 AND follow_uid = " + uid, json::array());
+  for (const auto& item : home->tweetDataSources()) {
+    if (item->userID.description() == uid) item->is_follow = 0;
+  }
   auto profile = TVQGameChannelUserProfileViewController::initWithUidString(uid);
   home->pushNewController(profile);
   ASSERT_TRUE(pump([&] { return profile->userInfoModel() != nullptr; }));
