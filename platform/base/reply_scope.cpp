@@ -9,8 +9,7 @@ namespace base {
 namespace {
 
 struct ReplyScopeState {
-  std::shared_ptr<ReplyScope> scope;
-  bool reply = false;
+  ReplyScope::Snapshot at;
   int passed = 0;
 };
 
@@ -26,43 +25,44 @@ std::function<std::shared_ptr<ReplyScope>()>& replyScopeDefault() {
 
 }  // namespace
 
-std::shared_ptr<ReplyScope> ReplyScope::current() { return replyScopeState().scope; }
-bool ReplyScope::isReply() { return replyScopeState().reply && replyScopeState().scope; }
+std::shared_ptr<ReplyScope> ReplyScope::current() { return replyScopeState().at.scope; }
+bool ReplyScope::isReply() { return replyScopeState().at.reply && replyScopeState().at.scope; }
 
 std::shared_ptr<ReplyScope> ReplyScope::ofRequest() {
-  if (auto scope = current()) return scope->forRequest();
+  const auto& at = replyScopeState().at;
+  if (at.scope) return at.scope->forRequest();
+  if (at.detached) return nullptr;
   // The default looks at the pages: only the main thread may.
   if (const auto& make = replyScopeDefault(); make && RunLoop::isMainThread()) return make();
   return nullptr;
+}
+
+ReplyScope::Snapshot ReplyScope::ofReply() {
+  const bool detached = replyScopeState().at.detached && !replyScopeState().at.scope;
+  return Snapshot{ofRequest(), true, detached};
 }
 
 void ReplyScope::setDefault(std::function<std::shared_ptr<ReplyScope>()> make) { replyScopeDefault() = std::move(make); }
 
 bool ReplyScope::mayReachUser() {
   const auto& state = replyScopeState();
-  return !state.reply || !state.scope || state.passed > 0 || state.scope->reachesUser();
+  return !state.at.reply || !state.at.scope || state.passed > 0 || state.at.scope->reachesUser();
 }
 
-ReplyScope::Entered::Entered(std::shared_ptr<ReplyScope> scope, bool reply) {
-  auto& state = replyScopeState();
-  outerScope_ = std::exchange(state.scope, std::move(scope));
-  outerReply_ = std::exchange(state.reply, reply);
-}
+ReplyScope::Snapshot ReplyScope::Snapshot::now() { return replyScopeState().at; }
 
-ReplyScope::Entered::~Entered() {
-  auto& state = replyScopeState();
-  state.scope = std::move(outerScope_);
-  state.reply = outerReply_;
-}
+ReplyScope::Entered::Entered(Snapshot snapshot) : outer_(std::exchange(replyScopeState().at, std::move(snapshot))) {}
+
+ReplyScope::Entered::~Entered() { replyScopeState().at = std::move(outer_); }
 
 ReplyScope::Passed::Passed() { ++replyScopeState().passed; }
 ReplyScope::Passed::~Passed() { --replyScopeState().passed; }
 
 std::function<void()> ReplyScope::carried(std::function<void()> block) {
-  const auto& state = replyScopeState();
-  if (!state.scope || !block) return block;
-  return [scope = state.scope, reply = state.reply, block = std::move(block)] {
-    Entered entered(scope, reply);
+  auto at = Snapshot::now();
+  if (!at.matters() || !block) return block;
+  return [at = std::move(at), block = std::move(block)] {
+    Entered entered(at);
     block();
   };
 }

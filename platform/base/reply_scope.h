@@ -9,7 +9,8 @@
 // back: only what comes back later is.
 //
 // A scope is per thread: queued work carries the scope it was queued in. Work that belongs to
-// nobody (a shared animation clock, the app's own timers) runs `Detached`.
+// nobody (a shared animation clock, a service of the whole app such as the push channel) runs
+// `Detached`: its requests, and what they queue, take no scope, not even the default.
 #include <functional>
 #include <memory>
 
@@ -31,7 +32,7 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
   static bool isReply();
 
   // The scope a request sent now carries: the current one's, else the installed default's (the
-  // page the player sees), else none.
+  // page the player sees), else none (and none in detached code).
   static std::shared_ptr<ReplyScope> ofRequest();
   // The default of requests sent outside any scope (wiring: it outlives process-state resets).
   static void setDefault(std::function<std::shared_ptr<ReplyScope>()> make);
@@ -40,22 +41,35 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
   // one, while its scope reaches the player (or a shown thing that passed is showing its parts).
   static bool mayReachUser();
 
+  // Where the running code stands (its scope, whether a reply's, whether detached), kept to run
+  // later code there.
+  struct Snapshot {
+    std::shared_ptr<ReplyScope> scope;
+    bool reply = false;
+    bool detached = false;
+    static Snapshot now();
+    // Whether later code run from here stands anywhere else than code run from nowhere.
+    bool matters() const { return scope || detached; }
+  };
+  // Where the reply of a request sent now runs: in `ofRequest`, or detached when the request was.
+  static Snapshot ofReply();
+
   // Code run inside a scope; the outer one comes back at the end.
   class Entered {
    public:
-    Entered(std::shared_ptr<ReplyScope> scope, bool reply);
+    Entered(std::shared_ptr<ReplyScope> scope, bool reply) : Entered(Snapshot{std::move(scope), reply, false}) {}
+    explicit Entered(Snapshot snapshot);
     ~Entered();
     Entered(const Entered&) = delete;
     Entered& operator=(const Entered&) = delete;
 
    private:
-    std::shared_ptr<ReplyScope> outerScope_;
-    bool outerReply_;
+    Snapshot outer_;
   };
   // Code that belongs to no scope (and is never held back).
   class Detached : public Entered {
    public:
-    Detached() : Entered(nullptr, false) {}
+    Detached() : Entered(Snapshot{nullptr, false, true}) {}
   };
   // A shown thing that passed `mayReachUser` shows its own parts (a page's view on the window)
   // without asking again.
@@ -67,7 +81,7 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
     Passed& operator=(const Passed&) = delete;
   };
 
-  // The block run later inside the scope it was queued in (itself when no scope is current).
+  // The block run later where it was queued (itself when that is nowhere).
   static std::function<void()> carried(std::function<void()> block);
 };
 

@@ -266,9 +266,9 @@ Timer::Timer(double interval, bool repeats, Callback callback, bool commonModes)
 
 std::shared_ptr<Timer> Timer::create(double interval, bool repeats, Callback callback, bool commonModes) {
   // A timer fires inside the scope it was made in (a reply's timer is still the reply's).
-  if (auto scope = ReplyScope::current(); scope && callback) {
-    callback = [scope, reply = ReplyScope::isReply(), callback = std::move(callback)](Timer& timer) {
-      ReplyScope::Entered entered(scope, reply);
+  if (auto at = ReplyScope::Snapshot::now(); at.matters() && callback) {
+    callback = [at = std::move(at), callback = std::move(callback)](Timer& timer) {
+      ReplyScope::Entered entered(at);
       callback(timer);
     };
   }

@@ -53,16 +53,16 @@ void HTTPOperation::start() {
   if (state_ != State::Ready || cancelled_) return;
   state_ = State::Executing;
   // The reply runs inside the scope of the code that sent it.
-  if (auto scope = base::ReplyScope::ofRequest()) {
+  if (auto at = base::ReplyScope::ofReply(); at.matters()) {
     if (success_) {
-      success_ = [scope, success = std::move(success_)](const std::shared_ptr<HTTPOperation>& operation, const nlohmann::json& reply) {
-        base::ReplyScope::Entered entered(scope, true);
+      success_ = [at, success = std::move(success_)](const std::shared_ptr<HTTPOperation>& operation, const nlohmann::json& reply) {
+        base::ReplyScope::Entered entered(at);
         success(operation, reply);
       };
     }
     if (failure_) {
-      failure_ = [scope, failure = std::move(failure_)](const std::shared_ptr<HTTPOperation>& operation, const base::Error& error) {
-        base::ReplyScope::Entered entered(scope, true);
+      failure_ = [at, failure = std::move(failure_)](const std::shared_ptr<HTTPOperation>& operation, const base::Error& error) {
+        base::ReplyScope::Entered entered(at);
         failure(operation, error);
       };
     }

@@ -494,11 +494,11 @@ int transfersInFlight() { return transferCount().load(); }
 std::shared_ptr<Transfer> sendRawRequest(Request request, std::function<void(const RawReply&)> completion) {
   TransferHandlers handlers;
   // The reply runs inside the scope of the code that sent it.
-  handlers.complete = [completion = std::move(completion), scope = base::ReplyScope::ofRequest()](
+  handlers.complete = [completion = std::move(completion), at = base::ReplyScope::ofReply()](
                           const Response& response, std::string body, std::optional<base::Error> error) {
     if (!completion) return;
     auto reply = std::make_shared<RawReply>(RawReply{response, std::move(body), std::move(error)});
-    base::ReplyScope::Entered entered(scope, true);
+    base::ReplyScope::Entered entered(at);
     base::Queue::global()->async([completion, reply] { completion(*reply); });
   };
   return startTransfer(std::move(request), std::move(handlers));

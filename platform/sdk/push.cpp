@@ -8,6 +8,7 @@
 #include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/sandbox.h"
 #include "platform/net/transport.h"
 #include "platform/net/url.h"
@@ -50,6 +51,8 @@ void PushService::post(const std::string& path, nlohmann::json body,
     base::RunLoop::main().async([done] { done(kPushResultRetry, nullptr); });
     return;
   }
+  // The push service's exchanges are the whole app's, not the page's that set them off.
+  base::ReplyScope::Detached detached;
   net::sendRawRequest(std::move(request), [done](const net::RawReply& reply) {
     int code = kPushResultRetry;
     nlohmann::json json;
@@ -140,6 +143,8 @@ void PushService::poll() {
   request.url = url + "?token=" + tokenHex_ + "&install=" + installId();
   request.timeoutInterval = 30;
   std::weak_ptr<PushService> weak = weak_from_this();
+  // What the channel brings is the whole app's, whatever page was shown when it was asked.
+  base::ReplyScope::Detached detached;
   net::sendRawRequest(std::move(request), [weak](const net::RawReply& reply) {
     std::vector<nlohmann::json> messages;
     if (!reply.error && reply.response.statusCode == 200) {

@@ -8,6 +8,7 @@
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/clock.h"
@@ -96,6 +97,11 @@ void TVQGameTweetUploadManager::stopTracking(const Item& item) {
 }
 
 void TVQGameTweetUploadManager::uploadTweetItem(const Item& item) {
+  // A post is its writer's work: its notices and rewards reach the player while the writer is
+  // current, whatever page is shown.
+  base::ReplyScope::Entered writer(std::make_shared<ReplyPage::AccountScope>(
+                                       item->account.isNil() ? AskedAccount() : AskedAccount(item->account.description())),
+                                   true);
   auto self = shared_from_this();
   if (!hasPictureItems(*item) && !item->audioItem) {
     createItem(item, std::string());
@@ -155,10 +161,9 @@ void TVQGameTweetUploadManager::createItem(const Item& item, const std::string& 
   operation->start();
 }
 
-void TVQGameTweetUploadManager::showTweetTaskFormatString(const Item& item,
+void TVQGameTweetUploadManager::showTweetTaskFormatString(const Item& /*item*/,
                                                           const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
-  // The rewards are the writer's: shown only while the writer is the current account.
-  if (result && result->hasTaskString() && !belongsToAnotherAccount(*item)) result->showTaskHUD();
+  if (result && result->hasTaskString()) result->showTaskHUD();
 }
 
 void TVQGameTweetUploadManager::postSucceeded(const Item& item,
@@ -180,8 +185,7 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
                                                  const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
   stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
-  // The reward is the writer's: another account current by now hears only that it was sent.
-  if (result && result->hasTaskString() && !belongsToAnotherAccount(*item)) {
+  if (result && result->hasTaskString()) {
     result->showTaskHUD();
   } else {
     UIViewControllerAdditions::showHUDInWindow("评论成功");

@@ -18,7 +18,7 @@ std::shared_ptr<ui::ViewController> replyPageTopOf(const ui::WindowPtr& window) 
   auto page = std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController());
   while (page) {
     ui::ViewControllerPtr next;
-    if (auto presented = page->presentedViewController(); presented && presented != page) {
+    if (auto presented = page->presentedViewController(); presented && presented != page && !presented->isBeingDismissed()) {
       next = presented;
     } else if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(page)) {
       next = tabs->selectedViewController();
@@ -75,7 +75,9 @@ bool Asker::show(const std::function<void(ui::ViewController&)>& show, const std
 bool Scope::reachesUser() const {
   // The page the player sees, or the one they are going to see (a push or pop under way).
   auto asked = page();
-  if (!asked || !account_.isCurrent() || asked->presentedViewController()) return false;
+  if (!asked || !account_.isCurrent()) return false;
+  // A page closing over it uncovers it.
+  if (auto over = asked->presentedViewController(); over && !over->isBeingDismissed()) return false;
   const auto state = asked->appearanceState();
   if (state != ui::AppearanceState::Appeared && state != ui::AppearanceState::Appearing) return false;
   const auto& view = asked->viewIfLoaded();
@@ -90,7 +92,9 @@ std::shared_ptr<base::ReplyScope> Scope::forRequest() {
 
 AskedAccount Scope::askedAccount() {
   if (base::ReplyScope::isReply()) {
-    if (auto scope = std::dynamic_pointer_cast<Scope>(base::ReplyScope::current())) return scope->account();
+    const auto scope = base::ReplyScope::current();
+    if (auto page = std::dynamic_pointer_cast<Scope>(scope)) return page->account();
+    if (auto work = std::dynamic_pointer_cast<AccountScope>(scope)) return work->account();
   }
   return AskedAccount();
 }

@@ -75,6 +75,18 @@ class Scope : public ui::PageReplyScope {
   AskedAccount account_;
 };
 
+// An account's own work outside any page (a post on its way after its composer closed): what its
+// replies show reaches the player while that account is current.
+class AccountScope : public base::ReplyScope {
+ public:
+  explicit AccountScope(AskedAccount account) : account_(std::move(account)) {}
+  bool reachesUser() const override { return account_.isCurrent(); }
+  const AskedAccount& account() const { return account_; }
+
+ private:
+  AskedAccount account_;
+};
+
 // Makes every page's requests carry their page and account (the shell does it at start-up with
 // the account session; wiring, not state).
 void installScopes();

@@ -10,6 +10,7 @@
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 #include "kestrel/core/skin/web_images.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/image_downloader.h"
@@ -178,6 +179,8 @@ void TVQGameRecommendActivityManager::beginRunloop() {
 }
 
 void TVQGameRecommendActivityManager::request() {
+  // The hourly activity is the whole app's, shown over whatever page is up: no page's reply.
+  base::ReplyScope::Detached detached;
   json parameters = {{"env", "prod"}};
   auto signature = TVQGameParametersManager::signCommunityParameters(parameters, kRecommendActivityAct);
   if (!signature.empty()) parameters["_sign"] = signature;

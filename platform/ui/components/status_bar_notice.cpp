@@ -1,6 +1,7 @@
 #include "platform/ui/components/status_bar_notice.h"
 
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 #include "platform/ui/window/screen.h"
 
 namespace ui {
@@ -25,6 +26,12 @@ void StatusBarNotice::addStyle(const std::string& name, const Prepare& prepare) 
 }
 
 void StatusBarNotice::show(const std::string& text, const std::string& styleName, std::optional<double> dismissAfterDelay) {
+  // A reply's notice shows only while what asked reaches the player; the notice it would have
+  // followed (its own progress) goes.
+  if (!base::ReplyScope::mayReachUser()) {
+    dismiss(false);
+    return;
+  }
   ++generation_;
   if (timer_) timer_->invalidate();
   timer_.reset();

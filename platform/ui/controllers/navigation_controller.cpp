@@ -194,7 +194,7 @@ ViewControllerPtr NavigationController::popViewController(bool animated) {
   }
   auto popped = stack_.back();
   popToViewController(stack_[stack_.size() - 2], animated);
-  if (scope && scope->page()) scope->handTo(topViewController());
+  PageReplyScope::leave(popped, topViewController());
   return popped;
 }
 

@@ -18,9 +18,11 @@ class PageReplyScope : public base::ReplyScope {
   explicit PageReplyScope(std::weak_ptr<ViewController> page) : page_(std::move(page)) {}
   std::shared_ptr<ViewController> page() const { return page_.lock(); }
   bool reachesUser() const override { return true; }
-  // A reply that popped its own page goes on for the page that page uncovered (a notice that
-  // says why it left shows there).
+  // Code that closed its own page (popped or dismissed it) goes on for the page it uncovered: a
+  // notice that says why it left, or the request it sends next, belongs there.
   void handTo(const std::shared_ptr<ViewController>& page) { page_ = page; }
+  // Hands the running scope on to what `uncovered` shows when its page is `leaving` or inside it.
+  static void leave(const std::shared_ptr<ViewController>& leaving, const std::shared_ptr<ViewController>& uncovered);
 
   // How a page's scope is made (null: the page the player sees); the app installs it (wiring:
   // it outlives process-state resets). Without it pages have no scope.
@@ -39,6 +41,8 @@ class PageReplyScope : public base::ReplyScope {
   // The page a reply running now was asked from, when it runs inside a page's scope.
   static std::shared_ptr<ViewController> replyPage();
   static std::shared_ptr<PageReplyScope> replyScope();
+  // The running code's page scope, a reply's or not.
+  static std::shared_ptr<PageReplyScope> running();
 
  private:
   std::weak_ptr<ViewController> page_;

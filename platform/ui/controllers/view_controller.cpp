@@ -482,6 +482,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     vc->dismissViewController(false);
     vc->finishPendingTransition();
   }
+  // Code of the page that closes goes on for the page it uncovers.
+  PageReplyScope::leave(vc, presenter);
   bool covers = coversContext(vc->presentationStyle_);
   vc->beingDismissed_ = true;
   vc->beginAppearanceTransition(false, animated);

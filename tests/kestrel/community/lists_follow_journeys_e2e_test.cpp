@@ -268,6 +268,7 @@ TEST_F(ListsFollowJourneysTest, AFollowOnAProfileLeftBeforeItsAnswerShowsOnTheHo
   home->pushNewController(profile);
   ASSERT_TRUE(pump([&] { return profile->userInfoModel() != nullptr; }));
   waitForRequests();
+  settle();
 
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
   ASSERT_TRUE(ui::input::tap(profile->navigationItem()->rightBarButtonItem()->view()));

@@ -144,14 +144,16 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   EXPECT_NE(savedBackground(), saved);
   EXPECT_FALSE(savedBackground().empty());
 
-  // Another player logs in while the picture uploads: it still becomes player1's background.
+  // Another player logs in while the picture uploads: it still becomes player1's background,
+  // and player2 is told nothing of it.
   settle(3.5);
   const std::string first = savedBackground(), other = savedBackground(1002);
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
   pickBackground(ui::Image::withColor(ui::Color(0.8, 0.5, 0.1), ui::Size(320, 200)));
   logIn("player2");
-  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
-  EXPECT_NE(savedBackground(), first);
+  ASSERT_TRUE(pump([&] { return savedBackground() != first && !page->backgroundIndicator(); }));
+  settle();
+  EXPECT_EQ(windowHUDText(), "");
   EXPECT_EQ(savedBackground(1002), other);
 }
 

@@ -44,6 +44,7 @@
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/models/community_models.h"
+#include "kestrel/games/views/tvq_game_recommend_activity_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
@@ -334,6 +335,8 @@ Shown shownNow(AppDelegate& app) {
 // the stacks but `asker`, in the check's words.
 void shownSince(const Shown& before, const Shown& after, const ui::ViewController* asker, std::set<std::string>& out) {
   for (const auto* view : after.overWindows) {
+    // The hourly recommended activity is the app's own, over whatever page is up.
+    if (dynamic_cast<const TVQGameActivityNotificationAnimationView*>(view)) continue;
     if (!before.overWindows.count(view)) out.insert("shown over the window: " + classOf(*view));
   }
   if (after.sounds > before.sounds) out.insert("a sound started");
@@ -355,7 +358,8 @@ std::map<std::string, size_t> tableDigests(services::KestrelServices& services) 
     for (auto values : store.query("SELECT * FROM " + name, nlohmann::json::array())) {
       for (auto column = values.begin(); column != values.end();) {
         const std::string& key = column.key();
-        const bool varies = key == "id" || key.find("time") != std::string::npos || key.find("date") != std::string::npos ||
+        const bool varies = key == "id" || key == "created" || key == "modified" || key == "sent" ||
+                            key.find("time") != std::string::npos || key.find("date") != std::string::npos ||
                             key.ends_with("_at") || key.find("token") != std::string::npos || key.find("code") != std::string::npos ||
                             key.find("expire") != std::string::npos;
         column = varies ? values.erase(column) : std::next(column);
@@ -526,6 +530,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::string target, line;
       std::vector<std::string> faults;
       std::set<std::string> otherAccount;
+      std::set<std::string> shownLate;  // what showed over the window or sounded after the release
     };
     // The services' tables as they were before the tap, put back after it (the stay's and the
     // walk's tap start from the same).
@@ -614,7 +619,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       const ui::ViewControllerPtr tappedOn = visibleTop(*app_);
 
       // The walk away, replies still held.
-      Walked walked{wanted.name, asked + "; walked: " + walkAway(*this), {}, {}};
+      Walked walked{wanted.name, asked + "; walked: " + walkAway(*this), {}, {}, {}};
       passHeldHere();
       const Overlays walkedTo = overlaysNow(*app_);
       const Rows rowsBefore = rowsOf(walkedTo.top);
@@ -627,9 +632,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       bool askedAfterWalk = !watch.take().empty();
       const Overlays released = overlaysNow(*app_);
       const Shown shownBefore = shownNow(*app_);
-      std::set<std::string> shownLate;
-      settle([&] { shownSince(shownBefore, shownNow(*app_), tappedOn.get(), shownLate); });
-      walked.faults.insert(walked.faults.end(), shownLate.begin(), shownLate.end());
+      settle([&] { shownSince(shownBefore, shownNow(*app_), tappedOn.get(), walked.shownLate); });
       const auto afterRelease = watch.take();
       askedAfterWalk = askedAfterWalk || std::any_of(afterRelease.begin(), afterRelease.end(), [&](const SeenRequest& seen) {
                          return !tapKinds.count(seen.kind) && !isFileFetch(seen.kind);
@@ -687,20 +690,24 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     }
 
     // What a switch of account sends after the release with no tap, from the stop and from the
-    // page walked to: not the tapped control's.
-    std::set<std::string> switchBackground;
-    if (std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.otherAccount.empty(); })) {
+    // page walked to, and what the walk alone shows over the window (the page walked to asking for
+    // its own): not the tapped control's.
+    std::set<std::string> switchBackground, walkShows;
+    const bool otherAccountSent = std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.otherAccount.empty(); });
+    if (otherAccountSent || std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.shownLate.empty(); })) {
       for (bool walk : {false, true}) {
         if (!open()) break;
         waitForQuiet();
         watch.take();
         holdReplies();
         const size_t heldFrom = watch.total();
+        const ui::ViewControllerPtr stayedOn = visibleTop(*app_);
         if (walk) walkAway(*this);
         switchTo(kOtherAccount);
         passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime);
         watch.take();
-        settle();
+        const Shown shownBefore = shownNow(*app_);
+        settle([&] { shownSince(shownBefore, shownNow(*app_), stayedOn.get(), walkShows); });
         for (const auto& seen : watch.take()) {
           if (!isChangingRequest(seen.kind)) continue;
           if (const auto owner = watch.accountOf(seen.token); !owner.empty() && owner != firstAccount) {
@@ -713,6 +720,9 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     for (auto& walked : walks) {
       for (const auto& kind : walked.otherAccount) {
         if (!switchBackground.count(kind)) walked.faults.push_back("sent " + kind);
+      }
+      for (const auto& shown : walked.shownLate) {
+        if (!walkShows.count(shown)) walked.faults.push_back(shown);
       }
       std::string what;
       for (const auto& fault : walked.faults) what += (what.empty() ? "" : "; ") + fault;
