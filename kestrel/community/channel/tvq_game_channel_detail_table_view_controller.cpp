@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
@@ -352,7 +353,7 @@ void Page::didFavoriteClicked(bool) {
             std::string("1"), page->channelItem->channelID,
             [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
               pass.release();
-              auto self = weak.lock();
+              auto self = ReplyPage::forReply(weak);
               if (!self || !result) return;
               if (!result->succeed) {
                 UIViewControllerAdditions::showHUD(*self, result->message.description(), true);

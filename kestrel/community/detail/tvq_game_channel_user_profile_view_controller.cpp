@@ -12,6 +12,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -318,6 +319,8 @@ void ProfilePage::loadDataSource() {
       parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
+        // Asked for another account than the current one: its follow state is not this one's.
+        if (!ReplyPage::askedAccountIsCurrent()) return self->endPullDownRefreshing();
         const json* reply = result ? result->originResponseObject.get() : nullptr;
         const bool ok = reply && reply->is_object() && ModelValue::fromJSON(reply->value("code", json())).longLongValue() == 1;
         if (ok) {
@@ -355,7 +358,7 @@ void ProfilePage::followButtonCliked() {
             {{"follow_uid", self->uid}}, follow,
             [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
               pass.release();
-              auto self = weak.lock();
+              auto self = ReplyPage::forReply(weak);
               if (!self) return;
               const json* reply = result ? result->originResponseObject.get() : nullptr;
               if (result && result->succeed && reply && reply->is_object() && reply->contains("data") &&

@@ -10,6 +10,7 @@
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
@@ -428,6 +429,8 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
               if (button) button->setEnabled(true);
               if (!self) return;
               self->liking_ = false;
+              // A like of another account than the current one changes nothing shown.
+              if (!ReplyPage::askedAccountIsCurrent()) return;
               auto detail = self->feedDetailItem_;
               if (!result || !result->succeed || !detail) {
                 windowText(messageOf(result));
@@ -497,7 +500,7 @@ void PostPage::favoriteTweet() {
             std::string("2"), self->feedItem->feedID,
             [weak, before, pass](const SingleResult& result, const std::optional<base::Error>& error) {
               pass.release();
-              auto self = weak.lock();
+              auto self = ReplyPage::forReply(weak);
               if (!self) return;
               auto header = self->tweetDetailMultipleView();
               const long long code = codeOf(result);
@@ -652,7 +655,7 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
   TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(
       comment->commentID, [weak, weakCell, comment](const SingleResult& result, const std::optional<base::Error>& error) {
         comment->isDiggCommenting = false;
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (error) {
           windowText(error->localizedDescription);

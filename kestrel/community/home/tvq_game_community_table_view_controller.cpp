@@ -608,22 +608,13 @@ void TVQGameCommunityTableViewController::didFollowButtonClickedInCell(TVQGameCh
         const std::string uid = post->userID.description();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", uid}}, true,
-            [weak, uid](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                        const std::optional<base::Error>&) {
+            [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (!self) return;
-              // Followed now, or already: every loaded post of the author shows it. A failure
-              // shows nothing.
-              const bool followed =
-                  result && (result->succeed || result->errorcode.longLongValue() == kTVQAlreadyFollowedCode);
-              if (followed) {
-                for (const auto& item : self->tweetDataSources_) {
-                  if (item && item->userID.description() == uid) item->is_follow = 1;
-                }
-                if (result->succeed) UIViewControllerAdditions::showHUDInWindow("关注成功");
-              }
+              // Followed now, or already: every loaded post of the author shows it (the follow's
+              // shared change). A failure shows nothing.
               UIViewControllerAdditions::stopLoadingHUD(*self);
-              self->tableView()->reloadData();
+              if (result && result->succeed) UIViewControllerAdditions::showHUDInWindow("关注成功");
             });
       },
       std::static_pointer_cast<ui::ViewController>(shared_from_this()));

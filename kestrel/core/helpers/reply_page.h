@@ -87,6 +87,15 @@ class AccountScope : public base::ReplyScope {
   AskedAccount account_;
 };
 
+// Whether the account the running reply was asked for is the current one (outside a reply, yes);
+// the page a reply may change: the page while it is, else nothing (a reply of another account changes nothing shown; its spinner and
+// holds are the caller's to end first). Outside a reply, the page.
+inline bool askedAccountIsCurrent() { return Scope::askedAccount().isCurrent(); }
+template <typename Page>
+std::shared_ptr<Page> forReply(const std::weak_ptr<Page>& page) {
+  return askedAccountIsCurrent() ? page.lock() : nullptr;
+}
+
 // Makes every page's requests carry their page and account (the shell does it at start-up with
 // the account session; wiring, not state).
 void installScopes();

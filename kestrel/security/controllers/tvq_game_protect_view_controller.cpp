@@ -1,3 +1,4 @@
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/security/controllers/tvq_game_protect_view_controller.h"
 
 #include <nlohmann/json.hpp>
@@ -33,7 +34,7 @@ std::shared_ptr<ui::Switch> makeSwitch(const std::shared_ptr<Cell>& cell) {
   std::weak_ptr<Cell> weak = cell;
   view->addTarget(
       [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->switchChanged();
+        if (auto self = ReplyPage::forReply(weak)) self->switchChanged();
       },
       ui::ControlEvent::ValueChanged);
   cell->setAccessoryView(view);
@@ -126,6 +127,13 @@ void TVQGameProtectViewController::viewWillAppear(bool animated) {
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
+void TVQGameProtectViewController::reloadForAccount() {
+  // A spinner of the former account's answers, which change nothing now, goes with them.
+  UIViewControllerAdditions::stopLoadingHUD(*this);
+  checkToken();
+  initStatus();
+}
+
 ui::ViewPtr TVQGameProtectViewController::createBindHeaderView() {
   double width = ui::Screen::main().bounds().size.width;
   auto strip = ui::View::make(ui::Rect(0, 0, width, kHeaderHeight));
@@ -144,7 +152,7 @@ ui::ViewPtr TVQGameProtectViewController::createBindHeaderView() {
   auto weak = weakSelf();
   switchBtn_->addTarget(
       [weak](ui::Control&, const ui::Event*) {
-        if (auto self = weak.lock()) self->bindSwitch();
+        if (auto self = ReplyPage::forReply(weak)) self->bindSwitch();
       },
       ui::ControlEvent::TouchUpInside);
   strip->addSubview(switchBtn_);
@@ -230,7 +238,7 @@ void TVQGameProtectViewController::initStatus() {
   auto weak = weakSelf();
   manager()->checkAccountStatus([weak](bool bound, bool trade, bool locked, bool lockEnabled, std::int32_t status,
                                        const TVQAuthTokenManager::Message& message) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self) return;
     UIViewControllerAdditions::stopLoadingHUD(*self);
     self->loadDataSource();
@@ -256,7 +264,7 @@ void TVQGameProtectViewController::checkStatus(std::function<void(bool)> block) 
   auto weak = weakSelf();
   manager()->checkAccountStatus([weak, block](bool bound, bool trade, bool locked, bool lockEnabled,
                                               std::int32_t status, const TVQAuthTokenManager::Message&) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (self && status == 0) self->applyStatus(bound, trade, locked, lockEnabled);
     bool tradeProtected = status == 0 && trade;
     base::RunLoop::main().async([block, tradeProtected] {
@@ -271,7 +279,7 @@ void TVQGameProtectViewController::loadDataSource() {
   manager()->getGameListCompletion([weak](const nlohmann::json& reply, const std::optional<base::Error>& error) {
     // The list answers on the passport client's queue.
     base::RunLoop::main().async([weak, reply, error] {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       if (error || !reply.is_object()) {
         UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -293,7 +301,7 @@ void TVQGameProtectViewController::loadDataSource() {
       }
       if (hasRk7) std::swap(self->dataSource_[0], self->dataSource_[static_cast<size_t>(self->rk7Index_)]);
       self->getBindedGames([weak] {
-        if (auto self = weak.lock()) {
+        if (auto self = ReplyPage::forReply(weak)) {
           self->reload();
           UIViewControllerAdditions::stopLoadingHUD(*self);
         }
@@ -305,7 +313,7 @@ void TVQGameProtectViewController::loadDataSource() {
 void TVQGameProtectViewController::getBindedGames(std::function<void()> block) {
   auto weak = weakSelf();
   manager()->getBindedGamesCompletion([weak, block](const nlohmann::json& reply, const TVQAuthTokenManager::Message& message) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (self && !message && reply.is_object()) {
       auto codes = reply.find("bindgames");
       if (codes != reply.end() && codes->is_array()) {
@@ -352,22 +360,22 @@ void TVQGameProtectViewController::validationSesstionIDCompletion(std::function<
   auto weak = weakSelf();
   TVQPassportSessionGate gate;
   gate.settled = [weak] {
-    if (auto self = weak.lock()) {
+    if (auto self = ReplyPage::forReply(weak)) {
       UIViewControllerAdditions::stopLoadingHUD(*self);
       self->reload();
     }
   };
   gate.failed = [weak] {
-    if (auto self = weak.lock()) self->reload();
+    if (auto self = ReplyPage::forReply(weak)) self->reload();
   };
   gate.closed = [weak] {
-    if (auto self = weak.lock()) {
+    if (auto self = ReplyPage::forReply(weak)) {
       self->alert_.reset();
       self->reload();
     }
   };
   gate.keepAlert = [weak](const std::shared_ptr<TVQLoginVerifyAlertView>& alert) {
-    if (auto self = weak.lock()) self->alert_ = alert;
+    if (auto self = ReplyPage::forReply(weak)) self->alert_ = alert;
   };
   gate.validate(sharedAs<TVQGameProtectViewController>(), std::move(block));
 }
@@ -377,7 +385,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
   auto weak = weakSelf();
   manager()->checkAccountStatus([weak, block](bool bound, bool, bool, bool, std::int32_t status,
                                               const TVQAuthTokenManager::Message& message) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self) return;
     if (status != 0) {
       UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -396,11 +404,11 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
         return;
       }
       base::RunLoop::main().async([weak, block] {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         UIViewControllerAdditions::startLoadingHUD(*self, true);
         manager()->bindAccount([weak, block](bool bound, bool, std::int32_t status, const TVQAuthTokenManager::Message& message) {
-          auto self = weak.lock();
+          auto self = ReplyPage::forReply(weak);
           if (!self) return;
           UIViewControllerAdditions::stopLoadingHUD(*self);
           bool result = status == 0;
@@ -421,7 +429,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
 void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> block) {
   auto weak = weakSelf();
   validationSesstionIDCompletion([weak, game, block](bool passed) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self) return;
     if (!passed) {
       if (block) block(false);
@@ -429,7 +437,7 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
     }
     UIViewControllerAdditions::startLoadingHUD(*self, true);
     manager()->unBindAccount([weak, game, block](bool stillBound, std::int32_t status, const TVQAuthTokenManager::Message& message) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       UIViewControllerAdditions::stopLoadingHUD(*self);
       bool result = status == 0;
@@ -450,16 +458,16 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
 void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done) {
   auto weak = weakSelf();
   bindAccount([weak, game, done](bool bound) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self || !bound) return;
     self->validationSesstionIDCompletion([weak, game, done](bool passed) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self || !passed) return;
       UIViewControllerAdditions::startLoadingHUD(*self, true);
       manager()->bindGameWithGameCode(game->gamecode().description(),
                                       [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
                                         done(status == 0);
-                                        auto self = weak.lock();
+                                        auto self = ReplyPage::forReply(weak);
                                         if (!self) return;
                                         if (status != 0) {
                                           UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -469,7 +477,7 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
                                         }
                                         game->binded = true;
                                         self->checkStatus([weak](bool tradeProtected) {
-                                          auto self = weak.lock();
+                                          auto self = ReplyPage::forReply(weak);
                                           if (!self) return;
                                           self->tradeStatus_ = tradeProtected;
                                           self->reload();
@@ -483,11 +491,11 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
 void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& game, std::function<void(bool)> done) {
   auto weak = weakSelf();
   validationSesstionIDCompletion([weak, game, done](bool passed) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self || !passed) return;
     // The protected games are asked first; when that fails the release ends here.
     manager()->getBindedGamesCompletion([weak, game, done](const nlohmann::json&, const TVQAuthTokenManager::Message& message) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       if (message) {
         self->reload();
@@ -497,7 +505,7 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
       manager()->unBindGameWithGameCode(game->gamecode().description(),
                                         [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
                                           done(status == 0);
-                                          auto self = weak.lock();
+                                          auto self = ReplyPage::forReply(weak);
                                           if (!self) return;
                                           if (status != 0) {
                                             UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -507,7 +515,7 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
                                           }
                                           game->binded = false;
                                           self->checkStatus([weak](bool) {
-                                            auto self = weak.lock();
+                                            auto self = ReplyPage::forReply(weak);
                                             if (!self) return;
                                             self->reload();
                                             UIViewControllerAdditions::stopLoadingHUD(*self);
@@ -524,11 +532,11 @@ void TVQGameProtectViewController::lock(bool on) { passportSwitch(on, false); }
 void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
   auto weak = weakSelf();
   validationSesstionIDCompletion([weak, on, tradeLock](bool passed) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self || !passed) return;
     UIViewControllerAdditions::startLoadingHUD(*self, true);
     auto done = [weak, on, tradeLock](std::int32_t status, const TVQAuthTokenManager::Message& message) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       UIViewControllerAdditions::stopLoadingHUD(*self);
       if (status == 0) {
@@ -559,7 +567,7 @@ void TVQGameProtectViewController::bindSwitch() {
                                      std::string("马上解绑"));
   auto weak = weakSelf();
   sheet->showInView(view(), [weak, pass](ui::AlertPanel& panel, long index) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self || index != panel.destructiveButtonIndex()) return pass.release();
     self->unBindAccountWithGameItem(nullptr, [pass](bool) { pass.release(); });
   });
@@ -587,13 +595,13 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->titleLabel()->setText(game->gameName.description());
     cell->setBinded(bindStatus_ && game->binded);
     cell->setSwichBlock([weak, game](bool on) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       // One link or unlink out per game; a tap meanwhile is sent once it ends.
       const std::string key = game->gamecode().description();
       ControlRequest::setServerValue(*self->tableView_, key, self->bindStatus_ && game->binded);
       ControlRequest::settle(*self->tableView_, key, on, [weak, game](bool link, SettlingRequest<bool>::Done done) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return done(false);
         if (link) {
           self->bindGameWithGameItem(game, done);
@@ -612,7 +620,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->setSwitched(firstProtected && tradeStatus_);
     cell->setUserInteractionEnabled(firstProtected);
     cell->setSwichBlock([weak](bool on) {
-      if (auto self = weak.lock()) self->trade(on);
+      if (auto self = ReplyPage::forReply(weak)) self->trade(on);
     });
   } else {
     cell->avatarImageView()->setImage(ui::Image::named("icon_lock_account"));
@@ -621,7 +629,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->setSwitched(lockEnable_ && lockStatus_);
     cell->setUserInteractionEnabled(firstProtected && lockEnable_);
     cell->setSwichBlock([weak](bool on) {
-      if (auto self = weak.lock()) self->lock(on);
+      if (auto self = ReplyPage::forReply(weak)) self->lock(on);
     });
   }
   return cell;

@@ -114,6 +114,8 @@ class TVQGameProtectViewController : public TVQBaseViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Shown again for another account: its switches and games are asked again for it.
+  void reloadForAccount() override;
 
   long numberOfSections(ui::TableView&) override { return 2; }
   long numberOfRowsInSection(ui::TableView&, long section) override;

@@ -54,14 +54,14 @@ void TVQBindCell::build() {
   detailTitleLabel_->setUserInteractionEnabled(true);
   std::weak_ptr<TVQBindCell> weak = sharedAs<TVQBindCell>();
   detailTitleLabel_->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer& recognizer) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (self && recognizer.state() == ui::kGestureRecognized) self->handleTapGestureRecognizer();
   }));
   contentView()->addSubview(detailTitleLabel_);
   mySwitch_ = ui::Switch::make();
   mySwitch_->addTarget(
       [weak](ui::Control& sender, const ui::Event*) {
-        if (auto self = weak.lock()) self->mySwithClicked(static_cast<ui::Switch&>(sender));
+        if (auto self = ReplyPage::forReply(weak)) self->mySwithClicked(static_cast<ui::Switch&>(sender));
       },
       ui::ControlEvent::ValueChanged);
   contentView()->addSubview(mySwitch_);
@@ -231,7 +231,7 @@ ui::TableViewCellPtr TVQSecretViewController::cellForRowAtIndexPath(ui::TableVie
     cell->setDelegate(std::static_pointer_cast<TVQBindCellDelegate>(sharedAs<TVQSecretViewController>()));
     std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
     cell->setSwitchBlock([weak, bindRow](ui::Switch&) {
-      auto self = weak.lock();
+      auto self = ReplyPage::forReply(weak);
       if (!self) return;
       if (bindRow) {
         self->handleBind();
@@ -271,7 +271,7 @@ void TVQSecretViewController::getStatus() {
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   TVQAuthTokenManager::sharedManager()->checkAccountStatus(
       [weak](bool bound, bool trade, bool, bool, std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (status == 0) {
           self->bindStatus_ = bound;
@@ -281,7 +281,7 @@ void TVQSecretViewController::getStatus() {
           TVQAuthTokenManager::sharedManager()->getNetTimeAndFix(
               [weak, hud](std::int32_t status, const TVQAuthTokenManager::Message& message) {
                 SecurityNotices::finishClockCorrection(hud, status == 0 ? "校准成功" : message.value_or(""));
-                auto self = weak.lock();
+                auto self = ReplyPage::forReply(weak);
                 if (!self) return;
                 if (status == 0) {
                   self->getStatus();
@@ -306,7 +306,7 @@ void TVQSecretViewController::fixTime() {
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   TVQAuthTokenManager::sharedManager()->getNetTimeAndFix(
       [weak, hud](std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         hud->hide(false);
         if (!self) return;
         if (status == 0) self->tableView_->reloadData();
@@ -341,7 +341,7 @@ void TVQSecretViewController::handleBind() {
   reloadBingStatus(true);
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   validationSesstionIDCompletion([weak](bool passed) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self) return;
     if (!passed) return self->reloadBingStatus(false);
     if (self->bindStatus_) {
@@ -361,7 +361,7 @@ void TVQSecretViewController::handleTrade() {
   reloadTradingStatus(true);
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   validationSesstionIDCompletion([weak](bool passed) {
-    auto self = weak.lock();
+    auto self = ReplyPage::forReply(weak);
     if (!self) return;
     if (!passed) return self->reloadTradingStatus(false);
     self->trade(!self->tradeStatus_);
@@ -375,7 +375,7 @@ void TVQSecretViewController::bind() {
   ReplyPage::Asker asker(*this);
   TVQAuthTokenManager::sharedManager()->bindAccount(
       [weak, binder, asker](bool bound, bool trade, std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (status == 0) {
           TVQTaskManager::doTaskWithActionName("custom_bind_liuguang_lock", binder);
@@ -397,7 +397,7 @@ void TVQSecretViewController::unbind() {
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   TVQAuthTokenManager::sharedManager()->unBindAccount(
       [weak](bool stillBound, std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (status == 0) {
           self->bindStatus_ = stillBound;
@@ -413,7 +413,7 @@ void TVQSecretViewController::trade(bool on) {
   std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
   TVQAuthTokenManager::sharedManager()->setAccountTradeLock(
       on, [weak, on](std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        auto self = weak.lock();
+        auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (status == 0) {
           self->tradeStatus_ = on;
@@ -429,14 +429,14 @@ void TVQSecretViewController::validationSesstionIDCompletion(std::function<void(
   TVQPassportSessionGate gate;
   gate.container = view();
   gate.closed = [weak] {
-    if (auto self = weak.lock()) {
+    if (auto self = ReplyPage::forReply(weak)) {
       self->alert_.reset();
       self->reloadBingStatus(false);
       self->reloadTradingStatus(false);
     }
   };
   gate.keepAlert = [weak](const std::shared_ptr<TVQLoginVerifyAlertView>& alert) {
-    if (auto self = weak.lock()) self->alert_ = alert;
+    if (auto self = ReplyPage::forReply(weak)) self->alert_ = alert;
   };
   gate.validate(sharedAs<TVQSecretViewController>(), std::move(block));
 }

@@ -123,6 +123,8 @@ class TVQSecretViewController : public TVQBaseViewController,
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Shown again for another account: its switches are asked again for it.
+  void reloadForAccount() override { getStatus(); }
   void viewWillLayoutSubviews() override;
 
   long numberOfSections(ui::TableView&) override { return 2; }

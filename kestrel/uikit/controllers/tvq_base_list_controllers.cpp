@@ -37,8 +37,14 @@ void configuraNormalGroupedWithBackGroundColor(ui::TableView& table, const ui::C
 
 void TVQBaseTableViewController::viewDidLoad() {
   ui::TableViewController::viewDidLoad();
+  shownAccount_.loaded();
   tableView()->setSeparatorColor(TVQBaseTableSettings::separatorColor());
   if (!TVQBaseControllers::isNavigationRoot(*this)) UIViewControllerBackBarItem::setDefaultBackBarItem(*this);
+}
+
+void TVQBaseTableViewController::viewWillAppear(bool animated) {
+  ui::TableViewController::viewWillAppear(animated);
+  if (shownAccount_.changed()) reloadForAccount();
 }
 
 void TVQBaseTableViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {

@@ -32,8 +32,12 @@ class TVQBaseTableViewController : public ui::TableViewController {
  public:
   using ui::TableViewController::TableViewController;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
   // The list's fetch; empty here.
   virtual void loadDataSource() {}
+  // Loads the list again, shown for another account than it was loaded for (ShownAccount);
+  // nothing here.
+  virtual void reloadForAccount() {}
   // Created empty on first read.
   std::vector<std::any>& dataSource() { return dataSource_; }
 
@@ -45,6 +49,9 @@ class TVQBaseTableViewController : public ui::TableViewController {
 
  protected:
   std::vector<std::any> dataSource_;
+
+ private:
+  ShownAccount shownAccount_;
 };
 
 class TVQBaseCustomTableViewController : public TVQBaseViewController,

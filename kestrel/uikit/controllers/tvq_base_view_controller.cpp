@@ -1,6 +1,7 @@
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 
 #include "kestrel/core/additions/nsstring_tvq_utilities.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/uiview_additions.h"
@@ -65,8 +66,19 @@ std::vector<ui::ImagePtr> loadingFrames() {
 
 // ---- TVQBaseViewController ---------------------------------------------------------------
 
+void ShownAccount::loaded() { account_ = AccountSession::currentAccountName(); }
+
+bool ShownAccount::changed() {
+  if (!account_) return false;
+  auto now = AccountSession::currentAccountName();
+  if (*account_ == now) return false;
+  account_ = std::move(now);
+  return true;
+}
+
 void TVQBaseViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  shownAccount_.loaded();
   setEdgesForExtendedLayout(ui::RectEdge::None);
   view()->setBackgroundColor(TVQBaseLook::viewGrey());
   view()->setExclusiveTouch(true);
@@ -76,6 +88,7 @@ void TVQBaseViewController::viewDidLoad() {
 void TVQBaseViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (loadingView_) loadingView_->setFrame(view()->bounds());
+  if (shownAccount_.changed()) reloadForAccount();
 }
 
 void TVQBaseViewController::pushNewController(const ui::ViewControllerPtr& controller) {

@@ -6,6 +6,7 @@
 // BaseViewController is the older twin of a few screens: theme background, no back button,
 // and its curtain takes itself away 4 seconds after startLoading. Main thread only.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,20 @@ namespace TVQBaseLook {
 ui::Color viewGrey();
 }  // namespace TVQBaseLook
 
+// The account a page's state was loaded for (at its load): a page shown again while another
+// account is current loads its state again for that one (`reloadForAccount`), so that its likes,
+// bookmarks and switches are never the former account's.
+class ShownAccount {
+ public:
+  void loaded();
+  // Whether another account became current since the page loaded or last reloaded (then it counts
+  // as reloaded for it).
+  bool changed();
+
+ private:
+  std::optional<std::optional<std::string>> account_;
+};
+
 class TVQBaseViewController : public ui::ViewController {
  public:
   static constexpr double kLoadingImageSize = 67;
@@ -24,6 +39,8 @@ class TVQBaseViewController : public ui::ViewController {
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Loads the page's state again, shown for another account than it was loaded for; nothing here.
+  virtual void reloadForAccount() {}
 
   // Hides the bottom bar on the pushed page and pushes it, animated.
   void pushNewController(const ui::ViewControllerPtr& controller);
@@ -53,6 +70,9 @@ class TVQBaseViewController : public ui::ViewController {
   std::shared_ptr<ui::ImageView> loadingImage_;
   ui::ViewPtr emptyView_;
   std::optional<std::vector<ui::ImagePtr>> loadingGifArray_;
+
+ private:
+  ShownAccount shownAccount_;
 };
 
 class BaseViewController : public ui::ViewController {

@@ -54,6 +54,8 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
 
   virtual void startPullDownRefreshing();
+  // Shown again for another account than the rows were loaded for: they load again.
+  void reloadForAccount() override { startPullDownRefreshing(); }
   // A block that starts the pull-down again while the list lives (the tap of its network-failure
   // view): it holds the list weakly.
   std::function<void()> pullDownAgain();
