@@ -280,6 +280,30 @@ TEST_F(LoginTest, TheLoginsMissionIsReportedOnceTheScreenHasGoneAndTheCallerHear
   EXPECT_EQ(reports(), nlohmann::json::parse(R"([{"uid": "", "action": "custom_dunmarsh_login"}])"));
 }
 
+TEST_F(LoginTest, WhatThePlayerAskedForBeforeTheLoginFollowsItForTheAccountItMadeCurrent) {
+  // Logged out, the player asks for a page that needs a login; the login's reply makes kestrel01
+  // current and closes the login: the page asked for opens, and its alert shows, though the
+  // login's request was asked by nobody and from a page now gone.
+  bool bound = false;
+  users()->bindAccount("kestrel01", "kestrel-pass-01", 1, [&](auto, int status, auto) { bound = status == 0; });
+  ASSERT_TRUE(runUntil([&] { return bound; }));
+  users()->removeTokenWithAccount("kestrel01");
+  auto asked = ui::ViewController::make();
+  auto login = TVQLoginViewController::showLogin(
+      container,
+      [&](bool ok) {
+        if (!ok) return;
+        container->presentViewController(asked, true);
+        ui::AlertView::make("提示", "欢迎", {}, "好", {})->show();
+      },
+      false);
+  settle();
+  submit(login, "kestrel01", "kestrel-pass-01");
+  ASSERT_TRUE(waitFor([&] { return container->presentedViewController() == asked; }));
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel01");
+  EXPECT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+}
+
 TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
   // One of the two reviewers both sides name by default: its password is its name, and its
   // account asks for the SMS check.
