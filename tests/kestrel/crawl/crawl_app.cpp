@@ -263,18 +263,21 @@ void KeptRows::keepOrPutBack(services::KestrelServices& services) {
     kept_ = true;
     return;
   }
-  for (size_t i = 0; i < tables_.size(); ++i) {
-    store.run("DELETE FROM " + tables_[i], nlohmann::json::array());
-    for (const auto& row : nlohmann::json::parse(rows_[i])) {
-      std::string columns, marks;
-      nlohmann::json values = nlohmann::json::array();
-      for (const auto& [column, value] : row.items()) {
-        columns += (columns.empty() ? "" : ", ") + column;
-        marks += marks.empty() ? "?" : ", ?";
-        values.push_back(value);
-      }
-      store.run("INSERT INTO " + tables_[i] + " (" + columns + ") VALUES (" + marks + ")", values);
+  for (size_t i = 0; i < tables_.size(); ++i) putRowsBack(services, tables_[i], rows_[i]);
+}
+
+void putRowsBack(services::KestrelServices& services, const std::string& table, const std::string& rows) {
+  auto& store = services.context().store();
+  store.run("DELETE FROM " + table, nlohmann::json::array());
+  for (const auto& row : nlohmann::json::parse(rows)) {
+    std::string columns, marks;
+    nlohmann::json values = nlohmann::json::array();
+    for (const auto& [column, value] : row.items()) {
+      columns += (columns.empty() ? "" : ", ") + column;
+      marks += marks.empty() ? "?" : ", ?";
+      values.push_back(value);
     }
+    store.run("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", values);
   }
 }
 

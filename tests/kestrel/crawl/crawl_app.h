@@ -218,6 +218,9 @@ class KeptRows {
   std::vector<std::string> rows_;  // per table, its rows as JSON text
   bool kept_ = false;
 };
+// Makes a table of kestrel-services hold `rows` again (its rows as JSON text, as a `SELECT *`
+// gave them).
+void putRowsBack(services::KestrelServices& services, const std::string& table, const std::string& rows);
 // The stop, its opening first putting back the rows `kept` holds.
 Stop keeping(const std::shared_ptr<KeptRows>& kept, Stop stop);
 

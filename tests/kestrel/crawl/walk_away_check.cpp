@@ -535,21 +535,8 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     // The services' tables as they were before the tap, put back after it (the stay's and the
     // walk's tap start from the same).
     auto putBack = [this](const std::set<std::string>& tables, const std::map<std::string, std::string>& rows) {
-      auto& store = services_->context().store();
       for (const auto& table : tables) {
-        auto kept = rows.find(table);
-        if (kept == rows.end()) continue;
-        store.run("DELETE FROM " + table, nlohmann::json::array());
-        for (const auto& row : nlohmann::json::parse(kept->second)) {
-          std::string columns, marks;
-          nlohmann::json values = nlohmann::json::array();
-          for (const auto& [column, value] : row.items()) {
-            columns += (columns.empty() ? "" : ", ") + column;
-            marks += marks.empty() ? "?" : ", ?";
-            values.push_back(value);
-          }
-          store.run("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", values);
-        }
+        if (auto kept = rows.find(table); kept != rows.end()) putRowsBack(*services_, table, kept->second);
       }
     };
     std::vector<Walked> walks;
