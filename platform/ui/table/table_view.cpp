@@ -1062,7 +1062,7 @@ void TableView::showDeleteConfirmation(const IndexPath& p) {
   hideDeleteConfirmation();
   confirming_ = p;
   std::weak_ptr<TableView> weak = sharedAs<TableView>();
-  std::string title = d ? d->titleForDeleteConfirmationButton(*this, p) : "Delete";
+  std::string title = d ? d->titleForDeleteConfirmationButton(*this, p) : "删除";
   cell->showDeleteConfirmation(title, [weak] {
     auto t = weak.lock();
     if (!t || !t->confirming_) return;
