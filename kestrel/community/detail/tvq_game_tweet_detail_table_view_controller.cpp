@@ -12,6 +12,7 @@
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -144,7 +145,12 @@ void PostPage::startObserving() {
   });
 }
 
-PostPage::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
+PostPage::TVQGameTweetDetailTableViewController() {
+  loadMoreRefreshed = true;
+  // Its rows are the comments under the post: a post that could not be opened shows its own
+  // failure view.
+  failureViewOverEmptyList = false;
+}
 
 PostPage::~TVQGameTweetDetailTableViewController() {
   base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -505,7 +511,7 @@ void PostPage::favoriteTweet() {
                 // Not confirmed: the bookmark is as it was.
                 header->setIsFavorite(before);
                 if (error) {
-                  windowText(error->localizedDescription);
+                  windowText(failureText(*error));
                 } else {
                   UIViewControllerAdditions::showHUD(*self, messageOf(result), true);
                 }
@@ -655,7 +661,7 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
         auto self = weak.lock();
         if (!self) return;
         if (error) {
-          windowText(error->localizedDescription);
+          windowText(failureText(*error));
           return;
         }
         if (!result || !result->succeed) {

@@ -1,5 +1,6 @@
 #include "kestrel/core/views/text_notice.h"
 
+#include "kestrel/core/common/failure_text.h"
 #include "platform/base/text.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/window/application.h"
@@ -11,8 +12,10 @@ constexpr size_t kTextNoticeLabelCharacters = 16;
 
 void showTextNoticeOnKeyWindow(const std::string& text) { showTextNotice(ui::Application::shared()->keyWindow(), text); }
 
-void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& text) {
+void showTextNotice(const std::shared_ptr<ui::View>& view, const std::string& said) {
   if (!view) return;
+  // A notice with no words to say reports a failure that had none of its own.
+  const std::string text = failureText(said);
   auto hud = std::make_shared<ui::ProgressHUD>(view);
   view->addSubview(hud);
   hud->setUserInteractionEnabled(false);

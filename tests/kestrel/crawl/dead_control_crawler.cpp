@@ -562,7 +562,26 @@ std::vector<Target> findTargets() {
   return targets;
 }
 
+namespace {
+
+bool& crawlNetworkHeld() {
+  static bool held = false;
+  return held;
+}
+
+std::function<void()>& crawlTimeWatch() {
+  static std::function<void()> watch;
+  return watch;
+}
+
+}  // namespace
+
+void setNetworkHeld(bool held) { crawlNetworkHeld() = held; }
+
+void setTimeWatch(std::function<void()> watch) { crawlTimeWatch() = std::move(watch); }
+
 bool waitForQuiet(double realSeconds) {
+  if (crawlNetworkHeld()) realSeconds = 0;
   auto& loop = base::RunLoop::main();
   // The album's picture reads answer from their own thread in real time too (a post's pictures
   // are read before it goes to the upload queue).
@@ -588,6 +607,7 @@ void letTimePass(double seconds) {
   constexpr double kStep = 0.05;
   for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
     waitForQuiet();
+    if (crawlTimeWatch()) crawlTimeWatch()();
     base::RunLoop::main().advance(std::min(kStep, seconds - passed));
   }
   waitForQuiet();

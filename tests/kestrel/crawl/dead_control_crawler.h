@@ -65,6 +65,12 @@ ui::Bitmap drawScreen();
 bool waitForQuiet(double realSeconds = 20);
 // Lets `seconds` of virtual time pass in small steps, letting the network fall quiet before each.
 void letTimePass(double seconds);
+// While the services hold their replies back on purpose (a slow network the app must show it
+// waits for), waitForQuiet runs what is due without waiting for the network.
+void setNetworkHeld(bool held);
+// While set, called at every step of letTimePass: a check that watches what the screen shows
+// as time passes.
+void setTimeWatch(std::function<void()> watch);
 
 // What one tap (or the same time with no tap) changed.
 struct Effects {

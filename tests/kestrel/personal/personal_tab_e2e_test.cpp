@@ -318,6 +318,27 @@ TEST_F(PersonalTabTest, EveryMenuRowOpensItsPageAndItsPageLoads) {
 
 // The check of the login token one second after the tab is made: a player whose token expired
 // is logged out; without a current account there is nothing to check and nothing fails.
+// A logged-in player whose profile cannot be read is never shown as logged out: the header
+// shows the account as the device keeps it, and the player is told the profile failed, every
+// way it fails; once it answers, the profile shows.
+TEST_F(PersonalTabTest, AProfileThatFailsLeavesTheLoggedInPlayerShownAndSaysSo) {
+  services::Fault::Kind kinds[] = {services::Fault::Kind::Status, services::Fault::Kind::Refuse,
+                                   services::Fault::Kind::InvalidJson};
+  for (auto kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    services->context().faults().clear();
+    services->injectFault("community", {kind, 100, ""});
+    showTabs(3);
+    ASSERT_TRUE(runUntil([&] { return windowHUDText() == "网络不给力"; }));
+    EXPECT_EQ(personal->nameLabel()->text(), "player1");
+    settle(3);
+  }
+  services->context().faults().clear();
+  showTabs(3);
+  ASSERT_TRUE(runUntil([&] { return personal->nameLabel()->text() != "player1"; }));
+  EXPECT_NE(personal->nameLabel()->text(), "点击头像登陆");
+}
+
 TEST_F(PersonalTabTest, TheTokenCheckLogsOutAnExpiredLoginAndLeavesNobodyAlone) {
   for (bool loggedIn : {true, false}) {
     SCOPED_TRACE(loggedIn ? "expired login" : "nobody logged in");
