@@ -202,8 +202,10 @@ void TVQUserPreferenceController::layoutCard() {
   collectionView_->setFrame(ui::Rect(0, 47, width, bottom - 47));
   followButton_->setFrame(ui::Rect(31, bottom + 10, width - 62, 40));
   changeDataButton_->setFrame(ui::Rect((width - 105) / 2, bottom + 56, 105, 40));
+  // The network-failure view stands in the card, in the list's place (the card's corners clip it).
   if (auto failed = UIViewControllerAdditions::netFailedView(*this)) {
-    failed->setFrame(containerView_->convertRectTo(collectionView_->frame(), view()));
+    if (failed->superview() != containerView_) containerView_->addSubview(failed);
+    failed->setFrame(collectionView_->frame());
   }
 }
 

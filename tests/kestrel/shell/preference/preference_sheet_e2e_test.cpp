@@ -51,7 +51,12 @@ class PreferenceSheetTest : public test::LoginPagesTest {
   void picture(const std::string& name) {
     auto fixed = ui::fontBackend();
     if (auto real = ui::FreeTypeFontBackend::create()) ui::setFontBackend(real);
-    window->setNeedsLayout();
+    // Every view lays its words out again in the real glyphs.
+    std::function<void(const ui::ViewPtr&)> relayout = [&relayout](const ui::ViewPtr& view) {
+      view->setNeedsLayout();
+      for (const auto& sub : view->subviews()) relayout(sub);
+    };
+    relayout(window);
     window->layoutIfNeeded();
     auto folder = std::filesystem::path(KESTREL_PICTURES_DIR_E2E) / "shell";
     std::filesystem::create_directories(folder);
