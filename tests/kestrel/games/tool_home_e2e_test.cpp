@@ -213,14 +213,18 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   games.running->injectFault("cms", services::Fault{services::Fault::Kind::Status, 2, "500"});
   auto home = std::make_shared<Home>();
   navigation = showInNavigation(home);
-  // The first loads have failed at the services and their failures have come back.
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return answered("gamecfg", 500) == 1 && answered("cms", 500) == 1 &&
-               net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
-      },
-      60));
-  runUntilIdle();
+  // The loads have failed at the services `times` times and their failures have come back.
+  auto failedTimes = [&](size_t times) {
+    const bool came = runUntil(
+        [&] {
+          return answered("gamecfg", 500) == times && answered("cms", 500) == times &&
+                 net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
+        },
+        60);
+    runUntilIdle();
+    return came;
+  };
+  ASSERT_TRUE(failedTimes(1));
   EXPECT_TRUE(home->menuView()->dataSource().empty());
   EXPECT_TRUE(home->dataSource().empty());
   EXPECT_EQ(shownName(*home), "");
@@ -229,13 +233,7 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   const double stripBottom = home->secretToolView()->convertRectTo(home->secretToolView()->bounds(), nullptr).maxY();
   EXPECT_NEAR(failed->convertRectTo(failed->bounds(), nullptr).minY(), stripBottom, 0.5);
   ASSERT_TRUE(ui::input::tap(failed));
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return answered("gamecfg", 500) == 2 && answered("cms", 500) == 2 &&
-               net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
-      },
-      60));
-  runUntilIdle();
+  ASSERT_TRUE(failedTimes(2));
   EXPECT_FALSE(failed->isHidden());
   auto comeBack = [&] {
     navigation->pushViewController(ui::ViewController::make(), false);
