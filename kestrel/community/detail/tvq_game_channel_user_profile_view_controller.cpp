@@ -338,6 +338,8 @@ void ProfilePage::loadDataSource() {
           UIViewControllerAdditions::showHUDInWindow(failureText(error, "", kLoadFailed));
         }
         self->endPullDownRefreshing();
+        // A profile never read shows no counts of nobody: the network-failure view asks again.
+        endFirstPage(*self, ok, self->user_ == nullptr);
       });
 }
 

@@ -469,17 +469,6 @@ Sample sample(const Target* target, const std::function<std::vector<std::string>
   return out;
 }
 
-// With KESTREL_CRAWL_PICTURES naming a folder, the pictures the crawler compares are written there
-// ("<n>.png", each announced on the output with what it shows), for looking at a verdict.
-void keepPicture(const ui::Bitmap& picture, const std::string& what) {
-  const char* folder = std::getenv("KESTREL_CRAWL_PICTURES");
-  if (!folder || picture.empty()) return;
-  static int kept = 0;
-  auto png = ui::encodePNG(picture);
-  std::string path = base::files::join(folder, std::to_string(++kept) + ".png");
-  if (png && base::files::writeAtomic(path, *png.value)) std::printf("picture %s: %s\n", path.c_str(), what.c_str());
-}
-
 std::vector<std::string> without(const std::vector<std::string>& items, const std::set<std::string>& known) {
   std::vector<std::string> out;
   for (const auto& item : items) {
@@ -498,6 +487,17 @@ void numberNames(std::vector<Target>& targets) {
 }
 
 }  // namespace
+
+// With KESTREL_CRAWL_PICTURES naming a folder, the pictures the crawler compares are written there
+// ("<n>.png", each announced on the output with what it shows), for looking at a verdict.
+void keepPicture(const ui::Bitmap& picture, const std::string& what) {
+  const char* folder = std::getenv("KESTREL_CRAWL_PICTURES");
+  if (!folder || picture.empty()) return;
+  static int kept = 0;
+  auto png = ui::encodePNG(picture);
+  std::string path = base::files::join(folder, std::to_string(++kept) + ".png");
+  if (png && base::files::writeAtomic(path, *png.value)) std::printf("picture %s: %s\n", path.c_str(), what.c_str());
+}
 
 // The screen as drawn at one pixel per point, the status bar (the platform's clock and network
 // spinner, not the app's) left blank.

@@ -59,6 +59,9 @@ std::optional<ui::Rect> touchableRect(const ui::View& view);
 std::string classOf(const ui::View& view);
 // The screen as drawn at one pixel per point, the status bar left blank.
 ui::Bitmap drawScreen();
+// With KESTREL_CRAWL_PICTURES naming a folder, writes the picture there ("<n>.png") and says on
+// the output what it shows; nothing otherwise.
+void keepPicture(const ui::Bitmap& picture, const std::string& what);
 
 // Waits (up to `realSeconds` of real time) until no transfer is running, no picture is loading
 // and the queues are empty; whether it got there.

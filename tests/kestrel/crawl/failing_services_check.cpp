@@ -25,7 +25,8 @@
 //   as logged out;
 // - a page that does not come back by the user's gestures once the services answer.
 // Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
-// their turn gives. What goes wrong is named with the stop.
+// their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
+// folder, each screen opened with the services failing is written there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -568,6 +569,7 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
       setTimeWatch(nullptr);
       waitLimit_ = 1e9;
       Screen failing = screenNow(*app_);
+      keepPicture(drawScreen(), stop.name + " opened, " + kind->name);
       auto seen = faultsOf(failing, watch);
       found.insert(found.end(), seen.begin(), seen.end());
       if (kind->held) {
@@ -664,6 +666,7 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     letTimePass(kPastDeadlines);
     setTimeWatch(nullptr);
     Screen screen = screenNow(*app_);
+    keepPicture(drawScreen(), "first launch, " + where);
     judge(where, watch, screen);
     std::printf("  first launch | %s: %zu texts of its own%s\n", where.c_str(), screen.content.size(),
                 screen.saysFailure() ? ", says it failed" : "");
