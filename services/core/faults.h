@@ -49,11 +49,12 @@ class FaultTable {
   std::optional<int> takeWebSocketClose(const std::string& service);
   // The seconds the service's next websocket frame must wait before it goes, if any.
   std::optional<double> takeWebSocketDelay(const std::string& service);
-  // Lets every HTTP reply a delay holds go now and drops the delays still pending (a client that held
-  // the replies back releases them at once, however long the delay was).
+  // Lets every HTTP reply and websocket frame a delay holds go now and drops the HTTP delays still
+  // pending (a client that held the replies back releases them at once, however long the delay
+  // was).
   void releaseDelays();
-  // Counts the releases (clear is one too): a reply held by a delay goes when its time has
-  // passed or this has changed since it was answered.
+  // Counts the releases (clear is one too): a reply or frame held by a delay goes when its time
+  // has passed or this has changed since it was answered.
   std::uint64_t releases() const { return releases_.load(); }
   void clear();
 

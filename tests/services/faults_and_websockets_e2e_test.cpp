@@ -103,6 +103,19 @@ TEST_F(KestrelServicesTest, WebSocketEchoesAndClosesWhenAsked) {
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
   ASSERT_TRUE(again.read(data, binary));
   EXPECT_EQ(data, "second");
+
+  // A release lets a frame held for ten minutes go at once, as it does a held reply.
+  services->injectFault("test-plain", {services::Fault::Kind::DelayWebSocket, 1, "600"});
+  ASSERT_TRUE(again.send("held"));
+  auto held = std::async(std::launch::async, [&again] {
+    std::string frame;
+    bool isBinary = false;
+    return again.read(frame, isBinary) ? frame : std::string("nothing");
+  });
+  ASSERT_EQ(held.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(adminPost("test", "_admin/release").status, 200);
+  ASSERT_EQ(held.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(held.get(), "held");
 }
 
 }  // namespace

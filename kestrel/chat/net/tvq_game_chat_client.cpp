@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/views/text_notice.h"
@@ -25,17 +26,21 @@ long chatReplyCode(const json& reply) {
 
 struct TVQGameChatClient::Listener : net::WebSocketDelegate {
   std::weak_ptr<TVQGameChatClient> client;
+  void webSocketDidOpen(net::WebSocket& socket) override {
+    auto strong = client.lock();
+    if (strong && &socket == strong->webSocket_.get() && strong->sessionHandler_) strong->sessionHandler_(true);
+  }
   void webSocketDidReceiveMessage(net::WebSocket& socket, const std::string& message, bool binary) override {
     auto strong = client.lock();
     if (strong && &socket == strong->webSocket_.get()) strong->receiveMessage(message, binary);
   }
   void webSocketDidFail(net::WebSocket& socket, const base::Error& error) override {
     base::log::info("chat", "chat session failed: " + error.debugDescription());
-    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->failWaiting();
+    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->sessionEnded();
   }
   void webSocketDidClose(net::WebSocket& socket, int code, const std::string&, bool) override {
     base::log::info("chat", "chat session closed (" + std::to_string(code) + ")");
-    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->failWaiting();
+    if (auto strong = client.lock(); strong && &socket == strong->webSocket_.get()) strong->sessionEnded();
   }
 };
 
@@ -62,6 +67,8 @@ void TVQGameChatClient::connectToServer() {
 }
 
 void TVQGameChatClient::close(bool answerWaiting) {
+  // Whoever closes knows: the session handler hears nothing of it.
+  sessionHandler_ = nullptr;
   // Closed first, so that a callback sending again is refused here at once.
   if (webSocket_) webSocket_->close();
   if (answerWaiting) {
@@ -69,6 +76,12 @@ void TVQGameChatClient::close(bool answerWaiting) {
   } else {
     waiting_.clear();
   }
+}
+
+void TVQGameChatClient::sessionEnded() {
+  auto keep = weak_from_this().lock();  // a handler may let the last owner go
+  failWaiting();
+  if (auto handler = std::move(sessionHandler_)) handler(false);
 }
 
 void TVQGameChatClient::failWaiting() {
@@ -135,7 +148,8 @@ void TVQGameChatClient::receiveMessage(const std::string& message, bool binary) 
 
 void TVQGameChatClient::deliverFailure(const std::string& action, const json& reply, long code,
                                        const std::string& msg) {
-  if (!msg.empty()) showTextNoticeOnKeyWindow(msg);
+  // A refusal always says so: its own words, or the app's sentence without them.
+  showTextNoticeOnKeyWindow(failureText(msg));
   if (action.rfind(kReplyPrefix, 0) != 0) return;
   std::string name = action.substr(std::char_traits<char>::length(kReplyPrefix));
   auto it = waiting_.find(name);

@@ -8,7 +8,7 @@
 //
 // Replies are matched to requests in the order they were sent, per action: each reply goes
 // to the oldest request of its action still waiting. A reply whose "code" is not 0 shows its
-// "msg" as a text notice on the key window and goes to that request's callback with the
+// "msg" ("网络不给力" without one) as a text notice on the key window and goes to that request's callback with the
 // error (domain kTVQResponseErrorDomain, the reply's code, the "msg" as description). A push goes to
 // the handler registered under its name, which stays until replaced. Binary messages, text
 // that is no JSON object, and replies nobody waits for are ignored.
@@ -50,7 +50,8 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
 
   void connectToServer();
   // Closes the websocket; the requests waiting for replies get the "connection lost" error
-  // (or, with `answerWaiting` off, are forgotten without a call).
+  // (or, with `answerWaiting` off, are forgotten without a call); the session handler hears
+  // nothing of it.
   void close(bool answerWaiting = true);
   // The websocket is open.
   bool isOpened() const;
@@ -63,6 +64,8 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   bool sendAction(const std::string& action, const std::string& data, Callback callback);
   // Registers the handler of a push, replacing an earlier one. `data` is not read.
   void onReceiveAction(const std::string& action, const std::string& data, Handler handler);
+  // Hears once the websocket opened (true), and once it failed or closed (false).
+  void setSessionHandler(std::function<void(bool open)> handler) { sessionHandler_ = std::move(handler); }
   // Sends bytes as they are; false when the websocket is not open.
   bool sendData(const std::string& data);
 
@@ -80,6 +83,8 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   void deliverFailure(const std::string& action, const nlohmann::json& reply, long code, const std::string& msg);
   // Ends every waiting request with the "connection lost" error, oldest action first.
   void failWaiting();
+  // The websocket failed or closed: the waiting requests end, and the session handler hears.
+  void sessionEnded();
 
   std::string urlString_;
   std::shared_ptr<net::WebSocket> webSocket_;
@@ -88,6 +93,7 @@ class TVQGameChatClient : public std::enable_shared_from_this<TVQGameChatClient>
   // timed out or was answered otherwise.
   std::map<std::string, std::deque<std::shared_ptr<Callback>>> waiting_;
   std::map<std::string, Handler> handlers_;
+  std::function<void(bool)> sessionHandler_;
 };
 
 // A second, flat-message client that no screen creates: {"action": name, ...params}.

@@ -9,6 +9,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/views/text_notice.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
@@ -71,12 +72,12 @@ void TVQGameChatManager::loginServer() {
 }
 
 void TVQGameChatManager::handleLoginReply(const std::optional<json>& reply, const std::optional<base::Error>& error) {
+  // The login's failures are said here: the acts waiting hear them as said (a refusal).
   if (error) {
     showTextNoticeOnKeyWindow(kLoginFailedText);
-    return;
+    return sessionOpened(base::Error(kTVQResponseErrorDomain, -1, kLoginFailedText));
   }
-  if (!reply || !reply->is_object()) return;
-  std::string ret = parseTextForKey(*reply, "ret").value_or("");
+  std::string ret = reply && reply->is_object() ? parseTextForKey(*reply, "ret").value_or("") : "";
   if (ret == "ok") {
     const json data = reply->value("data", json::object());
     host_ = chatSessionScheme() + parseTextForKey(data, "szHost").value_or("");
@@ -85,7 +86,50 @@ void TVQGameChatManager::handleLoginReply(const std::optional<json>& reply, cons
     connetServer();
     return;
   }
-  if (!ret.empty()) showTextNoticeOnKeyWindow(ret);
+  // Refused: its words, or that the login failed when it has none.
+  showTextNoticeOnKeyWindow(ret.empty() ? std::string(kLoginFailedText) : ret);
+  sessionOpened(base::Error(kTVQResponseErrorDomain, 0, ret.empty() ? std::string(kLoginFailedText) : ret));
+}
+
+void TVQGameChatManager::openSession(SessionDone done) {
+  if (isConnected()) {
+    if (done) done(std::nullopt);
+    return;
+  }
+  sessionWaiters_.push_back(std::move(done));
+  // Not opened in time: the acts waiting hear, whatever the login and the websocket do after.
+  std::weak_ptr<bool> alive = alive_;
+  base::RunLoop::main().after(TVQGameChatClient::kReplyDeadline, [this, alive, attempt = sessionAttempt_] {
+    auto living = alive.lock();
+    if (!living || !*living || attempt != sessionAttempt_) return;
+    sessionOpened(net::makeError(net::kErrorTimedOut, sessionUrlString()));
+  });
+  loginServer();
+}
+
+void TVQGameChatManager::openMemberSession(SessionDone done) {
+  std::weak_ptr<bool> alive = alive_;
+  openSession([this, alive, done = std::move(done)](const std::optional<base::Error>& error) {
+    auto living = alive.lock();
+    if (!living || !*living) return;
+    if (error || (chatClient_ && memberClient_ == chatClient_.get())) {
+      if (done) done(error);
+      return;
+    }
+    LoginMemberWithAccount(TVQGameChatAPI::chatAccount(), kGameName, "",
+                           [done](const std::string&, const json&, const std::optional<base::Error>& refused) {
+                             if (done) done(refused);
+                           });
+  });
+}
+
+void TVQGameChatManager::sessionOpened(const std::optional<base::Error>& error) {
+  ++sessionAttempt_;
+  auto waiting = std::move(sessionWaiters_);
+  sessionWaiters_.clear();
+  for (auto& done : waiting) {
+    if (done) done(error);
+  }
 }
 
 std::string TVQGameChatManager::sessionUrlString() const { return host_ + ":" + port_; }
@@ -96,6 +140,14 @@ void TVQGameChatManager::connetServer() {
   if (chatClient_) chatClient_->close();
   chatClient_ = TVQGameChatClient::initWithUrlString(sessionUrlString());
   std::weak_ptr<bool> alive = alive_;
+  chatClient_->setSessionHandler([this, alive, client = chatClient_.get()](bool open) {
+    auto living = alive.lock();
+    if (!living || !*living || client != chatClient_.get()) return;
+    if (!open) memberClient_ = nullptr;
+    if (open || !sessionWaiters_.empty()) {
+      sessionOpened(open ? std::nullopt : std::optional(net::makeError(net::kErrorNetworkConnectionLost, sessionUrlString())));
+    }
+  });
   addFriendChangedObserver([this, alive](const std::string& action, const json& push) {
     if (auto living = alive.lock(); living && *living) handleAddFriend(action, push);
   });
@@ -148,7 +200,16 @@ void TVQGameChatManager::sendRequest(const std::string& action, const json& data
 void TVQGameChatManager::LoginMemberWithAccount(const std::string&, const std::string& game, const std::string&,
                                                 Completion completion) {
   json data = {{"game", game}, {"guid", guid_}, {"account", TVQGameChatAPI::chatAccount()}};
-  sendRequest("login_member", data, std::move(completion));
+  std::weak_ptr<bool> alive = alive_;
+  sendRequest("login_member", data,
+              [this, alive, client = chatClient_.get(), completion](const std::string& name, const json& reply,
+                                                                     const std::optional<base::Error>& error) {
+                // The member is logged in on this websocket: its acts need no login again.
+                if (auto living = alive.lock(); living && *living && !error && client == chatClient_.get()) {
+                  memberClient_ = client;
+                }
+                if (completion) completion(name, reply, error);
+              });
 }
 
 void TVQGameChatManager::setAccountNameWithRoleName(const std::string& roleName, const std::string& game,

@@ -13,9 +13,15 @@
 // JSON ({"role_name", "id"}).
 //
 // A failed chat login shows "无法连接服务器"; a login refused with a "ret" text shows that
-// text; a reply with a non-zero "code" shows its "msg" and reaches the request's completion
-// with the error (TVQGameChatClient). All notices are text notices on the key window.
-// Everything runs on the main thread.
+// text (a refusal without one, "无法连接服务器" too); a reply with a non-zero "code" shows its
+// "msg" and reaches the request's completion with the error (TVQGameChatClient). All notices
+// are text notices on the key window.
+//
+// A screen's act on the chat (a channel, a role) first has the session opened when it is not
+// (openSession, openMemberSession): the chat login, the websocket, and for the acts of a
+// member the member login on that websocket, each once; so the act after a lost session works
+// at the first tap. Everything runs on the main thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +60,16 @@ class TVQGameChatManager {
   // Logs in over HTTP and opens the websocket the reply names, unless the session is open or on
   // its way (a login out, a websocket opening): a second call then leaves the first one be.
   void loginServer();
+  // The session open: at once when it is, else once the login and the websocket opened it.
+  // `done` hears once, with no error when it is open, else the error: the login's failure (in
+  // the domain kTVQResponseErrorDomain, said already), the websocket's, or "timed out" when it
+  // did not open within the client's reply deadline.
+  using SessionDone = std::function<void(const std::optional<base::Error>& error)>;
+  void openSession(SessionDone done);
+  // The session open with the member logged in on it ("login_member", sent only when this
+  // websocket has not logged the member in yet); `done` as for openSession, or with the login's
+  // refusal.
+  void openMemberSession(SessionDone done);
   // Closes the earlier websocket, then opens one at host:port (called by the login).
   void connetServer();
   bool isConnected() const;
@@ -101,6 +117,8 @@ class TVQGameChatManager {
 
  private:
   void handleAddFriend(const std::string& action, const nlohmann::json& push);
+  // The session's opening ended (opened or not): every act waiting for it hears.
+  void sessionOpened(const std::optional<base::Error>& error);
   void handleDeleteFriend(const std::string& action, const nlohmann::json& push);
   void sendRequest(const std::string& action, const nlohmann::json& data, Completion completion);
 
@@ -111,4 +129,8 @@ class TVQGameChatManager {
   std::shared_ptr<store::ObjectCache> gameCache_;
   std::shared_ptr<bool> alive_;
   bool loggingIn_ = false;  // a chat login is out
+  std::vector<SessionDone> sessionWaiters_;
+  std::uint64_t sessionAttempt_ = 0;  // the openings the waiting acts heard the end of
+  // The client whose websocket the member logged in on (compared only, never followed).
+  const TVQGameChatClient* memberClient_ = nullptr;
 };

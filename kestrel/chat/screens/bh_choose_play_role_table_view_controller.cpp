@@ -4,10 +4,13 @@
 
 #include "kestrel/chat/net/tvq_game_chat_api.h"
 #include "kestrel/chat/net/tvq_game_chat_manager.h"
+#include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -101,14 +104,18 @@ void BHChoosePlayRoleTableViewController::loadDataSource() {
   TVQGameChatAPI::requestRoleListServerWithParam(
       nullptr, [weak](const std::optional<nlohmann::json>& reply, const std::optional<base::Error>& error) {
         auto self = weak.lock();
-        if (!self || error) return;
-        auto read = readChatRoleListReply(reply);
+        if (!self) return;
+        auto read = error ? ChatRoleListReply{} : readChatRoleListReply(reply);
         if (read.ok) {
           self->dataSource_ = std::move(read.servers);
           self->tableView()->reloadData();
-        } else if (!read.refusal.empty()) {
-          showTextNoticeOnKeyWindow(read.refusal);
+        } else {
+          // Failed or refused: said, and with no role shown the network-failure view loads again.
+          showTextNoticeOnKeyWindow(failureText(error, read.refusal));
         }
+        UIViewControllerAdditions::showLoadState(*self, self->dataSource_.empty(), !read.ok, [weak] {
+          if (auto again = weak.lock()) again->loadDataSource();
+        });
       });
 }
 
@@ -141,19 +148,35 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
   const auto& role = (*server->roleList)[static_cast<size_t>(indexPath.row)];
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
+  UIViewControllerAdditions::startLoadingHUD(*this, true);
   ReplyPage::Asker asker(*this);
-  TVQGameChatManager::manager()->setAccountNameWithRoleName(
-      role ? role->roleName.text().value_or("") : "", TVQGameChatManager::kGameName,
-      server->serverId.text().value_or(server->serverId.description()),
-      [asker, pass](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
-        pass.release();
-        // A refused name was shown by the session; the chooser stays. The channels open only
-        // over the chooser the player still sees.
-        if (error) return;
-        asker.show([](ui::ViewController& self) {
-          if (auto navigation = self.navigationController()) {
-            navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
-          }
+  std::weak_ptr<BHChoosePlayRoleTableViewController> weak = sharedAs<BHChoosePlayRoleTableViewController>();
+  // The spinner ends with the reply; a refusal was shown by the session, a session that cannot
+  // be opened (or is lost, or does not answer in time) is said here. The chooser stays.
+  auto ended = [weak, pass](const std::optional<base::Error>& error) {
+    pass.release();
+    auto self = weak.lock();
+    if (self) UIViewControllerAdditions::stopLoadingHUD(*self);
+    if (self && error && error->domain != kTVQResponseErrorDomain) {
+      showTextNoticeOnKeyWindow(BHConversationListViewController::kServerDownText);
+    }
+    return !error && self != nullptr;
+  };
+  const std::string roleName = role ? role->roleName.text().value_or("") : "";
+  const std::string serverId = server->serverId.text().value_or(server->serverId.description());
+  // A session lost since the hub (or never logged in as the member) is opened again first.
+  TVQGameChatManager::manager()->openMemberSession([ended, asker, roleName, serverId](const std::optional<base::Error>& error) {
+    if (error) return (void)ended(error);
+    TVQGameChatManager::manager()->setAccountNameWithRoleName(
+        roleName, TVQGameChatManager::kGameName, serverId,
+        [ended, asker](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+          if (!ended(error)) return;
+          // The channels open only over the chooser the player still sees.
+          asker.show([](ui::ViewController& self) {
+            if (auto navigation = self.navigationController()) {
+              navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
+            }
+          });
         });
-      });
+  });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The role chooser: the roles of the game's first server from the chat role list; a row names
-// the chosen role to the chat server ("set_account_name") and opens the game-role pager. While
-// a name is out, the rows send nothing.
+// the chosen role to the chat server ("set_account_name", the session opened again first when it
+// was lost) and opens the game-role pager. While a name is out, the rows send nothing and a
+// spinner turns; a failure says so. A role list that fails is said, and with no role shown the
+// network-failure view loads it again.
 #include <memory>
 #include <optional>
 #include <string>

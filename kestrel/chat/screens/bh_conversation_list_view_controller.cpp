@@ -211,33 +211,30 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
     showTextNoticeOnKeyWindow(kNoNetworkText);
     return;
   }
-  auto manager = TVQGameChatManager::manager();
-  if (!manager->isConnected()) {
-    showTextNoticeOnKeyWindow(kServerDownText);
-    // A session lost since the hub loaded is opened again: the next tap finds it open.
-    manager->loginServer();
-    return;
-  }
   // The spinner lets touches through: a login still out takes no second tap.
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<BHConversationListViewController> weak = sharedAs<BHConversationListViewController>();
   ReplyPage::Asker asker(*this);
-  manager->LoginMemberWithAccount(
+  // A session lost since the hub loaded is opened again first: the tap waits for it, so the first
+  // tap after the chat server is back works.
+  auto ended = [weak, pass](const std::optional<base::Error>& error) {
+    pass.release();
+    auto self = weak.lock();
+    if (self) UIViewControllerAdditions::stopLoadingHUD(*self);
+    // A refused login was shown by the session; a session that cannot be opened, or is lost
+    // before the reply, is said here. The hub stays.
+    if (self && error && error->domain != kTVQResponseErrorDomain) showTextNoticeOnKeyWindow(kServerDownText);
+    return self && !error ? self : nullptr;
+  };
+  TVQGameChatManager::manager()->openSession([ended, asker, channelIndex](const std::optional<base::Error>& error) {
+    if (error) return (void)ended(error);
+    TVQGameChatManager::manager()->LoginMemberWithAccount(
       TVQGameChatAPI::chatAccount(), kGameName, "",
-      [weak, asker, channelIndex, pass](const std::string&, const nlohmann::json&,
-                                        const std::optional<base::Error>& error) {
-        pass.release();
-        auto self = weak.lock();
+      [ended, asker, channelIndex](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+        auto self = ended(error);
         if (!self) return;
-        UIViewControllerAdditions::stopLoadingHUD(*self);
-        // A refused login was shown by the session; a session lost before the reply is said
-        // here. The hub stays.
-        if (error) {
-          if (error->domain != kTVQResponseErrorDomain) showTextNoticeOnKeyWindow(kServerDownText);
-          return;
-        }
         showTextNoticeOnKeyWindow(kGameLoginText);
         // The channel or the role chooser opens only over the hub the player still sees: not
         // over a page opened meanwhile (系统消息, 我的评论, 我的赞) nor on another tab.
@@ -255,6 +252,7 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
           }
         });
       });
+  });
 }
 
 const ui::ViewPtr& BHConversationListViewController::networkStateView() {

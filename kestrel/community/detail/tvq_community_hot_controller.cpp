@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_community_hot_data_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/collection_helpers.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -82,15 +83,20 @@ void TVQCommunityHotController::loadGroupList() {
       [weak](const std::optional<nlohmann::json>& list, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
-        if (list && list->is_array()) {
+        const bool read = list && list->is_array();
+        if (read) {
           self->groups_->list.assign(list->begin(), list->end());
           base::RunLoop::main().async([weak] {
             if (auto me = weak.lock()) me->reloadPagerTabStripView();
           });
-        } else if (error) {
-          UIViewControllerAdditions::showHUD(*self, error->localizedDescription, true);
+        } else {
+          UIViewControllerAdditions::showHUD(*self, failureText(error, ""), true);
         }
         UIViewControllerAdditions::stopLoadingHUD(*self);
+        // Without groups the page is empty: the network-failure view asks for them again.
+        UIViewControllerAdditions::showLoadState(*self, self->groups_->list.empty(), !read, [weak] {
+          if (auto me = weak.lock()) me->loadGroupList();
+        });
       });
 }
 

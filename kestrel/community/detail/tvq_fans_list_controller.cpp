@@ -7,6 +7,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
@@ -137,7 +138,7 @@ void TVQFansListController::showPage(const ListPageRequest& asked, const std::sh
       tableView()->reloadData();
     }
   } else if (error) {
-    UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+    UIViewControllerAdditions::showHUDInWindow(failureText(*error));
   }
   endListPage(*this, page, succeeded, static_cast<long long>(datas_.size()), succeeded ? result->totalCount : 0,
               "没有更多数据");
@@ -221,7 +222,7 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
               if (result && !result->message.isNil() && !result->message.description().empty()) {
                 UIViewControllerAdditions::showHUDInWindow(result->message.description());
               } else if (error) {
-                UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+                UIViewControllerAdditions::showHUDInWindow(failureText(*error));
               }
             });
       },

@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
@@ -72,8 +73,7 @@ void PostsPage::loadDataSource() {
         if (succeeded && data.is_object() && data.contains("list")) {
           rows = TranslatorHelper::translateCollectionFromJSON(data["list"], "TVQGameFeedItem").value_or(rows);
         } else if (!succeeded) {
-          const std::string text = error ? error->localizedDescription : std::string();
-          UIViewControllerAdditions::showHUD(*self, text.empty() ? kMyPostsLoadFailed : text, true);
+          UIViewControllerAdditions::showHUD(*self, failureText(error, "", kMyPostsLoadFailed), true);
         }
         if (page <= 0) {
           if (!rows.empty()) self->dataSource_.assign(rows.begin(), rows.end());

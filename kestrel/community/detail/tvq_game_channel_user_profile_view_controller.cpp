@@ -12,8 +12,9 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
-#include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/skin/configuration.h"
@@ -297,8 +298,7 @@ void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
               } else if (result && !result->message.isNil() && !result->message.description().empty()) {
                 finish(false, result->message.description());
               } else {
-                finish(false, error && !error->localizedDescription.empty() ? error->localizedDescription
-                                                                            : kBackgroundFailedMessage);
+                finish(false, failureText(error, "", kBackgroundFailedMessage));
               }
             });
       },
@@ -338,10 +338,11 @@ void ProfilePage::loadDataSource() {
           self->tableView()->reloadData();
           self->setRightNavItemButtonSelected(self->user_ && self->user_->is_follow.longLongValue() > 0);
         } else {
-          UIViewControllerAdditions::showHUDInWindow(error && !error->localizedDescription.empty() ? error->localizedDescription
-                                                                                                  : kLoadFailed);
+          UIViewControllerAdditions::showHUDInWindow(failureText(error, "", kLoadFailed));
         }
         self->endPullDownRefreshing();
+        // A profile never read shows no counts of nobody: the network-failure view asks again.
+        endFirstPage(*self, ok, self->user_ == nullptr);
       });
 }
 
@@ -380,7 +381,7 @@ void ProfilePage::followButtonCliked() {
               } else if (result && !result->message.isNil() && !result->message.description().empty()) {
                 UIViewControllerAdditions::showHUDInWindow(result->message.description());
               } else if (error) {
-                UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+                UIViewControllerAdditions::showHUDInWindow(failureText(*error));
               }
             });
       },

@@ -6,6 +6,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
@@ -65,8 +66,7 @@ void LikesGivenPage::loadDataSource() {
         if (!self || !listReplyHolds(*self, asked)) return;
         UIViewControllerAdditions::hideBlankView(*self);
         if (error) {
-          UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kLikesGivenLoadFailed
-                                                                                         : error->localizedDescription);
+          UIViewControllerAdditions::showHUDInWindow(failureText(*error, kLikesGivenLoadFailed));
         }
         const bool succeeded = result && result->succeed;
         if (succeeded) {

@@ -13,6 +13,7 @@
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -151,7 +152,12 @@ void PostPage::startObserving() {
   });
 }
 
-PostPage::TVQGameTweetDetailTableViewController() { loadMoreRefreshed = true; }
+PostPage::TVQGameTweetDetailTableViewController() {
+  loadMoreRefreshed = true;
+  // Its rows are the comments under the post: a post that could not be opened shows its own
+  // failure view.
+  failureViewOverEmptyList = false;
+}
 
 PostPage::~TVQGameTweetDetailTableViewController() {
   base::NotificationCenter::defaultCenter().removeObserver(this);
@@ -514,7 +520,7 @@ void PostPage::favoriteTweet() {
                 // Not confirmed: the bookmark is as it was.
                 header->setIsFavorite(before);
                 if (error) {
-                  windowText(error->localizedDescription);
+                  windowText(failureText(*error));
                 } else {
                   UIViewControllerAdditions::showHUD(*self, messageOf(result), true);
                 }
@@ -664,7 +670,7 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
         auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (error) {
-          windowText(error->localizedDescription);
+          windowText(failureText(*error));
           return;
         }
         if (!result || !result->succeed) {

@@ -12,6 +12,7 @@
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/database/tvq_game_cms_data_source.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
@@ -430,12 +431,14 @@ void TVQGameCommunityTableViewController::handleReply(long long page,
     if (page == 0) scrollBackToTop();
     return;
   }
-  // A failed page keeps what is shown and leaves paging open: the same page loads again.
+  // A failed page keeps what is shown and leaves paging open: the same page loads again. A first
+  // page that failed with no post shown shows the network-failure view.
   const bool expired = result && result->errorcode.longLongValue() == -90001;
   UIViewControllerAdditions::showHUD(*this, expired ? "您的登入状态已过期，请重新登录!"
-                         : (result ? result->message.description() : std::string("网络不给力")),
+                         : (result ? result->message.description() : std::string(kNetworkFailureText)),
           true);
   endPage(page);
+  if (page == 0) endFirstPage(*this, false, tweetDataSources_.empty());
 }
 
 void TVQGameCommunityTableViewController::scrollBackToTop() {
@@ -451,6 +454,7 @@ void TVQGameCommunityTableViewController::finishPage(long long page) {
   const size_t shown = tweetDataSources_.size(), ids = feedIdList_.size();
   if (page == 0) {
     endPullDownRefreshing();
+    endFirstPage(*this, true, shown == 0);
     if (shown >= ids) endMoreOverWithRefreshButtonAndMessage(kNoMoreMessage);
   } else if (shown < ids) {
     endLoadMoreRefreshing();

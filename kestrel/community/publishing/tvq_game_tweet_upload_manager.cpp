@@ -8,6 +8,7 @@
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -209,10 +210,10 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
 void TVQGameTweetUploadManager::commentFailed(const Item& item, const std::optional<base::Error>& error) {
   stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
-  // Nothing typed is lost: the comment waits in the draft box, and the notice says where.
-  std::string text = error ? error->localizedDescription : std::string("评论失败");
-  text = text.empty() ? std::string(kCommentKeptInDraftsText) : text + "，" + kCommentKeptInDraftsText;
-  UIViewControllerAdditions::showHUDInWindow(text);
+  // Nothing typed is lost: the comment waits in the draft box, and the notice says where, in one
+  // sentence with why it failed.
+  UIViewControllerAdditions::showHUDInWindow(
+      joinedSentences(error ? failureText(*error) : std::string("评论失败"), kCommentKeptInDraftsText));
   postPublishing(kCommentFailureNotification, nullptr);
   // Kept with its post id and feed item, so that a resend raises the post's count.
   keepInDraftBox(item);

@@ -6,6 +6,7 @@
 #include "kestrel/community/data/tvq_game_create_channel_data_source_manager.h"
 #include "kestrel/community/search/tvq_game_search_history.h"
 #include "kestrel/core/additions/uiimage_additions.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -283,7 +284,7 @@ void TVQGameCreateChannelViewController::createWithAttachment(const std::string&
         const bool succeeded = result && result->succeed && !error && result->originResponseObject &&
                                result->originResponseObject->is_object();
         std::optional<std::string> message;
-        if (error && !error->localizedDescription.empty()) message = error->localizedDescription;
+        if (error) message = failureText(*error);
         self->createFinished(succeeded, result, message);
       });
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/response_results.h"
@@ -17,6 +18,7 @@
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
 #include "platform/base/config.h"
 #include "platform/base/error.h"
+#include "platform/net/errors.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/image_view.h"
@@ -67,29 +69,40 @@ void TVQGameNewActivitiesViewController::getURLResourceThenLoad() {
         if (auto self = weak.lock()) self->handleConfigReply(reply);
       },
       [weak](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
-        UIViewControllerAdditions::showHUDInWindow(kNetworkFailure);
-        if (auto self = weak.lock()) self->endRefreshing();
+        if (auto self = weak.lock()) self->showFailure(kNetworkFailure);
       });
 }
 
 void TVQGameNewActivitiesViewController::handleConfigReply(const json& reply) {
-  if (!reply.is_object()) return;
-  auto data = reply.find("data");
-  if (TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply)->succeed && data != reply.end() &&
-      data->is_object()) {
-    auto address = data->find("app_op_activity_list_page_url");
-    // An address that is not text or not a web page leaves the page as it was.
-    if (address != data->end() && address->is_string()) {
-      const std::string url = address->get<std::string>();
-      if (GameWebAddress::isWebPageAddress(url)) {
-        homeURLString_ = url;
-        net::Request request;
-        request.url = url;
-        webView()->loadRequest(request);
-      }
+  auto result = TVQGameNormalHttpResponseResult::parseJSONResponseObject(reply);
+  auto data = reply.is_object() ? reply.find("data") : reply.end();
+  if (!result->succeed || data == reply.end() || !data->is_object()) {
+    // Refused, or no configuration in the reply: said, and the list shown stays.
+    return showFailure(result->message.isText() ? result->message.description() : "");
+  }
+  auto address = data->find("app_op_activity_list_page_url");
+  // An address that is not text or not a web page leaves the page as it was.
+  if (address != data->end() && address->is_string()) {
+    const std::string url = address->get<std::string>();
+    if (GameWebAddress::isWebPageAddress(url)) {
+      homeURLString_ = url;
+      net::Request request;
+      request.url = url;
+      webView()->loadRequest(request);
     }
   }
   endRefreshing();
+}
+
+void TVQGameNewActivitiesViewController::showFailure(const std::string& message) {
+  UIViewControllerAdditions::showHUDInWindow(failureText(message));
+  endRefreshing();
+  stopLoadingAnimation();
+  // With no list shown the network-failure view asks for the address and loads the list again.
+  std::weak_ptr<TVQGameNewActivitiesViewController> weak = sharedAs<TVQGameNewActivitiesViewController>();
+  UIViewControllerAdditions::showLoadState(*this, webView()->pageHTML().empty(), true, [weak] {
+    if (auto self = weak.lock()) self->getURLResourceThenLoad();
+  });
 }
 
 void TVQGameNewActivitiesViewController::endRefreshing() {
@@ -112,11 +125,15 @@ bool TVQGameNewActivitiesViewController::shouldStartLoadWithRequest(ui::WebView&
   return allowed;
 }
 
-void TVQGameNewActivitiesViewController::webViewDidFinishLoad(ui::WebView&) { stopLoadingAnimation(); }
-
-void TVQGameNewActivitiesViewController::webViewDidFailLoadWithError(ui::WebView&, const base::Error&) {
+void TVQGameNewActivitiesViewController::webViewDidFinishLoad(ui::WebView&) {
   stopLoadingAnimation();
-  UIViewControllerAdditions::showHUDInWindow(kNetworkFailure);
+  UIViewControllerAdditions::hideNetFailedView(*this);
+}
+
+void TVQGameNewActivitiesViewController::webViewDidFailLoadWithError(ui::WebView&, const base::Error& error) {
+  // A load given up for another is no failure.
+  if (error.domain == net::kErrorDomain && error.code == net::kErrorCancelled) return stopLoadingAnimation();
+  showFailure(kNetworkFailure);
 }
 
 // ---- The review page ------------------------------------------------------------------------

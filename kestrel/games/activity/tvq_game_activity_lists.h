@@ -3,7 +3,9 @@
 // - TVQGameNewActivitiesViewController, the discover tab's third page ("活动"): the activity
 //   list web page whose address the community API's configuration ("get_config") names. The
 //   list loads in place; any other address it is asked to load opens in a new pushed web page.
-//   A pull-down asks for the address again and reloads the list.
+//   A pull-down asks for the address again and reloads the list. A failure (the configuration
+//   refused or not sent, the list's page) says so, keeps the list shown, and with none shown
+//   shows the network-failure view, whose tap asks for the address again.
 // - TVQActivitiesReviewController, "精彩回顾": the video grid of one content event id.
 // - TVQGameActivitysTableViewController, a grid of content columns of activities: a column
 //   header's arrow opens that column alone, an item opens its web page.
@@ -45,6 +47,9 @@ class TVQGameNewActivitiesViewController : public ActivityWebViewController, pub
  private:
   void handleConfigReply(const nlohmann::json& reply);
   void endRefreshing();
+  // A failed address or list: the message ("网络不给力" without one) in the window, the refresh
+  // ended, and with no list shown the network-failure view, whose tap asks for it again.
+  void showFailure(const std::string& message);
 
   std::shared_ptr<TVQGameTabItem> tabItem_;
   std::weak_ptr<VRRefreshHeaderView> refreshHeader_;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/security/views/security_notices.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -49,12 +50,14 @@ void submitDraw(const std::shared_ptr<ui::ViewController>& screen, std::function
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
-        if (!result) return;
+        // A draw that did not go through says so: the server's words for a refused one, and for
+        // one lost on the way that it failed and why.
+        if (!result) return showNotice(*self, joinedSentences(kDrawFailed, kNetworkFailureText));
         if (TVQShakeItOffDataSource::isRecordedDraw(*result)) {
           if (recorded) recorded();
           return;
         }
-        if (result->message.isText()) showNotice(*self, result->message.description());
+        showNotice(*self, failureText(result->message.isText() ? result->message.description() : "", kDrawFailed));
       });
 }
 

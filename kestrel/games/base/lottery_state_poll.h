@@ -2,7 +2,8 @@
 // What the two lottery screens share: the state request with at most one in flight (a tick
 // while one is unanswered sends nothing, so replies cannot overtake each other and the shown
 // state never moves backwards), the one-second poll timer, the draw with its loading
-// indicator and the text notice. Main thread only.
+// indicator and the text notice. A draw that did not go through always says so: a refused one
+// the server's words (else "抽奖失败"), one lost on the way "抽奖失败，网络不给力". Main thread only.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #include "kestrel/games/controllers/tvq_game_games_table_view_controller.h"
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 
 #include "kestrel/core/models/content_models.h"
@@ -63,13 +64,14 @@ void TVQGameGamesTableViewController::loadDataSource() {
       std::static_pointer_cast<TVQGameGamesTableViewController>(shared_from_this());
   TVQAppGameDataSource::shared()->getTvqAppGameListDataSourcesWithRequestSerializer(
       TVQAppGameDataSource::gameListRequestForPage(page),
-      [weak, page](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>&) {
+      [weak, page](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         // A reply for a page asked for before the latest request (a pull-down during paging)
         // would mix two lists.
         if (!self || page != self->requestCurrentPage) return;
         auto list = std::dynamic_pointer_cast<TVQGameGameListResponseSerialization>(result);
-        // A failed refresh keeps the games shown.
+        // A failed refresh keeps the games shown, and says so.
+        if (!list) UIViewControllerAdditions::showHUDInWindow(failureText(error, ""));
         if (page == 0 && list) self->dataSource_.clear();
         if (list) {
           if (const auto* games = std::any_cast<TVQAppGameDataSource::Games>(&list->dataSource)) {

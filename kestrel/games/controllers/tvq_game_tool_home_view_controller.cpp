@@ -2,6 +2,8 @@
 // the account actions are in tvq_game_tool_home_tools.cpp.
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 
+#include <algorithm>
+
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/device/uidevice_additions.h"
 #include "kestrel/core/models/content_models.h"
@@ -19,6 +21,7 @@
 #include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/run_loop.h"
@@ -139,12 +142,32 @@ void TVQGameToolHomeViewController::viewWillAppear(bool animated) {
   refreshSecretStatus();
   setBarBackgroundAlpha(*this, 0);
   // What failed to load is asked again: the tab does not stay empty for the session.
+  loadWhatFailed();
+}
+
+void TVQGameToolHomeViewController::loadWhatFailed() {
   if (cardsFailed_) loadCards();
   if (gameListFailed_) {
     loadGameListDataSource();
   } else if (menuFailed_ && requestedMenuCode_) {
     loadGameToolMenuViewWithGameCode(*requestedMenuCode_, false);
   }
+}
+
+void TVQGameToolHomeViewController::showLoadState() {
+  // Below the password strip (which needs no network): the tools and the cards. With neither
+  // shown after a failed load, the network-failure view there loads again what failed.
+  if (!isViewLoaded()) return;
+  const bool nothingShown = menuView()->dataSource().empty() && dataSource_.empty();
+  const double top = secretToolView()->convertRectTo(secretToolView()->bounds(), view()).maxY();
+  const ui::Rect below(0, top, view()->bounds().width(), std::max(0.0, view()->bounds().height() - top));
+  std::weak_ptr<Home> weak = self();
+  UIViewControllerAdditions::showLoadState(
+      *this, nothingShown, cardsFailed_ || gameListFailed_ || menuFailed_,
+      [weak] {
+        if (auto me = weak.lock()) me->loadWhatFailed();
+      },
+      below);
 }
 
 void TVQGameToolHomeViewController::viewDidAppear(bool animated) {
@@ -239,16 +262,18 @@ void TVQGameToolHomeViewController::loadCards() {
       [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto me = weak.lock();
         if (!me) return;
-        me->cardsFailed_ = error.has_value();
-        me->dataSource_.clear();
         const auto* games = result ? std::any_cast<TVQAppGameDataSource::Games>(&result->dataSource) : nullptr;
+        // A failed load keeps the cards shown.
+        me->cardsFailed_ = error.has_value() || !games;
         if (games) {
+          me->dataSource_.clear();
           for (const auto& game : *games) {
             if (game) me->dataSource_.push_back(game);
           }
+          me->tableView()->reloadData();
+          me->gameScrollView()->setDataSource(me->dataSource_);
         }
-        me->tableView()->reloadData();
-        me->gameScrollView()->setDataSource(me->dataSource_);
+        me->showLoadState();
       });
 }
 
@@ -261,6 +286,8 @@ void TVQGameToolHomeViewController::loadGameListDataSource() {
         if (!me) return;
         if (error || !list || list->empty()) {
           me->gameListFailed_ = true;
+          if (error) UIViewControllerAdditions::showHUDInWindow(TVQGameToolDataSource::messageOfFailure(*error));
+          me->showLoadState();
           return;
         }
         me->gameList_ = *list;
@@ -302,7 +329,17 @@ void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::
         // Another game was asked for since: its menu is the one to show.
         if (!me || me->requestedMenuCode_ != gameCode) return;
         me->menuFailed_ = error.has_value();
-        if (error) UIViewControllerAdditions::showHUDInWindow(TVQGameToolDataSource::messageOfFailure(*error));
+        if (error) {
+          // A failed menu keeps the game's tools shown; another game's go.
+          UIViewControllerAdditions::showHUDInWindow(TVQGameToolDataSource::messageOfFailure(*error));
+          if (me->shownMenuCode_ != gameCode) {
+            me->currentMenuItem_.reset();
+            me->setupMenuViewWithMenuItem(nullptr);
+            me->shownMenuCode_.reset();
+          }
+          me->showLoadState();
+          return;
+        }
         std::shared_ptr<TVQGameMenuItem> menu;
         if (holder) {
           if (const auto* found = std::any_cast<std::shared_ptr<TVQGameMenuItem>>(&holder->dataSource)) menu = *found;
@@ -317,6 +354,8 @@ void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::
           me->showLockState(menu);
         }
         me->setupMenuViewWithMenuItem(menu);
+        me->shownMenuCode_ = gameCode;
+        me->showLoadState();
       });
 }
 

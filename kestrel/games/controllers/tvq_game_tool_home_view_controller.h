@@ -16,7 +16,12 @@
 //
 // The strip shows the token's password (renewed when its countdown ends) and whether the
 // passport is bound to this phone's token; its label area and game-lock button open the
-// token settings and the game protection pages behind the login gate. Main thread only.
+// token settings and the game protection pages behind the login gate.
+//
+// A load that fails keeps what the tab shows (the game, its tools, the cards) and says so (the
+// switch list's and the menu's failures); what failed is asked again when the tab appears, and
+// while neither tools nor cards show, the network-failure view below the strip asks it again at
+// a tap. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +173,10 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void runAction(long type, RequestGate::Pass pass);
   // The fallback request when the host has no menu for the asked game.
   void fallBackToFirstGameMenu(bool askedAsFirst);
+  // Asks again what failed to load (the cards, the switch list, the menu).
+  void loadWhatFailed();
+  // The network-failure view below the strip while neither tools nor cards show after a failure.
+  void showLoadState();
 
   std::shared_ptr<ui::TableView> tableView_;
   std::vector<std::shared_ptr<TVQGameGameInfoItem>> dataSource_;
@@ -180,6 +189,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   std::optional<std::string> statusAccount_;
   // The game code of the latest menu request; replies for another are dropped.
   std::optional<std::string> requestedMenuCode_;
+  // The game code whose tools the grid shows.
+  std::optional<std::string> shownMenuCode_;
   // What failed to load last time (the cards, the switch list, the menu): asked again when the
   // tab appears.
   bool cardsFailed_ = false, gameListFailed_ = false, menuFailed_ = false;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/additions/nsdate_additions.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/tool_models.h"
@@ -319,9 +320,7 @@ void TVQGameGiftBagDetailViewController::loadData() {
         if (me->loadingIndicator_) me->loadingIndicator_->removeFromSuperview();
         me->loadingIndicator_.reset();
         if (error) {
-          const std::string text = error->localizedDescription.empty() ? "加载数据失败\n请检查网络情况或者稍后再试"
-                                                                       : error->localizedDescription;
-          return UIViewControllerAdditions::showHUD(*me, text, true);
+          return UIViewControllerAdditions::showHUD(*me, failureText(*error, "加载数据失败\n请检查网络情况或者稍后再试"), true);
         }
         // Card information that is no gift bag's detail adds nothing.
         if (!info || !info->is_object()) return;

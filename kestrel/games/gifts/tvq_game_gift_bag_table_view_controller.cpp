@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/tool_models.h"
@@ -38,7 +39,7 @@ std::shared_ptr<ui::Label> giftRowLabel(const ui::Rect& frame, double size, cons
 namespace GiftBagClaims {
 
 void showErrorText(const std::optional<base::Error>& error) {
-  if (error && !error->localizedDescription.empty()) UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+  if (error) UIViewControllerAdditions::showHUDInWindow(failureText(*error));
 }
 
 void setupNormalStatus(ui::Button& button) {
@@ -198,7 +199,7 @@ void TVQGameGiftBagTableViewController::loadDataSource() {
           return;
         }
         if (error) {
-          UIViewControllerAdditions::showHUD(*me, error->localizedDescription, true);
+          UIViewControllerAdditions::showHUD(*me, failureText(*error), true);
         } else if (result) {
           me->showGiftBags(result->dataSource);
         }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/additions/nsdate_additions.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/skin/configuration.h"
@@ -141,7 +142,7 @@ void TVQMyGiftBagViewController::loadDataSource() {
         if (error && error->code == TVQGameGameDataSource::kLoginExpiredStatus) {
           UIViewControllerAdditions::showHUD(*me, "您的登入状态已过期，请重新登录!", false);
         } else if (error) {
-          UIViewControllerAdditions::showHUD(*me, error->localizedDescription, true);
+          UIViewControllerAdditions::showHUD(*me, failureText(*error), true);
         } else if (result) {
           me->showGiftBags(result->dataSource);
         }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
@@ -114,7 +115,7 @@ void TVQGameNewMorvaneViewController::loadDataSource() {
   loadActivity();
 }
 
-void TVQGameNewMorvaneViewController::handleError() { UIViewControllerAdditions::showHUDInWindow("网络不给力"); }
+void TVQGameNewMorvaneViewController::handleError() { UIViewControllerAdditions::showHUDInWindow(kNetworkFailureText); }
 
 void TVQGameNewMorvaneViewController::loadBanner() {
   auto request = BaseRequestSerializer::initRequestSerializerWithParameters(
@@ -163,8 +164,12 @@ void TVQGameNewMorvaneViewController::loadActivity() {
           base::RunLoop::main().async([weak] {
             if (auto later = weak.lock()) later->tableView()->reloadData();
           });
+        } else {
+          // Failed: said, the activity shown stays; with none the network-failure view loads again.
+          UIViewControllerAdditions::showHUDInWindow(error ? failureText(*error) : std::string(kNetworkFailureText));
         }
         page->endPullDownRefreshing();
+        endFirstPage(*page, activity && *activity, page->activityItem_ == nullptr);
       });
 }
 

@@ -17,6 +17,7 @@
 #include "kestrel/media/data/tvq_game_video_list_stores.h"
 #include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/log.h"
 #include "platform/media/video/video_player.h"
 #include "platform/ui/animation/view_animation.h"
@@ -219,12 +220,24 @@ void MovieContainerViewer::observePlayer() {
 
 void MovieContainerViewer::playbackFinished(const base::Notification& n) {
   int reason = n.value<int>(media::kVideoPlayerPlaybackDidFinishReasonKey, 0);
-  if (reason == static_cast<int>(media::VideoFinishReason::PlaybackError)) {
-    showTextNotice(view(), kPlaybackErrorText);
+  if (reason != static_cast<int>(media::VideoFinishReason::PlaybackError)) return;
+  showTextNotice(view(), kPlaybackErrorText);
+  // The picture that could not play gives way to the network-failure view, under the bars (the
+  // player can still be left); a tap opens the video again.
+  auto weak = weakSelf();
+  UIViewControllerAdditions::showLoadState(*this, true, true, [weak] {
+    auto self = weak.lock();
+    if (!self || !self->player_) return;
+    self->player_->prepareToPlay();
+    self->player_->play();
+  });
+  if (auto failed = UIViewControllerAdditions::netFailedView(*this); failed && player_) {
+    view()->insertSubviewAbove(failed, player_->view());
   }
 }
 
 void MovieContainerViewer::playbackStateChanged() {
+  if (player_->isPlaying()) UIViewControllerAdditions::hideNetFailedView(*this);
   int state = static_cast<int>(player_->playbackState());
   moviePlayerBottomBarView()->playStateChanged(state);
   moviePlaerTopBarView()->playStateChanged(state);

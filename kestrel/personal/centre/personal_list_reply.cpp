@@ -1,5 +1,6 @@
 #include "kestrel/personal/centre/personal_list_reply.h"
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/ui/table/table_view.h"
@@ -9,11 +10,12 @@ bool applyPersonalListReply(TVQBasePullDownRefreshTableViewController& page, con
                             const std::optional<base::Error>& error, bool reload) {
   if (!listReplyHolds(page, asked)) return false;
   UIViewControllerAdditions::hideBlankView(page);
-  if (error) {
-    UIViewControllerAdditions::showHUDInWindow(error->localizedDescription.empty() ? kPersonalListLoadFailedMessage
-                                                                                   : error->localizedDescription);
-  }
   const bool succeeded = result && result->succeed;
+  // A failed page says so: a refusal its message, a failed transfer that it failed.
+  if (!succeeded) {
+    UIViewControllerAdditions::showHUDInWindow(failureText(
+        error, result && !result->message.isNil() ? result->message.description() : "", kPersonalListLoadFailedMessage));
+  }
   std::vector<std::shared_ptr<JSONModel>> models;
   if (succeeded) {
     if (auto* list = std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject)) models = *list;

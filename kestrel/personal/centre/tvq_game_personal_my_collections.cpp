@@ -6,6 +6,7 @@
 
 #include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/tab_bar_pictures.h"
@@ -350,8 +351,7 @@ void Editable::deleteOperation() {
           self->tableView()->reloadData();
         } else {
           // Refused or not sent: every row stays.
-          const std::string text = error ? error->localizedDescription : std::string();
-          UIViewControllerAdditions::showHUDInWindow(text.empty() ? "请求失败" : text);
+          UIViewControllerAdditions::showHUDInWindow(failureText(error, "", "请求失败"));
         }
         // The delete ends the choice it was asked with; rows chosen since stay chosen (and the
         // page stays in editing mode for them).

@@ -6,6 +6,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -322,6 +323,9 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
     userInfoItem_.reset();
     return;
   }
+  // A logged-in player is never shown as logged out: until the profile comes (or when it
+  // cannot), the header shows what the device keeps of the account.
+  if (nameLabel()->text() == kPersonLoginHint) showProfile(*user, false);
   // The reply is the profile of the account asked for: a switch or a logout before it comes
   // leaves it without effect, here and on the accounts.
   const std::string account = user->account.description();
@@ -331,26 +335,34 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
         auto self = weak.lock();
         auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
         if (!self || !accounts->isCurrentAccount(account)) return;
-        if (error) {
-          self->userInfoItem_.reset();
+        std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> model;
+        const auto* reply = result && result->succeed ? result->originResponseObject.get() : nullptr;
+        if (reply && reply->is_object() && reply->contains("data") && (*reply)["data"].is_object()) {
+          model = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
+              (*reply)["data"], "TVQGameChannelUserProfileChannelUserInfoModel");
+        }
+        if (!model) {
+          // Failed or refused: said, and the header keeps what it shows.
+          if (error) self->userInfoItem_.reset();
+          UIViewControllerAdditions::showHUDInWindow(failureText(error, result ? result->message.description() : ""));
           return;
         }
-        if (!result || !result->originResponseObject || !result->originResponseObject->is_object()) return;
-        auto data = result->originResponseObject->find("data");
-        if (data == result->originResponseObject->end() || !data->is_object()) return;
-        auto model = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
-            *data, "TVQGameChannelUserProfileChannelUserInfoModel");
-        if (!model || !accounts->applyProfileOfAccount(account, *model)) return;
+        if (!accounts->applyProfileOfAccount(account, *model)) return;
         self->userInfoItem_ = model;
-        UIImageViewAdditions::setImageWithURLString(self->avatarImageView(), model->avatar_middle,
-                                                    UIViewAdditions::skinImageWithImageName(kPersonAvatarPlaceholder), true);
-        self->nameLabel()->setText(model->uname.isNil() ? "" : model->uname.description());
-        const std::string level = model->current_level.isNil() ? "0" : model->current_level.description();
-        self->levelButton()->setTitle("lv" + level, ui::ControlState::Normal);
-        self->avatarImageView()->setHidden(false);
-        self->levelButton()->setHidden(false);
+        self->showProfile(*model, true);
         self->reloadRows();
       });
+}
+
+void TVQGamePersonInfoTableVC::showProfile(const TVQGameChannelUserProfileChannelUserInfoModel& profile, bool withLevel) {
+  UIImageViewAdditions::setImageWithURLString(avatarImageView(), profile.avatar_middle,
+                                              UIViewAdditions::skinImageWithImageName(kPersonAvatarPlaceholder), true);
+  nameLabel()->setText(!profile.uname.isNil() ? profile.uname.description() : profile.account.description());
+  avatarImageView()->setHidden(false);
+  if (!withLevel) return;
+  const std::string level = profile.current_level.isNil() ? "0" : profile.current_level.description();
+  levelButton()->setTitle("lv" + level, ui::ControlState::Normal);
+  levelButton()->setHidden(false);
 }
 
 void TVQGamePersonInfoTableVC::checkToken() {

@@ -123,6 +123,9 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   const std::shared_ptr<ui::View>& tableHeaderView();
   const std::shared_ptr<ui::ImageView>& headerBackImageView();
   void resetHeader();
+  // The header for a profile: its avatar and name (the account's when it has none), and with
+  // `withLevel` its level badge.
+  void showProfile(const TVQGameChannelUserProfileChannelUserInfoModel& profile, bool withLevel);
   std::shared_ptr<ui::TabBarController> personalTabBar() const;
   void pushPersonalPage(const ui::ViewControllerPtr& page);
   // The page of that class, pushed (behind the login gate when asked); a message centre gets

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/table_additions.h"
@@ -283,8 +284,14 @@ void TVQGameProtectViewController::loadDataSource() {
       if (!self) return;
       if (error || !reply.is_object()) {
         UIViewControllerAdditions::stopLoadingHUD(*self);
+        // Said, the games shown stay; with none the network-failure view asks for them again.
+        UIViewControllerAdditions::showHUDInWindow(error ? failureText(*error) : std::string(kNetworkFailureText));
+        UIViewControllerAdditions::showLoadState(*self, self->dataSource_.empty(), true, [weak] {
+          if (auto again = weak.lock()) again->loadDataSource();
+        });
         return;
       }
+      UIViewControllerAdditions::hideNetFailedView(*self);
       self->dataSource_.clear();
       self->rk7Index_ = 0;
       bool hasRk7 = false;

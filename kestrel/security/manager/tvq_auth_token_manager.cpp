@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/security/token/auth_app.h"
 #include "kestrel/security/token/shared_token_store.h"
 #include "platform/base/process_state.h"
@@ -135,7 +136,7 @@ void TVQAuthTokenManager::getNetTimeAndFix(StatusCompletion completion) {
     if (!error) SharedTokenStore::publishTimeFix(AuthToken::timeFix());
     if (!completion) return;
     if (error) {
-      completion(2, error->localizedDescription);
+      completion(2, failureText(*error));
     } else {
       completion(0, std::nullopt);
     }

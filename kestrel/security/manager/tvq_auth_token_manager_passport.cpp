@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/cache/tvq_keychain.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/auth_app.h"
@@ -94,7 +95,7 @@ std::string errorCode(const base::Error& error) {
 // The message of a failed management call: "%d秒后才可操作" with the seconds left in the
 // token's password period for code 10005, else the error's own.
 std::string managementMessage(const base::Error& error, const AuthToken& token) {
-  if (errorCode(error) != kWaitCode) return error.localizedDescription;
+  if (errorCode(error) != kWaitCode) return failureText(error);
   std::int32_t left = 0;
   token.genOTPWithLeftSeconds(&left);
   char text[64];
@@ -171,7 +172,7 @@ void TVQAuthTokenManager::loginAuthCompletion(StatusCompletion completion) {
   held->login(AuthApp::passportAppKey(), loadAccount(), [completion](std::optional<base::Error> error) {
     if (!completion) return;
     if (error) {
-      completion(2, error->localizedDescription);
+      completion(2, failureText(*error));
     } else {
       completion(0, std::nullopt);
     }
@@ -192,7 +193,7 @@ void TVQAuthTokenManager::verifyPhoneMessge(const std::string& code, SessionComp
                  std::int32_t status = 2;
                  Message message;
                  if (error) {
-                   message = error->localizedDescription;
+                   message = failureText(*error);
                  } else if (okAsText(reply) == kVerified) {
                    auto value = okValue(reply, "sessionid");
                    if (value && !value->is_null()) {
@@ -268,7 +269,7 @@ void TVQAuthTokenManager::queryBindAccount(FlagCompletion completion) {
                   [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                     if (!completion) return;
                     if (error) {
-                      completion(false, 2, error->localizedDescription);
+                      completion(false, 2, failureText(*error));
                     } else {
                       completion(okAsText(reply) == kQueryBound, 0, std::nullopt);
                     }
@@ -285,7 +286,7 @@ void TVQAuthTokenManager::getBindedGamesCompletion(ReplyCompletion completion) {
                      [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                        if (!completion) return;
                        if (error) {
-                         completion(nullptr, error->localizedDescription);
+                         completion(nullptr, failureText(*error));
                        } else if (okAsText(reply) == kBoundGames) {
                          completion(reply, std::nullopt);
                        } else {
@@ -340,7 +341,7 @@ void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
       [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
         if (!completion) return;
         if (error) {
-          completion(false, false, false, true, 2, error->localizedDescription);
+          completion(false, false, false, true, 2, failureText(*error));
           return;
         }
         if (okAsText(reply) != kStatusRead) {
@@ -367,7 +368,7 @@ AuthToken::ReplyBlock linkCompletion(long long success, TVQAuthTokenManager::Sta
   return [success, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
     if (!completion) return;
     if (error) {
-      completion(1, error->localizedDescription);
+      completion(1, failureText(*error));
     } else if (okAsAny(reply) == success) {
       completion(0, std::nullopt);
     } else {

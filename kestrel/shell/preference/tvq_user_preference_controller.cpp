@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_community_hot_data_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/helpers/single_flight.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
@@ -14,6 +15,7 @@
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
 #include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/views/alert_views.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
@@ -160,15 +162,13 @@ void TVQUserPreferenceController::viewDidLoad() {
   changeDataButton_ = textButton("换一批", 12, Configuration::mainTintColor());
   changeDataButton_->setImage(ui::Image::named("preference_refresh"), ui::ControlState::Normal);
   changeDataButton_->setTitleEdgeInsets(ui::EdgeInsets(0, 5, 0, 0));
-  retryButton_ = textButton("重新加载", 14, Configuration::mainTintColor());
   for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{titleLabel_, skipButton_, separator_, collectionView_,
-                                                          followButton_, changeDataButton_, retryButton_}) {
+                                                          followButton_, changeDataButton_}) {
     containerView_->addSubview(part);
   }
   skipButton_->setHidden(true);
   followButton_->setHidden(true);
   changeDataButton_->setHidden(true);
-  retryButton_->setHidden(true);
   std::weak_ptr<TVQUserPreferenceController> weak = self;
   auto on = [weak](const std::shared_ptr<ui::Button>& button, void (TVQUserPreferenceController::*action)()) {
     button->addTarget([weak, action](ui::Control&, const ui::Event*) {
@@ -178,7 +178,6 @@ void TVQUserPreferenceController::viewDidLoad() {
   on(skipButton_, &TVQUserPreferenceController::skipButtonClicked);
   on(followButton_, &TVQUserPreferenceController::followButtonClicked);
   on(changeDataButton_, &TVQUserPreferenceController::loadData);
-  on(retryButton_, &TVQUserPreferenceController::loadData);
   setCurrentCellType(0);
   loadData();
 }
@@ -203,7 +202,11 @@ void TVQUserPreferenceController::layoutCard() {
   collectionView_->setFrame(ui::Rect(0, 47, width, bottom - 47));
   followButton_->setFrame(ui::Rect(31, bottom + 10, width - 62, 40));
   changeDataButton_->setFrame(ui::Rect((width - 105) / 2, bottom + 56, 105, 40));
-  retryButton_->setFrame(ui::Rect((width - 120) / 2, 47 + (bottom - 47 - 40) / 2, 120, 40));
+  // The network-failure view stands in the card, in the list's place (the card's corners clip it).
+  if (auto failed = UIViewControllerAdditions::netFailedView(*this)) {
+    if (failed->superview() != containerView_) containerView_->addSubview(failed);
+    failed->setFrame(collectionView_->frame());
+  }
 }
 
 void TVQUserPreferenceController::setCurrentCellType(unsigned long type) {
@@ -214,7 +217,7 @@ void TVQUserPreferenceController::setCurrentCellType(unsigned long type) {
   } else {
     titleLabel_->setText("可能感兴趣的人");
     skipButton_->setHidden(false);
-    retryButton_->setHidden(true);
+    UIViewControllerAdditions::hideNetFailedView(*this);
     flowLayout_->setItemSize(TVQUserPreferenceCell::cellSizeWithtype(1));
     flowLayout_->invalidateLayout();
     flowLayout_->setSectionInset(ui::EdgeInsets(20, 20, 20, 20));
@@ -224,11 +227,18 @@ void TVQUserPreferenceController::setCurrentCellType(unsigned long type) {
   layoutCard();
 }
 
-void TVQUserPreferenceController::showGameListFailure(bool failed) {
-  gameListFailed_ = failed;
+void TVQUserPreferenceController::showLoadFailure(bool failed) {
+  // A list that failed with nothing to show has the network-failure view over it, in the card: a
+  // tap loads it again. The games also offer a way on without a game.
+  const bool nothingShown = currentCellType_ == 0 ? games_.empty() : users_.empty();
+  std::weak_ptr<TVQUserPreferenceController> weak =
+      std::static_pointer_cast<TVQUserPreferenceController>(shared_from_this());
+  UIViewControllerAdditions::showLoadState(*this, nothingShown, failed, [weak] {
+    if (auto self = weak.lock()) self->loadData();
+  });
+  layoutCard();
   if (currentCellType_ != 0) return;
-  // A way out: load again, or go on to the people without a game.
-  retryButton_->setHidden(!failed);
+  gameListFailed_ = failed;
   skipButton_->setHidden(!failed);
 }
 
@@ -237,7 +247,6 @@ void TVQUserPreferenceController::loadData() {
   std::weak_ptr<TVQUserPreferenceController> weak =
       std::static_pointer_cast<TVQUserPreferenceController>(shared_from_this());
   if (currentCellType_ == 0) {
-    showGameListFailure(false);
     TVQGameToolDataSource::shared()->requestGameToolSwitchGameListCompletion(
         [weak](const std::optional<std::vector<std::shared_ptr<TVQGameToolGameInfoItem>>>& list,
                const std::optional<base::Error>& error) {
@@ -249,8 +258,8 @@ void TVQUserPreferenceController::loadData() {
               if (auto s = weak.lock()) s->collectionView_->reloadData();
             });
           }
-          if (error) UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
-          if (!list) self->showGameListFailure(true);
+          if (error) UIViewControllerAdditions::showHUDInWindow(failureText(*error));
+          self->showLoadFailure(!list);
           UIViewControllerAdditions::stopLoadingHUD(*self);
         });
     return;
@@ -275,9 +284,11 @@ void TVQUserPreferenceController::loadData() {
             });
           }
           gPage = gPage * kPageSize < result->totalCount ? gPage + 1 : 1;
-        } else if (error) {
-          UIViewControllerAdditions::showHUDInWindow(error->localizedDescription);
+        } else {
+          // Refused or not sent: the people shown stay, and the player reads why.
+          UIViewControllerAdditions::showHUDInWindow(failureText(error, result ? result->message.description() : ""));
         }
+        self->showLoadFailure(!(result && result->succeed));
       });
 }
 

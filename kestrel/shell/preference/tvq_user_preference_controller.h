@@ -98,8 +98,6 @@ class TVQUserPreferenceController : public ui::ViewController,
   const std::shared_ptr<ui::Button>& skipButton() const { return skipButton_; }
   const std::shared_ptr<ui::Button>& followButton() const { return followButton_; }
   const std::shared_ptr<ui::Button>& changeDataButton() const { return changeDataButton_; }
-  // Shown when the game list failed: "重新加载".
-  const std::shared_ptr<ui::Button>& retryButton() const { return retryButton_; }
   const ui::ViewPtr& containerView() const { return containerView_; }
   size_t itemCount() const { return games_.size() + users_.size(); }
   const std::vector<std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>>& users() const { return users_; }
@@ -107,13 +105,13 @@ class TVQUserPreferenceController : public ui::ViewController,
 
  private:
   void layoutCard();
-  void showGameListFailure(bool failed);
+  void showLoadFailure(bool failed);
 
   ui::ViewPtr containerView_;
   std::shared_ptr<ui::CollectionView> collectionView_;
   std::shared_ptr<ui::CollectionViewFlowLayout> flowLayout_;
   std::shared_ptr<ui::Label> titleLabel_;
-  std::shared_ptr<ui::Button> skipButton_, changeDataButton_, followButton_, retryButton_;
+  std::shared_ptr<ui::Button> skipButton_, changeDataButton_, followButton_;
   ui::ViewPtr separator_;
   unsigned long currentCellType_ = 0;
   std::vector<std::shared_ptr<TVQGameToolGameInfoItem>> games_;

@@ -97,21 +97,19 @@ void handle(Controller& controller, const ListPageRequest& asked, const std::sha
       controller.endPullDownRefreshing();
     }
   };
-  if (error) {
-    // A failed transfer: "网络不给力", the page stepped back, never the end of the list.
+  if (error || !rows) {
+    // A failed transfer, or a reply that did not succeed: "网络不给力", the sections stay and the
+    // list reloads, the page stepped back, never the end of the list. A first page that failed
+    // with nothing shown shows the network-failure view.
     controller.handleError();
     endWithoutTheEnd();
-    return;
-  }
-  if (!rows) {
-    // A reply that did not succeed is no network failure: its message is not shown, the
-    // sections stay and the list reloads; the page is asked again, never the end of the list.
-    endWithoutTheEnd();
-    controller.reloadList();
+    if (!error) controller.reloadList();
+    if (!hasLoadMore) endFirstPage(controller, false, controller.dataSource().empty());
     return;
   }
   bool hasNext = serialization->hasNextPage;
   controller.updateHUDWithHasLoadMore(hasLoadMore, hasNext);
+  if (!hasLoadMore) endFirstPage(controller, true, false);
   if (serialization->videoColumnStatus == 2) {
     controller.updateMoreSectionNewDataSource(*rows, hasLoadMore, hasNext);
   } else if (serialization->videoColumnStatus == 1) {

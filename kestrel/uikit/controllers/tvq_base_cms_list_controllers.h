@@ -5,8 +5,9 @@
 // TVQGameVideoManagerItem. A pager gives the list its TVQGameTabItem, whose event id and
 // game source go into every request ("start" = page × 10, "count" = 10).
 //
-// A failed page steps the page back, shows "网络不给力" and leaves paging open: it is never
-// shown as the end of the list. A reply is taken as the page it asked for, and only while the
+// A failed page (a failed transfer or a refused reply) steps the page back, shows "网络不给力" and
+// leaves paging open: it is never shown as the end of the list. A first page that failed with
+// nothing shown shows the network-failure view, whose tap pulls down again. A reply is taken as the page it asked for, and only while the
 // list's generation holds (a pull-down since drops it: listReplyHolds).
 #include <memory>
 

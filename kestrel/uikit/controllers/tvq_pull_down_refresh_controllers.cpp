@@ -157,6 +157,7 @@ void TVQBasePullDownRefreshTableViewController::handleSueccesWithListResponseRes
     base::RunLoop::main().async([weak] {
       if (auto self = weak.lock()) self->endPullDownRefreshing();
     });
+    endFirstPage(*this, succeeded, dataSource_.empty());
   } else if (!succeeded) {
     // A failed page is not the end: ask for the same page again on the next load-more.
     if (requestCurrentPage == asked.page) --requestCurrentPage;
@@ -204,6 +205,10 @@ void TVQBaseCustomPullDownRefreshTableViewController::startPullDownRefreshing() 
   ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
   loadDataSource();
+}
+
+std::function<void()> TVQBaseCustomPullDownRefreshTableViewController::pullDownAgain() {
+  return weakCall(this, &TVQBaseCustomPullDownRefreshTableViewController::startPullDownRefreshing);
 }
 
 void TVQBaseCustomPullDownRefreshTableViewController::endPullDownRefreshing() {

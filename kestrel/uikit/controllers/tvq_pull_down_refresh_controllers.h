@@ -15,6 +15,7 @@
 
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
+#include "kestrel/uikit/hud/controller_hud.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
 
@@ -49,6 +50,8 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   // The list's generation: how often it started again from page 0 (resetDefaultPage). A reply
   // to a load asked in an older generation is for rows no longer shown (listReplyHolds).
   long long listGeneration = 0;
+  // Whether a failed page 0 with no rows shows the network-failure view (endFirstPage).
+  bool failureViewOverEmptyList = true;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
@@ -91,11 +94,15 @@ class TVQBaseCustomPullDownRefreshTableViewController : public TVQBaseCustomTabl
   long long requestCurrentPage = 0;
   // Every pull-down starts a new generation (listReplyHolds).
   long long listGeneration = 0;
+  // Whether a failed page 0 with no rows shows the network-failure view (endFirstPage).
+  bool failureViewOverEmptyList = true;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
 
   virtual void startPullDownRefreshing();
+  // The pull-down again while the list lives (the tap of its network-failure view).
+  std::function<void()> pullDownAgain();
   virtual void endPullDownRefreshing();
   virtual void endLoadMoreRefreshing();
   virtual void endMoreOverWithMessage(const std::string& message);
@@ -120,6 +127,8 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   long long requestCurrentPage = 0;
   // Every pull-down starts a new generation (listReplyHolds).
   long long listGeneration = 0;
+  // Whether a failed page 0 with no rows shows the network-failure view (endFirstPage).
+  bool failureViewOverEmptyList = true;
 
   const std::shared_ptr<RefreshControl>& loadMoreControl() const { return loadMoreControl_; }
   std::shared_ptr<VRRefreshHeaderView> refreshHeader() const { return refreshHeader_.lock(); }
@@ -137,21 +146,39 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   std::weak_ptr<VRRefreshHeaderView> refreshHeader_;
 };
 
+// What shows over a list once its load of page 0 ended: the network-failure view when it failed
+// and the list shows none of its data (`nothingShown`; a tap pulls down again), nothing
+// otherwise. A list whose rows are not all the page shows (a post's comments under the post)
+// sets failureViewOverEmptyList off, and shows and hides the view itself.
+template <class List>
+void endFirstPage(List& list, bool succeeded, bool nothingShown) {
+  if (!list.failureViewOverEmptyList) return;
+  UIViewControllerAdditions::showLoadState(list, nothingShown, !succeeded, list.pullDownAgain());
+}
+
 // The paging steps that end a list's load of `page` (the requestCurrentPage it was asked for),
 // for any of the three bases: page 0 ends the pull-down, a later page the load-more. A later
 // page that failed steps requestCurrentPage back (unless another page was asked since, or
 // `stepBack` is off) so that the next load-more asks it again. A page that succeeded with the
 // list holding `total` rows or more ends paging with `endMessage`; a failure says nothing of
 // the total, so paging stays open.
+//
+// Page 0 also decides what shows over the list (endFirstPage): a list that failed to load and
+// holds no rows shows the network-failure view, whose tap pulls down again.
 template <class List>
-void endListPage(List& list, long long page, bool succeeded, long long rows, long long total,
-                 const std::string& endMessage, bool stepBack = true) {
+void endListPaging(List& list, long long page, bool succeeded, bool stepBack = true) {
   if (page != 0) {
     if (!succeeded && stepBack && list.requestCurrentPage == page) list.requestCurrentPage = page > 0 ? page - 1 : 0;
     list.endLoadMoreRefreshing();
   } else {
     list.endPullDownRefreshing();
   }
+}
+template <class List>
+void endListPage(List& list, long long page, bool succeeded, long long rows, long long total,
+                 const std::string& endMessage, bool stepBack = true) {
+  endListPaging(list, page, succeeded, stepBack);
+  if (page == 0) endFirstPage(list, succeeded, rows == 0);
   if (succeeded && rows >= total) list.endMoreOverWithMessage(endMessage);
 }
 
@@ -175,6 +202,6 @@ bool listReplyHolds(List& list, const ListPageRequest& asked) {
     return false;
   }
   if (asked.account == AccountSession::currentAccountName()) return true;
-  endListPage(list, asked.page, false, 0, 0, std::string());
+  endListPaging(list, asked.page, false);
   return false;
 }

@@ -1,5 +1,6 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/uikit/hud/photo_browser_page.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
@@ -30,10 +31,13 @@ std::shared_ptr<T> attached(const ui::ViewController& controller, const char* ke
 
 ui::ViewPtr keyWindowView() { return ui::Application::shared()->keyWindow(); }
 
-void showText(const ui::ViewPtr& target, const std::string& text, bool userInteraction,
+// A text HUD never shows without words: one with none to say reports a failure that had none
+// of its own, and says the app's sentence for it.
+void showText(const ui::ViewPtr& target, const std::string& said, bool userInteraction,
               const std::optional<double>& yOffset) {
   // A reply's notice shows only while its page is the one the player sees.
   if (!target || !base::ReplyScope::mayReachUser()) return;
+  const std::string text = failureText(said);
   auto hud = std::make_shared<ui::ProgressHUD>(target);
   target->addSubview(hud);
   hud->setUserInteractionEnabled(userInteraction);
@@ -161,17 +165,19 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
 
 void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFailed, std::function<void()> reload) {
   hideBlankView(controller);
+  showLoadState(controller, empty, loadFailed, std::move(reload));
+  if (empty && !loadFailed) showBlankView(controller);
+}
+
+void showLoadState(ui::ViewController& controller, bool nothingShown, bool loadFailed, std::function<void()> reload,
+                   const ui::Rect& frame) {
   if (auto failed = attached<TVQRefreshView>(controller, kRefreshViewKey)) {
     failed->setHidden(true);
     // The view keeps the retry of its first showing: this load's own replaces it.
-    if (empty && loadFailed) failed->setRefreshBlock(reload);
+    if (nothingShown && loadFailed) failed->setRefreshBlock(reload);
+    if (frame.size.width > 0) failed->setFrame(frame);
   }
-  if (!empty) return;
-  if (loadFailed) {
-    showNetFailedView(controller, std::move(reload));
-  } else {
-    showBlankView(controller);
-  }
+  if (nothingShown && loadFailed) showNetFailedView(controller, frame, std::move(reload));
 }
 
 void showBlankView(ui::ViewController& controller) {
@@ -348,7 +354,7 @@ void showHint(const std::string& hint, double yOffset) {
   window->addSubview(hud);
   hud->setUserInteractionEnabled(false);
   hud->setMode(ui::ProgressHUDMode::Text);
-  hud->setLabelText(hint);
+  hud->setLabelText(failureText(hint));
   hud->setMargin(10);
   hud->setYOffset(kHintYOffset + yOffset);
   hud->setRemoveFromSuperViewOnHide(true);

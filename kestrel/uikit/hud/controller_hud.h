@@ -32,7 +32,9 @@ inline constexpr double kTextHUDDuration = 1.0;
 inline constexpr double kFailureHUDDuration = 1.2;
 
 // A text HUD over the controller's view, hidden after 1 second; `useOperstioned` lets
-// touches pass to the screen below.
+// touches pass to the screen below. No text HUD shows without words: an empty text (a failure
+// with no words of its own) says the app's failure sentence ("网络不给力", failure_text.h), here
+// and in every text HUD and hint below.
 void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned);
 // The same, moved up by the point's y.
 void showHUD(ui::ViewController& controller, const std::string& text, bool useOperstioned, const ui::Point& point);
@@ -62,6 +64,13 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
 // the load succeeded, the network-failure view (a tap runs `reload`) if it failed — a failure
 // is never shown as an empty list.
 void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFailed, std::function<void()> reload);
+// What a page shows after its load: the network-failure view when the load failed and the page
+// has nothing of its data to show (a tap runs `reload`, this load's own retry), nothing over it
+// otherwise. A page that failed to load never stays blank.
+// `frame` (in the controller's view) places the view over part of the page only, where the data
+// that failed would be (the zero rectangle: the whole page, or where it was first placed).
+void showLoadState(ui::ViewController& controller, bool nothingShown, bool loadFailed, std::function<void()> reload,
+                   const ui::Rect& frame = ui::Rect());
 
 // The blank view of an empty list ("这里什么都没有呢~"), built once.
 void showBlankView(ui::ViewController& controller);

@@ -7,15 +7,16 @@ namespace ui {
 
 namespace {
 
+// The system items' words, as a phone set to Chinese shows them.
 const char* systemTitle(BarButtonSystemItem item) {
   switch (item) {
-    case BarButtonSystemItem::Done: return "Done";
-    case BarButtonSystemItem::Cancel: return "Cancel";
-    case BarButtonSystemItem::Edit: return "Edit";
-    case BarButtonSystemItem::Save: return "Save";
+    case BarButtonSystemItem::Done: return "完成";
+    case BarButtonSystemItem::Cancel: return "取消";
+    case BarButtonSystemItem::Edit: return "编辑";
+    case BarButtonSystemItem::Save: return "存储";
     case BarButtonSystemItem::Add: return "+";
-    case BarButtonSystemItem::Undo: return "Undo";
-    case BarButtonSystemItem::Redo: return "Redo";
+    case BarButtonSystemItem::Undo: return "撤销";
+    case BarButtonSystemItem::Redo: return "重做";
     default: return "";
   }
 }

@@ -224,7 +224,7 @@ void NavigationBar::layoutSubviews() {
           if (bar && bar->backAction_) bar->backAction_();
         }, ControlEvent::TouchUpInside);
       }
-      std::string title = "Back";
+      std::string title = "返回";  // the system's word, as a phone set to Chinese shows it
       if (previous->backBarButtonItem() && previous->backBarButtonItem()->title()) {
         title = *previous->backBarButtonItem()->title();
       } else if (previous->title()) {

@@ -814,18 +814,35 @@ void TableView::tileSupplementary(const Rect& visible) {
   };
   place(headerViews_, wantHeaders, true);
   place(footerViews_, wantFooters, false);
-  // Pinned headers stay above the cells and footers.
+  // Pinned headers stay above the cells, the footers and the table's header and footer, and
+  // below what the page laid over the list (a failure or blank view, a refresh control).
   if (style_ == TableViewStyle::Plain && !headerViews_.empty()) {
+    auto among = [](const std::map<long, Supplementary>& views, const View* view) {
+      return std::any_of(views.begin(), views.end(), [view](const auto& entry) { return entry.second.view.get() == view; });
+    };
+    // From the top down: what the page laid over the list, then the headers, then the rest.
     const auto& subs = subviews();
-    size_t n = headerViews_.size();
-    bool onTop = subs.size() >= n;
-    for (size_t i = subs.size() - std::min(n, subs.size()); onTop && i < subs.size(); ++i) {
-      bool isHeader = false;
-      for (auto& [s, sup] : headerViews_) isHeader = isHeader || sup.view == subs[i];
-      onTop = isHeader;
+    size_t headersSeen = 0;
+    bool misplaced = false;
+    ViewPtr topUnder;
+    for (auto it = subs.rbegin(); it != subs.rend() && !topUnder; ++it) {
+      const View* view = it->get();
+      if (among(headerViews_, view)) {
+        ++headersSeen;
+      } else if (dynamic_cast<const TableViewCell*>(view) || among(footerViews_, view) || view == tableHeaderView_.get() ||
+                 view == tableFooterView_.get() || view == backgroundView_.get()) {
+        topUnder = *it;
+      } else {
+        misplaced = misplaced || headersSeen > 0;
+      }
     }
-    if (!onTop)
-      for (auto& [s, sup] : headerViews_) bringSubviewToFront(sup.view);
+    if (misplaced || headersSeen < headerViews_.size()) {
+      size_t index = topUnder ? static_cast<size_t>(std::find(subs.begin(), subs.end(), topUnder) - subs.begin()) + 1 : 0;
+      for (auto& [s, sup] : headerViews_) {
+        insertSubview(sup.view, index);
+        index = static_cast<size_t>(std::find(subs.begin(), subs.end(), sup.view) - subs.begin()) + 1;
+      }
+    }
   }
 }
 
@@ -1062,7 +1079,7 @@ void TableView::showDeleteConfirmation(const IndexPath& p) {
   hideDeleteConfirmation();
   confirming_ = p;
   std::weak_ptr<TableView> weak = sharedAs<TableView>();
-  std::string title = d ? d->titleForDeleteConfirmationButton(*this, p) : "Delete";
+  std::string title = d ? d->titleForDeleteConfirmationButton(*this, p) : "删除";
   cell->showDeleteConfirmation(title, [weak] {
     auto t = weak.lock();
     if (!t || !t->confirming_) return;

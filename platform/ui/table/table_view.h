@@ -93,7 +93,7 @@ class TableViewDelegate : public virtual ScrollViewDelegate {
   virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
     return TableViewCellEditingStyle::Delete;
   }
-  virtual std::string titleForDeleteConfirmationButton(TableView&, const IndexPath&) { return "Delete"; }
+  virtual std::string titleForDeleteConfirmationButton(TableView&, const IndexPath&) { return "删除"; }
 };
 
 class TableView : public ScrollView {

@@ -27,6 +27,7 @@
 
 #include "platform/base/log.h"
 #include "services/core/context.h"
+#include "services/core/http/fault_wait.h"
 #include "services/core/http/shared.h"
 #include "services/core/http_server.h"
 #include "services/core/http/websocket.h"
@@ -51,21 +52,6 @@ inline constexpr auto kBodyTimeout = std::chrono::seconds(120);
 inline constexpr auto kWriteTimeout = std::chrono::seconds(30);
 
 inline auto awaitable(error_code& ec) { return net::redirect_error(net::use_awaitable, ec); }
-
-// Waits `seconds` (a delay fault's), or less when the faults' delays are released meanwhile:
-// it looks at their release count every few milliseconds.
-inline net::awaitable<void> wait(double seconds, const FaultTable& faults, std::uint64_t releases) {
-  if (seconds <= 0) co_return;
-  net::steady_timer timer(co_await net::this_coro::executor);
-  const auto end = std::chrono::steady_clock::now() +
-                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
-  error_code ec;
-  while (faults.releases() == releases && std::chrono::steady_clock::now() < end) {
-    timer.expires_after(std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(5),
-                                                                        end - std::chrono::steady_clock::now()));
-    co_await timer.async_wait(awaitable(ec));
-  }
-}
 
 // Sends a refusal; the caller then closes the connection.
 template <class Stream>
@@ -177,7 +163,7 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
       co_await refuse(stream, 503, "too many large replies at once", version);
       co_return false;
     }
-    co_await wait(answer.reply.delaySeconds, service.context().faults(), releases);
+    co_await waitOutDelay(answer.reply.delaySeconds, service.context().faults(), releases);
     auto response = responseOf(std::move(answer.reply), version, keepAlive, head, answer.truncate);
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, response, awaitable(ec));

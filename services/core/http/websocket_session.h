@@ -19,6 +19,8 @@
 #include <boost/beast/websocket.hpp>
 
 #include "platform/base/log.h"
+#include "services/core/context.h"
+#include "services/core/http/fault_wait.h"
 #include "services/core/http/shared.h"
 #include "services/core/http/websocket.h"
 #include "services/core/http_server.h"
@@ -43,6 +45,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     int code = 1000;
     std::uint64_t counted = 0;  // bytes added to queuedBytes for it
     double delay = 0;           // seconds it waits before it goes (an injected fault)
+    std::uint64_t releases = 0;  // the faults' release count when the delay was given to it
   };
   virtual ~Connection() = default;
   virtual void enqueue(Outgoing item) = 0;
@@ -113,6 +116,7 @@ class SocketConnection final : public Connection {
         item = Outgoing{Outgoing::Close, "fault injected", *code};
       } else if (auto delay = service_.takeWebSocketDelay()) {
         item.delay = *delay;
+        item.releases = service_.context().faults().releases();
       }
     }
     if (item.kind == Outgoing::Close) closeQueued_ = true;
@@ -156,10 +160,9 @@ class SocketConnection final : public Connection {
       self->queue_.pop_front();
       error_code ec;
       if (item.delay > 0) {
-        // The frames queued behind it wait too, so that they keep their order.
-        net::steady_timer timer(self->ws.get_executor(), std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                             std::chrono::duration<double>(item.delay)));
-        co_await timer.async_wait(net::redirect_error(net::use_awaitable, ec));
+        // The frames queued behind it wait too, so that they keep their order; a release of
+        // the delays lets it go at once, as it does a held reply.
+        co_await waitOutDelay(item.delay, self->service_.context().faults(), item.releases);
         if (self->closed_) {
           self->done(item);
           break;

@@ -34,7 +34,7 @@ TEST_F(ChatClientTest, PushesAreDispatchedByCodeAndEverythingElseIsIgnored) {
       {"no code", R"({"action":"add_friend","data":2})", false, true, ""},
       {"code as text", R"({"code":"0","action":"add_friend","data":3})", false, true, ""},
       {"refused", R"({"code":"1","msg":"好友已满","action":"add_friend","data":4})", false, false, "好友已满"},
-      {"refused without msg", R"({"code":2,"action":"add_friend"})", false, false, ""},
+      {"refused without msg", R"({"code":2,"action":"add_friend"})", false, false, "网络不给力"},
       {"binary", R"({"code":0,"action":"add_friend","data":5})", true, false, ""},
       {"no JSON", "add_friend", false, false, ""},
       {"no object", "[0]", false, false, ""},

@@ -1,6 +1,7 @@
 // The chat as a player goes through it, tapping through the window against kestrel-services'
 // chat server: a channel login whose socket the server closes, or that is not answered in time,
-// ends its spinner and says so, and the next tap opens the session again;
+// ends its spinner and says so, and the next tap opens the session again and works, and so does
+// a role tap that fails;
 // while the server is slow, two quick taps on a channel row or a role row push one page; and
 // the friends page lists the chosen role's friends, each once, whichever role was chosen
 // before.
@@ -23,6 +24,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/chat/chat_services_test.h"
 
@@ -131,13 +133,42 @@ TEST_F(ChatJourneysTest, AChannelLoginWhoseSocketClosesEndsItsSpinnerAndSaysSo) 
   EXPECT_EQ(navigation->topViewController(), hub);
   EXPECT_FALSE(TVQGameChatManager::manager()->isConnected());
 
-  // The next tap finds the session closed, says so and opens it again; the tap after that logs in.
-  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
-  EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
-  ASSERT_TRUE(runUntil([] { return TVQGameChatManager::manager()->isConnected(); }));
+  // The next tap finds the session closed, opens it again and logs in: it works at once.
   settle(3);
   ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  EXPECT_TRUE(loadingHUDUp(*hub));
   EXPECT_TRUE(waitForTop<BHChoosePlayRoleTableViewController>());
+  EXPECT_NE(windowNotice(), BHConversationListViewController::kServerDownText);
+}
+
+// A role tapped while the chat server closes the session, or does not answer in time, shows a
+// spinner that ends with a word; the next tap, the server answering again, opens the role's
+// pager at once (the session opened again and the member logged in on it first).
+TEST_F(ChatJourneysTest, ARoleTapThatFailsSaysSoAndTheNextTapWorksAtOnce) {
+  auto hub = openHub();
+  ASSERT_TRUE(ui::input::tap(hub->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+  auto chooser = waitForTop<BHChoosePlayRoleTableViewController>();
+  ASSERT_TRUE(chooser);
+  ASSERT_TRUE(runUntil([&] { return chooser->tableView()->numberOfRowsInSection(0) > 0; }));
+  settle(3);
+  const std::pair<services::Fault, double> failures[] = {
+      {{services::Fault::Kind::CloseWebSocket, 1, "1011"}, 0},
+      {{services::Fault::Kind::DelayWebSocket, 1, "600"}, TVQGameChatClient::kReplyDeadline},
+  };
+  for (const auto& [fault, wait] : failures) {
+    SCOPED_TRACE(services::Fault::nameOf(fault.kind));
+    services->injectFault("chat", fault);
+    ASSERT_TRUE(ui::input::tap(chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0))));
+    EXPECT_TRUE(loadingHUDUp(*chooser));
+    advance(wait);
+    EXPECT_TRUE(runUntil([&] { return !loadingHUDUp(*chooser); }));
+    EXPECT_EQ(windowNotice(), BHConversationListViewController::kServerDownText);
+    EXPECT_EQ(navigation->topViewController(), chooser);
+    services->context().faults().clear();
+    settle(3);
+  }
+  ASSERT_TRUE(ui::input::tap(chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0))));
+  EXPECT_TRUE(waitForTop<BHGameConversationPaperStripViewController>());
 }
 
 // A channel login the server does not answer in time ends its spinner and says so; the hub stays.

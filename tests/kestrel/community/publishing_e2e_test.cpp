@@ -320,13 +320,16 @@ TEST_F(PublishingTest, CommentsAreTrackedApartAndAFailedOneKeepsItsPost) {
   uploads()->uploadTweetItemDirectly(comment("302", "refused"));
   EXPECT_TRUE(uploads()->isUploading());
   settle();
-  // The player is told the comment is not lost.
-  std::vector<std::string> notices;
-  for (const auto& view : window->subviews()) {
-    auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
-    if (hud) notices.push_back(hud->labelText().value_or(hud->detailsLabelText().value_or("")));
-  }
-  EXPECT_EQ(notices, std::vector<std::string>{"评论过快，评论已存入草稿箱"});
+  // The player is told the comment is not lost, in one sentence with why it failed.
+  auto notices = [&window] {
+    std::vector<std::string> said;
+    for (const auto& view : window->subviews()) {
+      auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
+      if (hud && hud->isShowing()) said.push_back(hud->labelText().value_or(hud->detailsLabelText().value_or("")));
+    }
+    return said;
+  };
+  EXPECT_EQ(notices(), std::vector<std::string>{"评论过快，评论已存入草稿箱"});
   uploads()->uploadTweetItemDirectly(comment("303", "accepted"));
   settle();
   EXPECT_EQ(commentFailures, 1);
@@ -349,6 +352,13 @@ TEST_F(PublishingTest, CommentsAreTrackedApartAndAFailedOneKeepsItsPost) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["content"], "accepted");
   EXPECT_EQ(rows[1]["content"], "refused");
+
+  // A comment lost on the way says so without the system's status code.
+  advance(5);
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  uploads()->uploadTweetItemDirectly(comment("304", "lost"));
+  settle();
+  EXPECT_EQ(notices(), std::vector<std::string>{"网络不给力，评论已存入草稿箱"});
 }
 
 // One post with two pictures and a clip appears first in its channel's latest posts, with its

@@ -105,7 +105,8 @@ void DeadControlsTest::SetUp() {
   base::Config::set("activity.public_key", base::files::join(root(), "services/activity-public.pem"));
   registerKestrelClasses();
   // The first-run sheet and guides were seen (the guides' own stop shows one again).
-  test::markFirstRunSeen();
+  if (!freshHome_) test::markFirstRunSeen();
+  beforeLaunch();
   app_ = AppDelegate::make();
   app_->setRedirectsOutput(false);
   sdk::PushService::shared()->setApplicationState(sdk::ApplicationState::Active);
@@ -113,6 +114,7 @@ void DeadControlsTest::SetUp() {
   app_->applicationDidBecomeActive();
   // Pushes are not what the crawler taps for: the push service's poll would come between taps.
   sdk::PushService::shared()->setPollInterval(1e9);
+  if (freshHome_) return;
   // The welcome page goes by itself; the new-version alert is answered "later".
   waitFor([] { return !ui::AlertPanel::visiblePanels().empty(); }, 5);
   for (const auto& panel : ui::AlertPanel::visiblePanels()) panel->tapButtonAtIndex(panel->cancelButtonIndex());

@@ -45,6 +45,13 @@ struct Stop {
   // Leaves out targets of the screen that another stop taps (by default the tab bar's buttons,
   // which the tab bar's own stop taps).
   std::function<bool(const Target&)> skip = {};
+  // The failing-services check fails the services every way in turn on this stop (a tab), not
+  // only the way its turn gives.
+  bool failedEveryWay = false;
+  // What a user does on the opened stop that asks the services (a shake, a tap on a role), and
+  // whether it did what it is for: the failing-services check does it with the services
+  // failing, then once they answer again.
+  std::function<bool(DeadControlsTest&)> act = {};
 };
 
 // A control that does nothing on purpose, and why: a target of a stop by its whole name (no
@@ -171,6 +178,10 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // and judges what it shows, then whether it works again once they answer: what goes wrong fails
   // the test unless `known` lists it; a listed fault no longer seen fails it too.
   void failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known);
+  // The same check over a first launch on a fresh home (freshHome_) with every service failing
+  // the `failing` ways from before the launch: the first-run sheet's games and people, each tab
+  // and each page of the discover tab, judged, then each brought back once they answer.
+  void failingServicesFirstLaunch(const std::vector<services::Fault>& failing);
   // Taps every control of the stops that sends a request, with the replies held, walks away
   // (back, another tab, and another account for an account's action), then lets the replies go
   // (see tests/kestrel/crawl/walk_away_check.cpp): a page, alert or sheet that appears then, rows
@@ -195,6 +206,12 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // most (a check that watches what a stop's opening shows, and bounds it).
   std::function<void()> waitWatch_;
   double waitLimit_ = 1e9;
+
+  // A fixture that sets `freshHome_` launches the app on a home that has seen nothing (no
+  // first-run sheet or guide, nobody logged in), after `beforeLaunch`, and leaves it as it
+  // stands once launched.
+  bool freshHome_ = false;
+  virtual void beforeLaunch() {}
 
  private:
 

@@ -469,17 +469,6 @@ Sample sample(const Target* target, const std::function<std::vector<std::string>
   return out;
 }
 
-// With KESTREL_CRAWL_PICTURES naming a folder, the pictures the crawler compares are written there
-// ("<n>.png", each announced on the output with what it shows), for looking at a verdict.
-void keepPicture(const ui::Bitmap& picture, const std::string& what) {
-  const char* folder = std::getenv("KESTREL_CRAWL_PICTURES");
-  if (!folder || picture.empty()) return;
-  static int kept = 0;
-  auto png = ui::encodePNG(picture);
-  std::string path = base::files::join(folder, std::to_string(++kept) + ".png");
-  if (png && base::files::writeAtomic(path, *png.value)) std::printf("picture %s: %s\n", path.c_str(), what.c_str());
-}
-
 std::vector<std::string> without(const std::vector<std::string>& items, const std::set<std::string>& known) {
   std::vector<std::string> out;
   for (const auto& item : items) {
@@ -498,6 +487,17 @@ void numberNames(std::vector<Target>& targets) {
 }
 
 }  // namespace
+
+// With KESTREL_CRAWL_PICTURES naming a folder, the pictures the crawler compares are written there
+// ("<n>.png", each announced on the output with what it shows), for looking at a verdict.
+void keepPicture(const ui::Bitmap& picture, const std::string& what) {
+  const char* folder = std::getenv("KESTREL_CRAWL_PICTURES");
+  if (!folder || picture.empty()) return;
+  static int kept = 0;
+  auto png = ui::encodePNG(picture);
+  std::string path = base::files::join(folder, std::to_string(++kept) + ".png");
+  if (png && base::files::writeAtomic(path, *png.value)) std::printf("picture %s: %s\n", path.c_str(), what.c_str());
+}
 
 // The screen as drawn at one pixel per point, the status bar (the platform's clock and network
 // spinner, not the app's) left blank.
@@ -562,7 +562,26 @@ std::vector<Target> findTargets() {
   return targets;
 }
 
+namespace {
+
+bool& crawlNetworkHeld() {
+  static bool held = false;
+  return held;
+}
+
+std::function<void()>& crawlTimeWatch() {
+  static std::function<void()> watch;
+  return watch;
+}
+
+}  // namespace
+
+void setNetworkHeld(bool held) { crawlNetworkHeld() = held; }
+
+void setTimeWatch(std::function<void()> watch) { crawlTimeWatch() = std::move(watch); }
+
 bool waitForQuiet(double realSeconds) {
+  if (crawlNetworkHeld()) realSeconds = 0;
   auto& loop = base::RunLoop::main();
   // The album's picture reads answer from their own thread in real time too (a post's pictures
   // are read before it goes to the upload queue).
@@ -588,6 +607,7 @@ void letTimePass(double seconds) {
   constexpr double kStep = 0.05;
   for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
     waitForQuiet();
+    if (crawlTimeWatch()) crawlTimeWatch()();
     base::RunLoop::main().advance(std::min(kStep, seconds - passed));
   }
   waitForQuiet();

@@ -59,12 +59,21 @@ std::optional<ui::Rect> touchableRect(const ui::View& view);
 std::string classOf(const ui::View& view);
 // The screen as drawn at one pixel per point, the status bar left blank.
 ui::Bitmap drawScreen();
+// With KESTREL_CRAWL_PICTURES naming a folder, writes the picture there ("<n>.png") and says on
+// the output what it shows; nothing otherwise.
+void keepPicture(const ui::Bitmap& picture, const std::string& what);
 
 // Waits (up to `realSeconds` of real time) until no transfer is running, no picture is loading
 // and the queues are empty; whether it got there.
 bool waitForQuiet(double realSeconds = 20);
 // Lets `seconds` of virtual time pass in small steps, letting the network fall quiet before each.
 void letTimePass(double seconds);
+// While the services hold their replies back on purpose (a slow network the app must show it
+// waits for), waitForQuiet runs what is due without waiting for the network.
+void setNetworkHeld(bool held);
+// While set, called at every step of letTimePass: a check that watches what the screen shows
+// as time passes.
+void setTimeWatch(std::function<void()> watch);
 
 // What one tap (or the same time with no tap) changed.
 struct Effects {

@@ -275,12 +275,24 @@ Stop lottery(std::string name, std::function<void(TVQShakeItOffViewController&, 
       });
 }
 
+// A shake of the phone on the open lottery page: whether the draw was recorded.
+bool shakeForADraw(DeadControlsTest& test) {
+  auto page = std::dynamic_pointer_cast<TVQShakeItOffViewController>(test.navigation(2)->topViewController());
+  if (!page) return false;
+  page->shakeEnable();
+  ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Began);
+  ui::Application::shared()->sendMotion(ui::EventSubtype::MotionShake, ui::MotionPhase::Ended);
+  return test.waitFor([&] { return page->signUpAlertView() && page->signUpAlertView()->viewShowed(); });
+}
+
 // The lottery's other overlays (the prompt, the not-yet and award cards, the activity switcher)
 // are shown by no path of the app: no user meets their buttons.
 TEST_P(DeadControlsGamesTest, Lottery) {
+  Stop shakePage = lottery("lottery shake page");
+  shakePage.act = shakeForADraw;
   crawlStops(
       {
-          lottery("lottery shake page"),
+          shakePage,
           lottery("lottery draw recorded",
                   [](auto& page, DeadControlsTest& test) {
                     page.shakeEnable();
@@ -326,7 +338,11 @@ TEST_P(DeadControlsGamesTest, VideoPlayer) {
       return true;
     };
   };
-  crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {});
+  crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {}, {},
+             // A video whose host answers with something that is no video (a refusal) is asked
+             // again and again while it opens (about 150 times in the check's 11 s), and the
+             // player never says it failed.
+             {{"player danmaku input", "a blank page: the load failed and nothing says so"}});
   turnScreen(portrait);
 }
 

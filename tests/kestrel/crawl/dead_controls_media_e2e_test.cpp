@@ -23,6 +23,8 @@
 #include "kestrel/media/history/tvq_game_chanels_table_view_controller.h"
 #include "kestrel/media/web/base_news_web_view_controller.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
@@ -196,12 +198,57 @@ std::shared_ptr<BHChoosePlayRoleTableViewController> roleChooser(DeadControlsTes
   return chooser;
 }
 
+// The page on top of the games tab, once it is a `Page` (that `ready` says shows its data).
+template <class Page>
+bool waitForTop(DeadControlsTest& test, const std::function<bool(Page&)>& ready = {}) {
+  return test.waitFor([&] {
+    auto page = std::dynamic_pointer_cast<Page>(test.navigation(2)->topViewController());
+    return page && (!ready || ready(*page));
+  });
+}
+
+// A finger on the first place of the screen that shows `words`.
+bool tapWords(const std::string& words) {
+  for (const auto& target : crawl::findTargets()) {
+    if (target.name.find("\"" + words + "\"") == std::string::npos) continue;
+    ui::input::tapAt(target.point);
+    return true;
+  }
+  return false;
+}
+
+// A finger on a row of the chat page on top of the games tab.
+bool tapChatRow(DeadControlsTest& test, const ui::IndexPath& row) {
+  auto top = test.navigation(2)->topViewController();
+  std::shared_ptr<ui::TableView> table;
+  if (auto hub = std::dynamic_pointer_cast<BHConversationListViewController>(top)) table = hub->tableView();
+  if (auto chooser = std::dynamic_pointer_cast<BHChoosePlayRoleTableViewController>(top)) table = chooser->tableView();
+  auto cell = table ? table->cellForRowAtIndexPath(row) : nullptr;
+  return cell && ui::input::tap(cell);
+}
+
 TEST_P(DeadControlsTest, Chat) {
   auto talk = kit_samples::storedChatConversation("crawl-chat");
+  // What a finger does on each chat page that asks the chat server: 九渊 on the hub opens the
+  // role chooser (or the chosen role's pager), a role opens its pager, and on the friends the
+  // menu's "更换角色" opens the chooser with the roles.
+  Stop hub{"chat hub", [](DeadControlsTest& test) { return chatHub(test) != nullptr; }};
+  hub.act = [](DeadControlsTest& test) {
+    return tapChatRow(test, ui::IndexPath(0, BHConversationListViewController::kFixedRows)) &&
+           test.waitFor([&] {
+             auto top = test.navigation(2)->topViewController();
+             return std::dynamic_pointer_cast<BHChoosePlayRoleTableViewController>(top) ||
+                    std::dynamic_pointer_cast<BHGameConversationPaperStripViewController>(top);
+           });
+  };
+  Stop chooser{"chat role chooser", [](DeadControlsTest& test) { return roleChooser(test) != nullptr; }};
+  chooser.act = [](DeadControlsTest& test) {
+    return tapChatRow(test, ui::IndexPath(0, 0)) && waitForTop<BHGameConversationPaperStripViewController>(test);
+  };
   crawlStops(
       {
-          {"chat hub", [](DeadControlsTest& test) { return chatHub(test) != nullptr; }},
-          {"chat role chooser", [](DeadControlsTest& test) { return roleChooser(test) != nullptr; }},
+          hub,
+          chooser,
           {"chat friends",
            [](DeadControlsTest& test) {
              auto chooser = roleChooser(test);
@@ -222,6 +269,21 @@ TEST_P(DeadControlsTest, Chat) {
              if (!friends || !test.waitFor([&] { return friends->groups().size() >= 5; })) return false;
              crawl::letTimePass(2.5);
              return true;
+           },
+           {},
+           false,
+           [](DeadControlsTest& test) {
+             // The chooser that failed to load, still on top, loads again by its failure view.
+             auto top = std::dynamic_pointer_cast<BHChoosePlayRoleTableViewController>(test.navigation(2)->topViewController());
+             if (auto failed = top ? UIViewControllerAdditions::netFailedView(*top) : nullptr; failed && !failed->isHidden()) {
+               ui::input::tap(failed);
+             } else if (!tapWords("完成")) {
+               return false;
+             } else {
+               crawl::letTimePass(0.5);
+               if (!tapWords(BHGameConversationPaperStripViewController::kChangeRoleTitle)) return false;
+             }
+             return waitForTop<BHChoosePlayRoleTableViewController>(test, [](auto& page) { return !page.dataSource().empty(); });
            }},
           pushing<TVQGameChatMessageViewController>(
               "chat conversation", 2, [talk] { return TVQGameChatMessageViewController::initWithConversaion(talk); }),

@@ -56,6 +56,8 @@ TEST_P(DeadControlsTest, TabsAndTheirBar) {
                        return navigation != nullptr;
                      }});
   }
+  // The services fail every way on each tab.
+  for (auto& tab : stops) tab.failedEveryWay = true;
   stops.push_back({"tab bar", [](DeadControlsTest& test) { return test.selectTab(3) != nullptr; },
                    [](const crawl::Target& target) { return target.name.find("ui::TabBarButton") != 0; }});
   crawlStops(stops, {},

@@ -1,30 +1,52 @@
-// The failing-services check, over the crawler's stops. Each stop is opened from the home with
-// every service failing one way, the kinds taken in turn from stop to stop: a status 500, a body
-// cut short on a closed connection, a body no JSON parser reads; the chat's websocket closes at
-// its next frame throughout. The clock then runs past the longest deadline of a request, and
-// what the screen shows is judged:
+// The failing-services check, over the crawler's stops, judging what the screen shows as a user
+// reads it. Every service fails one way at a time (the kinds below); the chat's websocket closes,
+// or holds its replies past their deadline, meanwhile. For each stop:
+// 1. It is opened with the services answering: what its page then shows of its own (its texts,
+//    a web page) is what it shows with its data.
+// 2. Its act, when it has one (a shake, a tap on a role), is done with the services failing: by
+//    the deadline its spinner must be gone and a word must have said it failed; once they answer
+//    again the same act must work at once.
+// 3. It is refreshed where it stands with the services failing (a pull-down of its list, or its
+//    tab left and come back to): it must keep what it showed and say the refresh failed.
+// 4. It is opened anew from the home with the services failing, and the clock runs past the
+//    longest deadline of a request.
+// 5. The services answer again and the user brings the page back by the gestures a user has:
+//    a tap on the network-failure view, a pull-down, the tab left and come back to, and for a
+//    pushed page going back and opening it again; never a new start of the app's tabs.
+// With the replies held back a while instead (a slow network, shorter than the deadlines), a
+// spinner or a word must show while the page waits, and its data must come once they go.
+// What is judged, at each step:
 // - a spinner (an activity indicator, a spinner HUD, a refresh header refreshing) still turning;
-// - a list that shows its empty view ("这里什么都没有呢~") for a load that failed;
-// - a stop that did not get its data and says nothing of it: no network-failure view, and no
-//   text of a failure on screen at any time since it opened (a blank page);
-// - a refresh header left in view though nothing refreshes;
-// - a system error's description in English on screen at any time since it opened.
-// Then the services answer again and the user reloads as a user would: a tap on the
-// network-failure view when it shows, else a pull-down of the list that has a refresh header,
-// and the page must come back (its failure view, empty view and spinners gone); last, the stop
-// opened anew must get its data. What goes wrong is named with the stop.
+// - the empty view ("这里什么都没有呢~") for a load that failed, a refresh header left in view;
+// - a page without its data that says nothing of it by the end: no network-failure view and no
+//   failure words on screen (a toast that went is not enough);
+// - a page that lost what it showed to a refresh that failed;
+// - a toast with no words, a system error's description in English, a logged-in player shown
+//   as logged out;
+// - a page that does not come back by the user's gestures once the services answer.
+// Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
+// their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
+// folder, each screen opened with the services failing is written there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
 
+#include "kestrel/app/app_delegate.h"
+#include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
+#include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/clock.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/refresh_view.h"
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/progress_views.h"
@@ -32,6 +54,7 @@
 #include "platform/ui/controls/text_view.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/web/web_view.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "services/core/faults.h"
@@ -44,44 +67,55 @@ namespace {
 // Replies a fault lasts for: every reply while the stop opens.
 constexpr int kEveryReply = 100000;
 
+using FaultKind = services::Fault::Kind;
+
+// One way for every service to fail: the HTTP replies, the chat's websocket, and whether the
+// replies are only held back a while (then let go before the deadlines).
 struct FailingKind {
   const char* name;
-  services::Fault fault;
+  services::Fault http;
+  services::Fault chat;
+  bool held = false;
 };
+const services::Fault kCloseChat{FaultKind::CloseWebSocket, kEveryReply, "1011"};
+// Ten minutes: held until the check lets them go (or the app's deadline passes first).
+const services::Fault kHoldChat{FaultKind::DelayWebSocket, kEveryReply, "600"};
 const FailingKind kFailingKinds[] = {
-    {"status 500", {services::Fault::Kind::Status, kEveryReply, "500"}},
-    {"cut body, closed connection", {services::Fault::Kind::Truncate, kEveryReply, ""}},
-    {"garbage body", {services::Fault::Kind::InvalidJson, kEveryReply, ""}},
+    {"status 500", {FaultKind::Status, kEveryReply, "500"}, kCloseChat},
+    {"refusal without a message", {FaultKind::Refuse, kEveryReply, ""}, kHoldChat},
+    {"garbage body", {FaultKind::InvalidJson, kEveryReply, ""}, kCloseChat},
+    {"cut body, closed connection", {FaultKind::Truncate, kEveryReply, ""}, kCloseChat},
+    {"replies held a while", {FaultKind::Delay, kEveryReply, "600"}, kHoldChat, true},
 };
 
 // Virtual seconds a stop opened with the services failing is given: past the longest deadline
 // of a request the app sets on the run loop's clock (the chat's reply deadline, 10 s).
 constexpr double kPastDeadlines = 11;
-// And a reload once they answer again.
+// How long held replies are held: a slow network, well within every deadline.
+constexpr double kHeldWhile = 3;
+// A reload once the services answer again.
 constexpr double kReloadTime = 3;
 
 // The empty views' words.
 const char* const kEmptyTexts[] = {"这里什么都没有呢~"};
 // Words that say a load failed.
 const char* const kFailureWords[] = {"网络", "失败", "无法", "稍后再试", "超时", "维护", "异常", "出错", "错误", "重新刷新"};
+// Words that say the page waits for its data.
+const char* const kWaitingWords[] = {"加载", "正在", "稍候", "刷新中"};
+// What only a player nobody logged in sees.
+const char* const kLoggedOutTexts[] = {"点击头像登陆"};
+
+bool hasWord(const std::string& text, const char* const* begin, const char* const* end) {
+  return std::any_of(begin, end, [&text](const char* word) { return text.find(word) != std::string::npos; });
+}
+bool saysFailure(const std::string& text) { return hasWord(text, std::begin(kFailureWords), std::end(kFailureWords)); }
+bool saysWaiting(const std::string& text) { return hasWord(text, std::begin(kWaitingWords), std::end(kWaitingWords)); }
 
 bool shown(const ui::View& view) {
   for (const ui::View* at = &view; at; at = at->superview().get()) {
     if (at->isHidden() || at->alpha() <= 0.01) return false;
   }
   return view.window() && !view.window()->isHidden() && touchableRect(view).has_value();
-}
-
-// Every view shown on the screen, front windows last.
-void visit(const ui::ViewPtr& view, const std::function<void(const ui::ViewPtr&)>& each) {
-  if (!view || view->isHidden() || view->alpha() <= 0.01) return;
-  each(view);
-  for (const auto& sub : view->subviews()) visit(sub, each);
-}
-void visitScreen(const std::function<void(const ui::ViewPtr&)>& each) {
-  for (const auto& window : ui::Application::shared()->windows()) {
-    if (!window->isHidden()) visit(window, each);
-  }
 }
 
 std::string textOf(const ui::View& view) {
@@ -92,15 +126,6 @@ std::string textOf(const ui::View& view) {
   return {};
 }
 
-// What the screen shows now.
-struct Screen {
-  std::vector<std::string> texts;
-  std::vector<std::string> spinners;  // what turns, by kind and where
-  std::shared_ptr<TVQRefreshView> failureView;
-  bool emptyView = false;
-  std::vector<std::shared_ptr<ui::RefreshView>> headers;  // refresh headers of shown lists
-};
-
 std::string placeOf(const ui::View& view) {
   auto rect = touchableRect(view);
   if (!rect) return classOf(view);
@@ -109,29 +134,137 @@ std::string placeOf(const ui::View& view) {
   return classOf(view) + where;
 }
 
-Screen screenNow() {
-  Screen out;
-  visitScreen([&out](const ui::ViewPtr& view) {
-    if (!shown(*view)) return;
+std::string quoted(const std::string& text) {
+  std::string one = text;
+  std::replace(one.begin(), one.end(), '\n', ' ');
+  return "\"" + one + "\"";
+}
+
+// The page the screen shows: the page presented last, and in it the child on screen (a
+// navigation stack's top, a tab, a pager's page), down to the innermost.
+ui::ViewControllerPtr pageOnScreen(ui::ViewControllerPtr page) {
+  while (page) {
+    if (auto presented = page->presentedViewController()) {
+      page = presented;
+      continue;
+    }
+    ui::ViewControllerPtr inner;
+    double largest = 0;
+    for (const auto& child : page->childViewControllers()) {
+      if (!child->isViewLoaded() || !shown(*child->view())) continue;
+      auto rect = touchableRect(*child->view());
+      if (rect && rect->width() * rect->height() > largest) {
+        largest = rect->width() * rect->height();
+        inner = child;
+      }
+    }
+    if (!inner) return page;
+    page = inner;
+  }
+  return page;
+}
+
+// What the screen shows now.
+struct Screen {
+  std::vector<std::string> texts;  // every text on screen
+  // What the page shows of its own: the texts of its views and of what lies over the window
+  // (not the failure and empty views, refresh headers, footers, notices or alerts), and the
+  // web pages it shows.
+  std::set<std::string> content;
+  std::vector<std::string> spinners;  // what turns, by kind and where
+  std::shared_ptr<TVQRefreshView> failureView;
+  bool emptyView = false;
+  bool emptyToast = false;
+  std::vector<std::shared_ptr<ui::RefreshView>> headers;  // refresh headers of shown lists
+
+  bool saysFailure() const {
+    return (failureView != nullptr) || std::any_of(texts.begin(), texts.end(), crawl::saysFailure);
+  }
+  bool saysWaiting() const {
+    return !spinners.empty() || std::any_of(texts.begin(), texts.end(), crawl::saysWaiting);
+  }
+};
+
+// Views whose words are no part of a page's content.
+bool isChrome(const ui::View& view) {
+  return dynamic_cast<const TVQRefreshView*>(&view) || dynamic_cast<const ui::RefreshView*>(&view) ||
+         dynamic_cast<const LoadMoreView*>(&view) || dynamic_cast<const ui::ProgressHUD*>(&view) ||
+         dynamic_cast<const ui::AlertPanel*>(&view);
+}
+
+void readView(const ui::ViewPtr& view, bool content, Screen& out) {
+  if (!view || view->isHidden() || view->alpha() <= 0.01) return;
+  if (isChrome(*view)) content = false;
+  if (shown(*view)) {
     if (auto text = textOf(*view); !text.empty()) {
       out.texts.push_back(text);
-      if (std::any_of(std::begin(kEmptyTexts), std::end(kEmptyTexts), [&text](const char* empty) { return text == empty; })) {
-        out.emptyView = true;
-      }
+      const bool empty = std::any_of(std::begin(kEmptyTexts), std::end(kEmptyTexts), [&text](const char* e) { return text == e; });
+      out.emptyView = out.emptyView || empty;
+      if (content && !empty && !saysFailure(text)) out.content.insert(text);
+    }
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && content && !web->pageHTML().empty()) {
+      out.content.insert("web page " + web->currentURL());
     }
     if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(view); spinner && spinner->isAnimating()) {
       out.spinners.push_back(placeOf(*view));
     }
-    if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view);
-        hud && hud->isShowing() && hud->mode() == ui::ProgressHUDMode::Indeterminate) {
-      out.spinners.push_back(placeOf(*view) + (hud->labelText() ? " \"" + *hud->labelText() + "\"" : ""));
+    if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view); hud && hud->isShowing()) {
+      if (hud->mode() == ui::ProgressHUDMode::Indeterminate) {
+        out.spinners.push_back(placeOf(*view) + (hud->labelText() ? " \"" + *hud->labelText() + "\"" : ""));
+      } else if (hud->mode() == ui::ProgressHUDMode::Text && hud->labelText().value_or("").empty() &&
+                 hud->detailsLabelText().value_or("").empty()) {
+        out.emptyToast = true;
+      }
     }
     if (auto header = std::dynamic_pointer_cast<ui::RefreshView>(view)) {
       out.headers.push_back(header);
       if (header->state() == ui::RefreshViewState::Refreshing) out.spinners.push_back(placeOf(*view) + " refreshing");
     }
     if (auto failed = std::dynamic_pointer_cast<TVQRefreshView>(view); failed && !out.failureView) out.failureView = failed;
-  });
+  }
+  const auto& subviews = view->subviews();
+  for (size_t i = 0; i < subviews.size(); ++i) {
+    // A view a later sibling covers whole with a solid colour is not seen (the web pages'
+    // console under their web view).
+    const bool covered = std::any_of(subviews.begin() + static_cast<long>(i) + 1, subviews.end(), [&](const ui::ViewPtr& over) {
+      auto colour = over->backgroundColor();
+      return !over->isHidden() && over->alpha() >= 0.99 && colour && colour->a >= 0.99 &&
+             over->frame().contains(subviews[i]->frame());
+    });
+    readView(subviews[i], content && !covered, out);
+  }
+}
+
+Screen screenNow(AppDelegate& app) {
+  Screen out;
+  auto window = app.window();
+  auto tabs = app.tabBarController();
+  auto page = tabs ? pageOnScreen(tabs) : nullptr;
+  auto pageView = page && page->isViewLoaded() ? page->view() : nullptr;
+  // The page's own views, and what lies over the window and in the other windows; the rest (the
+  // bars, the pages around it) is read for its words only.
+  std::function<void(const ui::ViewPtr&, bool)> walk = [&](const ui::ViewPtr& view, bool content) {
+    if (!view || view->isHidden() || view->alpha() <= 0.01) return;
+    if (view == pageView) return readView(view, true, out);
+    if (shown(*view)) {
+      if (auto text = textOf(*view); !text.empty()) out.texts.push_back(text);
+    }
+    for (const auto& sub : view->subviews()) walk(sub, content);
+  };
+  for (const auto& shownWindow : ui::Application::shared()->windows()) {
+    if (shownWindow->isHidden()) continue;
+    if (shownWindow != window) {
+      readView(shownWindow, true, out);
+      continue;
+    }
+    for (const auto& sub : shownWindow->subviews()) {
+      if (tabs && sub == tabs->view()) {
+        walk(sub, false);
+      } else {
+        readView(sub, true, out);
+      }
+    }
+  }
   return out;
 }
 
@@ -142,14 +275,9 @@ bool hasEnglishError(const std::string& text) {
   static const std::regex words("[A-Za-z]{2,} +[A-Za-z]{2,}");
   static const std::regex errorWord(
       "\\b(failed|failure|error|connection|network|timed|request|server|status|could|unable|cannot|lost|invalid|"
-      "offline|internet|response|operation|denied|unavailable)\\b",
+      "offline|internet|response|operation|denied|unavailable|disconnection)\\b",
       std::regex::icase);
   return std::regex_search(text, words) && std::regex_search(text, errorWord);
-}
-
-bool saysFailure(const std::string& text) {
-  return std::any_of(std::begin(kFailureWords), std::end(kFailureWords),
-                     [&text](const char* word) { return text.find(word) != std::string::npos; });
 }
 
 // A refresh header the user sees though nothing refreshes: one that has not gone back above
@@ -179,90 +307,318 @@ void pullDown(const std::shared_ptr<ui::ScrollView>& list) {
   ui::input::drag({from, from + ui::Point(0, 60), from + ui::Point(0, 120), from + ui::Point(0, 160)}, 0.6);
 }
 
-std::string quoted(const std::string& text) {
-  std::string one = text;
-  std::replace(one.begin(), one.end(), '\n', ' ');
-  return "\"" + one + "\"";
+// Whether the page shows its data: what it showed with the services answering (`data`), or as
+// much of its own, as the same page shows after a reload of other items.
+bool showsItsData(const Screen& now, const Screen& data) {
+  if (data.content.empty()) return true;
+  const auto kept = static_cast<size_t>(std::count_if(data.content.begin(), data.content.end(),
+                                                      [&now](const std::string& text) { return now.content.count(text) > 0; }));
+  return kept * 2 > data.content.size() || now.content.size() >= data.content.size();
 }
 
-// What is wrong with the screen of a stop whose services failed: spinners, the empty view, a
-// refresh header left in view.
-std::vector<std::string> faultsOf(const Screen& screen) {
+// What a check watches while time passes: every text shown, whether a failure or a wait was said,
+// an empty toast, a logged-out player.
+struct Watch {
+  explicit Watch(AppDelegate& shown) : app(&shown) {}
+  AppDelegate* app;
+  std::vector<std::string> seen;
+  bool saidFailure = false;
+  bool saidWaiting = false;
+  bool emptyToast = false;
+  void operator()() {
+    Screen now = screenNow(*app);
+    saidFailure = saidFailure || now.saysFailure();
+    saidWaiting = saidWaiting || now.saysWaiting();
+    emptyToast = emptyToast || now.emptyToast;
+    for (auto& text : now.texts) {
+      if (std::find(seen.begin(), seen.end(), text) == seen.end()) seen.push_back(std::move(text));
+    }
+  }
+};
+
+// What is wrong with a screen after a load with the services failing: spinners, the empty
+// view, a refresh header left in view; and, of what was seen meanwhile, English, an empty toast,
+// a logged-in player shown as logged out.
+std::vector<std::string> faultsOf(const Screen& screen, const Watch& watch) {
   std::vector<std::string> out;
   for (const auto& spinner : screen.spinners) out.push_back("a spinner still turns: " + spinner);
   if (screen.emptyView) out.push_back("the empty view \"这里什么都没有呢~\" after a failed load");
   for (const auto& header : screen.headers) {
     if (headerInView(*header)) out.push_back("the refresh header stays in view: " + placeOf(*header));
   }
+  for (const auto& text : watch.seen) {
+    if (hasEnglishError(text)) out.push_back("English text " + quoted(text));
+    if (AccountSession::currentIsLogin() &&
+        std::any_of(std::begin(kLoggedOutTexts), std::end(kLoggedOutTexts), [&text](const char* t) { return text == t; })) {
+      out.push_back("a logged-in player shown as logged out: " + quoted(text));
+    }
+  }
+  if (watch.emptyToast) out.push_back("a toast with no words");
   return out;
+}
+
+// Whether the page is a tab's own (its root, or a page of its root's pager) with nothing
+// presented or shown over it: such a page is never opened anew but by starting the app again.
+bool onTabRoot(AppDelegate& app) {
+  auto tabs = app.tabBarController();
+  if (!tabs || tabs->presentedViewController() || !ui::AlertPanel::visiblePanels().empty()) return false;
+  for (const auto& view : app.window()->subviews()) {
+    if (view != tabs->view() && !std::dynamic_pointer_cast<ui::ProgressHUD>(view) && shown(*view)) return false;
+  }
+  auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+  return stack && stack->viewControllers().size() == 1;
+}
+
+void addUnique(std::vector<std::string>& faults, const std::string& fault) {
+  if (std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
+}
+
+void failWith(DeadControlsTest& test, const FailingKind& kind) {
+  test.faultEveryService(kind.http);
+  test.faultEveryService(kind.chat);
+  if (kind.held) setNetworkHeld(true);
+}
+
+void answerAgain(DeadControlsTest& test) {
+  setNetworkHeld(false);
+  test.clearFaults();
+}
+
+// The screen's tab left for its neighbour and come back to, as a finger on the tab bar does.
+void reappear(DeadControlsTest& test) {
+  auto tabs = test.app()->tabBarController();
+  if (!tabs) return;
+  const long tab = tabs->selectedIndex();
+  test.selectTab(tab == 0 ? 1 : 0);
+  letTimePass(0.3);
+  test.selectTab(tab);
+}
+
+// A shown view of the kind `View` whose words are `words`, first in the view trees; or the
+// first shown one of that kind when `words` is empty.
+template <class View>
+std::shared_ptr<View> shownView(const std::string& words = {}) {
+  std::shared_ptr<View> found;
+  std::function<void(const ui::ViewPtr&)> visit = [&](const ui::ViewPtr& view) {
+    if (found || !view || view->isHidden() || view->alpha() <= 0.01) return;
+    if (auto candidate = std::dynamic_pointer_cast<View>(view); candidate && shown(*view) && tapPoint(*view) &&
+                                                                (words.empty() || textOf(*view) == words)) {
+      found = candidate;
+      return;
+    }
+    for (const auto& sub : view->subviews()) visit(sub);
+  };
+  for (const auto& window : ui::Application::shared()->windows()) {
+    if (!window->isHidden()) visit(window);
+  }
+  return found;
+}
+
+// What the first-run guides put over the window, tapped away as a player does (not the pages,
+// presented ones included, nor the notices).
+void tapGuidesAway(AppDelegate& app) {
+  for (int round = 0; round < 6; ++round) {
+    std::set<const ui::View*> pages;
+    for (ui::ViewControllerPtr page = app.tabBarController(); page; page = page->presentedViewController()) {
+      pages.insert(page->view().get());
+    }
+    ui::ViewPtr over;
+    for (const auto& view : app.window()->subviews()) {
+      if (pages.count(view.get()) || std::dynamic_pointer_cast<ui::ProgressHUD>(view) || !shown(*view)) continue;
+      if (view->frame().contains(app.window()->bounds())) over = view;
+    }
+    if (!over) return;
+    ui::input::tap(over);
+    letTimePass(0.5);
+  }
 }
 
 }  // namespace
 
 void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known) {
   std::map<std::string, std::vector<std::string>> faultsByStop;
-  const services::Fault closeChat{services::Fault::Kind::CloseWebSocket, kEveryReply, "1011"};
   for (size_t index = 0; index < stops.size(); ++index) {
     const Stop& stop = stops[index];
-    const FailingKind& kind = kFailingKinds[index % std::size(kFailingKinds)];
-    SCOPED_TRACE(stop.name + " (" + kind.name + ")");
     std::vector<std::string>& faults = faultsByStop[stop.name];
-
-    // Opened with every service failing; every text shown meanwhile is kept.
-    goHome();
-    takeRequests();
-    faultEveryService(kind.fault);
-    faultEveryService(closeChat);
-    std::vector<std::string> seenTexts;
-    auto watch = [&seenTexts] {
-      for (auto& text : screenNow().texts) {
-        if (std::find(seenTexts.begin(), seenTexts.end(), text) == seenTexts.end()) seenTexts.push_back(std::move(text));
+    auto report = [&](const char* kindName, const std::string& step, const std::vector<std::string>& found) {
+      std::printf("  %s | %s | %s%s\n", stop.name.c_str(), kindName, step.c_str(), found.empty() ? "" : " → faults:");
+      for (const auto& fault : found) {
+        std::printf("      %s\n", fault.c_str());
+        addUnique(faults, fault);
       }
     };
-    waitWatch_ = watch;
-    waitLimit_ = kPastDeadlines;
-    const double started = base::Clock::monotonic();
-    const bool loaded = stop.open(*this);
-    while (base::Clock::monotonic() - started < kPastDeadlines) {
-      letTimePass(0.25);
-      watch();
-    }
-    waitWatch_ = nullptr;
-    waitLimit_ = 1e9;
-    const size_t sent = takeRequests().size();
-    const Screen failing = screenNow();
-    faults = faultsOf(failing);
-    const bool failureViewShown = failing.failureView && shown(*failing.failureView);
-    if (!loaded && sent > 0 && !failureViewShown && std::none_of(seenTexts.begin(), seenTexts.end(), saysFailure)) {
-      faults.push_back("a blank page: the load failed and nothing says so");
-    }
-    for (const auto& text : seenTexts) {
-      if (hasEnglishError(text)) faults.push_back("English text " + quoted(text));
-    }
+    SCOPED_TRACE(stop.name);
 
-    // The services answer again; the user reloads the page where it is.
-    clearFaults();
-    std::string reload = "left alone";
-    if (failureViewShown) {
-      reload = "a tap on the network-failure view";
-      ui::input::tap(failing.failureView);
-    } else if (auto list = pullableList(failing)) {
-      reload = "a pull-down";
-      pullDown(list);
-    }
-    letTimePass(kReloadTime);
-    const Screen reloaded = screenNow();
-    std::vector<std::string> after = faultsOf(reloaded);
-    if (reloaded.failureView && shown(*reloaded.failureView)) after.push_back("the network-failure view stays");
-    for (const auto& fault : after) faults.push_back("after " + reload + ": " + fault);
-    // And opened anew, it gets its data.
+    // 1. With the services answering: what the page shows with its data.
     goHome();
-    if (!stop.open(*this)) faults.push_back("does not open again once the services answer");
+    if (!stop.open(*this)) {
+      report("answering", "opened", {"does not open with the services answering"});
+      continue;
+    }
+    letTimePass(0.6);
+    const Screen data = screenNow(*app_);
+    if (std::getenv("KESTREL_CRAWL_CONTENT")) {
+      std::printf("  %s | its data:", stop.name.c_str());
+      for (const auto& text : data.content) std::printf(" %s", quoted(text).c_str());
+      std::printf("\n");
+    }
 
-    std::string seen = loaded ? "got its data" : "no data";
-    seen += ", " + std::to_string(sent) + " requests, reloaded by " + reload;
-    std::printf("  %s | %s: %s%s\n", stop.name.c_str(), kind.name, seen.c_str(), faults.empty() ? "" : " → faults:");
-    for (const auto& fault : faults) std::printf("      %s\n", fault.c_str());
+    std::vector<const FailingKind*> kinds;
+    if (stop.failedEveryWay) {
+      for (const auto& kind : kFailingKinds) kinds.push_back(&kind);
+    } else {
+      kinds.push_back(&kFailingKinds[index % std::size(kFailingKinds)]);
+    }
+    for (const FailingKind* kind : kinds) {
+      // 2. The stop's act with the services failing, then once they answer.
+      if (stop.act) {
+        std::vector<std::string> found;
+        takeRequests();
+        failWith(*this, *kind);
+        Watch watch(*app_);
+        waitWatch_ = std::ref(watch);
+        waitLimit_ = kind->held ? kHeldWhile : kPastDeadlines;
+        setTimeWatch(std::ref(watch));
+        const double started = base::Clock::monotonic();
+        const bool did = stop.act(*this);
+        while (base::Clock::monotonic() - started < waitLimit_) letTimePass(0.25);
+        if (kind->held) {
+          if (!did && !watch.saidWaiting) found.push_back("the act shows nothing while its replies are held");
+          answerAgain(*this);
+          letTimePass(kReloadTime);
+        } else {
+          if (!did && !watch.saidFailure) found.push_back("the act failed and nothing says so");
+          auto after = faultsOf(screenNow(*app_), watch);
+          found.insert(found.end(), after.begin(), after.end());
+          answerAgain(*this);
+          if (!stop.act(*this)) found.push_back("the act does not work at once when the services answer again");
+        }
+        waitWatch_ = nullptr;
+        setTimeWatch(nullptr);
+        waitLimit_ = 1e9;
+        report(kind->name, "act", found);
+        goHome();
+        if (!stop.open(*this)) {
+          report(kind->name, "opened again after its act", {"does not open again with the services answering"});
+          break;
+        }
+        letTimePass(0.6);
+      }
+
+      // 3. Refreshed where it stands, with the services failing: it keeps what it showed.
+      if (auto list = pullableList(screenNow(*app_)); list || onTabRoot(*app_)) {
+        std::vector<std::string> found;
+        takeRequests();
+        failWith(*this, *kind);
+        Watch watch(*app_);
+        setTimeWatch(std::ref(watch));
+        if (list) {
+          pullDown(list);
+        } else {
+          reappear(*this);
+        }
+        letTimePass(kind->held ? kHeldWhile : kPastDeadlines);
+        const auto refreshRequests = takeRequests();
+        const bool asked = !refreshRequests.empty();
+        if (kind->held) {
+          answerAgain(*this);
+          letTimePass(kReloadTime);
+        }
+        setTimeWatch(nullptr);
+        const Screen refreshed = screenNow(*app_);
+        found = faultsOf(refreshed, watch);
+        if (asked && !showsItsData(refreshed, data)) {
+          found.push_back("a refresh that failed took away what the page showed");
+          std::string gone;
+          for (const auto& text : data.content) {
+            if (!refreshed.content.count(text)) gone += " " + quoted(text);
+          }
+          std::printf("  %s | gone:%s\n", stop.name.c_str(), gone.c_str());
+        }
+        if (asked && !kind->held && !watch.saidFailure) found.push_back("a refresh failed and nothing says so");
+        answerAgain(*this);
+        std::string step = list ? "pulled down" : "its tab come back to";
+        if (std::getenv("KESTREL_CRAWL_CONTENT")) {
+          for (const auto& request : refreshRequests) step += "\n        asked " + request;
+        }
+        report(kind->name, step, found);
+      }
+
+      // 4. Opened anew with the services failing.
+      std::vector<std::string> found;
+      goHome();
+      takeRequests();
+      failWith(*this, *kind);
+      Watch watch(*app_);
+      waitWatch_ = std::ref(watch);
+      setTimeWatch(std::ref(watch));
+      waitLimit_ = kind->held ? kHeldWhile : kPastDeadlines;
+      const double started = base::Clock::monotonic();
+      stop.open(*this);
+      while (base::Clock::monotonic() - started < waitLimit_) letTimePass(0.25);
+      const size_t sent = takeRequests().size();
+      if (kind->held) {
+        const Screen waiting = screenNow(*app_);
+        if (sent > 0 && !watch.saidWaiting && !showsItsData(waiting, data)) {
+          found.push_back("nothing shows that the page waits for its data");
+        }
+        answerAgain(*this);
+        letTimePass(kReloadTime);
+      }
+      waitWatch_ = nullptr;
+      setTimeWatch(nullptr);
+      waitLimit_ = 1e9;
+      Screen failing = screenNow(*app_);
+      keepPicture(drawScreen(), stop.name + " opened, " + kind->name);
+      auto seen = faultsOf(failing, watch);
+      found.insert(found.end(), seen.begin(), seen.end());
+      if (kind->held) {
+        if (!showsItsData(failing, data)) found.push_back("no data once the held replies came");
+        report(kind->name, "opened, replies held " + std::to_string(static_cast<int>(kHeldWhile)) + " s", found);
+        continue;
+      }
+      const bool failureViewShown = failing.failureView && shown(*failing.failureView);
+      if (sent > 0 && !showsItsData(failing, data) && !failing.saysFailure()) {
+        found.push_back(watch.saidFailure ? "a blank page once its notice went: nothing on it says the load failed"
+                                          : "a blank page: the load failed and nothing says so");
+      }
+
+      // 5. The services answer; the user brings the page back.
+      answerAgain(*this);
+      const bool tabRoot = onTabRoot(*app_);
+      std::string tried;
+      auto back = [&] {
+        letTimePass(kReloadTime);
+        const Screen now = screenNow(*app_);
+        return showsItsData(now, data) && !(now.failureView && shown(*now.failureView)) && now.spinners.empty();
+      };
+      bool cameBack = false;
+      if (failureViewShown) {
+        tried = "a tap on the network-failure view";
+        ui::input::tap(failing.failureView);
+        cameBack = back();
+      }
+      if (!cameBack) {
+        if (auto list = pullableList(screenNow(*app_))) {
+          tried += std::string(tried.empty() ? "" : ", ") + "a pull-down";
+          pullDown(list);
+          cameBack = back();
+        }
+      }
+      if (!cameBack && tabRoot) {
+        tried += std::string(tried.empty() ? "" : ", ") + "its tab come back to";
+        reappear(*this);
+        cameBack = back();
+      }
+      if (!cameBack && !tabRoot) {
+        tried += std::string(tried.empty() ? "" : ", ") + "opened again";
+        goHome();
+        cameBack = stop.open(*this) && back();
+      }
+      if (!cameBack) found.push_back("does not come back once the services answer (" + tried + ")");
+      report(kind->name, "opened, " + std::to_string(sent) + " requests, back by " + tried, found);
+      goHome();
+    }
   }
   goHome();
   for (const auto& [stop, faults] : faultsByStop) {
@@ -277,6 +633,124 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
       ADD_FAILURE() << "listed as failing but not seen now, on " << k.stop << ": " << k.seen;
     }
   }
+}
+
+}  // namespace crawl
+
+namespace crawl {
+
+void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fault>& failing) {
+  // The app was launched on a fresh home with every service failing that way: it opens on the
+  // games tab with the first-run sheet over it.
+  auto fail = [&] {
+    for (const auto& fault : failing) faultEveryService(fault);
+  };
+  std::vector<std::string> faults;
+  auto judge = [&](const std::string& where, const Watch& watch, const Screen& screen) {
+    for (auto& fault : faultsOf(screen, watch)) addUnique(faults, where + ": " + fault);
+  };
+  // Each page visited with the services failing, with what it showed then, to be held to what it
+  // shows once it came back.
+  struct Visit {
+    std::string where;
+    std::function<void()> show;
+    Screen failing;
+    bool saidFailure = false;
+  };
+  std::vector<Visit> visits;
+  auto visit = [&](std::string where, std::function<void()> show) {
+    Watch watch(*app_);
+    setTimeWatch(std::ref(watch));
+    show();
+    tapGuidesAway(*app_);
+    letTimePass(kPastDeadlines);
+    setTimeWatch(nullptr);
+    Screen screen = screenNow(*app_);
+    keepPicture(drawScreen(), "first launch, " + where);
+    judge(where, watch, screen);
+    std::printf("  first launch | %s: %zu texts of its own%s\n", where.c_str(), screen.content.size(),
+                screen.saysFailure() ? ", says it failed" : "");
+    visits.push_back({std::move(where), std::move(show), std::move(screen), watch.saidFailure});
+  };
+  // Once the services answer, a page comes back by the player's gestures: a tap on its
+  // network-failure view, a pull-down, its tab left and come back to.
+  auto bringBack = [&](Visit& page) {
+    page.show();
+    tapGuidesAway(*app_);
+    letTimePass(0.5);
+    auto came = [&] {
+      letTimePass(kReloadTime);
+      Screen now = screenNow(*app_);
+      if (std::getenv("KESTREL_CRAWL_CONTENT")) {
+        std::printf("  first launch | %s: failure view %d, spinners %zu, texts of its own %zu\n", page.where.c_str(),
+                    now.failureView && shown(*now.failureView), now.spinners.size(), now.content.size());
+        for (const auto& spinner : now.spinners) std::printf("      %s\n", spinner.c_str());
+      }
+      return !(now.failureView && shown(*now.failureView)) && now.spinners.empty() && !now.content.empty();
+    };
+    Screen now = screenNow(*app_);
+    bool back = false;
+    if (now.failureView && shown(*now.failureView)) {
+      ui::input::tap(now.failureView);
+      back = came();
+    }
+    if (!back) {
+      if (auto list = pullableList(screenNow(*app_))) {
+        pullDown(list);
+        back = came();
+      }
+    }
+    if (!back && !app_->tabBarController()->presentedViewController()) {
+      reappear(*this);
+      page.show();
+      back = came();
+    }
+    Screen shownNow = screenNow(*app_);
+    if (!back) {
+      addUnique(faults, page.where + ": does not come back once the services answer");
+    } else if (!showsItsData(page.failing, shownNow) && !page.failing.saysFailure()) {
+      addUnique(faults, page.where + (page.saidFailure ? ": a blank page once its notice went: nothing on it says the load failed"
+                                                       : ": a blank page: the load failed and nothing says so"));
+    }
+    return back;
+  };
+
+  // The first-run sheet: its games, then its people, each failing, then come back.
+  auto sheet = [this] { return app_->tabBarController()->presentedViewController(); };
+  visit("first-run sheet, games", [] {});
+  if (!sheet()) addUnique(faults, "first-run sheet, games: the sheet is not shown");
+  clearFaults();
+  if (sheet() && bringBack(visits.back())) {
+    fail();
+    auto game = shownView<ui::CollectionViewCell>();
+    if (game) {
+      visit("first-run sheet, people", [game] { ui::input::tap(game); });
+      clearFaults();
+      bringBack(visits.back());
+    }
+  }
+  // The sheet closed by its skip button, and its guides tapped away.
+  if (auto skip = shownView<ui::Button>("跳过 >")) ui::input::tap(skip);
+  letTimePass(1);
+  tapGuidesAway(*app_);
+  if (sheet()) addUnique(faults, "the first-run sheet does not close");
+
+  // Each tab, and each page of the discover tab, failing; then each come back.
+  fail();
+  const size_t firstTab = visits.size();
+  for (long tab : {0L, 1L, 3L, 2L}) {
+    visit("tab " + std::to_string(tab), [this, tab] { selectTab(tab); });
+    if (tab != 1) continue;
+    for (const char* page : {"视频", "活动", "资讯"}) {
+      visit(std::string("tab 1 ") + page, [this, page] {
+        selectTab(1);
+        if (auto strip = shownView<ui::Button>(page)) ui::input::tap(strip);
+      });
+    }
+  }
+  clearFaults();
+  for (size_t index = firstTab; index < visits.size(); ++index) bringBack(visits[index]);
+  for (const auto& fault : faults) ADD_FAILURE() << "on a first launch with the services failing, " << fault;
 }
 
 }  // namespace crawl

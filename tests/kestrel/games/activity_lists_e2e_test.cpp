@@ -1,6 +1,7 @@
 // The activity lists against kestrel-services: the discover tab's activity page loads the list
 // page the configuration names, keeps it in place and pushes every other address, and a
-// pull-down loads it anew; a failed configuration request keeps the page; the review page
+// pull-down loads it anew; a failed configuration request keeps the page, and with none shown
+// shows the network-failure view; the review page
 // embeds the video grid of its event; the activity grid opens a column alone and its items as
 // web pages, relative addresses on the content web host.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
 #include "kestrel/media/media_registration.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/menu/tab_items.h"
 #include "kestrel/uikit/menu/tab_scroll_menu.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
@@ -18,6 +21,7 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/web/web_view.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/games/games_screen_test.h"
 
 namespace {
@@ -115,6 +119,28 @@ TEST_F(ActivityListsTest, APullDownLoadsTheListAgainAndAFailureKeepsThePage) {
   ASSERT_TRUE(waitFor([&] { return windowHUD() == "网络不给力"; }));
   EXPECT_EQ(web->currentURL(), list);
   EXPECT_EQ(page->homeURLString(), list);
+}
+
+// A list page whose configuration fails, however it fails, is no blank page: it says so and
+// shows the network-failure view, whose tap brings the list once the services answer.
+TEST_F(ActivityListsTest, AListThatFailsToLoadSaysSoAndComesBackByItsFailureView) {
+  const services::Fault::Kind kinds[] = {services::Fault::Kind::Status, services::Fault::Kind::Refuse,
+                                         services::Fault::Kind::Truncate};
+  for (auto kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    games.running->injectFault("community", {kind, 1, ""});
+    auto page = std::make_shared<TVQGameNewActivitiesViewController>();
+    showInNavigation(page);
+    ASSERT_TRUE(waitFor([&] { return windowHUD() == "网络不给力"; }));
+    auto failed = UIViewControllerAdditions::netFailedView(*page);
+    ASSERT_TRUE(failed && !failed->isHidden());
+    EXPECT_TRUE(waitFor([&] { return page->refreshHeader()->state() == ui::RefreshViewState::Normal; }));
+    ASSERT_TRUE(ui::input::tap(failed));
+    auto web = page->webView();
+    ASSERT_TRUE(waitFor([&] { return web->currentURL() == listPage() && !web->isLoading(); }));
+    EXPECT_TRUE(failed->isHidden());
+    settle(3);
+  }
 }
 
 TEST_F(ActivityListsTest, TheReviewPageShowsTheGridOfItsEvent) {

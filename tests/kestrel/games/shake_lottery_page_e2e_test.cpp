@@ -80,6 +80,33 @@ TEST_F(ShakeLotteryPageTest, AShakeInAnOpenRoundDrawsWhenTheHalvesMeetAndTheReco
   EXPECT_EQ(lottery.entries(), 1);
 }
 
+// A draw that does not go through says so, however it failed: lost on the way, or refused
+// without a word; the page stays open to the next shake.
+TEST_F(ShakeLotteryPageTest, ADrawThatDoesNotGoThroughSaysSo) {
+  lottery.setRound(Round::Open);
+  open();
+  const std::pair<services::Fault::Kind, const char*> failures[] = {
+      {services::Fault::Kind::Status, "抽奖失败，网络不给力"},
+      {services::Fault::Kind::InvalidJson, "抽奖失败，网络不给力"},
+      {services::Fault::Kind::Refuse, "抽奖失败"},
+  };
+  for (const auto& [kind, said] : failures) {
+    SCOPED_TRACE(said);
+    settle(3.5);
+    ASSERT_TRUE(page->isShakeEnabled());
+    ui::input::shake();
+    // Every reply fails while the halves meet and the draw is asked (the polls' too).
+    lottery.running->context().faults().inject("lottery", {kind, 6, ""});
+    ASSERT_TRUE(runUntil([&] {
+      advance(0.25);
+      return test::showsNotice(page->view(), said);
+    }));
+    EXPECT_FALSE(page->signUpAlertView() && page->signUpAlertView()->viewShowed());
+    lottery.running->context().faults().clear();
+    page->shakeEnable();
+  }
+}
+
 // Keys pressed in the program's window (on SDL's display-less driver), through its event loop.
 void pressInWindow(const std::vector<std::pair<SDL_Keycode, Uint16>>& keys) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);

@@ -203,24 +203,38 @@ TEST_F(ToolHomeTest, AMenuOfAnEarlierChoiceArrivingLateIsDropped) {
   EXPECT_EQ(shownName(*home), "青岚画会");
 }
 
-// A tab whose first load failed (the cards and the switch list) loads again when it appears; a
-// menu that fails tells the player why in the app's words, and comes when the tab appears again.
+// A tab whose first load failed (the cards and the switch list) is no white box: the
+// network-failure view stands below the password strip and loads again at a tap, and so does the
+// tab appearing again; a menu that fails tells the player why in the app's words, keeps the
+// game's tools shown, and comes when the tab appears again.
 TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
-  games.running->injectFault("gamecfg", services::Fault{services::Fault::Kind::Status, 1, "500"});
-  games.running->injectFault("cms", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  // The switch list fails twice: at the first load and at the failure view's tap.
+  games.running->injectFault("gamecfg", services::Fault{services::Fault::Kind::Status, 2, "500"});
+  games.running->injectFault("cms", services::Fault{services::Fault::Kind::Status, 2, "500"});
   auto home = std::make_shared<Home>();
   navigation = showInNavigation(home);
-  // The first loads have failed at the services and their failures have come back.
-  ASSERT_TRUE(runUntil(
-      [&] {
-        return answered("gamecfg", 500) == 1 && answered("cms", 500) == 1 &&
-               net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
-      },
-      60));
-  runUntilIdle();
+  // The loads have failed at the services `times` times and their failures have come back.
+  auto failedTimes = [&](size_t times) {
+    const bool came = runUntil(
+        [&] {
+          return answered("gamecfg", 500) == times && answered("cms", 500) == times &&
+                 net::NetworkActivityIndicatorManager::shared().activityCount() == 0;
+        },
+        60);
+    runUntilIdle();
+    return came;
+  };
+  ASSERT_TRUE(failedTimes(1));
   EXPECT_TRUE(home->menuView()->dataSource().empty());
   EXPECT_TRUE(home->dataSource().empty());
   EXPECT_EQ(shownName(*home), "");
+  auto failed = UIViewControllerAdditions::netFailedView(*home);
+  ASSERT_TRUE(failed && !failed->isHidden());
+  const double stripBottom = home->secretToolView()->convertRectTo(home->secretToolView()->bounds(), nullptr).maxY();
+  EXPECT_NEAR(failed->convertRectTo(failed->bounds(), nullptr).minY(), stripBottom, 0.5);
+  ASSERT_TRUE(ui::input::tap(failed));
+  ASSERT_TRUE(failedTimes(2));
+  EXPECT_FALSE(failed->isHidden());
   auto comeBack = [&] {
     navigation->pushViewController(ui::ViewController::make(), false);
     runUntilIdle();
@@ -230,11 +244,13 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   comeBack();
   ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 7 && !home->dataSource().empty(); }));
   EXPECT_EQ(shownName(*home), "霜庭旧梦");
+  EXPECT_TRUE(failed->isHidden());
 
   const struct {
     services::Fault::Kind kind;
     const char* message;
   } failures[] = {{services::Fault::Kind::Status, "网络不给力"}, {services::Fault::Kind::InvalidJson, "数据出错"}};
+  bool fromAnotherGame = true;
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.message);
     ui::ProgressHUD::hideAllHUDsForView(window, false);
@@ -246,10 +262,12 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
     ASSERT_TRUE(ui::input::tap(list->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
     ASSERT_TRUE(waitFor([&] { return !hudText(window).empty(); }));
     EXPECT_EQ(hudText(window), failure.message);
-    EXPECT_TRUE(home->menuView()->dataSource().empty());
+    // Another game's tools go; the shown game's own stay when its menu fails again.
+    EXPECT_EQ(home->menuView()->dataSource().size(), fromAnotherGame ? 0u : 5u);
     comeBack();
     ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 5; }));
     EXPECT_EQ(shownName(*home), "青岚画会");
+    fromAnotherGame = false;
   }
 }
 

@@ -46,7 +46,7 @@ class PersonalListReplyTest : public test::UIKitTest {
 };
 
 TEST_F(PersonalListReplyTest, PagesTotalsAndFailuresFollowTheRule) {
-  enum Outcome { Success, Refused, NoNetwork, EmptyError };
+  enum Outcome { Success, Refused, RefusedWithWords, NoNetwork, EmptyError };
   struct Case {
     const char* name;
     long long page;
@@ -64,8 +64,9 @@ TEST_F(PersonalListReplyTest, PagesTotalsAndFailuresFollowTheRule) {
       {"later page appends", 1, 2, Success, 2, 5, 4, 1, false, ""},
       {"last page reaches the total", 2, 4, Success, 1, 5, 5, 2, true, ""},
       {"failed later page steps back and stays open", 2, 4, NoNetwork, 0, 0, 4, 1, false, "网络不给力"},
-      {"refused first page keeps the rows, shows nothing", 0, 4, Refused, 0, 0, 4, 0, false, ""},
-      {"refused later page steps back", 1, 3, Refused, 0, 0, 3, 0, false, ""},
+      {"refused first page keeps the rows, says so", 0, 4, Refused, 0, 0, 4, 0, false, kPersonalListLoadFailedMessage},
+      {"refused later page steps back", 1, 3, Refused, 0, 0, 3, 0, false, kPersonalListLoadFailedMessage},
+      {"a refusal's own words", 0, 2, RefusedWithWords, 0, 0, 2, 0, false, "列表维护中"},
       {"failure without a text", 0, 0, EmptyError, 0, 0, 0, 0, false, kPersonalListLoadFailedMessage},
       {"empty list", 0, 0, Success, 0, 0, 0, 0, true, ""},
   };
@@ -77,8 +78,9 @@ TEST_F(PersonalListReplyTest, PagesTotalsAndFailuresFollowTheRule) {
     std::optional<base::Error> error;
     if (c.outcome == NoNetwork) error = base::Error("com.tvqgame.ErrorDomain", 404, "网络不给力");
     if (c.outcome == EmptyError) error = base::Error("com.tvqgame.ErrorDomain", 404, "");
-    const bool succeeded =
-        applyPersonalListReply(*list, listPageRequest(*list), reply(c.outcome == Success, c.rows, c.total), error);
+    auto answer = reply(c.outcome == Success, c.rows, c.total);
+    if (c.outcome == RefusedWithWords) answer->message = "列表维护中";
+    const bool succeeded = applyPersonalListReply(*list, listPageRequest(*list), answer, error);
     EXPECT_EQ(succeeded, c.outcome == Success);
     EXPECT_EQ(list->dataSource().size(), c.expectRows);
     EXPECT_EQ(list->requestCurrentPage, c.expectPage);

@@ -316,6 +316,48 @@ TEST_F(PersonalTabTest, EveryMenuRowOpensItsPageAndItsPageLoads) {
   }
 }
 
+// A logged-in player whose profile cannot be read is never shown as logged out: the header
+// shows the account as the device keeps it, and the player is told the profile failed, every
+// way it fails; once it answers, the profile shows.
+TEST_F(PersonalTabTest, AProfileThatFailsLeavesTheLoggedInPlayerShownAndSaysSo) {
+  services::Fault::Kind kinds[] = {services::Fault::Kind::Status, services::Fault::Kind::Refuse,
+                                   services::Fault::Kind::InvalidJson};
+  for (auto kind : kinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    services->context().faults().clear();
+    services->injectFault("community", {kind, 100, ""});
+    showTabs(3);
+    ASSERT_TRUE(runUntil([&] { return windowHUDText() == "网络不给力"; }));
+    EXPECT_EQ(personal->nameLabel()->text(), "player1");
+    settle(3);
+  }
+  services->context().faults().clear();
+  showTabs(3);
+  ASSERT_TRUE(runUntil([&] { return personal->nameLabel()->text() != "player1"; }));
+  EXPECT_NE(personal->nameLabel()->text(), "点击头像登陆");
+}
+
+// The avatar, the community failing, opens a profile page that says it failed instead of
+// showing counts of nobody; its network-failure view brings the profile once the services answer.
+TEST_F(PersonalTabTest, AProfilePageThatFailsShowsTheFailureViewUntilATapBringsIt) {
+  showTabs(3);
+  settle(3);
+  services->injectFault("community", {services::Fault::Kind::Status, 100, "500"});
+  ASSERT_TRUE(ui::input::tap(personal->avatarImageView()));
+  std::shared_ptr<TVQGameChannelUserProfileViewController> profile;
+  ASSERT_TRUE(runUntil([&] {
+    profile = std::dynamic_pointer_cast<TVQGameChannelUserProfileViewController>(personalNavigation()->topViewController());
+    return profile && UIViewControllerAdditions::netFailedView(*profile);
+  }));
+  auto failed = UIViewControllerAdditions::netFailedView(*profile);
+  EXPECT_FALSE(failed->isHidden());
+  services->context().faults().clear();
+  settle(3);
+  ASSERT_TRUE(ui::input::tap(failed));
+  ASSERT_TRUE(runUntil([&] { return profile->userInfoModel() != nullptr; }));
+  EXPECT_TRUE(failed->isHidden());
+}
+
 // The check of the login token one second after the tab is made: a player whose token expired
 // is logged out; without a current account there is nothing to check and nothing fails.
 TEST_F(PersonalTabTest, TheTokenCheckLogsOutAnExpiredLoginAndLeavesNobodyAlone) {

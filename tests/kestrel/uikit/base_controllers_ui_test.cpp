@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
@@ -14,6 +15,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -109,6 +112,28 @@ TEST_F(BaseControllersTest, HintsAlwaysUseTheLabelAndLeaveTheWindowAfterTwoSecon
   EXPECT_TRUE(hud->superview());
   settle(0.5);
   EXPECT_FALSE(hud->superview());
+}
+
+// A failure with no words of its own (a refusal with an empty message) never shows an empty
+// toast, whichever way it is shown: it says the app's sentence.
+TEST_F(BaseControllersTest, AToastWithNoWordsSaysTheAppsFailureSentence) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  const std::pair<const char*, std::function<ui::ViewPtr()>> ways[] = {
+      {"on the page", [&] { H::showHUD(*screen, "", true); return screen->view(); }},
+      {"in the window", [] { H::showHUDInWindow(""); return ui::ViewPtr(ui::Application::shared()->keyWindow()); }},
+      {"a hint", [] { UIViewControllerHUD::showHint(""); return ui::ViewPtr(ui::Application::shared()->keyWindow()); }},
+      {"a notice", [] { showTextNoticeOnKeyWindow(""); return ui::ViewPtr(ui::Application::shared()->keyWindow()); }},
+  };
+  for (const auto& [way, show] : ways) {
+    SCOPED_TRACE(way);
+    auto over = show();
+    auto hud = ui::ProgressHUD::HUDForView(over);
+    ASSERT_TRUE(hud);
+    EXPECT_EQ(hud->labelText().value_or(""), "网络不给力");
+    ui::ProgressHUD::hideAllHUDsForView(over, false);
+    settle(3);
+  }
 }
 
 TEST_F(BaseControllersTest, TheSpinnerHUDIsOnePerControllerAndStaysUntilStopped) {

@@ -1,17 +1,24 @@
 // The content-list base against kestrel-services: stored rows show before the network
 // answers and are replaced by its page; pages follow to the server's end; a failed page
-// shows "网络不给力", keeps paging open and is asked again; a refused one shows nothing; an
-// article opens at its address, a relative one at the content host.
+// shows "网络不给力", keeps paging open and is asked again, and so does a refused one; a first page
+// that fails with nothing shown shows the network-failure view; an article opens at its address,
+// a relative one at the content host.
 #include <gtest/gtest.h>
 
 #include "kestrel/core/database/content_database.h"
 #include "kestrel/core/database/database_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/uikit/controllers/tvq_base_cms_list_controllers.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
 #include "platform/net/network_activity.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/context.h"
+#include "services/core/faults.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/content_services_test_support.h"
 
 namespace {
@@ -133,7 +140,7 @@ TEST_F(ContentListTest, PagesRunToTheServersEndAndAFailedPageIsAskedAgain) {
   EXPECT_EQ(list->requestCurrentPage, 2);  // nothing more is asked
 }
 
-TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen) {
+TEST_F(ContentListTest, ARefusedReplySaysSoKeepsTheRowsAndLeavesPagingOpen) {
   auto list = open(/*startOnAppearing=*/false);
   ASSERT_TRUE(runUntil([&] { return list->rows() == 10; }));
   settle(1);
@@ -141,15 +148,20 @@ TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen
   refusal.kind = services::Fault::Kind::Refuse;
   refusal.value = "栏目维护中";
 
-  // A refused first page: the rows stay and neither the message nor "网络不给力" shows.
+  // A refused first page: the rows stay and the player reads that it failed.
+  auto said = [this] {
+    auto hud = ui::ProgressHUD::HUDForView(window);
+    return hud && hud->isShowing() ? hud->labelText().value_or("") : std::string();
+  };
   services->injectFault("cms", refusal);
   list->startPullDownRefreshing();
   // The refused reply comes and is handled (the header ends its refresh).
-  runUntil([] { return false; }, 1.5);
+  ASSERT_TRUE(runUntil([&] { return !said().empty(); }));
+  EXPECT_EQ(said(), "网络不给力");
   settle(1);
   EXPECT_EQ(list->refreshHeader()->state(), ui::RefreshViewState::Normal);
   EXPECT_EQ(list->rows(), 10u);
-  EXPECT_FALSE(ui::ProgressHUD::HUDForView(window));
+  EXPECT_FALSE(UIViewControllerAdditions::netFailedView(*list));
 
   // A refused later page: the same, the page steps back and paging stays open.
   services->injectFault("cms", refusal);
@@ -159,11 +171,29 @@ TEST_F(ContentListTest, ARefusedReplyShowsNothingKeepsTheRowsAndLeavesPagingOpen
   EXPECT_EQ(list->requestCurrentPage, 0);
   EXPECT_EQ(footer(*list), "加载更多");
   EXPECT_EQ(list->rows(), 10u);
-  EXPECT_FALSE(ui::ProgressHUD::HUDForView(window));
+  EXPECT_EQ(said(), "网络不给力");
   settle();
   scrollPastEnd(*list);
   EXPECT_EQ(list->requestCurrentPage, 1);  // asked again
   ASSERT_TRUE(runUntil([&] { return list->rows() == 20; }));
+}
+
+// A list with nothing stored whose first page fails is no blank page: it shows the
+// network-failure view, and a tap on it, once the server answers, brings the rows.
+TEST_F(ContentListTest, AFirstPageThatFailsWithNothingShownShowsTheFailureViewUntilATapBringsIt) {
+  services->injectFault("cms", {services::Fault::Kind::Status, 10, "500"});
+  auto list = open();
+  ASSERT_TRUE(runUntil([&] {
+    auto failed = UIViewControllerAdditions::netFailedView(*list);
+    return failed && !failed->isHidden();
+  }));
+  EXPECT_EQ(list->rows(), 0u);
+  services->context().faults().clear();
+  settle(1);
+  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*list)));
+  ASSERT_TRUE(runUntil([&] { return list->rows() == 10; }));
+  settle(1);
+  EXPECT_TRUE(UIViewControllerAdditions::netFailedView(*list)->isHidden());
 }
 
 // The second page is held on its way when the player pulls the list down: the first page

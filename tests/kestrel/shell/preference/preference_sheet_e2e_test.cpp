@@ -9,13 +9,18 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/config.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/text/freetype_font_backend.h"
+#include "services/core/faults.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
 namespace {
@@ -46,7 +51,12 @@ class PreferenceSheetTest : public test::LoginPagesTest {
   void picture(const std::string& name) {
     auto fixed = ui::fontBackend();
     if (auto real = ui::FreeTypeFontBackend::create()) ui::setFontBackend(real);
-    window->setNeedsLayout();
+    // Every view lays its words out again in the real glyphs.
+    std::function<void(const ui::ViewPtr&)> relayout = [&relayout](const ui::ViewPtr& view) {
+      view->setNeedsLayout();
+      for (const auto& sub : view->subviews()) relayout(sub);
+    };
+    relayout(window);
     window->layoutIfNeeded();
     auto folder = std::filesystem::path(KESTREL_PICTURES_DIR_E2E) / "shell";
     std::filesystem::create_directories(folder);
@@ -123,22 +133,31 @@ TEST_F(PreferenceSheetTest, AChoiceLeftByAnEarlierRunGoesAtTheNextLaunch) {
 TEST_F(PreferenceSheetTest, AFailedGameListOffersARetryAndAWayOn) {
   base::Config::set("gamecfg.base_url", "https://127.0.0.1:1/gamecfg/");
   auto sheet = present();
-  ASSERT_TRUE(waitFor([&] { return !sheet->retryButton()->isHidden(); }));
+  auto failureView = [&] { return UIViewControllerAdditions::netFailedView(*sheet); };
+  ASSERT_TRUE(waitFor([&] { return failureView() && !failureView()->isHidden(); }));
   clearNotices();
   picture("preference_game_list_failed");
   EXPECT_FALSE(sheet->skipButton()->isHidden());
   EXPECT_EQ(sheet->itemCount(), 0u);
 
-  // Retry once the host answers.
+  // A tap on the failure view loads again once the host answers.
   base::Config::unset("gamecfg.base_url");
-  ASSERT_TRUE(ui::input::tap(sheet->retryButton()));
+  ASSERT_TRUE(ui::input::tap(failureView()));
   ASSERT_TRUE(waitFor([&] { return sheet->itemCount() > 0; }));
-  EXPECT_TRUE(sheet->retryButton()->isHidden());
+  EXPECT_TRUE(failureView()->isHidden());
 
-  // Or go on without a game, and skip the people: "0" is stored and the sheet goes.
+  // Or go on without a game. The people failing to load say so in the card and come with a tap.
+  services->injectFault("community", {services::Fault::Kind::Refuse, 1, ""});
   sheet->skipButtonClicked();
   EXPECT_EQ(sheet->titleLabel()->text(), "可能感兴趣的人");
+  ASSERT_TRUE(waitFor([&] { return failureView() && !failureView()->isHidden(); }));
+  EXPECT_TRUE(showsNotice("网络不给力"));
+  EXPECT_TRUE(sheet->users().empty());
+  ASSERT_TRUE(ui::input::tap(failureView()));
   ASSERT_TRUE(waitFor([&] { return !sheet->users().empty(); }));
+  EXPECT_TRUE(failureView()->isHidden());
+
+  // Then skip the people: "0" is stored and the sheet goes.
   sheet->skipButtonClicked();
   EXPECT_EQ(defaults()->stringForKey(TVQUserPreferenceController::kPreferenceDataKey), "0");
   EXPECT_EQ(dismissals, 1);

@@ -197,6 +197,23 @@ TEST_F(ControllersTest, NavigationBarItemsBackButtonAndSwipeBack) {
   EXPECT_EQ(nav->topViewController(), a);
 }
 
+// The platform's own words on the bars are those of a phone set to Chinese: the system items,
+// and the back button of a page before an untitled one.
+TEST_F(ControllersTest, TheSystemItemsAndTheBackButtonSpeakChinese) {
+  const std::pair<BarButtonSystemItem, const char*> items[] = {
+      {BarButtonSystemItem::Done, "完成"}, {BarButtonSystemItem::Cancel, "取消"}, {BarButtonSystemItem::Edit, "编辑"},
+      {BarButtonSystemItem::Save, "存储"}, {BarButtonSystemItem::Undo, "撤销"},   {BarButtonSystemItem::Redo, "重做"}};
+  for (const auto& [system, words] : items) {
+    EXPECT_EQ(BarButtonItem::withSystemItem(system, {})->title(), words);
+  }
+  auto nav = NavigationController::make(probe("A"));
+  window->setRootViewController(nav);
+  nav->pushViewController(probe("B"), false);
+  runUntilIdle();
+  ASSERT_TRUE(nav->navigationBar()->backButton());
+  EXPECT_EQ(nav->navigationBar()->backButton()->currentTitle(), "返回");
+}
+
 // While an animated push or pop runs the stack takes no touches: a control that pushes, or the
 // back button, tapped twice quickly moves one step; the tab bar stays live; once the transition
 // ended the page takes taps again.

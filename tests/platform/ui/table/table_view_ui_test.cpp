@@ -293,6 +293,16 @@ TEST_F(TableViewTest, PlainHeadersPinToTheTopOfTheirSection) {
   auto header = std::dynamic_pointer_cast<TableViewHeaderFooterView>(table->headerViewForSection(1));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->textLabel()->text(), "S1");
+
+  // A view laid over the list (a failure view) stays over the headers, which stay over the rows.
+  auto over = View::make(table->bounds());
+  table->addSubview(over);
+  table->setContentOffset(Point(0, 120));
+  table->layoutIfNeeded();
+  const auto& subs = table->subviews();
+  auto at = [&subs](const ViewPtr& view) { return std::find(subs.begin(), subs.end(), view) - subs.begin(); };
+  EXPECT_EQ(subs.back(), over);
+  EXPECT_GT(at(table->headerViewForSection(0)), at(table->cellForRowAtIndexPath(IndexPath(0, 9))));
 }
 
 TEST_F(TableViewTest, BatchUpdatesKeepCellsOfRowsThatStay) {
