@@ -1,8 +1,10 @@
 // A page of the in-app web view made of runs of markup, as a page built to nest deep or run
 // long is: each line of the input is a piece of the page, and a line "N*markup" is its markup
-// N times (N up to 100,000; the page at most 4 MB), so that a page of 20,000 nested elements
-// is a line of a few bytes. The page is laid out at the phone's width and drawn, as the
-// web_pages target does with a page written out.
+// N times (N up to 100,000; the page at most 4 MB), each "{n}" in it the number of the copy
+// (1 to N), so that a page of 20,000 nested elements, or of 20,000 elements each of its own
+// attributes, is a line of a few bytes. The page is laid out at the phone's width, its in-page
+// links followed to their anchors and the page drawn, as the web_pages target does with a page
+// written out.
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -30,7 +32,21 @@ std::string page(std::string_view input) {
         line.remove_prefix(star + 1);
       }
     }
-    for (size_t i = 0; i < count && html.size() + line.size() <= kMaxPage; ++i) html.append(line);
+    const bool numbered = line.find("{n}") != std::string_view::npos;
+    for (size_t i = 0; i < count && html.size() + line.size() <= kMaxPage; ++i) {
+      if (!numbered) {
+        html.append(line);
+        continue;
+      }
+      const std::string number = std::to_string(i + 1);
+      for (std::string_view rest = line;;) {
+        const size_t at = rest.find("{n}");
+        html.append(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        html.append(number);
+        rest.remove_prefix(at + 3);
+      }
+    }
   }
   return html;
 }
@@ -46,6 +62,9 @@ KESTREL_FUZZ_TARGET(web_nesting) {
   fuzz::settle();
   fuzz::note(std::to_string(html.size()) + " bytes, " +
              std::to_string(static_cast<int>(web->documentView()->pageSize().height)) + " high");
+  for (const auto& link : web->links()) {
+    if (link.starts_with("#")) (void)web->documentView()->anchorOffset(link.substr(1));
+  }
   (void)ui::Renderer::render(*web, 1);
   fuzz::settle();
   return 0;

@@ -31,14 +31,33 @@ std::vector<BoxSpan> boxSpans(int from, int to) {
 
 using ScalingSums = std::vector<std::array<double, 4>>;
 
-// One stored row reduced to the new width, the weights of `spans` applied.
-void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& spans, double weight, ScalingSums& into) {
-  for (size_t x = 0; x < spans.size(); ++x) {
-    const BoxSpan& span = spans[x];
+// The spans of one side laid out one after another, for the loop over every stored pixel.
+struct FlatSpans {
+  std::vector<int> first, count;
+  std::vector<double> weights;  // each span's in turn
+};
+
+FlatSpans flatSpans(const std::vector<BoxSpan>& spans) {
+  FlatSpans flat;
+  for (const BoxSpan& span : spans) {
+    flat.first.push_back(span.first);
+    flat.count.push_back(static_cast<int>(span.weights.size()));
+    flat.weights.insert(flat.weights.end(), span.weights.begin(), span.weights.end());
+  }
+  return flat;
+}
+
+// One stored row reduced to the new width, the weights of `spans` applied (a pixel of nothing
+// adds nothing).
+void reduceRow(const std::uint32_t* row, const FlatSpans& spans, double weight, ScalingSums& into) {
+  const double* weights = spans.weights.data();
+  for (size_t x = 0; x < spans.first.size(); ++x) {
     auto& sum = into[x];
-    for (size_t k = 0; k < span.weights.size(); ++k) {
-      const std::uint32_t p = row[span.first + static_cast<int>(k)];
-      const double w = span.weights[k] * weight;
+    const std::uint32_t* pixels = row + spans.first[x];
+    for (int k = 0; k < spans.count[x]; ++k, ++weights) {
+      const std::uint32_t p = pixels[k];
+      if (p == 0) continue;
+      const double w = *weights * weight;
       sum[0] += w * static_cast<double>((p >> 24) & 0xFF);
       sum[1] += w * static_cast<double>((p >> 16) & 0xFF);
       sum[2] += w * static_cast<double>((p >> 8) & 0xFF);
@@ -60,7 +79,8 @@ int heightAtWidth(int width, int height, int newWidth) {
 }
 
 struct RowScaler::State {
-  std::vector<BoxSpan> columns, rows;
+  FlatSpans columns;
+  std::vector<BoxSpan> rows;
   double area = 1;
   Bitmap* out = nullptr;
   int next = 0;  // the stored row to come
@@ -70,7 +90,7 @@ struct RowScaler::State {
 
 RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(std::make_unique<State>()) {
   const int width = into.width(), height = into.height();
-  state_->columns = boxSpans(storedWidth, width);
+  state_->columns = flatSpans(boxSpans(storedWidth, width));
   state_->rows = boxSpans(storedHeight, height);
   state_->area = (static_cast<double>(storedWidth) / width) * (static_cast<double>(storedHeight) / height);
   state_->out = &into;
