@@ -49,7 +49,7 @@ FlatSpans flatSpans(const std::vector<BoxSpan>& spans) {
 
 // One stored row reduced to the new width, the weights of `spans` applied (a pixel of nothing
 // adds nothing).
-void reduceRow(const std::uint32_t* row, const FlatSpans& spans, double weight, ScalingSums& into) {
+KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const FlatSpans& spans, double weight, ScalingSums& into) {
   const double* weights = spans.weights.data();
   for (size_t x = 0; x < spans.first.size(); ++x) {
     auto& sum = into[x];
@@ -66,9 +66,10 @@ void reduceRow(const std::uint32_t* row, const FlatSpans& spans, double weight, 
   }
 }
 
-std::uint32_t channel(double value, double area, int shift) {
-  const long rounded = std::lround(value / area);
-  return static_cast<std::uint32_t>(std::clamp(rounded, 0L, 255L)) << shift;
+// (Sums are never negative: half up is the nearest.)
+KESTREL_PIXEL_LOOP std::uint32_t channel(double value, double area, int shift) {
+  const double rounded = value / area + 0.5;
+  return static_cast<std::uint32_t>(rounded >= 255 ? 255 : rounded > 0 ? rounded : 0) << shift;
 }
 
 }  // namespace
@@ -99,7 +100,7 @@ RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(s
 
 RowScaler::~RowScaler() = default;
 
-void RowScaler::addRow(const std::uint32_t* row) {
+KESTREL_PIXEL_LOOP void RowScaler::addRow(const std::uint32_t* row) {
   State& s = *state_;
   const int y = s.next++;
   const int height = static_cast<int>(s.rows.size());

@@ -8,6 +8,14 @@
 
 #include "platform/ui/image/bitmap.h"
 
+// Marks a loop over every pixel of a picture: the fuzzers' coverage feedback learns nothing from
+// its comparisons, which would take most of a large picture's time in the fuzz build.
+#if defined(__clang__)
+#define KESTREL_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KESTREL_PIXEL_LOOP
+#endif
+
 namespace ui {
 
 // The same made row by row as the stored rows come, top to bottom (a decoder's rows), so that

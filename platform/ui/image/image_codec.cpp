@@ -124,7 +124,7 @@ std::vector<int> pngSampling(int stored, int shown) {
 }
 
 // (Opaque and clear pixels, most of most pictures, need no multiplying.)
-void pngPremultiply(const std::uint8_t* p, int count, std::uint32_t* out) {
+KESTREL_PIXEL_LOOP void pngPremultiply(const std::uint8_t* p, int count, std::uint32_t* out) {
   for (int x = 0; x < count; ++x, p += 4) {
     if (p[3] == 0xFF) {
       out[x] = 0xFF000000u | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
