@@ -19,7 +19,9 @@
 namespace ui {
 
 // The same made row by row as the stored rows come, top to bottom (a decoder's rows), so that
-// the stored picture is never held whole: two rows of sums are kept at a time.
+// the stored picture is never held whole: two rows of sums are kept at a time. Each stored pixel
+// costs a few additions: the ones a new pixel covers whole are summed as integers, and only the
+// two at its edges are weighed.
 class RowScaler {
  public:
   // Into `into` (already `width` × `height`, no larger than the stored size on either side).
@@ -27,8 +29,13 @@ class RowScaler {
   ~RowScaler();
   // The next stored row: `storedWidth` premultiplied pixels.
   void addRow(const std::uint32_t* row);
+  // The same with straight (not premultiplied) components, as a decoder gives them: each is
+  // multiplied by its alpha as it is summed.
+  void addStraightRow(const std::uint32_t* row);
 
  private:
+  template <bool Straight>
+  void add(const std::uint32_t* row);
   struct State;
   std::unique_ptr<State> state_;
 };
