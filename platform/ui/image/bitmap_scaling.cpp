@@ -72,10 +72,13 @@ inline __attribute__((always_inline)) Whole components(std::uint32_t p) {
 #endif
 }
 
-// One stored row reduced to the new width (one sum a new pixel). The pixels a new pixel covers
-// whole are summed as integers (at most 16,384 of at most 255 × 255 each stay below 2^31).
+// One stored row reduced to the new width and added into the sums of the new row it lies in
+// (one sum a new pixel), times the part of it that row covers; and into those of the next new
+// row when it lies in that one too. The pixels a new pixel covers whole are summed as integers
+// (at most 16,384 of at most 255 × 255 each stay below 2^31).
 template <bool Straight>
-KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& columns, Lanes* reduced) {
+KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& columns, Lanes* sums,
+                                  float weight, Lanes* nextSums, float nextWeight) {
   for (const BoxSpan& span : columns) {
     Lanes sum = __builtin_convertvector(components<Straight>(row[span.first]), Lanes) * span.firstWeight;
     if (span.last > span.first) {
@@ -84,13 +87,9 @@ KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const std::vector<Bo
       sum += __builtin_convertvector(whole, Lanes) +
              __builtin_convertvector(components<Straight>(row[span.last]), Lanes) * span.lastWeight;
     }
-    *reduced++ = sum;
+    *sums++ += sum * weight;
+    if (nextSums) *nextSums++ += sum * nextWeight;
   }
-}
-
-// A reduced row added into a new row's sums, times the part of the stored row the new row covers.
-KESTREL_PIXEL_LOOP void addWeighed(const std::vector<Lanes>& reduced, float weight, std::vector<Lanes>& sums) {
-  for (size_t x = 0; x < sums.size(); ++x) sums[x] += reduced[x] * weight;
 }
 
 // A new row's sums as premultiplied pixels, each sum divided by `divisor` and rounded half up
@@ -119,7 +118,6 @@ struct RowScaler::State {
   Bitmap* out = nullptr;
   int next = 0;  // the stored row to come
   int open = 0;  // the first new row not yet written
-  std::vector<Lanes> reduced;  // the stored row at the new width
   std::vector<Lanes> sums[2];  // of new rows open and open + 1
 };
 
@@ -129,7 +127,6 @@ RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(s
   state_->rows = boxSpans(storedHeight, height);
   state_->area = (static_cast<double>(storedWidth) / width) * (static_cast<double>(storedHeight) / height);
   state_->out = &into;
-  state_->reduced.resize(static_cast<size_t>(width));
   for (auto& sums : state_->sums) sums.assign(static_cast<size_t>(width), Lanes{});
 }
 
@@ -144,14 +141,14 @@ void RowScaler::add(const std::uint32_t* row) {
   State& s = *state_;
   const int y = s.next++;
   const int height = static_cast<int>(s.rows.size());
-  // Nothing is enlarged, so a stored row lies in at most two new rows.
-  bool reduced = false;
-  for (int o = s.open; o < height && o <= s.open + 1; ++o) {
-    const BoxSpan& span = s.rows[static_cast<size_t>(o)];
-    if (y < span.first || y > span.last) continue;
-    if (!reduced) reduceRow<Straight>(row, s.columns, s.reduced.data());
-    reduced = true;
-    addWeighed(s.reduced, span.weight(y), s.sums[o % 2]);
+  // Nothing is enlarged, so a stored row lies in at most two new rows: the first not yet written
+  // and the one after it.
+  const auto within = [&](int o) { return o < height && y >= s.rows[static_cast<size_t>(o)].first && y <= s.rows[static_cast<size_t>(o)].last; };
+  if (within(s.open)) {
+    const bool next = within(s.open + 1);
+    reduceRow<Straight>(row, s.columns, s.sums[s.open % 2].data(), s.rows[static_cast<size_t>(s.open)].weight(y),
+                        next ? s.sums[(s.open + 1) % 2].data() : nullptr,
+                        next ? s.rows[static_cast<size_t>(s.open + 1)].weight(y) : 0);
   }
   while (s.open < height && y == s.rows[static_cast<size_t>(s.open)].last) {
     auto& sums = s.sums[s.open % 2];
