@@ -1,10 +1,15 @@
 // A page of the in-app web view made of runs of markup, as a page built to nest deep or run
 // long is: each line of the input is a piece of the page, and a line "N*markup" is its markup
-// N times (N up to 100,000; the page at most 4 MB), each "{n}" in it the number of the copy
-// (1 to N), so that a page of 20,000 nested elements, or of 20,000 elements each of its own
-// attributes, is a line of a few bytes. The page is laid out at the phone's width, its in-page
-// links followed to their anchors and the page drawn, as the web_pages target does with a page
-// written out.
+// N times (N up to 100,000), each "{n}" in it the number of the copy (1 to N), so that a page of
+// 20,000 nested elements, or of 20,000 elements each of its own attributes, is a line of a few
+// bytes. The page is laid out at the phone's width, its in-page links followed to their anchors
+// and the page drawn, as the web_pages target does with a page written out.
+// The page is at most 4 MB as the corpus replays (a page past the web view's node budget is cut
+// there, each within the replay's processor time), and at most 8 KB as libFuzzer runs it: a few
+// thousand elements, which the fuzz build (ten times slower than the test build) reads, lays
+// out and draws within a second at the costliest shapes (nested blocks, formatting reopened in
+// every block), so that the fuzzer's time limit (2 s, as every target's) catches a page costing
+// more than its length warrants rather than one at the budget.
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -18,7 +23,11 @@
 namespace fuzz_web_nesting {
 
 constexpr size_t kMaxRepeat = 100000;
+#ifdef KESTREL_LIBFUZZER
+constexpr size_t kMaxPage = 8 * 1024;
+#else
 constexpr size_t kMaxPage = 4 * 1024 * 1024;
+#endif
 
 std::string page(std::string_view input) {
   std::string html;

@@ -117,8 +117,8 @@ std::vector<HTMLDepthKind> htmlDepthKindsOf(std::string_view name) {
 
 class HTMLNestingBound {
  public:
-  HTMLNestingBound(std::string_view html, size_t limit, size_t maxElements)
-      : html_(html), limit_(limit), maxElements_(maxElements) {}
+  HTMLNestingBound(std::string_view html, size_t limit, size_t maxNodes)
+      : html_(html), limit_(limit), maxNodes_(maxNodes) {}
 
   // The page with the elements past the limits written empty (and cut after its last element
   // within the budget), or nothing when none is.
@@ -127,8 +127,11 @@ class HTMLNestingBound {
     size_t i = 0;
     while (i < n && !cut_) {
       size_t lt = html_.find('<', i);
-      if (lt == std::string_view::npos || lt + 1 >= n) break;
-      if (lt > i) textRead(i);
+      if (lt == std::string_view::npos || lt + 1 >= n) {
+        textRead(i, n);  // the text the page ends with
+        break;
+      }
+      if (lt > i && !textRead(i, lt)) break;
       i = lt + 1;
       char c = html_[i];
       if (c == '!') {
@@ -252,9 +255,10 @@ class HTMLNestingBound {
     stack_.push_back(std::move(open));
     return stack_.back();
   }
-  // Counts an element of the page; past the budget the page is cut before the tag at `at`.
-  bool countElement(size_t at) {
-    if (++elements_ <= maxElements_) return true;
+  // Counts an element of the page (or a word or space of its text); past the budget the page is
+  // cut before the tag (or word) at `at`.
+  bool countNode(size_t at) {
+    if (++nodes_ <= maxNodes_) return true;
     flush(at);
     cut_ = true;
     return false;
@@ -265,15 +269,35 @@ class HTMLNestingBound {
     size_t first = formatting_.size();
     while (first > 0 && !formatting_[first - 1].name.empty() && formatting_[first - 1].open < 0) --first;
     for (size_t i = first; i < formatting_.size(); ++i) {
-      if (!countElement(at)) return false;
+      if (!countNode(at)) return false;
       Open& copy = push(formatting_[i].name, false);
       copy.listed = true;
       formatting_[i].open = copy.id;
     }
     return true;
   }
-  void textRead(size_t at) {
-    if (!formatting_.empty() && !inForeign()) reopenFormatting(at);
+  // Text: the formatting blocks closed over reopened before it, then its words and spaces
+  // counted (each a node of the page laid out: a space, a run of ASCII, a character of any
+  // other script, which may break anywhere). Past the budget the page is cut before the word
+  // that passes it (never within a character or a character reference). False once cut.
+  bool textRead(size_t from, size_t to) {
+    if (!formatting_.empty() && !inForeign() && !reopenFormatting(from)) return false;
+    bool inWord = false;
+    for (size_t at = from; at < to; ++at) {
+      const auto c = static_cast<unsigned char>(html_[at]);
+      bool starts = true;
+      if (htmlDepthIsSpace(static_cast<char>(c))) {
+        inWord = false;
+      } else if (c >= 0x80) {
+        starts = (c & 0xC0) != 0x80;  // not a continuation byte
+        inWord = false;
+      } else {
+        starts = !inWord;
+        inWord = true;
+      }
+      if (starts && !countNode(at)) return false;
+    }
+    return true;
   }
   void popThroughKind(HTMLDepthKind kind) { popThrough(kindIndex(kind)); }
 
@@ -298,7 +322,7 @@ class HTMLNestingBound {
       popThrough(static_cast<int>(stack_.size()) - 1);
     if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") popThrough(static_cast<int>(stack_.size()) - 1);
     if (!formatting_.empty() && !inForeign() && htmlDepthReopensFormatting(name) && !reopenFormatting(tagStart)) return;
-    if (!countElement(tagStart)) return;
+    if (!countNode(tagStart)) return;
 
     if (htmlDepthIsVoid(name) || (htmlDepthIsRawText(name) && !inForeign()) || (selfClosing && inForeign())) return;
     const bool formatting = htmlDepthIsFormatting(name) && !inForeign();
@@ -439,8 +463,8 @@ class HTMLNestingBound {
   std::unordered_map<std::string, std::vector<int>> byName_;
   std::vector<Formatting> formatting_;
   int ids_ = 0;
-  size_t maxElements_;
-  size_t elements_ = 0;
+  size_t maxNodes_;
+  size_t nodes_ = 0;
   std::string out_;
   size_t copied_ = 0;
   bool changed_ = false;
@@ -628,13 +652,14 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t ma
 
 HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   // Each tag makes at most a few elements (the reader adds <tbody> and <tr> around a cell, and
-  // copies of open formatting elements), and the page starts with three.
+  // copies of open formatting elements), the page starts with three, and each word or space of
+  // its text takes a byte at least.
   const size_t tags = static_cast<size_t>(std::count(html.begin(), html.end(), '<'));
   const size_t maxDepth = bounds.maxDepth;
   HTMLBounded bounded;
-  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4 && tags * 4 < bounds.maxElements) return bounded;
+  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4 && tags * 4 + html.size() < bounds.maxNodes) return bounded;
 
-  HTMLNestingBound nesting(html, 2 * maxDepth, bounds.maxElements);
+  HTMLNestingBound nesting(html, 2 * maxDepth, bounds.maxNodes);
   std::optional<std::string> light = nesting.run();
   bounded.cut = nesting.cut();
   std::string_view read = light ? std::string_view(*light) : html;
@@ -643,7 +668,7 @@ HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   GumboOutput* output = gumbo_parse_with_options(&options, read.data(), read.size());
   // (<html>, <head> and <body> are not the page's own)
   const HTMLDepthTree tree = htmlDepthOfTree(output->root);
-  const size_t maxElements = bounds.maxElements + 3;
+  const size_t maxElements = bounds.maxNodes + 3;
   if (tree.elements > maxElements) bounded.cut = true;
   if (light || tree.deepest > maxDepth || tree.elements > maxElements)
     bounded.html = htmlDepthWrite(*output, maxDepth, maxElements);

@@ -9,7 +9,9 @@
 //   is written empty the same way (as the list holds at most three of one element and
 //   attributes): the reader reopens a copy of each listed element in every block that follows
 //   the one that closed over it.
-// - Nothing of the page after its kHTMLMaxElements-th element is read.
+// - Nothing of the page after its kHTMLMaxNodes-th node is read: its elements and the words
+//   and spaces of its text, each of which the layout takes as one (a character of a script
+//   without spaces counts as a word: a line may break after any).
 // The web view lays out what this gives (docs/decisions.md, "Web view").
 #include <cstddef>
 #include <optional>
@@ -20,17 +22,17 @@ namespace ui {
 
 inline constexpr std::size_t kHTMLMaxElementDepth = 512;
 inline constexpr std::size_t kHTMLMaxActiveFormattingElements = 16;
-inline constexpr std::size_t kHTMLMaxElements = 100000;
+inline constexpr std::size_t kHTMLMaxNodes = 100000;
 
 struct HTMLBounds {
   std::size_t maxDepth = kHTMLMaxElementDepth;
-  std::size_t maxElements = kHTMLMaxElements;
+  std::size_t maxNodes = kHTMLMaxNodes;
 };
 
 struct HTMLBounded {
   // The page rewritten within the bounds, or nothing when it is within them as it is.
   std::optional<std::string> html;
-  // Whether the page had more elements than the budget: it stops after the last one read.
+  // Whether the page had more nodes than the budget: it stops after the last one read.
   bool cut = false;
 };
 

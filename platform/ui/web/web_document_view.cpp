@@ -419,7 +419,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
     const HTMLBounded bounded = htmlWithinBounds(page);
     if (bounded.cut)
       base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes has more than " +
-                                    std::to_string(kHTMLMaxElements) + " elements: shown up to the last of them");
+                                    std::to_string(kHTMLMaxNodes) + " elements and words: shown up to the last of them");
     const std::string& html = bounded.html ? *bounded.html : page;
     breakAll_.clear();
     // The text is split into words before the styles are known: a page that asks for

@@ -1,7 +1,8 @@
 // Pages nested deeper than browsers nest, or leaving more formatting open than the reader
 // lists: the rewritten page keeps every element, and what stood past the bounds becomes,
 // empty, a child of the element it would have stood in, followed there by what it held, in the
-// page's order. A page past the element budget stops after its last element within it.
+// page's order. A page past the node budget (elements, and the words and spaces of its text)
+// stops before the node that passes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,18 +158,39 @@ TEST(HTMLDepthTest, FormattingLeftOpenAcrossBlocksIsReopenedOnlyAsFarAsTheListHo
   ASSERT_TRUE(!alike || htmlDepthWritten(*alike).elements <= 3 + blocks * 5);
 }
 
-TEST(HTMLDepthTest, APagePastTheElementBudgetStopsAfterItsLastElement) {
+TEST(HTMLDepthTest, APagePastTheNodeBudgetStopsBeforeTheNodeThatPassesIt) {
+  // The budget counts the elements and the words and spaces of the text, each character of a
+  // script without spaces as a word.
   ui::HTMLBounds bounds;
-  bounds.maxElements = 50;
-  auto bounded = ui::htmlWithinBounds(htmlDepthRepeated("<p>T</p>", 200) + "<p id=\"last\">T</p>", bounds);
-  EXPECT_TRUE(bounded.cut);
-  ASSERT_TRUE(bounded.html);
-  HTMLDepthWritten out = htmlDepthWritten(*bounded.html);
-  EXPECT_EQ(out.elements, 3u + 50u);
-  EXPECT_EQ(out.openAtText.size(), 50u);
-  EXPECT_EQ(bounded.html->find("last"), std::string::npos);
-
-  EXPECT_FALSE(ui::htmlWithinBounds(htmlDepthRepeated("<p>T</p>", 200)).cut);
+  bounds.maxNodes = 50;
+  const auto count = [](const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+  };
+  const std::string last = "<p id=\"last\">T</p>";
+  const struct {
+    const char* what;
+    std::string page;
+    size_t elements;  // of the page's own kept
+    std::string piece;
+    size_t pieces;  // of the text kept
+  } cases[] = {
+      {"elements", htmlDepthRepeated("<p>T</p>", 200) + last, 25, "T", 25},
+      {"words the page ends with", "<p>" + htmlDepthRepeated("T ", 100), 1, "T", 25},
+      {"characters", "<p>" + htmlDepthRepeated("\u5b57", 100) + "</p>" + last, 1, "\u5b57", 49},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bounded = ui::htmlWithinBounds(c.page, bounds);
+    EXPECT_TRUE(bounded.cut);
+    ASSERT_TRUE(bounded.html);
+    EXPECT_EQ(htmlDepthWritten(*bounded.html).elements, 3 + c.elements);
+    EXPECT_EQ(count(*bounded.html, c.piece), c.pieces);
+    EXPECT_EQ(count(*bounded.html, "T </p>"), 0u) << "cut before the space that passes the budget";
+    EXPECT_EQ(bounded.html->find("last"), std::string::npos);
+    EXPECT_FALSE(ui::htmlWithinBounds(c.page).cut);
+  }
 }
 
 }  // namespace
