@@ -93,11 +93,13 @@ KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const std::vector<Bo
 }
 
 // A new row's sums as premultiplied pixels, each sum divided by `divisor` and rounded half up
-// (they are never negative), no colour above the alpha whatever the rounding.
-KESTREL_PIXEL_LOOP void writeRow(const std::vector<Lanes>& sums, float divisor, std::uint32_t* target) {
+// (they are never negative), no colour above the alpha whatever the rounding; the sums are left
+// at zero for the row after the next.
+KESTREL_PIXEL_LOOP void writeRow(std::vector<Lanes>& sums, float divisor, std::uint32_t* target) {
   const Lanes scale = Lanes{} + 1 / divisor;
   for (size_t x = 0; x < sums.size(); ++x) {
     Lanes value = sums[x] * scale + 0.5f;
+    sums[x] = Lanes{};
     const Lanes alpha = Lanes{} + std::min(value[kAlphaLane], 255.0f);
     value = value < alpha ? value : alpha;
     const Bytes bytes = __builtin_convertvector(__builtin_convertvector(value, Whole), Bytes);
@@ -151,9 +153,7 @@ void RowScaler::add(const std::uint32_t* row) {
                         next ? s.rows[static_cast<size_t>(s.open + 1)].weight(y) : 0);
   }
   while (s.open < height && y == s.rows[static_cast<size_t>(s.open)].last) {
-    auto& sums = s.sums[s.open % 2];
-    writeRow(sums, static_cast<float>(Straight ? s.area * 255 : s.area), s.out->row(s.open));
-    std::fill(sums.begin(), sums.end(), Lanes{});
+    writeRow(s.sums[s.open % 2], static_cast<float>(Straight ? s.area * 255 : s.area), s.out->row(s.open));
     ++s.open;
   }
 }

@@ -266,6 +266,21 @@ class WebDocumentElement final : public Base, public WebDocumentDepth, public We
     Base::refresh_styles();
   }
 
+  // An inline element's boxes (one for each line it stands on), which drawing and hit-testing
+  // ask of every inline element and each works out by asking its inline children in turn: kept
+  // from the end of a layout to the start of the next, so that inline elements nested N deep
+  // cost N, not N² (positions change only within a layout).
+  void get_inline_boxes(litehtml::position::vector& boxes) override {
+    const WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    if (work.active) return Base::get_inline_boxes(boxes);
+    if (!boxesLayout_ || *boxesLayout_ != work.layout) {
+      boxes_.clear();
+      Base::get_inline_boxes(boxes_);
+      boxesLayout_ = work.layout;
+    }
+    boxes.insert(boxes.end(), boxes_.begin(), boxes_.end());
+  }
+
   // The tree is final once the elements are initialised (after the anonymous table boxes).
   void init() override {
     depth_ = 0;
@@ -374,6 +389,9 @@ class WebDocumentElement final : public Base, public WebDocumentDepth, public We
 
   mutable std::vector<std::pair<std::string, const char*>> inherited_;
   mutable size_t depth_ = 0;
+  // The inline boxes as the layout numbered `boxesLayout_` left them.
+  std::optional<size_t> boxesLayout_;
+  litehtml::position::vector boxes_;
   // A table cell's sizes at the widths it was laid out at in this layout, which of them it
   // stands laid out at, and what it was last asked for.
   size_t layout_ = 0;
