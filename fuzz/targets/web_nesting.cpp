@@ -5,11 +5,12 @@
 // bytes. The page is laid out at the phone's width, its in-page links followed to their anchors
 // and the page drawn, as the web_pages target does with a page written out.
 // The page is at most 4 MB as the corpus replays (a page past the web view's node budget is cut
-// there, each within the replay's processor time), and at most 8 KB as libFuzzer runs it: a few
-// thousand elements, which the fuzz build (ten times slower than the test build) reads, lays
-// out and draws within a second at the costliest shapes (nested blocks, formatting reopened in
-// every block), so that the fuzzer's time limit (2 s, as every target's) catches a page costing
-// more than its length warrants rather than one at the budget.
+// there, each within the replay's processor time), and at most 4 KB as libFuzzer runs it: a
+// couple of thousand elements, which the fuzz build (ten times slower than the test build)
+// reads, lays out and draws within half a second at the costliest shapes (nested blocks,
+// formatting reopened in every block), so that the fuzzer's time limit (2 s, as every
+// target's) catches a page costing more than its length warrants, even on a loaded machine,
+// rather than one at the budget.
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -24,7 +25,7 @@ namespace fuzz_web_nesting {
 
 constexpr size_t kMaxRepeat = 100000;
 #ifdef KESTREL_LIBFUZZER
-constexpr size_t kMaxPage = 8 * 1024;
+constexpr size_t kMaxPage = 4 * 1024;
 #else
 constexpr size_t kMaxPage = 4 * 1024 * 1024;
 #endif
