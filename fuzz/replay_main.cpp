@@ -1,9 +1,12 @@
 // Replays fuzz inputs through one target of the test build, as the suite's regression run:
-//   kestrel-fuzz-replay [--peak-mb N] TARGET PATH...
+//   kestrel-fuzz-replay [--peak-mb N] [--cpu-seconds S] TARGET PATH...
 // Each PATH is an input file or a folder of them (read in name order). A crash or a
 // sanitizer's report ends the program; otherwise it says how many inputs it ran. With
 // --peak-mb it tells the most resident memory each input took (the process's, counted afresh
-// for each input) and fails at the first input that took more than N MB. With
+// for each input) and fails at the first input that took more than N MB. With --cpu-seconds
+// it tells the processor time each input took (the process's, all its threads: what a loaded
+// machine's other work does not add to, as it adds to the time on the clock) and fails at the
+// first input that took more than S seconds. With
 // KESTREL_FUZZ_THREADS set it tells the process's thread count after each input (threads or
 // connections that outlive their input show as a count that keeps growing). With
 // KESTREL_FUZZ_COST set it tells what each input cost: its time and the most resident memory
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,19 +54,31 @@ double replayPeakMegabytes() {
 // Counts the peak afresh from the memory resident now.
 void replayResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The processor time the process has taken so far, all its threads together, in seconds.
+double replayCPUSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A peer closing a socket mid-write must come back as an error, not end the process.
   std::signal(SIGPIPE, SIG_IGN);
   int first = 1;
-  double peakBudget = 0;
-  if (argc > 2 && std::strcmp(argv[1], "--peak-mb") == 0) {
-    peakBudget = std::atof(argv[2]);
-    first = 3;
+  double peakBudget = 0, cpuBudget = 0;
+  for (; argc > first + 1; first += 2) {
+    if (std::strcmp(argv[first], "--peak-mb") == 0) {
+      peakBudget = std::atof(argv[first + 1]);
+    } else if (std::strcmp(argv[first], "--cpu-seconds") == 0) {
+      cpuBudget = std::atof(argv[first + 1]);
+    } else {
+      break;
+    }
   }
   if (argc < first + 2) {
-    std::fprintf(stderr, "usage: %s [--peak-mb N] TARGET PATH...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--peak-mb N] [--cpu-seconds S] TARGET PATH...\n", argv[0]);
     return 2;
   }
   const fuzz::ReplayTarget* target = nullptr;
@@ -85,10 +101,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "replaying %s\n", file.c_str());
       const auto start = std::chrono::steady_clock::now();
       if (peakBudget > 0 || std::getenv("KESTREL_FUZZ_COST")) replayResetPeak();
+      const double cpuStart = replayCPUSeconds();
       target->run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+      const double cpu = replayCPUSeconds() - cpuStart;
       if (std::getenv("KESTREL_FUZZ_COST")) {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::fprintf(stderr, "  %.3f s, peak %.0f MB\n", took.count(), replayPeakMegabytes());
+        std::fprintf(stderr, "  %.3f s, %.3f s of processor time, peak %.0f MB\n", took.count(), cpu,
+                     replayPeakMegabytes());
+      }
+      if (cpuBudget > 0) {
+        std::fprintf(stderr, "  processor time %.2f s\n", cpu);
+        if (cpu > cpuBudget) {
+          std::fprintf(stderr, "%s took %.2f s of processor time, more than its budget of %.2f s\n", file.c_str(), cpu,
+                       cpuBudget);
+          return 1;
+        }
       }
       if (peakBudget > 0) {
         const double peak = replayPeakMegabytes();

@@ -2,7 +2,8 @@
 // handed to the application as the widget hands one over ("vesko:scanning", "vesko://banner",
 // "vesko://tool", any other), the rest the banner the widget left in the app group under
 // "vesko_data" (read by "vesko://banner") and routed again as a message item, as the message
-// centre and the action links route one.
+// centre and the action links route one. The app runs offline: a link's host is never looked up
+// (the pages it opens fail their requests as they do without a network).
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@
 #include "platform/ui/window/application.h"
 
 KESTREL_FUZZ_TARGET(app_links) {
+  fuzz::offlineEnvironment();
   fuzz::launchedApp();
   fuzz::Input input(data, size);
   std::string url(input.until("\n"));

@@ -1,8 +1,16 @@
 // A page of the in-app web view made of runs of markup, as a page built to nest deep or run
 // long is: each line of the input is a piece of the page, and a line "N*markup" is its markup
-// N times (N up to 100,000; the page at most 4 MB), so that a page of 20,000 nested elements
-// is a line of a few bytes. The page is laid out at the phone's width and drawn, as the
-// web_pages target does with a page written out.
+// N times (N up to 100,000), each "{n}" in it the number of the copy (1 to N), so that a page of
+// 20,000 nested elements, or of 20,000 elements each of its own attributes, is a line of a few
+// bytes. The page is laid out at the phone's width, its in-page links followed to their anchors
+// and the page drawn, as the web_pages target does with a page written out.
+// The page is at most 4 MB as the corpus replays (a page past the web view's node budget is cut
+// there, each within the replay's processor time), and at most 4 KB as libFuzzer runs it: a
+// couple of thousand elements, which the fuzz build (ten times slower than the test build)
+// reads, lays out and draws within half a second at the costliest shapes (nested blocks,
+// formatting reopened in every block), so that the fuzzer's time limit (2 s, as every
+// target's) catches a page costing more than its length warrants, even on a loaded machine,
+// rather than one at the budget.
 #include <algorithm>
 #include <charconv>
 #include <memory>
@@ -16,7 +24,11 @@
 namespace fuzz_web_nesting {
 
 constexpr size_t kMaxRepeat = 100000;
+#ifdef KESTREL_LIBFUZZER
+constexpr size_t kMaxPage = 4 * 1024;
+#else
 constexpr size_t kMaxPage = 4 * 1024 * 1024;
+#endif
 
 std::string page(std::string_view input) {
   std::string html;
@@ -30,7 +42,21 @@ std::string page(std::string_view input) {
         line.remove_prefix(star + 1);
       }
     }
-    for (size_t i = 0; i < count && html.size() + line.size() <= kMaxPage; ++i) html.append(line);
+    const bool numbered = line.find("{n}") != std::string_view::npos;
+    for (size_t i = 0; i < count && html.size() + line.size() <= kMaxPage; ++i) {
+      if (!numbered) {
+        html.append(line);
+        continue;
+      }
+      const std::string number = std::to_string(i + 1);
+      for (std::string_view rest = line;;) {
+        const size_t at = rest.find("{n}");
+        html.append(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        html.append(number);
+        rest.remove_prefix(at + 3);
+      }
+    }
   }
   return html;
 }
@@ -46,6 +72,9 @@ KESTREL_FUZZ_TARGET(web_nesting) {
   fuzz::settle();
   fuzz::note(std::to_string(html.size()) + " bytes, " +
              std::to_string(static_cast<int>(web->documentView()->pageSize().height)) + " high");
+  for (const auto& link : web->links()) {
+    if (link.starts_with("#")) (void)web->documentView()->anchorOffset(link.substr(1));
+  }
   (void)ui::Renderer::render(*web, 1);
   fuzz::settle();
   return 0;

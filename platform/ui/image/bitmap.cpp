@@ -1,8 +1,30 @@
 #include "platform/ui/image/bitmap.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace ui {
+
+namespace {
+
+// Room for `count` pixels, asked for in large pages where the system has them (Linux's
+// transparent huge pages), not yet touched.
+void bitmapReserve(std::vector<std::uint32_t>& pixels, size_t count) {
+  pixels.clear();
+  pixels.reserve(count);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLarge = 2u << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(pixels.data());
+  const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1), to = (start + count * 4) & ~(kLarge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
 
 bool Bitmap::sizeAllowed(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
@@ -12,7 +34,23 @@ Bitmap::Bitmap(int width, int height) {
   if (!sizeAllowed(width, height)) return;
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<size_t>(width) * height, 0);
+  const size_t count = static_cast<size_t>(width) * height;
+  bitmapReserve(pixels_, count);
+  pixels_.assign(count, 0);
+}
+
+Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height_) {
+  bitmapReserve(pixels_, other.pixels_.size());
+  pixels_.assign(other.pixels_.begin(), other.pixels_.end());
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  bitmapReserve(pixels_, other.pixels_.size());
+  pixels_.assign(other.pixels_.begin(), other.pixels_.end());
+  return *this;
 }
 
 std::uint32_t Bitmap::pixel(int x, int y) const {

@@ -23,6 +23,12 @@ class Bitmap {
   Bitmap() = default;
   // A transparent bitmap; sizes outside the limits give an empty bitmap.
   Bitmap(int width, int height);
+  // (A large bitmap's memory comes in large pages where the system has them: some 16,000 pages
+  // of 4 KiB touched for the first time cost more than decoding a picture into them.)
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+  Bitmap(Bitmap&&) noexcept = default;
+  Bitmap& operator=(Bitmap&&) noexcept = default;
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -1,18 +1,27 @@
 #include "platform/ui/image/bitmap_scaling.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ui {
 
 namespace {
 
-// The stored pixels (and their covered parts) that make up each new pixel along one side.
+// The stored pixels that make up one new pixel along one side: `first` to `last`, the two at the
+// ends covered by the parts given, those between them whole.
 struct BoxSpan {
-  int first = 0;
-  std::vector<double> weights;  // for first, first + 1, ...
+  int first = 0, last = 0;
+  float firstWeight = 1, lastWeight = 1;
+
+  // The part of stored pixel `k` (within the span) that this new pixel covers.
+  float weight(int k) const { return k == first ? firstWeight : k == last ? lastWeight : 1; }
 };
 
 std::vector<BoxSpan> boxSpans(int from, int to) {
@@ -21,35 +30,81 @@ std::vector<BoxSpan> boxSpans(int from, int to) {
   for (int i = 0; i < to; ++i) {
     const double begin = i * step, end = std::min<double>(from, (i + 1) * step);
     BoxSpan& span = spans[static_cast<size_t>(i)];
-    span.first = static_cast<int>(std::floor(begin));
-    for (int k = span.first; k < from && k < end; ++k) {
-      span.weights.push_back(std::min<double>(k + 1, end) - std::max<double>(k, begin));
-    }
+    span.first = std::min(from - 1, static_cast<int>(std::floor(begin)));
+    span.last = std::clamp(static_cast<int>(std::ceil(end)) - 1, span.first, from - 1);
+    span.firstWeight = static_cast<float>(std::min<double>(span.first + 1, end) - begin);
+    span.lastWeight = span.last > span.first ? static_cast<float>(end - span.last) : span.firstWeight;
   }
   return spans;
 }
 
-using ScalingSums = std::vector<std::array<double, 4>>;
+// A pixel's four components, its bytes in the order they lie in memory, as the lanes of one
+// vector that the processor adds and multiplies at once.
+using Bytes = std::uint8_t __attribute__((vector_size(4)));
+using Products = std::uint16_t __attribute__((vector_size(8)));
+using Whole = std::int32_t __attribute__((vector_size(16)));
+using Lanes = float __attribute__((vector_size(16)));
+// The lane of the alpha (the top byte of a pixel).
+constexpr int kAlphaLane = std::endian::native == std::endian::little ? 3 : 0;
 
-// One stored row reduced to the new width, the weights of `spans` applied.
-void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& spans, double weight, ScalingSums& into) {
-  for (size_t x = 0; x < spans.size(); ++x) {
-    const BoxSpan& span = spans[x];
-    auto& sum = into[x];
-    for (size_t k = 0; k < span.weights.size(); ++k) {
-      const std::uint32_t p = row[span.first + static_cast<int>(k)];
-      const double w = span.weights[k] * weight;
-      sum[0] += w * static_cast<double>((p >> 24) & 0xFF);
-      sum[1] += w * static_cast<double>((p >> 16) & 0xFF);
-      sum[2] += w * static_cast<double>((p >> 8) & 0xFF);
-      sum[3] += w * static_cast<double>(p & 0xFF);
+// Premultiplied: as they are, or (straight ones) each colour times the alpha and the alpha times
+// 255, all in 255ths of what a premultiplied component would be. (With SSE2, every x86-64
+// processor's, in a handful of instructions: this runs for every stored pixel.)
+template <bool Straight>
+inline __attribute__((always_inline)) Whole components(std::uint32_t p) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), zero);  // 16 bits a component
+  if constexpr (Straight) c = _mm_mullo_epi16(c, _mm_insert_epi16(_mm_shufflelo_epi16(c, 0xFF), 255, kAlphaLane));
+  const __m128i whole = _mm_unpacklo_epi16(c, zero);
+  Whole lanes;
+  std::memcpy(&lanes, &whole, sizeof lanes);
+  return lanes;
+#else
+  Bytes bytes;
+  std::memcpy(&bytes, &p, sizeof bytes);
+  if constexpr (Straight) {
+    Products times = Products{} + bytes[kAlphaLane];
+    times[kAlphaLane] = 255;
+    return __builtin_convertvector(__builtin_convertvector(bytes, Products) * times, Whole);
+  }
+  return __builtin_convertvector(bytes, Whole);
+#endif
+}
+
+// One stored row reduced to the new width and added into the sums of the new row it lies in
+// (one sum a new pixel), times the part of it that row covers; and into those of the next new
+// row when it lies in that one too. The pixels a new pixel covers whole are summed as integers
+// (at most 16,384 of at most 255 × 255 each stay below 2^31).
+template <bool Straight>
+KESTREL_PIXEL_LOOP void reduceRow(const std::uint32_t* row, const std::vector<BoxSpan>& columns, Lanes* sums,
+                                  float weight, Lanes* nextSums, float nextWeight) {
+  for (const BoxSpan& span : columns) {
+    Lanes sum = __builtin_convertvector(components<Straight>(row[span.first]), Lanes) * span.firstWeight;
+    if (span.last > span.first) {
+      Whole whole{};
+      for (int k = span.first + 1; k < span.last; ++k) whole += components<Straight>(row[k]);
+      sum += __builtin_convertvector(whole, Lanes) +
+             __builtin_convertvector(components<Straight>(row[span.last]), Lanes) * span.lastWeight;
     }
+    *sums++ += sum * weight;
+    if (nextSums) *nextSums++ += sum * nextWeight;
   }
 }
 
-std::uint32_t channel(double value, double area, int shift) {
-  const long rounded = std::lround(value / area);
-  return static_cast<std::uint32_t>(std::clamp(rounded, 0L, 255L)) << shift;
+// A new row's sums as premultiplied pixels, each sum divided by `divisor` and rounded half up
+// (they are never negative), no colour above the alpha whatever the rounding; the sums are left
+// at zero for the row after the next.
+KESTREL_PIXEL_LOOP void writeRow(std::vector<Lanes>& sums, float divisor, std::uint32_t* target) {
+  const Lanes scale = Lanes{} + 1 / divisor;
+  for (size_t x = 0; x < sums.size(); ++x) {
+    Lanes value = sums[x] * scale + 0.5f;
+    sums[x] = Lanes{};
+    const Lanes alpha = Lanes{} + std::min(value[kAlphaLane], 255.0f);
+    value = value < alpha ? value : alpha;
+    const Bytes bytes = __builtin_convertvector(__builtin_convertvector(value, Whole), Bytes);
+    std::memcpy(target + x, &bytes, sizeof bytes);
+  }
 }
 
 }  // namespace
@@ -65,7 +120,7 @@ struct RowScaler::State {
   Bitmap* out = nullptr;
   int next = 0;  // the stored row to come
   int open = 0;  // the first new row not yet written
-  ScalingSums sums[2];  // of new rows open and open + 1
+  std::vector<Lanes> sums[2];  // of new rows open and open + 1
 };
 
 RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(std::make_unique<State>()) {
@@ -74,35 +129,31 @@ RowScaler::RowScaler(int storedWidth, int storedHeight, Bitmap& into) : state_(s
   state_->rows = boxSpans(storedHeight, height);
   state_->area = (static_cast<double>(storedWidth) / width) * (static_cast<double>(storedHeight) / height);
   state_->out = &into;
-  for (auto& sums : state_->sums) sums.assign(static_cast<size_t>(width), {0, 0, 0, 0});
+  for (auto& sums : state_->sums) sums.assign(static_cast<size_t>(width), Lanes{});
 }
 
 RowScaler::~RowScaler() = default;
 
-void RowScaler::addRow(const std::uint32_t* row) {
+void RowScaler::addRow(const std::uint32_t* row) { add<false>(row); }
+
+void RowScaler::addStraightRow(const std::uint32_t* row) { add<true>(row); }
+
+template <bool Straight>
+void RowScaler::add(const std::uint32_t* row) {
   State& s = *state_;
   const int y = s.next++;
   const int height = static_cast<int>(s.rows.size());
-  // Nothing is enlarged, so a stored row lies in at most two new rows.
-  for (int o = s.open; o < height && o <= s.open + 1; ++o) {
-    const BoxSpan& span = s.rows[static_cast<size_t>(o)];
-    const int k = y - span.first;
-    if (k >= 0 && k < static_cast<int>(span.weights.size())) {
-      reduceRow(row, s.columns, span.weights[static_cast<size_t>(k)], s.sums[o % 2]);
-    }
+  // Nothing is enlarged, so a stored row lies in at most two new rows: the first not yet written
+  // and the one after it.
+  const auto within = [&](int o) { return o < height && y >= s.rows[static_cast<size_t>(o)].first && y <= s.rows[static_cast<size_t>(o)].last; };
+  if (within(s.open)) {
+    const bool next = within(s.open + 1);
+    reduceRow<Straight>(row, s.columns, s.sums[s.open % 2].data(), s.rows[static_cast<size_t>(s.open)].weight(y),
+                        next ? s.sums[(s.open + 1) % 2].data() : nullptr,
+                        next ? s.rows[static_cast<size_t>(s.open + 1)].weight(y) : 0);
   }
-  while (s.open < height) {
-    const BoxSpan& span = s.rows[static_cast<size_t>(s.open)];
-    if (y != span.first + static_cast<int>(span.weights.size()) - 1) break;
-    auto& sums = s.sums[s.open % 2];
-    std::uint32_t* target = s.out->row(s.open);
-    for (size_t x = 0; x < sums.size(); ++x) {
-      const auto& sum = sums[x];
-      // Averages of premultiplied pixels stay premultiplied (no component above its alpha).
-      target[x] = channel(sum[0], s.area, 24) | channel(sum[1], s.area, 16) | channel(sum[2], s.area, 8) |
-                  channel(sum[3], s.area, 0);
-    }
-    std::fill(sums.begin(), sums.end(), std::array<double, 4>{0, 0, 0, 0});
+  while (s.open < height && y == s.rows[static_cast<size_t>(s.open)].last) {
+    writeRow(s.sums[s.open % 2], static_cast<float>(Straight ? s.area * 255 : s.area), s.out->row(s.open));
     ++s.open;
   }
 }

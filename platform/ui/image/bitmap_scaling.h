@@ -8,10 +8,20 @@
 
 #include "platform/ui/image/bitmap.h"
 
+// Marks a loop over every pixel of a picture: the fuzzers' coverage feedback learns nothing from
+// its comparisons, which would take most of a large picture's time in the fuzz build.
+#if defined(__clang__)
+#define KESTREL_PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define KESTREL_PIXEL_LOOP
+#endif
+
 namespace ui {
 
 // The same made row by row as the stored rows come, top to bottom (a decoder's rows), so that
-// the stored picture is never held whole: two rows of sums are kept at a time.
+// the stored picture is never held whole: two rows of sums are kept at a time. Each stored pixel
+// costs a few additions: the ones a new pixel covers whole are summed as integers, and only the
+// two at its edges are weighed.
 class RowScaler {
  public:
   // Into `into` (already `width` × `height`, no larger than the stored size on either side).
@@ -19,8 +29,13 @@ class RowScaler {
   ~RowScaler();
   // The next stored row: `storedWidth` premultiplied pixels.
   void addRow(const std::uint32_t* row);
+  // The same with straight (not premultiplied) components, as a decoder gives them: each is
+  // multiplied by its alpha as it is summed.
+  void addStraightRow(const std::uint32_t* row);
 
  private:
+  template <bool Straight>
+  void add(const std::uint32_t* row);
   struct State;
   std::unique_ptr<State> state_;
 };

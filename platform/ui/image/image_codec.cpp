@@ -1,6 +1,7 @@
 #include "platform/ui/image/image_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -90,8 +91,7 @@ struct PngDecodeState {
   std::string problem;
   int width = 0, height = 0;
   Bitmap bitmap;
-  std::vector<std::uint8_t> row;         // straight BGRA, as libpng gives it
-  std::vector<std::uint32_t> premultiplied;
+  std::vector<std::uint32_t> row;  // straight 0xAARRGGBB pixels, as libpng gives them
   std::unique_ptr<RowScaler> scaler;
   std::vector<int> shownRow, shownColumn;  // of an interlaced picture: where a stored pixel goes, or -1
 
@@ -123,13 +123,25 @@ std::vector<int> pngSampling(int stored, int shown) {
   return place;
 }
 
-void pngPremultiply(const std::uint8_t* p, int count, std::uint32_t* out) {
-  for (int x = 0; x < count; ++x, p += 4) out[x] = Bitmap::premultiply({p[2], p[1], p[0], p[3]});
+// Straight pixels premultiplied (opaque and clear ones, most of most pictures, need no multiplying).
+KESTREL_PIXEL_LOOP void pngPremultiply(const std::uint32_t* p, int count, std::uint32_t* out) {
+  for (int x = 0; x < count; ++x) {
+    const std::uint32_t a = p[x] >> 24;
+    if (a == 0xFF) {
+      out[x] = p[x];
+    } else {
+      out[x] = a == 0 ? 0 : Bitmap::premultiply({static_cast<std::uint8_t>(p[x] >> 16), static_cast<std::uint8_t>(p[x] >> 8),
+                                                 static_cast<std::uint8_t>(p[x]), static_cast<std::uint8_t>(a)});
+    }
+  }
 }
 
 bool runPngDecode(PngDecodeState& s, DecodeBox box) {
   if (setjmp(png_jmpbuf(s.png))) return false;
   png_set_read_fn(s.png, &s, pngRead);
+  // Each chunk's CRC already checks its bytes; the stream's own checksum over all of them again
+  // would cost a tenth of reading a large picture.
+  png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(s.png, s.info);
   s.width = static_cast<int>(std::min<png_uint_32>(png_get_image_width(s.png, s.info), INT32_MAX));
   s.height = static_cast<int>(std::min<png_uint_32>(png_get_image_height(s.png, s.info), INT32_MAX));
@@ -137,31 +149,42 @@ bool runPngDecode(PngDecodeState& s, DecodeBox box) {
     s.problem = "too large";
     return false;
   }
-  // Any kind of PNG comes as 8-bit BGRA with straight alpha, in the screen's gamma.
+  // A picture with neither an alpha channel nor a transparent colour comes all opaque, its
+  // pixels premultiplied as they are.
+  const bool opaque = !(png_get_color_type(s.png, s.info) & PNG_COLOR_MASK_ALPHA) &&
+                      !png_get_valid(s.png, s.info, PNG_INFO_tRNS);
+  // Any kind of PNG comes as 8-bit pixels 0xAARRGGBB in the machine's byte order (the bitmap's)
+  // with straight alpha, in the screen's gamma.
   png_set_expand(s.png);
   png_set_scale_16(s.png);
   png_set_gray_to_rgb(s.png);
-  png_set_bgr(s.png);
-  png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(s.png);
+    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_AFTER);
+  } else {
+    png_set_add_alpha(s.png, 0xFF, PNG_FILLER_BEFORE);
+    png_set_swap_alpha(s.png);
+  }
   png_set_alpha_mode(s.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   png_read_update_info(s.png, s.info);
   if (png_get_rowbytes(s.png, s.info) != static_cast<size_t>(s.width) * 4) png_error(s.png, "unexpected row layout");
   const auto [width, height] = codecCoveringSize(s.width, s.height, box);
   s.bitmap = Bitmap(width, height);
-  s.row.resize(static_cast<size_t>(s.width) * 4);
+  s.row.resize(static_cast<size_t>(s.width));
+  png_bytep row = reinterpret_cast<png_bytep>(s.row.data());
   const bool whole = width == s.width && height == s.height;
   if (png_get_interlace_type(s.png, s.info) == PNG_INTERLACE_NONE) {
-    if (!whole) {
-      s.premultiplied.resize(static_cast<size_t>(s.width));
-      s.scaler = std::make_unique<RowScaler>(s.width, s.height, s.bitmap);
-    }
+    if (!whole) s.scaler = std::make_unique<RowScaler>(s.width, s.height, s.bitmap);
     for (int y = 0; y < s.height; ++y) {
-      png_read_row(s.png, s.row.data(), nullptr);
-      if (whole) {
+      png_read_row(s.png, row, nullptr);
+      if (whole && opaque) {
+        std::memcpy(s.bitmap.row(y), s.row.data(), s.row.size() * sizeof s.row[0]);
+      } else if (whole) {
         pngPremultiply(s.row.data(), s.width, s.bitmap.row(y));
+      } else if (opaque) {
+        s.scaler->addRow(s.row.data());
       } else {
-        pngPremultiply(s.row.data(), s.width, s.premultiplied.data());
-        s.scaler->addRow(s.premultiplied.data());
+        s.scaler->addStraightRow(s.row.data());
       }
     }
   } else {
@@ -174,13 +197,13 @@ bool runPngDecode(PngDecodeState& s, DecodeBox box) {
       const int columns = static_cast<int>(PNG_PASS_COLS(s.width, pass));
       if (rows == 0 || columns == 0) continue;  // libpng skips an empty pass
       for (int r = 0; r < rows; ++r) {
-        png_read_row(s.png, s.row.data(), nullptr);
+        png_read_row(s.png, row, nullptr);
         const int shownY = s.shownRow[PNG_ROW_FROM_PASS_ROW(r, pass)];
         if (shownY < 0) continue;
         std::uint32_t* target = s.bitmap.row(shownY);
         for (int c = 0; c < columns; ++c) {
           const int shownX = s.shownColumn[PNG_COL_FROM_PASS_COL(c, pass)];
-          if (shownX >= 0) pngPremultiply(s.row.data() + static_cast<size_t>(c) * 4, 1, target + shownX);
+          if (shownX >= 0) pngPremultiply(s.row.data() + c, 1, target + shownX);
         }
       }
     }
@@ -610,10 +633,10 @@ std::uint64_t decodingBytes(const ImageInfo& info, DecodeBox shownIn) {
   const std::uint64_t h = static_cast<std::uint64_t>(std::max(info.height, 0));
   switch (info.format) {
     case ImageFormat::PNG: {
-      // The new pixels; a stored row as libpng reads it (twice, up to 16 bits a component), as
-      // given and premultiplied; two rows of sums.
+      // The new pixels; a stored row as libpng reads it (twice, up to 16 bits a component) and
+      // as it gives it; two rows of sums.
       const auto [width, height] = codecCoveringSize(info.width, info.height, shownIn);
-      return pixels(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) + w * 24 +
+      return pixels(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)) + w * 20 +
              static_cast<std::uint64_t>(width) * 64;
     }
     case ImageFormat::JPEG: {

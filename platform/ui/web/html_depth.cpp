@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cctype>
 #include <unordered_map>
 #include <utility>
@@ -60,6 +61,31 @@ bool htmlDepthIsHeading(std::string_view name) {
   return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
 
+// The formatting elements: the reader keeps them in its list of active formatting elements and
+// reopens them, as copies, where a block closed over them.
+bool htmlDepthIsFormatting(std::string_view name) {
+  static const std::string_view names[] = {"a", "b", "big", "code", "em", "font", "i",
+                                           "nobr", "s", "small", "strike", "strong", "tt", "u"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// Elements that put a marker in that list: what was open before them is not reopened within.
+bool htmlDepthIsFormattingMarker(std::string_view name) {
+  return name == "td" || name == "th" || name == "caption" || name == "applet" || name == "marquee" ||
+         name == "object" || name == "template";
+}
+
+// Start tags before which the reader does not reopen formatting elements (blocks, table parts,
+// what belongs in the head); before the others, and before text, it does.
+bool htmlDepthReopensFormatting(std::string_view name) {
+  static const std::string_view names[] = {
+      "li", "dd", "dt", "form", "html", "body", "head", "frameset", "frame", "caption", "col", "colgroup",
+      "tbody", "td", "tfoot", "th", "thead", "tr", "base", "basefont", "bgsound", "link", "meta", "noframes",
+      "script", "style", "template", "title", "textarea", "iframe", "noembed", "noscript", "param", "source", "track"};
+  return !htmlDepthClosesP(name) && !htmlDepthIsHeading(name) &&
+         std::find(std::begin(names), std::end(names), name) == std::end(names);
+}
+
 // The kinds of open element the rules ask about; each stack entry knows the innermost open
 // element of every kind at or below it, so that each rule is answered at once.
 enum HTMLDepthKind {
@@ -91,15 +117,21 @@ std::vector<HTMLDepthKind> htmlDepthKindsOf(std::string_view name) {
 
 class HTMLNestingBound {
  public:
-  HTMLNestingBound(std::string_view html, size_t limit) : html_(html), limit_(limit) {}
+  HTMLNestingBound(std::string_view html, size_t limit, size_t maxNodes)
+      : html_(html), limit_(limit), maxNodes_(maxNodes) {}
 
-  // The page with the elements past the limit written empty, or nothing when none is.
+  // The page with the elements past the limits written empty (and cut after its last element
+  // within the budget), or nothing when none is.
   std::optional<std::string> run() {
     const size_t n = html_.size();
     size_t i = 0;
-    while (i < n) {
+    while (i < n && !cut_) {
       size_t lt = html_.find('<', i);
-      if (lt == std::string_view::npos || lt + 1 >= n) break;
+      if (lt == std::string_view::npos || lt + 1 >= n) {
+        textRead(i, n);  // the text the page ends with
+        break;
+      }
+      if (lt > i && !textRead(i, lt)) break;
       i = lt + 1;
       char c = html_[i];
       if (c == '!') {
@@ -138,8 +170,9 @@ class HTMLNestingBound {
       if (endTag) {
         endTagRead(name, lt, tagEnd);
       } else {
-        startTagRead(name, selfClosing, tagEnd);
-        if (name == "plaintext") break;
+        const size_t attributesStart = nameStart + name.size();
+        startTagRead(name, html_.substr(attributesStart, p - attributesStart), selfClosing, lt, tagEnd);
+        if (name == "plaintext" || cut_) break;
         i = tagEnd;
         if (htmlDepthIsRawText(name) && !inForeign()) i = afterEndTag(name, tagEnd);
         continue;
@@ -147,15 +180,28 @@ class HTMLNestingBound {
       i = tagEnd;
     }
     if (!changed_) return std::nullopt;
-    out_.append(html_.substr(copied_));
+    if (!cut_) out_.append(html_.substr(copied_));
     return std::move(out_);
   }
+  // Whether the page had more elements than the budget (what follows the last one is left out).
+  bool cut() const { return cut_; }
 
  private:
   struct Open {
     std::string name;
     bool flattened;
     std::array<int, kHTMLDepthKinds> innermost;  // stack index of each kind, -1 for none
+    int id = 0;
+    bool listed = false;  // in the list of active formatting elements
+    bool marker = false;  // put a marker in that list
+  };
+  // An entry of the reader's list of active formatting elements: the element's name and
+  // attributes as written, and the id of its element while that is open (-1 once a block has
+  // closed over it: the reader reopens a copy of it before the next text or inline element).
+  struct Formatting {
+    std::string name;  // empty for a marker
+    std::string attributes;
+    int open = -1;
   };
 
   bool inForeign() const { return kindIndex(kHTMLDepthForeign) >= 0; }
@@ -168,19 +214,100 @@ class HTMLNestingBound {
   }
   void popThrough(int index) {
     while (static_cast<int>(stack_.size()) > index) {
-      auto& positions = byName_[stack_.back().name];
+      const Open& top = stack_.back();
+      auto& positions = byName_[top.name];
       if (!positions.empty()) positions.pop_back();
+      if (top.listed) {
+        for (auto entry = formatting_.rbegin(); entry != formatting_.rend(); ++entry) {
+          if (entry->open == top.id) {
+            entry->open = -1;
+            break;
+          }
+        }
+      }
+      if (top.marker) {
+        // Closing a cell (or the like) drops what was listed within it, through its marker.
+        while (!formatting_.empty()) {
+          const bool wasMarker = formatting_.back().name.empty();
+          formatting_.pop_back();
+          if (wasMarker) break;
+        }
+      }
       stack_.pop_back();
     }
   }
+
+  // The list's entries after its last marker, from the last: how many, and where they start.
+  size_t formattingStart() const {
+    size_t at = formatting_.size();
+    while (at > 0 && !formatting_[at - 1].name.empty()) --at;
+    return at;
+  }
+  // Pushes an element on the stack; a copy of an element the reader reopens is not in the
+  // page, so it is never written empty, but it counts as deep as the reader's.
+  Open& push(const std::string& name, bool flattened) {
+    Open open{name, flattened, {}};
+    open.innermost.fill(-1);
+    if (!stack_.empty()) open.innermost = stack_.back().innermost;
+    for (auto kind : htmlDepthKindsOf(name)) open.innermost[kind] = static_cast<int>(stack_.size());
+    open.id = ++ids_;
+    byName_[name].push_back(static_cast<int>(stack_.size()));
+    stack_.push_back(std::move(open));
+    return stack_.back();
+  }
+  // Counts an element of the page (or a word or space of its text); past the budget the page is
+  // cut before the tag (or word) at `at`.
+  bool countNode(size_t at) {
+    if (++nodes_ <= maxNodes_) return true;
+    flush(at);
+    cut_ = true;
+    return false;
+  }
+  // The reader reopens the formatting elements that blocks closed over (the last ones of the
+  // list not open, after its last marker), each as a copy inside the one before.
+  bool reopenFormatting(size_t at) {
+    size_t first = formatting_.size();
+    while (first > 0 && !formatting_[first - 1].name.empty() && formatting_[first - 1].open < 0) --first;
+    for (size_t i = first; i < formatting_.size(); ++i) {
+      if (!countNode(at)) return false;
+      Open& copy = push(formatting_[i].name, false);
+      copy.listed = true;
+      formatting_[i].open = copy.id;
+    }
+    return true;
+  }
+  // Text: the formatting blocks closed over reopened before it, then its words and spaces
+  // counted (each a node of the page laid out: a space, a run of ASCII, a character of any
+  // other script, which may break anywhere). Past the budget the page is cut before the word
+  // that passes it (never within a character or a character reference). False once cut.
+  bool textRead(size_t from, size_t to) {
+    if (!formatting_.empty() && !inForeign() && !reopenFormatting(from)) return false;
+    bool inWord = false;
+    for (size_t at = from; at < to; ++at) {
+      const auto c = static_cast<unsigned char>(html_[at]);
+      bool starts = true;
+      if (htmlDepthIsSpace(static_cast<char>(c))) {
+        inWord = false;
+      } else if (c >= 0x80) {
+        starts = (c & 0xC0) != 0x80;  // not a continuation byte
+        inWord = false;
+      } else {
+        starts = !inWord;
+        inWord = true;
+      }
+      if (starts && !countNode(at)) return false;
+    }
+    return true;
+  }
   void popThroughKind(HTMLDepthKind kind) { popThrough(kindIndex(kind)); }
 
-  void startTagRead(const std::string& name, bool selfClosing, size_t tagEnd) {
+  void startTagRead(const std::string& name, std::string_view attributes, bool selfClosing, size_t tagStart,
+                    size_t tagEnd) {
     if (htmlDepthClosesP(name) && inScope(kHTMLDepthP, {kHTMLDepthMarker, kHTMLDepthButton})) popThroughKind(kHTMLDepthP);
     if (name == "li" && inScope(kHTMLDepthLi, {kHTMLDepthMarker, kHTMLDepthList})) popThroughKind(kHTMLDepthLi);
     if ((name == "dd" || name == "dt") && inScope(kHTMLDepthDdDt, {kHTMLDepthMarker, kHTMLDepthDl}))
       popThroughKind(kHTMLDepthDdDt);
-    if (name == "a" && inScope(kHTMLDepthA, {kHTMLDepthMarker})) popThroughKind(kHTMLDepthA);
+    if (name == "a") closeListedLink();
     if (name == "button" && inScope(kHTMLDepthButton, {kHTMLDepthMarker})) popThroughKind(kHTMLDepthButton);
     if ((name == "td" || name == "th" || name == "tr" || name == "tbody" || name == "thead" || name == "tfoot") &&
         inScope(kHTMLDepthCell, {kHTMLDepthTable}))
@@ -194,22 +321,93 @@ class HTMLNestingBound {
     if ((name == "option" || name == "optgroup") && !stack_.empty() && stack_.back().name == "option")
       popThrough(static_cast<int>(stack_.size()) - 1);
     if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") popThrough(static_cast<int>(stack_.size()) - 1);
+    if (!formatting_.empty() && !inForeign() && htmlDepthReopensFormatting(name) && !reopenFormatting(tagStart)) return;
+    if (!countNode(tagStart)) return;
 
     if (htmlDepthIsVoid(name) || (htmlDepthIsRawText(name) && !inForeign()) || (selfClosing && inForeign())) return;
-    Open open{name, stack_.size() >= limit_, {}};
-    open.innermost.fill(-1);
-    if (!stack_.empty()) open.innermost = stack_.back().innermost;
-    for (auto kind : htmlDepthKindsOf(name)) open.innermost[kind] = static_cast<int>(stack_.size());
+    const bool formatting = htmlDepthIsFormatting(name) && !inForeign();
+    std::string written;
+    if (formatting) {
+      written = std::string(attributes);
+      written.erase(0, written.find_first_not_of(" \t\n\r\f/"));
+      written.erase(written.find_last_not_of(" \t\n\r\f/") + 1);
+    }
+    // A formatting element that would make the list hold more than its limit after its last
+    // marker is written empty, as one past the depth cap is.
+    if (formatting) noahsArk(name, written);
+    const bool overList = formatting && formatting_.size() - formattingStart() >= kHTMLMaxActiveFormattingElements;
+    Open& open = push(name, stack_.size() >= limit_ || overList);
     if (open.flattened) {
       // Written empty: its end tag right after it, the one the page has dropped.
       flush(tagEnd);
       out_ += "</" + name + ">";
+      return;
     }
-    byName_[name].push_back(static_cast<int>(stack_.size()));
-    stack_.push_back(std::move(open));
+    if (formatting) {
+      open.listed = true;
+      formatting_.push_back({name, std::move(written), open.id});
+    } else if (htmlDepthIsFormattingMarker(name) && !inForeign()) {
+      open.marker = true;
+      formatting_.push_back({});
+    }
+  }
+
+  // The reader keeps at most three entries of the same element and attributes after the last
+  // marker: a fourth takes the place of the earliest.
+  void noahsArk(const std::string& name, const std::string& attributes) {
+    const size_t start = formattingStart();
+    size_t same = 0, earliest = formatting_.size();
+    for (size_t i = start; i < formatting_.size(); ++i) {
+      if (formatting_[i].name != name || formatting_[i].attributes != attributes) continue;
+      if (same++ == 0) earliest = i;
+    }
+    if (same >= 3) dropListed(earliest);
+  }
+  // Lets an entry of the list go (its element, if open, stays open).
+  void dropListed(size_t index) {
+    const int id = formatting_[index].open;
+    if (id >= 0) {
+      for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        if (it->id == id) {
+          it->listed = false;
+          break;
+        }
+      }
+    }
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
+  // An <a> inside an <a> still listed closes that one first (and takes it off the list).
+  void closeListedLink() {
+    for (size_t i = formatting_.size(); i > 0 && !formatting_[i - 1].name.empty(); --i) {
+      if (formatting_[i - 1].name != "a") continue;
+      closeListed(i - 1);
+      return;
+    }
+  }
+  // The end of a listed formatting element: its element, when open, closes with what it holds;
+  // its entry leaves the list.
+  void closeListed(size_t index) {
+    const int id = formatting_[index].open;
+    formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (id < 0) return;
+    for (size_t at = stack_.size(); at > 0; --at) {
+      if (stack_[at - 1].id != id) continue;
+      stack_[at - 1].listed = false;
+      popThrough(static_cast<int>(at - 1));
+      return;
+    }
   }
 
   void endTagRead(const std::string& name, size_t tagStart, size_t tagEnd) {
+    auto named = byName_.find(name);
+    const bool flattened = named != byName_.end() && !named->second.empty() && stack_[named->second.back()].flattened;
+    if (htmlDepthIsFormatting(name) && !inForeign() && !flattened) {
+      for (size_t i = formatting_.size(); i > 0 && !formatting_[i - 1].name.empty(); --i) {
+        if (formatting_[i - 1].name != name) continue;
+        closeListed(i - 1);
+        return;
+      }
+    }
     int index = -1;
     if (htmlDepthIsHeading(name)) {
       index = kindIndex(kHTMLDepthHeading);
@@ -263,9 +461,14 @@ class HTMLNestingBound {
   size_t limit_;
   std::vector<Open> stack_;
   std::unordered_map<std::string, std::vector<int>> byName_;
+  std::vector<Formatting> formatting_;
+  int ids_ = 0;
+  size_t maxNodes_;
+  size_t nodes_ = 0;
   std::string out_;
   size_t copied_ = 0;
   bool changed_ = false;
+  bool cut_ = false;
 };
 
 // ---- The exact cap, over the reader's tree -----------------------------------------------
@@ -328,27 +531,34 @@ bool htmlDepthIsVoidElement(const GumboElement& element, const std::string& name
   return element.tag_namespace == GUMBO_NAMESPACE_HTML && htmlDepthIsVoid(name);
 }
 
-// The deepest element of the tree (<html> is 1).
-size_t htmlDepthOfTree(const GumboNode* root) {
-  std::vector<std::pair<const GumboNode*, size_t>> todo{{root, 1}};
+// The deepest element of the tree (<html> is 1) and how many elements it has.
+struct HTMLDepthTree {
   size_t deepest = 0;
+  size_t elements = 0;
+};
+HTMLDepthTree htmlDepthOfTree(const GumboNode* root) {
+  std::vector<std::pair<const GumboNode*, size_t>> todo{{root, 1}};
+  HTMLDepthTree tree;
   while (!todo.empty()) {
     auto [node, depth] = todo.back();
     todo.pop_back();
-    deepest = std::max(deepest, depth);
+    tree.deepest = std::max(tree.deepest, depth);
+    ++tree.elements;
     const GumboVector& children = node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
       if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) todo.push_back({child, depth + 1});
     }
   }
-  return deepest;
+  return tree;
 }
 
 // The document written out again, an element past `maxDepth` written empty where the deepest
 // allowed element holds it, with what it held after it. A raw-text element keeps its text;
-// the inert content of a <template> written empty is dropped.
-std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth) {
+// the inert content of a <template> written empty is dropped. Nothing is written after the
+// `maxElements`th element.
+std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t maxElements) {
+  size_t elements = 0;
   std::string out;
   const GumboDocument& document = output.document->v.document;
   if (document.has_doctype) {
@@ -373,6 +583,7 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth) {
   stack.push_back({output.document, 0, {}, false});
   while (!stack.empty()) {
     Frame& frame = stack.back();
+    if (elements > maxElements) frame.next = UINT_MAX;  // what is open closes, nothing more is written
     const GumboVector& children = frame.node->type == GUMBO_NODE_DOCUMENT ? frame.node->v.document.children
                                                                           : frame.node->v.element.children;
     if (frame.next >= children.length) {
@@ -408,6 +619,7 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth) {
           stack.push_back({child, 0, {}, rawText});
           break;
         }
+        if (++elements > maxElements) break;
         htmlDepthStartTag(out, name, element);
         if (htmlDepthIsVoidElement(element, name)) break;
         const bool keepsText = htmlDepthHasRawText(child) ||
@@ -438,21 +650,30 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth) {
 
 }  // namespace
 
-std::optional<std::string> htmlWithDepthCap(std::string_view html, size_t maxDepth) {
+HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   // Each tag makes at most a few elements (the reader adds <tbody> and <tr> around a cell, and
-  // copies of open formatting elements), and the page starts with three.
+  // copies of open formatting elements), the page starts with three, and each word or space of
+  // its text takes a byte at least.
   const size_t tags = static_cast<size_t>(std::count(html.begin(), html.end(), '<'));
-  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4) return std::nullopt;
+  const size_t maxDepth = bounds.maxDepth;
+  HTMLBounded bounded;
+  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4 && tags * 4 + html.size() < bounds.maxNodes) return bounded;
 
-  std::optional<std::string> bounded = HTMLNestingBound(html, 2 * maxDepth).run();
-  std::string_view read = bounded ? std::string_view(*bounded) : html;
+  HTMLNestingBound nesting(html, 2 * maxDepth, bounds.maxNodes);
+  std::optional<std::string> light = nesting.run();
+  bounded.cut = nesting.cut();
+  std::string_view read = light ? std::string_view(*light) : html;
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // the reader's error list keeps a copy of its stack with each error
   GumboOutput* output = gumbo_parse_with_options(&options, read.data(), read.size());
-  std::optional<std::string> capped;
-  if (bounded || htmlDepthOfTree(output->root) > maxDepth) capped = htmlDepthWrite(*output, maxDepth);
+  // (<html>, <head> and <body> are not the page's own)
+  const HTMLDepthTree tree = htmlDepthOfTree(output->root);
+  const size_t maxElements = bounds.maxNodes + 3;
+  if (tree.elements > maxElements) bounded.cut = true;
+  if (light || tree.deepest > maxDepth || tree.elements > maxElements)
+    bounded.html = htmlDepthWrite(*output, maxDepth, maxElements);
   gumbo_destroy_output(&options, output);
-  return capped;
+  return bounded;
 }
 
 }  // namespace ui

@@ -1,10 +1,18 @@
 #pragma once
-// A page's elements nested no deeper than browsers nest them. An element that would stand
-// deeper than kHTMLMaxElementDepth (counting <html> as 1) is attached to the deepest element
-// allowed instead, as its child: it stays, empty, and what it held follows it there, in the
-// page's order.
-// The web view lays out what this gives, so that neither the HTML reading nor the layout nor
-// the drawing goes deeper than that, however the page nests (docs/decisions.md, "Web view").
+// A page's elements within the bounds browsers keep them in, and its size within a budget, so
+// that reading, styling and laying out the page cost at most a constant times its length:
+// - An element that would stand deeper than kHTMLMaxElementDepth (counting <html> as 1) is
+//   attached to the deepest element allowed instead, as its child: it stays, empty, and what
+//   it held follows it there, in the page's order.
+// - A formatting element (<a>, <b>, <font>, …) that would make the reader's list of active
+//   formatting elements hold more than kHTMLMaxActiveFormattingElements after its last marker
+//   is written empty the same way (as the list holds at most three of one element and
+//   attributes): the reader reopens a copy of each listed element in every block that follows
+//   the one that closed over it.
+// - Nothing of the page after its kHTMLMaxNodes-th node is read: its elements and the words
+//   and spaces of its text, each of which the layout takes as one (a character of a script
+//   without spaces counts as a word: a line may break after any).
+// The web view lays out what this gives (docs/decisions.md, "Web view").
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,10 +21,23 @@
 namespace ui {
 
 inline constexpr std::size_t kHTMLMaxElementDepth = 512;
+inline constexpr std::size_t kHTMLMaxActiveFormattingElements = 16;
+inline constexpr std::size_t kHTMLMaxNodes = 100000;
 
-// The page rewritten with its depth capped, or nothing when no element of it stands deeper
-// than `maxDepth` (the page is used as it is). Time and memory grow with the page's length,
-// not with its depth.
-std::optional<std::string> htmlWithDepthCap(std::string_view html, std::size_t maxDepth = kHTMLMaxElementDepth);
+struct HTMLBounds {
+  std::size_t maxDepth = kHTMLMaxElementDepth;
+  std::size_t maxNodes = kHTMLMaxNodes;
+};
+
+struct HTMLBounded {
+  // The page rewritten within the bounds, or nothing when it is within them as it is.
+  std::optional<std::string> html;
+  // Whether the page had more nodes than the budget: it stops after the last one read.
+  bool cut = false;
+};
+
+// The page within the bounds. Time and memory grow with the page's length, not with its depth
+// or how often it leaves formatting elements open.
+HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds = {});
 
 }  // namespace ui

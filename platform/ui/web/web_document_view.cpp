@@ -17,10 +17,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/base/codec.h"
+#include "platform/base/log.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/net/request.h"
@@ -193,6 +196,43 @@ class WebDocumentDepth {
   virtual size_t depth() const = 0;
 };
 
+// What one layout of a page may cost: each element laid out counts one, and one for each of its
+// children (the lines it lays them out in). A layout is numbered; what elements keep of a
+// layout (the sizes of table cells) holds for that layout only. Past its budget a layout lays
+// out nothing more: what it has laid out stays, the rest takes no room.
+struct WebDocumentLayoutWork {
+  size_t layout = 0;  // the number of the layout running (or the last)
+  size_t done = 0, budget = 0;
+  bool active = false;  // a layout of the web view's own is running (it alone has a budget)
+  bool spent = false;
+  bool over() {
+    if (!active) return false;
+    spent = spent || done > budget;
+    return spent;
+  }
+};
+// A layout's budget: so many steps an element of the page (and a few for a small page), never
+// more than the most.
+constexpr size_t kWebDocumentLayoutWorkPerElement = 64;
+constexpr size_t kWebDocumentLayoutWorkBase = 100000;
+constexpr size_t kWebDocumentMaxLayoutWork = 20000000;
+WebDocumentLayoutWork& webDocumentLayoutWork() {
+  static WebDocumentLayoutWork work;  // layouts run on the main thread, one at a time
+  return work;
+}
+
+// A table cell of the page. A table lays each of its cells out for its least and its most
+// width before it lays it out for good, so that a table within a table within a table would
+// cost three times as much a level; a cell keeps the size it comes to at each width (for one
+// layout) and answers a width it has laid out at before without laying out again. When the
+// last answer of a table's layout was such a one, and the cell stands laid out at another
+// width, the table has the cell laid out again at that width once it is done (settle).
+class WebDocumentCell {
+ public:
+  virtual ~WebDocumentCell() = default;
+  virtual void settle() = 0;
+};
+
 // An element of the page that keeps what its inherited properties come to. The layout asks an
 // element for an inherited property by asking each ancestor in turn until one sets it, many
 // times per element, so that without this a page costs its element count times its depth.
@@ -203,7 +243,7 @@ class WebDocumentDepth {
 // nests deeper, lays out its floats on its own (as an element with "overflow: hidden" does):
 // the lines of its many children look for floats no further up. So does its parent.
 template <class Base>
-class WebDocumentElement final : public Base, public WebDocumentDepth {
+class WebDocumentElement final : public Base, public WebDocumentDepth, public WebDocumentCell {
  public:
   explicit WebDocumentElement(const std::shared_ptr<litehtml::document>& document) : Base(document) {}
 
@@ -217,11 +257,28 @@ class WebDocumentElement final : public Base, public WebDocumentDepth {
   }
   void parse_styles(bool isReparse) override {
     inherited_.clear();
+    sizes_.clear();
     Base::parse_styles(isReparse);
   }
   void refresh_styles() override {
     inherited_.clear();
+    sizes_.clear();
     Base::refresh_styles();
+  }
+
+  // An inline element's boxes (one for each line it stands on), which drawing and hit-testing
+  // ask of every inline element and each works out by asking its inline children in turn: kept
+  // from the end of a layout to the start of the next, so that inline elements nested N deep
+  // cost N, not N² (positions change only within a layout).
+  void get_inline_boxes(litehtml::position::vector& boxes) override {
+    const WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    if (work.active) return Base::get_inline_boxes(boxes);
+    if (!boxesLayout_ || *boxesLayout_ != work.layout) {
+      boxes_.clear();
+      Base::get_inline_boxes(boxes_);
+      boxesLayout_ = work.layout;
+    }
+    boxes.insert(boxes.end(), boxes_.begin(), boxes_.end());
   }
 
   // The tree is final once the elements are initialised (after the anonymous table boxes).
@@ -246,9 +303,102 @@ class WebDocumentElement final : public Base, public WebDocumentDepth {
   // (which litehtml makes itself).
   bool is_floats_holder() const override { return Base::is_floats_holder() || depth() + 1 >= kHTMLMaxElementDepth; }
 
+  int render(int x, int y, int maxWidth, bool secondPass) override {
+    WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    if (this->m_display == litehtml::display_table_cell) {
+      if (layout_ != work.layout) {
+        layout_ = work.layout;
+        sizes_.clear();
+        laidOut_ = -1;
+      }
+      asked_ = {x, y, maxWidth, secondPass};
+      for (size_t i = 0; i < sizes_.size(); ++i) {
+        const Size& size = sizes_[i];
+        if (size.maxWidth != maxWidth || size.secondPass != secondPass) continue;
+        this->m_pos.x = x + this->content_margins_left();
+        this->m_pos.y = y + this->content_margins_top();
+        this->m_pos.width = size.width;
+        this->m_pos.height = size.height;
+        return size.result;
+      }
+    }
+    if (work.over()) {
+      this->m_pos = litehtml::position(x, y, 0, 0);
+      return 0;
+    }
+    work.done += 1 + this->get_children_count();
+    const int result = Base::render(x, y, maxWidth, secondPass);
+    aligned_ = 0;
+    if (this->m_display == litehtml::display_table_cell) {
+      laidOut_ = static_cast<int>(sizes_.size());
+      sizes_.push_back({maxWidth, secondPass, this->m_pos.width, this->m_pos.height, result});
+    } else if (this->m_display == litehtml::display_table || this->m_display == litehtml::display_inline_table) {
+      settleCells();
+    }
+    return result;
+  }
+
+  // A table aligns a cell's content in the row's height each time it lays it out, moving its
+  // lines: a cell it did not lay out again has the last move taken back first.
+  void apply_vertical_align() override {
+    if (this->m_boxes.empty()) return Base::apply_vertical_align();
+    for (auto& box : this->m_boxes) box->y_shift(-aligned_);
+    const int before = this->m_boxes.back()->bottom();
+    Base::apply_vertical_align();
+    aligned_ = this->m_boxes.back()->bottom() - before;
+  }
+
+  // Laid out again at the width it was last asked for, when it stands laid out at another: the
+  // place and size its table gave it kept, its content aligned in it again.
+  void settle() override {
+    if (laidOut_ < 0 || !asked_ || (sizes_[static_cast<size_t>(laidOut_)].maxWidth == asked_->maxWidth &&
+                                     sizes_[static_cast<size_t>(laidOut_)].secondPass == asked_->secondPass))
+      return;
+    const litehtml::position placed = this->m_pos;
+    WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    if (work.over()) return;
+    work.done += 1 + this->get_children_count();
+    Base::render(asked_->x, asked_->y, asked_->maxWidth, asked_->secondPass);
+    aligned_ = 0;
+    for (size_t i = 0; i < sizes_.size(); ++i)
+      if (sizes_[i].maxWidth == asked_->maxWidth && sizes_[i].secondPass == asked_->secondPass) laidOut_ = static_cast<int>(i);
+    this->m_pos = placed;
+    this->apply_vertical_align();
+  }
+
  private:
+  struct Size {
+    int maxWidth;
+    bool secondPass;
+    int width, height, result;
+  };
+  struct Asked {
+    int x, y, maxWidth;
+    bool secondPass;
+  };
+  void settleCells() {
+    if (!this->m_grid) return;
+    for (int row = 0; row < this->m_grid->rows_count(); ++row) {
+      for (int col = 0; col < this->m_grid->cols_count(); ++col) {
+        const litehtml::table_cell* cell = this->m_grid->cell(col, row);
+        if (cell && cell->el)
+          if (auto* settling = dynamic_cast<WebDocumentCell*>(cell->el.get())) settling->settle();
+      }
+    }
+  }
+
   mutable std::vector<std::pair<std::string, const char*>> inherited_;
   mutable size_t depth_ = 0;
+  // The inline boxes as the layout numbered `boxesLayout_` left them.
+  std::optional<size_t> boxesLayout_;
+  litehtml::position::vector boxes_;
+  // A table cell's sizes at the widths it was laid out at in this layout, which of them it
+  // stands laid out at, and what it was last asked for.
+  size_t layout_ = 0;
+  std::vector<Size> sizes_;
+  int laidOut_ = -1;
+  std::optional<Asked> asked_;
+  int aligned_ = 0;  // how far its lines were moved down to align them since it was laid out
 };
 
 // The page's element of a tag, as litehtml makes it, keeping its inherited properties; nothing
@@ -281,10 +431,14 @@ class WebDocumentView::Page final : public litehtml::document_container {
 
   void open(const std::string& page) {
     if (page.empty()) return;
-    // Nested no deeper than browsers nest, so that reading, laying out and drawing the page
-    // stay within their stacks and grow with the page's length.
-    const std::optional<std::string> capped = htmlWithDepthCap(page);
-    const std::string& html = capped ? *capped : page;
+    // Nested no deeper than browsers nest, its formatting reopened no more than they list it,
+    // and no larger than the budget, so that reading, laying out and drawing the page stay
+    // within their stacks and grow with the page's length.
+    const HTMLBounded bounded = htmlWithinBounds(page);
+    if (bounded.cut)
+      base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes has more than " +
+                                    std::to_string(kHTMLMaxNodes) + " elements and words: shown up to the last of them");
+    const std::string& html = bounded.html ? *bounded.html : page;
     breakAll_.clear();
     // The text is split into words before the styles are known: a page that asks for
     // "word-break: break-all" is read once to learn which texts stand under it, then for good
@@ -307,8 +461,22 @@ class WebDocumentView::Page final : public litehtml::document_container {
     viewport_.width = std::max(width, 0);
     viewport_.height = std::max(viewportHeight, 0);
     if (!document_) return;
+    if (elements_ == 0) elements_ = countElements(document_->root());
+    WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    ++work.layout;
+    work.done = 0;
+    work.spent = false;
+    work.active = true;
+    work.budget = std::min(kWebDocumentLayoutWorkPerElement * elements_ + kWebDocumentLayoutWorkBase, kWebDocumentMaxLayoutWork);
     document_->media_changed();
     document_->render(viewport_.width);
+    work.active = false;
+    ++work.layout;  // what the cells keep holds for this layout only
+    if (work.spent && !budgetLogged_) {
+      budgetLogged_ = true;
+      base::log::warning("web", "page of " + std::to_string(elements_) + " elements laid out only as far as " +
+                                    std::to_string(work.budget) + " steps go: the rest takes no room");
+    }
   }
   Size size() const { return document_ ? Size(document_->width(), document_->height()) : Size(); }
 
@@ -318,6 +486,20 @@ class WebDocumentView::Page final : public litehtml::document_container {
                             static_cast<int>(std::ceil(clip.width())) + 1, static_cast<int>(std::ceil(clip.height())) + 1);
     document_->draw(reinterpret_cast<litehtml::uint_ptr>(&context), 0, 0, &area);
     clips_.clear();
+  }
+
+  // How many elements the page has (its texts' words and spaces too).
+  static size_t countElements(const litehtml::element::ptr& root) {
+    size_t count = 0;
+    std::vector<litehtml::element::ptr> todo{root};
+    while (!todo.empty()) {
+      litehtml::element::ptr element = std::move(todo.back());
+      todo.pop_back();
+      if (!element) continue;
+      ++count;
+      for (size_t i = 0; i < element->get_children_count(); ++i) todo.push_back(element->get_child(static_cast<int>(i)));
+    }
+    return count;
   }
 
   // A tap at a page point: the link's address when it lands on a link.
@@ -332,13 +514,20 @@ class WebDocumentView::Page final : public litehtml::document_container {
     return tapped_;
   }
 
+  // The first element with the id, else the first <a> of the name, looked up in the page's
+  // anchors (gathered once a page: a page of many in-page links costs one look-up a link).
   std::optional<double> anchor(const std::string& name) const {
     if (!document_ || name.empty()) return std::nullopt;
-    auto root = document_->root();
-    for (const auto& el : root->select_all("[id]"))
-      if (const char* id = el->get_attr("id"); id && name == id) return el->get_placement().y;
-    for (const auto& el : root->select_all("a[name]"))
-      if (const char* n = el->get_attr("name"); n && name == n) return el->get_placement().y;
+    if (!anchorsGathered_) {
+      anchorsGathered_ = true;
+      auto root = document_->root();
+      for (const auto& el : root->select_all("[id]"))
+        if (const char* id = el->get_attr("id")) ids_.emplace(id, el);
+      for (const auto& el : root->select_all("a[name]"))
+        if (const char* n = el->get_attr("name")) names_.emplace(n, el);
+    }
+    for (const auto* anchors : {&ids_, &names_})
+      if (auto it = anchors->find(name); it != anchors->end()) return it->second->get_placement().y;
     return std::nullopt;
   }
 
@@ -778,6 +967,10 @@ class WebDocumentView::Page final : public litehtml::document_container {
   std::weak_ptr<WebDocumentView> view_;
   std::string baseURL_;
   litehtml::document::ptr document_;
+  size_t elements_ = 0;  // counted at the first layout
+  bool budgetLogged_ = false;
+  mutable bool anchorsGathered_ = false;
+  mutable std::unordered_map<std::string, litehtml::element::ptr> ids_, names_;
   std::vector<FontEntry> fonts_;
   std::map<std::string, PageImage> images_;
   std::vector<Clip> clips_;

@@ -1,10 +1,13 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/missing_resources.h"
@@ -339,6 +342,91 @@ TEST_F(ImageTest, AScaledDownBitmapAveragesWhatEachPixelCovers) {
   EXPECT_TRUE(ui::scaledDown(halves, 0, 1).empty());
   EXPECT_EQ(ui::heightAtWidth(800, 600, 140), 105);
   EXPECT_EQ(ui::heightAtWidth(700, 1, 140), 1);
+}
+
+// What a scaled-down pixel should be, worked out plainly: each premultiplied component of the
+// stored pixels it covers weighed by the area of each covered, in doubles.
+std::array<double, 4> plainlyScaled(const Bitmap& source, int width, int height, int x, int y) {
+  const double sx = static_cast<double>(source.width()) / width, sy = static_cast<double>(source.height()) / height;
+  std::array<double, 4> sum{};
+  for (int k = static_cast<int>(std::floor(y * sy)); k < source.height() && k < (y + 1) * sy; ++k) {
+    const double dy = std::min<double>(k + 1, (y + 1) * sy) - std::max<double>(k, y * sy);
+    for (int j = static_cast<int>(std::floor(x * sx)); j < source.width() && j < (x + 1) * sx; ++j) {
+      const double dx = std::min<double>(j + 1, (x + 1) * sx) - std::max<double>(j, x * sx);
+      std::uint32_t p = source.row(k)[j];
+      for (int lane = 0; lane < 4; ++lane) sum[static_cast<size_t>(lane)] += dx * dy * ((p >> (8 * lane)) & 0xFF);
+    }
+  }
+  for (double& c : sum) c /= sx * sy;
+  return sum;
+}
+
+// Every pixel of `scaled` within one step of the plain average, no colour above its alpha.
+void expectPlainlyScaled(const Bitmap& source, const Bitmap& scaled) {
+  int wrong = 0;
+  for (int y = 0; y < scaled.height(); ++y)
+    for (int x = 0; x < scaled.width(); ++x) {
+      const auto want = plainlyScaled(source, scaled.width(), scaled.height(), x, y);
+      const std::uint32_t got = scaled.row(y)[x];
+      const std::uint32_t alpha = got >> 24;
+      for (int lane = 0; lane < 4; ++lane) {
+        const double component = (got >> (8 * lane)) & 0xFF;
+        if (std::abs(component - want[static_cast<size_t>(lane)]) > 1 || component > alpha) {
+          if (++wrong <= 3) ADD_FAILURE() << "pixel " << x << ", " << y << " lane " << lane << ": " << component
+                                          << ", plainly " << want[static_cast<size_t>(lane)];
+        }
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Scaled down, a picture of noise and of translucent edges comes as the plain average of what
+// each new pixel covers, at any ratio: whole, halves, a pixel over two new ones, a single row or
+// column, the widest row a picture may have into one pixel; from a bitmap, and as a PNG of
+// straight components is read into the box it is shown in.
+TEST_F(ImageTest, AScaledPictureIsThePlainAverageOfWhatEachPixelCovers) {
+  const auto noise = [](int w, int h, unsigned seed) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245 + 12345;
+        const unsigned r = seed >> 8;
+        const auto alpha = static_cast<std::uint8_t>((x + y) % 7 == 0 ? 0 : (x * 3 + y) % 5 == 0 ? r >> 16 : 255);
+        b.setRGBA(x, y, {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(r >> 8),
+                         static_cast<std::uint8_t>(x * 255 / w), alpha});
+      }
+    return b;
+  };
+  const struct {
+    int storedWidth, storedHeight, width, height;
+  } cases[] = {{37, 23, 5, 4}, {64, 64, 64, 64}, {64, 64, 32, 32}, {301, 203, 300, 200}, {100, 1, 7, 1},
+               {1, 90, 1, 13}, {25, 17, 1, 1}, {ui::Bitmap::kMaxSide, 2, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storedWidth << " x " << c.storedHeight << " to " << c.width << " x "
+                                    << c.height);
+    const Bitmap source = noise(c.storedWidth, c.storedHeight, static_cast<unsigned>(c.storedWidth * 31 + c.height));
+    const Bitmap scaled = ui::scaledDown(source, c.width, c.height);
+    ASSERT_EQ(scaled.width(), c.width);
+    ASSERT_EQ(scaled.height(), c.height);
+    expectPlainlyScaled(source, scaled);
+
+    // The same as straight components, a decoder's rows: the picture read whole, then averaged.
+    const std::string png = pngWritten(c.storedWidth, c.storedHeight, PngKind{}, [&](int y) {
+      std::string row;
+      for (int x = 0; x < c.storedWidth; ++x) {
+        const RGBA p = source.rgba(x, y);
+        row += std::string{static_cast<char>(p.r), static_cast<char>(p.g), static_cast<char>(p.b), static_cast<char>(p.a)};
+      }
+      return row;
+    });
+    auto whole = ui::decodeImage(png);
+    auto shown = ui::decodeImage(png, {c.width, c.height});
+    ASSERT_TRUE(whole && shown);
+    const Bitmap& read = shown.value->frames[0].bitmap;
+    ASSERT_LE(read.width(), c.storedWidth);
+    expectPlainlyScaled(whole.value->frames[0].bitmap, read);
+  }
+
 }
 
 // A JPEG shown smaller is decoded at the fewest eighths of its size that still cover the box it

@@ -1,9 +1,12 @@
-// Pages nested deeper than browsers nest: the rewritten page keeps every element, and what
-// stood deeper than the cap becomes, empty, a child of the deepest element allowed, followed
-// there by what it held, in the page's order.
+// Pages nested deeper than browsers nest, or leaving more formatting open than the reader
+// lists: the rewritten page keeps every element, and what stood past the bounds becomes,
+// empty, a child of the element it would have stood in, followed there by what it held, in the
+// page's order. A page past the node budget (elements, and the words and spaces of its text)
+// stops before the node that passes it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,12 +56,22 @@ std::string htmlDepthRepeated(const std::string& piece, int count) {
   return out;
 }
 
+std::optional<std::string> htmlDepthCapped(const std::string& html, size_t maxDepth = ui::kHTMLMaxElementDepth) {
+  ui::HTMLBounds bounds;
+  bounds.maxDepth = maxDepth;
+  return ui::htmlWithinBounds(html, bounds).html;
+}
+
 TEST(HTMLDepthTest, APageWithinTheCapIsLeftAsItIs) {
-  EXPECT_FALSE(ui::htmlWithDepthCap("<div><p>short</p></div>"));
+  EXPECT_FALSE(htmlDepthCapped("<div><p>short</p></div>"));
   // Many elements side by side nest no deeper.
-  EXPECT_FALSE(ui::htmlWithDepthCap(htmlDepthRepeated("<p>a<b>b</b></p>", 5000)));
+  EXPECT_FALSE(htmlDepthCapped(htmlDepthRepeated("<p>a<b>b</b></p>", 5000)));
   // Unclosed paragraphs and list items close one another.
-  EXPECT_FALSE(ui::htmlWithDepthCap("<ul>" + htmlDepthRepeated("<li><p>a", 5000) + "</ul>"));
+  EXPECT_FALSE(htmlDepthCapped("<ul>" + htmlDepthRepeated("<li><p>a", 5000) + "</ul>"));
+  // Formatting left open in a block is reopened in every block after it.
+  std::string reopened;
+  for (int i = 1; i <= 12; ++i) reopened += "<p><font id=\"f" + std::to_string(i) + "\">T</p>";
+  EXPECT_FALSE(htmlDepthCapped(reopened + htmlDepthRepeated("<p>T</p>", 300)));
 }
 
 TEST(HTMLDepthTest, AnElementPastTheCapIsAttachedToTheDeepestAllowedOne) {
@@ -66,7 +79,7 @@ TEST(HTMLDepthTest, AnElementPastTheCapIsAttachedToTheDeepestAllowedOne) {
   // one deeper, empty.
   std::string page;
   for (int i = 1; i <= 8; ++i) page += "<div id=\"d" + std::to_string(i) + "\">T";
-  auto capped = ui::htmlWithDepthCap(page, 6);
+  auto capped = htmlDepthCapped(page, 6);
   ASSERT_TRUE(capped);
   HTMLDepthWritten out = htmlDepthWritten(*capped);
   EXPECT_EQ(out.deepest, 7u);
@@ -96,7 +109,7 @@ TEST(HTMLDepthTest, EveryKindOfNestingIsCappedAndKeepsItsElements) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    auto capped = ui::htmlWithDepthCap(c.page);
+    auto capped = htmlDepthCapped(c.page);
     ASSERT_TRUE(capped);
     HTMLDepthWritten out = htmlDepthWritten(*capped);
     EXPECT_EQ(out.deepest, ui::kHTMLMaxElementDepth + 1);
@@ -108,7 +121,7 @@ TEST(HTMLDepthTest, EveryKindOfNestingIsCappedAndKeepsItsElements) {
 }
 
 TEST(HTMLDepthTest, RawTextAndEscapesReadTheSameAfterTheCap) {
-  auto capped = ui::htmlWithDepthCap("<p title='a \"q\" &amp; b'>1 &lt; 2 &amp;&amp; 3 &gt; 2</p>"
+  auto capped = htmlDepthCapped("<p title='a \"q\" &amp; b'>1 &lt; 2 &amp;&amp; 3 &gt; 2</p>"
                                      "<textarea>&lt;b&gt;</textarea><pre>\n\nline</pre>" +
                                          htmlDepthRepeated("<div>", 20) + "<script>if (a < b) x = \"</div>\";</script>",
                                      8);
@@ -119,6 +132,65 @@ TEST(HTMLDepthTest, RawTextAndEscapesReadTheSameAfterTheCap) {
   EXPECT_NE(capped->find("<pre>\n\nline</pre>"), std::string::npos);
   // A script past the cap keeps its text within it, where it is not shown.
   EXPECT_NE(capped->find("<div></div><script>if (a < b) x = \"</div>\";</script>"), std::string::npos);
+}
+
+TEST(HTMLDepthTest, FormattingLeftOpenAcrossBlocksIsReopenedOnlyAsFarAsTheListHolds) {
+  // Each block leaves a <b> of its own open: the reader would reopen every earlier one in each
+  // block after it. The first ones are reopened, the ones past the list's limit written empty.
+  const size_t limit = ui::kHTMLMaxActiveFormattingElements;
+  const int blocks = 1500;
+  std::string page;
+  for (int i = 1; i <= blocks; ++i) page += "<div><b id=\"b" + std::to_string(i) + "\">T</div>";
+  auto bounded = htmlDepthCapped(page);
+  ASSERT_TRUE(bounded);
+  HTMLDepthWritten out = htmlDepthWritten(*bounded);
+  ASSERT_EQ(out.openAtText.size(), static_cast<size_t>(blocks));
+  std::string listed = "html body div ";
+  for (size_t i = 1; i <= limit; ++i) listed += "b" + std::to_string(i) + " ";
+  EXPECT_EQ(out.openAtText[limit - 1], listed);
+  EXPECT_EQ(out.openAtText.back(), listed);
+  EXPECT_NE(bounded->find("<b id=\"b1500\"></b>T"), std::string::npos);
+  // The block, its copies and its own written empty.
+  EXPECT_LE(out.elements, 3 + blocks * (limit + 2));
+
+  // Three alike at most stay listed, as browsers keep them.
+  auto alike = htmlDepthCapped(htmlDepthRepeated("<div><b>T</div>", blocks));
+  ASSERT_TRUE(!alike || htmlDepthWritten(*alike).elements <= 3 + blocks * 5);
+}
+
+TEST(HTMLDepthTest, APagePastTheNodeBudgetStopsBeforeTheNodeThatPassesIt) {
+  // The budget counts the elements and the words and spaces of the text, each character of a
+  // script without spaces as a word.
+  ui::HTMLBounds bounds;
+  bounds.maxNodes = 50;
+  const auto count = [](const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+    return n;
+  };
+  const std::string last = "<p id=\"last\">T</p>";
+  const struct {
+    const char* what;
+    std::string page;
+    size_t elements;  // of the page's own kept
+    std::string piece;
+    size_t pieces;  // of the text kept
+  } cases[] = {
+      {"elements", htmlDepthRepeated("<p>T</p>", 200) + last, 25, "T", 25},
+      {"words the page ends with", "<p>" + htmlDepthRepeated("T ", 100), 1, "T", 25},
+      {"characters", "<p>" + htmlDepthRepeated("\u5b57", 100) + "</p>" + last, 1, "\u5b57", 49},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bounded = ui::htmlWithinBounds(c.page, bounds);
+    EXPECT_TRUE(bounded.cut);
+    ASSERT_TRUE(bounded.html);
+    EXPECT_EQ(htmlDepthWritten(*bounded.html).elements, 3 + c.elements);
+    EXPECT_EQ(count(*bounded.html, c.piece), c.pieces);
+    EXPECT_EQ(count(*bounded.html, "T </p>"), 0u) << "cut before the space that passes the budget";
+    EXPECT_EQ(bounded.html->find("last"), std::string::npos);
+    EXPECT_FALSE(ui::htmlWithinBounds(c.page).cut);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// What the drawn page measures and draws of text runs too long to be seen whole: a word with
-// no break and a list marker numbered in the billions.
+// What the drawn page measures and draws of text runs too long to be seen whole (a word with
+// no break, a list marker numbered in the billions), of pages nested deep (elements, tables
+// within tables), and of a page whose layout runs past its budget.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,6 +66,56 @@ TEST_F(WebDocumentViewTest, APageNestedTwentyThousandDeepShowsItsDeepestTextInIt
       red += pixel.a > 0 && pixel.r > 160 && pixel.g < 100 && pixel.b < 100 ? 1 : 0;
     }
   EXPECT_GT(red, 20);
+}
+
+TEST_F(WebDocumentViewTest, ATableWithinTablesLaysOutItsCellsAsItDoesAtTheTop) {
+  // Two cells of words that wrap, middle-aligned: what lies between the first word and the last
+  // is as high however deep the table stands.
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string table = "<table style='width:300px'><tr><td><div id='first'>a</div>" + words +
+                            "</td><td>" + words.substr(0, words.size() / 3) + "<div id='last'>z</div></td></tr></table>";
+  auto span = [&](int levels) {
+    std::string html = "<body style='margin:0'>";
+    for (int i = 0; i < levels; ++i) html += "<table><tr><td>" + std::string(i % 2 ? "x" : "");
+    auto page = show(html + table);
+    auto first = page->anchorOffset("first"), last = page->anchorOffset("last");
+    return first && last ? *last - *first : -1.0;
+  };
+  const double atTheTop = span(0);
+  EXPECT_GT(atTheTop, 60);
+  for (int levels : {1, 2, 5, 10}) {
+    SCOPED_TRACE(levels);
+    EXPECT_EQ(span(levels), atTheTop);
+  }
+}
+
+TEST_F(WebDocumentViewTest, TextWithinTablesNestedSixtyDeepIsLaidOutAndDrawn) {
+  std::string html = "<body style='margin:0;color:#ff0000'>";
+  for (int i = 0; i < 60; ++i) html += "<table><tr><td>";
+  auto page = show(html + "<b id='deep'>M</b>");
+  ASSERT_TRUE(page->anchorOffset("deep"));
+  auto picture = ui::Renderer::render(*page, 1);
+  int red = 0;
+  for (int y = 0; y < static_cast<int>(page->pageSize().height); ++y)
+    for (int x = 0; x < static_cast<int>(page->pageSize().width); ++x) {
+      auto pixel = picture->bitmap().rgba(x, y);
+      red += pixel.a > 0 && pixel.r > 160 && pixel.g < 100 && pixel.b < 100 ? 1 : 0;
+    }
+  EXPECT_GT(red, 5);
+}
+
+TEST_F(WebDocumentViewTest, ALayoutPastItsBudgetStopsWhereItReachedAndSaysSo) {
+  // Each float within a float is laid out twice (once to learn its width): sixty of them would
+  // take 2^60 steps.
+  std::string html = "<body style='margin:0'><p id='before'>before</p>";
+  for (int i = 0; i < 60; ++i) html += "<div style='float:left'>f ";
+  testing::internal::CaptureStderr();
+  auto page = show(html);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("laid out only as far as"), std::string::npos) << log;
+  EXPECT_TRUE(page->anchorOffset("before"));
+  EXPECT_GT(page->pageSize().height, 0);
 }
 
 }  // namespace
