@@ -23,6 +23,9 @@ namespace {
 const ui::Color kGrey = ui::Color::white(1.0 / 3);
 const ui::Color kLineGrey = ui::Color::white(238 / 255.0);
 constexpr double kGuideAnimation = 0.25;
+// The keys of the two passport locks' toggles on the table (the games' rows go by game code).
+constexpr const char* kTradeLockKey = "trade lock";
+constexpr const char* kAccountLockKey = "account lock";
 
 std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
 
@@ -522,27 +525,36 @@ void TVQGameProtectViewController::trade(bool on) { passportSwitch(on, true); }
 void TVQGameProtectViewController::lock(bool on) { passportSwitch(on, false); }
 
 void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
+  // One change of the lock out at a time, as for a game's row; a tap meanwhile is sent once it
+  // ends, unless the passport holds that state by then.
+  const std::string key = tradeLock ? kTradeLockKey : kAccountLockKey;
+  ControlRequest::setServerValue(*tableView_, key, tradeLock ? tradeStatus_ : lockStatus_);
   auto weak = weakSelf();
-  validationSesstionIDCompletion([weak, on, tradeLock](bool passed) {
+  ControlRequest::settle(*tableView_, key, on, [weak, tradeLock](bool on, SettlingRequest<bool>::Done took) {
     auto self = weak.lock();
-    if (!self || !passed) return;
-    UIViewControllerAdditions::startLoadingHUD(*self, true);
-    auto done = [weak, on, tradeLock](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+    if (!self) return took(false);
+    self->validationSesstionIDCompletion([weak, on, tradeLock, took](bool passed) {
       auto self = weak.lock();
-      if (!self) return;
-      UIViewControllerAdditions::stopLoadingHUD(*self);
-      if (status == 0) {
-        (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
+      if (!self || !passed) return took(false);
+      UIViewControllerAdditions::startLoadingHUD(*self, true);
+      auto done = [weak, on, tradeLock, took](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+        took(status == 0);
+        auto self = weak.lock();
+        if (!self) return;
+        UIViewControllerAdditions::stopLoadingHUD(*self);
+        if (status == 0) {
+          (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
+        } else {
+          SecurityNotices::showWindowNotice(message);
+        }
+        self->reload();
+      };
+      if (tradeLock) {
+        manager()->setAccountTradeLock(on, done);
       } else {
-        SecurityNotices::showWindowNotice(message);
+        manager()->loginLockWithLockStatus(on, done);
       }
-      self->reload();
-    };
-    if (tradeLock) {
-      manager()->setAccountTradeLock(on, done);
-    } else {
-      manager()->loginLockWithLockStatus(on, done);
-    }
+    });
   });
 }
 
@@ -585,7 +597,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     auto game = indexPath.section == 0 ? first : dataSource_[static_cast<size_t>(indexPath.row) + 1];
     auto cell = std::static_pointer_cast<GameProtectTitleCell>(table.dequeueReusableCell(GameProtectTitleCell::kIdentifier));
     cell->titleLabel()->setText(game->gameName.description());
-    cell->setBinded(bindStatus_ && game->binded);
+    cell->setBinded(ControlRequest::pendingValue(*tableView_, game->gamecode().description()).value_or(bindStatus_ && game->binded));
     cell->setSwichBlock([weak, game](bool on) {
       auto self = weak.lock();
       if (!self) return;
@@ -609,7 +621,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_game_lock"));
     cell->titleLabel()->setText("动态交易密码");
     cell->subLabel()->setText("交易时，使用动态交易密码");
-    cell->setSwitched(firstProtected && tradeStatus_);
+    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kTradeLockKey).value_or(firstProtected && tradeStatus_));
     cell->setUserInteractionEnabled(firstProtected);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = weak.lock()) self->trade(on);
@@ -618,7 +630,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_lock_account"));
     cell->titleLabel()->setText("账号锁定");
     cell->subLabel()->setText("锁定账号后，将无法登录游戏");
-    cell->setSwitched(lockEnable_ && lockStatus_);
+    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kAccountLockKey).value_or(lockEnable_ && lockStatus_));
     cell->setUserInteractionEnabled(firstProtected && lockEnable_);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = weak.lock()) self->lock(on);
