@@ -1,7 +1,8 @@
 // "media" (HTTP): the publisher's static media host. Serves the short video, voice clips
 // and pictures of services/seed/media and the pictures and clips drawn at build time (the
-// community's, the news covers and post pictures; a file of the same name under <data>/media wins) under "/media/<name>", whole, with
-// their content type. A thumbnail address, the name followed by "_tb_w<width>", is answered
+// community's, the news covers and post pictures, the sample videos; a file of the same name
+// under <data>/media wins) under "/media/<name>" with their content type, whole or the one
+// byte range a "Range" header asks for. A thumbnail address, the name followed by "_tb_w<width>", is answered
 // with the copy of that width the host keeps ("<stem>_tb_w<width>.<extension>", drawn with the
 // pictures), else with the picture itself.
 #include <string>
@@ -49,8 +50,10 @@ ServiceDefinition mediaFilesService() {
           if (base::files::isDirectory(path)) continue;
           if (auto data = base::files::read(path)) {
             bool wave = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
-            Reply out = Reply::text(std::move(*data), wave ? "audio/wav" : contentTypeForName(name));
-            out.header("Accept-Ranges", "none");
+            Reply out = Reply::text("", wave ? "audio/wav" : contentTypeForName(name));
+            // A player reads a video as it plays: it asks for the part after a seek, and for the
+            // rest of a reply that broke off.
+            setRangedBody(out, std::move(*data), request.header("range"));
             return out;
           }
         }

@@ -131,20 +131,7 @@ Reply zipReply(Request& request, const std::string& data, const std::string& las
   }
   Reply out = Reply::text("", "application/zip");
   out.header("Last-Modified", lastModified);
-  out.header("Accept-Ranges", "bytes");
-  ByteRange range = parseByteRange(request.header("range"), data.size());
-  if (range.kind == ByteRange::Unsatisfiable) {
-    refuseRange(out, data.size());
-    return out;
-  }
-  if (range.kind == ByteRange::Satisfiable) {
-    out.status = 206;
-    out.body = data.substr(range.first, range.last - range.first + 1);
-    out.header("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
-                                    std::to_string(data.size()));
-    return out;
-  }
-  out.body = data;
+  setRangedBody(out, data, request.header("range"));
   return out;
 }
 

@@ -2,7 +2,8 @@
 // the selected tab: the input panel with its emoticon keyboard, picture panel (three of the
 // photos the tour puts in the photo library) and voice panel, the album grid, the pager and
 // the keep-or-drop preview of the picked photos, the asset-library album and pager of systems
-// before version 8, the emoji panel, and the picture browser over
+// before version 8, the image picker's album and a photo under its frame, the emoji panel, and
+// the picture browser over
 // a post whose pictures the media service serves.
 #include <cstdio>
 #include <initializer_list>
@@ -20,10 +21,12 @@
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/capture/camera_picker.h"
 #include "platform/media/photos/album_picker.h"
 #include "platform/media/photos/photo_library.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/rich_text_view.h"
@@ -84,6 +87,36 @@ bool tourKitPickPhotos(media::AlbumPicker& picker, std::initializer_list<size_t>
   }
   if (!picked) std::fprintf(stderr, "kestrel: the tour could not pick its photos in the album picker\n");
   return picked;
+}
+
+// The image picker's album, where a channel's cover, an avatar and a profile background are
+// picked: the photo library's grid, then a photo under its square frame; backed out of.
+bool tourKitImagePicker(ui::ViewController& host, const std::function<bool(const std::string&)>& shoot) {
+  auto picker = media::CameraPicker::create();
+  picker->setSourceType(media::ImagePickerSourceType::PhotoLibrary);
+  picker->setAllowsEditing(true);
+  host.presentViewController(picker, true);
+  bool ok = tourWait("kit-image-picker", [&picker] {
+    auto grid = picker->album() ? picker->album()->shownGridView() : nullptr;
+    return grid && grid->window() && picker->presentingViewController() && grid->numberOfItemsInSection(0) > 1;
+  });
+  settle(1.0);  // the thumbnails
+  ok = shoot("kit-image-picker") && ok;
+  if (auto grid = picker->album() ? picker->album()->shownGridView() : nullptr) {
+    grid->layoutIfNeeded();
+    ui::input::tap(grid->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
+  }
+  ok = tourWait("kit-image-picker-frame", [&picker] {
+         auto frame = picker->cropPage();
+         return frame && frame->isViewLoaded() && frame->view()->window();
+       }) && ok;
+  settle(0.6);
+  ok = shoot("kit-image-picker-frame") && ok;
+  picker->userCancel();
+  const bool gone = base::RunLoop::main().runUntil([&picker] { return !picker->presentingViewController(); }, 30);
+  if (!gone) std::fprintf(stderr, "kestrel: the tour's image picker stayed presented\n");
+  settle(0.3);
+  return ok && gone;
 }
 
 }  // namespace
@@ -176,6 +209,7 @@ bool tourKitScreens(const std::shared_ptr<AppDelegate>& app, const std::function
   navigation->popToViewController(composer, false);
   settle(0.3);
   ui::Device::current().systemVersion = "9.0";
+  ok = tourKitImagePicker(*composer, shoot) && ok;
   pictures->clearAllImageAssets();
   pictures->setSelectedAssets({"Camera/kit-picture-1.jpg", "Camera/kit-cover-1.png", "Camera/kit-picture-2.png"});
   settle(0.5);

@@ -94,6 +94,8 @@ const std::map<std::string, std::string>& tourPictureCaptions() {
       {"kit-photo-preview", "the keep-or-drop preview"},
       {"kit-older-album", "the older systems' album picker"},
       {"kit-older-photo-pager", "the older systems' photo pager"},
+      {"kit-image-picker", "the image picker's album (a channel's cover, an avatar, a background)"},
+      {"kit-image-picker-frame", "a photo of the image picker's album under its square frame"},
       {"kit-voice-panel", "the voice panel waiting for a recording"},
       {"kit-emoji-panel", "the emoji panel"},
       {"kit-photo-browser", "the picture browser over a post's second picture"},

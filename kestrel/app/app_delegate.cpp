@@ -14,6 +14,7 @@
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/database/database_helper.h"
+#include "kestrel/core/device/uncaught_exception_handler.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/message_models.h"
@@ -320,6 +321,8 @@ void AppDelegate::redirectNSLogToDocumentFolder() {
   // The settings page's log mail keeps this file, which stays open for the whole run.
   TVQLogArchive::setCurrentLogFile(path);
 }
+
+void AppDelegate::installUncaughtExceptionHandler() { InstallCrashSignalHandlers(); }
 
 // ---- Life cycle ------------------------------------------------------------------------------
 

@@ -81,6 +81,9 @@ class AppDelegate : public ui::ApplicationDelegate,
       const ui::ViewControllerPtr& controller);
   void registWebViewUserAgent();
   void redirectNSLogToDocumentFolder();
+  // Puts the crash signal handlers in place (InstallCrashSignalHandlers). The launch does not
+  // call it: the crash-report SDK started at launch keeps the process's signals.
+  void installUncaughtExceptionHandler();
   void showWelcomePage();
   // The day's activity tapped on the welcome page: routed as a message item.
   void welcomeViewDidClicked(const std::shared_ptr<TVQGameLaunchActivityItem>& item) override;

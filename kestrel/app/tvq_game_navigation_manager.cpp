@@ -164,7 +164,7 @@ namespace {
 
 void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::shared_ptr<ui::TabBarController>& tabBar,
                      const std::shared_ptr<ui::NavigationController>& navigation,
-                     const TVQGameNavigationManager::Container& container);
+                     const TVQGameNavigationManager::Container& container, bool hidesBottomBar);
 
 }  // namespace
 
@@ -173,21 +173,25 @@ void TVQGameNavigationManager::navigationWithBannerItem(const std::shared_ptr<TV
   auto tabBar = rootTabBarController();
   auto navigation = tabBar ? std::dynamic_pointer_cast<ui::NavigationController>(tabBar->selectedViewController())
                            : nullptr;
-  routeBannerItem(item, tabBar, navigation, navigation ? navigation->topViewController() : nullptr);
+  routeBannerItem(item, tabBar, navigation, navigation ? navigation->topViewController() : nullptr, false);
 }
 
 void TVQGameNavigationManager::navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item,
-                                                        const Container& container) {
+                                                        const Container& container, bool hidesBottomBarWhenPushed) {
   if (!item || !container) return;
-  routeBannerItem(item, container->tabBarController(), navigationFor(container), container);
+  routeBannerItem(item, container->tabBarController(), navigationFor(container), container, hidesBottomBarWhenPushed);
 }
 
 namespace {
 
 void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::shared_ptr<ui::TabBarController>& tabBar,
                      const std::shared_ptr<ui::NavigationController>& navigation,
-                     const TVQGameNavigationManager::Container& container) {
+                     const TVQGameNavigationManager::Container& container, bool hidesBottomBar) {
   using Router = TVQGameNavigationManager;
+  auto pushPage = [&navigation, hidesBottomBar](const ui::ViewControllerPtr& page) {
+    if (page && hidesBottomBar) page->setHidesBottomBarWhenPushed(true);
+    push(page, navigation);
+  };
   switch (item->urlType.longLongValue()) {
     case 1:
       Router::navigationToWebViewControllerWithURLString(item->url.description(), item->title.description(), container);
@@ -199,12 +203,13 @@ void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::s
       std::string title = item->title.description();
       std::weak_ptr<ui::NavigationController> weakNavigation = navigation;
       TVQGameCommon::checkLoginStatusCompletion(
-          [weakNavigation, title](bool loggedIn) {
+          [weakNavigation, title, hidesBottomBar](bool loggedIn) {
             auto navigation = weakNavigation.lock();
             if (!loggedIn || !navigation) return;
             auto page = makeRoutedPage(page_names::kShakeLottery);
             if (!page) return;
             page->setTitle(title);
+            if (hidesBottomBar) page->setHidesBottomBarWhenPushed(true);
             navigation->pushViewController(page, true);
           },
           container);
@@ -213,19 +218,19 @@ void routeBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const std::s
     case 4: {
       auto game = std::make_shared<TVQGameGameInfoItem>();
       game->game_src = item->gameSrc;
-      push(TVQGameGameDetailViewController::initWithGameInfoItem(game), navigation);
+      pushPage(TVQGameGameDetailViewController::initWithGameInfoItem(game));
       break;
     }
     case 5: {
       auto channel = std::make_shared<TVQGameChannelItem>();
       channel->channelID = item->channelID;
-      push(TVQGameChannelDetailTableViewController::initWithChannelItem(channel), navigation);
+      pushPage(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
       break;
     }
     case 6: {
       auto feed = std::make_shared<TVQGameFeedItem>();
       feed->feedID = item->feedID;
-      push(TVQGameTweetDetailTableViewController::initWithFeedItem(feed), navigation);
+      pushPage(TVQGameTweetDetailTableViewController::initWithFeedItem(feed));
       break;
     }
     case 7: {

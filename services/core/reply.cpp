@@ -138,4 +138,22 @@ void refuseRange(Reply& reply, std::uint64_t total) {
   reply.header("Content-Range", "bytes */" + std::to_string(total));
 }
 
+void setRangedBody(Reply& reply, std::string body, const std::string& range) {
+  reply.header("Accept-Ranges", "bytes");
+  const std::uint64_t total = body.size();
+  const ByteRange asked = parseByteRange(range, total);
+  if (asked.kind == ByteRange::Unsatisfiable) {
+    refuseRange(reply, total);
+    return;
+  }
+  if (asked.kind == ByteRange::Satisfiable) {
+    reply.status = 206;
+    reply.body = body.substr(asked.first, asked.last - asked.first + 1);
+    reply.header("Content-Range", "bytes " + std::to_string(asked.first) + "-" + std::to_string(asked.last) + "/" +
+                                      std::to_string(total));
+    return;
+  }
+  reply.body = std::move(body);
+}
+
 }  // namespace services

@@ -60,6 +60,10 @@ struct ByteRange {
 ByteRange parseByteRange(const std::string& header, std::uint64_t total);
 // Turns `reply` into the 416 answer to an unsatisfiable range of a body of `total` bytes.
 void refuseRange(Reply& reply, std::uint64_t total);
+// Gives `reply` the body whole, or the one range the "Range" header `range` asks for (206 with
+// its Content-Range), or the 416 answer to a range past its end; "Accept-Ranges: bytes" in
+// every case, so that a client may ask for the rest of a body it lost or skip about in it.
+void setRangedBody(Reply& reply, std::string body, const std::string& range);
 
 // An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") of seconds since 1970, whole seconds.
 std::string httpDate(double seconds);

@@ -97,6 +97,7 @@ TEST_F(KestrelServicesTest, MalformedValuesAreRefusedWithTheirStatus) {
       {"misc", "GET /activity/package.zip HTTP/1.1\r\n" + host + "Range: bytes=99999999999999999999999-\r\n\r\n", 416},
       {"misc", "GET /activity/package.zip HTTP/1.1\r\n" + host + "Range: bytes=5-1\r\n\r\n", 416},
       {"test", "GET /files/sample.bin HTTP/1.1\r\n" + host + "Range: bytes=-\r\n\r\n", 416},
+      {"media", "GET /media/clip.mp4 HTTP/1.1\r\n" + host + "Range: bytes=99999999-\r\n\r\n", 416},
       // The NUL once ended the file name, so the page read the configuration beside it.
       {"misc", "GET /activity/misc.json%00.png HTTP/1.1\r\n" + host + "\r\n", 404},
       {"activity", "POST /app/qrlogin/session HTTP/1.1\r\n" + host +

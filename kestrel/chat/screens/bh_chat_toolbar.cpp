@@ -508,6 +508,22 @@ std::string BHChatToolbar::backspaceText(std::string text, size_t length) {
 
 void BHChatToolbar::selectedFacialView(const std::string& string, bool isDelete) {
   std::string text = inputTextView_->text();
+  if (version_ < 7.0) {
+    // Older systems edit at the end of the text: an emoticon of the keyboard at the end goes
+    // whole, else its last character; a new one is added at the end.
+    if (isDelete || string.empty()) {
+      const auto units = base::text::utf16Length(text);
+      const auto lastTwo = units >= 2 ? text.substr(base::text::utf8Offset(text, units - 2)) : std::string();
+      auto face = std::dynamic_pointer_cast<BHFaceView>(faceView());
+      const size_t remove = units >= 2 && face && face->stringIsFace(lastTwo) ? 2 : std::min<size_t>(units, 1);
+      text.erase(base::text::utf8Offset(text, units - remove));
+    } else {
+      text += string;
+    }
+    inputTextView_->setText(text);
+    didChange(*inputTextView_);
+    return;
+  }
   if (isDelete || string.empty()) {
     if (!text.empty()) {
       auto units = base::text::utf16Length(text);

@@ -195,11 +195,6 @@ void TVQGameFeedLinesView::build() {
   addSubview(table_);
 }
 
-void TVQGameFeedLinesView::setItems(TVQGameFeedItems items) {
-  items_ = std::move(items);
-  reloadData();
-}
-
 void TVQGameFeedLinesView::reloadData() {
   ui::Rect frame = this->frame();
   frame.size.height = lineHeight_ * static_cast<double>(items_.size());
@@ -229,7 +224,20 @@ void TVQGameFeedLinesView::willDisplayCell(ui::TableView&, ui::TableViewCell& ce
 void TVQGameFeedLinesView::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
   table.deselectRowAtIndexPath(indexPath, true);
   if (indexPath.row < 0 || indexPath.row >= static_cast<long>(items_.size())) return;
-  if (didSelect) didSelect(items_[static_cast<size_t>(indexPath.row)]);
+  lineTapped(items_[static_cast<size_t>(indexPath.row)]);
+}
+
+void TVQGameAnnouncementView::lineTapped(const std::shared_ptr<TVQGameFeedItem>& post) {
+  if (auto listener = delegate.lock()) listener->didSelectedAnnouncementAtIndexPath(post);
+}
+
+void TVQGameChannelTopView::setDataSource(TVQGameFeedItems posts) {
+  items_ = std::move(posts);
+  reloadData();
+}
+
+void TVQGameChannelTopView::lineTapped(const std::shared_ptr<TVQGameFeedItem>& post) {
+  if (ListClickedBlock) ListClickedBlock(post);
 }
 
 // ---- Rows 0 and 1 ---------------------------------------------------------------------------
@@ -253,11 +261,13 @@ void TVQGameAnnounceCell::setupItem(const std::any& item, const ui::IndexPath& i
       if (post) items.push_back(post);
     }
   }
-  // The owner's block may change while the cell is reused: read it at tap time.
-  lines_->didSelect = [this](const std::shared_ptr<TVQGameFeedItem>& post) {
-    if (announceCellDidClicked) announceCellDidClicked(post);
-  };
-  lines_->setItems(std::move(items));
+  lines_->delegate = sharedAs<TVQGameAnnounceCell>();
+  lines_->setAnnouncements(std::move(items));
+  lines_->reloadData();
+}
+
+void TVQGameAnnounceCell::didSelectedAnnouncementAtIndexPath(const std::shared_ptr<TVQGameFeedItem>& announcement) {
+  if (auto listener = delegate.lock()) listener->announceCellDidClicked(announcement);
 }
 
 TVQGameTopCell::TVQGameTopCell(std::string reuseIdentifier)
@@ -278,8 +288,11 @@ void TVQGameTopCell::setupItem(const std::any& item, const ui::IndexPath& indexP
       if (post) items.push_back(post);
     }
   }
-  lines_->didSelect = [this](const std::shared_ptr<TVQGameFeedItem>& post) {
-    if (topCellDidClicked) topCellDidClicked(post);
+  // The delegate is read at tap time: a reused cell may have another by then.
+  std::weak_ptr<TVQGameTopCell> weak = sharedAs<TVQGameTopCell>();
+  lines_->ListClickedBlock = [weak](const std::shared_ptr<TVQGameFeedItem>& post) {
+    auto cell = weak.lock();
+    if (auto listener = cell ? cell->delegate.lock() : nullptr) listener->topCellDidClicked(post);
   };
-  lines_->setItems(std::move(items));
+  lines_->setDataSource(std::move(items));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The views around a channel's feeds: the header (cover, name, description, counts, bookmark
 // button), the two-button switch between the latest ("看帖") and the hot ("热帖") posts, the
-// announcement lines and the pinned-post lines. Taps go to a delegate or a block. Main thread.
+// announcement lines and the pinned-post lines. Taps go to a delegate or a block: a line's
+// announcement to the list's delegate (the cell) and on to the cell's delegate (the page); a
+// pinned post to the list's block (the cell's) and on to the cell's delegate. Main thread.
 #include <any>
 #include <functional>
 #include <memory>
@@ -91,8 +93,8 @@ class TVQGameChannelTopViewCell : public TVQGameAnnouncementTableViewCell {
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }
 };
 
-// A list of lines in its own table (announcements 30 high, pinned posts 31), tapping a line
-// hands its post to `didSelect`.
+// A list of lines in its own table (announcements 30 high, pinned posts 31): what the two
+// lists share. A tap on a line deselects it and hands its post to lineTapped.
 class TVQGameFeedLinesView : public ui::View, public ui::TableViewDataSource, public ui::TableViewDelegate {
  public:
   TVQGameFeedLinesView(const ui::Rect& frame, double lineHeight, bool announcements);
@@ -102,11 +104,8 @@ class TVQGameFeedLinesView : public ui::View, public ui::TableViewDataSource, pu
     view->build();
     return view;
   }
-  void setItems(TVQGameFeedItems items);
-  const TVQGameFeedItems& items() const { return items_; }
   // Height = line height × the number of lines; the table fills the view.
   void reloadData();
-  std::function<void(const std::shared_ptr<TVQGameFeedItem>&)> didSelect;
   const std::shared_ptr<ui::TableView>& tableView() const { return table_; }
 
   long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(items_.size()); }
@@ -118,45 +117,84 @@ class TVQGameFeedLinesView : public ui::View, public ui::TableViewDataSource, pu
 
  protected:
   void build();
+  virtual void lineTapped(const std::shared_ptr<TVQGameFeedItem>& post) = 0;
+  TVQGameFeedItems items_;
 
  private:
   double lineHeight_;
   bool announcements_;
-  TVQGameFeedItems items_;
   std::shared_ptr<ui::TableView> table_;
 };
 
+class TVQGameAnnouncementViewDelegate {
+ public:
+  virtual ~TVQGameAnnouncementViewDelegate() = default;
+  // The tapped line's announcement (its post, not an index path).
+  virtual void didSelectedAnnouncementAtIndexPath(const std::shared_ptr<TVQGameFeedItem>& announcement) = 0;
+};
+
+// A channel's announcements, one line each.
 class TVQGameAnnouncementView : public TVQGameFeedLinesView {
  public:
   explicit TVQGameAnnouncementView(const ui::Rect& frame) : TVQGameFeedLinesView(frame, 30, true) {}
+  const TVQGameFeedItems& announcements() const { return items_; }
+  void setAnnouncements(TVQGameFeedItems announcements) { items_ = std::move(announcements); }
+  std::weak_ptr<TVQGameAnnouncementViewDelegate> delegate;
+
+ protected:
+  void lineTapped(const std::shared_ptr<TVQGameFeedItem>& post) override;
 };
 
+// A channel's pinned posts, one line each.
 class TVQGameChannelTopView : public TVQGameFeedLinesView {
  public:
   explicit TVQGameChannelTopView(const ui::Rect& frame) : TVQGameFeedLinesView(frame, 31, false) {}
+  const TVQGameFeedItems& dataSource() const { return items_; }
+  // Keeps a copy of the posts and reloads.
+  void setDataSource(TVQGameFeedItems posts);
+  // Handed the tapped line's post.
+  std::function<void(const std::shared_ptr<TVQGameFeedItem>&)> ListClickedBlock;
+
+ protected:
+  void lineTapped(const std::shared_ptr<TVQGameFeedItem>& post) override;
 };
 
-// Row 0 of a channel page: its announcements.
-class TVQGameAnnounceCell : public BaseTableViewCell {
+class TVQGameAnnounceCellDelegate {
+ public:
+  virtual ~TVQGameAnnounceCellDelegate() = default;
+  virtual void announceCellDidClicked(const std::shared_ptr<TVQGameFeedItem>& announcement) = 0;
+};
+
+// Row 0 of a channel page: its announcements. It is its list's delegate and passes a tapped
+// announcement on to its own.
+class TVQGameAnnounceCell : public BaseTableViewCell, public TVQGameAnnouncementViewDelegate {
  public:
   static constexpr const char* kIdentifier = "TVQGameAnnounceCell";
   explicit TVQGameAnnounceCell(std::string reuseIdentifier = kIdentifier);
   // A std::shared_ptr<TVQGameChannelDetailItem>.
   void setupItem(const std::any& item, const ui::IndexPath& indexPath) override;
-  std::function<void(const std::shared_ptr<TVQGameFeedItem>&)> announceCellDidClicked;
+  void didSelectedAnnouncementAtIndexPath(const std::shared_ptr<TVQGameFeedItem>& announcement) override;
+  std::weak_ptr<TVQGameAnnounceCellDelegate> delegate;
   const std::shared_ptr<TVQGameAnnouncementView>& announcementView() const { return lines_; }
 
  private:
   std::shared_ptr<TVQGameAnnouncementView> lines_;
 };
 
-// Row 1 of a channel page: its pinned posts.
+class TVQGameTopCellDelegate {
+ public:
+  virtual ~TVQGameTopCellDelegate() = default;
+  virtual void topCellDidClicked(const std::shared_ptr<TVQGameFeedItem>& post) = 0;
+};
+
+// Row 1 of a channel page: its pinned posts. Its list's block passes a tapped post on to its
+// delegate.
 class TVQGameTopCell : public BaseTableViewCell {
  public:
   static constexpr const char* kIdentifier = "TVQGameTopCell";
   explicit TVQGameTopCell(std::string reuseIdentifier = kIdentifier);
   void setupItem(const std::any& item, const ui::IndexPath& indexPath) override;
-  std::function<void(const std::shared_ptr<TVQGameFeedItem>&)> topCellDidClicked;
+  std::weak_ptr<TVQGameTopCellDelegate> delegate;
   const std::shared_ptr<TVQGameChannelTopView>& topTableView() const { return lines_; }
 
  private:

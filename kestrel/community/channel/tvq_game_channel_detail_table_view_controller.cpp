@@ -267,7 +267,7 @@ void Page::showEmptyNoticeView() {
     picture->setImage(ui::Image::named("blank_view"));
     picture->sizeToFit();
     const double h = emptyNotice_->bounds().height();
-    picture->setCenter(ui::Point(emptyNotice_->bounds().width() / 2, std::max(h / 2 + 35 - top, picture->frame().height() / 2 + 20)));
+    picture->setCenter(ui::Point(emptyNotice_->bounds().width() / 2, h / 2 + 35 - top));
     emptyNotice_->addSubview(picture);
     auto label = std::make_shared<ui::Label>(ui::Rect(0, picture->frame().maxY() + 5, emptyNotice_->bounds().width(), 35));
     label->setText("这里什么都没有呢~");
@@ -439,25 +439,30 @@ double Page::topRowHeight() const {
   return b > 0 ? 32 * b + 10 : 0;
 }
 
+void Page::announceCellDidClicked(const FeedPtr& announcement) {
+  if (announcement) navigationToTweetDetailWithFeedItem(announcement);
+}
+
+void Page::topCellDidClicked(const FeedPtr& post) {
+  if (post) navigationToTweetDetailWithFeedItem(post);
+}
+
 ui::TableViewCellPtr Page::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) {
-  std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
-  auto open = [weak](const FeedPtr& post) {
-    if (auto page = weak.lock(); page && post) page->navigationToTweetDetailWithFeedItem(post);
-  };
+  auto self = std::static_pointer_cast<Page>(shared_from_this());
   if (indexPath.row == 0) {
     auto cell = std::dynamic_pointer_cast<TVQGameAnnounceCell>(table.dequeueReusableCell(TVQGameAnnounceCell::kIdentifier, indexPath));
-    cell->announceCellDidClicked = open;
+    cell->delegate = std::static_pointer_cast<TVQGameAnnounceCellDelegate>(self);
     cell->setupItem(shownDetail(), indexPath);
     return cell;
   }
   if (indexPath.row == 1) {
     auto cell = std::dynamic_pointer_cast<TVQGameTopCell>(table.dequeueReusableCell(TVQGameTopCell::kIdentifier, indexPath));
-    cell->topCellDidClicked = open;
+    cell->delegate = std::static_pointer_cast<TVQGameTopCellDelegate>(self);
     cell->setupItem(shownDetail(), indexPath);
     return cell;
   }
   auto cell = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(table.dequeueReusableCell(kFeedCellIdentifier, indexPath));
-  cell->delegate = std::static_pointer_cast<TVQGameChannelTweetTableViewCellDelegate>(weak.lock());
+  cell->delegate = std::static_pointer_cast<TVQGameChannelTweetTableViewCellDelegate>(self);
   cell->setupItem(postAtRow(indexPath.row), indexPath);
   return cell;
 }

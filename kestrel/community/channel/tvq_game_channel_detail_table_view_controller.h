@@ -33,6 +33,8 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
                                                 public ui::TableViewDataSource,
                                                 public ui::TableViewDelegate,
                                                 public ChannelHeaderViewCellDelegate,
+                                                public TVQGameAnnounceCellDelegate,
+                                                public TVQGameTopCellDelegate,
                                                 public TVQGameChannelTweetTableViewCellDelegate,
                                                 public TVQGameTweetDetailTableViewControllerDelegate {
  public:
@@ -70,6 +72,9 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
   void postMessageClicked();
   void didFavoriteClicked(bool selected) override;
   void navigationToTweetDetailWithFeedItem(const std::shared_ptr<TVQGameFeedItem>& item);
+  // An announcement or a pinned post tapped: its post opens.
+  void announceCellDidClicked(const std::shared_ptr<TVQGameFeedItem>& announcement) override;
+  void topCellDidClicked(const std::shared_ptr<TVQGameFeedItem>& post) override;
   void backClicked();
   // Post detail callbacks (the page opens a post's page as its delegate): a deleted post leaves
   // the shown list, a post whose counts changed shows them again.

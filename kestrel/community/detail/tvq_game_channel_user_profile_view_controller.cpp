@@ -517,12 +517,7 @@ ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long secti
     prefix = "发表的帖子 ";
     number = totalPosts_;
   }
-  ui::AttributedString title(prefix + std::to_string(number));
-  title.setFont(ui::Font::system(15));
-  title.setColor(ui::Color::rgb255(51, 51, 51));
-  title.setColor(ui::Color::rgb255(191, 82, 85),
-                 ui::Range{base::text::utf16Length(prefix), std::to_string(number).size()});
-  header->leftLabel()->setAttributedText(title);
+  header->leftLabel()->setAttributedText(sectionHeaderTitleWithPrefix(prefix, number));
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header->rightButtonClickedOperationBlock = [weak, section, last](ui::Button&) {
     auto self = weak.lock();
@@ -534,6 +529,15 @@ ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long secti
     }
   };
   return header;
+}
+
+ui::AttributedString ProfilePage::sectionHeaderTitleWithPrefix(const std::string& prefix, long long itemNum) {
+  const std::string number = std::to_string(itemNum);
+  ui::AttributedString title(prefix + number);
+  title.setFont(ui::Font::system(15));
+  title.setColor(ui::Color::rgb255(51, 51, 51));
+  title.setColor(ui::Color::rgb255(191, 82, 85), ui::Range{base::text::utf16Length(prefix), number.size()});
+  return title;
 }
 
 std::optional<double> ProfilePage::heightForHeaderInSection(ui::TableView&, long) {

@@ -17,6 +17,7 @@
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/controls/progress_views.h"
+#include "platform/ui/text/attributed_string.h"
 #include "platform/ui/window/window.h"
 
 class TVQGameChannelItem;
@@ -76,6 +77,8 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::string controllerTitleWithText(const std::string& text) const;
   // The text of a post title row: the text, else "[图片]", else "[语音]".
   static std::string titleOfPost(const TVQGameFeedItem& post);
+  // A section header's title: the prefix in dark grey, then the number in RGB 191, 82, 85.
+  static ui::AttributedString sectionHeaderTitleWithPrefix(const std::string& prefix, long long itemNum);
 
   long numberOfSections(ui::TableView&) override;
   long numberOfRowsInSection(ui::TableView&, long section) override;

@@ -71,6 +71,12 @@ void windowText(const std::string& text) {
   hud->hide(true, shortText ? 2 : 3);
 }
 
+// The bar's like count: its like button's title, hidden while nobody likes the post.
+void showDiggCount(TVQGameTweetCommentInputBarView& bar, long long count) {
+  bar.setDiggCount(static_cast<long>(count));
+  bar.likeButton()->titleLabel()->setHidden(count == 0);
+}
+
 long long codeOf(const std::shared_ptr<BaseHttpResponseResult>& result) {
   return result ? result->errorcode.longLongValue() : 0;
 }
@@ -381,7 +387,7 @@ void PostPage::reloadFeedInfo() {
     // only the post's id).
     bar->feedItem = detail;
     bar->likeButton()->setSelected(detail->isDigg);
-    bar->setDiggCount(static_cast<long>(detail->diggCount.longLongValue()));
+    showDiggCount(*bar, detail->diggCount.longLongValue());
   }
   header->hasAttach = detail->hasAttach;
   header->hasImageAttach = detail->hasImageAttach;
@@ -457,7 +463,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
               detail->diggCount = std::to_string(count);
               self->feedItem->diggCount = detail->diggCount;
               self->feedItem->isDigg = detail->isDigg;
-              if (self->bar_) self->bar_->setDiggCount(static_cast<long>(count));
+              if (self->bar_) showDiggCount(*self->bar_, count);
               self->tellDelegate([&](auto& d) { d.didReloadFeedItem(self->feedItem); });
               event(wasLiked ? "Unliked_CHN" : "Liked_CHN");
               event(wasLiked ? "UnlikedBTN" : "LikedBTN");

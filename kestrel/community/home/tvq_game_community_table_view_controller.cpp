@@ -552,7 +552,8 @@ void TVQGameCommunityTableViewController::cycleScrollView(CycleScrollView&, long
   if (page < 0 || page >= static_cast<long>(bannerDataSource_.size())) return;
   auto entry = bannerDataSource_[static_cast<size_t>(page)];
   if (!entry) return;
-  TVQGameNavigationManager::navigationWithBannerItem(entry);
+  // The pages it opens (types 3 to 6) hide the tab bar, as the home's own pushes do.
+  TVQGameNavigationManager::navigationWithBannerItem(entry, sharedAs<ui::ViewController>(), true);
   TVQGameStaticsManager::sharedManager()->event("BANNER", "1、" + entry->title.description());
 }
 

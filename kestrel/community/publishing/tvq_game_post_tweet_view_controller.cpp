@@ -1,6 +1,7 @@
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <mutex>
 
@@ -21,6 +22,7 @@
 #include "platform/base/class_registry.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/user_defaults.h"
 #include "platform/ui/components/keyboard_tracker.h"
@@ -93,8 +95,32 @@ void TVQGamePostTweetViewController::sendComment(const std::shared_ptr<BHKeyBoar
   targetID = comment.targetID;
   to_comment_ID = comment.toCommentID;
   feedItem = comment.feedItem;
-  isInDraftBox = comment.isInDraftBox;
+  for (const auto& [key, value] : comment.properties) setValueForKey(key, value);
   postTweet();
+}
+
+bool TVQGamePostTweetViewController::setValueForKey(const std::string& key, const std::string& value) {
+  if (key == "tweetType") {
+    std::uint64_t type = 0;
+    const char* end = value.data() + value.size();
+    auto [stop, failure] = std::from_chars(value.data(), end, type);
+    if (failure != std::errc() || stop != end) return false;
+    tweetType = type;
+  } else if (key == "targetID") {
+    targetID = value;
+  } else if (key == "to_comment_ID") {
+    to_comment_ID = value;
+  } else if (key == "isInDraftBox") {
+    isInDraftBox = value == "1" || value == "true";
+  } else if (key == "tweetID") {
+    tweetID = value;
+  } else if (key == "placeHolderString") {
+    setPlaceHolderString(value);
+  } else {
+    base::log::warning("community", "the composer has no property " + key);
+    return false;
+  }
+  return true;
 }
 
 void registerCommentComposer() {

@@ -59,6 +59,9 @@ class TVQGamePostTweetViewController : public TVQBaseViewController,
   std::string tweetID;
 
   void setPlaceHolderString(const std::string& text);
+  // Sets the property of that name from its text (as the comment bar's extra properties are
+  // set); false, logged, for a name the composer has not or a value that does not fit it.
+  bool setValueForKey(const std::string& key, const std::string& value);
   const std::shared_ptr<TVQGameTweetItem>& tweetItem() const { return tweetItem_; }
   void setTweetItem(const std::shared_ptr<TVQGameTweetItem>& item);
 

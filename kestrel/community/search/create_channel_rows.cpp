@@ -181,6 +181,7 @@ TVQCreateChannelDescriptionCell::TVQCreateChannelDescriptionCell()
   textView_->setAutoresizingMask(ui::Autoresizing::None);
   textView_->setPlaceHolder("  简单介绍一下你的频道");
   textView_->setTextContainerInset(ui::EdgeInsets(5, 10, 5, 10));
+  textView_->setReturnKeyType(ui::ReturnKeyType::Done);
   textView_->layer()->setBorderWidth(0.5);
   textView_->layer()->setBorderColor(ui::Color::lightGray());
   contentView()->addSubview(textView_);

@@ -255,6 +255,7 @@ void TVQGameSearchViewController::buildTitleView() {
   textField_->setPlaceholder("搜索");
   textField_->setFont(ui::Font::system(14));
   textField_->setBackgroundColor(ui::Color::white());
+  textField_->setTintColor(ui::Color::lightGray());  // the caret
   textField_->setKeyboardType(ui::KeyboardType::NamePhonePad);
   textField_->setReturnKeyType(ui::ReturnKeyType::Search);
   auto self = std::static_pointer_cast<TVQGameSearchViewController>(shared_from_this());

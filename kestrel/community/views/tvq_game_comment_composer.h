@@ -3,6 +3,7 @@
 // (TVQGamePostTweetViewController of kestrel/community/publishing), made by its class name and
 // never shown, sends it as it sends a comment written on its own page. The comments' rate limit
 // that both keep is here.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,14 +18,15 @@ class TVQGameCommentComposer {
   static constexpr const char* kPostTimeKey = "com.posttime";
   static constexpr double kCommentInterval = 5;
 
-  // What the bar hands over: the text, the post or comment answered, and whether it comes
-  // from the draft box.
+  // What the bar hands over: the text, the post or comment answered, and the composer's
+  // properties the bar's owner set by name ("tweetType", "targetID", "to_comment_ID",
+  // "isInDraftBox", "tweetID", "placeHolderString"), which override the others.
   struct Comment {
     std::string text;
     std::string targetID;
     std::string toCommentID;
     std::shared_ptr<TVQGameFeedItem> feedItem;
-    bool isInDraftBox = false;
+    std::map<std::string, std::string> properties;
   };
 
   virtual ~TVQGameCommentComposer() = default;

@@ -8,7 +8,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/views/uiview_additions.h"
-#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
 #include "platform/base/notification_center.h"
 #include "platform/ui/animation/view_animation.h"
@@ -532,7 +532,7 @@ bool TVQGameTweetCommentInputBarView::endEditing(bool force) {
 void TVQGameTweetCommentInputBarView::sendButtonClicked() {
   bool panelContent = inputView_ && inputView_->isEditing();
   if (!panelContent && textView()->text().empty()) {
-    UIViewControllerAdditions::showHUDInWindow("编辑内容为空");
+    showTextNoticeOnKeyWindow("编辑内容为空");  // 2 seconds
     return;
   }
   std::weak_ptr<TVQGameTweetCommentInputBarView> weak = sharedAs<TVQGameTweetCommentInputBarView>();
@@ -553,11 +553,7 @@ void TVQGameTweetCommentInputBarView::handOverComment() {
   comment.targetID = feedItem ? feedItem->feedID.description() : std::string();
   comment.toCommentID = commentId.value_or("");
   comment.feedItem = feedItem;
-  for (const auto& [key, value] : arguments_) {
-    if (key == "targetID") comment.targetID = value;
-    if (key == "to_comment_ID") comment.toCommentID = value;
-    if (key == "isInDraftBox") comment.isInDraftBox = value == "1";
-  }
+  comment.properties = std::move(arguments_);
   arguments_.clear();
   auto composer = TVQGameCommentComposer::make();
   if (composer) composer->sendComment(inputView()->keyboard(), comment);

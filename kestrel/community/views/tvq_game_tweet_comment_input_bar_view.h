@@ -105,7 +105,9 @@ class TVQGameTweetCommentInputBarView : public ui::View,
 
   double initialTopValue() const { return initialTopValue_; }
   void setInitialTopValue(double top);
-  // Extra composer properties for the next send ("targetID", "to_comment_ID", "isInDraftBox").
+  // Properties set by name on the composer of the next send, over what the bar sets: any the
+  // composer has ("tweetType", "targetID", "to_comment_ID", "isInDraftBox", "tweetID",
+  // "placeHolderString"). Its "to_comment_ID" is also the comment answered.
   void setArgumentsdict(const std::map<std::string, std::string>& arguments);
   const std::map<std::string, std::string>& argumentsdict() const { return arguments_; }
 

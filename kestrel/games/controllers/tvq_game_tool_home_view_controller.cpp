@@ -412,9 +412,18 @@ void TVQGameToolHomeViewController::showPreferenceControllerIfNeeded() {
     }
     TVQGameGuidePageManager::manager()->showAllToolGuide();
   });
-  sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
-  sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
   ui::ViewControllerPtr presenter = tabBarController();
   if (!presenter) presenter = self();
+  if (ui::Device::current().systemVersionNumber() >= 8.0) {
+    sheet->setModalPresentationStyle(ui::ModalPresentationStyle::OverCurrentContext);
+    sheet->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presenter->presentViewController(sheet, true);
+    return;
+  }
+  // Older systems: the window's root presents over its current context for this one sheet.
+  auto window = view()->window();
+  auto root = window ? std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController()) : nullptr;
+  if (root) root->setModalPresentationStyle(ui::ModalPresentationStyle::CurrentContext);
   presenter->presentViewController(sheet, true);
+  if (root) root->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
 }

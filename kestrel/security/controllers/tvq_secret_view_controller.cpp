@@ -13,6 +13,7 @@
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/token/auth_app.h"
 #include "kestrel/security/views/tvq_login_verify_alert_view.h"
+#include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/text/text_measure.h"
 #include "platform/ui/components/progress_hud.h"
@@ -136,7 +137,7 @@ void TVQBindCell::handleTapGestureRecognizer() {
 std::shared_ptr<TVQTimeCell> TVQTimeCell::make() {
   auto cell = std::make_shared<TVQTimeCell>();
   cell->setExclusiveTouch(true);
-  UITableViewCellAdditions::setupSelectStyle(*cell);
+  UITableViewCellTVQUtilities::setSelectedBackGround(*cell);  // grey 226
   auto caption = ui::Label::make(ui::Rect(18, 14, 120, 20));
   caption->setText("校准时间");
   caption->setFont(ui::Font::system(14));

@@ -82,6 +82,9 @@ class TVQGameScretSegmentView : public ui::View, public ScretSegmentItemDelegate
   const ui::ViewPtr& coverView() const { return coverView_; }
   const std::vector<std::shared_ptr<ScretSegmentItem>>& itemsArray() const { return itemsArray_; }
   const std::vector<ui::ViewPtr>& linesArray() const { return linesArray_; }
+  // Kept for the owner: the control neither fills nor reads it (empty at first).
+  const std::vector<std::string>& titlesArray() const { return titlesArray_; }
+  void setTitlesArray(std::vector<std::string> titles) { titlesArray_ = std::move(titles); }
 
  private:
   std::optional<ui::Color> tintColor_;
@@ -90,4 +93,5 @@ class TVQGameScretSegmentView : public ui::View, public ScretSegmentItemDelegate
   ui::ViewPtr coverView_;
   std::vector<std::shared_ptr<ScretSegmentItem>> itemsArray_;
   std::vector<ui::ViewPtr> linesArray_;
+  std::vector<std::string> titlesArray_;
 };

@@ -137,14 +137,13 @@ void TVQLoginVerifyAlertView::setup() {
   alertView_->setClipsToBounds(true);
   addSubview(alertView_);
 
-  titleLabel_ = ui::Label::make();
+  titleLabel_ = initializeAlertViewSubviewWidtClass<ui::Label>();
   titleLabel_->setTextColor(Configuration::mainTintColor());
   titleLabel_->setText("请输入短信验证码");
   titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   titleLabel_->setFont(ui::Font::system(18));
-  alertView_->addSubview(titleLabel_);
 
-  closeButton_ = ui::Button::make(ui::ButtonType::Custom);
+  closeButton_ = initializeAlertViewSubviewWidtClass<ui::Button>();
   closeButton_->layer()->setCornerRadius(12);
   closeButton_->setClipsToBounds(true);
   closeButton_->setBackgroundColor(ui::Color(0, 0, 0, 0.2));
@@ -156,20 +155,17 @@ void TVQLoginVerifyAlertView::setup() {
         if (auto self = weak.lock()) self->closeButtonClicked();
       },
       ui::ControlEvent::TouchUpInside);
-  alertView_->addSubview(closeButton_);
 
-  topLine_ = ui::View::make();
+  topLine_ = initializeAlertViewSubviewWidtClass<ui::View>();
   topLine_->setBackgroundColor(kFieldLineGrey);
-  alertView_->addSubview(topLine_);
 
-  messageLabel_ = ui::Label::make();
+  messageLabel_ = initializeAlertViewSubviewWidtClass<ui::Label>();
   messageLabel_->setText("为了您的账号安全，使用琉光密保锁需要手机验证，请填写手机号收到的验证码");
   messageLabel_->setTextColor(ui::Color::lightGray());
   messageLabel_->setFont(ui::Font::system(15));
   messageLabel_->setNumberOfLines(0);
-  alertView_->addSubview(messageLabel_);
 
-  numberView_ = TVQLoginAlertViewTextField::make();
+  numberView_ = initializeAlertViewSubviewWidtClass<TVQLoginAlertViewTextField>();
   numberView_->setCompleteBlock([weak](const std::string& code) {
     auto self = weak.lock();
     if (!self) return;
@@ -179,7 +175,6 @@ void TVQLoginVerifyAlertView::setup() {
       block(code);
     }
   });
-  alertView_->addSubview(numberView_);
 }
 
 void TVQLoginVerifyAlertView::layoutSubviews() {

@@ -68,6 +68,14 @@ class TVQLoginVerifyAlertView : public ui::View {
   const std::shared_ptr<ui::Label>& messageLabel() const { return messageLabel_; }
   const std::shared_ptr<TVQLoginAlertViewTextField>& numberView() const { return numberView_; }
 
+  // A new view of the class (made by its `make`), added to the panel.
+  template <class Subview>
+  std::shared_ptr<Subview> initializeAlertViewSubviewWidtClass() {
+    std::shared_ptr<Subview> subview = Subview::make();
+    alertView_->addSubview(subview);
+    return subview;
+  }
+
   void dismiss() { removeFromSuperview(); }
   // Hides the keyboard.
   void tap() { endEditing(true); }

@@ -21,6 +21,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/media/capture/camera_picker.h"
+#include "platform/net/image_downloader.h"
 #include "platform/ui/animation/animation.h"
 #include "platform/ui/components/date_picker.h"
 #include "platform/ui/controllers/bar_items.h"
@@ -158,17 +159,24 @@ const std::shared_ptr<ui::ImageView>& TVQGamePersonalInfomationTableViewControll
   }
   auto user = targetUser();
   const std::string address = user && !user->avatar_middle.isNil() ? user->avatar_middle.description() : std::string();
-  // Every reload of the table asks for the view: the picture is asked for again only when the
-  // address changed, so that a reload neither restarts its download nor puts back an older one.
-  if (address.empty() || address != avatarAddress_) {
-    avatarAddress_ = address;
+  // Every access sets the placeholder and asks for the picture again (so a failed download is
+  // tried again), unless the picture of that address is shown already or still on its way:
+  // asking again would only cover it, or throw the download away and start it over.
+  if (address.empty() || (address != avatarAddress_ &&
+                          WebImages::downloader()->loadingURL(avatarImageView_.get()) != address)) {
+    avatarAddress_.clear();
     auto placeholder = UIImageViewAdditions::placeholderImageView(avatarImageView_);
     UIViewAdditions::changeSkinIfNeededWithImageName(placeholder, "avatar_placeholder");
     if (address.empty()) {
       avatarImageView_->setImage(UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
     } else {
-      UIImageViewAdditions::setImageWithURLStringNewPlaceholderImage(avatarImageView_, user->avatar_middle,
-                                                                     UIViewAdditions::skinImageWithImageName("avatar_placeholder"));
+      std::weak_ptr<TVQGamePersonalInfomationTableViewController> weak =
+          std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
+      UIImageViewAdditions::setImageWithURLString(
+          avatarImageView_, user->avatar_middle, UIViewAdditions::skinImageWithImageName("avatar_placeholder"), true,
+          [weak](const ui::ImagePtr& image, const std::optional<base::Error>&, const std::string& loaded) {
+            if (auto self = weak.lock(); self && image) self->avatarAddress_ = loaded;
+          });
     }
   }
   return avatarImageView_;

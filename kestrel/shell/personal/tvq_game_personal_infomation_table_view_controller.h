@@ -59,7 +59,7 @@ class TVQGamePersonalInfomationTableViewController : public TVQBasePullDownRefre
  private:
   std::vector<std::shared_ptr<TVQGamePersonalInfoItem>> rows_;
   std::shared_ptr<ui::ImageView> avatarImageView_;
-  std::string avatarAddress_;  // the address the avatar view was last given
+  std::string avatarAddress_;  // the address whose picture the avatar view shows
   std::optional<double> currentBirthDate_;
   std::weak_ptr<ui::View> datePickerContainerView_;
   std::shared_ptr<ui::DatePicker> datePicker_;

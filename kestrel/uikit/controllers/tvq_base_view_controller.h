@@ -11,6 +11,7 @@
 
 #include "platform/ui/controllers/view_controller.h"
 #include "platform/ui/controls/image_view.h"
+#include "platform/ui/controls/progress_views.h"
 
 namespace TVQBaseLook {
 // Red, green and blue 240/255: the plain screens' background.
@@ -43,14 +44,18 @@ class TVQBaseViewController : public ui::ViewController {
 
   const ui::ViewPtr& loadingView() const { return loadingView_; }
   const ui::ViewPtr& emptyView() const { return emptyView_; }
-  void setEmptyViewValue(ui::ViewPtr view) { emptyView_ = std::move(view); }
+  // Keeps `view` as the placeholder that showEmptyView shows and hideEmptyView hides.
+  void setEmptyView(ui::ViewPtr view) { emptyView_ = std::move(view); }
   // The 30 skin frames "icon_loading-1" … "icon_loading-30", read once.
   const std::vector<ui::ImagePtr>& loadingGifArray();
   void setLoadingGifArray(std::vector<ui::ImagePtr> frames) { loadingGifArray_ = std::move(frames); }
+  // Declared for the screens; the base never makes one.
+  const std::shared_ptr<ui::ActivityIndicatorView>& activityIndicator() const { return activityIndicator_; }
 
  protected:
   ui::ViewPtr loadingView_;
   std::shared_ptr<ui::ImageView> loadingImage_;
+  std::shared_ptr<ui::ActivityIndicatorView> activityIndicator_;
   ui::ViewPtr emptyView_;
   std::optional<std::vector<ui::ImagePtr>> loadingGifArray_;
 };
@@ -80,7 +85,10 @@ class BaseViewController : public ui::ViewController {
   const ui::ViewPtr& loadingView() const { return loadingView_; }
   const std::shared_ptr<ui::ImageView>& loadingImage() const { return loadingImage_; }
   const ui::ViewPtr& emptyView() const { return emptyView_; }
+  void setEmptyView(ui::ViewPtr view) { emptyView_ = std::move(view); }
+  // The skin frames of the curtain's animation, read once; the curtain shows what is set here.
   const std::vector<ui::ImagePtr>& loadingGifArray();
+  void setLoadingGifArray(std::vector<ui::ImagePtr> frames) { loadingGifArray_ = std::move(frames); }
 
  protected:
   ui::ViewPtr loadingView_;

@@ -56,5 +56,8 @@ class TVQGameNavigationManager {
   static void navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item);
   // The same from a page's own place: pages are pushed on the container's navigation
   // controller and a tab is chosen on its tab bar controller (a tab it lacks opens nothing).
-  static void navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const Container& container);
+  // `hidesBottomBarWhenPushed`: the pages of types 3 to 6 hide the tab bar (the community
+  // home's banner pushes them so).
+  static void navigationWithBannerItem(const std::shared_ptr<TVQGameVideoItem>& item, const Container& container,
+                                       bool hidesBottomBarWhenPushed = false);
 };

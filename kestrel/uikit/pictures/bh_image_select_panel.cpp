@@ -265,9 +265,10 @@ void BHImageSelectPanel::openAlbum() {
       picker->setAssetsFetchOptions(options);
       picker->setSelectedAssets(self->pickedAssets());
       picker->setAlwaysEnableDoneButton(true);
-      picker->setGridFactory([](media::AlbumPicker&, const media::AssetCollection& album) -> ui::ViewControllerPtr {
+      picker->setGridFactory([](media::AlbumPicker& shown, const media::AssetCollection& album) -> ui::ViewControllerPtr {
         auto grid = TVQAssetsGridViewController::create();
         grid->setAssetCollection(album);
+        grid->setDelegate(shown.albumListDelegate());
         return grid;
       });
       if (ui::Device::current().idiom == ui::UserInterfaceIdiom::Pad)

@@ -346,6 +346,7 @@ void TVQAssetsGridViewController::libraryChanged(const media::PhotoChange& chang
       footer->bind(fetchResult_);
     updateNoAssetsView();
   }
+  if (auto delegate = delegate_.lock()) delegate->albumGridDidChangeAlbum(assetCollection_);
 }
 
 // ---- Thumbnail caching --------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // with their selection marks (numbered as the picker says), thumbnails cached around the
 // visible area, the library's changes followed, and a white bottom bar whose finish button
 // counts the selection against nine: "完成(n/9)". The picker's album list makes one for each
-// album opened (AlbumPicker::setGridFactory). Main thread only.
+// album opened (AlbumPicker::setGridFactory) and is its delegate. Main thread only.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,6 +31,9 @@ class TVQAssetsGridViewController : public ui::ViewController,
   std::shared_ptr<media::AlbumPicker> picker() const;
   const media::AssetCollection& assetCollection() const { return assetCollection_; }
   void setAssetCollection(media::AssetCollection collection) { assetCollection_ = std::move(collection); }
+  // The picker's album list, told after every change of the library that the grid handled.
+  std::shared_ptr<media::AlbumGridDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<media::AlbumGridDelegate> delegate) { delegate_ = std::move(delegate); }
   const media::FetchResult& fetchResult() const { return fetchResult_; }
   const std::shared_ptr<ui::CollectionView>& collectionView();
   const std::shared_ptr<ui::Button>& finishButton();
@@ -73,6 +76,7 @@ class TVQAssetsGridViewController : public ui::ViewController,
   std::vector<media::AssetPtr> assetsIn(const ui::Rect& rect);
 
   media::AssetCollection assetCollection_;
+  std::weak_ptr<media::AlbumGridDelegate> delegate_;
   media::FetchResult fetchResult_;
   std::shared_ptr<media::CachingImageManager> imageManager_;
   ui::Rect previousPreheatRect_;

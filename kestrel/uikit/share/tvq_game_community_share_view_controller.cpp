@@ -11,7 +11,6 @@
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/pasteboard.h"
-#include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/text.h"
 #include "platform/net/image_cache.h"
@@ -100,18 +99,12 @@ ui::ImagePtr Sheet::compressedImage(const ui::ImagePtr& image) {
 void Sheet::setScreenShootImageSourceView(const ui::ViewPtr& view) {
   screenShootImageSourceView_ = view;
   std::weak_ptr<Sheet> weak = std::static_pointer_cast<Sheet>(shared_from_this());
+  // On the main queue, ahead of any tap on the panel: a tap always shares the snapshot.
   base::RunLoop::main().async([weak] {
     auto self = weak.lock();
     auto source = self ? self->screenShootImageSourceView() : nullptr;
     if (!source) return;
-    auto snapshot = ui::snapshot(*source, 1);
-    // The JPEG loop runs off the main thread; the picture comes back to it.
-    base::Queue::global()->async([weak, snapshot] {
-      auto small = compressedImage(snapshot);
-      base::RunLoop::main().async([weak, small] {
-        if (auto self = weak.lock(); self && small) self->imageToShare = small;
-      });
-    });
+    if (auto small = compressedImage(ui::snapshot(*source, 1))) self->imageToShare = small;
   });
 }
 

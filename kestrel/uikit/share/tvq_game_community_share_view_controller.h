@@ -65,7 +65,8 @@ class TVQGameCommunityShareViewController : public ui::ViewController, public sd
   void setShareTitle(const std::optional<std::string>& title);
   // The view whose snapshot becomes the picture to share (held weakly).
   ui::ViewPtr screenShootImageSourceView() const { return screenShootImageSourceView_.lock(); }
-  // Also schedules, on the main queue, a snapshot of the view as the picture to share.
+  // Also schedules, on the main queue, a snapshot of the view as the picture to share, made and
+  // compressed there before the panel takes a tap.
   void setScreenShootImageSourceView(const ui::ViewPtr& view);
 
   // The picture redrawn at 0.9 of its size until its JPEG at full quality holds at most

@@ -102,7 +102,7 @@ void CycleScrollView::setFrame(const ui::Rect& frame) {
 
 void CycleScrollView::setAutoScrollTimeInterval(double seconds) {
   interval_ = seconds;
-  if (isTimerRunning()) setupTimer();
+  setupTimer();
 }
 
 void CycleScrollView::setDotSize(const ui::Size& size) {
@@ -126,8 +126,7 @@ void CycleScrollView::reloadData() {
     total_ = pages_ * kRepeat;
     setupTimer();
   } else {
-    total_ = pages_;
-    stopTimer();
+    total_ = pages_;  // a timer still running turns onto the one page, or finds none
   }
   if (!pageControl_) {
     pageControl_ = ui::PageControl::make();

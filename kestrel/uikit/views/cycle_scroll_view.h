@@ -74,7 +74,7 @@ class CycleScrollView : public ui::View, public ui::CollectionViewDataSource, pu
   long pageControlAliment = 1;
 
   double autoScrollTimeInterval() const { return interval_; }
-  // Restarts the timer with the new period.
+  // Starts the timer again with the new period, whether it was running or not.
   void setAutoScrollTimeInterval(double seconds);
   ui::Size dotSize() const { return dotSize_; }
   void setDotSize(const ui::Size& size);

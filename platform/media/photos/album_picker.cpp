@@ -41,9 +41,14 @@ ui::ImagePtr albumKeyPhotoThumbnail(const ui::Image& photo, double side) {
 }
 
 // The album list: one row per album with its key photo, title and count.
-class AlbumListViewController : public ui::TableViewController {
+class AlbumListViewController : public ui::TableViewController, public AlbumGridDelegate {
  public:
   explicit AlbumListViewController(std::weak_ptr<AlbumPicker> picker) : picker_(std::move(picker)) { setTitle("照片"); }
+
+  // Counts and key photos as the library holds them now.
+  void albumGridDidChangeAlbum(const AssetCollection&) override {
+    if (isViewLoaded()) tableView()->reloadData();
+  }
 
   void viewDidLoad() override {
     ui::TableViewController::viewDidLoad();
@@ -141,7 +146,8 @@ class AlbumGridViewController : public ui::ViewController,
     grid->registerClass<AssetGridCell>(AssetGridCell::kReuseIdentifier);
     grid->registerSupplementaryClass<AssetsFooterView>(ui::kCollectionElementKindSectionFooter,
                                                        AssetsFooterView::kReuseIdentifier);
-    grid->setContentInset(ui::EdgeInsets(0, 0, kBottomBarHeight, 0));
+    const bool single = picker_.lock() && picker_.lock()->picksSingleAsset();
+    grid->setContentInset(ui::EdgeInsets(0, 0, single ? 0 : kBottomBarHeight, 0));
     std::weak_ptr<AlbumPicker> weak = picker_;
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withTitle("取消", ui::BarButtonItemStyle::Plain,
                                                                          [weak](ui::BarButtonItem&) {
@@ -167,6 +173,7 @@ class AlbumGridViewController : public ui::ViewController,
       if (auto picker = weak.lock()) picker->finishPickingAssets();
     }, ui::ControlEvent::TouchUpInside);
     bar_->addSubview(done_);
+    bar_->setHidden(single);  // a tap picks: nothing to finish
     v->addSubview(bar_);
 
     auto self = std::static_pointer_cast<AlbumGridViewController>(sharedAs<ui::ViewController>());
@@ -217,6 +224,7 @@ class AlbumGridViewController : public ui::ViewController,
     cell->bind(asset);
     cell->setEnabled(p->isEnabled(*asset));
     cell->setShowsSelectionIndex(p->showsNumberOfSelectedAssets());
+    cell->setShowsSelectionMark(!p->picksSingleAsset());
     size_t index = p->selectionIndexOf(*asset);
     cell->setSelectionIndex(index);
     if (index > 0) view.selectItemAtIndexPath(path, false, ui::CollectionViewScrollPosition::None);
@@ -249,10 +257,15 @@ class AlbumGridViewController : public ui::ViewController,
     AssetPtr asset = result_.objectAtIndex(static_cast<size_t>(path.item()));
     return p && asset && p->canSelect(*asset);
   }
-  void didSelectItemAtIndexPath(ui::CollectionView&, const ui::IndexPath& path) override {
+  void didSelectItemAtIndexPath(ui::CollectionView& view, const ui::IndexPath& path) override {
     auto p = picker_.lock();
     AssetPtr asset = result_.objectAtIndex(static_cast<size_t>(path.item()));
     if (!p || !asset) return;
+    if (p->picksSingleAsset()) {
+      view.deselectItemAtIndexPath(path, false);
+      if (auto d = p->delegate()) d->albumPickerDidPickAsset(*p, asset);
+      return;
+    }
     p->selectAsset(asset);
     if (auto d = p->delegate()) d->albumPickerDidSelectAsset(*p, *asset);
   }
@@ -348,6 +361,8 @@ class AlbumGridViewController : public ui::ViewController,
       g->result_ = details->fetchResultAfterChanges;
       g->collectionView()->reloadData();
       g->updateEmptyView();
+      if (auto p = g->picker_.lock())
+        if (auto list = p->albumListDelegate()) list->albumGridDidChangeAlbum(g->album_);
     }
     std::weak_ptr<AlbumGridViewController> grid;
   };
@@ -669,8 +684,13 @@ void AlbumPicker::viewDidLoad() {
   // What the folders hold now: photos added since the library was last read show.
   PhotoLibrary::sharedPhotoLibrary()->rescan();
   albums_ = PhotoLibrary::sharedPhotoLibrary()->fetchAssetCollections();
-  auto list = std::make_shared<AlbumListViewController>(sharedAs<AlbumPicker>());
-  navigation_ = ui::NavigationController::make(list);
+  if (onlyAlbum_) {
+    navigation_ = ui::NavigationController::make(makeGrid(*onlyAlbum_));
+  } else {
+    auto list = std::make_shared<AlbumListViewController>(sharedAs<AlbumPicker>());
+    albumList_ = list;
+    navigation_ = ui::NavigationController::make(list);
+  }
   addChildViewController(navigation_);
   auto nv = navigation_->view();
   nv->setFrame(view()->bounds());
@@ -678,7 +698,12 @@ void AlbumPicker::viewDidLoad() {
   view()->addSubview(nv);
   navigation_->didMoveToParentViewController(sharedAs<ui::ViewController>());
   // The default album ("All Photos") opens at once.
-  if (!albums_.empty()) navigation_->pushViewController(makeGrid(albums_.front()), false);
+  if (!onlyAlbum_ && !albums_.empty()) navigation_->pushViewController(makeGrid(albums_.front()), false);
+}
+
+std::shared_ptr<ui::CollectionView> AlbumPicker::shownGridView() const {
+  auto grid = navigation_ ? std::dynamic_pointer_cast<AlbumGridViewController>(navigation_->topViewController()) : nullptr;
+  return grid ? grid->collectionView() : nullptr;
 }
 
 std::optional<AssetCollection> AlbumPicker::shownAlbum() const {

@@ -18,8 +18,12 @@
 // dismisses the picker; cancel backs out (a delegate that does not handle it gets the picker
 // dismissed, animated). A screen may put its own grid in place of the picker's
 // (setGridFactory); such a grid finds its picker with AlbumPicker::pickerOf and uses the
-// picker's operations and components below. Tests drive the user's side with the user...()
-// calls, as they do the camera picker.
+// picker's operations and components below, and tells the album list of the library's changes
+// (albumListDelegate). Tests drive the user's side with the user...() calls, as they do the
+// camera picker.
+//
+// The camera picker's album is this picker in its one-at-a-tap form (setPicksSingleAsset),
+// showing the album list or one album alone (setOnlyAlbum).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +39,7 @@
 #include "platform/ui/controls/label.h"
 
 namespace ui {
+class CollectionView;
 class NavigationController;
 }
 
@@ -62,11 +67,21 @@ class AlbumPickerDelegate {
   // A tap tried to pick one more than the limit allows.
   virtual void albumPickerDidReachMaximum(AlbumPicker&) {}
   virtual void albumPickerDidSelectAsset(AlbumPicker&, const Asset&) {}
+  // A photo tapped in a picker that picks one at a tap (setPicksSingleAsset).
+  virtual void albumPickerDidPickAsset(AlbumPicker&, const AssetPtr&) {}
   virtual bool albumPickerShouldDeselectAsset(AlbumPicker&, const Asset&) { return true; }
   virtual void albumPickerDidDeselectAsset(AlbumPicker&, const Asset&) {}
   virtual bool albumPickerShouldHighlightAsset(AlbumPicker&, const Asset&) { return true; }
   virtual void albumPickerDidHighlightAsset(AlbumPicker&, const Asset&) {}
   virtual void albumPickerDidUnhighlightAsset(AlbumPicker&, const Asset&) {}
+};
+
+// What a grid tells the picker's album list when the library changed under its album: the
+// list shows its albums' counts and key photos again.
+class AlbumGridDelegate {
+ public:
+  virtual ~AlbumGridDelegate() = default;
+  virtual void albumGridDidChangeAlbum(const AssetCollection& album) = 0;
 };
 
 // ---- Components a grid is built of ---------------------------------------------------------
@@ -100,6 +115,9 @@ class AssetGridCell : public ui::CollectionViewCell {
   void setSelectionIndex(size_t index);
   bool showsSelectionIndex() const { return showsIndex_; }
   void setShowsSelectionIndex(bool shows);
+  // Whether the mark shows at all (a picker that picks one at a tap has none).
+  bool showsSelectionMark() const { return !mark_->isHidden(); }
+  void setShowsSelectionMark(bool shows) { mark_->setHidden(!shows); }
   void setSelected(bool selected) override;
   void prepareForReuse() override;
   void layoutSubviews() override;
@@ -178,6 +196,15 @@ class AlbumPicker : public ui::ViewController {
   // selection, as the asset library's picker does; otherwise the delegate dismisses it.
   bool dismissesOnFinish() const { return dismissesOnFinish_; }
   void setDismissesOnFinish(bool dismisses) { dismissesOnFinish_ = dismisses; }
+  // One photo at a tap, as the system's image picker picks: a tap on a photo of the picker's own
+  // grid hands it to the delegate (albumPickerDidPickAsset) and leaves nothing selected; the
+  // grid shows no selection marks and no done bar.
+  bool picksSingleAsset() const { return picksSingle_; }
+  void setPicksSingleAsset(bool single) { picksSingle_ = single; }
+  // The album whose grid the picker shows alone, without the album list to go back to (set
+  // before the view loads); none: the list, with the default album opened over it.
+  const std::optional<AssetCollection>& onlyAlbum() const { return onlyAlbum_; }
+  void setOnlyAlbum(std::optional<AssetCollection> album) { onlyAlbum_ = std::move(album); }
 
   // ---- Selection ---------------------------------------------------------------------------
   const std::vector<AssetPtr>& selectedAssets() const { return selected_; }
@@ -211,6 +238,11 @@ class AlbumPicker : public ui::ViewController {
 
   // ---- Screens -----------------------------------------------------------------------------
   std::shared_ptr<ui::NavigationController> navigation() const { return navigation_; }
+  // The album list as a grid's delegate (a screen's own grid tells it of changes); null before
+  // the view loads and for a picker of one album.
+  std::shared_ptr<AlbumGridDelegate> albumListDelegate() const { return albumList_; }
+  // The collection view of the picker's own grid on top, or null.
+  std::shared_ptr<ui::CollectionView> shownGridView() const;
   const std::vector<AssetCollection>& albums() const { return albums_; }
   // The album whose grid shows, if any.
   std::optional<AssetCollection> shownAlbum() const;
@@ -240,12 +272,14 @@ class AlbumPicker : public ui::ViewController {
   ImageRequestOptions thumbnailOptions_;
   size_t maximum_ = 0;
   std::optional<std::string> doneTitle_;
-  bool alwaysEnableDone_ = false, showsNumbers_ = false, dismissesOnFinish_ = false;
+  bool alwaysEnableDone_ = false, showsNumbers_ = false, dismissesOnFinish_ = false, picksSingle_ = false;
+  std::optional<AssetCollection> onlyAlbum_;
   GridFactory gridFactory_;
   std::vector<AssetPtr> selected_;
   bool finished_ = false;
   std::shared_ptr<CachingImageManager> imageManager_;
   std::shared_ptr<ui::NavigationController> navigation_;
+  std::shared_ptr<AlbumGridDelegate> albumList_;
   std::vector<AssetCollection> albums_;
 };
 

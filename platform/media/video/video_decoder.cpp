@@ -75,6 +75,12 @@ class FFmpegDecoder : public VideoDecoder {
     format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
     AVDictionary* options = nullptr;
     if (!input) av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
+    if (!input && (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0)) {
+      // A reply that breaks off before its end is asked for again from where it broke off (from a
+      // server that serves byte ranges), at once and once more a second later, before the read fails.
+      av_dict_set(&options, "reconnect", "1", 0);
+      av_dict_set(&options, "reconnect_delay_max", "1", 0);
+    }
     if (!input && path.rfind("https://", 0) == 0) {
       // Peers are verified against the system's store and the configured CA, as every client is.
       av_dict_set(&options, "tls_verify", "1", 0);

@@ -101,6 +101,10 @@ class RichTextView : public ScrollView, public TextInput {
   void insertText(const std::string& text) override { replaceRange(selection_, text); }
   void deleteBackward() override;
   bool hasText() const override { return !text_.empty(); }
+  // What the keyboard's return key says while this view takes the typing ("\n" is typed all the
+  // same: a delegate decides what a line break does).
+  ReturnKeyType returnKeyType() const override { return returnKeyType_; }
+  void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   void selectAll();
   void copy();
   void cut();
@@ -145,6 +149,7 @@ class RichTextView : public ScrollView, public TextInput {
   std::shared_ptr<const TextLinePositionModifier> modifier_;
   std::shared_ptr<TextParser> parser_;
   Range selection_;
+  ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
   bool editable_ = true;
   bool allowsCopyAttributedString_ = true;
   std::weak_ptr<RichTextViewDelegate> delegate_;

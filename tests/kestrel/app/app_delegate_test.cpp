@@ -1,6 +1,9 @@
 // The app's launch, its tab root, remote notifications and the "vesko" links of the widget.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/orientations.h"
@@ -106,6 +109,18 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndStandsTheShellUp) {
     EXPECT_EQ(navigation->viewControllers().front()->title(), navigation->tabBarItem()->title());
   }
   EXPECT_EQ(titles, (std::vector<std::string>{"社区", "发现", "游戏", "我"}));
+}
+
+// The launch leaves it out (above); put in place, the crash handlers report a fatal signal.
+using AppDelegateDeathTest = AppDelegateTest;
+TEST_F(AppDelegateDeathTest, TheUncaughtExceptionHandlerReportsAFatalSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        AppDelegate::make()->installUncaughtExceptionHandler();
+        ::raise(SIGSEGV);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "Signal " + std::to_string(SIGSEGV) + " was raised.");
 }
 
 TEST_F(AppDelegateTest, OnASimulatorLaunchLeavesTheOutputWhereItIs) {

@@ -11,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/keyboard.h"
+#include "platform/ui/window/screen.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -120,6 +121,31 @@ TEST_F(ChatToolbarTest, TheKeyboardAndThePanelMakeRoomBelowTheBar) {
   toolbar->endEditing(true);
   EXPECT_EQ(toolbar->activityButtomView(), nullptr);
   EXPECT_DOUBLE_EQ(toolbar->frame().height(), 46);
+}
+
+// Before system 7 the emoticon keyboard edits at the end of the text, wherever the cursor is:
+// a new emoticon is added there, the delete key takes a whole emoticon of the keyboard, else
+// one character.
+TEST_F(ChatToolbarTest, OnAnOlderSystemTheEmoticonKeysEditTheEndOfTheText) {
+  ui::Device::current().systemVersion = "6.1";  // the process state's reset puts the device back
+  auto toolbar = placeToolbar();
+  auto face = std::dynamic_pointer_cast<BHFaceView>(toolbar->faceView());
+  ASSERT_TRUE(face);
+  BHEmotionManager group;
+  group.emotions.push_back(BHEmotion{"/:", "微笑", "", "", ""});
+  face->setEmotionManagers({group});
+  auto text = toolbar->inputTextView();
+  text->setText("ab");
+  text->setSelectedRange(base::Range{0, 0});
+  const struct {
+    const char* typed;
+    bool isDelete;
+    const char* shown;
+  } keys[] = {{"/:", false, "ab/:"}, {"", true, "ab"}, {"", true, "a"}, {"", true, ""}, {"", true, ""}};
+  for (const auto& key : keys) {
+    toolbar->selectedFacialView(key.typed, key.isDelete);
+    EXPECT_EQ(text->text(), key.shown);
+  }
 }
 
 }  // namespace

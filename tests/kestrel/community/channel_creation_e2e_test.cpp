@@ -1,8 +1,10 @@
 // Channel creation against kestrel-services: the name limit on composed characters, the hint
 // cards of an incomplete form (nothing is sent), the category picker's placeholder and list,
-// and a channel created with a cover picture from the community home's menu, then opened.
+// and a channel created with a cover picture picked from the album from the community home's
+// menu, then opened.
 #include <gtest/gtest.h>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/community/search/tvq_game_search_history.h"
@@ -16,9 +18,14 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/keyboard.h"
+#include "platform/ui/window/system_keyboard_view.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/kestrel/uikit/image_picker_support.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -41,25 +48,29 @@ class ChannelCreationTest : public test::CommunityScreensTest {
     form->tableView()->layoutIfNeeded();
     return form;
   }
-  // The picture the player picks from the album.
+  // The picture the player picks from the album: without a camera the form offers the saved
+  // photos, where the one photo, framed square, is chosen by touch.
   void pickCover(const std::shared_ptr<Form>& form) {
-    ui::Bitmap bitmap(120, 120);
+    ui::Bitmap bitmap(160, 120);
     bitmap.fill({200, 90, 40, 255});
-    media::CameraPicker::setNextPhoto(ui::Image::withBitmap(bitmap));
+    ASSERT_TRUE(kit_samples::addLibraryPicture("Camera/cover.png", *ui::encodePNG(bitmap).value, 1700000000));
     form->didSelectRowAtIndexPath(*form->tableView(), ui::IndexPath(0, 0));
     auto sheet = form->photoSheet();
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->numberOfButtons(), 2);  // no camera here: the album and "取消"
     EXPECT_EQ(sheet->buttonTitleAtIndex(0), Form::kChoosePhotoTitle);
-    sheet->tapButtonAtIndex(0);
+    ASSERT_TRUE(ui::input::tap(sheet->buttons()[0]));
     settle();
     auto picker = std::dynamic_pointer_cast<media::CameraPicker>(form->presentedViewController());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::SavedPhotosAlbum);
     EXPECT_TRUE(picker->allowsEditing());
-    ASSERT_TRUE(picker->userTakePhoto());
+    ASSERT_TRUE(test::pickFromAlbum(*picker, 0, [this](const std::function<bool()>& done) { return pump(done); }));
     settle();
+    EXPECT_FALSE(form->presentedViewController());
     ASSERT_TRUE(form->thumbImage);
+    EXPECT_EQ(form->thumbImage->size(), ui::Size(120, 120));  // the square the picker framed
+    EXPECT_TRUE(test::sameColour(form->thumbImage->pixel(60, 60), {200, 90, 40, 255}));
     EXPECT_EQ(form->avatarCell()->avatarImageView()->image(), form->thumbImage);
   }
   void chooseCategory(const std::shared_ptr<Form>& form, const std::string& title) {
@@ -168,6 +179,18 @@ TEST_F(ChannelCreationTest, APresetNameIsShownWholeAndAnIncompleteFormOnlyShowsI
   form->tableView()->setContentOffset(ui::Point(0, 0), false);
   form->tableView()->layoutIfNeeded();
   EXPECT_EQ(form->titleCell()->currentTitle(), "霜庭");
+
+  // The description's "done" key ends the line and puts the keyboard away; the break stays.
+  auto description = form->descriptionCell()->textView();
+  description->setText("");
+  ASSERT_TRUE(ui::input::tap(description));
+  ASSERT_TRUE(description->isFirstResponder());
+  auto keyboard = std::dynamic_pointer_cast<ui::SystemKeyboardView>(ui::Keyboard::shared().systemKeyboardView());
+  ASSERT_TRUE(keyboard && keyboard->key(ui::returnKeyLabel(ui::ReturnKeyType::Done)));
+  ASSERT_TRUE(ui::input::typeText("一起玩"));
+  ui::input::tapAt(ui::input::screenPoint(*keyboard, keyboard->key("done")->frame.center()));
+  EXPECT_FALSE(description->isFirstResponder());
+  EXPECT_EQ(form->descriptionCell()->channelDescription(), "一起玩\n");
 
   // The picker's placeholder chooses nothing; a touch outside its list closes it.
   auto picker = form->pickerView();

@@ -1,6 +1,7 @@
 // A channel's page against kestrel-services: the latest feed paged under the anchor of its
 // first page while posts arrive, the hot feed beside it with its own list and scroll position,
-// a failed page that leaves paging open, the announcement and pinned rows, and the page opened
+// a failed page that leaves paging open, the announcement and pinned rows with the posts their
+// lines open, and the page opened
 // by a pushed message and by the widget's banner.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "kestrel/uikit/navigation/tvq_game_navigation_manager.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using Page = community::TVQGameChannelDetailTableViewController;
+using FeedPtr = std::shared_ptr<TVQGameFeedItem>;
 
 class ChannelDetailTest : public test::CommunityScreensTest {
  protected:
@@ -117,6 +120,26 @@ TEST_F(ChannelDetailTest, AnnouncementAndPinnedRowsAndTheEndOfAShortChannel) {
   ASSERT_EQ(page->normalChannelDetailItem()->topItems.value_or(TVQGameFeedItems{}).size(), 1u);
   EXPECT_EQ(page->announcementRowHeight(), 64);
   EXPECT_EQ(page->topRowHeight(), 42);
+  // The second announcement's line, then the pinned post's, tapped: each opens its post.
+  tapAwayGuides();
+  auto announcements = std::dynamic_pointer_cast<TVQGameAnnounceCell>(
+      page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  auto pinned = std::dynamic_pointer_cast<TVQGameTopCell>(page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(announcements && pinned);
+  const std::pair<std::shared_ptr<TVQGameFeedLinesView>, FeedPtr> taps[] = {
+      {announcements->announcementView(), announcements->announcementView()->announcements().at(1)},
+      {pinned->topTableView(), pinned->topTableView()->dataSource().at(0)}};
+  for (const auto& [lines, post] : taps) {
+    const long line = lines == announcements->announcementView() ? 1 : 0;
+    lines->tableView()->layoutIfNeeded();
+    ASSERT_TRUE(ui::input::tap(lines->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(line, 0))));
+    settle(1);
+    auto opened = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(page->navigationController()->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->feedItem->feedID.description(), post->feedID.description());
+    page->navigationController()->popViewController(false);
+    settle(0.5);
+  }
   // Channel 6 has fewer than two pages: after the second the list ends.
   while (!page->loadMoreControl()->noMoreDataForLoaded()) {
     const size_t before = page->normalDataSource().size();

@@ -8,9 +8,12 @@
 #include <functional>
 
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/notification_center.h"
+#include "platform/net/reachability.h"
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controls/image_view.h"
@@ -216,6 +219,35 @@ TEST_F(CommunityHomeTest, ARetappedTabRefreshesAndTheHeaderGoesBackWhetherTheLoa
     settle(0.3);
     EXPECT_EQ(home->refreshHeader()->state(), ui::RefreshViewState::Normal);
   }
+}
+
+// A banner page tapped opens its channel over the home with the tab bar hidden, as the home's
+// own pages open.
+TEST_F(CommunityHomeTest, ABannersChannelOpensWithTheTabBarHidden) {
+  // Online, as the app manager hears it: the banner is shown only then.
+  struct Online {
+    Online() { net::Reachability::forceStatus(net::ReachabilityStatus::ViaWiFi); }
+    ~Online() { net::Reachability::forceStatus(std::nullopt); }
+  } online;
+  TVQGameAppManager::manager()->setReachabilityStatusChangeBlock(nullptr);
+  runUntilIdle();
+  auto home = std::make_shared<Home>();
+  auto tabs = std::make_shared<TVQBaseTabBarController>();
+  auto navigation = std::make_shared<TVQBaseNavigationController>(home);
+  tabs->setViewControllers({navigation, std::make_shared<TVQBaseNavigationController>(ui::ViewController::make())});
+  window->setRootViewController(tabs);
+  auto banner = home->bannerView();
+  ASSERT_TRUE(pump([&] { return banner->totalItemsCount() == 300; }));
+  tapAwayGuides();
+  settle(4.5);  // the banner turns to its second page, the channel's
+  ASSERT_EQ(banner->pageControl()->currentPage(), 1);
+  banner->layoutIfNeeded();
+  ASSERT_TRUE(ui::input::tap(banner->mainView()->cellForItemAtIndexPath(ui::IndexPath(0, banner->currentItem()))));
+  settle(1);
+  auto channel = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(channel->channelItem->channelID.description(), "18");
+  EXPECT_TRUE(tabs->tabBar()->isHidden());
 }
 
 TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersANewBatch) {

@@ -1,5 +1,7 @@
 // The composer as its writer sees it: the toolbar rides on the keyboard and on the panel it
 // opens, the text ends above them, and dragging puts both away.
+#include <functional>
+
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
@@ -69,6 +71,31 @@ TEST_F(ComposerTest, TheToolbarRidesOnTheKeyboardAndOnEachPanel) {
   EXPECT_GE(onScreen(composer->keyboardPanel()).minY(), kComposerScreen);
   EXPECT_DOUBLE_EQ(onScreen(composer->keyBoardToolBar()).maxY(), kComposerScreen);
   EXPECT_DOUBLE_EQ(onScreen(composer->textView()).height(), kComposerScreen - 64 - BHKeyBoardToolbar::kHeight - 40);
+}
+
+// The properties a comment bar's owner may set by name: each reaches the composer, a name it has
+// not (or a type that is no number) is refused and changes nothing.
+TEST_F(ComposerTest, EveryPropertyTheComposerHasCanBeSetByItsName) {
+  const struct {
+    const char* key;
+    const char* value;
+    bool taken;
+    std::function<bool()> shows;
+  } cases[] = {
+      {"tweetType", "1", true, [&] { return composer->tweetType == 1; }},
+      {"tweetType", "comment", false, [&] { return composer->tweetType == 1; }},
+      {"targetID", "7", true, [&] { return composer->targetID == "7"; }},
+      {"to_comment_ID", "12", true, [&] { return composer->to_comment_ID == "12"; }},
+      {"isInDraftBox", "1", true, [&] { return composer->isInDraftBox; }},
+      {"tweetID", "tweet-9", true, [&] { return composer->tweetID == "tweet-9"; }},
+      {"placeHolderString", "回复 3楼", true, [&] { return composer->textView()->placeHolder() == "回复 3楼"; }},
+      {"colour", "red", false, [] { return true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+    EXPECT_EQ(composer->setValueForKey(c.key, c.value), c.taken);
+    EXPECT_TRUE(c.shows());
+  }
 }
 
 }  // namespace

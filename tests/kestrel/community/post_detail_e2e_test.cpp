@@ -127,9 +127,10 @@ TEST_F(PostDetailTest, CommentsComeTwentyToAPageUntilTheTotal) {
 TEST_F(PostDetailTest, LikingThePostAndACommentTogglesOnTheServer) {
   logIn("player2", "seed-token-player2");
   services->context().store().run("DELETE FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3", json::array());
-  services->context().store().run("UPDATE community_feeds SET digg_count = 4 WHERE feed_id = 3", json::array());
+  services->context().store().run("UPDATE community_feeds SET digg_count = 0 WHERE feed_id = 3", json::array());
   open("3");
   auto like = page->tweetCommentInputBarView()->likeButton();
+  EXPECT_TRUE(like->titleLabel()->isHidden());  // no count shown while nobody likes it
   for (bool liked : {true, false}) {
     SCOPED_TRACE(liked);
     page->likeAction(like);
@@ -137,8 +138,9 @@ TEST_F(PostDetailTest, LikingThePostAndACommentTogglesOnTheServer) {
     EXPECT_EQ(page->detailItem()->isDigg, liked);
     EXPECT_EQ(like->isSelected(), liked);
     EXPECT_TRUE(like->isEnabled());
-    EXPECT_EQ(page->detailItem()->diggCount.longLongValue(), liked ? 5 : 4);
-    EXPECT_EQ(page->feedItem->diggCount.longLongValue(), liked ? 5 : 4);  // the opener's record follows
+    EXPECT_EQ(page->detailItem()->diggCount.longLongValue(), liked ? 1 : 0);
+    EXPECT_EQ(page->feedItem->diggCount.longLongValue(), liked ? 1 : 0);  // the opener's record follows
+    EXPECT_EQ(like->titleLabel()->isHidden(), !liked);
     EXPECT_EQ(number("SELECT COUNT(*) FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3"), liked ? 1 : 0);
   }
 

@@ -1,16 +1,23 @@
 // The profile page's see-through bar, which fills in as the table scrolls and is put back when
 // the page goes, and the own profile's background picture against kestrel-services: uploaded
-// and saved, or put back with a notice when the upload fails; the spinner always goes.
+// picked from the saved photos by touch, uploaded and saved, or put back with a notice when the
+// upload fails; the spinner always goes.
 #include <nlohmann/json.hpp>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/media/capture/camera_picker.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+#include "kestrel/core/skin/web_images.h"
+#include "platform/net/image_downloader.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
+#include "tests/kestrel/uikit/image_picker_support.h"
+#include "tests/support/screen_checks.h"
 
 namespace profile_bar_and_background_e2e {
 namespace {
@@ -34,9 +41,12 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
                                                    json::array({uid}));
     return rows.empty() || !rows[0]["background_url"].is_string() ? "" : rows[0]["background_url"].get<std::string>();
   }
-  // Taps the background, chooses the album and hands over a picture.
-  void pickBackground(const ui::ImagePtr& photo) {
-    media::CameraPicker::setNextPhoto(photo);
+  // Taps the background, chooses the album (the saved photos) and picks the one photo it holds,
+  // 320 × 200 of that colour, keeping the square the picker frames.
+  void pickBackground(const ui::RGBA& colour) {
+    ui::Bitmap bitmap(320, 200);
+    bitmap.fill(colour);
+    ASSERT_TRUE(kit_samples::addLibraryPicture("Camera/background.png", *ui::encodePNG(bitmap).value, 1700000000));
     page->header()->didClickBackgroundImage();
     auto panels = ui::AlertPanel::visiblePanels();
     ASSERT_FALSE(panels.empty());
@@ -46,13 +56,20 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
       if (sheet->buttonTitleAtIndex(i) == "从相册选择") album = i;
     }
     ASSERT_GE(album, 0);
-    sheet->tapButtonAtIndex(album);
+    ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(album)]));
     settle();
     auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
     ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::SavedPhotosAlbum);
     EXPECT_TRUE(picker->allowsEditing());
-    ASSERT_TRUE(picker->userTakePhoto());
+    ASSERT_TRUE(test::pickFromAlbum(*picker, 0, [this](const std::function<bool()>& done) { return pump(done); }));
     settle();
+    EXPECT_FALSE(page->presentedViewController());
+  }
+  // Whether the header's background is a picked photo of that colour (its framed square).
+  bool showsPhoto(const ui::RGBA& colour) {
+    auto shown = page->header()->topImageView()->image();
+    return shown && shown->size().width == shown->size().height && test::sameColour(shown->pixel(5, 5), colour);
   }
 
   std::shared_ptr<TVQBaseNavigationController> navigation;
@@ -122,25 +139,27 @@ TEST_F(ProfileBarAndBackgroundTest, SectionHeadersScrollWithTheirSectionAndTitle
 TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpinnerAlwaysGoes) {
   logIn("player1");
   open("1001");
+  // The background the page shows once its download has come.
+  ASSERT_TRUE(pump([&] { return !WebImages::downloader()->loadingURL(page->header()->topImageView().get()); }));
   const auto before = page->header()->topImageView()->image();
   const std::string saved = savedBackground();
-  auto photo = ui::Image::withColor(ui::Color(0.1, 0.5, 0.8), ui::Size(320, 200));
+  const ui::RGBA blue{26, 128, 204, 255};
 
   // The image host fails: the old picture comes back with a notice.
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Status, 1, "500"});
-  pickBackground(photo);
+  pickBackground(blue);
   ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundFailedMessage; }));
   EXPECT_FALSE(page->backgroundIndicator());
   EXPECT_EQ(page->header()->topImageView()->image(), before);
   EXPECT_EQ(savedBackground(), saved);
   settle(3.5);
 
-  pickBackground(photo);
-  EXPECT_EQ(page->header()->topImageView()->image(), photo) << "shown at once";
+  pickBackground(blue);
+  EXPECT_TRUE(showsPhoto(blue)) << "shown at once";
   ASSERT_TRUE(page->backgroundIndicator());
   ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
   EXPECT_FALSE(page->backgroundIndicator());
-  EXPECT_EQ(page->header()->topImageView()->image(), photo);
+  EXPECT_TRUE(showsPhoto(blue));
   EXPECT_NE(savedBackground(), saved);
   EXPECT_FALSE(savedBackground().empty());
 
@@ -148,7 +167,7 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   settle(3.5);
   const std::string first = savedBackground(), other = savedBackground(1002);
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
-  pickBackground(ui::Image::withColor(ui::Color(0.8, 0.5, 0.1), ui::Size(320, 200)));
+  pickBackground(ui::RGBA{204, 128, 26, 255});
   logIn("player2");
   ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
   EXPECT_NE(savedBackground(), first);

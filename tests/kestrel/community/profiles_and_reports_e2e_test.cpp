@@ -10,6 +10,7 @@
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_community_complain_view_controller.h"
+#include "platform/base/text.h"
 #include "platform/net/network_activity.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
@@ -189,6 +190,16 @@ TEST_F(ProfilesAndReportsTest, AProfileFollowsAndItsCountsOpenTheLists) {
   EXPECT_EQ(profile->numberOfSections(*profile->tableView()), profile->collections().empty() ? 2 : 3);
   EXPECT_EQ(profile->numberOfRowsInSection(*profile->tableView(), profile->numberOfSections(*profile->tableView()) - 1),
             std::min<long>(3, static_cast<long>(profile->discussionTitlesArray().size())));
+  // The posts' header: "发表的帖子 " and their number, the number in RGB 191, 82, 85.
+  const long posts = profile->numberOfSections(*profile->tableView()) - 1;
+  auto postsHeader = std::dynamic_pointer_cast<TVQGameChannelUserProfileSectionHeaderView>(
+      profile->viewForHeaderInSection(*profile->tableView(), posts));
+  ASSERT_TRUE(postsHeader && postsHeader->leftLabel()->attributedText());
+  const auto& postsTitle = *postsHeader->leftLabel()->attributedText();
+  const std::string prefix = "发表的帖子 ";
+  EXPECT_EQ(postsTitle.string(), prefix + std::to_string(profile->totalDiscussionsCount()));
+  EXPECT_EQ(postsTitle.attributesAt(0).color, ui::Color::rgb255(51, 51, 51));
+  EXPECT_EQ(postsTitle.attributesAt(base::text::utf16Length(prefix)).color, ui::Color::rgb255(191, 82, 85));
   ASSERT_TRUE(profile->rightNavItemButton());
   EXPECT_FALSE(profile->rightNavItemButton()->isSelected());
 

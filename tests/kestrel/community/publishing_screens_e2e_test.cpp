@@ -27,6 +27,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/image/image_codec.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -241,8 +242,8 @@ TEST_F(PublishingScreensTest, APhotoThatCannotBeReadKeepsTheWholePostAsADraft) {
   EXPECT_EQ(successes, 0);
 }
 
-// A comment refused for rate keeps what was typed; sent later, it is handed over and the bar
-// is cleared.
+// An empty comment is refused with a notice; a comment refused for rate keeps what was typed;
+// sent later, it is handed over and the bar is cleared.
 TEST_F(PublishingScreensTest, ACommentRefusedForRateStaysInTheBar) {
   auto host = std::make_shared<TVQBaseViewController>();
   showInNavigation(host);
@@ -255,6 +256,19 @@ TEST_F(PublishingScreensTest, ACommentRefusedForRateStaysInTheBar) {
   host->view()->addSubview(bar);
   runUntilIdle();
   ASSERT_TRUE(ui::input::tap(bar->textView()));
+  // Nothing written yet: "编辑内容为空" for two seconds, and the writer stays open.
+  auto notice = [&] {
+    auto hud = ui::ProgressHUD::HUDForView(window);
+    return hud && hud->isShowing() ? hud->labelText().value_or("") : std::string();
+  };
+  ASSERT_TRUE(ui::input::tap(bar->sendButton()));
+  EXPECT_EQ(notice(), "编辑内容为空");
+  advance(1.5);
+  EXPECT_EQ(notice(), "编辑内容为空");
+  advance(1);
+  runUntilIdle();
+  EXPECT_EQ(notice(), "");
+  EXPECT_TRUE(bar->isEditing());
   ASSERT_TRUE(ui::input::typeText("太快了吗"));
   base::UserDefaults::standard()->setDouble(TVQGamePostTweetViewController::kPostTimeKey, base::Clock::now() - 2);
 

@@ -498,6 +498,24 @@ TEST_F(ToolHomeTest, TheFirstRunSheetComesAfterLoadingOnlyOnceAndItsGameIsFollow
   EXPECT_FALSE(again->presentedViewController());
 }
 
+// Before system 8 the sheet comes over the window root's current context, which goes back to
+// full screen once it has presented.
+TEST_F(ToolHomeTest, OnAnOlderSystemTheFirstRunSheetComesOverTheRootsContext) {
+  ui::Device::current().systemVersion = "7.1";  // the process state's reset puts the device back
+  base::UserDefaults::standard()->remove(Home::kPreferenceDataKey);
+  auto home = openHome(7);
+  ASSERT_TRUE(waitFor([&] { return home->presentedViewController() != nullptr; }));
+  auto sheet = std::dynamic_pointer_cast<TVQUserPreferenceController>(home->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  auto root = std::dynamic_pointer_cast<ui::ViewController>(window->rootViewController());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  advance(1);
+  runUntilIdle();
+  EXPECT_EQ(sheet->view()->window(), window);
+}
+
 // The operations no control of the tab calls: the banner, the recharge and account manager
 // entries, the bind tips and the login-token check.
 TEST_F(ToolHomeTest, TheBannerOpensItsArticlesAndTheEntriesOpenTheirPages) {

@@ -106,6 +106,8 @@ TEST_F(ActivityWebPageTest, AnAllowedPageGetsItsAnswers) {
   EXPECT_EQ(sheet->contentToShare, "登录领取新春礼包，分享给好友再得一份。");
   EXPECT_EQ(sheet->urlString, allowedPage());
   EXPECT_EQ(sheet->screenShootImageSourceView(), page->webView());
+  // The page's snapshot is the picture before the panel can take a tap.
+  EXPECT_TRUE(sheet->imageToShare);
   EXPECT_EQ(sheet->modalPresentationStyle(), ui::ModalPresentationStyle::OverCurrentContext);
   sheet->shareSuccBlock("wxsession");
   sheet->shareSuccBlock("somewhere");

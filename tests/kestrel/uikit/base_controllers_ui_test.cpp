@@ -64,7 +64,11 @@ TEST_F(BaseControllersTest, TheEmptyPlaceholderKeepsItsFirstLookAndGoesWithTheCu
 TEST_F(BaseControllersTest, TheOlderBaseTakesItsCurtainAwayAfterFourSeconds) {
   auto screen = std::make_shared<BaseViewController>();
   showInNavigation(screen);
+  // The curtain plays the frames it is given.
+  const std::vector<ui::ImagePtr> frames{ui::Image::withColor(ui::Color::white(0.5)), ui::Image::withColor(ui::Color::black())};
+  screen->setLoadingGifArray(frames);
   screen->startLoading();
+  EXPECT_EQ(screen->loadingImage()->animationImages(), frames);
   settle(3.9);
   EXPECT_TRUE(screen->loadingView()->superview());
   settle(0.2);

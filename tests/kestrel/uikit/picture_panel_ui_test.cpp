@@ -544,12 +544,24 @@ TEST_F(PicturePanelTest, TheAlbumGridFollowsTheLibraryAndCountsItsSelectionAgain
   EXPECT_EQ(grid->finishButton()->currentTitle(), std::optional<std::string>("完成(1/9)"));
   EXPECT_EQ(grid->title(), std::optional<std::string>(picker->selectionText()));
 
-  // A photo saved meanwhile shows up in the grid; the selection stays.
+  // The album list under the grid, its first row's count.
+  auto list = std::dynamic_pointer_cast<ui::TableViewController>(picker->navigation()->viewControllers().front());
+  ASSERT_TRUE(list);
+  auto listedCount = [&] {
+    list->tableView()->layoutIfNeeded();
+    auto row = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    return row ? row->detailTextLabel()->text() : std::string();
+  };
+  EXPECT_EQ(listedCount(), "12");
+
+  // A photo saved meanwhile shows up in the grid, and the grid tells the list; the selection stays.
   picture("Camera/new.png", 9000, 6);
   PhotoLibrary::sharedPhotoLibrary()->rescan();
   ASSERT_TRUE(pump([&] { return grid->collectionView()->numberOfItemsInSection(0) == 13; }));
   EXPECT_EQ(grid->fetchResult().lastObject()->localIdentifier, "Camera/new.png");
   EXPECT_EQ(picker->selectedAssets().size(), 1u);
+  EXPECT_EQ(grid->delegate(), picker->albumListDelegate());
+  EXPECT_EQ(listedCount(), "13");
 
   // Every photo gone: the empty-album view.
   for (int i = 0; i < 12; ++i) base::files::remove(base::files::join(folder, "Camera/c" + std::to_string(i) + ".png"));

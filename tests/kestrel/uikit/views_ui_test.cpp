@@ -126,6 +126,23 @@ TEST_F(ViewsTest, TheCarouselTurnsOnItsTimerPausesWhileDraggedAndCentresOncePerR
   EXPECT_EQ(dots.origin.x + dots.size.width, 320 - 10);
   EXPECT_EQ(dots.origin.y + dots.size.height, 140 - 10);
   EXPECT_EQ(carousel->currentItem(), 150);  // a reload centres again
+
+  // A reload down to one page leaves the timer running, its turns landing on that page.
+  pages->count = 1;
+  carousel->reloadData();
+  carousel->layoutIfNeeded();
+  EXPECT_TRUE(carousel->isTimerRunning());
+  settle(4.5);
+  EXPECT_EQ(carousel->currentItem(), 0);
+  EXPECT_EQ(carousel->pageControl()->currentPage(), 0);
+
+  // A single page starts no timer; a new period starts one all the same.
+  auto single = CycleScrollView::cycleScrollViewWithFrame(ui::Rect(0, 0, 320, 140), pages, pages);
+  window->addSubview(single);
+  EXPECT_FALSE(single->isTimerRunning());
+  single->setAutoScrollTimeInterval(2);
+  EXPECT_TRUE(single->isTimerRunning());
+  EXPECT_DOUBLE_EQ(single->autoScrollTimeInterval(), 2);
 }
 
 TEST_F(ViewsTest, ThePageControlShrinksItsThumbsToFitAndPagesByTaps) {

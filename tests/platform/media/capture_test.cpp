@@ -160,7 +160,11 @@ TEST_F(CaptureTest, CameraPickerHandsOverTheTestsPhotoOnce) {
 
   // With a camera and no photo given, the picker takes what the camera sees.
   Camera::install(FrameSource::image(ui::Image::withColor(ui::Color(1, 0, 0), {2, 2}, 1)));
+  auto album = CameraPicker::create();
+  album->setDelegate(events);
+  EXPECT_FALSE(album->userTakePhoto());  // the photo library's picker takes no photo
   auto second = CameraPicker::create();
+  second->setSourceType(ImagePickerSourceType::Camera);
   second->setDelegate(events);
   EXPECT_TRUE(second->userTakePhoto());
   runUntilIdle();

@@ -227,6 +227,8 @@ TEST_F(SecurityPagesTest, TheSettingsPageCorrectsTheClockAgainstTheService) {
       page->tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kTokenSection, 0}));
   ASSERT_TRUE(time);
   EXPECT_EQ(time->dateLabel()->text(), TVQTimeCell::timeString(tokens()->token()->fixedTime()));
+  ASSERT_TRUE(time->selectedBackgroundView());  // a touched row lights up grey 226
+  EXPECT_EQ(time->selectedBackgroundView()->backgroundColor(), ui::Color::rgb255(226, 226, 226));
 
   // The calendar year, also in the last days of December that belong to next year's first week.
   EXPECT_EQ(TVQTimeCell::timeString(1735538400), "2024-12-30 14:00");

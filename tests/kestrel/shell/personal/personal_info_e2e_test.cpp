@@ -1,6 +1,7 @@
 // The personal information pages against kestrel-services: the rows of the current user, the
 // nickname editor's limits and update, the gender chooser, and the birthday confirmed with or
-// without turning the picker, a new avatar uploaded (or refused by the image host), and a double
+// without turning the picker, a new avatar taken with the camera or picked from the album by
+// touch and uploaded (or refused by the image host), and a double
 // tap on "保存" or a gender row that sends one change.
 #include <gtest/gtest.h>
 
@@ -9,24 +10,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/skin/web_images.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/uikit/cells/static_cells.h"
 #include "platform/base/clock.h"
 #include "platform/media/capture/camera_picker.h"
 #include "platform/media/capture/capture.h"
+#include "platform/net/image_cache.h"
+#include "platform/net/image_downloader.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/components/date_picker.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/image/image_codec.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/shell/login/login_support.h"
+#include "tests/kestrel/uikit/image_picker_support.h"
 #include "tests/support/screen_checks.h"
 
 namespace {
@@ -151,26 +158,33 @@ TEST_F(PersonalInfoTest, TheBirthdaySendsThePickersDateWhenNoneWasChosenAndTheGe
 }
 
 TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKeepsTheOldOne) {
-  ui::Bitmap bitmap(200, 200);
+  ui::Bitmap bitmap(200, 150);
   bitmap.fill({30, 140, 220, 255});
   auto photo = ui::Image::withBitmap(bitmap);
   media::Camera::install(media::FrameSource::image(photo));
-  auto takePhoto = [&] {
-    media::CameraPicker::setNextPhoto(photo);
+  ASSERT_TRUE(kit_samples::addLibraryPicture("Camera/avatar.png", *ui::encodePNG(bitmap).value, 1700000000));
+  // The avatar row, then "拍照" (the shutter) or "从相册选择" (the album's photo, framed square).
+  auto newAvatar = [&](const std::string& source) {
     page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath(0, 0));
     auto sheet = page->avatarSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->title(), "更换头像");
-    long camera = -1;
+    long chosen = -1;
     for (long i = 0; i < sheet->numberOfButtons(); ++i)
-      if (sheet->buttonTitleAtIndex(i) == "拍照") camera = i;
-    ASSERT_GE(camera, 0);
-    sheet->tapButtonAtIndex(camera);
+      if (sheet->buttonTitleAtIndex(i) == source) chosen = i;
+    ASSERT_GE(chosen, 0);
+    ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(chosen)]));
     settle();
     auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->allowsEditing());
-    ASSERT_TRUE(picker->userTakePhoto());
+    if (source == "拍照") {
+      EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::Camera);
+      ASSERT_TRUE(ui::input::tap(picker->shutterButton()));
+    } else {
+      EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::PhotoLibrary);
+      ASSERT_TRUE(test::pickFromAlbum(*picker, 0, [this](const std::function<bool()>& done) { return waitFor(done); }));
+    }
   };
   const std::string before = serverUser()->avatar.description();
   ASSERT_TRUE(waitFor([&] { return page->avatarImageView()->image() != nullptr; }));
@@ -178,7 +192,7 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
 
   // The image host refuses: "图片上传失败", and the account keeps its avatar.
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Status, 1, "500"});
-  takePhoto();
+  newAvatar("拍照");
   ASSERT_TRUE(waitFor([&] { return showsNotice("图片上传失败"); }));
   EXPECT_EQ(serverUser()->avatar.description(), before);
   EXPECT_EQ(page->avatarImageView()->image(), oldPicture);
@@ -191,7 +205,7 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
     return shot && test::sameColour(test::colourAt(*shot, ui::Point(36, 36)), blue, 16);
   };
   EXPECT_FALSE(showsPhoto());
-  takePhoto();
+  newAvatar("从相册选择");
   ASSERT_TRUE(waitFor([&] { return serverUser()->avatar.description() != before; }));
   const std::string saved = serverUser()->avatar.description();
   EXPECT_FALSE(saved.empty());
@@ -202,6 +216,27 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
   // once missed the bucket's folder, so the placeholder took its place).
   page->loadDataSource();
   EXPECT_TRUE(waitFor(showsPhoto));
+}
+
+// An avatar whose download failed is asked for again when the page shows its row again (a reload
+// of its table), and then shows.
+TEST_F(PersonalInfoTest, AnAvatarThatFailedToComeIsAskedForAgainWhenItsRowIsShownAgain) {
+  const std::string address = accounts()->currentUser()->avatar_middle.description();
+  ASSERT_FALSE(address.empty());
+  ASSERT_TRUE(waitFor([&] { return page->avatarImageView()->image() != nullptr; }));
+  net::ImageDownloader::shared()->cache()->removeImage(address);
+  services->injectFault("media", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  auto again = std::make_shared<TVQGamePersonalInfomationTableViewController>();
+  navigation->pushViewController(again, false);
+  settle();
+  auto avatar = again->avatarImageView();
+  auto downloads = WebImages::downloader();
+  ASSERT_TRUE(waitFor([&] { return !downloads->loadingURL(avatar.get()); }));
+  EXPECT_FALSE(avatar->image());  // the placeholder over nothing
+
+  again->tableView()->reloadData();
+  again->tableView()->layoutIfNeeded();
+  EXPECT_TRUE(waitFor([&] { return avatar->image() != nullptr; }));
 }
 
 // With replies held back, a double tap on the nickname's "保存" or on a gender row sends one
