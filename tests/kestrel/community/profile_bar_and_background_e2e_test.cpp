@@ -184,7 +184,7 @@ TEST_F(ProfileBarAndBackgroundTest, TheHeaderOpensNoSecondPickerWhileAPictureUpl
     settle(0.5);
   };
   services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "1"});
-  pickBackground(ui::Image::withColor(ui::Color(0.1, 0.5, 0.8), ui::Size(320, 200)));
+  pickBackground(ui::RGBA{26, 128, 204, 255});
   ASSERT_TRUE(page->backgroundIndicator());
   tapHeader();
   EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
