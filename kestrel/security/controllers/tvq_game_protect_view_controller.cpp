@@ -29,6 +29,14 @@ constexpr const char* kAccountLockKey = "account lock";
 
 std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
 
+// A switch's change whose end, however it comes (answered, refused, dropped on its way), draws the
+// table again on the next turn: a row drawn while the change was out shows the tapped value
+// (ControlRequest::pendingValue), and the page's own reloads may all come before the end.
+SettlingRequest<bool>::Done redrawnAfter(SettlingRequest<bool>::Done done, std::function<void()> redraw) {
+  auto ended = std::shared_ptr<void>(nullptr, [redraw = std::move(redraw)](void*) { base::RunLoop::main().async(redraw); });
+  return [done = std::move(done), ended](bool took) { done(took); };
+}
+
 // The cell's switch, set as its accessory; each change goes to the cell's switchChanged().
 template <class Cell>
 std::shared_ptr<ui::Switch> makeSwitch(const std::shared_ptr<Cell>& cell) {
@@ -386,6 +394,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
       UIViewControllerAdditions::stopLoadingHUD(*self);
       SecurityNotices::showTimedNotice(self->view(), message);
       self->reload();  // a switch that started this goes back
+      if (block) block(false);
       return;
     }
     if (bound) {
@@ -454,10 +463,10 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
   auto weak = weakSelf();
   bindAccount([weak, game, done](bool bound) {
     auto self = weak.lock();
-    if (!self || !bound) return;
+    if (!self || !bound) return done(false);
     self->validationSesstionIDCompletion([weak, game, done](bool passed) {
       auto self = weak.lock();
-      if (!self || !passed) return;
+      if (!self || !passed) return done(false);
       UIViewControllerAdditions::startLoadingHUD(*self, true);
       manager()->bindGameWithGameCode(game->gamecode().description(),
                                       [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
@@ -533,6 +542,9 @@ void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
   ControlRequest::settle(*tableView_, key, on, [weak, tradeLock](bool on, SettlingRequest<bool>::Done took) {
     auto self = weak.lock();
     if (!self) return took(false);
+    took = redrawnAfter(std::move(took), [weak] {
+      if (auto page = weak.lock()) page->reload();
+    });
     self->validationSesstionIDCompletion([weak, on, tradeLock, took](bool passed) {
       auto self = weak.lock();
       if (!self || !passed) return took(false);
@@ -607,6 +619,9 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
       ControlRequest::settle(*self->tableView_, key, on, [weak, game](bool link, SettlingRequest<bool>::Done done) {
         auto self = weak.lock();
         if (!self) return done(false);
+        done = redrawnAfter(std::move(done), [weak] {
+          if (auto page = weak.lock()) page->reload();
+        });
         if (link) {
           self->bindGameWithGameItem(game, done);
         } else {
