@@ -218,22 +218,26 @@ void ProfilePage::scrollViewDidScroll(ui::ScrollView& scrollView) {
 // The background picture.
 
 void ProfilePage::changeBackgroundImage() {
-  if (!isOwnUser()) return;
+  if (!isOwnUser() || !header_) return;
+  // One background at a time: from the tap, through the sheet and the picker, until its upload
+  // and update end, the header's picture opens nothing more.
+  auto pass = ControlRequest::hold(*header_->topImageView());
+  if (!pass) return;
   const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera);
   std::vector<std::string> buttons = camera ? std::vector<std::string>{"拍照", "从相册选择"}
                                             : std::vector<std::string>{"从相册选择"};
   auto sheet = ui::ActionSheet::make(std::nullopt, {}, "取消", std::nullopt, buttons);
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
-  sheet->showInView(view(), [weak, camera](ui::AlertPanel& panel, long index) {
+  sheet->showInView(view(), [weak, camera, pass](ui::AlertPanel& panel, long index) {
     auto self = weak.lock();
-    if (!self || index == panel.cancelButtonIndex()) return;
+    if (!self || index == panel.cancelButtonIndex()) return pass.release();
     const bool takePhoto = camera && panel.buttonTitleAtIndex(index) == "拍照";
     auto picker = media::CameraPicker::create();
     picker->setSourceType(takePhoto ? media::ImagePickerSourceType::Camera
                                     : media::ImagePickerSourceType::SavedPhotosAlbum);
     picker->setAllowsEditing(true);
-    auto delegate = std::make_shared<PickedImageHandler>([weak](const ui::ImagePtr& image) {
-      if (auto page = weak.lock()) page->uploadBackgroundImage(image);
+    auto delegate = std::make_shared<PickedImageHandler>(pass, [weak](const ui::ImagePtr& image, RequestGate::Pass upload) {
+      if (auto page = weak.lock()) page->uploadBackgroundImage(image, std::move(upload));
     });
     self->pickerDelegate_ = delegate;
     picker->setDelegate(delegate);
@@ -241,7 +245,7 @@ void ProfilePage::changeBackgroundImage() {
   });
 }
 
-void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
+void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image, RequestGate::Pass pass) {
   if (!image || !header_) return;
   // What the header showed before: put back when the new picture does not become the background.
   auto previous = header_->topImageView()->image();
@@ -264,8 +268,9 @@ void ProfilePage::uploadBackgroundImage(const ui::ImagePtr& image) {
   item->name = "image_" + std::to_string(static_cast<long long>(base::Clock::now())) + "_0.jpeg";
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   // Every end takes the spinner away; any end but success puts the old picture back with a notice.
-  auto finish = [weak, previous](bool succeeded, const std::string& message) {
-    base::RunLoop::main().async([weak, previous, succeeded, message] {
+  auto finish = [weak, previous, pass](bool succeeded, const std::string& message) {
+    base::RunLoop::main().async([weak, previous, succeeded, message, pass] {
+      pass.release();
       auto self = weak.lock();
       if (!self) return;
       if (self->indicator_) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/controllers/bars.h"
@@ -65,8 +66,9 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   void showNavigationBar();
   // The own profile's background picture: the sheet of sources, then the picker.
   void changeBackgroundImage();
-  // A picked picture: shown at once, uploaded, and made the profile's background.
-  void uploadBackgroundImage(const ui::ImagePtr& image);
+  // A picked picture: shown at once, uploaded, and made the profile's background; `pass`, the
+  // header picture's hold, lasts until the upload and the update end.
+  void uploadBackgroundImage(const ui::ImagePtr& image, RequestGate::Pass pass = {});
   std::shared_ptr<ui::ActivityIndicatorView> backgroundIndicator() const { return indicator_; }
   void followButtonCliked();
   void setRightNavItemButtonSelected(bool selected);

@@ -11,10 +11,14 @@
 // RequestGates keeps one gate per key, for requests told apart by what they are about rather
 // than by a control (a row's item, a report's action and account): the same key is sent once
 // while one is out.
+//
+// One request may need two gates at once (its control's, and the resource's that other
+// controls send to): `RequestGate::Pass::both` makes one pass of two, empty when either is.
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class RequestGate {
  public:
@@ -27,18 +31,35 @@ class RequestGate {
     void release() const {
       if (out_) out_->release();
     }
+    // One pass holding the gates of both, freed together; empty (and both gates freed) when
+    // either is empty. The two passes given are spent.
+    static Pass both(Pass first, Pass second) {
+      if (!first || !second) {
+        first.release();
+        second.release();
+        return Pass();
+      }
+      auto out = std::make_shared<Out>();
+      for (const auto& spent : {first.out_, second.out_}) {
+        out->busy.insert(out->busy.end(), spent->busy.begin(), spent->busy.end());
+        spent->busy.clear();
+      }
+      return Pass(std::move(out));
+    }
 
    private:
     friend class RequestGate;
     struct Out {
-      std::weak_ptr<bool> busy;
+      std::vector<std::weak_ptr<bool>> busy;
       Out() = default;
       Out(const Out&) = delete;
       Out& operator=(const Out&) = delete;
       ~Out() { release(); }
       void release() {
-        if (auto flag = busy.lock()) *flag = false;
-        busy.reset();
+        for (const auto& gate : busy) {
+          if (auto flag = gate.lock()) *flag = false;
+        }
+        busy.clear();
       }
     };
     explicit Pass(std::shared_ptr<Out> out) : out_(std::move(out)) {}
@@ -51,7 +72,7 @@ class RequestGate {
     if (*busy_) return Pass();
     *busy_ = true;
     auto out = std::make_shared<Pass::Out>();
-    out->busy = busy_;
+    out->busy.push_back(busy_);
     return Pass(std::move(out));
   }
   bool busy() const { return *busy_; }

@@ -33,12 +33,21 @@ class SettlingRequest {
   }
   bool out() const { return state_->out; }
   const std::optional<T>& serverValue() const { return state_->server; }
+  // What the screen shows while a request is out: the last tap's value (kept for the request's
+  // end, or the one being sent); nothing when none is out. A page that redraws its toggles
+  // meanwhile shows this rather than the server's value, so a toggle does not flip back under
+  // the finger while its change is on its way.
+  std::optional<T> pendingValue() const {
+    if (!state_->out) return std::nullopt;
+    return state_->wanted ? state_->wanted : state_->sending;
+  }
 
  private:
   struct State {
     bool out = false;
     std::optional<T> wanted;
     std::optional<T> server;
+    std::optional<T> sending;
     Send send;
   };
   // One request's end, called at most once; its last copy going unanswered ends it as a failure.
@@ -56,6 +65,7 @@ class SettlingRequest {
       auto s = state.lock();
       if (!s) return;
       s->out = false;
+      s->sending.reset();
       if (took) s->server = value;
       start(s);
     }
@@ -67,6 +77,7 @@ class SettlingRequest {
     s->wanted.reset();
     if (s->server && *s->server == value) return;
     s->out = true;
+    s->sending = value;
     auto end = std::make_shared<End>(s, value);
     Send send = s->send;  // the request may set a new one
     send(value, [end](bool took) { end->finish(took); });

@@ -217,7 +217,7 @@ void TVQGameMyGameGiftDetailCell::getUserActivityCodeWithItem(const std::shared_
     return;
   }
   // The spinner lets touches through: a claim of this bag still out takes no second tap.
-  auto pass = ControlRequest::hold(*this, item->giftBagId.description());
+  auto pass = GiftBagClaims::hold(ControlRequest::hold(*this, item->giftBagId.description()), item->giftBagId.description());
   if (!pass) return;
   nlohmann::json parameters = {{"card_id", item->giftBagId.description()}, {"_token", *token}};
   auto page = container;

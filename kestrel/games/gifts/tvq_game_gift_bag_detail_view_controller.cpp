@@ -352,7 +352,7 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
     return;
   }
   // The spinner lets touches through: a claim still out takes no second tap.
-  auto pass = ControlRequest::hold(*this);
+  auto pass = GiftBagClaims::hold(ControlRequest::hold(*this), item->giftBagId.description());
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);
   auto me = std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());

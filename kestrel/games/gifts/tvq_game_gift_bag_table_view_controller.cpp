@@ -42,6 +42,11 @@ void showErrorText(const std::optional<base::Error>& error) {
   if (error) UIViewControllerAdditions::showHUDInWindow(failureText(*error));
 }
 
+RequestGate::Pass hold(RequestGate::Pass control, const std::string& bagId) {
+  return RequestGate::Pass::both(std::move(control), ControlRequest::holdResource("gift claim " + bagId + " " +
+                                                                                    AskedAccount().account().value_or("")));
+}
+
 void setupNormalStatus(ui::Button& button) {
   const auto tint = Configuration::mainTintColor();
   button.setTitleColor(tint, ui::ControlState::Normal);
@@ -251,7 +256,8 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
     return;
   }
   // The spinner lets touches through: a claim still out takes no second tap.
-  auto pass = ControlRequest::hold(*tableView(), item->giftBagId.description());
+  auto pass = GiftBagClaims::hold(ControlRequest::hold(*tableView(), item->giftBagId.description()),
+                                  item->giftBagId.description());
   if (!pass) return;
   nlohmann::json parameters = {{"card_id", item->giftBagId.description()}, {"_token", *token}};
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "领取中...", true);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "platform/base/notification_center.h"
@@ -87,6 +88,10 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
 namespace GiftBagClaims {
 // The key-window text HUD of a failed claim: the error's text when it has one.
 void showErrorText(const std::optional<base::Error>& error);
+// A claim's hold: the tapped control's together with the bag's own for the current account, so
+// that a bag's claim still out from its row, its detail page or a code row sends nothing again
+// from any of them.
+RequestGate::Pass hold(RequestGate::Pass control, const std::string& bagId);
 // The two looks of a row's operation button: title and border in the theme tint, or grey.
 void setupNormalStatus(ui::Button& button);
 void setupDisableStatus(ui::Button& button);

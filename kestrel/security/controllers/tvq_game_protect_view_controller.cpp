@@ -25,8 +25,19 @@ namespace {
 const ui::Color kGrey = ui::Color::white(1.0 / 3);
 const ui::Color kLineGrey = ui::Color::white(238 / 255.0);
 constexpr double kGuideAnimation = 0.25;
+// The keys of the two passport locks' toggles on the table (the games' rows go by game code).
+constexpr const char* kTradeLockKey = "trade lock";
+constexpr const char* kAccountLockKey = "account lock";
 
 std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
+
+// A switch's change whose end, however it comes (answered, refused, dropped on its way), draws the
+// table again on the next turn: a row drawn while the change was out shows the tapped value
+// (ControlRequest::pendingValue), and the page's own reloads may all come before the end.
+SettlingRequest<bool>::Done redrawnAfter(SettlingRequest<bool>::Done done, std::function<void()> redraw) {
+  auto ended = std::shared_ptr<void>(nullptr, [redraw = std::move(redraw)](void*) { base::RunLoop::main().async(redraw); });
+  return [done = std::move(done), ended](bool took) { done(took); };
+}
 
 // The cell's switch, set as its accessory; each change goes to the cell's switchChanged().
 template <class Cell>
@@ -398,6 +409,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
       UIViewControllerAdditions::stopLoadingHUD(*self);
       SecurityNotices::showTimedNotice(self->view(), message);
       self->reload();  // a switch that started this goes back
+      if (block) block(false);
       return;
     }
     if (bound) {
@@ -466,10 +478,10 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
   auto weak = weakSelf();
   bindAccount([weak, game, done](bool bound) {
     auto self = ReplyPage::forReply(weak);
-    if (!self || !bound) return;
+    if (!self || !bound) return done(false);
     self->validationSesstionIDCompletion([weak, game, done](bool passed) {
       auto self = ReplyPage::forReply(weak);
-      if (!self || !passed) return;
+      if (!self || !passed) return done(false);
       UIViewControllerAdditions::startLoadingHUD(*self, true);
       manager()->bindGameWithGameCode(game->gamecode().description(),
                                       [weak, game, done](std::int32_t status, const TVQAuthTokenManager::Message& message) {
@@ -537,27 +549,39 @@ void TVQGameProtectViewController::trade(bool on) { passportSwitch(on, true); }
 void TVQGameProtectViewController::lock(bool on) { passportSwitch(on, false); }
 
 void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
+  // One change of the lock out at a time, as for a game's row; a tap meanwhile is sent once it
+  // ends, unless the passport holds that state by then.
+  const std::string key = tradeLock ? kTradeLockKey : kAccountLockKey;
+  ControlRequest::setServerValue(*tableView_, key, tradeLock ? tradeStatus_ : lockStatus_);
   auto weak = weakSelf();
-  validationSesstionIDCompletion([weak, on, tradeLock](bool passed) {
+  ControlRequest::settle(*tableView_, key, on, [weak, tradeLock](bool on, SettlingRequest<bool>::Done took) {
     auto self = ReplyPage::forReply(weak);
-    if (!self || !passed) return;
-    UIViewControllerAdditions::startLoadingHUD(*self, true);
-    auto done = [weak, on, tradeLock](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+    if (!self) return took(false);
+    took = redrawnAfter(std::move(took), [weak] {
+      if (auto page = weak.lock()) page->reload();
+    });
+    self->validationSesstionIDCompletion([weak, on, tradeLock, took](bool passed) {
       auto self = ReplyPage::forReply(weak);
-      if (!self) return;
-      UIViewControllerAdditions::stopLoadingHUD(*self);
-      if (status == 0) {
-        (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
+      if (!self || !passed) return took(false);
+      UIViewControllerAdditions::startLoadingHUD(*self, true);
+      auto done = [weak, on, tradeLock, took](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+        took(status == 0);
+        auto self = ReplyPage::forReply(weak);
+        if (!self) return;
+        UIViewControllerAdditions::stopLoadingHUD(*self);
+        if (status == 0) {
+          (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
+        } else {
+          SecurityNotices::showWindowNotice(message);
+        }
+        self->reload();
+      };
+      if (tradeLock) {
+        manager()->setAccountTradeLock(on, done);
       } else {
-        SecurityNotices::showWindowNotice(message);
+        manager()->loginLockWithLockStatus(on, done);
       }
-      self->reload();
-    };
-    if (tradeLock) {
-      manager()->setAccountTradeLock(on, done);
-    } else {
-      manager()->loginLockWithLockStatus(on, done);
-    }
+    });
   });
 }
 
@@ -600,7 +624,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     auto game = indexPath.section == 0 ? first : dataSource_[static_cast<size_t>(indexPath.row) + 1];
     auto cell = std::static_pointer_cast<GameProtectTitleCell>(table.dequeueReusableCell(GameProtectTitleCell::kIdentifier));
     cell->titleLabel()->setText(game->gameName.description());
-    cell->setBinded(bindStatus_ && game->binded);
+    cell->setBinded(ControlRequest::pendingValue(*tableView_, game->gamecode().description()).value_or(bindStatus_ && game->binded));
     cell->setSwichBlock([weak, game](bool on) {
       auto self = ReplyPage::forReply(weak);
       if (!self) return;
@@ -610,6 +634,9 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
       ControlRequest::settle(*self->tableView_, key, on, [weak, game](bool link, SettlingRequest<bool>::Done done) {
         auto self = ReplyPage::forReply(weak);
         if (!self) return done(false);
+        done = redrawnAfter(std::move(done), [weak] {
+          if (auto page = weak.lock()) page->reload();
+        });
         if (link) {
           self->bindGameWithGameItem(game, done);
         } else {
@@ -624,7 +651,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_game_lock"));
     cell->titleLabel()->setText("动态交易密码");
     cell->subLabel()->setText("交易时，使用动态交易密码");
-    cell->setSwitched(firstProtected && tradeStatus_);
+    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kTradeLockKey).value_or(firstProtected && tradeStatus_));
     cell->setUserInteractionEnabled(firstProtected);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = ReplyPage::forReply(weak)) self->trade(on);
@@ -633,7 +660,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_lock_account"));
     cell->titleLabel()->setText("账号锁定");
     cell->subLabel()->setText("锁定账号后，将无法登录游戏");
-    cell->setSwitched(lockEnable_ && lockStatus_);
+    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kAccountLockKey).value_or(lockEnable_ && lockStatus_));
     cell->setUserInteractionEnabled(firstProtected && lockEnable_);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = ReplyPage::forReply(weak)) self->lock(on);

@@ -54,15 +54,18 @@ std::string typedAccount(const std::string& text) {
   return TVQGameUserManager::lowercaseAccount(kept);
 }
 
-void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handler, std::function<void()> afterJoin) {
+void finishLogin(const std::shared_ptr<ui::ViewController>& page, RequestGate::Pass road, Handler handler,
+                 std::function<void()> afterJoin) {
   auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
   auto logining = accounts->loginingUser();
   std::string account = logining ? logining->account.description() : std::string();
   std::weak_ptr<ui::ViewController> weak = page;
   TVQGameCommunityDataSourceManager::requestUserInfoWithAccount(
       account,
-      [weak, handler = std::move(handler), afterJoin = std::move(afterJoin)](
+      [weak, road, handler = std::move(handler), afterJoin = std::move(afterJoin)](
           const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        // The road ends here either way: the page stays for another try, or it closes.
+        road.release();
         auto page = weak.lock();
         if (!page) return;
         std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user;

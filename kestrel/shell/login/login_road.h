@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "platform/ui/geometry/geometry.h"
 
 namespace ui {
@@ -41,8 +42,10 @@ std::string typedAccount(const std::string& text);
 // Fetches the community user info of the logging-in account with its stored token; on success
 // the user joins the bound accounts (current when nobody was), `afterJoin` runs, the
 // presented navigation controller of `page` closes and the handler gets YES once it has gone.
-// On failure the waiting indicator goes and the reason is shown; the page stays.
-void finishLogin(const std::shared_ptr<ui::ViewController>& page, Handler handler,
+// On failure the waiting indicator goes and the reason is shown; the page stays. `road` is the
+// hold of the control that started the login: it lasts until this step ends, so that neither
+// the button nor a Return key sends the login again while it finishes.
+void finishLogin(const std::shared_ptr<ui::ViewController>& page, RequestGate::Pass road, Handler handler,
                  std::function<void()> afterJoin = nullptr);
 
 }  // namespace TVQLoginRoad

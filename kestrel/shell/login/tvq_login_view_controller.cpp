@@ -232,9 +232,9 @@ bool TVQLoginViewController::checkData() {
 }
 
 void TVQLoginViewController::login() {
-  if (!checkData()) return;
+  // While a login runs (to its very end), neither the button nor Return starts another.
   auto pass = ControlRequest::hold(*loginButton_);
-  if (!pass) return;
+  if (!pass || !checkData()) return;
   tapClick();
   TVQLoginRoad::startWaiting(*this);
   bind(pass);
@@ -250,17 +250,17 @@ void TVQLoginViewController::bind(RequestGate::Pass pass) {
         auto self = weak.lock();
         if (!self) return;
         if (status == kAccountStatusNeedsAccountInfo) return self->getBindInfo(pass);
-        pass.release();
         if (status == kAccountStatusSuccess) {
           TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()->account = account;
           TVQPushManager::setupAlias();
           if (record && record->token.isText() && !record->token.string().empty()) {
             self->loginButton_->setEnabled(false);  // the page is going: no second login
-            self->dismissSelf();
+            self->dismissSelf(pass);
           } else {
-            self->handleAccountInfo(record);
+            self->handleAccountInfo(record, pass);
           }
         } else {
+          pass.release();
           TVQLoginRoad::stopWaiting(*self);
           TVQLoginRoad::showCentred(*self, message);
         }
@@ -274,10 +274,10 @@ void TVQLoginViewController::getBindInfo(RequestGate::Pass pass) {
       account, passwordTf_->text(),
       [weak, account, pass](const std::shared_ptr<TVQAccountInfoData>& record, int status,
                             const std::optional<std::string>& message) {
-        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
+          pass.release();
           TVQLoginRoad::stopWaiting(*self);
           TVQLoginRoad::showCentred(*self, message);
           return;
@@ -287,51 +287,55 @@ void TVQLoginViewController::getBindInfo(RequestGate::Pass pass) {
           // The account is bound to this device already: its record's token logs it in.
           TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
           self->loginButton_->setEnabled(false);  // the page is going: no second login
-          self->dismissSelf();
+          self->dismissSelf(pass);
         } else {
-          self->handleAccountInfo(record);
+          self->handleAccountInfo(record, pass);
         }
       });
 }
 
-void TVQLoginViewController::handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record) {
+void TVQLoginViewController::handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record, RequestGate::Pass pass) {
   TVQLoginRoad::stopWaiting(*this);
   if (!record || record->phone_status.longLongValue() == 0) {
+    pass.release();  // the phone binding page takes the road on
     showBindViewController();
   } else if (!TVQGameAppreviewManager::sharedAppreviewManager()->appReviewing() ||
              !TVQLoginRoad::isReviewerAccount(accountString(), passwordTf_->text())) {
+    pass.release();  // the SMS check page takes the road on
     showAuthViewController();
   } else {
-    handleAppreviewingLogin();
+    handleAppreviewingLogin(pass);
   }
 }
 
-void TVQLoginViewController::handleAppreviewingLogin() {
+void TVQLoginViewController::handleAppreviewingLogin(RequestGate::Pass pass) {
   // The reviewer's token is the one the account record names for this device.
   std::string account = accountString();
   std::weak_ptr<TVQLoginViewController> weak = std::static_pointer_cast<TVQLoginViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->requestBindInfo(
       account, passwordTf_->text(),
-      [weak, account](const std::shared_ptr<TVQAccountInfoData>& record, int status,
-                      const std::optional<std::string>& message) {
+      [weak, account, pass](const std::shared_ptr<TVQAccountInfoData>& record, int status,
+                            const std::optional<std::string>& message) {
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess || !record || !record->token.isText() || record->token.string().empty()) {
+          pass.release();
           TVQLoginRoad::showCentred(*self, status != kAccountStatusSuccess ? message : std::string("数据出错"));
           return;
         }
         TVQGameUserManager::shareUserManager()->setupToken(record->token.string(), account);
-        self->finishWithUserInfo(false);
+        self->loginButton_->setEnabled(false);  // the page is going: no second login
+        self->finishWithUserInfo(false, pass);
       });
 }
 
-void TVQLoginViewController::dismissSelf() { finishWithUserInfo(true); }
+void TVQLoginViewController::dismissSelf(RequestGate::Pass pass) { finishWithUserInfo(true, std::move(pass)); }
 
-void TVQLoginViewController::finishWithUserInfo(bool handlePreference) {
+void TVQLoginViewController::finishWithUserInfo(bool handlePreference, RequestGate::Pass pass) {
   auto self = std::static_pointer_cast<ui::ViewController>(shared_from_this());
   auto handler = handler_;
   TVQLoginRoad::finishLogin(
-      self,
+      self, std::move(pass),
       [weak = std::weak_ptr<TVQLoginViewController>(std::static_pointer_cast<TVQLoginViewController>(self)),
        handler](bool logined) {
         if (auto s = weak.lock()) s->handler_ = nullptr;

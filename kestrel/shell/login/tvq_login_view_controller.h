@@ -67,16 +67,18 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
 
   // The typed account: no spaces or line breaks, lower case.
   std::string accountString() const;
+  // The login button and the password's Return both come here: one login road at a time.
   void login();
   bool checkData();
-  // The login button's request, held until the login ends or fails.
+  // The login button's hold goes down the whole road: until the login fails, hands over to the
+  // phone binding or SMS check page, or has finished (the screen closing).
   void bind(RequestGate::Pass pass);
   void getBindInfo(RequestGate::Pass pass);
-  void handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record);
-  void handleAppreviewingLogin();
+  void handleAccountInfo(const std::shared_ptr<TVQAccountInfoData>& record, RequestGate::Pass pass);
+  void handleAppreviewingLogin(RequestGate::Pass pass);
   void showBindViewController();
   void showAuthViewController();
-  void dismissSelf();
+  void dismissSelf(RequestGate::Pass pass);
   // Opens the registration page of the account site in a modal page; its "完成" closes it.
   void registerAccount();
   void dismissRegisterController();
@@ -96,7 +98,7 @@ class TVQLoginViewController : public TVQBaseViewController, public ui::TextFiel
  private:
   // The last step: user info, bound accounts, closing; the stored follow choice is sent after
   // every login but the reviewer's.
-  void finishWithUserInfo(bool handlePreference);
+  void finishWithUserInfo(bool handlePreference, RequestGate::Pass pass);
   void focusAccountFieldIfWanted();
   bool wantsFocus_ = false;
   std::shared_ptr<ui::View> loginBackView_;

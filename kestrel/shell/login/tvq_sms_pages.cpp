@@ -173,9 +173,9 @@ void TVQLoginCodePage::resignFirstResponderForInputTextFields() {
   }
 }
 
-void TVQLoginCodePage::dismiss() {
+void TVQLoginCodePage::dismiss(RequestGate::Pass road) {
   resignFirstResponderForInputTextFields();
-  TVQLoginRoad::finishLogin(std::static_pointer_cast<ui::ViewController>(shared_from_this()), handler_);
+  TVQLoginRoad::finishLogin(std::static_pointer_cast<ui::ViewController>(shared_from_this()), std::move(road), handler_);
 }
 
 namespace {
@@ -258,7 +258,7 @@ bool TVQBindViewController::shouldReturn(ui::TextField& field) {
   } else if (&field == phoneTf_.get()) {
     authTf_->becomeFirstResponder();
   } else {
-    sureButtonClicked();
+    ControlRequest::press(*sureButton_);
   }
   return true;
 }
@@ -305,15 +305,16 @@ void TVQBindViewController::sureButtonClicked() {
   TVQGameUserManager::shareUserManager()->accountPwdValid(
       loginingAccount(), phoneTf_->text(), authTf_->text(),
       [weak, pass](int status, const std::optional<std::string>& message) {
-        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
+          pass.release();
           TVQLoginRoad::stopWaiting(*self);
           return TVQLoginRoad::showRaised(*self, message);
         }
-        self->sureButton_->setEnabled(false);  // the page is going: no second check
-        self->dismiss();
+        // The checked code is used: the button stays held until the login has finished.
+        self->sureButton_->setEnabled(false);
+        self->dismiss(pass);
       });
 }
 
@@ -343,7 +344,7 @@ bool TVQAuthViewController::shouldChangeCharacters(ui::TextField& field, base::R
 }
 
 bool TVQAuthViewController::shouldReturn(ui::TextField&) {
-  sureButtonClicked();
+  ControlRequest::press(*sureButton_);
   return true;
 }
 
@@ -389,14 +390,15 @@ void TVQAuthViewController::sureButtonClicked() {
   std::weak_ptr<TVQAuthViewController> weak = std::static_pointer_cast<TVQAuthViewController>(shared_from_this());
   TVQGameUserManager::shareUserManager()->accountValid(
       loginingAccount(), code, [weak, pass](int status, const std::optional<std::string>& message) {
-        pass.release();
         auto self = weak.lock();
         if (!self) return;
         if (status != kAccountStatusSuccess) {
+          pass.release();
           TVQLoginRoad::stopWaiting(*self);
           return TVQLoginRoad::showRaised(*self, message);
         }
-        self->sureButton_->setEnabled(false);  // the page is going: no second check
-        self->dismiss();
+        // The checked code is used: the button stays held until the login has finished.
+        self->sureButton_->setEnabled(false);
+        self->dismiss(pass);
       });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controls/text_field.h"
@@ -56,8 +57,9 @@ class TVQLoginCodePage : public TVQBaseViewController, public ui::TextFieldDeleg
   static void willPresentAlertView(ui::AlertView& alert);
   void tapClick();
   void resignFirstResponderForInputTextFields();
-  // Finishes the login with the stored token: user info, bound accounts, closing.
-  void dismiss();
+  // Finishes the login with the stored token: user info, bound accounts, closing; `road`, the
+  // confirm button's hold, lasts until it ends.
+  void dismiss(RequestGate::Pass road);
 
   virtual void sendPhoneCode() = 0;
   virtual void sureButtonClicked() = 0;

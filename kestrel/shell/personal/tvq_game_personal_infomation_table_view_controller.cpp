@@ -355,10 +355,15 @@ void TVQGamePersonalInfomationTableViewController::changeBirth() {
   datePickerContainerView_ = panel;
   double pickerHeight = datePicker_->frame().height();
   auto picker = datePicker_;
-  ui::View::animate(0.2, [toolbar, picker, bounds, pickerHeight] {
-    picker->setFrame(ui::Rect(0, bounds.height() - pickerHeight, bounds.width(), pickerHeight));
-    toolbar->setFrame(ui::Rect(0, bounds.height() - pickerHeight - 35, bounds.width(), 35));
-  });
+  // The panel takes no tap while it slides up, as a sheet does: a quick second tap on the row
+  // does not close it at once.
+  ui::View::animate(
+      0.2, 0, ui::AnimationOption::CurveEaseIn,
+      [toolbar, picker, bounds, pickerHeight] {
+        picker->setFrame(ui::Rect(0, bounds.height() - pickerHeight, bounds.width(), pickerHeight));
+        toolbar->setFrame(ui::Rect(0, bounds.height() - pickerHeight - 35, bounds.width(), 35));
+      },
+      [hold = ui::Application::shared()->holdTouches()](bool) {});
 }
 
 void TVQGamePersonalInfomationTableViewController::removeDatePickerContainerView() {

@@ -3,9 +3,12 @@
 #include <map>
 #include <string>
 
+#include "platform/base/process_state.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/view_controller.h"
+#include "platform/ui/controls/control.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -39,6 +42,20 @@ bool controlRequestCovered(ui::ViewController& page) {
   return navigation->topViewController().get() != entry;
 }
 
+RequestGates& controlRequestResources() {
+  static base::SingletonSlot<RequestGates> slot;
+  return *slot.get();
+}
+
+// Whether the view shows: in a window, neither it nor a view above it hidden.
+bool controlRequestShown(const ui::View& view) {
+  if (!view.window()) return false;
+  for (auto at = view.superview(); at; at = at->superview()) {
+    if (at->isHidden()) return false;
+  }
+  return !view.isHidden();
+}
+
 SettlingRequest<bool>& controlRequestRowToggle(ui::View& list, const std::string& rowKey) {
   using Toggles = std::map<std::string, SettlingRequest<bool>>;
   return (*controlRequestAttached<Toggles>(list, kControlRequestRowTogglesKey))[rowKey];
@@ -64,6 +81,15 @@ RequestGate::Pass hold(ui::View& list, const std::string& rowKey) {
 bool held(const ui::View& control) { return controlRequestHeld(control); }
 bool held(const ui::ViewController& page) { return controlRequestHeld(page); }
 
+RequestGate::Pass holdResource(const std::string& resource) { return controlRequestResources().enter(resource); }
+
+bool resourceHeld(const std::string& resource) { return controlRequestResources().busy(resource); }
+
+void press(ui::Control& control) {
+  if (!control.isEnabled() || !controlRequestShown(control) || controlRequestHeld(control)) return;
+  control.sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+}
+
 void settle(ui::View& control, bool value, SettlingRequest<bool>::Send send) {
   controlRequestAttached<SettlingRequest<bool>>(control, kControlRequestToggleKey)->set(value, std::move(send));
 }
@@ -78,6 +104,10 @@ void settle(ui::View& list, const std::string& rowKey, bool value, SettlingReque
 
 void setServerValue(ui::View& list, const std::string& rowKey, bool value) {
   controlRequestRowToggle(list, rowKey).setServerValue(value);
+}
+
+std::optional<bool> pendingValue(ui::View& list, const std::string& rowKey) {
+  return controlRequestRowToggle(list, rowKey).pendingValue();
 }
 
 void leave(ui::ViewController& page) {

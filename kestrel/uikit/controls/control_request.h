@@ -11,13 +11,21 @@
 //
 // A toggle (a switch, a heart, a bell) flips at every tap and sends through `settle`: one
 // request at a time, the last tap sent when the first ends. Main thread only.
+//
+// Whatever path sends a request holds the same: a key that stands for a control (a field's
+// Return for its page's send button) goes through `press`, which acts only as a tap on the
+// control would; controls, pages and paths that send to one resource (a gift bag's claim from
+// its row or its detail page, the one passport login of the token pages) share its hold
+// through `holdResource`, joined to the control's own with `RequestGate::Pass::both`.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/core/helpers/settling_request.h"
 
 namespace ui {
+class Control;
 class View;
 class ViewController;
 }  // namespace ui
@@ -36,6 +44,17 @@ RequestGate::Pass hold(ui::View& list, const std::string& rowKey);
 bool held(const ui::View& control);
 bool held(const ui::ViewController& page);
 
+// What a request changes, by a name of its own ("gift claim 12 kestrel01", "passport login
+// kestrel01"), held for the whole app: a pass while nothing sent to it is out, an empty pass
+// while something is.
+RequestGate::Pass holdResource(const std::string& resource);
+bool resourceHeld(const std::string& resource);
+
+// What a key that stands for the control does (a text field's Return): the control's tap, its
+// touch-up-inside actions, only while the control is enabled, shown in a window and not held.
+// A control its road disabled, or whose request is out, sends nothing again this way either.
+void press(ui::Control& control);
+
 // The toggle's value chosen by a tap, sent through the control's one settling request.
 void settle(ui::View& control, bool value, SettlingRequest<bool>::Send send);
 // What the server holds for the control's toggle (the page's load; ignored while a request is
@@ -44,6 +63,9 @@ void setServerValue(ui::View& control, bool value);
 // The same for a toggle on a list's row, told by its item's key.
 void settle(ui::View& list, const std::string& rowKey, bool value, SettlingRequest<bool>::Send send);
 void setServerValue(ui::View& list, const std::string& rowKey, bool value);
+// The value the row's toggle shows while its request is out (SettlingRequest::pendingValue): a
+// list reloaded meanwhile draws the toggle with it, else with what the server holds.
+std::optional<bool> pendingValue(ui::View& list, const std::string& rowKey);
 
 // Pops the page off its navigation controller when it is the top one: a page already leaving
 // (a second tap, a second reply) pops nothing more.

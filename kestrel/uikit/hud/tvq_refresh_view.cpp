@@ -59,14 +59,19 @@ void TVQRefreshView::layoutSubviews() {
 }
 
 void TVQRefreshView::retry() {
-  if (refreshBlock_) refreshBlock_();
+  if (retrying_) return;
+  // The retrying look comes first: a reload that ends at once (shows or hides the view) leaves
+  // the view idle, not retrying for ever.
+  retrying_ = true;
   label_->setHidden(true);
   button_->setTitle(kRetryingTitle, ui::ControlState::Normal);
   showRefreshLoadingAnimation();
+  if (refreshBlock_) refreshBlock_();
 }
 
 void TVQRefreshView::setHidden(bool hidden) {
   ui::View::setHidden(hidden);
+  retrying_ = false;
   if (!built_) return;
   label_->setHidden(false);
   button_->setTitle(kIdleTitle, ui::ControlState::Normal);

@@ -1,8 +1,9 @@
 #pragma once
 // The network-failure view a screen shows over itself: the skin's "404" picture,
-// "网络不给力，睡着啦" and a "点我刷新~" button. A tap anywhere retries: the retry block runs
-// and the view shows "正在努力加载..." with the skin's loading frames. Showing or hiding it
-// returns it to its idle look.
+// "网络不给力，睡着啦" and a "点我刷新~" button. A tap anywhere retries: the view shows
+// "正在努力加载..." with the skin's loading frames and the retry block runs. While it retries it
+// takes no tap: the screen's reload is out, and a second tap would send it again. Showing or
+// hiding it (the reload's end, either way) returns it to its idle look.
 #include <functional>
 #include <memory>
 
@@ -25,8 +26,9 @@ class TVQRefreshView : public ui::View {
   void setHidden(bool hidden) override;
   void showRefreshLoadingAnimation();
   void stopRefreshLoadingAnimation();
-  // What a tap on the view or its button does.
+  // What a tap on the view or its button does; nothing while it retries.
   void retry();
+  bool isRetrying() const { return retrying_; }
   void layoutSubviews() override;
 
  private:
@@ -36,4 +38,5 @@ class TVQRefreshView : public ui::View {
   std::shared_ptr<ui::Button> button_;
   std::function<void()> refreshBlock_;
   bool built_ = false;
+  bool retrying_ = false;
 };

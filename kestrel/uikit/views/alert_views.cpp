@@ -12,6 +12,28 @@
 
 namespace V = UIViewAdditions;
 
+// ---- OverlayFade -------------------------------------------------------------------------
+
+namespace OverlayFade {
+
+void show(ui::View& overlay) {
+  ui::View::performWithoutAnimation([&overlay] { overlay.setAlpha(0); });
+  ui::View::animate(kDuration, [&overlay] { overlay.setAlpha(1); },
+                    [hold = ui::Application::shared()->holdTouches()](bool) {});
+}
+
+void remove(ui::View& overlay) {
+  if (!overlay.superview()) return;
+  auto keep = std::static_pointer_cast<ui::View>(overlay.shared_from_this());
+  ui::View::animate(kDuration, [keep] { keep->setAlpha(0); },
+                    [keep, hold = ui::Application::shared()->holdTouches()](bool) {
+                      keep->removeFromSuperview();
+                      keep->setAlpha(1);
+                    });
+}
+
+}  // namespace OverlayFade
+
 // ---- TVQAlertView ------------------------------------------------------------------------
 
 std::shared_ptr<TVQAlertView> TVQAlertView::initWithMessage(const std::optional<std::string>& message,
@@ -106,7 +128,10 @@ void TVQAlertView::build(const std::optional<std::string>& message, const std::o
 }
 
 void TVQAlertView::show() {
-  if (auto window = ui::Application::shared()->keyWindow()) window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
+  auto window = ui::Application::shared()->keyWindow();
+  if (!window) return;
+  window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
+  OverlayFade::show(*this);
 }
 
 void TVQAlertView::buttonClick(ui::Button& button) {
@@ -115,7 +140,9 @@ void TVQAlertView::buttonClick(ui::Button& button) {
     if (button.tag() == kCancelTag) dismiss_(false);
     if (button.tag() == kSureTag) dismiss_(true);
   }
-  removeFromSuperview();
+  // Its buttons act once: the alert takes no more taps while it fades.
+  dismiss_ = nullptr;
+  OverlayFade::remove(*this);
 }
 
 // ---- VRBasicAlertView --------------------------------------------------------------------
@@ -133,13 +160,14 @@ void VRBasicAlertView::show() {
   setFrame(ui::Screen::main().bounds());
   if (auto window = ui::Application::shared()->keyWindow()) {
     window->addSubview(std::static_pointer_cast<ui::View>(shared_from_this()));
+    OverlayFade::show(*this);
   }
 }
 
 void VRBasicAlertView::dismiss() {
   auto keep = shared_from_this();
   if (onDissMissBlock) onDissMissBlock();
-  removeFromSuperview();
+  OverlayFade::remove(*this);
 }
 
 // ---- NotificationHUD ---------------------------------------------------------------------

@@ -6,6 +6,9 @@
 //   title and a dismiss block.
 // - NotificationHUD: a thin banner (icon and title) that slides down from the top of a
 //   view, stays 3 seconds and slides away.
+// The two alerts come and go as the system's alerts do (OverlayFade): a player's quick second
+// tap neither lands on a button of the alert the first tap opened nor falls through one it
+// closed.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +19,17 @@
 #include "platform/ui/controls/label.h"
 
 class NotificationItem;
+
+// An overlay over a window comes and goes as the system's alerts do: fading in once added,
+// fading out before it leaves its window, the windows taking no touch meanwhile
+// (ui::Application::holdTouches).
+namespace OverlayFade {
+inline constexpr double kDuration = 0.2;
+// Fades in an overlay just added to its window.
+void show(ui::View& overlay);
+// Fades the overlay out, then takes it out of its window; nothing for one not in a view.
+void remove(ui::View& overlay);
+}  // namespace OverlayFade
 
 class TVQAlertView : public ui::View {
  public:

@@ -1,6 +1,8 @@
 #include "platform/ui/components/alert_view.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "platform/base/process_state.h"
 #include "platform/base/reply_scope.h"
@@ -14,6 +16,8 @@ namespace {
 
 constexpr double kButtonHeight = 44;
 const Color kDestructiveRed = Color(1, 59.0 / 255, 48.0 / 255);
+// The dimming behind a panel.
+const Color kBackdrop = Color::black().withAlpha(0.4);
 
 std::vector<std::weak_ptr<AlertPanel>>& shownPanels() {
   static std::vector<std::weak_ptr<AlertPanel>> list;
@@ -72,7 +76,7 @@ void AlertBoxView::draw(GraphicsContext& c, const Rect&) {
 // ---- AlertPanel --------------------------------------------------------------------------
 
 AlertPanel::AlertPanel() {
-  setBackgroundColor(Color::black().withAlpha(0.4));
+  setBackgroundColor(kBackdrop);
   box_ = AlertBoxView::make();
   titleLabel_ = makeTextLabel(Font::boldSystem(17));
   messageLabel_ = makeTextLabel(Font::system(13));
@@ -193,6 +197,7 @@ void AlertPanel::show(ClickBlock onClick) {
   // A reply's alert shows only over the page that asked, while the player sees it.
   if (!base::ReplyScope::mayReachUser()) return;
   base::ReplyScope::Passed passed;
+  if (auto going = std::exchange(goingAway_, nullptr)) going();
   onClick_ = std::move(onClick);
   if (!box_->superview()) addSubview(box_);
   if (!titleLabel_->superview()) box_->addSubview(titleLabel_);
@@ -209,6 +214,18 @@ void AlertPanel::show(ClickBlock onClick) {
   list.push_back(self);
   window_->makeKeyAndVisible();
   layoutIfNeeded();
+  // It comes from where it goes to, the window taking no touch meanwhile.
+  if (dismissDuration() > 0 && ViewAnimation::areAnimationsEnabled()) {
+    View::performWithoutAnimation([this] { animateAway(); });
+    View::animate(
+        dismissDuration(),
+        [this] {
+          setAlpha(1);
+          setBackgroundColor(kBackdrop);
+          layoutBox();
+        },
+        [hold = Application::shared()->holdTouches()](bool) {});
+  }
 }
 
 void AlertPanel::tapButtonAtIndex(long index) {
@@ -217,28 +234,60 @@ void AlertPanel::tapButtonAtIndex(long index) {
   clicked(index);
   if (onClick_) onClick_(*this, index);
   willDismiss(index);
-  finishDismiss(index);
+  finishDismiss(index, true);
 }
 
-void AlertPanel::dismissWithClickedButtonIndex(long index, bool) {
+void AlertPanel::dismissWithClickedButtonIndex(long index, bool animated) {
   if (!visible_) return;
   auto keep = sharedAs<AlertPanel>();
   willDismiss(index);
-  finishDismiss(index);
+  finishDismiss(index, animated);
 }
 
-void AlertPanel::finishDismiss(long index) {
+void AlertPanel::finishDismiss(long index, bool animated) {
   if (!visible_) return;
   auto keep = sharedAs<AlertPanel>();
   visible_ = false;
+  if (window_) endEditing(true);
+  if (!animated || !window_ || window_->isHidden()) {
+    removePanel();
+    didDismiss(index);
+    return;
+  }
+  // The panel stays in its window while it goes; the window takes no touch meanwhile, and the
+  // key goes back at once (a page that asked for something is the visible one again). The end
+  // runs once: when the animation stops, or at once when the panel is shown again before.
+  giveKeyBack();
+  auto end = std::make_shared<std::function<void()>>(
+      [keep, index, hold = Application::shared()->holdTouches()]() mutable {
+        hold.reset();
+        keep->goingAway_ = nullptr;
+        keep->removePanel();
+        keep->setAlpha(1);
+        keep->setBackgroundColor(kBackdrop);
+        keep->setNeedsLayout();
+        keep->didDismiss(index);
+      });
+  auto runEnd = [](const std::shared_ptr<std::function<void()>>& ending) {
+    if (auto f = std::exchange(*ending, nullptr)) f();
+  };
+  goingAway_ = [weak = std::weak_ptr(end), runEnd] {
+    if (auto ending = weak.lock()) runEnd(ending);
+  };
+  View::animate(dismissDuration(), [this] { animateAway(); }, [end, runEnd](bool) { runEnd(end); });
+}
+
+void AlertPanel::removePanel() {
   if (window_) {
-    endEditing(true);
     removeFromSuperview();
     window_->setHidden(true);
     window_.reset();
   }
+  giveKeyBack();
+}
+
+void AlertPanel::giveKeyBack() {
   if (auto previous = previousKey_.lock(); previous && !previous->isHidden()) previous->makeKeyWindow();
-  didDismiss(index);
 }
 
 void AlertPanel::layoutSubviews() { layoutBox(); }
@@ -355,6 +404,13 @@ void ActionSheet::layoutBox() {
   }
   box_->setFrame(Rect(8, b.height() - 8 - total, width, total));
   box_->setPanels(std::move(panels));
+}
+
+void ActionSheet::animateAway() {
+  Rect below = box_->frame();
+  below.origin.y = bounds().height();
+  box_->setFrame(below);
+  setBackgroundColor(Color::clear());
 }
 
 }  // namespace ui

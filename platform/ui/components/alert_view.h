@@ -1,8 +1,12 @@
 #pragma once
 // Alert views and action sheets: a title, a message and buttons in a window of their own
-// above the app (an alert also takes text fields). A tap on a button — or tapButtonAtIndex
-// from a test — tells the delegate (clicked, then will-dismiss), takes the panel away and
-// tells did-dismiss; the block given to show runs after the delegate's clicked call.
+// above the app (an alert also takes text fields). A panel comes with its animation (an alert
+// fades in, a sheet slides up). A tap on a button — or tapButtonAtIndex from a test — tells the
+// delegate (clicked, then will-dismiss), takes the panel away with its animation (an alert
+// fades, a sheet slides down) and tells did-dismiss once it is gone; the block given to show
+// runs after the delegate's clicked call. While a panel comes or goes, the application holds
+// the touches: the second tap of a double tap neither lands on a button of the panel the first
+// opened nor falls through to the page beneath one it closed.
 //
 // Button indices: an alert view numbers its cancel button 0 (when it has one) and the other
 // buttons after it in order; an action sheet numbers its destructive button 0 (when it has
@@ -68,8 +72,12 @@ class AlertPanel : public View {
   bool isVisible() const { return visible_; }
   // What a tap on button `index` does. Ignored when not visible or out of range.
   void tapButtonAtIndex(long index);
-  // Takes the panel away as if the button had been tapped, without the clicked call.
+  // Takes the panel away as if the button had been tapped, without the clicked call; at once
+  // unless animated.
   void dismissWithClickedButtonIndex(long index, bool animated);
+  // How long a panel takes to go away (and to come).
+  static constexpr double kAlertDismissDuration = 0.2;
+  static constexpr double kSheetDismissDuration = 0.25;
   // The button views while shown (in index order).
   const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
   const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
@@ -103,8 +111,15 @@ class AlertPanel : public View {
   virtual void didDismiss(long /*index*/) {}
   // Places the box and the buttons in the panel's bounds.
   virtual void layoutBox() = 0;
+  // What moves as the panel goes away (an alert fades; a sheet slides its box down), and for
+  // how long; it comes the other way over the same time.
+  virtual void animateAway() { setAlpha(0); }
+  virtual double dismissDuration() const { return kAlertDismissDuration; }
   void buildButtons();
-  void finishDismiss(long index);
+  void finishDismiss(long index, bool animated);
+  // Takes the panel out of its window and gives the key back (the end of a dismissal).
+  void removePanel();
+  void giveKeyBack();
 
   std::optional<std::string> title_, message_;
   std::shared_ptr<AlertBoxView> box_;
@@ -114,6 +129,8 @@ class AlertPanel : public View {
   std::weak_ptr<Window> previousKey_;
   ClickBlock onClick_;
   bool visible_ = false;
+  // The dismissal under way, ended at once when the panel is shown again meanwhile.
+  std::function<void()> goingAway_;
 
  public:
   void layoutSubviews() override;
@@ -209,6 +226,8 @@ class ActionSheet : public DelegatingPanel<ActionSheet> {
 
  protected:
   void layoutBox() override;
+  void animateAway() override;
+  double dismissDuration() const override { return kSheetDismissDuration; }
 };
 
 }  // namespace ui

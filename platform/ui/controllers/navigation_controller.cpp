@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/controllers/page_reply_scope.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
 
 namespace ui {
@@ -290,8 +291,11 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
   }
   std::weak_ptr<NavigationController> weak = self;
   animating_ = animated;
+  // What the page brings over the window beside the navigation (a page's bar in the window) takes
+  // no touch either while it slides: the application holds the touches until the transition ends.
+  auto touchHold = animated && visible ? Application::shared()->holdTouches() : nullptr;
   runTransition(animated, kTransitionDuration, animations,
-                [weak, from, to, visible, animated, entering = std::move(entering), leaving = std::move(leaving)] {
+                [weak, from, to, visible, animated, touchHold, entering = std::move(entering), leaving = std::move(leaving)] {
                   auto nav = weak.lock();
                   if (!nav) return;
                   nav->animating_ = false;

@@ -451,8 +451,10 @@ bool ViewController::presentViewController(const ViewControllerPtr& vc, bool ani
     };
   }
   std::weak_ptr<ViewController> weakVc = vc, weakContext = context;
+  // The window takes no touch while the page slides in.
+  auto touchHold = animated && host ? Application::shared()->holdTouches() : nullptr;
   context->runTransition(animated && host, kModalTransitionDuration, animations,
-                         [weakVc, weakContext, covers, completion = std::move(completion)] {
+                         [weakVc, weakContext, covers, touchHold, completion = std::move(completion)] {
                            auto presented = weakVc.lock();
                            auto ctx = weakContext.lock();
                            if (presented) {
@@ -501,8 +503,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     };
   }
   std::weak_ptr<ViewController> weakVc = vc, weakPresenter = presenter;
+  // Nor while it goes away: a second tap does not fall through to the page beneath.
+  auto touchHold = animated && placed ? Application::shared()->holdTouches() : nullptr;
   presenter->runTransition(animated && placed, kModalTransitionDuration, animations,
-                           [weakVc, weakPresenter, covers, completion = std::move(completion)] {
+                           [weakVc, weakPresenter, covers, touchHold, completion = std::move(completion)] {
                              auto presented = weakVc.lock();
                              auto p = weakPresenter.lock();
                              if (presented && presented->view_) {
@@ -519,6 +523,12 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
                              updateStatusBarAppearance();
                              if (completion) completion();
                            });
+}
+
+void ViewController::rootWillBeReplaced() {
+  if (!presented_) return;
+  dismissViewController(false);
+  finishPendingTransition();
 }
 
 // ---- Responder ---------------------------------------------------------------------------

@@ -211,6 +211,8 @@ class ViewController : public ViewControllerBase, public NibObject {
   void rootViewWillMoveToWindow(const std::shared_ptr<Window>& window) final;
   void rootViewDidMoveToWindow() final;
   void windowVisibilityDidChange(bool visible) final;
+  // Dismissed at once: nothing it presented stays in the window under the new root.
+  void rootWillBeReplaced() final;
 
  protected:
   // Containers place their children here (before viewWillLayoutSubviews' work shows).

@@ -24,17 +24,34 @@ void wait(double seconds) { base::RunLoop::main().advance(seconds); }
 
 // Whether a touch at the point would land in the view (or one of its subviews).
 bool reaches(const View& view, const Point& screen) {
-  auto app = Application::shared();
-  auto windows = app->windows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if ((*it)->isHidden()) continue;
-    auto hit = (*it)->hitTest((*it)->convertFromScreen(screen), nullptr);
-    if (hit) return hit->isDescendantOf(&view);
-  }
-  return false;
+  auto hit = Application::shared()->viewForTouchAt(screen);
+  return hit && hit->isDescendantOf(&view);
+}
+
+// The longest a finger waits for what goes away.
+constexpr double kMostWaitForTouches = 5;
+
+void tapOnce(const Point& screen) {
+  int f = nextFinger();
+  send(f, TouchPhase::Began, screen);
+  wait(0.05);
+  send(f, TouchPhase::Ended, screen);
 }
 
 }  // namespace
+
+bool waitUntilTouchesTaken() {
+  auto app = Application::shared();
+  for (double waited = 0; app->touchesHeld() && waited < kMostWaitForTouches; waited += 0.05) wait(0.05);
+  return !app->touchesHeld();
+}
+
+bool waitUntilTouchesTaken(const Point& screen) {
+  auto app = Application::shared();
+  auto refused = [&] { return app->touchesHeld() || app->isSecondTapAfterViewWentAway(screen); };
+  for (double waited = 0; refused() && waited < kMostWaitForTouches; waited += 0.05) wait(0.05);
+  return !refused();
+}
 
 Point screenPoint(const View& view) { return screenPoint(view, view.bounds().center()); }
 
@@ -45,24 +62,27 @@ Point screenPoint(const View& view, const Point& local) {
 }
 
 void tapAt(const Point& screen, int taps) {
+  waitUntilTouchesTaken(screen);
   for (int i = 0; i < taps; ++i) {
     if (i > 0) wait(0.1);
-    int f = nextFinger();
-    send(f, TouchPhase::Began, screen);
-    wait(0.05);
-    send(f, TouchPhase::Ended, screen);
+    tapOnce(screen);
   }
 }
 
+void secondTapAt(const Point& screen) { tapOnce(screen); }
+
 bool tap(const ViewPtr& view, int taps) {
+  waitUntilTouchesTaken();
   if (!view || !view->window()) return false;
   Point p = screenPoint(*view);
+  waitUntilTouchesTaken(p);
   if (!reaches(*view, p)) return false;
   tapAt(p, taps);
   return true;
 }
 
 void longPressAt(const Point& screen, double duration) {
+  waitUntilTouchesTaken(screen);
   int f = nextFinger();
   send(f, TouchPhase::Began, screen);
   wait(duration);
@@ -70,8 +90,10 @@ void longPressAt(const Point& screen, double duration) {
 }
 
 bool longPress(const ViewPtr& view, double duration) {
+  waitUntilTouchesTaken();
   if (!view || !view->window()) return false;
   Point p = screenPoint(*view);
+  waitUntilTouchesTaken(p);
   if (!reaches(*view, p)) return false;
   longPressAt(p, duration);
   return true;
@@ -79,6 +101,7 @@ bool longPress(const ViewPtr& view, double duration) {
 
 void drag(const std::vector<Point>& path, double duration) {
   if (path.empty()) return;
+  waitUntilTouchesTaken(path.front());
   int f = nextFinger();
   send(f, TouchPhase::Began, path.front());
   double total = 0;
@@ -125,6 +148,7 @@ void swipe(const ViewPtr& view, SwipeGestureRecognizer::Direction direction, dou
 
 void pinch(const ViewPtr& view, double scale, double duration) {
   if (!view) return;
+  waitUntilTouchesTaken();
   Point c = screenPoint(*view);
   int a = nextFinger(), b = nextFinger();
   constexpr double kHalf = 50;

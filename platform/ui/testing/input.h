@@ -6,6 +6,13 @@
 //
 // Points are screen points, or points in a view's coordinates where a view is given. A
 // view must be in a visible window to be touched.
+//
+// A finger waits for what is coming or going with its animation (an alert, a sheet, a presented
+// page, a push, the keyboard): meanwhile the windows take no touch, so every gesture here first
+// lets the clock run until they take touches again (at most a few seconds). A gesture is a
+// finger's own, not a double tap's second: where the last tap's view went away at it, it also
+// lets the multi-tap time pass first. Only `secondTapAt` does not wait: it is the second tap of a
+// quick double tap.
 #include <string>
 #include <vector>
 
@@ -20,6 +27,12 @@ Point screenPoint(const View& view, const Point& local);
 
 // Taps at a point: down, 0.05 s, up; several taps 0.1 s apart.
 void tapAt(const Point& screen, int taps = 1);
+// One tap at once, whatever goes away meanwhile (it may land on a window that takes no touch).
+void secondTapAt(const Point& screen);
+// Lets the clock run until the windows take touches again (at the point, when given: not the
+// second tap of a quick double tap there); whether they do.
+bool waitUntilTouchesTaken();
+bool waitUntilTouchesTaken(const Point& screen);
 // Taps the view's centre. False (and nothing sent) when the touch would not reach the
 // view or one of its subviews (hidden, covered, outside its window).
 bool tap(const ViewPtr& view, int taps = 1);

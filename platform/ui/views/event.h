@@ -38,6 +38,7 @@ class Touch {
   TouchPhase phase_ = TouchPhase::Began;
   int tapCount_ = 1;
   double timestamp_ = 0;
+  double began_ = 0;        // when the finger came down
   Point location_;          // in the window
   Point previousLocation_;  // in the window
   std::weak_ptr<View> view_;

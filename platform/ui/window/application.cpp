@@ -26,8 +26,10 @@ struct Application::TouchState {
   struct LastTap {
     std::weak_ptr<View> view;
     Point location;
+    Point screen;
     double time = -1;
     int count = 0;
+    bool quick = false;  // a tap, not a press held or a drag
   } lastTap;
 };
 
@@ -195,6 +197,61 @@ void Application::shake() {
   });
 }
 
+Application::TouchHold Application::holdTouches() {
+  ++*touchHolds_;
+  std::weak_ptr<int> holds = touchHolds_;
+  return TouchHold(nullptr, [holds](void*) {
+    if (auto count = holds.lock(); count && *count > 0) --*count;
+  });
+}
+
+namespace {
+// Whether a touch's view is still where the finger touched it: in its window, which shows.
+bool touchStillOnItsView(const Touch& touch) {
+  auto view = touch.view();
+  auto window = touch.window();
+  return view && window && !window->isHidden() && view->window() == window;
+}
+
+// Whether a view no longer takes touches where it was: out of a showing window, or it or a view
+// above it hidden, see-through or closed to touches.
+bool wentAway(const View& view) {
+  auto window = view.window();
+  if (!window || window->isHidden()) return true;
+  for (const View* at = &view; at; at = at->superview().get()) {
+    if (at->isHidden() || at->alpha() < 0.01 || !at->isUserInteractionEnabled()) return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool Application::isSecondTapAfterViewWentAway(const Point& screen) const {
+  const auto& first = touches_->lastTap;
+  if (!first.quick || base::Clock::monotonic() - first.time > kMultiTapInterval ||
+      screen.distanceTo(first.screen) > kMultiTapDistance) {
+    return false;
+  }
+  auto view = first.view.lock();
+  return !view || wentAway(*view);
+}
+
+ViewPtr Application::viewForTouchAt(const Point& screen, WindowPtr* window, const Event* event) const {
+  // The second tap of a quick double tap, where the first tap's view went away at it (a control
+  // that hid itself, a list or panel that closed), goes nowhere: it was meant for what went, not
+  // for what the first tap uncovered under the finger.
+  if (isSecondTapAfterViewWentAway(screen)) return nullptr;
+  // The front-most window that has a view at the point takes the touch.
+  auto all = windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if ((*it)->isHidden()) continue;
+    if (auto hit = (*it)->hitTest((*it)->convertFromScreen(screen), event)) {
+      if (window) *window = *it;
+      return hit;
+    }
+  }
+  return nullptr;
+}
+
 TouchPtr Application::touchForFinger(int finger) const {
   auto it = touches_->live.find(finger);
   return it == touches_->live.end() ? nullptr : it->second;
@@ -214,22 +271,15 @@ void Application::sendTouches(const std::vector<TouchInput>& changes) {
     TouchPtr t;
     if (c.phase == TouchPhase::Began) {
       if (state.live.count(c.finger)) continue;
-      // The front-most window that has a view at the point takes the touch.
-      auto all = windows();
-      ViewPtr hit;
       WindowPtr window;
-      Point local;
-      for (auto it = all.rbegin(); it != all.rend() && !hit; ++it) {
-        if ((*it)->isHidden()) continue;
-        local = (*it)->convertFromScreen(c.location);
-        hit = (*it)->hitTest(local, &event);
-        if (hit) window = *it;
-      }
+      ViewPtr hit = viewForTouchAt(c.location, &window, &event);
       if (!hit) continue;
+      Point local = window->convertFromScreen(c.location);
       t = std::make_shared<Touch>();
       t->view_ = hit;
       t->window_ = window;
       t->location_ = t->previousLocation_ = local;
+      t->began_ = now;
       auto& last = state.lastTap;
       bool again = last.view.lock() == hit && now - last.time <= kMultiTapInterval &&
                    local.distanceTo(last.location) <= kMultiTapDistance;
@@ -249,9 +299,12 @@ void Application::sendTouches(const std::vector<TouchInput>& changes) {
       t->previousLocation_ = t->location_;
       if (auto w = t->window()) t->location_ = w->convertFromScreen(c.location);
     }
-    t->phase_ = c.phase;
+    TouchPhase phase = c.phase;
+    // A finger lifted from a view that went away ends nowhere.
+    if (phase == TouchPhase::Ended && !touchStillOnItsView(*t)) phase = TouchPhase::Cancelled;
+    t->phase_ = phase;
     t->timestamp_ = now;
-    byPhase[c.phase].push_back(t);
+    byPhase[phase].push_back(t);
   }
   for (const auto& [finger, t] : state.live) event.allTouches.push_back(t);
 
@@ -302,6 +355,8 @@ void Application::sendTouches(const std::vector<TouchInput>& changes) {
         if (phase == TouchPhase::Ended) {
           state.lastTap.view = t->view_;
           state.lastTap.location = t->location_;
+          if (auto w = t->window()) state.lastTap.screen = w->convertToScreen(t->location_);
+          state.lastTap.quick = now - t->began_ <= kMultiTapInterval;
           state.lastTap.time = now;
           state.lastTap.count = t->tapCount_;
         }

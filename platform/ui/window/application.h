@@ -134,6 +134,26 @@ class Application : public Responder {
   void sendTouches(const std::vector<TouchInput>& changes);
   // The live touch of a finger, or null.
   TouchPtr touchForFinger(int finger) const;
+  // The view a touch beginning now at a screen point lands on, as sendTouches finds it: in the
+  // front-most window that has a view there (`window` gets it); none when no window has, or for
+  // the second tap of a quick double tap whose first went away (below).
+  ViewPtr viewForTouchAt(const Point& screen, WindowPtr* window = nullptr, const Event* event = nullptr) const;
+  // Whether a touch beginning now at the point would be such a second tap, going nowhere.
+  bool isSecondTapAfterViewWentAway(const Point& screen) const;
+  // A touch whose view left its window (or whose window was hidden) before the finger lifted
+  // ends nowhere: it is cancelled, so no control or recogniser acts on it. So does the second
+  // tap of a quick double tap (within the multi-tap time and distance) whose first tap's view
+  // went away at it (hid itself, closed its list or panel): it was meant for what went.
+
+  // ---- Touches held while something goes away ---------------------------------------------
+  // An alert or action sheet, a presented page or the keyboard going away with its animation
+  // (and a page being presented) holds the touches: while a hold lives, a touch that begins
+  // stops at the window it lands in, which does nothing with it, as a navigation's view stops
+  // the touches on it while a push or pop runs. The hold ends when the last copy of the handle
+  // goes (or `release` drops it).
+  using TouchHold = std::shared_ptr<void>;
+  TouchHold holdTouches();
+  bool touchesHeld() const { return *touchHolds_ > 0; }
 
   // Called by windows.
   void windowVisibilityChanged(const WindowPtr& window);
@@ -158,6 +178,7 @@ class Application : public Responder {
   bool networkActivity_ = false;
   bool shakeToEdit_ = true;
   std::unique_ptr<TouchState> touches_;
+  std::shared_ptr<int> touchHolds_ = std::make_shared<int>(0);
 };
 
 }  // namespace ui

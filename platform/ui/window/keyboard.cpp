@@ -2,11 +2,13 @@
 
 #include <any>
 #include <map>
+#include <utility>
 
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/views/responder.h"
+#include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/system_keyboard_view.h"
 #include "platform/ui/window/window.h"
@@ -95,10 +97,20 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
   Rect begin = visible_ ? frame_ : Rect(0, screen.height(), screen.width(), height);
 
   if (!window_) window_ = std::make_shared<KeyboardWindow>();
+  // Back before it went: the views still sliding away go now.
+  leavingHold_.reset();
+  for (const auto& leaving : {leavingInput_, leavingAccessory_}) {
+    if (leaving && leaving != input && leaving != accessory && leaving->superview() == window_) leaving->removeFromSuperview();
+  }
+  leavingInput_.reset();
+  leavingAccessory_.reset();
   if (shownInput_ && shownInput_ != input && shownInput_->superview() == window_) shownInput_->removeFromSuperview();
   if (shownAccessory_ && shownAccessory_ != accessory && shownAccessory_->superview() == window_)
     shownAccessory_->removeFromSuperview();
-  window_->setFrame(end);
+  // Coming: from below the screen, or from where it was sliding away to.
+  const bool coming = !visible_;
+  const Rect from = window_->isHidden() ? Rect(0, screen.height(), screen.width(), height) : window_->presentationFrame();
+  View::performWithoutAnimation([&] { window_->setFrame(coming ? from : end); });
   if (accessory) {
     accessory->setFrame(Rect(0, 0, screen.width(), accessoryHeight));
     window_->addSubview(accessory);
@@ -108,6 +120,13 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
   window_->setHidden(false);
   shownInput_ = input;
   shownAccessory_ = accessory;
+  // It slides up from below the screen, the windows taking no touch meanwhile: what it moves
+  // up (a bar above it, a row scrolled into sight) does not take a tap meant for what was there.
+  if (coming) {
+    auto window = window_;
+    View::animate(kAnimationDuration, [window, end] { window->setFrame(end); },
+                  [hold = Application::shared()->holdTouches()](bool) {});
+  }
 
   visible_ = true;
   frame_ = end;
@@ -125,17 +144,32 @@ void Keyboard::hide() {
   Rect begin = frame_;
   Rect end(0, screen.height(), screen.width(), frame_.height());
   visible_ = false;
-  if (window_) window_->setHidden(true);
-  if (shownInput_) shownInput_->removeFromSuperview();
-  if (shownAccessory_) shownAccessory_->removeFromSuperview();
-  shownInput_.reset();
-  shownAccessory_.reset();
+  // The keyboard slides down out of the screen, its views with it, and the windows take no
+  // touch meanwhile: a second tap does not land on what moved under the finger.
+  leavingInput_ = std::exchange(shownInput_, nullptr);
+  leavingAccessory_ = std::exchange(shownAccessory_, nullptr);
   unsigned generation = ++generation_;
+  if (window_ && !window_->isHidden()) {
+    leavingHold_ = Application::shared()->holdTouches();
+    auto window = window_;
+    View::animate(kAnimationDuration, [window, end] { window->setFrame(end); });
+  } else {
+    leavingInput_.reset();
+    leavingAccessory_.reset();
+  }
   post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillHideNotification, begin, end);
   base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
     auto& k = Keyboard::shared();
-    if (k.generation_ == generation) k.post(kKeyboardDidHideNotification, begin, end);
+    if (k.generation_ != generation) return;
+    if (k.window_) k.window_->setHidden(true);
+    for (const auto& leaving : {k.leavingInput_, k.leavingAccessory_}) {
+      if (leaving && leaving->superview() == k.window_) leaving->removeFromSuperview();
+    }
+    k.leavingInput_.reset();
+    k.leavingAccessory_.reset();
+    k.leavingHold_.reset();
+    k.post(kKeyboardDidHideNotification, begin, end);
   });
 }
 

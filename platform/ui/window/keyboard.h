@@ -10,6 +10,9 @@
 // kKeyboardAnimationDurationUserInfoKey (double, 0.25 s), kKeyboardAnimationCurveUserInfoKey
 // (int, the keyboard's own curve 7, which block animations ease in and out).
 //
+// The keyboard comes by sliding up and goes away by sliding down over the animation duration;
+// the windows take no touch meanwhile (Application::holdTouches).
+//
 // The keyboard's views live in a keyboard window above the app's windows (never key): the
 // responder's input view, or the 216-point system keyboard (a SystemKeyboardView, which
 // draws a key grid), with its input accessory view on top. The keyboard's height is the
@@ -84,6 +87,9 @@ class Keyboard {
   std::shared_ptr<Window> window_;
   std::shared_ptr<View> systemKeyboard_;
   std::shared_ptr<View> shownInput_, shownAccessory_;
+  // While it goes: the views sliding away with it, and the touches held.
+  std::shared_ptr<View> leavingInput_, leavingAccessory_;
+  std::shared_ptr<void> leavingHold_;
   unsigned generation_ = 0;
   size_t inputClicks_ = 0;
 };

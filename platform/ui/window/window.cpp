@@ -37,6 +37,7 @@ bool Window::isKeyWindow() const { return Application::shared()->keyWindow().get
 void Window::setRootViewController(std::shared_ptr<ViewControllerBase> controller) {
   if (controller == root_) return;
   if (root_) {
+    root_->rootWillBeReplaced();
     if (auto old = root_->view(); old && old->superview().get() == this) old->removeFromSuperview();
   }
   root_ = std::move(controller);
@@ -49,6 +50,12 @@ void Window::setRootViewController(std::shared_ptr<ViewControllerBase> controlle
 }
 
 std::shared_ptr<Responder> Window::nextResponder() const { return Application::shared(); }
+
+ViewPtr Window::hitTest(const Point& point, const Event* event) {
+  auto hit = View::hitTest(point, event);
+  if (hit && Application::shared()->touchesHeld()) return sharedAs<View>();
+  return hit;
+}
 
 void Window::scheduleLayoutPass() {
   if (layoutScheduled_) return;

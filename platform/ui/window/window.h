@@ -41,6 +41,8 @@ class ViewControllerBase : public Responder {
   virtual void rootViewWillMoveToWindow(const std::shared_ptr<Window>& /*window*/) {}
   virtual void rootViewDidMoveToWindow() {}
   virtual void windowVisibilityDidChange(bool /*visible*/) {}
+  // Another controller replaces this one as its window's root: what it presents goes with it.
+  virtual void rootWillBeReplaced() {}
 };
 
 inline constexpr double kWindowLevelNormal = 0;
@@ -70,12 +72,15 @@ class Window : public View {
   void setWindowLevel(double level) { level_ = level; }
 
   // The root controller's view fills the window and resizes with it. Setting another
-  // controller takes the old one's view out.
+  // controller takes the old one's view out, and the views of what it presented.
   std::shared_ptr<ViewControllerBase> rootViewController() const { return root_; }
   void setRootViewController(std::shared_ptr<ViewControllerBase> controller);
 
   // The application.
   std::shared_ptr<Responder> nextResponder() const override;
+  // While the application holds the touches (something goes away with its animation), a touch
+  // inside the window stops at the window itself.
+  ViewPtr hitTest(const Point& point, const Event* event) override;
 
   // Lays out every view of the window that needs it on the next turn of the run loop.
   void scheduleLayoutPass();

@@ -176,6 +176,26 @@ TEST_F(ProfileBarAndBackgroundTest, TheOwnBackgroundIsUploadedOrPutBackAndTheSpi
   EXPECT_EQ(savedBackground(1002), other);
 }
 
+// While a picked background uploads, a tap on the header opens no second sheet: one picture at a
+// time, so that a failure of the first never puts back an older picture over the second.
+TEST_F(ProfileBarAndBackgroundTest, TheHeaderOpensNoSecondPickerWhileAPictureUploads) {
+  logIn("player1");
+  open("1001");
+  auto tapHeader = [&] {
+    ui::input::tapAt(ui::input::screenPoint(*page->header()->topImageView(), ui::Point(20, 80)));
+    settle(0.5);
+  };
+  services->injectFault("imagehost", services::Fault{services::Fault::Kind::Delay, 1, "1"});
+  pickBackground(ui::RGBA{26, 128, 204, 255});
+  ASSERT_TRUE(page->backgroundIndicator());
+  tapHeader();
+  EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
+  ASSERT_TRUE(pump([&] { return windowHUDText() == Profile::kBackgroundUploadedMessage; }));
+  // Once it has ended, the header offers the sources again.
+  tapHeader();
+  EXPECT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+}
+
 TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {
   logIn("player2");
   open("1001");

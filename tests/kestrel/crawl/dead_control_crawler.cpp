@@ -188,14 +188,7 @@ std::string treePath(const ui::View& view) {
 }
 
 // The view a touch at the screen point lands on: the front window's.
-ui::ViewPtr hitAt(const ui::Point& screen) {
-  auto windows = ui::Application::shared()->windows();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if ((*it)->isHidden()) continue;
-    if (auto hit = (*it)->hitTest((*it)->convertFromScreen(screen), nullptr)) return hit;
-  }
-  return nullptr;
-}
+ui::ViewPtr hitAt(const ui::Point& screen) { return ui::Application::shared()->viewForTouchAt(screen); }
 
 // Whether a touch that lands on `hit` goes to `target`: the nearest place to tap at or above
 // the hit view is the target itself.
@@ -551,6 +544,24 @@ const Target* findAgain(const std::vector<Target>& targets, const Target& wanted
     if (found != targets.end()) return &*found;
   }
   return nullptr;
+}
+
+std::optional<Target> targetAt(const ui::Point& screen) {
+  for (auto at = hitAt(screen); at; at = at->superview()) {
+    // A control turned off takes the touch and does nothing with it.
+    if (auto control = std::dynamic_pointer_cast<ui::Control>(at); control && !control->isEnabled()) return std::nullopt;
+    if (!isTarget(*at)) continue;
+    Target target;
+    target.view = at;
+    target.point = screen;
+    target.row = isRow(*at);
+    target.path = treePath(*at);
+    const std::string words = shortWords(wordsOf(*at));
+    target.key = classOf(*at) + (target.row ? " " + rowName(*at) : std::string());
+    target.name = target.key + (words.empty() ? "" : " \"" + words + "\"");
+    return target;
+  }
+  return std::nullopt;
 }
 
 std::vector<Target> findTargets() {

@@ -53,6 +53,11 @@ const Target* findAgain(const std::vector<Target>& targets, const Target& wanted
 // A point (screen) where a tap goes to the view through the hit testing of the windows, trying
 // its centre first, or none.
 std::optional<ui::Point> tapPoint(const ui::View& view);
+// The place to tap that a touch at the screen point goes to now: the nearest target at or above
+// the view the windows' hit testing gives it, named and placed in the view tree as findTargets
+// does; none when the touch stops at nothing that takes taps (a backdrop, a control turned off, a
+// window holding the touches while something goes away).
+std::optional<Target> targetAt(const ui::Point& screen);
 // The part of the view a touch can reach, in its window's coordinates, or none.
 std::optional<ui::Rect> touchableRect(const ui::View& view);
 // A view's class as written ("ui::Button").

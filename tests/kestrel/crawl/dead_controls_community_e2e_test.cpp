@@ -153,16 +153,19 @@ std::shared_ptr<TVQGameChannelUserProfileViewController> profilePage() {
 }
 
 TEST_P(DeadControlsTest, PostsAndProfiles) {
+  // A comment the player deleted at one opening is back at the next.
+  const auto comments = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"community_comments", "community_feeds"});
   crawlStops(
       {
           pushing<TVQGameTweetDetailTableViewController>("post", 0, crawl::seedPostPage, crawl::seedPostShown),
-          pushing<TVQGameTweetDetailTableViewController>(
-              "post comments", 0, crawl::seedPostPage, crawl::seedPostShown,
-              [](auto& page, DeadControlsTest&) {
-                auto table = page.tableView();
-                table->setContentOffset(ui::Point(0, std::max(0.0, table->contentSize().height - table->bounds().height())));
-                return true;
-              }),
+          crawl::keeping(comments, pushing<TVQGameTweetDetailTableViewController>(
+                                       "post comments", 0, crawl::seedPostPage, crawl::seedPostShown,
+                                       [](auto& page, DeadControlsTest&) {
+                                         auto table = page.tableView();
+                                         table->setContentOffset(ui::Point(
+                                             0, std::max(0.0, table->contentSize().height - table->bounds().height())));
+                                         return true;
+                                       })),
           pushing<TVQGameTweetDetailTableViewController>("post share sheet", 0, crawl::seedPostPage, crawl::seedPostShown,
                                                         [](auto& page, DeadControlsTest& test) {
                                                           page.shareAction();

@@ -106,16 +106,40 @@ class DeadControlsGamesTest : public DeadControlsTest {
   }
 };
 
+// A token page's stop: what its switches change at the passport (the token's binding, the locks,
+// the protected games) put back at each opening as the first of them found it, and the passport
+// session held (as bindToken left it), or signed out, when every change first sends the passport
+// login and shows the SMS dialog.
+Stop tokenPage(const std::shared_ptr<crawl::KeptRows>& passport, std::optional<std::string> session, Stop stop) {
+  stop.open = [open = std::move(stop.open), session](DeadControlsTest& test) {
+    TVQAuthTokenManager::sharedManager()->setSesstionID(session);
+    return open(test);
+  };
+  return crawl::keeping(passport, std::move(stop));
+}
+
 TEST_P(DeadControlsGamesTest, SecurityPages) {
+  // rk7 is protected, so that the game protection page shows its trade and account locks.
+  services().context().store().run("INSERT OR IGNORE INTO token_bound_games (passport, gamecode) VALUES ('kestrel01', 'rk7gc')",
+                                   nlohmann::json::array());
+  const auto passport = std::make_shared<crawl::KeptRows>(std::vector<std::string>{"token_passports", "token_bound_games"});
+  const auto session = TVQAuthTokenManager::sharedManager()->sesstionID();
+  auto tokenSettings = [] { return fromTools("token settings", [](auto& home) { home.secretToolView()->secretDidSelected(); }); };
+  auto gameProtection = [] { return fromTools("game protection", [](auto& home) { home.secretToolView()->scanButtonClicked(); }); };
+  Stop settingsSignedOut = tokenSettings(), protectionSignedOut = gameProtection();
+  settingsSignedOut.name += ", passport signed out";
+  protectionSignedOut.name += ", passport signed out";
   crawlStops(
       {
-          fromTools("token settings", [](auto& home) { home.secretToolView()->secretDidSelected(); }),
+          tokenPage(passport, session, tokenSettings()),
+          tokenPage(passport, std::nullopt, settingsSignedOut),
           {"sms dialog",
            [](DeadControlsTest& test) {
              test.selectTab(2);
              return TVQLoginVerifyAlertView::showAlertViewInView(nullptr, nullptr) != nullptr;
            }},
-          fromTools("game protection", [](auto& home) { home.secretToolView()->scanButtonClicked(); }),
+          tokenPage(passport, session, gameProtection()),
+          tokenPage(passport, std::nullopt, protectionSignedOut),
           fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); }),
           pushing<TVQZbarLoginViewController>("qr confirmation", 2, [] {
             auto confirm = std::make_shared<TVQZbarLoginViewController>();

@@ -9,23 +9,45 @@
 //   settled is what a fresh opening shows from the services' state;
 // - a toggle whose settled screen differs from a fresh opening fails too;
 // - two alerts, two pages on one stack, two presented pages or two dialogs of one class over the
-//   window at once fail, and so do two pages popped from one stack.
+//   window at once fail, and so do two pages popped from one stack;
+// - a second tap that goes to another place to tap than the first (what the first tap took away,
+//   a closing alert, sheet, page or keyboard, uncovered it or moved it under the finger) fails:
+//   it would act for a control the player did not tap.
 // Requests and alerts of the stop left alone for the same time are not the control's.
+//
+// Two more paths that send are tried the same way, replies held: each text field of the stop
+// whose Return sends is given Return twice (back in the field for the second when the first took
+// the keyboard away); and each pair of controls of the stop that send a changing request of one
+// kind is tapped one after the other. A pair fails on two changing requests to one resource (the
+// same call with the same parameters but times and signatures: two passport logins, two claims
+// of one bag) and on two dialogs, alerts or pages at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
+#include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_input.h"
+#include "platform/ui/controls/text_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/views/responder.h"
 #include "platform/ui/window/window.h"
+#include "services/core/context.h"
+#include "services/core/request.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
 
 namespace crawl {
@@ -142,11 +164,152 @@ bool differsIn(const ui::Bitmap& a, const ui::Bitmap& b, const ui::Rect& rect) {
   return false;
 }
 
+// Whether two places to tap are one control to the finger: the same view, the same place in the
+// view tree, or the other face of one toggle (play and pause: a sibling of the same frame shown
+// in its place).
+bool oneControl(const Target& a, const Target& b) {
+  auto first = a.view.lock(), second = b.view.lock();
+  if (first == second || a.path == b.path) return true;
+  return first && second && first->superview() && first->superview() == second->superview() && first->frame() == second->frame();
+}
+
+// The second tap of a double tap at the point, given at once: a finger does not wait for what
+// the first tap closes. The place it went to, when that is another place to tap than `first`.
+std::optional<std::string> secondTapAt(const ui::Point& point, const std::optional<Target>& first) {
+  auto second = targetAt(point);
+  ui::input::secondTapAt(point);
+  if (!second || (first && oneControl(*first, *second))) return std::nullopt;
+  return second->name;
+}
+
+// What one try of a path that sends left on the screen: the layers seen while held and after each
+// round, the alerts already confirmed, and the places a second tap went to instead.
+struct Try {
+  std::vector<Layers> seen;
+  std::set<const ui::AlertPanel*> confirmed;
+  std::vector<std::string> fellTo;
+  explicit Try(const std::vector<std::shared_ptr<ui::AlertPanel>>& shown) {
+    for (const auto& panel : shown) confirmed.insert(panel.get());
+  }
+  // Its faults besides the requests: layers risen or fallen by two, second taps that went astray.
+  std::vector<std::string> faults(const Layers& before) const {
+    auto out = layerFaults(before, seen);
+    for (const auto& other : fellTo) out.push_back("the second tap went to " + other);
+    return out;
+  }
+};
+
 // Two taps at a point, 50 ms apart; replies held meanwhile.
-void doubleTapAt(DeadControlsTest& test, const ui::Point& point) {
+void doubleTapAt(DeadControlsTest& test, const ui::Point& point, Try& attempt) {
+  const auto first = targetAt(point);
   ui::input::tapAt(point);
   test.passHeld(kBetweenTaps);
-  ui::input::tapAt(point);
+  if (auto other = secondTapAt(point, first)) attempt.fellTo.push_back(*other);
+}
+
+// Rounds of "confirm what opened, release, settle": each new alert or sheet is confirmed with a
+// double tap of its first button that does not cancel, then the replies go and the app settles;
+// an alert their answers opened is confirmed in turn, replies held again.
+void settleRounds(DeadControlsTest& test, Try& attempt) {
+  AppDelegate& app = *test.app();
+  for (int round = 0; round < kRounds; ++round) {
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+      if (!attempt.confirmed.insert(panel.get()).second || panel->buttons().empty()) continue;
+      long index = 0;
+      while (index < panel->numberOfButtons() - 1 && index == panel->cancelButtonIndex()) ++index;
+      auto button = panel->buttons()[static_cast<size_t>(index)];
+      if (auto point = button ? tapPoint(*button) : std::nullopt) {
+        doubleTapAt(test, *point, attempt);
+        test.passHeld(kHeldTime);
+        attempt.seen.push_back(layersNow(app));
+      }
+    }
+    test.releaseReplies();
+    letTimePass(Crawler::kTapTime);
+    attempt.seen.push_back(layersNow(app));
+    const auto panels = ui::AlertPanel::visiblePanels();
+    if (std::all_of(panels.begin(), panels.end(), [&](const auto& p) { return attempt.confirmed.count(p.get()) > 0; })) break;
+    test.holdReplies();
+  }
+  test.releaseReplies();
+}
+
+// A text the check types into an empty field before its Return: digits, which a code, a phone
+// and an account field all take.
+constexpr const char* kSampleText = "123456";
+
+ui::TextInput* typingInput() { return dynamic_cast<ui::TextInput*>(ui::FirstResponderRegistry::current().get()); }
+
+// The names of a call's parameters that change from one request to the next (times, signatures,
+// one-time keys and sessions): left out of the resource a request changes.
+constexpr const char* kPassingParameters[] = {"time", "key", "snpwd", "sessionid", "sign", "_sign", "t", "_t", "timestamp", "nonce"};
+
+bool passing(const std::string& name) {
+  return std::any_of(std::begin(kPassingParameters), std::end(kPassingParameters), [&name](const char* p) { return name == p; });
+}
+
+// The changing requests the services receive, by the resource each changes: its call (as
+// callOf names it) and its parameters (from the path's name/value pairs after "/time/", the query
+// and the form) but the passing ones. Filled on the services' threads.
+class ChangeWatch {
+ public:
+  explicit ChangeWatch(services::Context& context) : context_(context) {
+    context_.setRequestWatcher([seen = seen_](const services::Request& request) {
+      std::string kind = request.service + " " + request.method + " " + request.path;
+      for (const char* key : {"act", "mod"}) {
+        if (auto at = request.query.find(key); at != request.query.end()) kind += std::string(" ") + key + "=" + at->second;
+      }
+      if (!isChangingRequest(kind)) return;
+      std::map<std::string, std::string> parameters(request.query.begin(), request.query.end());
+      for (const auto& [name, value] : request.form().fields) parameters[name] = value;
+      if (auto at = request.path.find("/time/"); at != std::string::npos) {
+        std::vector<std::string> parts;
+        services::forEachPiece(std::string_view(request.path).substr(at + 1), "/", [&parts](std::string_view part) {
+          if (!part.empty()) parts.emplace_back(part);
+        });
+        for (size_t i = 0; i + 1 < parts.size(); i += 2) parameters[parts[i]] = parts[i + 1];
+      }
+      std::string resource = callOf(kind);
+      for (const auto& [name, value] : parameters) {
+        if (!passing(name)) resource += " " + name + "=" + value;
+      }
+      std::lock_guard lock(seen->mutex);
+      seen->changes.emplace_back(callOf(kind), std::move(resource));
+    });
+  }
+  ~ChangeWatch() { context_.setRequestWatcher(nullptr); }
+  ChangeWatch(const ChangeWatch&) = delete;
+  ChangeWatch& operator=(const ChangeWatch&) = delete;
+  // (call, resource) of each changing request since the last call.
+  std::vector<std::pair<std::string, std::string>> take() {
+    std::lock_guard lock(seen_->mutex);
+    return std::exchange(seen_->changes, {});
+  }
+
+ private:
+  struct Seen {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::string>> changes;
+  };
+  services::Context& context_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+};
+
+// The pairs of controls to tap one after the other: of the controls that sent changing requests
+// (by the calls they sent), two of each group that sent the same calls, and one of each of two
+// groups that share a call.
+std::vector<std::pair<Target, Target>> pairsToTry(const std::vector<std::pair<Target, std::set<std::string>>>& senders) {
+  std::map<std::set<std::string>, std::vector<Target>> groups;
+  for (const auto& [target, calls] : senders) groups[calls].push_back(target);
+  std::vector<std::pair<Target, Target>> pairs;
+  for (auto a = groups.begin(); a != groups.end(); ++a) {
+    if (a->second.size() >= 2) pairs.emplace_back(a->second[0], a->second[1]);
+    for (auto b = std::next(a); b != groups.end(); ++b) {
+      const bool share = std::any_of(a->first.begin(), a->first.end(), [&b](const std::string& call) { return b->first.count(call) > 0; });
+      if (share) pairs.emplace_back(a->second[0], b->second[0]);
+    }
+  }
+  return pairs;
 }
 
 }  // namespace
@@ -178,6 +341,7 @@ bool isChangingRequest(const std::string& kind) {
 void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std::vector<KnownDoubleSender>& known) {
   std::map<std::pair<std::string, std::string>, std::string> faultsByTarget;  // (stop, target) → what it did
   std::set<std::pair<std::string, std::string>> tapped;
+  ChangeWatch changes(services().context());
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.name);
     auto open = [this, &stop] { return openStop(stop); };
@@ -188,6 +352,11 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
       continue;
     }
     const std::vector<Target> shown = targetsNow();
+    std::vector<Target> inputs = findTargets();
+    std::erase_if(inputs, [&stop](const Target& target) {
+      auto view = target.view.lock();
+      return skips(stop, target) || !(std::dynamic_pointer_cast<ui::TextField>(view) || std::dynamic_pointer_cast<ui::TextView>(view));
+    });
     std::map<std::string, int> background;
     {
       waitForQuiet();
@@ -198,13 +367,33 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
       letTimePass(Crawler::kTapTime * kRounds);
       for (const auto& kind : takeRequests()) ++background[callOf(kind)];
     }
-    for (const auto& wanted : shown) {
-      const Target* found = nullptr;
-      std::vector<Target> targets;
-      if (open()) {
-        targets = targetsNow();
-        found = findAgain(targets, wanted);
+    // Each changing call of a try counted, the stop's own left out; `sent` lists every request.
+    auto countChanging = [this, &background](std::string& sent) {
+      std::map<std::string, int> changing;
+      for (const auto& kind : takeRequests()) {
+        sent += (sent.empty() ? "" : ", ") + kind;
+        if (isChangingRequest(kind) && !background.count(callOf(kind))) ++changing[callOf(kind)];
       }
+      return changing;
+    };
+    auto judge = [&](const std::string& target, const std::string& sent, const std::vector<std::string>& faults, const char* note) {
+      std::string what;
+      for (const auto& fault : faults) what += (what.empty() ? "" : "; ") + fault;
+      std::printf("  %s | %s: %s%s%s\n", stop.name.c_str(), target.c_str(), sent.empty() ? "no request" : sent.c_str(), note,
+                  what.empty() ? "" : (" → " + what).c_str());
+      tapped.insert({stop.name, target});
+      if (!what.empty()) faultsByTarget[{stop.name, target}] = what;
+    };
+    // The controls whose double tap sent a changing call, with the calls.
+    std::vector<std::pair<Target, std::set<std::string>>> senders;
+    // A target found again among those of the stop opened anew.
+    auto again = [](const std::vector<Target>& targets, const Target& wanted) {
+      const Target* found = findAgain(targets, wanted);
+      return found ? std::optional<Target>(*found) : std::nullopt;
+    };
+
+    for (const auto& wanted : shown) {
+      const auto found = open() ? again(targetsNow(), wanted) : std::nullopt;
       auto view = found ? found->view.lock() : nullptr;
       auto rect = view ? touchableRect(*view) : std::nullopt;
       if (!found || !view || !rect || !view->window()) {
@@ -212,56 +401,30 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
         continue;
       }
       const ui::Rect place(view->window()->convertToScreen(rect->origin), rect->size);
-      tapped.insert({stop.name, wanted.name});
       waitForQuiet();
       takeRequests();
       const Layers before = layersNow(*app_);
-      std::vector<Layers> seen;
-      std::set<const ui::AlertPanel*> confirmed;
-      for (const auto& panel : ui::AlertPanel::visiblePanels()) confirmed.insert(panel.get());
+      Try attempt(ui::AlertPanel::visiblePanels());
 
       // The double tap, replies held; the screen drawn before, between and after the taps.
       const ui::Bitmap unTapped = drawScreen();
       holdReplies();
+      const auto first = targetAt(found->point);
       ui::input::tapAt(found->point);
       passHeld(kBetweenTaps);
       const ui::Bitmap once = drawScreen();
-      ui::input::tapAt(found->point);
+      if (auto other = secondTapAt(found->point, first)) attempt.fellTo.push_back(*other);
       passHeld(kHeldTime);
       const ui::Bitmap twice = drawScreen();
-      seen.push_back(layersNow(*app_));
-      for (int round = 0; round < kRounds; ++round) {
-        // The alerts and sheets it opened, each confirmed with a double tap too.
-        for (const auto& panel : ui::AlertPanel::visiblePanels()) {
-          if (!confirmed.insert(panel.get()).second || panel->buttons().empty()) continue;
-          long index = 0;
-          while (index < panel->numberOfButtons() - 1 && index == panel->cancelButtonIndex()) ++index;
-          auto button = panel->buttons()[static_cast<size_t>(index)];
-          if (auto point = button ? tapPoint(*button) : std::nullopt) {
-            doubleTapAt(*this, *point);
-            passHeld(kHeldTime);
-            seen.push_back(layersNow(*app_));
-          }
-        }
-        releaseReplies();
-        letTimePass(Crawler::kTapTime);
-        seen.push_back(layersNow(*app_));
-        const auto panels = ui::AlertPanel::visiblePanels();
-        if (std::all_of(panels.begin(), panels.end(), [&](const auto& p) { return confirmed.count(p.get()) > 0; })) break;
-        holdReplies();
-      }
-      releaseReplies();
+      attempt.seen.push_back(layersNow(*app_));
+      settleRounds(*this, attempt);
 
-      std::map<std::string, int> changing;
       std::string sent;
-      for (const auto& kind : takeRequests()) {
-        sent += (sent.empty() ? "" : ", ") + kind;
-        if (isChangingRequest(kind) && !background.count(callOf(kind))) ++changing[callOf(kind)];
-      }
-      std::vector<std::string> faults = layerFaults(before, seen);
+      const auto changing = countChanging(sent);
+      std::vector<std::string> faults = attempt.faults(before);
       // A toggle flips at the first tap and back at the second: it may send twice, as long as
       // the services end where the screen does.
-      const bool samePages = seen.back() == before;
+      const bool samePages = attempt.seen.back() == before;
       const bool toggle = samePages && differsIn(unTapped, once, place) && !differsIn(unTapped, twice, place);
       if (toggle && !changing.empty()) {
         const ui::Bitmap settled = drawScreen();
@@ -273,11 +436,89 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
           if (n >= 2) faults.push_back(std::to_string(n) + " × " + kind);
         }
       }
-      std::string what;
-      for (const auto& fault : faults) what += (what.empty() ? "" : "; ") + fault;
-      std::printf("  %s | %s: %s%s%s\n", stop.name.c_str(), wanted.name.c_str(), sent.empty() ? "no request" : sent.c_str(),
-                  toggle ? " (toggle)" : "", what.empty() ? "" : (" → " + what).c_str());
-      if (!what.empty()) faultsByTarget[{stop.name, wanted.name}] = what;
+      if (!changing.empty()) {
+        std::set<std::string> calls;
+        for (const auto& [kind, n] : changing) calls.insert(kind);
+        senders.emplace_back(wanted, std::move(calls));
+      }
+      judge(wanted.name, sent, faults, toggle ? " (toggle)" : "");
+    }
+
+    // Return twice in each text field, replies held: the second from the field again when the
+    // first took the keyboard away (a finger taps the field, then Return).
+    for (const auto& wanted : inputs) {
+      const auto found = open() ? again(findTargets(), wanted) : std::nullopt;
+      if (!found) {
+        ADD_FAILURE() << "not found again to press Return in on " << stop.name << ": " << wanted.name;
+        continue;
+      }
+      const Target field = *found;
+      ui::input::tapAt(field.point);
+      auto* typing = typingInput();
+      if (!typing) continue;  // it takes no typing here (a label-like text)
+      if (!typing->hasText()) ui::input::typeText(kSampleText);
+      waitForQuiet();
+      takeRequests();
+      const Layers before = layersNow(*app_);
+      Try attempt(ui::AlertPanel::visiblePanels());
+      holdReplies();
+      ui::input::typeText("\n");
+      passHeld(kBetweenTaps);
+      if (!typingInput()) {
+        ui::input::waitUntilTouchesTaken();
+        if (auto again = targetAt(field.point); again && again->path == field.path) ui::input::tapAt(field.point);
+      }
+      if (typingInput()) ui::input::typeText("\n");
+      passHeld(kHeldTime);
+      attempt.seen.push_back(layersNow(*app_));
+      settleRounds(*this, attempt);
+      std::string sent;
+      std::vector<std::string> faults = attempt.faults(before);
+      for (const auto& [kind, n] : countChanging(sent)) {
+        if (n >= 2) faults.push_back(std::to_string(n) + " × " + kind);
+      }
+      judge("Return in " + wanted.name, sent, faults, "");
+    }
+
+    // Pairs of controls that send one kind of change, one tapped after the other, replies held:
+    // two changes of one resource, or two dialogs, alerts or pages, fail.
+    for (const auto& [a, b] : pairsToTry(senders)) {
+      const auto targets = open() ? targetsNow() : std::vector<Target>();
+      const auto foundA = again(targets, a), foundB = again(targets, b);
+      const std::string name = a.name + " then " + b.name;
+      // A control the double taps changed for good at the services (a bag claimed, a player
+      // followed) may show otherwise now: there is no pair to tap then.
+      if (!foundA || !foundB) {
+        std::printf("  %s | %s: not shown as before\n", stop.name.c_str(), name.c_str());
+        continue;
+      }
+      const ui::Point second = foundB->point;
+      waitForQuiet();
+      takeRequests();
+      changes.take();
+      const Layers before = layersNow(*app_);
+      Try attempt(ui::AlertPanel::visiblePanels());
+      holdReplies();
+      ui::input::tapAt(foundA->point);
+      passHeld(kBetweenTaps);
+      ui::input::tapAt(second);
+      passHeld(kHeldTime);
+      attempt.seen.push_back(layersNow(*app_));
+      settleRounds(*this, attempt);
+      std::string sent;
+      countChanging(sent);
+      std::vector<std::string> faults = attempt.faults(before);
+      std::map<std::string, int> byResource;
+      std::map<std::string, std::string> callOfResource;
+      for (const auto& [call, resource] : changes.take()) {
+        if (background.count(call)) continue;
+        ++byResource[resource];
+        callOfResource[resource] = call;
+      }
+      for (const auto& [resource, n] : byResource) {
+        if (n >= 2) faults.push_back(std::to_string(n) + " × " + callOfResource[resource] + " to one resource");
+      }
+      judge(name, sent, faults, " (pair)");
     }
   }
   holdToKnownList(faultsByTarget, tapped, known, "double tap on", "double-sending", "it acts once now");

@@ -265,6 +265,27 @@ TEST_F(GiftBagsTest, TwoQuickTapsOnAClaimSendOneClaim) {
   }
 }
 
+// "领取" on a row, then the row itself before the claim's reply: the bag's detail page sends no
+// second claim of it while the row's is out.
+TEST_F(GiftBagsTest, ARowsClaimStillOutHoldsTheSameBagsClaimOnItsDetailPage) {
+  games.logIn("player1");
+  auto list = openList();
+  auto claims = [&] { return test::requestsTaken(*games.running, TVQGameGameDataSource::kCodeGetPath); };
+  auto row = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
+      list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(row);
+  games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "2"});
+  ASSERT_TRUE(ui::input::tap(row->operationButton));
+  ASSERT_TRUE(waitFor([&] { return claims() == 1; }));
+  ui::input::tapAt(ui::input::screenPoint(*row->titleLabel));
+  auto page = std::dynamic_pointer_cast<TVQGameGiftBagDetailViewController>(navigation->topViewController());
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(ui::input::tap(page->detailView()->getCodeButton));
+  EXPECT_EQ(claims(), 1);
+  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0]->user_get; }));
+  EXPECT_EQ(claims(), 1);
+}
+
 TEST_F(GiftBagsTest, MyGiftBagsListTheClaimedCodesToCopy) {
   games.logIn("player1");
   auto mine = std::make_shared<TVQMyGiftBagViewController>();

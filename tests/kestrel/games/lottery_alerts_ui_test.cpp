@@ -6,6 +6,7 @@
 #include "kestrel/games/lottery/lottery_prompt_view.h"
 #include "kestrel/games/lottery/lottery_result_alerts.h"
 #include "kestrel/games/lottery/reward_list_view.h"
+#include "kestrel/uikit/views/alert_views.h"
 #include "platform/ui/window/application.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -130,6 +131,7 @@ TEST_F(LotteryAlertsTest, TheAwardCardsRunTheirBlocksAndTheCardStays) {
   EXPECT_TRUE(notYet->superview());
   notYet->closeButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(dismissed, 1);
+  advance(OverlayFade::kDuration);  // it fades away
   EXPECT_FALSE(notYet->superview());
 }
 

@@ -162,7 +162,8 @@ TEST_F(MissionPagesTest, EachGoToCodeOpensItsPlace) {
 }
 
 // A detail row is open when the page's reload on coming back fails: the page shows the failure
-// view and no row at all, not an empty detail row; its retry brings the missions back closed.
+// view and no row at all, not an empty detail row; its retry (two quick taps while the server is
+// slow ask once) brings the missions back closed.
 TEST_F(MissionPagesTest, AFailedReloadLeavesNoEmptyDetailRow) {
   auto page = std::make_shared<TVQMyMissionViewController>();
   auto navigation = showInNavigation(ui::ViewController::make());
@@ -187,8 +188,11 @@ TEST_F(MissionPagesTest, AFailedReloadLeavesNoEmptyDetailRow) {
   EXPECT_EQ(page->numberOfRowsInSection(*table, 0), 0);
   EXPECT_EQ(page->numberOfRowsInSection(*table, 1), 0);
 
-  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*page)));
+  const long asked = test::actRequestsTaken(*services, "user_task_list");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "0.5"});
+  ASSERT_TRUE(ui::input::tap(UIViewControllerAdditions::netFailedView(*page), 2));
   ASSERT_TRUE(pump([&] { return page->dataSourceList().size() == 2; }));
+  EXPECT_EQ(test::actRequestsTaken(*services, "user_task_list"), asked + 1);
   EXPECT_FALSE(page->selectedIndexPath());
   EXPECT_EQ(page->numberOfRowsInSection(*table, 0), 6);
 }

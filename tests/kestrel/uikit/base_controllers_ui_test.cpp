@@ -152,6 +152,8 @@ TEST_F(BaseControllersTest, TheSpinnerHUDIsOnePerControllerAndStaysUntilStopped)
   EXPECT_FALSE(hud->isShowing());
 }
 
+// It retries on a tap anywhere, and takes no tap while it retries: its screen's reload is out
+// until the screen shows or hides it again.
 TEST_F(BaseControllersTest, TheNetworkFailureViewKeepsItsFirstFrameAndBlockAndRetriesOnAnyTap) {
   auto screen = std::make_shared<TVQBaseViewController>();
   showInNavigation(screen);
@@ -171,6 +173,9 @@ TEST_F(BaseControllersTest, TheNetworkFailureViewKeepsItsFirstFrameAndBlockAndRe
   EXPECT_TRUE(view->label()->isHidden());
   EXPECT_EQ(view->button()->title(ui::ControlState::Normal), "正在努力加载...");
   EXPECT_TRUE(view->imageView()->isAnimating());
+  ui::input::tap(view->button());
+  ui::input::tapAt(ui::input::screenPoint(*view, ui::Point(20, 20)));
+  EXPECT_EQ(first, 1);
 
   H::hideNetFailedView(*screen);
   H::showNetFailedView(*screen, [] {});
@@ -178,6 +183,8 @@ TEST_F(BaseControllersTest, TheNetworkFailureViewKeepsItsFirstFrameAndBlockAndRe
   EXPECT_FALSE(view->label()->isHidden());
   EXPECT_EQ(view->button()->title(ui::ControlState::Normal), "点我刷新~");
   EXPECT_FALSE(view->imageView()->isAnimating());
+  ASSERT_TRUE(ui::input::tap(view));
+  EXPECT_EQ(first, 2);
 }
 
 TEST_F(BaseControllersTest, TheLoadingCurtainRestartsOnATapOnlyAfterAFailure) {

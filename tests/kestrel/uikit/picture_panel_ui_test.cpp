@@ -81,7 +81,7 @@ class PicturePanelTest : public test::UIKitTest {
     EXPECT_FALSE(sheets.empty());
     if (sheets.empty()) return nullptr;
     sheets.back()->tapButtonAtIndex(0);  // "从相册选择"
-    settle(0.2);
+    settle();  // the sheet slides away, then the picker comes
     runUntil([&] { return panel->albumPicker() != nullptr; });
     settle();
     return panel->albumPicker();

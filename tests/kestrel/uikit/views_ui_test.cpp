@@ -42,6 +42,7 @@ TEST_F(ViewsTest, TheTipAlertSizesItsBoxAndButtonsAndAnswersByButton) {
   EXPECT_EQ(both->superview(), window);
   both->closeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(answers, std::vector<bool>{false});  // the close button is a cancel
+  advance(OverlayFade::kDuration);                // it fades away
   EXPECT_FALSE(both->superview());
 
   auto one = TVQAlertView::initWithMessage(std::nullopt, std::nullopt, "好", [&](bool sure) { answers.push_back(sure); });
@@ -54,7 +55,8 @@ TEST_F(ViewsTest, TheTipAlertSizesItsBoxAndButtonsAndAnswersByButton) {
   auto award = std::make_shared<VRBasicAlertView>();
   award->show();
   EXPECT_EQ(award->frame(), ui::Screen::main().bounds());
-  award->dismiss();  // no block: only removed
+  award->dismiss();  // no block: only removed, once it has faded
+  advance(OverlayFade::kDuration);
   EXPECT_FALSE(award->superview());
 }
 

@@ -1,6 +1,6 @@
 // A control's one request at a time: a second pass is refused while the first is out; the
 // first's end or its dropped completion frees the gate, and an older pass never frees a newer
-// request.
+// request. A request held at two gates (its control's and its resource's) holds both or neither.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,6 +48,28 @@ TEST(RequestGateTest, KeyedGatesHoldEachKeyApart) {
   EXPECT_FALSE(gates.busy("custom_scan_login player1"));
   EXPECT_TRUE(gates.busy("custom_scan_login player2"));
   EXPECT_TRUE(gates.enter("custom_scan_login player1"));
+}
+
+TEST(RequestGateTest, APassOfTwoGatesHoldsBothOrNeither) {
+  RequestGate control, other;
+  RequestGates resources;
+  auto pass = RequestGate::Pass::both(control.enter(), resources.enter("gift claim 7"));
+  ASSERT_TRUE(pass);
+  EXPECT_TRUE(control.busy());
+  EXPECT_TRUE(resources.busy("gift claim 7"));
+  // Another control sending to the same resource is refused, and keeps its own gate free.
+  EXPECT_FALSE(RequestGate::Pass::both(other.enter(), resources.enter("gift claim 7")));
+  EXPECT_FALSE(other.busy());
+  pass.release();
+  EXPECT_FALSE(control.busy());
+  EXPECT_FALSE(resources.busy("gift claim 7"));
+
+  // A completion dropped unanswered frees both.
+  auto dropped = std::make_unique<RequestGate::Pass>(RequestGate::Pass::both(other.enter(), resources.enter("gift claim 7")));
+  ASSERT_TRUE(*dropped);
+  dropped.reset();
+  EXPECT_FALSE(other.busy());
+  EXPECT_FALSE(resources.busy("gift claim 7"));
 }
 
 }  // namespace

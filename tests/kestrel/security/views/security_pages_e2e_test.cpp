@@ -293,17 +293,23 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
     auto cell = std::dynamic_pointer_cast<GameDynamicSubTitleCell>(table->cellForRowAtIndexPath(ui::IndexPath{0, row}));
     return cell ? cell->switchView() : nullptr;
   };
+  // Whether the row's switch takes a tap (its row does): a switch shows a tapped value while its
+  // change is out, before the page has the answer that makes the locks available.
+  auto rowEnabled = [&](long row) {
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath{0, row});
+    return cell && cell->isUserInteractionEnabled();
+  };
 
   // The first game, then the trade password and the account lock it makes available.
   nextPeriod();
   ASSERT_TRUE(ui::input::tap(gameSwitch(0, 0)));
   ASSERT_TRUE(waitFor([&] { return protectedGames() == std::vector<std::string>{"rk7gc"}; }));
-  ASSERT_TRUE(waitFor([&] { return gameSwitch(0, 0)->isOn() && rowSwitch(1)->isUserInteractionEnabled(); }));
+  ASSERT_TRUE(waitFor([&] { return gameSwitch(0, 0)->isOn() && rowEnabled(1); }));
   nextPeriod();
   ASSERT_TRUE(ui::input::tap(rowSwitch(1)));
   ASSERT_TRUE(waitFor([&] { return page->tradeStatus(); }));
   EXPECT_EQ(passport().value("trade", 0), 1);
-  ASSERT_TRUE(waitFor([&] { return rowSwitch(2)->isUserInteractionEnabled(); }));
+  ASSERT_TRUE(waitFor([&] { return rowEnabled(2); }));
   nextPeriod();
   ASSERT_TRUE(ui::input::tap(rowSwitch(2)));
   ASSERT_TRUE(waitFor([&] { return page->lockStatus(); }));

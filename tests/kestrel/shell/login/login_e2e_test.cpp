@@ -1,7 +1,8 @@
 // The log-in road against kestrel-services, driven through the screens: the login gate and its
 // block, the SMS check of a phone-checked account (its code read off the phone's banner), a
-// first login that binds a phone, an account bound to this device already (code -9) and the
-// reviewer accounts during store review.
+// first login that binds a phone, an account bound to this device already (code -9), the
+// reviewer accounts during store review, and no second login from a key or a button while one
+// finishes.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -25,6 +26,7 @@
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/application.h"
 #include "services/core/context.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
 namespace {
@@ -59,6 +61,14 @@ class LoginTest : public test::LoginPagesTest {
     return page;
   }
   bool loginClosed() { return container->presentedViewController() == nullptr; }
+  // A store reviewer's account: its password is its name, and it asks for the SMS check.
+  void addReviewer(const std::string& reviewer) {
+    auto& store = services->context().store();
+    ASSERT_TRUE(store.run("INSERT INTO account_accounts (account, password, phone, sms_check, account_id) "
+                          "VALUES (?, ?, '13800000009', 1, '70009')",
+                          {reviewer, TVQGameParametersManager::signEncode(reviewer)}));
+    ASSERT_TRUE(store.run("INSERT INTO community_users (uid, uname, account) VALUES (1999, '审核员', ?)", {reviewer}));
+  }
 
   std::vector<bool> gateAnswers;
 };
@@ -308,11 +318,7 @@ TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
   // One of the two reviewers both sides name by default: its password is its name, and its
   // account asks for the SMS check.
   const std::string reviewer = "morqlabevinduk4";
-  auto& store = services->context().store();
-  ASSERT_TRUE(store.run("INSERT INTO account_accounts (account, password, phone, sms_check, account_id) "
-                        "VALUES (?, ?, '13800000009', 1, '70009')",
-                        {reviewer, TVQGameParametersManager::signEncode(reviewer)}));
-  ASSERT_TRUE(store.run("INSERT INTO community_users (uid, uname, account) VALUES (1999, '审核员', ?)", {reviewer}));
+  addReviewer(reviewer);
   // Not under review: the reviewer goes to the SMS check like anybody.
   auto login = openGate();
   submit(login, reviewer, reviewer);
@@ -333,6 +339,59 @@ TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
   ASSERT_TRUE(waitFor([&] { return !gateAnswers.empty(); }));
   EXPECT_EQ(gateAnswers, std::vector<bool>{true});
   EXPECT_EQ(accounts()->currentUser()->account.description(), reviewer);
+}
+
+// While a login finishes (its last request held back), the page takes no second login: neither
+// Return in its field, once the player is back in it, nor its button, which an edit of the field
+// enables again; on the login screen (a password login, a reviewer's during store review) and on
+// the SMS check, whose code is used by then.
+TEST_F(LoginTest, ALoginStillFinishingTakesNoSecondLoginFromAKeyOrTheButton) {
+  const std::string reviewer = "morqlabevinduk4";
+  addReviewer(reviewer);
+  struct Case {
+    const char* account;
+    const char* password;
+    bool underReview;
+    const char* sent;  // the request a second login would send again
+  } cases[] = {{"kestrel01", "kestrel-pass-01", false, "/api/bind"},
+               {"morqlabevinduk4", "morqlabevinduk4", true, "/api/bind"},
+               {"kestrel02", "kestrel-pass-02", false, "/api/account_valid"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account);
+    accounts()->logout();
+    TVQGameAppreviewManager::sharedAppreviewManager()->setAppReviewing(c.underReview);
+    auto login = openGate();
+    ASSERT_TRUE(login);
+    type(login->userNameTf(), c.account);
+    type(login->passwordTf(), c.password);
+    std::shared_ptr<ui::TextField> field = login->passwordTf();
+    std::shared_ptr<ui::Button> button = login->loginButton();
+    if (std::string(c.sent) == "/api/account_valid") {
+      ASSERT_TRUE(input::tap(login->loginButton()));
+      auto auth = pushedPage<TVQAuthViewController>(login);
+      ASSERT_TRUE(auth);
+      ASSERT_TRUE(waitFor([&] { return services->lastSmsCode("13800000002").has_value(); }));
+      type(auth->authTf(), *services->lastSmsCode("13800000002"));
+      field = auth->authTf();
+      button = auth->sureButton();
+    }
+    const long before = test::requestsTaken(*services, c.sent);
+    const long userInfos = test::actRequestsTaken(*services, "user_info");
+    // The login's last step, its user info, is slow.
+    services->injectFault("community", {services::Fault::Kind::Delay, 1, "3"});
+    ASSERT_TRUE(input::typeText("\n"));
+    ASSERT_TRUE(waitFor([&] { return test::actRequestsTaken(*services, "user_info") > userInfos; }));
+    // Back in the field while it is out: Return, then an edit and the button.
+    ASSERT_TRUE(input::tap(field));
+    ASSERT_TRUE(input::typeText("\n"));
+    ASSERT_TRUE(input::tap(field));
+    ASSERT_TRUE(input::typeText("0"));
+    ASSERT_TRUE(input::deleteBackward());
+    input::tap(button);
+    ASSERT_TRUE(waitFor([&] { return loginClosed(); }));
+    EXPECT_EQ(test::requestsTaken(*services, c.sent), before + 1);
+  }
+  EXPECT_EQ(gateAnswers, (std::vector<bool>{true, true, true}));
 }
 
 }  // namespace

@@ -44,11 +44,15 @@ TEST_F(ComponentsTest, AlertsAnsweredByIndex) {
   alert->show([&](AlertPanel&, long i) { viaBlock.push_back(i); });
   ASSERT_EQ(AlertPanel::visiblePanels().size(), 1u);
   EXPECT_TRUE(alert->window()->isKeyWindow());
-  // A real tap on the "登录" button.
+  // A real tap on the "登录" button: did-dismiss once the alert has faded away.
   ASSERT_TRUE(input::tap(alert->buttons()[1]));
-  EXPECT_EQ(log->calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
-  EXPECT_EQ(viaBlock, std::vector<long>{1});
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"clicked 1", "will 1"}));
   EXPECT_FALSE(alert->isVisible());
+  EXPECT_TRUE(Application::shared()->touchesHeld());  // nothing beneath takes a touch while it goes
+  advance(AlertPanel::kAlertDismissDuration);
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+  EXPECT_FALSE(Application::shared()->touchesHeld());
+  EXPECT_EQ(viaBlock, std::vector<long>{1});
   EXPECT_FALSE(alert->window());
   EXPECT_TRUE(window->isKeyWindow());  // the app's window is key again
   alert->tapButtonAtIndex(0);          // no longer shown: nothing

@@ -377,6 +377,7 @@ TEST_F(DrawingTest, AlertViewAndActionSheet) {
   };
   auto alert = AlertView::make("Delete draft", "The draft will be removed from this device.", {}, "Cancel", {"Delete"});
   alert->show();
+  advance(AlertPanel::kAlertDismissDuration);  // it fades in
   ImagePtr image = screen("alert_view");
   // One colour behind the title, the message and the buttons.
   auto& box = *alert->box();
@@ -387,6 +388,7 @@ TEST_F(DrawingTest, AlertViewAndActionSheet) {
 
   auto sheet = ActionSheet::make("Share to", {}, "Cancel", "Report", {"Friends", "Timeline"});
   sheet->show();
+  advance(AlertPanel::kSheetDismissDuration);  // it slides up
   image = screen("action_sheet");
   // The title on the panel of the buttons; the cancel button on a panel of its own.
   auto& sheetBox = *sheet->box();
@@ -456,6 +458,7 @@ TEST_F(DrawingTest, StatusBarAndKeyboard) {
   field->setPlaceholder("Say something");
   root->view()->addSubview(field);
   field->becomeFirstResponder();
+  advance(Keyboard::kAnimationDuration);  // the keyboard slides up
   ImagePtr image = screen("status_keyboard");
   // The time in the middle of the bar, the battery at its right.
   EXPECT_GT(ink(*image, Rect(160, 2, 55, 16)), 40);

@@ -18,6 +18,7 @@
 #include "platform/ui/render/screen_renderer.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/keyboard.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
@@ -129,8 +130,9 @@ TEST_F(ScreenRendererTest, TheCaretsBlinkRedrawsOnlyItsRectangle) {
     EXPECT_LE(frame[0].height(), caret.height() + 1);
   }
   EXPECT_EQ(differingPixels(screen), 0);
-  // Ending the edit stops the blink.
+  // Ending the edit stops the blink (the keyboard slides away first).
   field->resignFirstResponder();
+  runWindow(screen, Keyboard::kAnimationDuration);
   nextFrame(screen);
   EXPECT_TRUE(runWindow(screen, 5).empty());
 }
