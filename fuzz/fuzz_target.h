@@ -7,6 +7,16 @@
 // replay program of the test build (fuzz/CMakeLists.txt). `data` and `size` are the input.
 // Names private to a target go in a namespace of its own: the replay program compiles every
 // target into one unity batch.
+//
+// What every input of a target shares and only the first would otherwise pay for (starting the
+// services, launching the app, the decoders' first tables) is made in the target's set-up:
+//
+//   KESTREL_FUZZ_SET_UP(name) { ... }
+//
+// which runs once per process before the first input: from libFuzzer's LLVMFuzzerInitialize in
+// the fuzz build (fuzz/findings.cpp), before the replay program times its first input. An
+// input's time limit then measures what that input costs. What a set-up makes is made on first
+// use as well, so that a target reads the same without it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,7 +32,18 @@
 #define KESTREL_FUZZ_TARGET(name) int kestrelFuzz_##name(const std::uint8_t* data, std::size_t size)
 #endif
 
+#define KESTREL_FUZZ_SET_UP(name)                                   \
+  static void kestrelFuzzSetUp_##name();                            \
+  [[maybe_unused]] static const bool kestrelFuzzSetUpKnown_##name = \
+      fuzz::addSetUp(#name, kestrelFuzzSetUp_##name);               \
+  static void kestrelFuzzSetUp_##name()
+
 namespace fuzz {
+
+// Makes `setUp` the set-up of `target` (KESTREL_FUZZ_SET_UP).
+bool addSetUp(const char* target, void (*setUp)());
+// Runs the set-up of `target`, when it has one.
+void setUp(std::string_view target);
 
 // Sets up, once per process, what a target runs in: a sandbox in a new temporary folder (its
 // home and app groups), the virtual clock at a fixed time, quiet logs. Returns the folder.

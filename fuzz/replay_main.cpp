@@ -1,6 +1,7 @@
 // Replays fuzz inputs through one target of the test build, as the suite's regression run:
 //   kestrel-fuzz-replay [--peak-mb N] [--cpu-seconds S] TARGET PATH...
-// Each PATH is an input file or a folder of them (read in name order). A crash or a
+// Each PATH is an input file or a folder of them (read in name order). The target's set-up
+// (KESTREL_FUZZ_SET_UP) runs first, outside every input's time and memory. A crash or a
 // sanitizer's report ends the program; otherwise it says how many inputs it ran. With
 // --peak-mb it tells the most resident memory each input took (the process's, counted afresh
 // for each input) and fails at the first input that took more than N MB. With --cpu-seconds
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no fuzz target named %s\n", argv[first]);
     return 2;
   }
+  fuzz::setUp(target->name);
   size_t count = 0;
   for (int i = first + 1; i < argc; ++i) {
     if (!std::filesystem::exists(argv[i])) {

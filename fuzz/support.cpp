@@ -45,6 +45,31 @@ const std::string& fuzzRoot() {
 
 }  // namespace
 
+namespace {
+
+struct SetUp {
+  std::string target;
+  void (*run)();
+};
+
+std::vector<SetUp>& setUps() {
+  static std::vector<SetUp> known;
+  return known;
+}
+
+}  // namespace
+
+bool addSetUp(const char* target, void (*setUp)()) {
+  setUps().push_back({target, setUp});
+  return true;
+}
+
+void setUp(std::string_view target) {
+  for (const auto& known : setUps()) {
+    if (known.target == target) known.run();
+  }
+}
+
 const std::string& environment() {
   static const bool ready = [] {
     base::resetProcessState();

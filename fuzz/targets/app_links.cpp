@@ -19,6 +19,11 @@
 #include "platform/base/user_defaults.h"
 #include "platform/ui/window/application.h"
 
+KESTREL_FUZZ_SET_UP(app_links) {
+  fuzz::offlineEnvironment();
+  fuzz::launchedApp();
+}
+
 KESTREL_FUZZ_TARGET(app_links) {
   fuzz::offlineEnvironment();
   fuzz::launchedApp();

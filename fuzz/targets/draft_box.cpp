@@ -13,6 +13,8 @@
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "platform/ui/controllers/navigation_controller.h"
 
+KESTREL_FUZZ_SET_UP(draft_box) { fuzz::launchedApp(); }
+
 KESTREL_FUZZ_TARGET(draft_box) {
   auto app = fuzz::launchedApp();
   auto drafts = TVQGameDraftBoxManager::manager();

@@ -36,6 +36,8 @@ std::string statusLine(const std::string& answer) { return answer.substr(0, answ
 
 }  // namespace fuzz_image_thumbnails
 
+KESTREL_FUZZ_SET_UP(image_thumbnails) { fuzz::runningServices(); }
+
 KESTREL_FUZZ_TARGET(image_thumbnails) {
   using namespace fuzz_image_thumbnails;
   auto& running = fuzz::runningServices();

@@ -85,6 +85,8 @@ std::string receiveAll(int fd) {
 
 }  // namespace fuzz_lottery_subscribe
 
+KESTREL_FUZZ_SET_UP(lottery_subscribe) { fuzz_lottery_subscribe::server(); }
+
 KESTREL_FUZZ_TARGET(lottery_subscribe) {
   const int fd = fuzz_lottery_subscribe::connectTo(fuzz_lottery_subscribe::server().port());
   if (fd < 0) {

@@ -10,6 +10,8 @@
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"
 
+KESTREL_FUZZ_SET_UP(push_payloads) { fuzz::launchedApp(); }
+
 KESTREL_FUZZ_TARGET(push_payloads) {
   fuzz::launchedApp();
   fuzz::Input input(data, size);

@@ -11,6 +11,8 @@
 #include "services/core/http_server.h"
 #include "services/core/service.h"
 
+KESTREL_FUZZ_SET_UP(services_http) { fuzz::runningServices(); }
+
 KESTREL_FUZZ_TARGET(services_http) {
   auto& services = fuzz::runningServices();
   fuzz::Input input(data, size);

@@ -38,6 +38,8 @@ void issueChatSession(services::Context& context) {
 
 }  // namespace fuzz_services_sockets
 
+KESTREL_FUZZ_SET_UP(services_sockets) { fuzz::runningServices(); }
+
 KESTREL_FUZZ_TARGET(services_sockets) {
   auto& services = fuzz::runningServices();
   // Issued anew for every input: a guid lives ten minutes of the services' clock.

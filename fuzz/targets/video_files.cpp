@@ -51,6 +51,15 @@ void holdUpToCamera(const std::string& path) {
 
 }  // namespace fuzz_video_files
 
+// FFmpeg makes its probing's and decoders' tables when a file first needs them: the services'
+// seed clip, read both ways, pays for that before the first input.
+KESTREL_FUZZ_SET_UP(video_files) {
+  fuzz::environment();
+  const std::string clip = std::string(KESTREL_SOURCE_DIR) + "/services/seed/media/clip.mp4";
+  fuzz_video_files::readFromAlbum(clip);
+  fuzz_video_files::holdUpToCamera(clip);
+}
+
 KESTREL_FUZZ_TARGET(video_files) {
   const std::string& folder = fuzz::environment();
   fuzz::Input input(data, size);
