@@ -61,12 +61,8 @@ std::string page(std::string_view input) {
   return html;
 }
 
-}  // namespace fuzz_web_nesting
-
-KESTREL_FUZZ_TARGET(web_nesting) {
-  fuzz::offlineEnvironment();
-  fuzz::Input input(data, size);
-  const std::string html = fuzz_web_nesting::page(input.rest());
+// The page read, laid out and drawn in the web view, its in-page links followed.
+void show(const std::string& html) {
   auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, 667));
   web->loadHTMLString(html, "https://activity.test/deep/index.html");
   fuzz::settle();
@@ -77,5 +73,20 @@ KESTREL_FUZZ_TARGET(web_nesting) {
   }
   (void)ui::Renderer::render(*web, 1);
   fuzz::settle();
+}
+
+}  // namespace fuzz_web_nesting
+
+// The fonts and the view's first tables are made when a page first draws: a short page pays for
+// that before the first input.
+KESTREL_FUZZ_SET_UP(web_nesting) {
+  fuzz::offlineEnvironment();
+  fuzz_web_nesting::show("<div><p>a <b>b</b> <a href=\"#c\">c</a></p><table><tr><td id=c>d</td></tr></table></div>");
+}
+
+KESTREL_FUZZ_TARGET(web_nesting) {
+  fuzz::offlineEnvironment();
+  fuzz::Input input(data, size);
+  fuzz_web_nesting::show(fuzz_web_nesting::page(input.rest()));
   return 0;
 }

@@ -12,13 +12,10 @@
 #include "platform/ui/web/web_document_view.h"
 #include "platform/ui/web/web_view.h"
 
-KESTREL_FUZZ_TARGET(web_pages) {
-  fuzz::offlineEnvironment();
-  fuzz::Input input(data, size);
-  const bool scalesToFit = input.byte() & 1;
-  const std::string script(input.until("\n"));
-  const std::string html(input.rest());
+namespace fuzz_web_pages {
 
+// The page read, laid out, scripted and drawn as the in-app web view shows it.
+void show(bool scalesToFit, const std::string& script, const std::string& html) {
   auto web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 375, 667));
   web->setScalesPageToFit(scalesToFit);
   (void)web->scrollView();
@@ -37,5 +34,23 @@ KESTREL_FUZZ_TARGET(web_pages) {
   }
   (void)ui::Renderer::render(*web, 1);
   fuzz::settle();
+}
+
+}  // namespace fuzz_web_pages
+
+// The fonts and the view's first tables are made when a page first draws: a short page pays for
+// that before the first input.
+KESTREL_FUZZ_SET_UP(web_pages) {
+  fuzz::offlineEnvironment();
+  fuzz_web_pages::show(false, "document.title",
+                       "<title>t</title><p>a <b>b</b> <a href=\"#c\">c</a></p><table><tr><td id=c>d</td></tr></table>");
+}
+
+KESTREL_FUZZ_TARGET(web_pages) {
+  fuzz::offlineEnvironment();
+  fuzz::Input input(data, size);
+  const bool scalesToFit = input.byte() & 1;
+  const std::string script(input.until("\n"));
+  fuzz_web_pages::show(scalesToFit, script, std::string(input.rest()));
   return 0;
 }
