@@ -19,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace media {
 namespace {
@@ -214,9 +215,18 @@ class FFmpegDecoder : public VideoDecoder {
     if (!sws_) return R::failure(videoError(kVideoErrorDecode, "unsupported pixel format"));
     VideoFrame out;
     out.bitmap = ui::Bitmap(frame_->width, frame_->height);
-    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(out.bitmap.data()), nullptr, nullptr, nullptr};
-    int strides[4] = {out.bitmap.strideBytes(), 0, 0, 0};
+    // The converter writes whole blocks of up to 64 bytes, past the end of a row narrower than
+    // that (60 bytes past a frame one pixel wide): it writes into rows padded to whole blocks,
+    // with a block to spare after the last, and the frame's own pixels are copied from there.
+    const int rowBytes = out.bitmap.strideBytes();
+    const int paddedRowBytes = (rowBytes + kConverterBlock - 1) / kConverterBlock * kConverterBlock;
+    converted_.resize(static_cast<size_t>(paddedRowBytes) * frame_->height + kConverterBlock);
+    uint8_t* planes[4] = {converted_.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {paddedRowBytes, 0, 0, 0};
     sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    for (int y = 0; y < frame_->height; ++y) {
+      std::memcpy(out.bitmap.row(y), converted_.data() + static_cast<size_t>(y) * paddedRowBytes, rowBytes);
+    }
     int64_t pts = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
     out.time = pts != AV_NOPTS_VALUE ? pts * timeBase_ - startTime_ : (shown_ ? shown_->time : 0);
     return R::success(std::move(out));
@@ -236,6 +246,9 @@ class FFmpegDecoder : public VideoDecoder {
   bool ended_ = false;
   bool draining_ = false;
   std::atomic<double> buffered_{0};
+  // The converter's output before it is copied into a frame's bitmap.
+  std::vector<uint8_t> converted_;
+  static constexpr int kConverterBlock = 64;
 };
 
 }  // namespace
