@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -387,6 +388,57 @@ TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGa
   ASSERT_TRUE(waitFor([&] { return !page->bindStatus(); }));
   EXPECT_TRUE(boundSN().empty());
   EXPECT_FALSE(page->switchBtn()->isSelected());
+}
+
+// The token settings page and the game protection page ask the token's status for kestrel01, whose
+// token is bound, and the player switches to kestrel02 before the answer: the answer is
+// kestrel01's, so neither page shows kestrel02 a bound token (whose switch would then act as if
+// kestrel02 had one).
+TEST_F(SecurityPagesTest, AStatusAnsweredAfterAnAccountSwitchShowsNothingOfTheFormerAccount) {
+  services->context().store().run("UPDATE token_passports SET bound_sn = ? WHERE passport = 'kestrel01'",
+                                  json::array({*tokens()->token()->SN}));
+  struct Case {
+    const char* name;
+    std::function<ui::ViewControllerPtr()> open;
+    std::function<bool(ui::ViewController&)> showsBound;
+  };
+  const Case cases[] = {
+      {"token settings", [] { return std::make_shared<TVQSecretViewController>(); },
+       [](ui::ViewController& page) {
+         auto& settings = static_cast<TVQSecretViewController&>(page);
+         auto cell = std::dynamic_pointer_cast<TVQBindCell>(
+             settings.tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kSwitchSection, 0}));
+         return settings.bindStatus() || (cell && cell->mySwitch()->isOn());
+       }},
+      {"game protection", [] { return std::make_shared<TVQGameProtectViewController>(); },
+       [](ui::ViewController& page) {
+         auto& protection = static_cast<TVQGameProtectViewController&>(page);
+         return protection.bindStatus() || protection.switchBtn()->isSelected();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    first->account = "kestrel01";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(first);
+    services::Fault slow;
+    slow.kind = services::Fault::Kind::Delay;
+    slow.count = 10;
+    slow.value = "600";
+    services->injectFault("token", slow);
+    auto page = c.open();
+    showInNavigation(page);
+    settle(1.0);
+    auto second = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    second->account = "kestrel02";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(second);
+    services->releaseDelays();
+    for (int step = 0; step < 30; ++step) {
+      advance(0.1);
+      runUntilIdle();
+      ASSERT_FALSE(c.showsBound(*page)) << "at step " << step;
+    }
+  }
 }
 
 }  // namespace
