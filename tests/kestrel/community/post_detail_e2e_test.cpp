@@ -318,7 +318,8 @@ TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
     services->releaseDelays();
     std::vector<std::string> appeared;
     for (int step = 0; step < 40; ++step) {
-      settle(0.1);
+      advance(0.1);
+      runUntil([] { return false; }, 0.05);  // the reply comes in real time
       for (const auto& view : window->subviews()) {
         if (!before.count(view.get()) && !view->isHidden() && view->alpha() > 0) appeared.push_back(typeid(*view).name());
       }
@@ -327,6 +328,23 @@ TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
     EXPECT_TRUE(appeared.empty()) << appeared.front();
     if (c.liked) {
       EXPECT_FALSE(c.liked(*page));
+    }
+    if (std::string(c.name) != "a comment's like") {
+      // Where player2 stays, the same answer shows its notice.
+      logIn("player2", "seed-token-player2");
+      for (const char* sql : {"DELETE FROM community_feed_diggs WHERE feed_id = 3", "DELETE FROM community_task_done"}) {
+        services->context().store().run(sql, json::array());
+      }
+      std::set<const ui::View*> shownBefore;
+      for (const auto& view : window->subviews()) shownBefore.insert(view.get());
+      ASSERT_TRUE(ui::input::tap(c.control(*page)));
+      bool shown = false;
+      for (int step = 0; step < 40 && !shown; ++step) {
+        advance(0.1);
+        runUntil([] { return false; }, 0.05);
+        for (const auto& view : window->subviews()) shown = shown || (!shownBefore.count(view.get()) && !view->isHidden());
+      }
+      EXPECT_TRUE(shown);
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -29,6 +30,7 @@
 #include "platform/ui/text/rich_text_layout.h"
 #include "services/core/context.h"
 #include "services/core/faults.h"
+#include "services/core/request.h"
 #include "services/core/store.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -416,29 +418,50 @@ TEST_F(SecurityPagesTest, AStatusAnsweredAfterAnAccountSwitchShowsNothingOfTheFo
          return protection.bindStatus() || protection.switchBtn()->isSelected();
        }},
   };
+  auto statusAsked = std::make_shared<std::atomic<bool>>(false);
+  services->context().setRequestWatcher([statusAsked](const services::Request& request) {
+    for (const char* op : {"/getstpgamesstatus", "/querybinded"}) {
+      if (request.path.find(op) != std::string::npos) *statusAsked = true;
+    }
+  });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto first = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
     first->account = "kestrel01";
     TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(first);
+    {
+      // Where kestrel01 stays, the page shows the bound token.
+      auto page = c.open();
+      showInNavigation(page);
+      ASSERT_TRUE(waitFor([&] { return c.showsBound(*page); }));
+    }
     services::Fault slow;
     slow.kind = services::Fault::Kind::Delay;
     slow.count = 10;
     slow.value = "600";
     services->injectFault("token", slow);
+    *statusAsked = false;
     auto page = c.open();
     showInNavigation(page);
-    settle(1.0);
+    // The token's replies go one round at a time until the status is asked; its answer is held.
+    for (int round = 0; round < 20 && !*statusAsked; ++round) {
+      advance(0.3);
+      if (runUntil([&] { return statusAsked->load(); }, 0.5)) break;
+      services->releaseDelays();
+      services->injectFault("token", slow);
+    }
+    ASSERT_TRUE(*statusAsked);
     auto second = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
     second->account = "kestrel02";
     TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(second);
     services->releaseDelays();
     for (int step = 0; step < 30; ++step) {
       advance(0.1);
-      runUntilIdle();
+      runUntil([] { return false; }, 0.05);  // the reply comes in real time
       ASSERT_FALSE(c.showsBound(*page)) << "at step " << step;
     }
   }
+  services->context().setRequestWatcher(nullptr);
 }
 
 }  // namespace
