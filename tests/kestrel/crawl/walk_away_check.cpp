@@ -714,10 +714,12 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       passHeldHere();
       const Overlays walkedTo = overlaysNow(*app_);
       const Rows rowsBefore = rowsOf(walkedTo.top);
-      if (switchAccount && switchTo(kOtherAccount)) {
-        walked.line += ", switched to " + std::string(kOtherAccount);
-        passHeldHere();
-      }
+      // The page's picture, twice while the replies are held (around the switch, when there is
+      // one): what changes between the two is the page's own doing (a row's highlight fading, a
+      // field's caret, the other account's own things).
+      Picture settling = pictureOf(walkedTo.top), pictureBefore;
+      const bool switched = switchAccount && switchTo(kOtherAccount);
+      if (switched) walked.line += ", switched to " + std::string(kOtherAccount);
       // Whether the page walked to (or the switch) asked for something itself, before the release
       // or after it (another call than the tap's; for its picture, a file too).
       bool walkChanged = false;
@@ -726,16 +728,12 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         for (const auto& request : seen) walkChanged = walkChanged || (!tap.kinds.count(request.kind) && isChangingRequest(request.kind));
         return !seen.empty();
       };
-      bool askedAfterWalk = askedSince();
-      // The page's picture, twice while the replies are held: what changes between the two is the
-      // page's own doing (a row's highlight fading, a field's caret).
-      Picture settling, pictureBefore;
+      bool askedAfterWalk = !switched && askedSince();
       if (!askedAfterWalk) {
-        settling = pictureOf(walkedTo.top);
         passHeldHere();
         pictureBefore = pictureOf(walkedTo.top);
-        askedAfterWalk = askedSince();
       }
+      askedAfterWalk = askedSince() || askedAfterWalk;
       const Overlays released = overlaysNow(*app_);
       const Shown shownBefore = shownNow(*app_);
       // A notice posted as the replies go tells every screen of a change to what they share (a
@@ -784,6 +782,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     // The changing taps to walk forward from, with the tables their stay changed and how.
     struct Stayed {
       Target wanted;
+      std::string asked;  // what its tap sent
       std::map<std::string, size_t> before, after;
     };
     std::vector<Stayed> forward;
@@ -846,8 +845,9 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
             }
           }
           putBack(changedTables(tap.digestsBefore, stayed), tap.rowsBeforeTap);
-          // A tap that leaves the player on the stop is walked forward from too.
-          if (tap.tappedOn == tap.onStop) forward.push_back({wanted, stayBefore, stayed});
+          // A tap that leaves the player on the stop and changes what the services hold is walked
+          // forward from too.
+          if (tap.tappedOn == tap.onStop && !changedTables(stayBefore, stayed).empty()) forward.push_back({wanted, tap.asked, stayBefore, stayed});
         }
       }
       walks.push_back(std::move(walked));
@@ -856,9 +856,12 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     // The forward walks: each changing tap again, and before its replies the player opens the
     // stop's first page-opening control; the replies change nothing on the page opened, and leave
     // the services as the stay did, beyond what opening that page changes there.
+    // One walk for each set of requests a tap of the stop sends (each row's "+关注" goes the same
+    // way through the app).
+    std::set<std::string> walkedForward;
     for (const auto& stay : forward) {
       if (!opener) break;
-      if (opener->name == stay.wanted.name) continue;
+      if (opener->name == stay.wanted.name || !walkedForward.insert(stay.asked).second) continue;
       auto walked = std::find_if(walks.begin(), walks.end(), [&](const Walked& w) { return w.target == stay.wanted.name; });
       Tap tap;
       if (walked == walks.end() || !tapHeld(stay.wanted, tap)) continue;
