@@ -705,9 +705,8 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       return true;
     };
     // Walks away from the tap (`walk` says how, in the check's words), switches to the other
-    // account when asked, lets the replies go and judges what they did.
-    // Whether the walk's own requests (the page walked to, the switch) changed something at the
-    // services.
+    // account when asked, lets the replies go and judges what they did; whether the walk's own
+    // requests (the page walked to, the switch) may have changed something at the services.
     auto walkAndJudge = [&](const Tap& tap, const std::function<std::string()>& walk, bool switchAccount, Walked& walked) {
       auto passHeldHere = [&] { passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime); };
       walked.line += walk();
