@@ -59,6 +59,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/photos/image_manager.h"
+#include "platform/net/image_downloader.h"
 #include "platform/net/transport.h"
 #include "platform/store/object_cache.h"
 #include "platform/ui/collection/collection_view.h"
@@ -728,8 +730,13 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         return !seen.empty();
       };
       bool askedAfterWalk = !switched && askedSince();
+      // Pictures still on their way to the page (read from the device in real time, or held at
+      // the services) are its own: its picture is then not judged.
+      bool picturesLoading = true;
       if (!askedAfterWalk) {
         passHeldHere();
+        auto loading = [] { return net::ImageDownloader::shared()->loadsInFlight() > 0 || media::ImageManager::requestsInFlight() > 0; };
+        picturesLoading = !base::RunLoop::main().runUntil([&] { return !loading(); }, 0.2) && loading();
         pictureBefore = pictureOf(walkedTo.top);
       }
       askedAfterWalk = askedSince() || askedAfterWalk;
@@ -756,7 +763,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       if (!askedAfterWalk && released.top == walkedTo.top) {
         if (auto change = rowsChange(rowsBefore, rowsOf(walkedTo.top)); !change.empty()) {
           walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
-        } else if (!askedForFile && !noticePosted && visibleTop(*app_) == walkedTo.top) {
+        } else if (!askedForFile && !picturesLoading && !noticePosted && visibleTop(*app_) == walkedTo.top) {
           ++pictures;
           const Picture pictureAfter = pictureOf(walkedTo.top);
           if (auto change = pictureChange(settling, pictureBefore, pictureAfter); !change.empty()) {
