@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/core/models/content_models.h"
@@ -181,6 +182,35 @@ TEST_F(ChannelDetailTest, APushedMessageAndTheWidgetsBannerOpenTheChannel) {
   ASSERT_TRUE(fromBanner);
   ASSERT_TRUE(pump([&] { return fromBanner->normalChannelDetailItem() != nullptr; }));
   EXPECT_EQ(fromBanner->title(), "新服晨星");
+}
+
+// The player bookmarks the channel and switches to another account before the answer: the
+// bookmark is the first account's, so the second sees no notice of it and no bookmarked star.
+TEST_F(ChannelDetailTest, ABookmarkAnsweredAfterAnAccountSwitchShowsNothing) {
+  services->context().store().run("DELETE FROM community_bookmarks", nlohmann::json::array());
+  logIn("player1");
+  auto page = openChannel("1");
+  ASSERT_TRUE(page);
+  tapAwayGuides();
+  auto star = page->channelHeaderView()->favoriteButton();
+  ASSERT_FALSE(star->isSelected());
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 5, "600"});
+  ASSERT_TRUE(ui::input::tap(star));
+  settle(0.2);
+  logIn("player2");
+  std::set<const ui::View*> before;
+  for (const auto& view : window->subviews()) before.insert(view.get());
+  services->releaseDelays();
+  for (int step = 0; step < 30; ++step) {
+    advance(0.1);
+    runUntil([] { return false; }, 0.05);  // the reply comes in real time
+    for (const auto& view : window->subviews()) {
+      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+    }
+    ASSERT_FALSE(star->isSelected());
+  }
+  // The bookmark was made, for the first account.
+  EXPECT_EQ(services->context().store().query("SELECT 1 FROM community_bookmarks", nlohmann::json::array()).size(), 1u);
 }
 
 }  // namespace

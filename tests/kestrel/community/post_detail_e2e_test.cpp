@@ -2,6 +2,11 @@
 // post and of a comment, deleting a comment, a bookmark the server refuses, a delete of
 // somebody else's post, a post that is gone, and the header's sizes.
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <typeinfo>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -253,6 +258,95 @@ TEST_F(PostDetailTest, ABookmarkTheServerRefusesIsUndone) {
   EXPECT_EQ(header->isFavorite(), before);  // flipped at once
   waitForRequests();
   EXPECT_EQ(header->isFavorite(), !before);
+}
+
+// The player taps a like, a comment's like or the bookmark and switches to another account
+// before the answer: the answer is the first account's, so nothing of it shows to the second —
+// no reward notice or "收藏成功" over the window, no like lit on the post or the comment.
+TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
+  struct Case {
+    const char* name;
+    std::function<ui::ViewPtr(PostPage&)> control;
+    std::function<bool(PostPage&)> liked;  // what the answer would light, if anything
+  };
+  const Case cases[] = {
+      {"the post's like", [](PostPage& p) -> ui::ViewPtr { return p.tweetCommentInputBarView()->likeButton(); },
+       [](PostPage& p) { return p.tweetCommentInputBarView()->likeButton()->isSelected() || p.detailItem()->isDigg; }},
+      {"a comment's like",
+       [](PostPage& p) -> ui::ViewPtr {
+         p.tableView()->scrollToRowAtIndexPath(ui::IndexPath(0, 0), ui::TableViewScrollPosition::Middle, false);
+         p.tableView()->layoutIfNeeded();
+         auto cell = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(p.tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+         return cell ? cell->operationButton() : nullptr;
+       },
+       [](PostPage& p) { return p.comments()[0]->isDigg; }},
+      {"the bookmark",
+       [this](PostPage& p) -> ui::ViewPtr {
+         // "收藏" in the share sheet of the page's "more" button.
+         if (!ui::input::tap(p.navigationItem()->rightBarButtonItem()->view())) return nullptr;
+         settle(1.0);
+         auto sheet = p.shareViewController();
+         std::function<ui::ViewPtr(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& view) -> ui::ViewPtr {
+           auto button = std::dynamic_pointer_cast<TVQGameCommunityShareViewButton>(view);
+           if (button && button->currentTitle() == "收藏") return button;
+           for (const auto& sub : view->subviews()) {
+             if (auto found = find(sub)) return found;
+           }
+           return nullptr;
+         };
+         return sheet ? find(sheet->view()) : nullptr;
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* sql : {"DELETE FROM community_feed_diggs WHERE feed_id = 3", "DELETE FROM community_comment_diggs",
+                            "DELETE FROM community_task_done"}) {
+      services->context().store().run(sql, json::array());
+    }
+    logIn("player2", "seed-token-player2");
+    open("3");
+    waitForRequests();
+    auto control = c.control(*page);
+    ASSERT_TRUE(control);
+    services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 5, "600"});
+    ASSERT_TRUE(ui::input::tap(control));
+    settle(0.2);
+    logIn("player1", "seed-token-player1");
+    std::set<const ui::View*> before;
+    for (const auto& view : window->subviews()) before.insert(view.get());
+    services->releaseDelays();
+    std::vector<std::string> appeared;
+    for (int step = 0; step < 40; ++step) {
+      advance(0.1);
+      runUntil([] { return false; }, 0.05);  // the reply comes in real time
+      for (const auto& view : window->subviews()) {
+        if (!before.count(view.get()) && !view->isHidden() && view->alpha() > 0) appeared.push_back(typeid(*view).name());
+      }
+    }
+    waitForRequests();
+    EXPECT_TRUE(appeared.empty()) << appeared.front();
+    if (c.liked) {
+      EXPECT_FALSE(c.liked(*page));
+    }
+    if (std::string(c.name) != "a comment's like") {
+      // Where player2 stays, the same answer shows its notice.
+      logIn("player2", "seed-token-player2");
+      for (const char* sql : {"DELETE FROM community_feed_diggs WHERE feed_id = 3", "DELETE FROM community_task_done"}) {
+        services->context().store().run(sql, json::array());
+      }
+      std::set<const ui::View*> shownBefore;
+      for (const auto& view : window->subviews()) shownBefore.insert(view.get());
+      ASSERT_TRUE(ui::input::tap(c.control(*page)));
+      bool shown = false;
+      for (int step = 0; step < 40 && !shown; ++step) {
+        advance(0.1);
+        runUntil([] { return false; }, 0.05);
+        for (const auto& view : window->subviews()) shown = shown || (!shownBefore.count(view.get()) && !view->isHidden());
+      }
+      EXPECT_TRUE(shown);
+    }
+  }
 }
 
 TEST_F(PostDetailTest, APostThatIsGoneClosesItsPage) {

@@ -183,10 +183,13 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // and each page of the discover tab, judged, then each brought back once they answer.
   void failingServicesFirstLaunch(const std::vector<services::Fault>& failing);
   // Taps every control of the stops that sends a request, with the replies held, walks away
-  // (back, another tab, and another account for an account's action), then lets the replies go
-  // (see tests/kestrel/crawl/walk_away_check.cpp): a page, alert or sheet that appears then, rows
-  // that change on the page walked to, or a request for another account than the one that
-  // tapped fails the test unless `known` lists it; a listed one that no longer does fails too.
+  // (back, another tab, and another account for a changing tap; forward to the stop's first
+  // page-opening control for a changing tap too), then lets the replies go (see
+  // tests/kestrel/crawl/walk_away_check.cpp): a page, alert, sheet, notice or sound that appears
+  // then, a page popped from under, rows or a picture that change on the page walked to, a
+  // request for another account than the one that tapped, or services left otherwise than by the
+  // same tap where the player stays fails the test unless `known` lists it; a listed one that no
+  // longer does fails too.
   void walkAwayStops(const std::vector<Stop>& stops, const std::vector<KnownLateReply>& known);
 
   // Back to the home every stop is opened from.

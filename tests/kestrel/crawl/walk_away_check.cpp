@@ -9,8 +9,9 @@
 // then judged:
 // - a page pushed or presented, an alert or a sheet over the window that appears after the
 //   release lands over a page that did not ask;
-// - the page walked to shows other rows after the release than before it, unless it asked for
-//   something itself meanwhile;
+// - the page walked to shows other rows after the release than before it, or another picture
+//   outside what redraws by design (a countdown, a carousel, a caret), unless it asked for
+//   something itself meanwhile (for its picture, a file too);
 // - a changing request (isChangingRequest) the services receive after the release carries the
 //   login token of another account than the one that tapped (one that the walk and the switch
 //   alone, with no tap, also send is not the tap's);
@@ -21,7 +22,12 @@
 //   control that sent a changing request is tapped again, from the services as they were
 //   before, and its replies let go where it was tapped; a table that this stay changed must end
 //   the same after the walk (a follow-up the walk dropped, a push tag left unset).
-// Every changing tap switches to the device's other account as it walks away.
+// Every changing tap switches to the device's other account as it walks away. A changing tap that
+// leaves the player on the stop is also walked forward from: tapped again from the stop opened
+// anew, and before its replies go the player opens the stop's first control that pushes or
+// presents a page (the account stays); what the replies then do is judged as above, and the
+// services' tables the stay changed must end as the stay left them, but those that opening that
+// page alone changes.
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -43,14 +49,20 @@
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/cache/cache_helper.h"
+
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/games/views/tvq_game_recommend_activity_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/shell/login/tvq_login_view_controller.h"
 #include "kestrel/shell/login/tvq_sms_pages.h"
+#include "platform/base/notification_center.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
+#include "platform/media/photos/image_manager.h"
+#include "platform/net/image_downloader.h"
 #include "platform/net/transport.h"
+#include "platform/store/object_cache.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/media/audio/sound_output.h"
 #include "platform/ui/components/alert_view.h"
@@ -60,6 +72,8 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/text_field.h"
+#include "platform/ui/image/image.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
@@ -405,6 +419,69 @@ std::string rowsChange(const Rows& before, const Rows& after) {
   return {};
 }
 
+// A page's picture at one pixel per point, with the parts of it that redraw by themselves by
+// design (a countdown, a carousel, a caret: Layer::setRedrawsByDesign) or move (an animation
+// running), in the picture's points.
+struct Picture {
+  ui::ImagePtr image;
+  std::vector<ui::Rect> byDesign;
+};
+
+Picture pictureOf(const ui::ViewControllerPtr& page) {
+  Picture out;
+  if (!page || !page->isViewLoaded() || !page->view()->window()) return out;
+  const auto& root = page->view();
+  out.image = ui::Renderer::render(*root, 1);
+  std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+    if (view.isHidden()) return;
+    if (view.layer()->redrawsByDesign() || !view.layer()->animationKeys().empty()) {
+      const auto& part = view.layer()->partRedrawnByDesign();
+      // In the picture's points: the page's bounds (a list's scroll offset) start at its corner.
+      auto rect = view.convertRectTo(part.isNull() ? view.bounds() : part, root.get());
+      rect.origin.x -= root->bounds().origin.x;
+      rect.origin.y -= root->bounds().origin.y;
+      out.byDesign.push_back(rect);
+      return;
+    }
+    for (const auto& sub : view.subviews()) walk(*sub);
+  };
+  walk(*root);
+  return out;
+}
+
+// Where two pictures of a page differ outside what redraws by design or moves in either, and
+// where an earlier picture (`settling`) and `before` agree ("" when nowhere): the box around the
+// pixels that changed, in the picture's points.
+std::string pictureChange(const Picture& settling, const Picture& before, const Picture& after) {
+  if (!before.image || !after.image) return {};
+  const ui::Bitmap* earlier = settling.image ? &settling.image->bitmap() : nullptr;
+  const auto& a = before.image->bitmap();
+  const auto& b = after.image->bitmap();
+  if (a.width() != b.width() || a.height() != b.height()) return "picture's size changed";
+  if (earlier && (earlier->width() != a.width() || earlier->height() != a.height())) earlier = nullptr;
+  int left = a.width(), top = a.height(), right = -1, bottom = -1;
+  // A pixel any part of which such a part covers (its edge drawn blended).
+  auto byDesign = [&](int x, int y) {
+    for (const auto* parts : {&before.byDesign, &after.byDesign}) {
+      for (const auto& part : *parts) {
+        if (x + 1 > part.minX() && x < part.maxX() && y + 1 > part.minY() && y < part.maxY()) return true;
+      }
+    }
+    return false;
+  };
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* rowA = a.row(y);
+    const auto* rowB = b.row(y);
+    for (int x = 0; x < a.width(); ++x) {
+      if (rowA[x] == rowB[x] || (earlier && earlier->row(y)[x] != rowA[x]) || byDesign(x, y)) continue;
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return "picture changed in (" + std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right - left + 1) +
+         ", " + std::to_string(bottom - top + 1) + ")";
+}
+
 // Closes what the tap left open, as the player does: alerts cancelled, a presented page closed
 // (its own navigation gone back first), else the visible stack gone back one page, else another
 // tab selected. Its words for the walk.
@@ -435,6 +512,16 @@ std::string walkAway(DeadControlsTest& test) {
   return "tab " + std::to_string(other);
 }
 
+// What a page read from the app's stored objects (a list kept on the device) is read on the shared
+// cache's own queue, in real time, however long the machine takes: the reads asked so far end,
+// and their answers reach the page, before the page is looked at.
+void waitForStoredReads() {
+  for (int round = 0; round < 3; ++round) {
+    if (auto cache = CacheHelper::sharedCache()) cache->queue()->waitIdle();
+    if (base::RunLoop::main().runUntilIdle() == 0) break;
+  }
+}
+
 // Replies held, virtual time passes while the work the app queued on other threads (a picture
 // compressed before its upload) runs to its end, and until every request out has reached the
 // services (a transfer goes on its own thread, in real time): with every reply held since
@@ -450,6 +537,7 @@ void passHeldUntilSent(DeadControlsTest& test, RequestWatch& watch, size_t heldF
       base::RunLoop::main().runUntil([] { return false; }, 0.01);
     }
   }
+  waitForStoredReads();
 }
 
 }  // namespace walk_away_check
@@ -485,6 +573,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
 
   std::map<std::pair<std::string, std::string>, std::string> faultsByTarget;
   std::set<std::pair<std::string, std::string>> tapped;
+  size_t forwardWalks = 0, pictures = 0;
   for (const auto& stop : stops) {
     SCOPED_TRACE(stop.name);
     auto open = [this, &stop, &firstAccount] {
@@ -507,6 +596,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         const size_t before = watch.total();
         releaseReplies();
         letTimePass(Crawler::kTapTime);
+        waitForStoredReads();
         if (eachRound) eachRound();
         if (round > 0 && watch.total() == before && posts->operationQueue().empty() && !posts->isUploading() &&
             posts->commentsInFlight() == 0) {
@@ -531,45 +621,18 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::vector<std::string> faults;
       std::set<std::string> otherAccount;
       std::set<std::string> shownLate;  // what showed over the window or sounded after the release
+      std::set<std::string> shownLateAhead;  // the same, walked forward
     };
     // The services' tables as they were before the tap, put back after it (the stay's and the
-    // walk's tap start from the same).
+    // walks' taps start from the same).
     auto putBack = [this](const std::set<std::string>& tables, const std::map<std::string, std::string>& rows) {
       for (const auto& table : tables) {
         if (auto kept = rows.find(table); kept != rows.end()) putRowsBack(*services_, table, kept->second);
       }
     };
-    std::vector<Walked> walks;
-
-    for (const auto& wanted : shown) {
-      const Target* found = nullptr;
-      std::vector<Target> targets;
-      if (open()) {
-        targets = targetsNow();
-        found = findAgain(targets, wanted);
-      }
-      auto view = found ? found->view.lock() : nullptr;
-      if (!found || !view || !view->window()) {
-        ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << wanted.name;
-        continue;
-      }
-      waitForQuiet();
-      watch.take();
-      const auto digestsBefore = tableDigests(*services_);
-      std::map<std::string, std::string> rowsBeforeTap;
-      for (const auto& [table, digest] : digestsBefore) {
-        rowsBeforeTap[table] = services_->context().store().query("SELECT * FROM " + table, nlohmann::json::array()).dump();
-      }
-      std::set<const ui::AlertPanel*> openBefore;
-      for (const auto& panel : ui::AlertPanel::visiblePanels()) openBefore.insert(panel.get());
-
-      // The tap, replies held; an alert or sheet it opens confirmed.
-      holdReplies();
-      const size_t heldFrom = watch.total();
-      auto passHeldHere = [&] { passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime); };
-      const std::string account = currentAccount();
-      ui::input::tapAt(found->point);
-      passHeldHere();
+    // Confirms what a tap opened over the window since `openBefore` (its first button that does
+    // not cancel), as the player does.
+    auto confirm = [](const std::set<const ui::AlertPanel*>& openBefore, const std::function<void()>& then) {
       for (const auto& panel : ui::AlertPanel::visiblePanels()) {
         if (openBefore.count(panel.get()) || panel->buttons().empty()) continue;
         long index = 0;
@@ -577,69 +640,190 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         auto button = panel->buttons()[static_cast<size_t>(index)];
         if (auto point = button ? tapPoint(*button) : std::nullopt) {
           ui::input::tapAt(*point);
-          passHeldHere();
+          then();
         }
       }
-      std::string asked;
-      std::set<std::string> tapKinds;
-      bool forAccount = false;
-      bool changing = false;
+    };
+    auto alertsNow = [] {
+      std::set<const ui::AlertPanel*> out;
+      for (const auto& panel : ui::AlertPanel::visiblePanels()) out.insert(panel.get());
+      return out;
+    };
+    // One tap, from the stop opened anew, replies held.
+    struct Tap {
+      std::map<std::string, size_t> digestsBefore;
+      std::map<std::string, std::string> rowsBeforeTap;
+      size_t heldFrom = 0;
+      std::string account, asked;
+      std::set<std::string> kinds;
+      bool forAccount = false, changing = false;
+      ui::ViewControllerPtr onStop, tappedOn;
+      bool openedPage = false;  // the tap pushed or presented a page
+    };
+    // Taps `wanted` on the stop opened anew with the replies held, its alert or sheet confirmed,
+    // and gives what it sends time to go out; false when it is not found again.
+    auto tapHeld = [&](const Target& wanted, Tap& tap) {
+      std::vector<Target> targets;
+      const Target* found = nullptr;
+      if (open()) {
+        targets = targetsNow();
+        found = findAgain(targets, wanted);
+      }
+      auto view = found ? found->view.lock() : nullptr;
+      if (!found || !view || !view->window()) return false;
+      waitForQuiet();
+      watch.take();
+      tap.digestsBefore = tableDigests(*services_);
+      for (const auto& [table, digest] : tap.digestsBefore) {
+        tap.rowsBeforeTap[table] = services_->context().store().query("SELECT * FROM " + table, nlohmann::json::array()).dump();
+      }
+      const auto openBefore = alertsNow();
+      tap.onStop = visibleTop(*app_);
+      const auto pagesBefore = shownNow(*app_).pages;
+      holdReplies();
+      tap.heldFrom = watch.total();
+      auto passHeldHere = [&] { passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime); };
+      tap.account = currentAccount();
+      ui::input::tapAt(found->point);
+      passHeldHere();
+      tap.tappedOn = visibleTop(*app_);
+      tap.openedPage = tap.tappedOn && !pagesBefore.count(tap.tappedOn.get());
+      confirm(openBefore, passHeldHere);
       auto collect = [&] {
         for (const auto& seen : watch.take()) {
           if (background.count(seen.kind)) continue;
-          if (tapKinds.insert(seen.kind).second) asked += (asked.empty() ? "" : ", ") + seen.kind;
-          forAccount = forAccount || (!seen.token.empty() && watch.accountOf(seen.token) == account);
-          changing = changing || isChangingRequest(seen.kind);
+          if (tap.kinds.insert(seen.kind).second) tap.asked += (tap.asked.empty() ? "" : ", ") + seen.kind;
+          tap.forAccount = tap.forAccount || (!seen.token.empty() && watch.accountOf(seen.token) == tap.account);
+          tap.changing = tap.changing || isChangingRequest(seen.kind);
         }
       };
       collect();
       // Work that ends in a request later (pictures read, then uploaded) is given its time.
-      for (double waited = 0; asked.empty() && waited < kSlowWorkTime; waited += kWalkHeldTime) {
+      for (double waited = 0; tap.asked.empty() && waited < kSlowWorkTime; waited += kWalkHeldTime) {
         passHeldHere();
         collect();
       }
-      if (asked.empty()) {
-        settle();
-        continue;
-      }
-      tapped.insert({stop.name, wanted.name});
-      const ui::ViewControllerPtr tappedOn = visibleTop(*app_);
-
-      // The walk away, replies still held.
-      Walked walked{wanted.name, asked + "; walked: " + walkAway(*this), {}, {}, {}};
+      tap.tappedOn = visibleTop(*app_);
+      return true;
+    };
+    // Walks away from the tap (`walk` says how, in the check's words), switches to the other
+    // account when asked, lets the replies go and judges what they did; whether the walk's own
+    // requests (the page walked to, the switch) may have changed something at the services.
+    auto walkAndJudge = [&](const Tap& tap, const std::function<std::string()>& walk, bool switchAccount, Walked& walked) {
+      auto passHeldHere = [&] { passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime); };
+      walked.line += walk();
       passHeldHere();
       const Overlays walkedTo = overlaysNow(*app_);
       const Rows rowsBefore = rowsOf(walkedTo.top);
-      if ((forAccount || changing) && switchTo(kOtherAccount)) {
-        walked.line += ", switched to " + std::string(kOtherAccount);
-        passHeldHere();
-      }
+      // The page's picture, twice while the replies are held (around the switch, when there is
+      // one): what changes between the two is the page's own doing (a row's highlight fading, a
+      // field's caret, the other account's own things).
+      Picture settling = pictureOf(walkedTo.top), pictureBefore;
+      const bool switched = switchAccount && switchTo(kOtherAccount);
+      if (switched) walked.line += ", switched to " + std::string(kOtherAccount);
       // Whether the page walked to (or the switch) asked for something itself, before the release
-      // or after it (another call than the tap's, not a file).
-      bool askedAfterWalk = !watch.take().empty();
+      // or after it (another call than the tap's; for its picture, a file too).
+      bool walkChanged = false;
+      auto askedSince = [&] {
+        const auto seen = watch.take();
+        for (const auto& request : seen) walkChanged = walkChanged || (!tap.kinds.count(request.kind) && isChangingRequest(request.kind));
+        return !seen.empty();
+      };
+      bool askedAfterWalk = !switched && askedSince();
+      // Pictures still on their way to the page (read from the device in real time, or held at
+      // the services) are its own: its picture is then not judged.
+      bool picturesLoading = true;
+      if (!askedAfterWalk) {
+        passHeldHere();
+        auto loading = [] { return net::ImageDownloader::shared()->loadsInFlight() > 0 || media::ImageManager::requestsInFlight() > 0; };
+        picturesLoading = !base::RunLoop::main().runUntil([&] { return !loading(); }, 0.2) && loading();
+        pictureBefore = pictureOf(walkedTo.top);
+      }
+      askedAfterWalk = askedSince() || askedAfterWalk;
       const Overlays released = overlaysNow(*app_);
       const Shown shownBefore = shownNow(*app_);
-      settle([&] { shownSince(shownBefore, shownNow(*app_), tappedOn.get(), walked.shownLate); });
+      // A notice posted as the replies go tells every screen of a change to what they share (a
+      // follow, a bookmark): what the page walked to then draws is its own.
+      bool noticePosted = false;
+      const auto notices = base::NotificationCenter::defaultCenter().addObserver(
+          "", nullptr, [&noticePosted](const base::Notification&) { noticePosted = true; });
+      settle([&] { shownSince(shownBefore, shownNow(*app_), tap.tappedOn.get(), walked.shownLate); });
+      base::NotificationCenter::defaultCenter().removeObserver(notices);
       const auto afterRelease = watch.take();
+      for (const auto& request : afterRelease) {
+        walkChanged = walkChanged || (!tap.kinds.count(request.kind) && isChangingRequest(request.kind));
+      }
+      const bool askedForFile = std::any_of(afterRelease.begin(), afterRelease.end(), [&](const SeenRequest& seen) {
+        return !tap.kinds.count(seen.kind) && isFileFetch(seen.kind);
+      });
       askedAfterWalk = askedAfterWalk || std::any_of(afterRelease.begin(), afterRelease.end(), [&](const SeenRequest& seen) {
-                         return !tapKinds.count(seen.kind) && !isFileFetch(seen.kind);
+                         return !tap.kinds.count(seen.kind) && !isFileFetch(seen.kind);
                        });
       walked.faults = appeared(released, overlaysNow(*app_));
       if (!askedAfterWalk && released.top == walkedTo.top) {
         if (auto change = rowsChange(rowsBefore, rowsOf(walkedTo.top)); !change.empty()) {
           walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
+        } else if (!askedForFile && !picturesLoading && !noticePosted && visibleTop(*app_) == walkedTo.top) {
+          ++pictures;
+          const Picture pictureAfter = pictureOf(walkedTo.top);
+          if (auto change = pictureChange(settling, pictureBefore, pictureAfter); !change.empty()) {
+            keepPicture(pictureBefore.image->bitmap(), walked.target + ": before the replies");
+            keepPicture(pictureAfter.image->bitmap(), walked.target + ": after them");
+            walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
+          }
         }
       }
       for (const auto& seen : afterRelease) {
         if (!isChangingRequest(seen.kind)) continue;  // a page reading for the account now current
         const std::string owner = watch.accountOf(seen.token);
-        if (!owner.empty() && owner != account) walked.otherAccount.insert(seen.kind + " as " + owner);
+        if (!owner.empty() && owner != tap.account) walked.otherAccount.insert(seen.kind + " as " + owner);
       }
+      return walkChanged;
+    };
+    // The first control of the stop whose tap pushes or presents a page, and the tables its tap
+    // alone changes at the services (a page's visit counted); what a changing tap's forward walk
+    // opens.
+    std::optional<Target> opener;
+    std::set<std::string> openerTables;
+    // The changing taps to walk forward from, with the tables their stay changed and how.
+    struct Stayed {
+      Target wanted;
+      std::string asked;  // what its tap sent
+      std::map<std::string, size_t> before, after;
+    };
+    std::vector<Stayed> forward;
+    std::vector<Walked> walks;
+
+    for (const auto& wanted : shown) {
+      Tap tap;
+      if (!tapHeld(wanted, tap)) {
+        ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << wanted.name;
+        continue;
+      }
+      if (!opener && tap.openedPage) {
+        settle();
+        watch.take();
+        opener = wanted;
+        openerTables = changedTables(tap.digestsBefore, tableDigests(*services_));
+        putBack(openerTables, tap.rowsBeforeTap);
+        if (tap.asked.empty()) continue;
+        tap = Tap{};
+        if (!tapHeld(wanted, tap)) continue;
+      }
+      if (tap.asked.empty()) {
+        settle();
+        continue;
+      }
+      tapped.insert({stop.name, wanted.name});
+
+      // The walk away, replies still held; every changing tap switches account as it goes.
+      Walked walked{wanted.name, tap.asked + "; walked: ", {}, {}, {}, {}};
+      walkAndJudge(tap, [this] { return walkAway(*this); }, tap.forAccount || tap.changing, walked);
       // The same tap where the player stays, from the services as they were: what it leaves in the
       // tables it changes, the walk must leave too.
-      if (changing) {
+      if (tap.changing) {
         const auto walkedDigests = tableDigests(*services_);
-        putBack(changedTables(digestsBefore, walkedDigests), rowsBeforeTap);
+        putBack(changedTables(tap.digestsBefore, walkedDigests), tap.rowsBeforeTap);
         std::vector<Target> again;
         const Target* foundAgain = nullptr;
         if (open()) {
@@ -650,20 +834,13 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
           waitForQuiet();
           // Opening the page again may itself count at the services (a passport login's code
           // sent, an attempt counted): the stay's tap starts from the rows the walk's did.
-          putBack(changedTables(digestsBefore, tableDigests(*services_)), rowsBeforeTap);
+          putBack(changedTables(tap.digestsBefore, tableDigests(*services_)), tap.rowsBeforeTap);
           const auto stayBefore = tableDigests(*services_);
-          std::set<const ui::AlertPanel*> openNow;
-          for (const auto& panel : ui::AlertPanel::visiblePanels()) openNow.insert(panel.get());
+          const auto openNow = alertsNow();
           holdReplies();
           ui::input::tapAt(foundAgain->point);
           passHeldUntilSent(*this, watch, watch.total(), kWalkHeldTime);
-          for (const auto& panel : ui::AlertPanel::visiblePanels()) {
-            if (openNow.count(panel.get()) || panel->buttons().empty()) continue;
-            long index = 0;
-            while (index < panel->numberOfButtons() - 1 && index == panel->cancelButtonIndex()) ++index;
-            auto button = panel->buttons()[static_cast<size_t>(index)];
-            if (auto point = button ? tapPoint(*button) : std::nullopt) ui::input::tapAt(*point);
-          }
+          confirm(openNow, [] {});
           settle();
           watch.take();
           const auto stayed = tableDigests(*services_);
@@ -673,36 +850,95 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
               walked.faults.push_back("the services' " + table + " differ from a stay's");
             }
           }
-          putBack(changedTables(digestsBefore, stayed), rowsBeforeTap);
+          putBack(changedTables(tap.digestsBefore, stayed), tap.rowsBeforeTap);
+          // A tap that leaves the player on the stop and changes what the services hold is walked
+          // forward from too.
+          if (tap.tappedOn == tap.onStop && !changedTables(stayBefore, stayed).empty()) forward.push_back({wanted, tap.asked, stayBefore, stayed});
         }
       }
       walks.push_back(std::move(walked));
     }
 
+    // The forward walks: each changing tap again, and before its replies the player opens the
+    // stop's first page-opening control; the replies change nothing on the page opened, and leave
+    // the services as the stay did, beyond what opening that page changes there.
+    // One walk for each set of requests a tap of the stop sends (each row's "+关注" goes the same
+    // way through the app).
+    std::set<std::string> walkedForward;
+    for (const auto& stay : forward) {
+      if (!opener) break;
+      if (opener->name == stay.wanted.name || !walkedForward.insert(stay.asked).second) continue;
+      auto walked = std::find_if(walks.begin(), walks.end(), [&](const Walked& w) { return w.target == stay.wanted.name; });
+      Tap tap;
+      if (walked == walks.end() || !tapHeld(stay.wanted, tap)) continue;
+      if (tap.tappedOn != tap.onStop) {
+        settle();
+        putBack(changedTables(tap.digestsBefore, tableDigests(*services_)), tap.rowsBeforeTap);
+        continue;
+      }
+      // The walk forward, replies held: the opener tapped on the stop; no page opened, no walk.
+      std::vector<Target> targets = targetsNow();
+      const Target* found = findAgain(targets, *opener);
+      if (found) {
+        ui::input::tapAt(found->point);
+        passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime);
+      }
+      if (!found || visibleTop(*app_) == tap.onStop) {
+        settle();
+        watch.take();
+        putBack(changedTables(tap.digestsBefore, tableDigests(*services_)), tap.rowsBeforeTap);
+        continue;
+      }
+      ++forwardWalks;
+      Walked ahead{walked->target, "", {}, {}, {}, {}};
+      const bool walkChanged = walkAndJudge(tap, [&] { return "opened " + nameOf(visibleTop(*app_).get()); }, false, ahead);
+      const auto walkedDigests = tableDigests(*services_);
+      for (const auto& table : changedTables(stay.before, stay.after)) {
+        if (walkChanged) break;  // opening the page changed the services itself
+        if (openerTables.count(table)) continue;
+        auto walkedTable = walkedDigests.find(table);
+        if (walkedTable == walkedDigests.end() || walkedTable->second != stay.after.at(table)) {
+          ahead.faults.push_back("the services' " + table + " differ from a stay's");
+        }
+      }
+      putBack(changedTables(tap.digestsBefore, walkedDigests), tap.rowsBeforeTap);
+      walked->line += "; forward: " + ahead.line;
+      for (auto& fault : ahead.faults) walked->faults.push_back("forward: " + fault);
+      for (const auto& kind : ahead.otherAccount) walked->otherAccount.insert(kind);
+      walked->shownLateAhead = std::move(ahead.shownLate);
+    }
+
     // What a switch of account sends after the release with no tap, from the stop and from the
     // page walked to, and what the walk alone shows over the window (the page walked to asking for
-    // its own): not the tapped control's.
-    std::set<std::string> switchBackground, walkShows;
+    // its own), back or forward: not the tapped control's.
+    std::set<std::string> switchBackground, walkShows, aheadShows;
     const bool otherAccountSent = std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.otherAccount.empty(); });
-    if (otherAccountSent || std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.shownLate.empty(); })) {
-      for (bool walk : {false, true}) {
-        if (!open()) break;
-        waitForQuiet();
-        watch.take();
-        holdReplies();
-        const size_t heldFrom = watch.total();
-        const ui::ViewControllerPtr stayedOn = visibleTop(*app_);
-        if (walk) walkAway(*this);
+    const bool shownBack = std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.shownLate.empty(); });
+    const bool shownAhead = std::any_of(walks.begin(), walks.end(), [](const Walked& w) { return !w.shownLateAhead.empty(); });
+    enum class Alone { Stay, Back, Forward };
+    for (Alone alone : {Alone::Stay, Alone::Back, Alone::Forward}) {
+      if (alone == Alone::Forward ? !shownAhead || !opener : !otherAccountSent && !shownBack) continue;
+      if (!open()) break;
+      waitForQuiet();
+      watch.take();
+      holdReplies();
+      const size_t heldFrom = watch.total();
+      const ui::ViewControllerPtr stayedOn = visibleTop(*app_);
+      if (alone == Alone::Forward) {
+        const std::vector<Target> targets = targetsNow();
+        if (const Target* found = findAgain(targets, *opener)) ui::input::tapAt(found->point);
+      } else {
+        if (alone == Alone::Back) walkAway(*this);
         switchTo(kOtherAccount);
-        passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime);
-        watch.take();
-        const Shown shownBefore = shownNow(*app_);
-        settle([&] { shownSince(shownBefore, shownNow(*app_), stayedOn.get(), walkShows); });
-        for (const auto& seen : watch.take()) {
-          if (!isChangingRequest(seen.kind)) continue;
-          if (const auto owner = watch.accountOf(seen.token); !owner.empty() && owner != firstAccount) {
-            switchBackground.insert(seen.kind + " as " + owner);
-          }
+      }
+      passHeldUntilSent(*this, watch, heldFrom, kWalkHeldTime);
+      watch.take();
+      const Shown shownBefore = shownNow(*app_);
+      settle([&] { shownSince(shownBefore, shownNow(*app_), stayedOn.get(), alone == Alone::Forward ? aheadShows : walkShows); });
+      for (const auto& seen : watch.take()) {
+        if (!isChangingRequest(seen.kind)) continue;
+        if (const auto owner = watch.accountOf(seen.token); !owner.empty() && owner != firstAccount) {
+          switchBackground.insert(seen.kind + " as " + owner);
         }
       }
     }
@@ -714,6 +950,9 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       for (const auto& shown : walked.shownLate) {
         if (!walkShows.count(shown)) walked.faults.push_back(shown);
       }
+      for (const auto& shown : walked.shownLateAhead) {
+        if (!aheadShows.count(shown)) walked.faults.push_back("forward: " + shown);
+      }
       std::string what;
       for (const auto& fault : walked.faults) what += (what.empty() ? "" : "; ") + fault;
       std::printf("  %s | %s: %s%s\n", stop.name.c_str(), walked.target.c_str(), walked.line.c_str(),
@@ -722,6 +961,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
     }
   }
   if (currentAccount() != firstAccount) switchTo(firstAccount);
+  std::printf("  walked forward %zu times; judged %zu pictures of a page walked to\n", forwardWalks, pictures);
   holdToKnownList(faultsByTarget, tapped, known, "walked away from", "a late reply", "it lands where asked now");
 }
 

@@ -6,6 +6,9 @@
 // web pages, relative addresses on the content web host.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <typeinfo>
+
 #include "kestrel/games/activity/tvq_game_activity_lists.h"
 #include "kestrel/media/discover/tvq_game_discover_home_view_controller.h"
 #include "kestrel/media/lists/tvq_game_video_table_view_controller.h"
@@ -18,6 +21,7 @@
 #include "platform/net/reachability.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/web/web_view.h"
@@ -198,6 +202,36 @@ TEST_F(ActivityListsTest, ARelativeItemAddressGoesOnTheContentWebHost) {
     EXPECT_EQ(TVQGameActivitysTableViewController::itemAddress(c.url), c.opened) << c.url;
   }
   base::Config::unset(TVQGameActivitysTableViewController::kContentWebBaseSetting);
+}
+
+// The list's configuration fails while the player has gone to another tab: "网络不给力" is the
+// 活动 page's to say, so nothing shows over the tab the player is on.
+TEST_F(ActivityListsTest, AFailureAnsweredOnAnotherTabShowsNothingThere) {
+  auto page = std::make_shared<TVQGameNewActivitiesViewController>();
+  auto other = ui::ViewController::make();
+  auto tabs = std::make_shared<ui::TabBarController>();
+  tabs->setViewControllers({std::make_shared<ui::NavigationController>(page), std::make_shared<ui::NavigationController>(other)});
+  games.running->injectFault("community", {services::Fault::Kind::Delay, 1, "600"});
+  games.running->injectFault("community", {services::Fault::Kind::Status, 1, "500"});
+  window->setRootViewController(tabs);
+  settle(1);
+  ASSERT_TRUE(ui::input::tap(tabs->tabBar()->buttons()[1]));
+  settle();
+  ASSERT_EQ(tabs->selectedIndex(), 1);
+  std::set<const ui::View*> before;
+  for (const auto& view : window->subviews()) before.insert(view.get());
+  games.running->releaseDelays();
+  for (int step = 0; step < 30; ++step) {
+    advance(0.1);
+    runUntil([] { return false; }, 0.05);  // the reply comes in real time
+    ASSERT_EQ(windowHUD(), "");
+    for (const auto& view : window->subviews()) {
+      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+    }
+  }
+  // The failure reached the page itself.
+  auto failed = UIViewControllerAdditions::netFailedView(*page);
+  EXPECT_TRUE(failed && !failed->isHidden());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +30,7 @@
 #include "platform/ui/text/rich_text_layout.h"
 #include "services/core/context.h"
 #include "services/core/faults.h"
+#include "services/core/request.h"
 #include "services/core/store.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -387,6 +390,78 @@ TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGa
   ASSERT_TRUE(waitFor([&] { return !page->bindStatus(); }));
   EXPECT_TRUE(boundSN().empty());
   EXPECT_FALSE(page->switchBtn()->isSelected());
+}
+
+// The token settings page and the game protection page ask the token's status for kestrel01, whose
+// token is bound, and the player switches to kestrel02 before the answer: the answer is
+// kestrel01's, so neither page shows kestrel02 a bound token (whose switch would then act as if
+// kestrel02 had one).
+TEST_F(SecurityPagesTest, AStatusAnsweredAfterAnAccountSwitchShowsNothingOfTheFormerAccount) {
+  services->context().store().run("UPDATE token_passports SET bound_sn = ? WHERE passport = 'kestrel01'",
+                                  json::array({*tokens()->token()->SN}));
+  struct Case {
+    const char* name;
+    std::function<ui::ViewControllerPtr()> open;
+    std::function<bool(ui::ViewController&)> showsBound;
+  };
+  const Case cases[] = {
+      {"token settings", [] { return std::make_shared<TVQSecretViewController>(); },
+       [](ui::ViewController& page) {
+         auto& settings = static_cast<TVQSecretViewController&>(page);
+         auto cell = std::dynamic_pointer_cast<TVQBindCell>(
+             settings.tableView()->cellForRowAtIndexPath(ui::IndexPath{TVQSecretViewController::kSwitchSection, 0}));
+         return settings.bindStatus() || (cell && cell->mySwitch()->isOn());
+       }},
+      {"game protection", [] { return std::make_shared<TVQGameProtectViewController>(); },
+       [](ui::ViewController& page) {
+         auto& protection = static_cast<TVQGameProtectViewController&>(page);
+         return protection.bindStatus() || protection.switchBtn()->isSelected();
+       }},
+  };
+  auto statusAsked = std::make_shared<std::atomic<bool>>(false);
+  services->context().setRequestWatcher([statusAsked](const services::Request& request) {
+    for (const char* op : {"/getstpgamesstatus", "/querybinded"}) {
+      if (request.path.find(op) != std::string::npos) *statusAsked = true;
+    }
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    first->account = "kestrel01";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(first);
+    {
+      // Where kestrel01 stays, the page shows the bound token.
+      auto page = c.open();
+      showInNavigation(page);
+      ASSERT_TRUE(waitFor([&] { return c.showsBound(*page); }));
+    }
+    services::Fault slow;
+    slow.kind = services::Fault::Kind::Delay;
+    slow.count = 10;
+    slow.value = "600";
+    services->injectFault("token", slow);
+    *statusAsked = false;
+    auto page = c.open();
+    showInNavigation(page);
+    // The token's replies go one round at a time until the status is asked; its answer is held.
+    for (int round = 0; round < 20 && !*statusAsked; ++round) {
+      advance(0.3);
+      if (runUntil([&] { return statusAsked->load(); }, 0.5)) break;
+      services->releaseDelays();
+      services->injectFault("token", slow);
+    }
+    ASSERT_TRUE(*statusAsked);
+    auto second = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    second->account = "kestrel02";
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(second);
+    services->releaseDelays();
+    for (int step = 0; step < 30; ++step) {
+      advance(0.1);
+      runUntil([] { return false; }, 0.05);  // the reply comes in real time
+      ASSERT_FALSE(c.showsBound(*page)) << "at step " << step;
+    }
+  }
+  services->context().setRequestWatcher(nullptr);
 }
 
 }  // namespace
