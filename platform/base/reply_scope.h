@@ -13,6 +13,7 @@
 // `Detached`: its requests, and what they queue, take no scope, not even the default.
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace base {
 
@@ -83,6 +84,17 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
 
   // The block run later where it was queued (itself when that is nowhere).
   static std::function<void()> carried(std::function<void()> block);
+  // The callback of a request sent now, run as its reply (in `ofReply`): for a request that is
+  // no HTTP operation (a websocket's answer, a session's opening).
+  template <class... Args>
+  static std::function<void(Args...)> asReply(std::function<void(Args...)> callback) {
+    auto at = ofReply();
+    if (!at.matters() || !callback) return callback;
+    return [at = std::move(at), callback = std::move(callback)](Args... args) {
+      Entered entered(at);
+      callback(std::forward<Args>(args)...);
+    };
+  }
 };
 
 }  // namespace base

@@ -7,6 +7,7 @@
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/views/text_notice.h"
 #include "platform/base/log.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/net/errors.h"
 
@@ -106,7 +107,8 @@ bool TVQGameChatClient::sendAction(const std::string& action, const std::string&
     if (callback) callback(action, json(), net::makeError(net::kErrorNetworkConnectionLost, urlString_));
     return false;
   }
-  auto waiting = std::make_shared<Callback>(std::move(callback));
+  // Its answer runs as the reply of the code that sent it, as an HTTP request's does.
+  auto waiting = std::make_shared<Callback>(base::ReplyScope::asReply(std::move(callback)));
   waiting_[action].push_back(waiting);
   // A reply that does not come in time fails the request; its place in the line stays, so that
   // the late reply, if it comes, goes nowhere instead of to the next request of the action.

@@ -13,6 +13,7 @@
 #include "kestrel/core/views/text_notice.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/errors.h"
@@ -96,7 +97,8 @@ void TVQGameChatManager::openSession(SessionDone done) {
     if (done) done(std::nullopt);
     return;
   }
-  sessionWaiters_.push_back(std::move(done));
+  // The session's opening answers its waiters as the replies of the code that asked.
+  sessionWaiters_.push_back(base::ReplyScope::asReply(std::move(done)));
   // Not opened in time: the acts waiting hear, whatever the login and the websocket do after.
   std::weak_ptr<bool> alive = alive_;
   base::RunLoop::main().after(TVQGameChatClient::kReplyDeadline, [this, alive, attempt = sessionAttempt_] {

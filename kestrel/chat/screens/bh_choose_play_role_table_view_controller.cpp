@@ -7,7 +7,6 @@
 #include "kestrel/chat/screens/bh_conversation_list_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/core/common/failure_text.h"
-#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/error_domains.h"
@@ -149,7 +148,6 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
-  ReplyPage::Asker asker(*this);
   std::weak_ptr<BHChoosePlayRoleTableViewController> weak = sharedAs<BHChoosePlayRoleTableViewController>();
   // The spinner ends with the reply; a refusal was shown by the session, a session that cannot
   // be opened (or is lost, or does not answer in time) is said here. The chooser stays.
@@ -160,23 +158,21 @@ void BHChoosePlayRoleTableViewController::didSelectRowAtIndexPath(ui::TableView&
     if (self && error && error->domain != kTVQResponseErrorDomain) {
       showTextNoticeOnKeyWindow(BHConversationListViewController::kServerDownText);
     }
-    return !error && self != nullptr;
+    return error ? nullptr : self;
   };
   const std::string roleName = role ? role->roleName.text().value_or("") : "";
   const std::string serverId = server->serverId.text().value_or(server->serverId.description());
   // A session lost since the hub (or never logged in as the member) is opened again first.
-  TVQGameChatManager::manager()->openMemberSession([ended, asker, roleName, serverId](const std::optional<base::Error>& error) {
+  TVQGameChatManager::manager()->openMemberSession([ended, roleName, serverId](const std::optional<base::Error>& error) {
     if (error) return (void)ended(error);
     TVQGameChatManager::manager()->setAccountNameWithRoleName(
         roleName, TVQGameChatManager::kGameName, serverId,
-        [ended, asker](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
-          if (!ended(error)) return;
-          // The channels open only over the chooser the player still sees.
-          asker.show([](ui::ViewController& self) {
-            if (auto navigation = self.navigationController()) {
-              navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
-            }
-          });
+        [ended](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+          auto self = ended(error);
+          if (!self) return;
+          if (auto navigation = self->navigationController()) {
+            navigation->pushViewController(std::make_shared<BHGameConversationPaperStripViewController>(), true);
+          }
         });
   });
 }

@@ -9,7 +9,6 @@
 #include "kestrel/chat/screens/bh_choose_play_role_table_view_controller.h"
 #include "kestrel/chat/screens/bh_game_conversation_pager.h"
 #include "kestrel/chat/screens/bh_message_view_controller.h"
-#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/network/http_clients.h"
@@ -216,7 +215,6 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<BHConversationListViewController> weak = sharedAs<BHConversationListViewController>();
-  ReplyPage::Asker asker(*this);
   // A session lost since the hub loaded is opened again first: the tap waits for it, so the first
   // tap after the chat server is back works.
   auto ended = [weak, pass](const std::optional<base::Error>& error) {
@@ -228,29 +226,24 @@ void BHConversationListViewController::channelLogin(long channelIndex) {
     if (self && error && error->domain != kTVQResponseErrorDomain) showTextNoticeOnKeyWindow(kServerDownText);
     return self && !error ? self : nullptr;
   };
-  TVQGameChatManager::manager()->openSession([ended, asker, channelIndex](const std::optional<base::Error>& error) {
+  TVQGameChatManager::manager()->openSession([ended, channelIndex](const std::optional<base::Error>& error) {
     if (error) return (void)ended(error);
     TVQGameChatManager::manager()->LoginMemberWithAccount(
       TVQGameChatAPI::chatAccount(), kGameName, "",
-      [ended, asker, channelIndex](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
+      [ended, channelIndex](const std::string&, const nlohmann::json&, const std::optional<base::Error>& error) {
         auto self = ended(error);
         if (!self) return;
         showTextNoticeOnKeyWindow(kGameLoginText);
-        // The channel or the role chooser opens only over the hub the player still sees: not
-        // over a page opened meanwhile (系统消息, 我的评论, 我的赞) nor on another tab.
-        asker.show([&](ui::ViewController&) {
-          auto navigation = self->navigationController();
-          if (!navigation) return;
-          if (TVQGameChatManager::manager()->hasCurrentRole()) {
-            auto channel = channelIndex >= 0 && static_cast<size_t>(channelIndex) < self->dataSource_.count()
-                               ? self->dataSource_.at(static_cast<size_t>(channelIndex))
-                               : nullptr;
-            navigation->pushViewController(BHGameConversationPaperStripViewController::initWithGameChannel(channel),
-                                           true);
-          } else {
-            navigation->pushViewController(std::make_shared<BHChoosePlayRoleTableViewController>(), true);
-          }
-        });
+        auto navigation = self->navigationController();
+        if (!navigation) return;
+        if (TVQGameChatManager::manager()->hasCurrentRole()) {
+          auto channel = channelIndex >= 0 && static_cast<size_t>(channelIndex) < self->dataSource_.count()
+                             ? self->dataSource_.at(static_cast<size_t>(channelIndex))
+                             : nullptr;
+          navigation->pushViewController(BHGameConversationPaperStripViewController::initWithGameChannel(channel), true);
+        } else {
+          navigation->pushViewController(std::make_shared<BHChoosePlayRoleTableViewController>(), true);
+        }
       });
   });
 }

@@ -7,7 +7,6 @@
 #include "kestrel/community/search/tvq_game_search_history.h"
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/common/failure_text.h"
-#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/response_results.h"
@@ -310,10 +309,6 @@ void TVQGameCreateChannelViewController::createFinished(bool succeeded,
     auto channel = TranslatorHelper::translateModelFromJSON<TVQGameChannelItem>(data, "TVQGameChannelItem");
     if (!channel) return;
     TVQGameSearchHistoryManager::manager()->saveHistoryRecord(channel);
-    // The new channel opens over the form only while the player still sees the form.
-    ReplyPage::Asker(*self).show([&channel](ui::ViewController& form) {
-      auto container = std::static_pointer_cast<ui::ViewController>(form.shared_from_this());
-      TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, container);
-    });
+    TVQGameNavigationManager::navigationToChannelWithChannelItem(channel, self);
   });
 }

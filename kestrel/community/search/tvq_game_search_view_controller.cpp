@@ -5,7 +5,6 @@
 
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/core/common/tvq_game_common.h"
-#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -383,12 +382,9 @@ void TVQGameSearchViewController::didSelectHistoryRecord(const ChannelPtr& recor
   parameters["title"] = title;
   parameters["page"] = "1";
   parameters["count"] = "20";
-  // The channel (or the missing-channel page) opens only over the search page the player still
-  // sees: not over a result opened meanwhile.
-  ReplyPage::Asker asker(*this);
   TVQGameSearchDataSource::SearchChannelWithParam(
-      parameters, [weak, asker, title](const std::shared_ptr<BaseResponseSerialization>& holder,
-                                       const std::optional<base::Error>& error) {
+      parameters, [weak, title](const std::shared_ptr<BaseResponseSerialization>& holder,
+                                const std::optional<base::Error>& error) {
         auto me = weak.lock();
         if (!me) return;
         if (error || !holder) {
@@ -399,13 +395,11 @@ void TVQGameSearchViewController::didSelectHistoryRecord(const ChannelPtr& recor
         auto result = TVQGameSearchDataSource::resultOf(holder);
         const bool found = result && result->list_total > 0 && !channels.empty();
         if (found) me->updateHistoryRecord(channels.front());
-        asker.show([&](ui::ViewController&) {
-          if (found) {
-            me->navigateToChannel(channels.front(), false);
-          } else {
-            me->didCreateChannelClickedWithTitle(title);
-          }
-        });
+        if (found) {
+          me->navigateToChannel(channels.front(), false);
+        } else {
+          me->didCreateChannelClickedWithTitle(title);
+        }
       });
 }
 

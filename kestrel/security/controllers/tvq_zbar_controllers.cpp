@@ -1,7 +1,7 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
-#include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/common/account_session.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/theme_colors.h"
@@ -245,10 +245,9 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
   hud->setRemoveFromSuperViewOnHide(true);
   std::weak_ptr<TVQZbarIos7ViewController> weak = sharedAs<TVQZbarIos7ViewController>();
   AskedAccount scanner;
-  ReplyPage::Asker asker(*this);
   TVQDimensionManager::sharedManager()->requestQrlogin(
       objects.front().stringValue,
-      [weak, hud, scanner, asker](const std::optional<std::string>& confirmId, const std::optional<std::int64_t>& serial,
+      [weak, hud, scanner](const std::optional<std::string>& confirmId, const std::optional<std::int64_t>& serial,
                   std::int32_t status, const TVQDimensionManager::Message& message) {
         hud->hide(false);
         auto self = weak.lock();
@@ -264,13 +263,10 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
           return;
         }
         TVQTaskManager::doTaskWithActionName("custom_scan_login", scanner);
-        // The confirmation opens only over the scanner the player still sees.
-        asker.show([&](ui::ViewController&) {
-          auto confirm = std::make_shared<TVQZbarLoginViewController>();
-          confirm->setConfirmId(confirmId);
-          confirm->setSerial(serial);
-          if (auto navigation = self->navigationController()) navigation->pushViewController(confirm, true);
-        });
+        auto confirm = std::make_shared<TVQZbarLoginViewController>();
+        confirm->setConfirmId(confirmId);
+        confirm->setSerial(serial);
+        if (auto navigation = self->navigationController()) navigation->pushViewController(confirm, true);
       });
 }
 
@@ -327,7 +323,8 @@ void TVQZbarLoginViewController::popSelf() {
   std::weak_ptr<TVQZbarLoginViewController> weak = sharedAs<TVQZbarLoginViewController>();
   TVQDimensionManager::sharedManager()->confirmQrlogin(false, confirmId_, [weak, pass](std::int32_t, const auto&) {
     pass.release();
-    if (auto self = weak.lock()) ControlRequest::leave(*self);
+    auto self = weak.lock();
+    if (auto navigation = self ? self->navigationController() : nullptr) navigation->popViewController(true);
   });
 }
 

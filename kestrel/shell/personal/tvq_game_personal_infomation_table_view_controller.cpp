@@ -466,7 +466,8 @@ void TVQGameUpdateUserNameTableViewController::updateUserName(const std::string&
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
         showResult(*self, result);
-        if (result && result->succeed) ControlRequest::leave(*self);
+        if (!result || !result->succeed) return;
+        if (auto navigation = self->navigationController()) navigation->popViewController(true);
       });
 }
 
@@ -542,6 +543,6 @@ void TVQGameUpdateGenderTableViewController::didSelectRowAtIndexPath(ui::TableVi
         for (size_t i = 0; i < self->items_.size(); ++i) self->items_[i]->checked = static_cast<long>(i) == row;
         self->tableView()->reloadData();
         result->showTaskHUD();
-        ControlRequest::leave(*self);
+        if (auto navigation = self->navigationController()) navigation->popViewController(true);
       });
 }

@@ -68,7 +68,7 @@ void setServerValue(ui::View& list, const std::string& rowKey, bool value);
 std::optional<bool> pendingValue(ui::View& list, const std::string& rowKey);
 
 // Pops the page off its navigation controller when it is the top one: a page already leaving
-// (a second tap, a second reply) pops nothing more.
+// (a second tap) pops nothing more. A reply needs none of this: its pop pops the page that asked.
 void leave(ui::ViewController& page);
 
 }  // namespace ControlRequest

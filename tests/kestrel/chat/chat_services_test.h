@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "kestrel/chat/screens/chat_registration.h"
+#include "kestrel/shell/login/shell_account_session.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 #include "tests/support/services.h"
@@ -17,6 +18,8 @@ class ChatServicesTest : public UIKitTest {
     services = startServices(root());
     ASSERT_TRUE(services);
     registerChatScreens();
+    // The app's reply rule, as the app installs it at start-up.
+    installShellAccountSession();
   }
   void TearDown() override {
     services.reset();
