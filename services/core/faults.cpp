@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+#include <vector>
+
 #include "services/core/reply.h"
 #include "services/core/request.h"
 #include "services/core/router.h"
@@ -13,6 +16,15 @@ std::optional<int> integer(const std::string& text) {
   auto value = parseInteger(text);
   if (!value || *value < -100000000 || *value > 100000000) return std::nullopt;
   return static_cast<int>(*value);
+}
+
+// A fault that answers with a body of its own answers it whole: a byte range the route was
+// serving no longer describes it (a range's status and Content-Range over another body would
+// make the client ask for the rest again and again).
+void wholeReply(Reply& reply, std::string body) {
+  reply.body = std::move(body);
+  if (reply.status == 206) reply.status = 200;
+  std::erase_if(reply.headers, [](const auto& h) { return h.first == "Content-Range"; });
 }
 
 }  // namespace
@@ -96,10 +108,10 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
         reply.contentType = fault.value.empty() ? "text/html" : fault.value == "none" ? "" : fault.value;
         break;
       case Fault::Kind::Truncate: truncate = true; break;
-      case Fault::Kind::InvalidJson: reply.body = "{\"code\": 1, \"data\": [\"unterminated"; break;
-      case Fault::Kind::Refuse:
-        reply.body = nlohmann::json{{"code", 0}, {"msg", fault.value}}.dump();
+      case Fault::Kind::InvalidJson:
+        wholeReply(reply, "{\"code\": 1, \"data\": [\"unterminated");
         break;
+      case Fault::Kind::Refuse: wholeReply(reply, nlohmann::json{{"code", 0}, {"msg", fault.value}}.dump()); break;
       case Fault::Kind::CloseWebSocket:
       case Fault::Kind::DelayWebSocket: break;
     }

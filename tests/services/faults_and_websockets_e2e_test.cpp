@@ -30,6 +30,15 @@ TEST_F(KestrelServicesTest, InjectedFaultsLastForTheirCountThenGo) {
   EXPECT_EQ(invalid.status, 200);
   EXPECT_TRUE(json::parse(invalid.body, nullptr, false).is_discarded());
 
+  // A fault's own body over a byte range is answered whole: the range no longer describes it.
+  for (Kind kind : {Kind::Refuse, Kind::InvalidJson}) {
+    services->injectFault("misc", {kind, 1, ""});
+    auto refused = get("misc", "activity/package.zip", {{"Range", "bytes=4-9"}});
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(refused.header("content-range"), "");
+    EXPECT_NE(refused.body.find("\"code\""), std::string::npos) << refused.body;
+  }
+
   services->injectFault("test", {Kind::Truncate, 1, ""});
   auto truncated = get("test", "reply?body=0123456789");
   EXPECT_FALSE(truncated.error.empty());

@@ -214,6 +214,8 @@ struct WebDocumentLayoutWork {
 // A layout's budget: so many steps an element of the page (and a few for a small page), never
 // more than the most.
 constexpr size_t kWebDocumentLayoutWorkPerElement = 64;
+// The largest font size a page is drawn at, in pixels, as browsers bound it.
+constexpr int kWebDocumentMaxFontSize = 10000;
 constexpr size_t kWebDocumentLayoutWorkBase = 100000;
 constexpr size_t kWebDocumentMaxLayoutWork = 20000000;
 WebDocumentLayoutWork& webDocumentLayoutWork() {
@@ -550,6 +552,8 @@ class WebDocumentView::Page final : public litehtml::document_container {
   litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
                                  unsigned int decoration, litehtml::font_metrics* fm) override {
     (void)faceName;  // every family draws with the toolkit's face
+    // A size past what browsers draw (nested <big>s grow it 1.2 times a level) is drawn at it.
+    size = std::clamp(size, 1, kWebDocumentMaxFontSize);
     FontEntry entry{weight >= 600 ? Font::boldSystem(size) : Font::system(size), italic == litehtml::fontStyleItalic,
                     decoration};
     FontMetrics m = entry.font.metrics();

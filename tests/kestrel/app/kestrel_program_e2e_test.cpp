@@ -240,7 +240,9 @@ class KestrelProgramE2ETest : public test::KestrelTest {
       ::_exit(127);
     }
   }
-  // Waits (up to 15 real seconds, for another process) until `done` holds or the program ended.
+  // Waits (up to 30 real seconds, for another process: a sanitized program launched beside
+  // other tests may take more than 15 to draw its first screen) until `done` holds or the
+  // program ended.
   bool waitFor(const std::function<bool()>& done) {
     bool ended = false;
     runUntil(
@@ -251,7 +253,7 @@ class KestrelProgramE2ETest : public test::KestrelTest {
           }
           return ended || done();
         },
-        15);
+        30);
     return !ended && done();
   }
 

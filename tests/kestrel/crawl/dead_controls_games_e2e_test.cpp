@@ -362,11 +362,7 @@ TEST_P(DeadControlsGamesTest, VideoPlayer) {
       return true;
     };
   };
-  crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {}, {},
-             // A video whose host answers with something that is no video (a refusal) is asked
-             // again and again while it opens (about 150 times in the check's 11 s), and the
-             // player never says it failed.
-             {{"player danmaku input", "a blank page: the load failed and nothing says so"}});
+  crawlStops({{"player", player(false)}, {"player danmaku input", player(true)}}, {});
   turnScreen(portrait);
 }
 

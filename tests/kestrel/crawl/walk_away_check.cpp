@@ -648,6 +648,9 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         }
         if (foundAgain) {
           waitForQuiet();
+          // Opening the page again may itself count at the services (a passport login's code
+          // sent, an attempt counted): the stay's tap starts from the rows the walk's did.
+          putBack(changedTables(digestsBefore, tableDigests(*services_)), rowsBeforeTap);
           const auto stayBefore = tableDigests(*services_);
           std::set<const ui::AlertPanel*> openNow;
           for (const auto& panel : ui::AlertPanel::visiblePanels()) openNow.insert(panel.get());

@@ -90,7 +90,9 @@ TEST_F(ShakeLotteryPageTest, ADrawThatDoesNotGoThroughSaysSo) {
       {services::Fault::Kind::InvalidJson, "抽奖失败，网络不给力"},
       {services::Fault::Kind::Refuse, "抽奖失败"},
   };
-  for (const auto& [kind, said] : failures) {
+  for (const auto& failure : failures) {
+    const auto kind = failure.first;
+    const char* said = failure.second;
     SCOPED_TRACE(said);
     settle(3.5);
     ASSERT_TRUE(page->isShakeEnabled());
