@@ -10,7 +10,8 @@
 //   measures it at (platform/ui/web/web_document_view.cpp);
 // - N blocks that each leave a <b> of its own attributes open (N from 500 to 4,000) beside the
 //   same blocks closing their <b>: the reader reopens no more than the list of active
-//   formatting elements holds (html_depth.h);
+//   formatting elements holds, and of what it reopens in one place the page keeps the
+//   outermost few (html_depth.h);
 // - N links to anchors of the page, each followed to its anchor (N from 1,000 to 20,000),
 //   beside the same links to another page's anchors, not followed.
 // Each size tells its time (ms) and the process's peak resident memory so far (MB, the sizes

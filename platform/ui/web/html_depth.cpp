@@ -264,12 +264,14 @@ class HTMLNestingBound {
     return false;
   }
   // The reader reopens the formatting elements that blocks closed over (the last ones of the
-  // list not open, after its last marker), each as a copy inside the one before.
+  // list not open, after its last marker), each as a copy inside the one before; the copies
+  // past kHTMLMaxReopenedFormattingElements are left out of the page written (they count as
+  // deep as the reader's, but not as nodes).
   bool reopenFormatting(size_t at) {
     size_t first = formatting_.size();
     while (first > 0 && !formatting_[first - 1].name.empty() && formatting_[first - 1].open < 0) --first;
     for (size_t i = first; i < formatting_.size(); ++i) {
-      if (!countNode(at)) return false;
+      if (i - first < kHTMLMaxReopenedFormattingElements && !countNode(at)) return false;
       Open& copy = push(formatting_[i].name, false);
       copy.listed = true;
       formatting_[i].open = copy.id;
@@ -531,23 +533,48 @@ bool htmlDepthIsVoidElement(const GumboElement& element, const std::string& name
   return element.tag_namespace == GUMBO_NAMESPACE_HTML && htmlDepthIsVoid(name);
 }
 
-// The deepest element of the tree (<html> is 1) and how many elements it has.
+// How many copies of formatting elements the reader reopened stand nested in one another down
+// to `child` (0 when it is not such a copy), `chain` the count down to its parent. A copy past
+// kHTMLMaxReopenedFormattingElements is left out of the page written, what it holds kept in its
+// place.
+size_t htmlDepthReopenedChain(const GumboNode* child, size_t chain) {
+  return child->type == GUMBO_NODE_ELEMENT && (child->parse_flags & GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT)
+             ? chain + 1
+             : 0;
+}
+bool htmlDepthLeftOut(size_t chain) { return chain > kHTMLMaxReopenedFormattingElements; }
+
+// The deepest element of the tree (<html> is 1), how many elements it has and whether copies
+// of formatting elements are left out, as written.
 struct HTMLDepthTree {
   size_t deepest = 0;
   size_t elements = 0;
+  bool reopenedLeftOut = false;
 };
 HTMLDepthTree htmlDepthOfTree(const GumboNode* root) {
-  std::vector<std::pair<const GumboNode*, size_t>> todo{{root, 1}};
+  struct Todo {
+    const GumboNode* node;
+    size_t depth;
+    size_t chain;  // reopened copies nested down to it
+  };
+  std::vector<Todo> todo{{root, 1, 0}};
   HTMLDepthTree tree;
   while (!todo.empty()) {
-    auto [node, depth] = todo.back();
+    auto [node, depth, chain] = todo.back();
     todo.pop_back();
-    tree.deepest = std::max(tree.deepest, depth);
-    ++tree.elements;
+    const bool leftOut = htmlDepthLeftOut(chain);
+    if (leftOut) {
+      tree.reopenedLeftOut = true;
+      --depth;  // what it holds stands where it stood
+    } else {
+      tree.deepest = std::max(tree.deepest, depth);
+      ++tree.elements;
+    }
     const GumboVector& children = node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
-      if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) todo.push_back({child, depth + 1});
+      if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+        todo.push_back({child, depth + 1, htmlDepthReopenedChain(child, chain)});
     }
   }
   return tree;
@@ -577,6 +604,7 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t ma
     unsigned next;     // the next child to write
     std::string end;   // the end tag written after the children ("" when written already)
     bool rawText;      // children written as they are
+    size_t chain = 0;  // reopened copies nested down to the node (htmlDepthReopenedChain)
   };
   std::vector<Frame> stack;
   size_t open = 0;  // elements written open, enclosing what is written now
@@ -615,8 +643,9 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t ma
       case GUMBO_NODE_TEMPLATE: {
         const GumboElement& element = child->v.element;
         const std::string name = htmlDepthTagName(element);
-        if (name.empty()) {
-          stack.push_back({child, 0, {}, rawText});
+        const size_t chain = htmlDepthReopenedChain(child, frame.chain);
+        if (name.empty() || htmlDepthLeftOut(chain)) {
+          stack.push_back({child, 0, {}, rawText, chain});
           break;
         }
         if (++elements > maxElements) break;
@@ -634,10 +663,10 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t ma
         const std::string end = "</" + name + ">";
         if (open < maxDepth || keepsText) {
           ++open;
-          stack.push_back({child, 0, end, htmlDepthHasRawText(child)});
+          stack.push_back({child, 0, end, htmlDepthHasRawText(child), chain});
         } else {
           out += end;
-          if (child->type != GUMBO_NODE_TEMPLATE) stack.push_back({child, 0, {}, false});
+          if (child->type != GUMBO_NODE_TEMPLATE) stack.push_back({child, 0, {}, false, chain});
         }
         break;
       }
@@ -670,7 +699,8 @@ HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   const HTMLDepthTree tree = htmlDepthOfTree(output->root);
   const size_t maxElements = bounds.maxNodes + 3;
   if (tree.elements > maxElements) bounded.cut = true;
-  if (light || tree.deepest > maxDepth || tree.elements > maxElements)
+  bounded.reopenedLeftOut = tree.reopenedLeftOut;
+  if (light || tree.deepest > maxDepth || tree.elements > maxElements || tree.reopenedLeftOut)
     bounded.html = htmlDepthWrite(*output, maxDepth, maxElements);
   gumbo_destroy_output(&options, output);
   return bounded;

@@ -9,6 +9,10 @@
 //   is written empty the same way (as the list holds at most three of one element and
 //   attributes): the reader reopens a copy of each listed element in every block that follows
 //   the one that closed over it.
+// - Of the copies the reader reopens in one place, each inside the one before, the first
+//   kHTMLMaxReopenedFormattingElements are kept: the deeper ones are left out, what they would
+//   hold standing inside the last one kept. (Blocks that each leave a formatting element of its
+//   own open would otherwise make every block after them hold one more copy.)
 // - Nothing of the page after its kHTMLMaxNodes-th node is read: its elements and the words
 //   and spaces of its text, each of which the layout takes as one (a character of a script
 //   without spaces counts as a word: a line may break after any).
@@ -22,6 +26,7 @@ namespace ui {
 
 inline constexpr std::size_t kHTMLMaxElementDepth = 512;
 inline constexpr std::size_t kHTMLMaxActiveFormattingElements = 16;
+inline constexpr std::size_t kHTMLMaxReopenedFormattingElements = 4;
 inline constexpr std::size_t kHTMLMaxNodes = 100000;
 
 struct HTMLBounds {
@@ -34,6 +39,8 @@ struct HTMLBounded {
   std::optional<std::string> html;
   // Whether the page had more nodes than the budget: it stops after the last one read.
   bool cut = false;
+  // Whether the reader reopened more formatting elements in one place than are kept.
+  bool reopenedLeftOut = false;
 };
 
 // The page within the bounds. Time and memory grow with the page's length, not with its depth

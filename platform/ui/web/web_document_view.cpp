@@ -440,6 +440,10 @@ class WebDocumentView::Page final : public litehtml::document_container {
     if (bounded.cut)
       base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes has more than " +
                                     std::to_string(kHTMLMaxNodes) + " elements and words: shown up to the last of them");
+    if (bounded.reopenedLeftOut)
+      base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes reopens more than " +
+                                    std::to_string(kHTMLMaxReopenedFormattingElements) +
+                                    " formatting elements in one place: shown without the deeper ones");
     const std::string& html = bounded.html ? *bounded.html : page;
     breakAll_.clear();
     // The text is split into words before the styles are known: a page that asks for

@@ -70,7 +70,8 @@ TEST(HTMLDepthTest, APageWithinTheCapIsLeftAsItIs) {
   EXPECT_FALSE(htmlDepthCapped("<ul>" + htmlDepthRepeated("<li><p>a", 5000) + "</ul>"));
   // Formatting left open in a block is reopened in every block after it.
   std::string reopened;
-  for (int i = 1; i <= 12; ++i) reopened += "<p><font id=\"f" + std::to_string(i) + "\">T</p>";
+  for (size_t i = 1; i <= ui::kHTMLMaxReopenedFormattingElements; ++i)
+    reopened += "<p><font id=\"f" + std::to_string(i) + "\">T</p>";
   EXPECT_FALSE(htmlDepthCapped(reopened + htmlDepthRepeated("<p>T</p>", 300)));
 }
 
@@ -134,28 +135,61 @@ TEST(HTMLDepthTest, RawTextAndEscapesReadTheSameAfterTheCap) {
   EXPECT_NE(capped->find("<div></div><script>if (a < b) x = \"</div>\";</script>"), std::string::npos);
 }
 
-TEST(HTMLDepthTest, FormattingLeftOpenAcrossBlocksIsReopenedOnlyAsFarAsTheListHolds) {
-  // Each block leaves a <b> of its own open: the reader would reopen every earlier one in each
-  // block after it. The first ones are reopened, the ones past the list's limit written empty.
-  const size_t limit = ui::kHTMLMaxActiveFormattingElements;
-  const int blocks = 1500;
-  std::string page;
-  for (int i = 1; i <= blocks; ++i) page += "<div><b id=\"b" + std::to_string(i) + "\">T</div>";
-  auto bounded = htmlDepthCapped(page);
-  ASSERT_TRUE(bounded);
-  HTMLDepthWritten out = htmlDepthWritten(*bounded);
-  ASSERT_EQ(out.openAtText.size(), static_cast<size_t>(blocks));
-  std::string listed = "html body div ";
-  for (size_t i = 1; i <= limit; ++i) listed += "b" + std::to_string(i) + " ";
-  EXPECT_EQ(out.openAtText[limit - 1], listed);
-  EXPECT_EQ(out.openAtText.back(), listed);
-  EXPECT_NE(bounded->find("<b id=\"b1500\"></b>T"), std::string::npos);
-  // The block, its copies and its own written empty.
-  EXPECT_LE(out.elements, 3 + blocks * (limit + 2));
-
+TEST(HTMLDepthTest, FormattingLeftOpenAcrossBlocksIsReopenedOnlyAsFarAsTheBoundsHold) {
+  // The reader would reopen every formatting element a block left open in each block after it,
+  // each copy inside the one before: the list holds the first ones (the ones past its limit are
+  // written empty), and of the copies reopened in one place the outermost are kept.
+  const size_t listed = ui::kHTMLMaxActiveFormattingElements;
+  const size_t kept = ui::kHTMLMaxReopenedFormattingElements;
+  const size_t blocks = 1500;
+  const auto ids = [](size_t from, size_t to) {
+    std::string out;
+    for (size_t i = from; i <= to; ++i) out += "b" + std::to_string(i) + " ";
+    return out;
+  };
+  const auto numbered = [&](const std::string& piece, size_t to) {
+    std::string out;
+    for (size_t i = 1; i <= to; ++i) {
+      std::string copy = piece;
+      copy.replace(copy.find('#'), 1, std::to_string(i));
+      out += copy;
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string page;
+    size_t texts;
+    // The elements holding the text of the `block`th block, and of the last.
+    size_t block;
+    std::string holdingBlock, holdingLast;
+  } cases[] = {
+      // Each block leaves a <b> of its own open: its own stands inside the copies kept, and from
+      // the one past the list's limit on, written empty before the text.
+      {"a <b> left open in every block", numbered("<div><b id=\"b#\">T</div>", blocks), blocks, listed,
+       "html body div " + ids(1, kept) + "b" + std::to_string(listed) + " ", "html body div " + ids(1, kept)},
+      // One block leaves the most the list holds open: the blocks after it reopen the first ones.
+      {"one block leaving many open", "<div>" + numbered("<b id=\"b#\">", listed) + "T</div>" +
+       htmlDepthRepeated("<p>T</p>", static_cast<int>(blocks)), blocks + 1, 1, "html body div " + ids(1, listed),
+       "html body p " + ids(1, kept)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ui::HTMLBounded bounded = ui::htmlWithinBounds(c.page);
+    EXPECT_TRUE(bounded.reopenedLeftOut);
+    EXPECT_FALSE(bounded.cut);
+    ASSERT_TRUE(bounded.html);
+    const HTMLDepthWritten out = htmlDepthWritten(*bounded.html);
+    ASSERT_EQ(out.openAtText.size(), c.texts);
+    EXPECT_EQ(out.openAtText[c.block - 1], c.holdingBlock);
+    EXPECT_EQ(out.openAtText.back(), c.holdingLast);
+    // Each block, the copies kept and its own (written empty).
+    EXPECT_LE(out.elements, 3 + listed + blocks * (kept + 2));
+  }
   // Three alike at most stay listed, as browsers keep them.
-  auto alike = htmlDepthCapped(htmlDepthRepeated("<div><b>T</div>", blocks));
-  ASSERT_TRUE(!alike || htmlDepthWritten(*alike).elements <= 3 + blocks * 5);
+  auto alike = ui::htmlWithinBounds(htmlDepthRepeated("<div><b>T</div>", static_cast<int>(blocks)));
+  EXPECT_FALSE(alike.reopenedLeftOut);
+  ASSERT_TRUE(!alike.html || htmlDepthWritten(*alike.html).elements <= 3 + blocks * 5);
 }
 
 TEST(HTMLDepthTest, APagePastTheNodeBudgetStopsBeforeTheNodeThatPassesIt) {

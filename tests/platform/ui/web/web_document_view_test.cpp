@@ -1,6 +1,7 @@
 // What the drawn page measures and draws of text runs too long to be seen whole (a word with
 // no break, a list marker numbered in the billions), of pages nested deep (elements, tables
-// within tables), and of a page whose layout runs past its budget.
+// within tables, formatting reopened in every block), and of a page whose layout runs past its
+// budget.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +117,20 @@ TEST_F(WebDocumentViewTest, ALayoutPastItsBudgetStopsWhereItReachedAndSaysSo) {
   EXPECT_NE(log.find("laid out only as far as"), std::string::npos) << log;
   EXPECT_TRUE(page->anchorOffset("before"));
   EXPECT_GT(page->pageSize().height, 0);
+}
+
+TEST_F(WebDocumentViewTest, FormattingReopenedInEveryBlockIsShownWithItsOutermostCopiesAndSaysSo) {
+  // Each block leaves a <b> of its own open, which every block after it reopens.
+  std::string html = "<body style='margin:0'>";
+  for (int i = 1; i <= 60; ++i) html += "<div id='d" + std::to_string(i) + "'><b id='b" + std::to_string(i) + "'>M</div>";
+  testing::internal::CaptureStderr();
+  auto page = show(html);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("reopens more than 4 formatting elements in one place"), std::string::npos) << log;
+  // Every block keeps its line, the last below the others.
+  ASSERT_TRUE(page->anchorOffset("d59") && page->anchorOffset("d60"));
+  EXPECT_GT(*page->anchorOffset("d60"), *page->anchorOffset("d59"));
+  EXPECT_GE(page->pageSize().height, 60 * 16);
 }
 
 }  // namespace
