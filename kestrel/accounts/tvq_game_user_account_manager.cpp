@@ -11,6 +11,7 @@
 #include "kestrel/core/views/block_alerts.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "platform/base/process_state.h"
+#include "platform/base/reply_scope.h"
 
 namespace {
 
@@ -45,8 +46,17 @@ TVQGameUserAccountManager::UserPtr TVQGameUserAccountManager::currentUser() cons
 
 void TVQGameUserAccountManager::setCurrentUser(UserPtr user) {
   std::lock_guard lock(mutex_);
+  auto accountOf = [](const UserPtr& of) -> std::optional<std::string> {
+    if (!of || of->account.isNil()) return std::nullopt;
+    return of->account.description();
+  };
+  const auto account = accountOf(user);
+  const bool switched = account != accountOf(currentUser_);
   if (user != currentUser_) currentUser_ = std::move(user);
   isLogin_ = currentUser_ != nullptr;
+  // Made current inside a reply (a login answered): what the reply goes on to do and send is the
+  // new account's.
+  if (switched) base::ReplyScope::accountMadeCurrent(account);
 }
 
 TVQGameUserAccountManager::UserPtr TVQGameUserAccountManager::loginingUser() const {

@@ -49,6 +49,10 @@ bool ReplyScope::mayReachUser() {
   return !state.at.reply || !state.at.scope || state.passed > 0 || state.at.scope->reachesUser();
 }
 
+void ReplyScope::accountMadeCurrent(const std::optional<std::string>& name) {
+  if (isReply()) replyScopeState().at.scope->takeAccount(name);
+}
+
 ReplyScope::Snapshot ReplyScope::Snapshot::now() { return replyScopeState().at; }
 
 ReplyScope::Entered::Entered(Snapshot snapshot) : outer_(std::exchange(replyScopeState().at, std::move(snapshot))) {}

@@ -13,6 +13,8 @@
 // `Detached`: its requests, and what they queue, take no scope, not even the default.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace base {
@@ -26,6 +28,17 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
   // The scope a request sent now inside this one carries (by default this one): a page's own
   // scope renews the account to the one current when the request leaves.
   virtual std::shared_ptr<ReplyScope> forRequest() { return shared_from_this(); }
+
+  // The account the scope's work is for, when it is an account's (a name; none inside: nobody
+  // logged in). A reply's follow-ups (the requests it sends, the work it starts) go on for that
+  // account, whichever is current by then.
+  struct Account {
+    std::optional<std::string> name;
+  };
+  virtual std::optional<Account> account() const { return std::nullopt; }
+  // An account was made current inside the running reply (a login answered): the rest of the
+  // reply's work, and what that work sends, is the new account's.
+  static void accountMadeCurrent(const std::optional<std::string>& name);
 
   // The running code's scope, or null; whether it is a reply's (held back) or code that runs at
   // once.
@@ -95,6 +108,10 @@ class ReplyScope : public std::enable_shared_from_this<ReplyScope> {
       callback(std::forward<Args>(args)...);
     };
   }
+
+ protected:
+  // The scope's work is `name`'s from now on (scopes with an account take it).
+  virtual void takeAccount(const std::optional<std::string>& /*name*/) {}
 };
 
 }  // namespace base

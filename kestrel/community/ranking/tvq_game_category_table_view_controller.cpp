@@ -74,23 +74,33 @@ void RankingPage::viewDidLoad() {
 void RankingPage::viewDidAppear(bool animated) {
   TVQBaseCustomPullDownRefreshTableViewController::viewDidAppear(animated);
   if (filterView_) filterView_->flashScrollIndicators();
+  showCategoryGuide();
 }
 
 void RankingPage::categoriesArrived(const std::optional<TVQGameCreateChannelDataSourceManager::Categories>& categories) {
   filterItem_->setEnabled(true);
   filters_ = categories;
-  std::weak_ptr<RankingPage> weak = std::static_pointer_cast<RankingPage>(shared_from_this());
   if (isNewVersionApp()) {
-    TVQGameGuidePageManager::manager()->showCategoryGuide([weak] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->categorySelected();
-      setFirstTimeHasLoad();
-    });
+    categoryGuidePending_ = true;
+    showCategoryGuide();
   } else if (base::UserDefaults::standard()->integerForKey(kFirstTimeKey) == 0) {
     categorySelected();
     setFirstTimeHasLoad();
   }
+}
+
+void RankingPage::showCategoryGuide() {
+  if (!categoryGuidePending_) return;
+  std::weak_ptr<RankingPage> weak = std::static_pointer_cast<RankingPage>(shared_from_this());
+  auto guides = TVQGameGuidePageManager::manager();
+  const bool shown = guides->showCategoryGuide([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->categorySelected();
+    setFirstTimeHasLoad();
+  });
+  // Not shown while the player was elsewhere: it waits for their return.
+  if (shown || TVQGameGuidePageManager::seen(TVQGameGuidePageManager::kCategoryKey)) categoryGuidePending_ = false;
 }
 
 bool RankingPage::isNewVersionApp() {

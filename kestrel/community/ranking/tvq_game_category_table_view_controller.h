@@ -50,6 +50,9 @@ class TVQGameCategoryTableViewController : public TVQBaseCustomPullDownRefreshTa
   void handleDataSourceWithListResponseResult(long long page, long long stamp,
                                               const std::shared_ptr<TVQGameListHttpResponseResult>& result);
   void categoriesArrived(const std::optional<TVQGameCreateChannelDataSourceManager::Categories>& categories);
+  // The category guide of a new version, over this page once: when the categories arrive, or
+  // when the player comes back to the page if they had gone elsewhere meanwhile.
+  void showCategoryGuide();
 
   std::shared_ptr<ui::SegmentedControl> segmentedControl_;
   std::shared_ptr<ui::FilterPanel> filterView_;
@@ -58,4 +61,5 @@ class TVQGameCategoryTableViewController : public TVQBaseCustomPullDownRefreshTa
   std::optional<TVQGameCreateChannelDataSourceManager::Categories> filters_;
   std::optional<std::string> categoryID_;
   long long requests_ = 0;
+  bool categoryGuidePending_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/base/reply_scope.h"
+
 namespace {
 
 std::mutex& sessionMutex() {
@@ -44,4 +46,14 @@ std::optional<std::string> AccountSession::currentLoginToken() {
 std::optional<std::string> AccountSession::loginTokenOfAccount(const std::string& account) {
   auto session = installed();
   return session ? session->loginTokenOf(account) : std::nullopt;
+}
+
+AskedAccount::AskedAccount() {
+  if (base::ReplyScope::isReply()) {
+    if (auto work = base::ReplyScope::current()->account()) {
+      account_ = std::move(work->name);
+      return;
+    }
+  }
+  account_ = AccountSession::currentAccountName();
 }

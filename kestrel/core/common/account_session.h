@@ -49,7 +49,10 @@ class AccountSession {
 // that belongs to the account (a post, a report) goes on with that account's own token.
 class AskedAccount {
  public:
-  AskedAccount() : account_(AccountSession::currentAccountName()) {}
+  // The account the running work is for: the current one, except inside a reply of an
+  // account's work (see platform/base/reply_scope.h), whose follow-ups are the account's it was
+  // asked for, whichever is current by then.
+  AskedAccount();
   explicit AskedAccount(std::optional<std::string> account) : account_(std::move(account)) {}
   const std::optional<std::string>& account() const { return account_; }
   // Whether the account asked for is the current one (both nobody counts).

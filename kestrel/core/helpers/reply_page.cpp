@@ -75,7 +75,7 @@ bool Asker::show(const std::function<void(ui::ViewController&)>& show, const std
 bool Scope::reachesUser() const {
   // The page the player sees, or the one they are going to see (a push or pop under way).
   auto asked = page();
-  if (!asked || !account_.isCurrent()) return false;
+  if (!asked || !account_.get().isCurrent()) return false;
   // A page closing over it uncovers it.
   if (auto over = asked->presentedViewController(); over && !over->isBeingDismissed()) return false;
   const auto state = asked->appearanceState();
@@ -90,13 +90,14 @@ std::shared_ptr<base::ReplyScope> Scope::forRequest() {
   return std::make_shared<Scope>(page(), AskedAccount());
 }
 
-AskedAccount Scope::askedAccount() {
-  if (base::ReplyScope::isReply()) {
-    const auto scope = base::ReplyScope::current();
-    if (auto page = std::dynamic_pointer_cast<Scope>(scope)) return page->account();
-    if (auto work = std::dynamic_pointer_cast<AccountScope>(scope)) return work->account();
-  }
-  return AskedAccount();
+AskedAccount ScopeAccount::get() const {
+  std::lock_guard lock(mutex_);
+  return account_;
+}
+
+void ScopeAccount::set(const std::optional<std::string>& name) {
+  std::lock_guard lock(mutex_);
+  account_ = AskedAccount(name);
 }
 
 void installScopes() {

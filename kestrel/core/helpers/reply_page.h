@@ -19,6 +19,9 @@
 // Main thread only.
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "kestrel/core/common/account_session.h"
 #include "platform/ui/controllers/page_reply_scope.h"
@@ -60,19 +63,34 @@ class Asker {
 // A page's scope: its reply reaches the player while the page is the visible top page and the
 // account it was asked for is the current one. A request sent from the page's own code (not a
 // reply) takes the account current when it leaves.
+// The account of a scope's work: the one asked for, or the one a login in its reply made current.
+class ScopeAccount {
+ public:
+  explicit ScopeAccount(AskedAccount account) : account_(std::move(account)) {}
+  AskedAccount get() const;
+  void set(const std::optional<std::string>& name);
+
+ private:
+  mutable std::mutex mutex_;
+  AskedAccount account_;
+};
+
 class Scope : public ui::PageReplyScope {
  public:
   Scope(const std::shared_ptr<ui::ViewController>& page, AskedAccount account)
       : ui::PageReplyScope(page), account_(std::move(account)) {}
   bool reachesUser() const override;
   std::shared_ptr<base::ReplyScope> forRequest() override;
-  const AskedAccount& account() const { return account_; }
+  std::optional<Account> account() const override { return Account{account_.get().account()}; }
 
   // The account the reply running now was asked for (the current one outside a reply).
-  static AskedAccount askedAccount();
+  static AskedAccount askedAccount() { return AskedAccount(); }
+
+ protected:
+  void takeAccount(const std::optional<std::string>& name) override { account_.set(name); }
 
  private:
-  AskedAccount account_;
+  ScopeAccount account_;
 };
 
 // An account's own work outside any page (a post on its way after its composer closed): what its
@@ -80,11 +98,14 @@ class Scope : public ui::PageReplyScope {
 class AccountScope : public base::ReplyScope {
  public:
   explicit AccountScope(AskedAccount account) : account_(std::move(account)) {}
-  bool reachesUser() const override { return account_.isCurrent(); }
-  const AskedAccount& account() const { return account_; }
+  bool reachesUser() const override { return account_.get().isCurrent(); }
+  std::optional<Account> account() const override { return Account{account_.get().account()}; }
+
+ protected:
+  void takeAccount(const std::optional<std::string>& name) override { account_.set(name); }
 
  private:
-  AskedAccount account_;
+  ScopeAccount account_;
 };
 
 // Whether the account the running reply was asked for is the current one (outside a reply, yes);

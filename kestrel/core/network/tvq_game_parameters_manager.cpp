@@ -35,12 +35,9 @@ void setIdentifier(nlohmann::json& parameters, const char* name, const ModelValu
 }  // namespace
 
 nlohmann::json TVQGameParametersManager::initializerVersionParametersNeedTokened(bool tokened) {
-  nlohmann::json parameters = nlohmann::json::object();
-  if (tokened) {
-    auto token = AccountSession::currentLoginToken();
-    if (token && !token->empty()) parameters["_token"] = *token;
-  }
-  return parameters;
+  if (!tokened) return nlohmann::json::object();
+  // The running work's account: a reply's follow-up goes for the account it was asked for.
+  return initializerVersionParametersOf(AskedAccount());
 }
 
 nlohmann::json TVQGameParametersManager::initializerVersionParameters() {

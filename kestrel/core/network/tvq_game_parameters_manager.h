@@ -14,7 +14,9 @@ class AskedAccount;
 
 class TVQGameParametersManager {
  public:
-  // "_token" = the current login token when it is a non-empty text (and `tokened`).
+  // "_token" = the login token of the account the running work is for (AskedAccount: the
+  // current one, or inside a reply the one it was asked for) when it is a non-empty text (and
+  // `tokened`).
   static nlohmann::json initializerVersionParametersNeedTokened(bool tokened);
   static nlohmann::json initializerVersionParameters();
   // "_token" = the login token the device holds for the account asked for, when it is a

@@ -74,9 +74,11 @@ void TVQPushManager::unsubscribeServerRemind() {
 }
 
 void TVQPushManager::setupTags(const std::set<std::string>& tags, const std::string& topic) {
-  auto account = AccountSession::currentAccountName();
+  // The running work's account: a reply's tags are the account's it was asked for.
+  const AskedAccount asked;
+  const auto& account = asked.account();
   if (!account || account->empty()) return;
-  sdk::PushService::shared()->setTags(tags, md5AliasWithString(*account), currentProof(),
+  sdk::PushService::shared()->setTags(tags, md5AliasWithString(*account), {*account, asked.loginToken().value_or("")},
                                       [](int, const std::set<std::string>&, const std::string&) {});
   if (!tags.empty()) {
     TVQKeychain::save(kServerTopicItem, topic);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/core/skin/configuration.h"
@@ -352,6 +353,11 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
                             const TVQGameServerReminderDataSource::Message&) {
         auto me = weak.lock();
         if (!me || asked != me->userServerRequests_) return;
+        // Another account's choice is not shown to the current one.
+        if (!ReplyPage::askedAccountIsCurrent()) {
+          if (me->userGameServerLoading) me->userGameServerLoading->stopAnimating();
+          return;
+        }
         me->setUserServerItem(server);
         // The notice as it was before a bell toggle sent since (or still on its way) is
         // older than the player's choice: the toggle's own reply tells the switch.

@@ -139,8 +139,10 @@ nlohmann::json TVQGameToolDataSource::initilzerParameters() { return nlohmann::j
 
 nlohmann::json TVQGameToolDataSource::accountParameters() {
   nlohmann::json parameters = initilzerParameters();
-  if (auto token = AccountSession::currentLoginToken(); token && !token->empty()) parameters["uuid"] = *token;
-  if (auto account = loadAccount()) parameters["account"] = *account;
+  // The running work's account: a reply's follow-up goes for the account it was asked for.
+  const AskedAccount account;
+  if (auto token = account.loginToken(); token && !token->empty()) parameters["uuid"] = *token;
+  if (account.account()) parameters["account"] = *account.account();
   parameters["game"] = kFlagshipGame;
   return parameters;
 }

@@ -56,8 +56,10 @@ void TVQShakeItOffDataSource::lotterySubmitWithParam(const nlohmann::json& param
 }
 
 std::optional<nlohmann::json> TVQShakeItOffDataSource::currentPlayerParameters() {
-  auto account = AccountSession::currentAccountName();
-  auto token = AccountSession::currentLoginToken();
+  // The running work's account: a draw's poll goes for the account that drew.
+  const AskedAccount player;
+  const auto& account = player.account();
+  auto token = player.loginToken();
   if (!account || account->empty() || !token || token->empty()) return std::nullopt;
   return TVQGameDornellAPI::encryptParameters({{"account", *account}, {"uuid", *token}});
 }

@@ -8,6 +8,7 @@
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_my_gift_bag_view_controller.h"
 #include "kestrel/uikit/controls/control_request.h"
@@ -230,6 +231,8 @@ void TVQGameMyGameGiftDetailCell::getUserActivityCodeWithItem(const std::shared_
         pass.release();
         if (page) UIViewControllerAdditions::stopLoadingHUD(*page);
         if (error) return GiftBagClaims::showErrorText(error);
+        // Another account's claim marks no bag in the lists now shown to the current one.
+        if (!ReplyPage::askedAccountIsCurrent()) return;
         const auto* code = result ? std::any_cast<std::string>(&result->dataSource) : nullptr;
         item->user_get = true;
         // The code is kept with the bag: the row shows it with its copy button from now on.

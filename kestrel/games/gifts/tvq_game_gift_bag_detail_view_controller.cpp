@@ -14,6 +14,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_table_view_controller.h"
 #include "kestrel/uikit/controls/control_request.h"
@@ -364,6 +365,8 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (error) return GiftBagClaims::showErrorText(error);
+        // Another account's claim changes nothing shown; its mission is still reported for it.
+        if (!ReplyPage::askedAccountIsCurrent()) return TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
         item->user_get = true;
         if (result) {
           if (const auto* code = std::any_cast<std::string>(&result->dataSource)) item->code = *code;

@@ -10,6 +10,7 @@
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/theme_colors.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/games/data/tvq_game_game_data_source.h"
 #include "kestrel/games/gifts/tvq_game_gift_bag_detail_view_controller.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -271,6 +272,9 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
         if (error) return GiftBagClaims::showErrorText(error);
+        // A claim answered after an account switch is that account's: its mission is reported
+        // for it, and the rows now shown to another account stay as they are.
+        if (!ReplyPage::askedAccountIsCurrent()) return TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
         item->user_get = true;
         // The tapped row shows the claim at once, unless it shows another bag by now.
         if (tapped->giftBag() == item) tapped->setupItem(item, indexPath);

@@ -52,7 +52,8 @@ void postMessageMethod(const std::string& method, const nlohmann::json& paramete
                        std::function<void(const nlohmann::json&)> replied, std::function<void(const base::Error&)> failed) {
   auto client = messageServiceClient();
   nlohmann::json body = nlohmann::json::object();
-  if (auto token = AccountSession::currentLoginToken(); token && !token->empty()) {
+  // The running work's account: a reply's follow-up goes for the account it was asked for.
+  if (auto token = AskedAccount().loginToken(); token && !token->empty()) {
     if (!TVQGameParametersManager::loginTokenMayTravelTo(client->baseURL())) {
       base::log::error("messages", "refusing to send the login token over plain HTTP");
       base::RunLoop::main().async(

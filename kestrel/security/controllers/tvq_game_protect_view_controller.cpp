@@ -142,6 +142,14 @@ void TVQGameProtectViewController::viewWillAppear(bool animated) {
 void TVQGameProtectViewController::reloadForAccount() {
   // A spinner of the former account's answers, which change nothing now, goes with them.
   UIViewControllerAdditions::stopLoadingHUD(*this);
+  // Nothing of the former account's token and guarded games stays to be switched from while the
+  // new account's load.
+  applyStatus(false, false, false, lockEnable_);
+  for (const auto& game : dataSource_) {
+    if (game) game->binded = false;
+  }
+  if (switchBtn_) switchBtn_->setSelected(false);
+  if (tableView_) tableView_->reloadData();
   checkToken();
   initStatus();
 }

@@ -184,7 +184,8 @@ void endListPage(List& list, long long page, bool succeeded, long long rows, lon
 
 template <class List>
 ListPageRequest listPageRequest(const List& list) {
-  return {list.requestCurrentPage, list.listGeneration, AccountSession::currentAccountName()};
+  // The account the load goes for (a reply's reload is for the account the reply was asked for).
+  return {list.requestCurrentPage, list.listGeneration, AskedAccount().account()};
 }
 
 // Whether a reply to `asked` still applies: the list has not started again from page 0 since,

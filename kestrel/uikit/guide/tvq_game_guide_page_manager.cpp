@@ -135,11 +135,13 @@ std::shared_ptr<TVQGameGuidePageManager> TVQGameGuidePageManager::manager() {
 
 bool TVQGameGuidePageManager::showToolGuided() { return base::UserDefaults::standard()->contains(kToolTapKey); }
 
+bool TVQGameGuidePageManager::seen(const std::string& key) { return base::UserDefaults::standard()->contains(key); }
+
 bool TVQGameGuidePageManager::show(const std::string& key, const std::function<ui::ViewPtr()>& build) {
-  if (base::UserDefaults::standard()->contains(key)) return false;
+  if (seen(key)) return false;
   auto guide = build();
   keepWordsOnScreen(guide);
-  addGuideView(guide);
+  if (!addGuideView(guide)) return false;
   currentKey_ = key;
   return true;
 }
@@ -194,7 +196,7 @@ void TVQGameGuidePageManager::showGameSwitchGuide(Block block) {
   if (shown) completionBlock_ = std::move(block);
 }
 
-void TVQGameGuidePageManager::showCategoryGuide(Block block) {
+bool TVQGameGuidePageManager::showCategoryGuide(Block block) {
   bool shown = show(kCategoryKey, [] {
     auto view = imageView("guide_category");
     double sw = ui::Screen::main().bounds().width();
@@ -202,6 +204,7 @@ void TVQGameGuidePageManager::showCategoryGuide(Block block) {
     return view;
   });
   if (shown) completionBlock_ = std::move(block);
+  return shown;
 }
 
 void TVQGameGuidePageManager::showPostTweetGuide() {
@@ -228,12 +231,13 @@ ui::ViewPtr TVQGameGuidePageManager::maskView() {
   return mask;
 }
 
-void TVQGameGuidePageManager::addGuideView(const ui::ViewPtr& view) {
+bool TVQGameGuidePageManager::addGuideView(const ui::ViewPtr& view) {
   auto window = ui::Application::shared()->keyWindow();
-  if (!window) return;
+  if (!window) return false;
   auto mask = maskView();
   if (view) mask->addSubview(view);
   window->addSubview(mask);
+  return mask->superview() == window;
 }
 
 void TVQGameGuidePageManager::hideGuideView(ui::GestureRecognizer& recognizer) {

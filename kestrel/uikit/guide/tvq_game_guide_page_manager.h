@@ -39,14 +39,18 @@ class TVQGameGuidePageManager : public std::enable_shared_from_this<TVQGameGuide
   void showToolTapGuide();
   void showAllToolGuide();
   void showGameSwitchGuide(Block block);
-  void showCategoryGuide(Block block);
+  // Whether the guide is shown now (not when seen already, nor when a reply asked it while the
+  // player was elsewhere: nothing reached the window).
+  bool showCategoryGuide(Block block);
   void showPostTweetGuide();
   void showChangeChannelGuide();
 
   // A new mask: the key window's bounds, black at 50 %, a tap hides it.
   ui::ViewPtr maskView();
-  // Puts the view on a new mask and the mask on top of the key window.
-  void addGuideView(const ui::ViewPtr& view);
+  // Puts the view on a new mask and the mask on top of the key window; whether it is there.
+  bool addGuideView(const ui::ViewPtr& view);
+  // Whether the overlay of the key was seen (dismissed) already.
+  static bool seen(const std::string& key);
   // The mask's tap: marks the overlay seen, removes the mask and chains.
   void hideGuideView(ui::GestureRecognizer& recognizer);
 
@@ -55,7 +59,8 @@ class TVQGameGuidePageManager : public std::enable_shared_from_this<TVQGameGuide
   void setCompletionBlock(Block block) { completionBlock_ = std::move(block); }
 
  private:
-  // False when the key holds any object already (nothing shown).
+  // False when the key holds any object already, or when the overlay did not reach the window
+  // (nothing shown).
   bool show(const std::string& key, const std::function<ui::ViewPtr()>& build);
 
   std::string currentKey_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/clock.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/animation/animation_scheduler.h"
 #include "platform/ui/animation/view_animation.h"
@@ -388,6 +389,15 @@ std::string Layer::addAnimation(const AnimationPtr& animation, const std::string
   r->key = k;
   r->animation = animation->copy();
   if (r->animation->beginTime == 0) r->animation->beginTime = localTime();
+  // The end of an animation a page's own code started (a touch, a shake) runs as that page's
+  // code, not on the clock shared by every animation: what it sends is the page's, and its reply
+  // reaches the player only while the page does. (A reply's animations end on the shared clock.)
+  if (auto at = base::ReplyScope::Snapshot::now(); at.scope && !at.reply && r->animation->onStop) {
+    r->animation->onStop = [at, onStop = std::move(r->animation->onStop)](const Animation& stopped, bool finished) {
+      base::ReplyScope::Entered entered(at);
+      onStop(stopped, finished);
+    };
+  }
   animations_.push_back(r);
   notifyScheduler();
   damage(kDamageGeometry);

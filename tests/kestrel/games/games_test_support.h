@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "platform/base/config.h"
 #include "platform/base/files.h"
 #include "services/core/context.h"
@@ -44,6 +45,8 @@ struct GamesServices {
     base::Config::set("activity.public_key", base::files::join(root, "services/activity-public.pem"));
     previous = AccountSession::installed();
     AccountSession::install(session);
+    // Every page's requests carry their page and account, as the app sets up with its session.
+    ReplyPage::installScopes();
   }
   void stop() {
     AccountSession::install(previous);

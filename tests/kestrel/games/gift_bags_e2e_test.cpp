@@ -113,8 +113,8 @@ TEST_F(GiftBagsTest, TheListShowsEachBagsStateAndAClaimTurnsItsRow) {
 }
 
 // The account switched while a claim or a list was out: the claim's mission is reported for the
-// account that claimed, and a list asked before the switch does not show the other account's
-// claims.
+// account that claimed, the rows shown to the other account show nothing of it, and a list asked
+// before the switch does not show the other account's claims.
 TEST_F(GiftBagsTest, RepliesAskedBeforeASwitchOfAccountStayWithTheAccountThatAsked) {
   // Long enough for a held reply to have come.
   auto linger = [this] {
@@ -127,7 +127,6 @@ TEST_F(GiftBagsTest, RepliesAskedBeforeASwitchOfAccountStayWithTheAccountThatAsk
   games.logIn("player1");
   auto list = openList();
   settle();
-  auto bag = list->giftBags()[0];
   games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});
   list->tableView()->layoutIfNeeded();
   auto shown = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
@@ -138,8 +137,10 @@ TEST_F(GiftBagsTest, RepliesAskedBeforeASwitchOfAccountStayWithTheAccountThatAsk
   games.logIn("player2");
   ASSERT_TRUE(waitFor([&] { return games.missionReports("custom_get_gift") == 1; }));
   EXPECT_EQ(games.missionReporters("custom_get_gift"), std::vector<std::string>{"1001"});
-  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0] != bag; }));
   linger();
+  // The rows now shown to player2 show nothing of player1's claim.
+  EXPECT_FALSE(list->giftBags()[0]->user_get);
+  EXPECT_NE(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
 
   // A list asked for player2 answers after the one asked for player1 since: it is dropped.
   games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "0.5"});

@@ -7,6 +7,9 @@
 // again in the background while a state reads "0" and ends with the screen.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/model_registration.h"
@@ -22,7 +25,9 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
+#include "services/core/request.h"
 #include "tests/kestrel/games/games_screen_test.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
@@ -404,6 +409,54 @@ TEST_F(ServerReminderTest, TheBellsPushTopicFollowsItsReplyAfterThePlayerLeft) {
   EXPECT_TRUE(gone.expired());
   EXPECT_EQ(notice(std::nullopt).first->status, "1");
   EXPECT_TRUE(waitFor([&] { return subscribedTopic() == "gameserver_101_1"; }));
+}
+
+}  // namespace
+
+namespace {
+
+// kestrel01 chooses a server and switches to kestrel02 before the answer: what the answer asks
+// next (the chosen server, then its notice and push topic) is kestrel01's, asked with kestrel01's
+// token, and kestrel02's page shows nothing of it.
+TEST_F(ServerReminderTest, AChoiceAnsweredAfterAnAccountSwitchAsksOnForTheAccountThatChose) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  settle();
+  struct Asked {
+    std::mutex mutex;
+    std::multiset<std::string> tokens;  // of the choice's follow-ups
+  };
+  auto asked = std::make_shared<Asked>();
+  games.running->context().setRequestWatcher([asked](const services::Request& request) {
+    const auto act = request.parameter("act", "");
+    if (act != "get_user_server" && act != "get_notice_status") return;
+    std::lock_guard lock(asked->mutex);
+    asked->tokens.insert(request.parameter("_token", ""));
+  });
+  games.running->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+  settle(0.2);
+  games.logIn("kestrel02");
+  games.running->releaseDelays();
+  for (int round = 0; round < 3; ++round) {  // an answer may start the next request
+    ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+    runUntilIdle();
+  }
+  games.running->context().setRequestWatcher(nullptr);
+  {
+    std::lock_guard lock(asked->mutex);
+    EXPECT_FALSE(asked->tokens.empty());
+    EXPECT_EQ(asked->tokens.count(games.tokenOf("kestrel02")), 0u);
+  }
+  EXPECT_FALSE(screen->userServerItem());
+  EXPECT_FALSE(screen->noSelectedLabel->isHidden());
+  EXPECT_FALSE(screen->userGameServerLoading->isAnimating());
+  EXPECT_FALSE(chosen().first);  // kestrel02 chose nothing
+  games.logIn("kestrel01");
+  ASSERT_TRUE(chosen().first);
+  EXPECT_EQ(chosen().first->server, "寒江");
 }
 
 }  // namespace

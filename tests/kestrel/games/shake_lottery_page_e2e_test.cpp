@@ -1,14 +1,19 @@
 // The shake lottery page against kestrel-services: the state label and shaking follow the
 // replies, a shake in an open round draws after the phone halves met again (also the shake of
 // the window's Ctrl+Shift+Z), the result alerts pause the poll while shown, and leaving the page
-// closes them; a failing service is said as such.
+// closes them; a failing service is said as such; a card answered once the player is on another
+// tab shows nothing there.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <set>
+#include <typeinfo>
 
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/games/games_registration.h"
 #include "kestrel/games/lottery/tvq_shake_it_off_view_controller.h"
 #include "platform/media/audio/sound_output.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/render/window_host.h"
 #include "platform/ui/testing/input.h"
 #include "tests/kestrel/games/lottery_test_support.h"
@@ -228,6 +233,61 @@ TEST_F(ShakeLotteryPageTest, AFailingServiceIsSaidAsSuchUntilTheStateComes) {
     return page->subLabel->text() == ShakePage::kStateTexts[0];
   }));
   EXPECT_EQ(lottery.entries(), 0);
+}
+
+// The player goes to another tab while the page's answer is on its way: the draw's "摇奖成功"
+// card and the poll's win and no-win cards are the shake page's, so nothing shows over the tab
+// the player is on.
+TEST_F(ShakeLotteryPageTest, ACardAnsweredWhileThePlayerIsOnAnotherTabShowsNothingThere) {
+  enum class Answer { Drawn, Won, NotWon };
+  for (const auto answer : {Answer::Drawn, Answer::Won, Answer::NotWon}) {
+    SCOPED_TRACE(answer == Answer::Drawn ? "drawn" : answer == Answer::Won ? "won" : "not won");
+    lottery.running->context().store().run("DELETE FROM lottery_entries", nlohmann::json::array());
+    const int prizes = answer == Answer::NotWon ? 0 : 1;
+    lottery.setRound(Round::Open, prizes);
+    page = std::make_shared<ShakePage>();
+    auto tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({std::make_shared<ui::NavigationController>(page),
+                              std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>())});
+    window->setRootViewController(tabs);
+    ASSERT_TRUE(runUntil([&] { return page->requstStatus == 0 && lottery.stateRequests() >= 1; }));
+    settle();
+    const long answered = lottery.stateRequests();
+    // Every answer of the lottery held from here.
+    lottery.running->context().faults().inject("lottery", {services::Fault::Kind::Delay, 20, "600"});
+    if (answer == Answer::Drawn) {
+      ASSERT_TRUE(page->isShakeEnabled());
+      ui::input::shake();
+    } else {
+      if (answer == Answer::Won) {
+        lottery.running->context().store().run(
+            "INSERT INTO lottery_entries (round, account, created) VALUES (1, 'kestrel01', 0)", nlohmann::json::array());
+      }
+      lottery.setRound(Round::Ended, prizes);
+    }
+    advance(1);  // the halves meet and the draw goes; the poll asks
+    runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(ui::input::tap(tabs->tabBar()->buttons()[1]));
+    settle();
+    ASSERT_EQ(tabs->selectedIndex(), 1);
+    std::set<const ui::View*> before;
+    for (const auto& view : window->subviews()) before.insert(view.get());
+    lottery.running->releaseDelays();
+    lottery.running->context().faults().clear();
+    for (int step = 0; step < 30; ++step) {
+      advance(0.1);
+      runUntil([] { return false; }, 0.05);  // the answer comes in real time
+      for (const auto& view : window->subviews()) {
+        ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+      }
+    }
+    // The answer came: the draw was made, the poll answered.
+    if (answer == Answer::Drawn) {
+      EXPECT_EQ(lottery.entries(), 1);
+    } else {
+      EXPECT_GT(lottery.stateRequests(), answered);
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/config.h"
 #include "platform/base/text.h"
+#include "platform/net/network_activity.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
@@ -460,6 +461,121 @@ TEST_F(SecurityPagesTest, AStatusAnsweredAfterAnAccountSwitchShowsNothingOfTheFo
       runUntil([] { return false; }, 0.05);  // the reply comes in real time
       ASSERT_FALSE(c.showsBound(*page)) << "at step " << step;
     }
+  }
+  services->context().setRequestWatcher(nullptr);
+}
+
+// kestrel01, whose token is bound and guards a game, switches the trade lock on and switches to
+// kestrel02 before the answer: the lock is kestrel01's (the server holds it), so the page shows
+// kestrel02 no trade lock; and once the page is shown again, its switches act on kestrel02's own
+// state — a token bound to nothing: the settings' trade lock asks for the bind first, the
+// protection's has no guarded game to take a tap.
+TEST_F(SecurityPagesTest, ATradeLockAnsweredAfterAnAccountSwitchShowsNothingAndTheSwitchesActForTheNewAccount) {
+  services->context().store().run("UPDATE token_passports SET bound_sn = ? WHERE passport = 'kestrel01'",
+                                  json::array({*tokens()->token()->SN}));
+  services->context().store().run("INSERT INTO token_bound_games (passport, gamecode) VALUES ('kestrel01', 'rk7gc')",
+                                  json::array());
+  auto account = [](const char* name) {
+    auto user = std::make_shared<TVQGameChannelUserProfileChannelUserInfoModel>();
+    user->account = name;
+    TVQGameUserAccountManager::sharedUserAccountManager()->setCurrentUser(user);
+  };
+  struct Case {
+    const char* name;
+    std::function<ui::ViewControllerPtr()> open;
+    std::function<bool(ui::ViewController&)> ready;
+    std::function<std::shared_ptr<ui::Switch>(ui::ViewController&)> tradeSwitch;
+    std::function<bool(ui::ViewController&)> showsTrade;
+  };
+  const Case cases[] = {
+      {"token settings", [] { return std::make_shared<TVQSecretViewController>(); },
+       [](ui::ViewController& page) {
+         auto& settings = static_cast<TVQSecretViewController&>(page);
+         return !settings.isBinding() && !settings.isTrading();
+       },
+       [](ui::ViewController& page) -> std::shared_ptr<ui::Switch> {
+         auto cell = std::dynamic_pointer_cast<TVQBindCell>(static_cast<TVQSecretViewController&>(page).tableView()->cellForRowAtIndexPath(
+             ui::IndexPath{TVQSecretViewController::kSwitchSection, 1}));
+         return cell ? cell->mySwitch() : nullptr;
+       },
+       [](ui::ViewController& page) { return static_cast<TVQSecretViewController&>(page).tradeStatus(); }},
+      {"game protection", [] { return std::make_shared<TVQGameProtectViewController>(); },
+       [](ui::ViewController& page) { return static_cast<TVQGameProtectViewController&>(page).dataSource().size() == 3; },
+       [](ui::ViewController& page) -> std::shared_ptr<ui::Switch> {
+         auto cell = std::dynamic_pointer_cast<GameDynamicSubTitleCell>(
+             static_cast<TVQGameProtectViewController&>(page).tableView()->cellForRowAtIndexPath(ui::IndexPath{0, 1}));
+         return cell && cell->isUserInteractionEnabled() ? cell->switchView() : nullptr;
+       },
+       [](ui::ViewController& page) { return static_cast<TVQGameProtectViewController&>(page).tradeStatus(); }},
+  };
+  auto tradeAsked = std::make_shared<std::atomic<bool>>(false);
+  services->context().setRequestWatcher([tradeAsked](const services::Request& request) {
+    if (request.path.find("/tradestpgames") != std::string::npos) *tradeAsked = true;
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services->context().store().run("UPDATE token_passports SET trade = 0", json::array());
+    account("kestrel01");
+    auto page = c.open();
+    auto navigation = showInNavigation(page);
+    ASSERT_TRUE(waitFor([&] { return c.ready(*page) && c.tradeSwitch(*page); }));
+    ASSERT_FALSE(c.showsTrade(*page));
+    nextPeriod();
+    *tradeAsked = false;
+    // The token's answers are held and let go one round at a time until the trade lock is asked
+    // (after the passport's SMS check, when its session is not held); its answer stays held.
+    const services::Fault held{services::Fault::Kind::Delay, 10, "600"};
+    services->injectFault("token", held);
+    ASSERT_TRUE(ui::input::tap(c.tradeSwitch(*page)));
+    bool typed = false;
+    for (int round = 0; round < 40 && !*tradeAsked; ++round) {
+      advance(0.2);
+      if (runUntil([&] { return tradeAsked->load(); }, 0.3)) break;
+      if (!typed && smsDialogIn(window)) typed = ui::input::typeText(services->lastSmsCode("13800000001").value_or(""));
+      services->releaseDelays();
+      services->injectFault("token", held);
+    }
+    ASSERT_TRUE(*tradeAsked);
+    account("kestrel02");
+    services->releaseDelays();
+    services->context().faults().clear();
+    for (int step = 0; step < 30; ++step) {
+      advance(0.1);
+      runUntil([] { return false; }, 0.05);  // the answer comes in real time
+      ASSERT_FALSE(c.showsTrade(*page)) << "at step " << step;
+    }
+    EXPECT_EQ(passport().value("trade", 0), 1);  // kestrel01's lock went through
+
+    // Shown again, the page is kestrel02's: unbound, so the trade lock asks for the bind first.
+    navigation->pushViewController(ui::ViewController::make(), false);
+    settle();
+    navigation->popViewController(false);
+    if (auto protection = std::dynamic_pointer_cast<TVQGameProtectViewController>(page)) {
+      // No game guarded, so no trade lock to switch: at once, and once kestrel02's state came.
+      auto guards = [&] {
+        bool any = protection->bindStatus() || c.tradeSwitch(*page) != nullptr;
+        for (const auto& game : protection->dataSource()) any = any || game->binded;
+        return any;
+      };
+      EXPECT_FALSE(guards());
+      for (int round = 0; round < 3; ++round) {  // the status, then the games
+        runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5);
+        settle();
+      }
+      EXPECT_FALSE(guards());
+    } else {
+      ASSERT_TRUE(waitFor([&] { return c.ready(*page); }));
+      EXPECT_FALSE(c.showsTrade(*page));
+      auto control = c.tradeSwitch(*page);
+      ASSERT_TRUE(control);
+      ASSERT_TRUE(ui::input::tap(control));
+      settle();
+      EXPECT_TRUE(hasNotice(page->view(), "请先绑定琉光密保"));
+    }
+    EXPECT_TRUE(services->context()
+                    .store()
+                    .query("SELECT 1 FROM token_passports WHERE passport = 'kestrel02' AND trade = 1", json::array())
+                    .empty());
   }
   services->context().setRequestWatcher(nullptr);
 }
