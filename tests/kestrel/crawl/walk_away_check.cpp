@@ -372,7 +372,7 @@ std::map<std::string, size_t> tableDigests(services::KestrelServices& services) 
     for (auto values : store.query("SELECT * FROM " + name, nlohmann::json::array())) {
       for (auto column = values.begin(); column != values.end();) {
         const std::string& key = column.key();
-        const bool varies = key == "id" || key == "created" || key == "modified" || key == "sent" ||
+        const bool varies = key == "id" || key == "created" || key == "modified" || key == "sent" || key == "since" ||
                             key.find("time") != std::string::npos || key.find("date") != std::string::npos ||
                             key.ends_with("_at") || key.find("token") != std::string::npos || key.find("code") != std::string::npos ||
                             key.find("expire") != std::string::npos;
