@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/base/reply_scope.h"
+
 template <class T>
 class SettlingRequest {
  public:
@@ -28,7 +30,12 @@ class SettlingRequest {
   // The user chose `value`: sent at once when nothing is out, else kept for the request's end.
   void set(T value, Send send) {
     state_->wanted = std::move(value);
-    state_->send = std::move(send);
+    // A tap kept for a request's end still goes out from where it was made (its page, the
+    // account current then), not as that request's reply: another account may be current by then.
+    state_->send = [send = std::move(send), at = base::ReplyScope::Snapshot::now()](const T& chosen, Done done) {
+      base::ReplyScope::Entered entered(at);
+      send(chosen, std::move(done));
+    };
     if (!state_->out) start(state_);
   }
   bool out() const { return state_->out; }
