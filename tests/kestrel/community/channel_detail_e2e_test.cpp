@@ -205,7 +205,8 @@ TEST_F(ChannelDetailTest, ABookmarkAnsweredAfterAnAccountSwitchShowsNothing) {
     advance(0.1);
     runUntil([] { return false; }, 0.05);  // the reply comes in real time
     for (const auto& view : window->subviews()) {
-      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+      const auto& shown = *view;
+      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
     }
     ASSERT_FALSE(star->isSelected());
   }

@@ -321,7 +321,8 @@ TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
       advance(0.1);
       runUntil([] { return false; }, 0.05);  // the reply comes in real time
       for (const auto& view : window->subviews()) {
-        if (!before.count(view.get()) && !view->isHidden() && view->alpha() > 0) appeared.push_back(typeid(*view).name());
+        const auto& shown = *view;
+        if (!before.count(view.get()) && !view->isHidden() && view->alpha() > 0) appeared.push_back(typeid(shown).name());
       }
     }
     waitForRequests();

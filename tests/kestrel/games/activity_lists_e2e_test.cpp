@@ -226,7 +226,8 @@ TEST_F(ActivityListsTest, AFailureAnsweredOnAnotherTabShowsNothingThere) {
     runUntil([] { return false; }, 0.05);  // the reply comes in real time
     ASSERT_EQ(windowHUD(), "");
     for (const auto& view : window->subviews()) {
-      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+      const auto& shown = *view;
+      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
     }
   }
   // The failure reached the page itself.

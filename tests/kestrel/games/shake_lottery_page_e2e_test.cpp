@@ -278,7 +278,8 @@ TEST_F(ShakeLotteryPageTest, ACardAnsweredWhileThePlayerIsOnAnotherTabShowsNothi
       advance(0.1);
       runUntil([] { return false; }, 0.05);  // the answer comes in real time
       for (const auto& view : window->subviews()) {
-        ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(*view).name();
+        const auto& shown = *view;
+        ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
       }
     }
     // The answer came: the draw was made, the poll answered.
