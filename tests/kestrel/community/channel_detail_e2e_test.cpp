@@ -198,16 +198,12 @@ TEST_F(ChannelDetailTest, ABookmarkAnsweredAfterAnAccountSwitchShowsNothing) {
   ASSERT_TRUE(ui::input::tap(star));
   settle(0.2);
   logIn("player2");
-  std::set<const ui::View*> before;
-  for (const auto& view : window->subviews()) before.insert(view.get());
+  const auto before = test::windowViews(*window);
   services->releaseDelays();
   for (int step = 0; step < 30; ++step) {
     advance(0.1);
     runUntil([] { return false; }, 0.05);  // the reply comes in real time
-    for (const auto& view : window->subviews()) {
-      const auto& shown = *view;
-      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
-    }
+    ASSERT_EQ(test::viewsShownSince(*window, before), std::vector<std::string>{});
     ASSERT_FALSE(star->isSelected());
   }
   // The bookmark was made, for the first account.

@@ -313,17 +313,13 @@ TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
     ASSERT_TRUE(ui::input::tap(control));
     settle(0.2);
     logIn("player1", "seed-token-player1");
-    std::set<const ui::View*> before;
-    for (const auto& view : window->subviews()) before.insert(view.get());
+    const auto before = test::windowViews(*window);
     services->releaseDelays();
     std::vector<std::string> appeared;
     for (int step = 0; step < 40; ++step) {
       advance(0.1);
       runUntil([] { return false; }, 0.05);  // the reply comes in real time
-      for (const auto& view : window->subviews()) {
-        const auto& shown = *view;
-        if (!before.count(view.get()) && !view->isHidden() && view->alpha() > 0) appeared.push_back(typeid(shown).name());
-      }
+      for (auto& name : test::viewsShownSince(*window, before)) appeared.push_back(std::move(name));
     }
     waitForRequests();
     EXPECT_TRUE(appeared.empty()) << appeared.front();

@@ -218,17 +218,13 @@ TEST_F(ActivityListsTest, AFailureAnsweredOnAnotherTabShowsNothingThere) {
   ASSERT_TRUE(ui::input::tap(tabs->tabBar()->buttons()[1]));
   settle();
   ASSERT_EQ(tabs->selectedIndex(), 1);
-  std::set<const ui::View*> before;
-  for (const auto& view : window->subviews()) before.insert(view.get());
+  const auto before = test::windowViews(*window);
   games.running->releaseDelays();
   for (int step = 0; step < 30; ++step) {
     advance(0.1);
     runUntil([] { return false; }, 0.05);  // the reply comes in real time
     ASSERT_EQ(windowHUD(), "");
-    for (const auto& view : window->subviews()) {
-      const auto& shown = *view;
-      ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
-    }
+    ASSERT_EQ(test::viewsShownSince(*window, before), std::vector<std::string>{});
   }
   // The failure reached the page itself.
   auto failed = UIViewControllerAdditions::netFailedView(*page);

@@ -270,17 +270,13 @@ TEST_F(ShakeLotteryPageTest, ACardAnsweredWhileThePlayerIsOnAnotherTabShowsNothi
     ASSERT_TRUE(ui::input::tap(tabs->tabBar()->buttons()[1]));
     settle();
     ASSERT_EQ(tabs->selectedIndex(), 1);
-    std::set<const ui::View*> before;
-    for (const auto& view : window->subviews()) before.insert(view.get());
+    const auto before = test::windowViews(*window);
     lottery.running->releaseDelays();
     lottery.running->context().faults().clear();
     for (int step = 0; step < 30; ++step) {
       advance(0.1);
       runUntil([] { return false; }, 0.05);  // the answer comes in real time
-      for (const auto& view : window->subviews()) {
-        const auto& shown = *view;
-        ASSERT_TRUE(before.count(view.get()) || view->isHidden() || view->alpha() == 0) << typeid(shown).name();
-      }
+      ASSERT_EQ(test::viewsShownSince(*window, before), std::vector<std::string>{});
     }
     // The answer came: the draw was made, the poll answered.
     if (answer == Answer::Drawn) {

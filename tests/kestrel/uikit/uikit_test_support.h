@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "kestrel/uikit/cells/base_cells.h"
 #include "platform/ui/controllers/navigation_controller.h"
@@ -54,6 +57,23 @@ class UIKitTest : public UITest {
     return done();
   }
 };
+
+// The views over a window now, to tell later which appeared since.
+inline std::set<const ui::View*> windowViews(const ui::View& window) {
+  std::set<const ui::View*> out;
+  for (const auto& view : window.subviews()) out.insert(view.get());
+  return out;
+}
+// The types of the views shown over the window that were not there `before` (hidden or clear
+// ones left out): what a reply put over whatever page the player sees.
+inline std::vector<std::string> viewsShownSince(const ui::View& window, const std::set<const ui::View*>& before) {
+  std::vector<std::string> out;
+  for (const auto& view : window.subviews()) {
+    const ui::View& shown = *view;
+    if (!before.count(&shown) && !shown.isHidden() && shown.alpha() > 0) out.push_back(typeid(shown).name());
+  }
+  return out;
+}
 
 inline std::string picturePath(const std::string& name) {
 #ifdef KESTREL_PICTURES_DIR
