@@ -3,17 +3,19 @@
 // browsers-to-be more than their length, each beside its floor, the same elements laid out the
 // plain way:
 // - N elements nested N deep (blocks and inline elements in turn, each with a word; N from
-//   1,000 to 20,000) beside the same N elements side by side: the web view nests no element
+//   1,000 to 14,000) beside the same N elements side by side: the web view nests no element
 //   deeper than browsers do (platform/ui/web/html_depth.h);
 // - N tables nested in one another (a word in the last cell; N from 16 to 256, past the depth
 //   cap from 128 on) beside N tables side by side: a cell keeps its size at the widths its table
 //   measures it at (platform/ui/web/web_document_view.cpp);
-// - N blocks that each leave a <b> of its own attributes open (N from 500 to 4,000) beside the
+// - N blocks that each leave a <b> of its own attributes open (N from 500 to 3,000) beside the
 //   same blocks closing their <b>: the reader reopens no more than the list of active
 //   formatting elements holds, and of what it reopens in one place the page keeps the
 //   outermost few (html_depth.h);
-// - N links to anchors of the page, each followed to its anchor (N from 1,000 to 20,000),
+// - N links to anchors of the page, each followed to its anchor (N from 500 to 7,000),
 //   beside the same links to another page's anchors, not followed.
+// The largest size of each is the largest page within the web view's budget (html_depth.h): a
+// larger one is cut there, and costs what that size costs.
 // Each size tells its time (ms) and the process's peak resident memory so far (MB, the sizes
 // run in increasing order); each curve ends with its fitted growth.
 #include <benchmark/benchmark.h>
@@ -97,14 +99,14 @@ void BM_WebFormattingClosed(benchmark::State& state) { showPage(state, WebShape:
 void BM_WebFragmentLinks(benchmark::State& state) { showPage(state, WebShape::FragmentLinks); }
 void BM_WebOtherLinks(benchmark::State& state) { showPage(state, WebShape::OtherLinks); }
 // The costly shapes run first, so that the peak memory after each size is theirs.
-BENCHMARK(BM_WebPageNested)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_WebPageFlat)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebPageNested)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Arg(14000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebPageFlat)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Arg(14000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 BENCHMARK(BM_WebTablesNested)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 BENCHMARK(BM_WebTablesSideBySide)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_WebFormattingReopened)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_WebFormattingClosed)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_WebFragmentLinks)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
-BENCHMARK(BM_WebOtherLinks)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebFormattingReopened)->Arg(500)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebFormattingClosed)->Arg(500)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebFragmentLinks)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
+BENCHMARK(BM_WebOtherLinks)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->UseRealTime()->Complexity();
 
 }  // namespace
 
@@ -114,10 +116,10 @@ int main(int argc, char** argv) {
       // Up to the cap each line still looks for floats up to the page's top: the first 512
       // levels cost about 50 ms more than side by side, which weighs on the smaller page.
       {{"page of 2,000 elements nested 2,000 deep", "BM_WebPageNested/2000/real_time", "BM_WebPageFlat/2000/real_time", 4.0},
-       {"page of 20,000 elements nested 20,000 deep", "BM_WebPageNested/20000/real_time", "BM_WebPageFlat/20000/real_time", 3.0},
+       {"page of 14,000 elements nested 14,000 deep", "BM_WebPageNested/14000/real_time", "BM_WebPageFlat/14000/real_time", 3.0},
        {"256 tables nested in one another", "BM_WebTablesNested/256/real_time", "BM_WebTablesSideBySide/256/real_time", 0},
-       {"4,000 blocks reopening formatting", "BM_WebFormattingReopened/4000/real_time", "BM_WebFormattingClosed/4000/real_time", 0},
-       {"20,000 links followed to their anchors", "BM_WebFragmentLinks/20000/real_time", "BM_WebOtherLinks/20000/real_time", 0}},
+       {"3,000 blocks reopening formatting", "BM_WebFormattingReopened/3000/real_time", "BM_WebFormattingClosed/3000/real_time", 0},
+       {"7,000 links followed to their anchors", "BM_WebFragmentLinks/7000/real_time", "BM_WebOtherLinks/7000/real_time", 0}},
       {{"Web page of N nested elements, time", "BM_WebPageNested", "ms", "ms"},
        {"Web page of N elements side by side, time", "BM_WebPageFlat", "ms", "ms"},
        {"Web page of N nested elements, peak memory so far", "BM_WebPageNested", "peak_MB", "MB"},

@@ -1,21 +1,27 @@
-// A picture from the network or the photo library, decoded as the app's image downloader
-// decodes every picture (ui::Image::withData: PNG, JPEG with its EXIF orientation, GIF frames):
-// whole, as large as any view shows it (within the decoding budget), then scaled as a cell shows
-// it; and for a cell of 100 points.
+// A picture from the network or the photo library, decoded as the app decodes it: for a cell of
+// 200 pixels, as the image downloader decodes every picture for the box it is shown in, then
+// scaled as a thumbnail; and whole (PNG, JPEG with its EXIF orientation, GIF frames), as the album
+// and the photo browser read it, where that is a reading of its own: a picture larger than the
+// decoding budget reads as one scaled to a box again, which the cell's reading has covered (and
+// which the app does once a picture, each box).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/base/files.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/image/image_codec.h"
 
 namespace fuzz_images {
 
 void decode(std::string_view bytes) {
-  auto image = ui::Image::withData(bytes);
-  if (image) (void)image->scaledTo(ui::Size(16, 16));
-  image.reset();
-  (void)ui::Image::withData(bytes, 2, ui::DecodeBox{200, 200});
+  auto cell = ui::Image::withData(bytes, 2, ui::DecodeBox{200, 200});
+  if (cell) (void)cell->scaledTo(ui::Size(16, 16));
+  cell.reset();
+  const auto info = ui::readImageInfo(bytes);
+  if (info && static_cast<std::int64_t>(info.value->width) * info.value->height <= ui::kMaxDecodedPixels)
+    (void)ui::Image::withData(bytes);
 }
 
 }  // namespace fuzz_images

@@ -255,10 +255,11 @@ class HTMLNestingBound {
     stack_.push_back(std::move(open));
     return stack_.back();
   }
-  // Counts an element of the page (or a word or space of its text); past the budget the page is
-  // cut before the tag (or word) at `at`.
-  bool countNode(size_t at) {
-    if (++nodes_ <= maxNodes_) return true;
+  // Counts an element of the page (kHTMLNodesOfElement nodes) or a word or space of its text
+  // (one); past the budget the page is cut before the tag (or word) at `at`.
+  bool countNode(size_t at, size_t nodes = 1) {
+    nodes_ += nodes;
+    if (nodes_ <= maxNodes_) return true;
     flush(at);
     cut_ = true;
     return false;
@@ -271,7 +272,7 @@ class HTMLNestingBound {
     size_t first = formatting_.size();
     while (first > 0 && !formatting_[first - 1].name.empty() && formatting_[first - 1].open < 0) --first;
     for (size_t i = first; i < formatting_.size(); ++i) {
-      if (i - first < kHTMLMaxReopenedFormattingElements && !countNode(at)) return false;
+      if (i - first < kHTMLMaxReopenedFormattingElements && !countNode(at, kHTMLNodesOfElement)) return false;
       Open& copy = push(formatting_[i].name, false);
       copy.listed = true;
       formatting_[i].open = copy.id;
@@ -324,7 +325,7 @@ class HTMLNestingBound {
       popThrough(static_cast<int>(stack_.size()) - 1);
     if (name == "optgroup" && !stack_.empty() && stack_.back().name == "optgroup") popThrough(static_cast<int>(stack_.size()) - 1);
     if (!formatting_.empty() && !inForeign() && htmlDepthReopensFormatting(name) && !reopenFormatting(tagStart)) return;
-    if (!countNode(tagStart)) return;
+    if (!countNode(tagStart, kHTMLNodesOfElement)) return;
 
     if (htmlDepthIsVoid(name) || (htmlDepthIsRawText(name) && !inForeign()) || (selfClosing && inForeign())) return;
     const bool formatting = htmlDepthIsFormatting(name) && !inForeign();
@@ -681,12 +682,13 @@ std::string htmlDepthWrite(const GumboOutput& output, size_t maxDepth, size_t ma
 
 HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   // Each tag makes at most a few elements (the reader adds <tbody> and <tr> around a cell, and
-  // copies of open formatting elements), the page starts with three, and each word or space of
-  // its text takes a byte at least.
+  // copies of open formatting elements), each of kHTMLNodesOfElement nodes, the page starts with
+  // three, and each word or space of its text takes a byte at least.
   const size_t tags = static_cast<size_t>(std::count(html.begin(), html.end(), '<'));
   const size_t maxDepth = bounds.maxDepth;
   HTMLBounded bounded;
-  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4 && tags * 4 + html.size() < bounds.maxNodes) return bounded;
+  if (tags <= (maxDepth - std::min<size_t>(maxDepth, 3)) / 4 && tags * 4 * kHTMLNodesOfElement + html.size() < bounds.maxNodes)
+    return bounded;
 
   HTMLNestingBound nesting(html, 2 * maxDepth, bounds.maxNodes);
   std::optional<std::string> light = nesting.run();
@@ -697,7 +699,8 @@ HTMLBounded htmlWithinBounds(std::string_view html, const HTMLBounds& bounds) {
   GumboOutput* output = gumbo_parse_with_options(&options, read.data(), read.size());
   // (<html>, <head> and <body> are not the page's own)
   const HTMLDepthTree tree = htmlDepthOfTree(output->root);
-  const size_t maxElements = bounds.maxNodes + 3;
+  // (the elements the reader adds count too: at most the budget's worth of elements)
+  const size_t maxElements = bounds.maxNodes / kHTMLNodesOfElement + 3;
   if (tree.elements > maxElements) bounded.cut = true;
   bounded.reopenedLeftOut = tree.reopenedLeftOut;
   if (light || tree.deepest > maxDepth || tree.elements > maxElements || tree.reopenedLeftOut)

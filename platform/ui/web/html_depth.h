@@ -13,9 +13,10 @@
 //   kHTMLMaxReopenedFormattingElements are kept: the deeper ones are left out, what they would
 //   hold standing inside the last one kept. (Blocks that each leave a formatting element of its
 //   own open would otherwise make every block after them hold one more copy.)
-// - Nothing of the page after its kHTMLMaxNodes-th node is read: its elements and the words
-//   and spaces of its text, each of which the layout takes as one (a character of a script
-//   without spaces counts as a word: a line may break after any).
+// - Nothing of the page past its budget of kHTMLMaxNodes nodes is read: each word and space of
+//   its text is one node (a character of a script without spaces counts as a word: a line may
+//   break after any), each element kHTMLNodesOfElement, for reading, styling and laying out an
+//   element costs about what that many words cost (time and memory alike).
 // The web view lays out what this gives (docs/decisions.md, "Web view").
 #include <cstddef>
 #include <optional>
@@ -28,6 +29,7 @@ inline constexpr std::size_t kHTMLMaxElementDepth = 512;
 inline constexpr std::size_t kHTMLMaxActiveFormattingElements = 16;
 inline constexpr std::size_t kHTMLMaxReopenedFormattingElements = 4;
 inline constexpr std::size_t kHTMLMaxNodes = 100000;
+inline constexpr std::size_t kHTMLNodesOfElement = 5;
 
 struct HTMLBounds {
   std::size_t maxDepth = kHTMLMaxElementDepth;
@@ -37,7 +39,7 @@ struct HTMLBounds {
 struct HTMLBounded {
   // The page rewritten within the bounds, or nothing when it is within them as it is.
   std::optional<std::string> html;
-  // Whether the page had more nodes than the budget: it stops after the last one read.
+  // Whether the page passed its node budget: it stops after the last node within it.
   bool cut = false;
   // Whether the reader reopened more formatting elements in one place than are kept.
   bool reopenedLeftOut = false;

@@ -438,8 +438,9 @@ class WebDocumentView::Page final : public litehtml::document_container {
     // within their stacks and grow with the page's length.
     const HTMLBounded bounded = htmlWithinBounds(page);
     if (bounded.cut)
-      base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes has more than " +
-                                    std::to_string(kHTMLMaxNodes) + " elements and words: shown up to the last of them");
+      base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes passes its budget of " +
+                                    std::to_string(kHTMLMaxNodes) + " words (an element counting as " +
+                                    std::to_string(kHTMLNodesOfElement) + "): shown up to the last within it");
     if (bounded.reopenedLeftOut)
       base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes reopens more than " +
                                     std::to_string(kHTMLMaxReopenedFormattingElements) +

@@ -100,8 +100,8 @@ TEST(HTMLDepthTest, EveryKindOfNestingIsCappedAndKeepsItsElements) {
     size_t elements;  // of the page's own, besides html, head and body (0: not counted)
   };
   const Case cases[] = {
-      {"blocks", htmlDepthRepeated("<div>", 20000) + "T", 20000},
-      {"inline", htmlDepthRepeated("<span>", 20000) + "T", 20000},
+      {"blocks", htmlDepthRepeated("<div>", 15000) + "T", 15000},
+      {"inline", htmlDepthRepeated("<span>", 15000) + "T", 15000},
       {"formatting", htmlDepthRepeated("<b><i>", 3000) + "T", 6000},
       {"lists", htmlDepthRepeated("<ul><li>", 5000) + "T", 10000},
       // Rows and cells written past the cap stand outside a table, where they are dropped.
@@ -193,8 +193,9 @@ TEST(HTMLDepthTest, FormattingLeftOpenAcrossBlocksIsReopenedOnlyAsFarAsTheBounds
 }
 
 TEST(HTMLDepthTest, APagePastTheNodeBudgetStopsBeforeTheNodeThatPassesIt) {
-  // The budget counts the elements and the words and spaces of the text, each character of a
-  // script without spaces as a word.
+  // The budget counts each element as ui::kHTMLNodesOfElement nodes and each word and space of
+  // the text as one, each character of a script without spaces as a word.
+  constexpr size_t element = ui::kHTMLNodesOfElement;
   ui::HTMLBounds bounds;
   bounds.maxNodes = 50;
   const auto count = [](const std::string& text, const std::string& piece) {
@@ -210,9 +211,9 @@ TEST(HTMLDepthTest, APagePastTheNodeBudgetStopsBeforeTheNodeThatPassesIt) {
     std::string piece;
     size_t pieces;  // of the text kept
   } cases[] = {
-      {"elements", htmlDepthRepeated("<p>T</p>", 200) + last, 25, "T", 25},
-      {"words the page ends with", "<p>" + htmlDepthRepeated("T ", 100), 1, "T", 25},
-      {"characters", "<p>" + htmlDepthRepeated("\u5b57", 100) + "</p>" + last, 1, "\u5b57", 49},
+      {"elements", htmlDepthRepeated("<p>T</p>", 200) + last, 50 / (element + 1), "T", 50 / (element + 1)},
+      {"words the page ends with", "<p>" + htmlDepthRepeated("T ", 100), 1, "T", (50 - element + 1) / 2},
+      {"characters", "<p>" + htmlDepthRepeated("\u5b57", 100) + "</p>" + last, 1, "\u5b57", 50 - element},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -54,9 +54,9 @@ TEST_F(WebDocumentViewTest, AListMarkerNumberedInTheBillionsDrawsItsEndBeforeIts
   EXPECT_GT(darkPixels(picture->bitmap(), 0, line, 40, 2 * line), 0);
 }
 
-TEST_F(WebDocumentViewTest, APageNestedTwentyThousandDeepShowsItsDeepestTextInItsInheritedColour) {
+TEST_F(WebDocumentViewTest, APageNestedFifteenThousandDeepShowsItsDeepestTextInItsInheritedColour) {
   std::string html = "<body style='margin:0;color:#ff0000'><div>";
-  for (int i = 0; i < 20000; ++i) html += i % 2 ? "<span>" : "<div>";
+  for (int i = 0; i < 15000; ++i) html += i % 2 ? "<span>" : "<div>";
   auto page = show(html + "<b id='deep'>MMMM</b>");
   ASSERT_TRUE(page->anchorOffset("deep"));
   auto picture = ui::Renderer::render(*page, 1);
