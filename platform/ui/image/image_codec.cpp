@@ -421,8 +421,8 @@ GifReading gifReading(std::string_view data) {
   size_t at = 13 + table(byte(10));
   while (at < data.size() && !(reading.cut != std::string_view::npos && frames > 1)) {
     switch (byte(at)) {
-      case 0x21:  // extension: label, sub-blocks
-        at = subBlocks(at + 2);
+      case 0x21:  // extension: label, sub-blocks (giflib reads past an empty first one to the next end)
+        at = byte(at + 2) == 0 ? subBlocks(at + 3) : subBlocks(at + 2);
         break;
       case 0x2C: {  // image descriptor, local table, code size, sub-blocks
         const std::int64_t width = word(at + 5), height = word(at + 7);

@@ -218,6 +218,14 @@ TEST_F(ImageTest, GIFFramesBeyondThePicturesLimitsAreRefusedAndLargerOnesCut) {
   auto refused = ui::decodeImage(huge);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error->code, ui::kImageErrorTooLarge);
+  // The same behind an extension whose first sub-block is empty, which giflib reads on past to
+  // the next end: 40,000 × 40,000, within what giflib takes (it asked for 1.6 GB).
+  std::string hidden(gifOfFrames({{4, 1, 0}}));
+  hidden.insert(hidden.find('\x2c'), std::string("\x21\xf9\x00\x00", 4));
+  hidden.replace(hidden.find('\x2c') + 5, 4, "\x40\x9c\x40\x9c");
+  auto hiddenRefused = ui::decodeImage(hidden);
+  ASSERT_FALSE(hiddenRefused);
+  EXPECT_EQ(hiddenRefused.error->code, ui::kImageErrorTooLarge);
   // A frame taller than the picture but within the limits: what falls inside is drawn, the rest
   // is never visited (it used to be, pixel by pixel).
   auto tall = Image::withData(gifOfFrames({{16000, 1, 0}}));
