@@ -218,6 +218,8 @@ constexpr size_t kWebDocumentLayoutWorkPerElement = 64;
 constexpr int kWebDocumentMaxFontSize = 10000;
 constexpr size_t kWebDocumentLayoutWorkBase = 100000;
 constexpr size_t kWebDocumentMaxLayoutWork = 20000000;
+// The most table cells litehtml made itself that the page's content stands within.
+constexpr size_t kWebDocumentMaxMadeCells = 4;
 WebDocumentLayoutWork& webDocumentLayoutWork() {
   static WebDocumentLayoutWork work;  // layouts run on the main thread, one at a time
   return work;
@@ -338,6 +340,15 @@ class WebDocumentElement final : public Base, public WebDocumentDepth, public We
       settleCells();
     }
     return result;
+  }
+
+  // An inline element's content, placed on its container's lines, counts against the layout's
+  // budget as a block's does.
+  int render_inline(const litehtml::element::ptr& container, int maxWidth) override {
+    WebDocumentLayoutWork& work = webDocumentLayoutWork();
+    if (work.over()) return 0;
+    work.done += 1 + this->get_children_count();
+    return Base::render_inline(container, maxWidth);
   }
 
   // A table aligns a cell's content in the row's height each time it lays it out, moving its
@@ -461,6 +472,10 @@ class WebDocumentView::Page final : public litehtml::document_container {
     }
     textsSplit_ = 0;
     document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
+    if (document_ && leaveOutDeepMadeCells(document_->root()))
+      base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes nests more than " +
+                                    std::to_string(kWebDocumentMaxMadeCells) +
+                                    " table parts standing alone: what they hold deeper is left out");
   }
   bool empty() const { return !document_; }
 
@@ -496,6 +511,31 @@ class WebDocumentView::Page final : public litehtml::document_container {
   }
 
   // How many elements the page has (its texts' words and spaces too).
+  // litehtml stands a table part whose parent is no part of a table (a row in an inline element,
+  // an element styled as a row or a cell in a block) in a table and a cell it makes itself.
+  // Those cells are litehtml's own and keep no sizes (WebDocumentCell), so that each such cell
+  // within another lays out what it holds three times over: what stands within more than
+  // kWebDocumentMaxMadeCells of them is taken out of the page. Whether any was.
+  static bool leaveOutDeepMadeCells(const litehtml::element::ptr& root) {
+    bool leftOut = false;
+    std::vector<std::pair<litehtml::element::ptr, size_t>> todo{{root, 0}};
+    while (!todo.empty()) {
+      auto [element, made] = std::move(todo.back());
+      todo.pop_back();
+      if (!element) continue;
+      if (element->get_display() == litehtml::display_table_cell && !dynamic_cast<WebDocumentCell*>(element.get())) ++made;
+      if (made > kWebDocumentMaxMadeCells) {
+        std::vector<litehtml::element::ptr> children;
+        for (size_t i = 0; i < element->get_children_count(); ++i) children.push_back(element->get_child(static_cast<int>(i)));
+        for (const auto& child : children) element->removeChild(child);
+        leftOut = leftOut || !children.empty();
+        continue;
+      }
+      for (size_t i = 0; i < element->get_children_count(); ++i) todo.emplace_back(element->get_child(static_cast<int>(i)), made);
+    }
+    return leftOut;
+  }
+
   static size_t countElements(const litehtml::element::ptr& root) {
     size_t count = 0;
     std::vector<litehtml::element::ptr> todo{root};

@@ -133,4 +133,30 @@ TEST_F(WebDocumentViewTest, FormattingReopenedInEveryBlockIsShownWithItsOutermos
   EXPECT_GE(page->pageSize().height, 60 * 16);
 }
 
+TEST_F(WebDocumentViewTest, TablePartsStandingAloneWithinOneAnotherAreLaidOutFourDeepAndSaySo) {
+  // litehtml stands each in a table and a cell of its own making, which keep no sizes: each
+  // within another laid what it holds out three times over (twenty took minutes).
+  const struct {
+    const char* what;
+    const char* within;
+    const char* row;
+  } cases[] = {
+      {"rows styled in inline elements", "", "<span style='display:table-row'>"},
+      {"rows within an svg element", "<svg>", "<tr>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string html = std::string("<body style='margin:0'>") + c.within;
+    for (int i = 0; i < 12; ++i) html += c.row + std::string("<a id='r") + std::to_string(i) + "'>M</a> ";
+    testing::internal::CaptureStderr();
+    auto page = show(html);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("table parts standing alone"), std::string::npos) << log;
+    EXPECT_TRUE(page->anchorOffset("r0"));
+    EXPECT_TRUE(page->anchorOffset("r3"));
+    EXPECT_FALSE(page->anchorOffset("r4"));
+    EXPECT_GT(page->pageSize().height, 0);
+  }
+}
+
 }  // namespace
