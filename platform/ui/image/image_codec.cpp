@@ -501,6 +501,11 @@ base::Result<DecodedImage> decodeGIF(std::string_view data) {
     double delay = control.DelayTime <= 1 ? 0.1 : control.DelayTime / 100.0;
     // An animation's frames together stay within their budget, whatever giflib made of the stream.
     if (!result.frames.empty() && (result.frames.size() + 1) * canvasBytes > kMaxAnimationBytes) break;
+    // The last frame takes the canvas itself (a still picture's whole, never copied).
+    if (i + 1 == gif->ImageCount) {
+      result.frames.push_back(DecodedFrame{std::move(canvas), delay});
+      break;
+    }
     result.frames.push_back(DecodedFrame{canvas, delay});
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = 0; y < shownHeight; ++y)
