@@ -43,10 +43,6 @@ const std::string& fuzzRoot() {
   return root.path;
 }
 
-}  // namespace
-
-namespace {
-
 struct SetUp {
   std::string target;
   void (*run)();

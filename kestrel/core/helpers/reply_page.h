@@ -60,9 +60,6 @@ class Asker {
   std::weak_ptr<ui::ViewController> page_;
 };
 
-// A page's scope: its reply reaches the player while the page is the visible top page and the
-// account it was asked for is the current one. A request sent from the page's own code (not a
-// reply) takes the account current when it leaves.
 // The account of a scope's work: the one asked for, or the one a login in its reply made current.
 class ScopeAccount {
  public:
@@ -75,6 +72,9 @@ class ScopeAccount {
   AskedAccount account_;
 };
 
+// A page's scope: its reply reaches the player while the page is the visible top page and the
+// account it was asked for is the current one. A request sent from the page's own code (not a
+// reply) takes the account current when it leaves.
 class Scope : public ui::PageReplyScope {
  public:
   Scope(const std::shared_ptr<ui::ViewController>& page, AskedAccount account)
@@ -82,9 +82,6 @@ class Scope : public ui::PageReplyScope {
   bool reachesUser() const override;
   std::shared_ptr<base::ReplyScope> forRequest() override;
   std::optional<Account> account() const override { return Account{account_.get().account()}; }
-
-  // The account the reply running now was asked for (the current one outside a reply).
-  static AskedAccount askedAccount() { return AskedAccount(); }
 
  protected:
   void takeAccount(const std::optional<std::string>& name) override { account_.set(name); }
@@ -111,7 +108,7 @@ class AccountScope : public base::ReplyScope {
 // Whether the account the running reply was asked for is the current one (outside a reply, yes);
 // the page a reply may change: the page while it is, else nothing (a reply of another account changes nothing shown; its spinner and
 // holds are the caller's to end first). Outside a reply, the page.
-inline bool askedAccountIsCurrent() { return Scope::askedAccount().isCurrent(); }
+inline bool askedAccountIsCurrent() { return AskedAccount().isCurrent(); }
 template <typename Page>
 std::shared_ptr<Page> forReply(const std::weak_ptr<Page>& page) {
   return askedAccountIsCurrent() ? page.lock() : nullptr;

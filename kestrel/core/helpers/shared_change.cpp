@@ -4,13 +4,13 @@
 #include <map>
 #include <utility>
 
-#include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/common/account_session.h"
 #include "platform/base/notification_center.h"
 
 namespace SharedChange {
 
 void post(Kind kind, std::string key, std::string value) {
-  auto change = std::make_shared<Change>(Change{kind, std::move(key), std::move(value), ReplyPage::Scope::askedAccount().account()});
+  auto change = std::make_shared<Change>(Change{kind, std::move(key), std::move(value), AskedAccount().account()});
   base::NotificationCenter::defaultCenter().post(kSharedChangeNotification, change);
 }
 

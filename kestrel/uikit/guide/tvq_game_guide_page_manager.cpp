@@ -133,7 +133,7 @@ std::shared_ptr<TVQGameGuidePageManager> TVQGameGuidePageManager::manager() {
   return slot.get();
 }
 
-bool TVQGameGuidePageManager::showToolGuided() { return base::UserDefaults::standard()->contains(kToolTapKey); }
+bool TVQGameGuidePageManager::showToolGuided() { return seen(kToolTapKey); }
 
 bool TVQGameGuidePageManager::seen(const std::string& key) { return base::UserDefaults::standard()->contains(key); }
 

@@ -472,7 +472,10 @@ class WebDocumentView::Page final : public litehtml::document_container {
     }
     textsSplit_ = 0;
     document_ = litehtml::document::createFromUTF8(html.c_str(), this, &sharedContext());
-    if (document_ && leaveOutDeepMadeCells(document_->root()))
+    if (!document_) return;
+    const KeptTree kept = keepTree(document_->root());
+    elements_ = kept.elements;
+    if (kept.madeCellsLeftOut)
       base::log::warning("web", "page of " + std::to_string(page.size()) + " bytes nests more than " +
                                     std::to_string(kWebDocumentMaxMadeCells) +
                                     " table parts standing alone: what they hold deeper is left out");
@@ -483,7 +486,6 @@ class WebDocumentView::Page final : public litehtml::document_container {
     viewport_.width = std::max(width, 0);
     viewport_.height = std::max(viewportHeight, 0);
     if (!document_) return;
-    if (elements_ == 0) elements_ = countElements(document_->root());
     WebDocumentLayoutWork& work = webDocumentLayoutWork();
     ++work.layout;
     work.done = 0;
@@ -510,43 +512,35 @@ class WebDocumentView::Page final : public litehtml::document_container {
     clips_.clear();
   }
 
-  // How many elements the page has (its texts' words and spaces too).
   // litehtml stands a table part whose parent is no part of a table (a row in an inline element,
   // an element styled as a row or a cell in a block) in a table and a cell it makes itself.
   // Those cells are litehtml's own and keep no sizes (WebDocumentCell), so that each such cell
   // within another lays out what it holds three times over: what stands within more than
-  // kWebDocumentMaxMadeCells of them is taken out of the page. Whether any was.
-  static bool leaveOutDeepMadeCells(const litehtml::element::ptr& root) {
-    bool leftOut = false;
+  // kWebDocumentMaxMadeCells of them is taken out of the page. Then how many elements the page
+  // has (its texts' words and spaces too), and whether any were taken out.
+  struct KeptTree {
+    size_t elements = 0;
+    bool madeCellsLeftOut = false;
+  };
+  static KeptTree keepTree(const litehtml::element::ptr& root) {
+    KeptTree kept;
     std::vector<std::pair<litehtml::element::ptr, size_t>> todo{{root, 0}};
     while (!todo.empty()) {
       auto [element, made] = std::move(todo.back());
       todo.pop_back();
       if (!element) continue;
+      ++kept.elements;
       if (element->get_display() == litehtml::display_table_cell && !dynamic_cast<WebDocumentCell*>(element.get())) ++made;
       if (made > kWebDocumentMaxMadeCells) {
         std::vector<litehtml::element::ptr> children;
         for (size_t i = 0; i < element->get_children_count(); ++i) children.push_back(element->get_child(static_cast<int>(i)));
         for (const auto& child : children) element->removeChild(child);
-        leftOut = leftOut || !children.empty();
+        kept.madeCellsLeftOut = kept.madeCellsLeftOut || !children.empty();
         continue;
       }
       for (size_t i = 0; i < element->get_children_count(); ++i) todo.emplace_back(element->get_child(static_cast<int>(i)), made);
     }
-    return leftOut;
-  }
-
-  static size_t countElements(const litehtml::element::ptr& root) {
-    size_t count = 0;
-    std::vector<litehtml::element::ptr> todo{root};
-    while (!todo.empty()) {
-      litehtml::element::ptr element = std::move(todo.back());
-      todo.pop_back();
-      if (!element) continue;
-      ++count;
-      for (size_t i = 0; i < element->get_children_count(); ++i) todo.push_back(element->get_child(static_cast<int>(i)));
-    }
-    return count;
+    return kept;
   }
 
   // A tap at a page point: the link's address when it lands on a link.
@@ -1016,7 +1010,7 @@ class WebDocumentView::Page final : public litehtml::document_container {
   std::weak_ptr<WebDocumentView> view_;
   std::string baseURL_;
   litehtml::document::ptr document_;
-  size_t elements_ = 0;  // counted at the first layout
+  size_t elements_ = 0;  // counted once the page is read
   bool budgetLogged_ = false;
   mutable bool anchorsGathered_ = false;
   mutable std::unordered_map<std::string, litehtml::element::ptr> ids_, names_;
