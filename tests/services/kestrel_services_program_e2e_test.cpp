@@ -1,10 +1,15 @@
 // The kestrel-services program: it prints the addresses it serves and stops on a signal; started
 // again on its folder, it keeps its addresses.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -86,6 +91,28 @@ TEST_F(KestrelServicesProgramTest, PrintsItsAddressesAndStopsOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A free port below the system's range of ephemeral ports, counting down from `from`: the
+// tests beside this one take ports in that range all the time (every service bound to any port,
+// every connection's own end), so a port in it may be gone the moment its service lets it go.
+unsigned short freePortBelowTheEphemeralRange(unsigned short& from) {
+  unsigned long low = 32768;
+  if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) low = std::stoul(*range);
+  if (from == 0 || from >= low) from = static_cast<unsigned short>(low - 1);
+  for (; from > 1024; --from) {
+    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = htons(from);
+    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    ::close(probe);
+    if (free) return from--;
+  }
+  return 0;
+}
+
 // Started again on its data folder, it comes back where it was, as a host does: every service
 // on the port it had.
 TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
@@ -93,11 +120,30 @@ TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
   options.dataDir = base::files::join(root(), "data");
   auto first = services::KestrelServices::start(options);
   ASSERT_TRUE(first);
-  const auto before = first->addresses();
+  const std::string file = first->addressesFile();
+  const auto written = nlohmann::json::parse(base::files::read(file).value_or("{}"), nullptr, false);
+  ASSERT_TRUE(written.is_object());
+  using Addresses = std::map<std::string, std::string>;
+  EXPECT_EQ(written.get<Addresses>(), first->addresses());
   first.reset();
-  auto again = services::KestrelServices::start(options);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->addresses(), before);
+
+  // Its last addresses, moved to ports that no other test's connection takes meanwhile.
+  std::map<std::string, std::string> before;
+  unsigned short from = 0;
+  for (const auto& [name, address] : written.items()) {
+    const std::string text = address.get<std::string>();
+    const auto colon = text.rfind(':');
+    const auto port = freePortBelowTheEphemeralRange(from);
+    ASSERT_NE(port, 0);
+    const auto slash = text.find('/', colon);
+    before[name] = text.substr(0, colon + 1) + std::to_string(port) + (slash == std::string::npos ? "" : text.substr(slash));
+  }
+  ASSERT_TRUE(base::files::writeAtomic(file, nlohmann::json(before).dump(2) + "\n", 0600));
+  for (int start = 1; start <= 2; ++start) {
+    auto again = services::KestrelServices::start(options);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->addresses(), before) << "start " << start;
+  }
 }
 
 }  // namespace
