@@ -114,6 +114,10 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
       viewWillDisappear(animated);
     }
   }
+  // A container places its children's views before it tells them they appear: a navigation
+  // otherwise places its top page only at the next layout pass, after the page had appeared
+  // outside the window.
+  if (appearing) layoutChildren();
   forwarded_.clear();
   for (const auto& c : appearanceChildren()) {
     forwarded_.push_back(c);

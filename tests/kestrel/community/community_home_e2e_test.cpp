@@ -174,7 +174,7 @@ TEST_F(CommunityHomeTest, TheStatusBarIsLightOverTheBannerAndTheBannerComesBackT
   EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent);
 
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "1"});  // a new batch comes late
-  home->startPullDownRefreshing();
+  pullDown(home->tableView());
   settle(0.3);
   ASSERT_GT(home->tableView()->contentInset().top, 0);
   navigation->pushViewController(std::make_shared<ui::ViewController>(), false);

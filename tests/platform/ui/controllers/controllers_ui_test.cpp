@@ -26,7 +26,9 @@ class Probe : public ViewController {
   }
   void viewDidLoad() override { note("load"); }
   void viewWillAppear(bool) override { note("willAppear"); }
-  void viewDidAppear(bool) override { note("didAppear"); }
+  void viewDidAppear(bool) override {
+    note(viewIfLoaded() && viewIfLoaded()->window() ? "didAppear" : "didAppear outside the window");
+  }
   void viewWillDisappear(bool) override { note("willDisappear"); }
   void viewDidDisappear(bool) override { note("didDisappear"); }
   void willMoveToParentViewController(const ViewControllerPtr& p) override { note(p ? "willMove" : "willMove(null)"); }
@@ -51,6 +53,15 @@ class ControllersTest : public test::UITest {
 };
 
 TEST_F(ControllersTest, LifecycleOrdersOfPushPopPresentAndTabs) {
+  // A navigation as the window's root: its page has appeared once the window holds it, before
+  // any layout pass.
+  auto first = probe("F");
+  window->setRootViewController(NavigationController::make(first));
+  EXPECT_EQ(take(), (Log{"F willMove", "F didMove", "F load", "F willAppear", "F didAppear"}));
+  window->setRootViewController(nullptr);
+  runUntilIdle();
+  log->clear();
+
   auto a = probe("A"), b = probe("B"), c = probe("C");
   auto nav = NavigationController::make(a);
   auto tabs = TabBarController::make();
