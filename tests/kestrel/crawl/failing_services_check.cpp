@@ -307,13 +307,16 @@ void pullDown(const std::shared_ptr<ui::ScrollView>& list) {
   ui::input::drag({from, from + ui::Point(0, 60), from + ui::Point(0, 120), from + ui::Point(0, 160)}, 0.6);
 }
 
-// Whether the page shows its data: what it showed with the services answering (`data`), or as
-// much of its own, as the same page shows after a reload of other items.
+// Whether the page shows its data: what it showed with the services answering (`data`), or
+// nearly as much of its own, as the same page shows after a reload of other items. Other items
+// may say fewer different words (a post without a voice clip, two posts with the same count:
+// 18 words against 23 for the community's two hot posts in a random order), so three quarters
+// as many count; a page without its data keeps only its headings.
 bool showsItsData(const Screen& now, const Screen& data) {
   if (data.content.empty()) return true;
   const auto kept = static_cast<size_t>(std::count_if(data.content.begin(), data.content.end(),
                                                       [&now](const std::string& text) { return now.content.count(text) > 0; }));
-  return kept * 2 > data.content.size() || now.content.size() >= data.content.size();
+  return kept * 2 > data.content.size() || now.content.size() * 4 >= data.content.size() * 3;
 }
 
 // What a check watches while time passes: every text shown, whether a failure or a wait was said,
