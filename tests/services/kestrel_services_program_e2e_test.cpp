@@ -91,27 +91,36 @@ TEST_F(KestrelServicesProgramTest, PrintsItsAddressesAndStopsOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// A free port below the system's range of ephemeral ports, counting down from `from`: the
-// tests beside this one take ports in that range all the time (every service bound to any port,
-// every connection's own end), so a port in it may be gone the moment its service lets it go.
-unsigned short freePortBelowTheEphemeralRange(unsigned short& from) {
-  unsigned long low = 32768;
-  if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) low = std::stoul(*range);
-  if (from == 0 || from >= low) from = static_cast<unsigned short>(low - 1);
-  for (; from > 1024; --from) {
-    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int yes = 1;
-    ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    at.sin_port = htons(from);
-    const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    ::close(probe);
-    if (free) return from--;
+// The free ports below the system's range of ephemeral ports, from its top down: the tests beside
+// this one take ports in that range all the time (every service bound to any port, every
+// connection's own end), so a port in it may be gone the moment its service lets it go.
+class PortsBelowTheEphemeralRange {
+ public:
+  PortsBelowTheEphemeralRange() {
+    unsigned long low = 32768;
+    if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) low = std::stoul(*range);
+    next_ = static_cast<unsigned short>(low - 1);
   }
-  return 0;
-}
+  // The next free one, or 0.
+  unsigned short next() {
+    for (; next_ > 1024; --next_) {
+      int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      int yes = 1;
+      ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      at.sin_port = htons(next_);
+      const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+      ::close(probe);
+      if (free) return next_--;
+    }
+    return 0;
+  }
+
+ private:
+  unsigned short next_;
+};
 
 // Started again on its data folder, it comes back where it was, as a host does: every service
 // on the port it had.
@@ -128,12 +137,12 @@ TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
   first.reset();
 
   // Its last addresses, moved to ports that no other test's connection takes meanwhile.
-  std::map<std::string, std::string> before;
-  unsigned short from = 0;
+  Addresses before;
+  PortsBelowTheEphemeralRange ports;
   for (const auto& [name, address] : written.items()) {
     const std::string text = address.get<std::string>();
     const auto colon = text.rfind(':');
-    const auto port = freePortBelowTheEphemeralRange(from);
+    const auto port = ports.next();
     ASSERT_NE(port, 0);
     const auto slash = text.find('/', colon);
     before[name] = text.substr(0, colon + 1) + std::to_string(port) + (slash == std::string::npos ? "" : text.substr(slash));
