@@ -148,7 +148,6 @@ void TVQGameProtectViewController::reloadForAccount() {
   for (const auto& game : dataSource_) {
     if (game) game->binded = false;
   }
-  if (switchBtn_) switchBtn_->setSelected(false);
   if (tableView_) tableView_->reloadData();
   checkToken();
   initStatus();
@@ -251,20 +250,22 @@ void TVQGameProtectViewController::applyStatus(bool bound, bool trade, bool lock
   tradeStatus_ = trade;
   lockStatus_ = locked;
   lockEnable_ = lockEnabled;
+  if (switchBtn_) switchBtn_->setSelected(bound);
 }
 
 void TVQGameProtectViewController::initStatus() {
   UIViewControllerAdditions::startLoadingHUDInWindow(*this, true);
   auto weak = weakSelf();
-  manager()->checkAccountStatus([weak](bool bound, bool trade, bool locked, bool lockEnabled, std::int32_t status,
-                                       const TVQAuthTokenManager::Message& message) {
+  auto asked = statusChanges_;
+  manager()->checkAccountStatus([weak, asked](bool bound, bool trade, bool locked, bool lockEnabled, std::int32_t status,
+                                              const TVQAuthTokenManager::Message& message) {
     auto self = ReplyPage::forReply(weak);
     if (!self) return;
     UIViewControllerAdditions::stopLoadingHUD(*self);
     self->loadDataSource();
     if (status == 0) {
+      if (self->statusChanges_ != asked) return;
       self->applyStatus(bound, trade, locked, lockEnabled);
-      self->switchBtn_->setSelected(bound);
       if (bound) self->hideBindAccountGuideViewAnimaton(false);
     } else if (message == SecurityNotices::kClockError) {
       auto hud = SecurityNotices::showClockCorrection(self->view());
@@ -274,19 +275,21 @@ void TVQGameProtectViewController::initStatus() {
     } else {
       UIViewControllerAdditions::stopLoadingHUD(*self);
       SecurityNotices::showTimedNotice(self->view(), message);
-      self->bindStatus_ = false;
-      self->tradeStatus_ = false;
+      self->applyStatus(false, false, self->lockStatus_, self->lockEnable_);
     }
   });
 }
 
 void TVQGameProtectViewController::checkStatus(std::function<void(bool)> block) {
   auto weak = weakSelf();
-  manager()->checkAccountStatus([weak, block](bool bound, bool trade, bool locked, bool lockEnabled,
-                                              std::int32_t status, const TVQAuthTokenManager::Message&) {
+  auto asked = statusChanges_;
+  manager()->checkAccountStatus([weak, block, asked](bool bound, bool trade, bool locked, bool lockEnabled,
+                                                     std::int32_t status, const TVQAuthTokenManager::Message&) {
     auto self = ReplyPage::forReply(weak);
-    if (self && status == 0) self->applyStatus(bound, trade, locked, lockEnabled);
-    bool tradeProtected = status == 0 && trade;
+    // An answer overtaken by a later change of the page's keeps what that change set.
+    bool current = self && self->statusChanges_ == asked;
+    if (current && status == 0) self->applyStatus(bound, trade, locked, lockEnabled);
+    bool tradeProtected = current || !self ? status == 0 && trade : self->tradeStatus_;
     base::RunLoop::main().async([block, tradeProtected] {
       if (block) block(tradeProtected);
     });
@@ -440,6 +443,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
           UIViewControllerAdditions::stopLoadingHUD(*self);
           bool result = status == 0;
           if (result) {
+            self->changeAnswered();
             self->bindStatus_ = bound;
             self->showBoundLook(true);
           } else {
@@ -469,6 +473,7 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
       UIViewControllerAdditions::stopLoadingHUD(*self);
       bool result = status == 0;
       if (result) {
+        self->changeAnswered();
         self->bindStatus_ = stillBound;
         self->tradeStatus_ = false;
         if (game) game->binded = false;
@@ -502,6 +507,7 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
                                           self->reload();  // the switch shows the server's state again
                                           return;
                                         }
+                                        self->changeAnswered();
                                         game->binded = true;
                                         self->checkStatus([weak](bool tradeProtected) {
                                           auto self = ReplyPage::forReply(weak);
@@ -540,6 +546,7 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
                                             self->reload();
                                             return;
                                           }
+                                          self->changeAnswered();
                                           game->binded = false;
                                           self->checkStatus([weak](bool) {
                                             auto self = ReplyPage::forReply(weak);
@@ -578,6 +585,7 @@ void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);
         if (status == 0) {
+          self->changeAnswered();
           (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
         } else {
           SecurityNotices::showWindowNotice(message);

@@ -129,7 +129,10 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   ui::ViewPtr createBindHeaderView();
   ui::ViewPtr createAreaHeaderView();
   const ui::ViewPtr& guideView();
+  // The flags and the header switch, which always shows the bound flag.
   void applyStatus(bool bound, bool trade, bool locked, bool lockEnabled);
+  // A change of the page's own answered: the flags it set stand over any status asked before.
+  void changeAnswered() { ++statusChanges_; }
   // The header switch and the guide follow the bound flag.
   void showBoundLook(bool animated);
   void reload();
@@ -144,5 +147,8 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   bool tradeStatus_ = false;
   bool lockStatus_ = false;
   bool lockEnable_ = false;
+  // The changes this page made whose answers set the flags above: a status asked before the
+  // latest of them answers for an older state and is not applied.
+  unsigned long statusChanges_ = 0;
   long rk7Index_ = 0;
 };

@@ -60,7 +60,8 @@ void CollectionView::registerSupplementaryNib(const std::string& nibName, const 
 }
 
 CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& identifier, const IndexPath& p) {
-  if (auto cell = cells_.dequeue(identifier)) {
+  auto former = formerItems_.find(p);
+  if (auto cell = cells_.dequeue(identifier, former == formerItems_.end() ? nullptr : former->second)) {
     cell->prepareForReuse();
     return cell;
   }
@@ -242,7 +243,12 @@ void CollectionView::recycle(const Key& key, const CollectionReusableViewPtr& vi
 void CollectionView::recycleAll() {
   auto all = std::move(visible_);
   visible_.clear();
-  for (auto& [key, view] : all) recycle(key, view);
+  formerItems_.clear();
+  for (auto& [key, view] : all) {
+    if (key.category == CollectionElementCategory::Cell)
+      formerItems_[key.indexPath] = static_cast<const CollectionViewCell*>(view.get());
+    recycle(key, view);
+  }
 }
 
 void CollectionView::layoutSubviews() {

@@ -218,6 +218,9 @@ class CollectionView : public ScrollView {
   std::weak_ptr<CollectionViewDataSource> dataSource_;
   std::weak_ptr<CollectionViewDelegate> delegate_;
   ReusePool<CollectionViewCell> cells_;
+  // The cell each item showed before the last reload (compared, never followed): a reload gives
+  // each item its own cell back, so that a finger on it stays on it.
+  std::map<IndexPath, const CollectionViewCell*> formerItems_;
   ReusePool<CollectionReusableView> supplementary_;
   Rect makingFrame_;
 

@@ -1,7 +1,9 @@
 #pragma once
 // Registered makers and queues of reusable views (cells, headers, footers) by reuse
 // identifier, shared by the table and collection views.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,12 +75,19 @@ class ReusePool {
       queues_.emplace_back(identifier, std::vector<std::shared_ptr<T>>{std::move(view)});
     }
   }
-  // A queued view, or null.
-  std::shared_ptr<T> dequeue(const std::string& identifier) {
+  // A queued view, or null. `preferred` is taken when it is queued under the identifier: a list
+  // gives each place back the view it had before a reload, so that a finger on a row's control
+  // when the reload comes is still on that control when it lifts.
+  std::shared_ptr<T> dequeue(const std::string& identifier, const T* preferred = nullptr) {
     auto* queue = queueFor(identifier);
     if (!queue || queue->empty()) return nullptr;
-    auto view = std::move(queue->back());
-    queue->pop_back();
+    auto at = std::prev(queue->end());
+    if (preferred) {
+      auto found = std::find_if(queue->begin(), queue->end(), [&](const auto& view) { return view.get() == preferred; });
+      if (found != queue->end()) at = found;
+    }
+    auto view = std::move(*at);
+    queue->erase(at);
     return view;
   }
   // A new view from the registration, or null.

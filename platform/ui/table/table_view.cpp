@@ -95,7 +95,11 @@ void TableView::registerClassName(const std::string& className, const std::strin
 }
 
 TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
-  if (auto cell = cells_.dequeue(identifier)) {
+  const TableViewCell* former = nullptr;
+  if (asking_) {
+    if (auto it = formerRows_.find(*asking_); it != formerRows_.end()) former = it->second;
+  }
+  if (auto cell = cells_.dequeue(identifier, former)) {
     cell->prepareForReuse();
     return cell;
   }
@@ -388,11 +392,16 @@ void TableView::recycleAllCells() {
   auto d = tableDelegate();
   auto visible = std::move(visible_);
   visible_.clear();
+  formerRows_.clear();
   for (auto& [p, cell] : visible) {
     if (d) d->didEndDisplayingCell(*this, *cell, p);
+    formerRows_[p] = cell.get();
     enqueueCell(cell);
   }
-  for (auto& [p, cell] : prepared_) enqueueCell(cell);
+  for (auto& [p, cell] : prepared_) {
+    formerRows_.emplace(p, cell.get());
+    enqueueCell(cell);
+  }
   prepared_.clear();
   for (auto* table : {&headerViews_, &footerViews_}) {
     for (auto& [s, sup] : *table) {
@@ -411,7 +420,9 @@ TableViewCellPtr TableView::obtainCell(const IndexPath& p) {
     return cell;
   }
   auto ds = dataSource();
+  auto outer = std::exchange(asking_, p);
   TableViewCellPtr cell = ds ? ds->cellForRowAtIndexPath(*this, p) : nullptr;
+  asking_ = outer;
   if (!cell) {
     base::log::error("ui", "the table's data source gave no cell for row " + p.description());
     cell = TableViewCell::make();

@@ -347,6 +347,10 @@ class TableView : public ScrollView {
 
   ReusePool<TableViewCell> cells_;
   ReusePool<TableViewHeaderFooterView> headers_;
+  // The cell each row showed before the last reload (compared, never followed), and the row whose
+  // cell the data source is asked for: a reload gives each row its own cell back.
+  std::map<IndexPath, const TableViewCell*> formerRows_;
+  std::optional<IndexPath> asking_;
 
   bool needsReload_ = true;
   bool tiling_ = false;

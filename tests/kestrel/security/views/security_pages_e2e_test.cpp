@@ -374,7 +374,10 @@ TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGa
   ASSERT_TRUE(ui::input::tap(gameSwitch()));
   ASSERT_TRUE(waitFor([&] { return protectedGames() == std::vector<std::string>{"rk7gc"}; }));
   ASSERT_TRUE(waitFor([&] { return gameSwitch()->isOn(); }));
+  // The release's replies come slowly, up to the status it asks last: that status answers for the
+  // token still bound, and comes after the unbind below has answered.
   nextPeriod();
+  services->injectFault("token", services::Fault{services::Fault::Kind::Delay, 4, "0.4"});
   ASSERT_TRUE(ui::input::tap(gameSwitch()));
   ASSERT_TRUE(waitFor([&] { return protectedGames().empty(); }));
   ASSERT_TRUE(waitFor([&] { return !gameSwitch()->isOn() && !page->dataSource()[0]->binded; }));
@@ -390,6 +393,11 @@ TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGa
   sheet->tapButtonAtIndex(sheet->destructiveButtonIndex());
   ASSERT_TRUE(waitFor([&] { return !page->bindStatus(); }));
   EXPECT_TRUE(boundSN().empty());
+  EXPECT_FALSE(page->switchBtn()->isSelected());
+  // The older status, come now, changes nothing of what the unbind set.
+  runUntil([] { return false; }, 0.6);
+  settle();
+  EXPECT_FALSE(page->bindStatus());
   EXPECT_FALSE(page->switchBtn()->isSelected());
 }
 

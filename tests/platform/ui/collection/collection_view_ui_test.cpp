@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/collection/collection_view.h"
+#include "platform/ui/controls/switch.h"
 #include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -200,6 +202,40 @@ TEST_F(CollectionViewTest, BatchUpdatesKeepCellsAndReportMismatches) {
   EXPECT_EQ(done, (std::vector<bool>{true, false}));
   EXPECT_EQ(view->numberOfItemsInSection(0), 9);
   EXPECT_TRUE(view->indexPathsForSelectedItems().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A reload that comes while a finger is on an item's switch gives each item its own cell back:
+// the switch touched takes the tap.
+TEST_F(CollectionViewTest, AReloadUnderAFingerLeavesEachItemItsCellAndItsSwitchTheTap) {
+  items->counts = {4};
+  auto view = CollectionView::make(Rect(0, 0, 320, 480), std::make_shared<CollectionViewFlowLayout>());
+  view->registerCellBuilder("cell", [] {
+    auto cell = std::make_shared<CollectionViewCell>();
+    cell->contentView()->addSubview(Switch::make(Rect(0, 0, 51, 31)));
+    return cell;
+  });
+  view->setDataSource(items);
+  view->setDelegate(items);
+  window->addSubview(view);
+  runUntilIdle();
+  auto switchAt = [&](long item) {
+    auto cell = view->cellForItemAtIndexPath(IndexPath(0, item));
+    return cell ? std::dynamic_pointer_cast<Switch>(cell->contentView()->subviews().front()) : nullptr;
+  };
+  for (long item = 0; item < 4; ++item) {
+    SCOPED_TRACE(item);
+    auto touched = switchAt(item);
+    ASSERT_TRUE(touched);
+    base::RunLoop::main().after(0.02, [view] { view->reloadData(); });
+    ASSERT_TRUE(input::tap(touched));
+    EXPECT_EQ(switchAt(item).get(), touched.get());
+    for (long other = 0; other < 4; ++other) EXPECT_EQ(switchAt(other)->isOn(), other == item) << other;
+    touched->setOn(false);
+  }
 }
 
 }  // namespace

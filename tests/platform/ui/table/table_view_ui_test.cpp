@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/controllers/nib.h"
+#include "platform/ui/controls/switch.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -372,6 +374,30 @@ TEST_F(TableViewTest, TapsSelectRowsAndScrollingCancelsTheTouch) {
   EXPECT_EQ(table->indexPathsForSelectedRows().size(), 2u);
   input::tap(table->cellForRowAtIndexPath(first));
   EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>{IndexPath(first.section, first.row + 1)});
+}
+
+// A reply reloads the table while a finger is on a row's switch: each row gets its own cell
+// back, so the switch the finger touched takes the tap, and no other row's.
+TEST_F(TableViewTest, AReloadUnderAFingerLeavesEachRowItsCellAndItsSwitchTheTap) {
+  table->registerCellBuilder("row", [] {
+    auto cell = TableViewCell::make();
+    cell->setAccessoryView(Switch::make(Rect(0, 0, 51, 31)));
+    return cell;
+  });
+  fill({3});
+  auto switchAt = [&](long row) {
+    return std::dynamic_pointer_cast<Switch>(table->cellForRowAtIndexPath(IndexPath(0, row))->accessoryView());
+  };
+  for (long row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    auto touched = switchAt(row);
+    base::RunLoop::main().after(0.02, [this] { table->reloadData(); });
+    ASSERT_TRUE(input::tap(touched));
+    EXPECT_EQ(switchAt(row).get(), touched.get());
+    for (long other = 0; other < 3; ++other) EXPECT_EQ(switchAt(other)->isOn(), other == row) << other;
+    touched->setOn(false);
+  }
+  expectShowsTheRowsInView("after the reloads");
 }
 
 TEST_F(TableViewTest, SwipeToDeleteCommitsTheRow) {
