@@ -286,12 +286,13 @@ void TVQGameProtectViewController::checkStatus(std::function<void(bool)> block) 
   manager()->checkAccountStatus([weak, block, asked](bool bound, bool trade, bool locked, bool lockEnabled,
                                                      std::int32_t status, const TVQAuthTokenManager::Message&) {
     auto self = ReplyPage::forReply(weak);
-    // An answer overtaken by a later change of the page's keeps what that change set.
-    bool current = self && self->statusChanges_ == asked;
-    if (current && status == 0) self->applyStatus(bound, trade, locked, lockEnabled);
-    bool tradeProtected = current || !self ? status == 0 && trade : self->tradeStatus_;
-    base::RunLoop::main().async([block, tradeProtected] {
-      if (block) block(tradeProtected);
+    if (self && status == 0 && self->statusChanges_ == asked) self->applyStatus(bound, trade, locked, lockEnabled);
+    bool tradeProtected = status == 0 && trade;
+    base::RunLoop::main().async([weak, block, asked, tradeProtected] {
+      // An answer overtaken by a later change of the page's (answered before it, or before this
+      // turn) tells what that change set.
+      auto self = weak.lock();
+      if (block) block(self && self->statusChanges_ != asked ? self->tradeStatus_ : tradeProtected);
     });
   });
 }

@@ -304,8 +304,11 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
     return cell && cell->isUserInteractionEnabled();
   };
 
-  // The first game, then the trade password and the account lock it makes available.
+  // The first game, then the trade password and the account lock it makes available. The link's
+  // replies come slowly, up to the status it asks last, which answers after the trade lock's own
+  // answer: it tells of the trade lock still off and changes nothing now.
   nextPeriod();
+  services->injectFault("token", services::Fault{services::Fault::Kind::Delay, 4, "0.4"});
   ASSERT_TRUE(ui::input::tap(gameSwitch(0, 0)));
   ASSERT_TRUE(waitFor([&] { return protectedGames() == std::vector<std::string>{"rk7gc"}; }));
   ASSERT_TRUE(waitFor([&] { return gameSwitch(0, 0)->isOn() && rowEnabled(1); }));
@@ -313,6 +316,10 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
   ASSERT_TRUE(ui::input::tap(rowSwitch(1)));
   ASSERT_TRUE(waitFor([&] { return page->tradeStatus(); }));
   EXPECT_EQ(passport().value("trade", 0), 1);
+  runUntil([] { return false; }, 0.6);
+  settle();
+  EXPECT_TRUE(page->tradeStatus());
+  EXPECT_TRUE(rowSwitch(1)->isOn());
   ASSERT_TRUE(waitFor([&] { return rowEnabled(2); }));
   nextPeriod();
   ASSERT_TRUE(ui::input::tap(rowSwitch(2)));
