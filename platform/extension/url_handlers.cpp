@@ -60,6 +60,34 @@ int lockFile(const std::string& path, bool wait) {
   return fd;
 }
 
+// The receiver's claim on its inbox: an exclusive lock held by the open file (an OFD lock), or -1
+// when another holds it. The lock goes with the last descriptor of that open file.
+int claimLock(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether a receiver holds the claim. It only asks: a probe that took the lock itself, however
+// briefly, made a receiver claiming at that moment fail, and that program then never received.
+bool isClaimed(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 // Whether a file that names a program to run can be trusted: ours, and nobody else may write it.
 bool isTrustedFile(const std::string& path, std::string* problem) {
   struct stat info {};
@@ -329,10 +357,7 @@ URLOpener::URLOpener(std::string root) : registry_(std::move(root)) {}
 bool URLOpener::isReceiverRunning(const std::string& scheme) const {
   auto inbox = registry_.inboxPath(scheme);
   if (!base::files::isDirectory(inbox)) return false;
-  int fd = lockFile(base::files::join(inbox, kReceiverLockName), false);
-  if (fd < 0) return true;
-  ::close(fd);
-  return false;
+  return isClaimed(base::files::join(inbox, kReceiverLockName));
 }
 
 base::Result<bool> URLOpener::deliver(const std::string& url, const std::string& sourceApplication) {
@@ -383,7 +408,7 @@ std::shared_ptr<URLReceiver> URLReceiver::claim(const std::string& scheme, Handl
   URLHandlerRegistry registry(std::move(root));
   auto inbox = registry.inboxPath(scheme);
   if (!base::files::createDirectories(inbox)) return nullptr;
-  int fd = lockFile(base::files::join(inbox, kReceiverLockName), false);
+  int fd = claimLock(base::files::join(inbox, kReceiverLockName));
   if (fd < 0) return nullptr;
   std::shared_ptr<URLReceiver> receiver(new URLReceiver(scheme, inbox, fd, std::move(handler)));
   std::weak_ptr<URLReceiver> weak = receiver;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,27 @@ TEST_F(URLHandlersTest, RunningHandlerReceivesURLsInOrderWithTheirSource) {
   EXPECT_FALSE(receiver(other));
   handler.reset();
   EXPECT_FALSE(opener.isReceiverRunning("vesko"));
+}
+
+// Another program asks again and again whether a receiver runs (a second start opening a link)
+// while this one claims the inbox: the question takes nothing, and every claim holds.
+TEST_F(URLHandlersTest, AskingWhetherAReceiverRunsNeverKeepsOneFromClaiming) {
+  ext::URLHandlerRegistry registry(groups());
+  ASSERT_TRUE(registry.registerHandler("vesko", {{writeProgram("kestrel")}}));
+  { Received first; ASSERT_TRUE(receiver(first)); }  // the inbox and its lock file exist
+  std::atomic<bool> asking{true};
+  std::thread asker([&] {
+    ext::URLOpener opener(groups());
+    while (asking) opener.isReceiverRunning("vesko");
+  });
+  int refused = 0;
+  for (int i = 0; i < 300; ++i) {
+    Received received;
+    refused += receiver(received) ? 0 : 1;
+  }
+  asking = false;
+  asker.join();
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_F(URLHandlersTest, AWatchingReceiverHearsWhatArrivesWithoutLookingOnATimer) {
