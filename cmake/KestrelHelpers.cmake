@@ -45,18 +45,25 @@ function(kestrel_library name)
   endif()
 endfunction()
 
-# kestrel_test_program(TARGET KIND <unit|ui|e2e> SOURCES <files...> DEPS <targets...>)
-#   One test program: its tests are registered with ctest under the kind's label.
+# kestrel_test_program(TARGET KIND <unit|ui|e2e> [COST <n>] SOURCES <files...> DEPS <targets...>)
+#   One test program: its tests are registered with ctest under the kind's label. COST (default
+#   10 for e2e, else 0) orders a run that has no timings of an earlier one (a fresh clone's, CI's):
+#   the long tests start first, so that none is left running alone at the end.
 function(kestrel_test_program target)
-  cmake_parse_arguments(ARG "" "KIND" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "KIND;COST" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} kestrel_testing GTest::gtest GTest::gmock)
   kestrel_use_pch(${target} kestrel_test_pch)
   # An end-to-end test may run whole programs (the screenshot tour): its own guards catch a
   # hang, so a slow or loaded machine (or a sanitized build) is not cut off at ctest's default.
   set(timeout "")
+  set(cost 0)
   if(ARG_KIND STREQUAL "e2e")
     set(timeout TIMEOUT 1800)
+    set(cost 10)
+  endif()
+  if(DEFINED ARG_COST)
+    set(cost ${ARG_COST})
   endif()
   # The sanitized build reads the reviewed suppressions of leaks that system libraries keep
   # (tests/support/lsan.supp); the programs a test starts inherit them.
@@ -65,7 +72,7 @@ function(kestrel_test_program target)
     set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
   endif()
   gtest_discover_tests(${target}
-    PROPERTIES LABELS ${ARG_KIND} ${timeout} ${environment}
+    PROPERTIES LABELS ${ARG_KIND} COST ${cost} ${timeout} ${environment}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST)
 endfunction()

@@ -5,6 +5,9 @@ compiler cache). The services it built then serve the seeded videos and news cov
 content lists name.
 
 Usage: run_fresh_clone_e2e.py SOURCE_FOLDER
+       run_fresh_clone_e2e.py --in-place CLONE
+--in-place: the folder is itself a fresh clone with nothing built (CI's): scripts/run builds into
+its own build/, which the suite's build then goes on from, rather than into a copy.
 """
 import json
 import os
@@ -41,12 +44,19 @@ def fetch(url, ca=None):
 
 
 def main():
-    source = os.path.abspath(sys.argv[1])
+    in_place = sys.argv[1] == "--in-place"
+    source = os.path.abspath(sys.argv[2] if in_place else sys.argv[1])
     with tempfile.TemporaryDirectory() as work:
-        clone = os.path.join(work, "clone")
-        clone_files(source, clone)
-        env = dict(os.environ, KESTREL_BUILD_DIR=os.path.join(clone, "build"),
-                   KESTREL_JOBS=os.environ.get("KESTREL_JOBS", "2"))
+        if in_place:
+            clone = source
+            if os.path.exists(os.path.join(clone, "build")):
+                sys.exit("%s/build already exists: --in-place wants a clone with nothing built" % clone)
+            env = dict(os.environ, KESTREL_BUILD_DIR=os.path.join(clone, "build"))
+        else:
+            clone = os.path.join(work, "clone")
+            clone_files(source, clone)
+            env = dict(os.environ, KESTREL_BUILD_DIR=os.path.join(clone, "build"),
+                       KESTREL_JOBS=os.environ.get("KESTREL_JOBS", "2"))
         # The run's last arguments go to the program: one it does not know makes it print its
         # usage and end, once it is built.
         run = subprocess.run(["bash", os.path.join(clone, "scripts/run"), "--not-an-option"], env=env,
