@@ -23,8 +23,12 @@ struct RawReply;
 
 namespace kestrel_program {
 
-// Lets the app settle: the launch's requests answered and the main queue empty.
-void settle(double realSeconds = 0.5);
+// Lets requests, picture downloads and the album's picture loads under way finish (at most
+// `realSeconds`), as they answer from other threads in real time, and runs what they queued.
+void letNetworkFinish(double realSeconds);
+// Lets the app settle: what is under way answered, then `seconds` passed at once (the real clock
+// held: animations and timers run in order, with no real wait), then what they started answered.
+void settle(double seconds = 0.5);
 
 // Selects the tools tab (keeping the tab shown before in `previous`) and answers its
 // navigation controller, or null.

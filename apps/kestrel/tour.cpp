@@ -1,4 +1,5 @@
 // The screenshot tour: the four tabs, then the screens the shell opens by itself.
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -12,11 +13,15 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/shell/welcome/tvq_welcome_view.h"
+#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/missing_resources.h"
+#include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/user_defaults.h"
+#include "platform/media/photos/image_manager.h"
+#include "platform/net/image_downloader.h"
 #include "platform/net/transport.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/render/renderer.h"
@@ -27,12 +32,33 @@
 
 namespace kestrel_program {
 
-void settle(double realSeconds) {
+void letNetworkFinish(double realSeconds) {
   auto& loop = base::RunLoop::main();
-  loop.runUntilIdle();
-  // Replies arrive from the transfer thread; give them time, then run what they queued.
-  loop.runUntil([] { return false; }, realSeconds);
-  loop.runUntilIdle();
+  auto quiet = [] {
+    return net::transfersInFlight() == 0 && net::ImageDownloader::shared()->loadsInFlight() == 0 &&
+           media::ImageManager::requestsInFlight() == 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    loop.runUntilIdle();
+    if (quiet()) {
+      base::Queue::global()->waitIdle();
+      if (loop.runUntilIdle() == 0 && quiet()) return;
+      continue;
+    }
+    loop.runUntil(quiet, 0.2);
+  }
+}
+
+void settle(double seconds) {
+  // What is under way answers from other threads in real time; the seconds themselves (the
+  // animations and timers they hold) pass at once, on the real clock held; then whatever those
+  // started finishes in turn.
+  letNetworkFinish(10);
+  base::Clock::holdReal();
+  base::RunLoop::main().advance(seconds);
+  base::Clock::resumeReal();
+  letNetworkFinish(10);
 }
 
 bool tourWait(const std::string& stop, const std::function<bool()>& done, double seconds) {
