@@ -8,6 +8,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/media/capture/camera_picker.h"
+#include "platform/media/capture/capture.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/core/skin/web_images.h"
 #include "platform/net/image_downloader.h"
@@ -194,6 +195,34 @@ TEST_F(ProfileBarAndBackgroundTest, TheHeaderOpensNoSecondPickerWhileAPictureUpl
   // Once it has ended, the header offers the sources again.
   tapHeader();
   EXPECT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+}
+
+// With a camera the sheet offers "拍照" beside "从相册选择", which then opens the whole photo
+// library rather than the saved photos.
+TEST_F(ProfileBarAndBackgroundTest, WithACameraTheAlbumChoiceOpensThePhotoLibrary) {
+  media::Camera::install(media::FrameSource::image(ui::Image::withColor(ui::Color{1, 1, 1, 1})));
+  logIn("player1");
+  open("1001");
+  ui::input::tapAt(ui::input::screenPoint(*page->header()->topImageView(), ui::Point(20, 80)));
+  settle(0.5);
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  auto sheet = panels.back();
+  std::vector<std::string> titles;
+  long album = -1;
+  for (long i = 0; i < sheet->numberOfButtons(); ++i) {
+    if (i == sheet->cancelButtonIndex()) continue;
+    titles.push_back(sheet->buttonTitleAtIndex(i).value_or(""));
+    if (titles.back() == "从相册选择") album = i;
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"拍照", "从相册选择"}));
+  ASSERT_GE(album, 0);
+  ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(album)]));
+  settle();
+  auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::PhotoLibrary);
+  media::Camera::install(nullptr);
 }
 
 TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {
