@@ -30,6 +30,7 @@ inline constexpr int kShareResponseCancel = 5052;
 // Share services by the SDK's names.
 inline constexpr const char* kShareToWechatSession = "wxsession";
 inline constexpr const char* kShareToWechatTimeline = "wxtimeline";
+inline constexpr const char* kShareToWechatFavorite = "wxfavorite";
 inline constexpr const char* kShareToSina = "sina";
 inline constexpr const char* kShareToQQ = "qq";
 inline constexpr const char* kShareToQzone = "qzone";

@@ -4,6 +4,7 @@
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/views/table_additions.h"
 #include "platform/ui/animation/view_animation.h"
+#include "platform/ui/controllers/nib.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/window/screen.h"
 
@@ -24,8 +25,15 @@ const ui::Color kChannelLineBottom = ui::Color::rgb255(204, 204, 204);
 
 // ---- ChannelHeaderView ----------------------------------------------------------------------
 
+void ChannelHeaderView::registerNib() {
+  ui::Nib::registerBuilder(kNibName, [](const std::shared_ptr<ui::Responder>&) -> std::vector<ui::ViewPtr> {
+    return {std::make_shared<ChannelHeaderView>(ui::Rect(0, 0, channelScreenWidth(), kHeight))};
+  });
+}
+
 std::shared_ptr<ChannelHeaderView> ChannelHeaderView::loadChannelHeaderView() {
-  return std::make_shared<ChannelHeaderView>(ui::Rect(0, 0, channelScreenWidth(), kHeight));
+  if (!ui::Nib::exists(kNibName)) registerNib();
+  return ui::Nib::instantiateLast<ChannelHeaderView>(kNibName);
 }
 
 ChannelHeaderView::ChannelHeaderView(const ui::Rect& frame) : ui::View(frame) {
@@ -173,8 +181,16 @@ TVQGameChannelTopViewCell::TVQGameChannelTopViewCell(std::string reuseIdentifier
 
 void TVQGameChannelTopViewCell::setupItem(const std::any& item, const ui::IndexPath& indexPath) {
   BaseTableViewCell::setupItem(item, indexPath);
-  const auto* holder = std::any_cast<std::shared_ptr<TVQGameFeedItem>>(&item);
-  if (holder && *holder) title_->setText((*holder)->feedContent.description());
+  std::shared_ptr<TVQGameFeedItem> post;
+  if (const auto* detail = std::any_cast<std::shared_ptr<TVQGameChannelDetailItem>>(&item); detail && *detail) {
+    const auto& pinned = (*detail)->topItems;
+    if (pinned && indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < pinned->size()) {
+      post = (*pinned)[static_cast<size_t>(indexPath.row)];
+    }
+  } else if (const auto* holder = std::any_cast<std::shared_ptr<TVQGameFeedItem>>(&item)) {
+    post = *holder;
+  }
+  if (post) title_->setText(post->feedContent.description());
 }
 
 TVQGameFeedLinesView::TVQGameFeedLinesView(const ui::Rect& frame, double lineHeight, bool announcements)

@@ -31,6 +31,10 @@ class ChannelHeaderViewCellDelegate {
 class ChannelHeaderView : public ui::View, public TVQChannelSummaryViews {
  public:
   static constexpr double kHeight = 90;
+  // Its layout: the nib "ChannelHeaderView", whose last top-level view is the header.
+  static constexpr const char* kNibName = "ChannelHeaderView";
+  static void registerNib();
+  // The last top-level view of the nib (registered on first use when no registration ran).
   static std::shared_ptr<ChannelHeaderView> loadChannelHeaderView();
   explicit ChannelHeaderView(const ui::Rect& frame);
 
@@ -88,6 +92,8 @@ class TVQGameAnnouncementTableViewCell : public BaseTableViewCell {
 class TVQGameChannelTopViewCell : public TVQGameAnnouncementTableViewCell {
  public:
   explicit TVQGameChannelTopViewCell(std::string reuseIdentifier = {});
+  // The text of a std::shared_ptr<TVQGameChannelDetailItem>'s pinned post at the row's index, or
+  // of a std::shared_ptr<TVQGameFeedItem> (the pinned list fills its lines with their posts).
   void setupItem(const std::any& item, const ui::IndexPath& indexPath) override;
   const std::shared_ptr<ui::ImageView>& topImageView() const { return icon_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return title_; }

@@ -85,6 +85,7 @@ void Page::viewDidLoad() {
     auto page = weak.lock();
     if (!page) return;
     page->refreshHeader_->beginRefreshing();
+    page->refreshHeader_->setState(ui::RefreshViewState::WillRefresh);
     page->tableView_->setContentOffset(
         ui::Point(0, -(page->tableView_->contentInset().top + page->refreshHeader_->frame().height())), true);
   });
@@ -141,14 +142,54 @@ void Page::viewDidLayoutSubviews() {
 // ---- Loading ---------------------------------------------------------------------------------
 
 void Page::startPullDownRefreshing() {
-  shown().page = 0;
+  Feed& feed = shown();
+  feed.page = 0;
+  feed.ended = false;
+  feed.loadingMore = 0;  // its reply is for rows no longer wanted
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
   loadDataSource();
 }
 
 void Page::loadMore() {
-  shown().page += 1;
+  Feed& feed = shown();
+  feed.page += 1;
+  const long long before = feed.stamp;
   loadDataSource();
+  if (feed.stamp != before) {
+    feed.loadingMore = feed.stamp;
+  } else {
+    showPagingState();  // nothing was asked
+  }
+}
+
+void Page::endPullDownRefreshing() {
+  if (refreshHeader_) refreshHeader_->endRefreshing();
+}
+
+void Page::endLoadMoreRefreshing() {
+  if (!loadMoreControl_) return;
+  loadMoreControl_->endLoadMoreRefresing();
+  loadMoreControl_->resetLoadMoreStatus(true);
+}
+
+void Page::endMoreOverWithMessage(const std::string& message) {
+  if (loadMoreControl_) loadMoreControl_->endMoreOverWithMessage(message);
+}
+
+void Page::showPagingState() {
+  if (!loadMoreControl_) return;
+  const Feed& feed = shown();
+  if (feed.ended) {
+    endMoreOverWithMessage(kNoMoreMessage);
+  } else if (feed.loadingMore != 0) {
+    // Its page is still out: no second step for it until that reply.
+    if (!loadMoreControl_->isLoading()) {
+      loadMoreControl_->resetLoadMoreStatus(false);
+      loadMoreControl_->loadMoreView()->startLoading();
+    }
+  } else {
+    endLoadMoreRefreshing();
+  }
 }
 
 void Page::loadDataSource() { loadFeed(isHot_); }
@@ -175,8 +216,14 @@ void Page::loadFeed(bool hot) {
 
 void Page::handleReply(bool hot, long page, long long stamp, const std::shared_ptr<TVQGameListHttpResponseResult>& result) {
   Feed& feed = hot ? hot_ : normal_;
+  // The load-more step ends with its reply, whatever became of the request.
+  const bool step = stamp == feed.loadingMore;
+  if (step) feed.loadingMore = 0;
   // A refresh or a later page asked since: this answer belongs to a list no longer wanted.
-  if (stamp != feed.stamp) return;
+  if (stamp != feed.stamp) {
+    if (step && hot == isHot_) showPagingState();
+    return;
+  }
   const auto* model = result && result->succeed ? std::any_cast<std::shared_ptr<JSONModel>>(&result->parseResponseObject)
                                                 : nullptr;
   auto detail = model ? std::dynamic_pointer_cast<TVQGameChannelDetailItem>(*model) : nullptr;
@@ -210,19 +257,17 @@ void Page::handleReply(bool hot, long page, long long stamp, const std::shared_p
   const bool failed = !detail;
   const long long total = detail ? result->totalCount : 0;
   std::weak_ptr<Page> weak = std::static_pointer_cast<Page>(shared_from_this());
-  base::RunLoop::main().async([weak, hot, page, failed, total] {
+  base::RunLoop::main().async([weak, hot, stamp, page, failed, total] {
     auto self = weak.lock();
     if (!self) return;
     // The one header spins for either feed: a first page ends it even after a switch.
-    if (page == 0) self->refreshHeader_->endRefreshing();
-    if (hot != self->isHot_) return;
-    const long long n = static_cast<long long>(self->dataSource().size());
+    if (page == 0) self->endPullDownRefreshing();
+    Feed& feed = hot ? self->hot_ : self->normal_;
+    if (stamp != feed.stamp) return;  // a newer load of the feed has the last word
     // A failure is never the end of the list.
-    if (failed || n < total) {
-      if (page != 0) self->loadMoreControl_->endLoadMoreRefresing();
-    } else {
-      self->loadMoreControl_->endMoreOverWithMessage(kNoMoreMessage);
-    }
+    feed.ended = !failed && static_cast<long long>(feed.items.size()) >= total;
+    // The one load-more control shows the shown feed; the other's state waits for its switch.
+    if (hot == self->isHot_) self->showPagingState();
   });
 }
 
@@ -236,6 +281,9 @@ void Page::switchToFeed(long index) {
   if (hot == isHot_) return;
   shown().offset = tableView_->contentOffset();
   isHot_ = hot;
+  // The chosen feed's paging first: its kept offset (at its end) must not ask again for a page
+  // it has out.
+  showPagingState();
   tableView_->setContentOffset(shown().offset, false);
   if (!hot) {
     showFeedState(normal_);

@@ -8,6 +8,7 @@
 // creates it by that name; this is the page. A reply for a feed or page that is no longer the
 // one asked last is dropped; a failed page leaves paging open. Main thread.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,10 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
   void loadDataSource();
   void startPullDownRefreshing();
   void loadMore();
+  // The header's refresh ends; one load-more step ends; the list says it has ended.
+  void endPullDownRefreshing();
+  void endLoadMoreRefreshing();
+  void endMoreOverWithMessage(const std::string& message);
   void didUpdateTweetSuccess(const base::Notification& notification);
   // Index 0 the latest feed, 1 the hot feed.
   void switchToFeed(long index);
@@ -120,7 +125,13 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
     ui::Point offset;
     long long stamp = 0;  // the latest request; older replies are dropped
     bool failed = false;  // its last load failed
+    bool ended = false;   // its list has come to its end
+    long long loadingMore = 0;  // the request of its load-more step under way (0: none)
   };
+  // The one load-more control shows the shown feed's paging: ended, a step still out (its reply
+  // ends it, whatever became of the request: dropped for a newer load or come while the other
+  // feed was shown), or open.
+  void showPagingState();
   // Over a feed without posts: the network-failure view (a tap loads it again) when its last load
   // failed, else the empty notice; nothing over one with posts.
   void showFeedState(const Feed& feed);

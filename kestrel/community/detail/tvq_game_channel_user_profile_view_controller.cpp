@@ -223,7 +223,10 @@ void ProfilePage::changeBackgroundImage() {
   // and update end, the header's picture opens nothing more.
   auto pass = ControlRequest::hold(*header_->topImageView());
   if (!pass) return;
-  const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera);
+  // With the camera and the photo library both there, "从相册选择" opens the library; else it is the
+  // only choice and opens the saved photos.
+  const bool camera = media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::Camera) &&
+                      media::CameraPicker::isSourceTypeAvailable(media::ImagePickerSourceType::PhotoLibrary);
   std::vector<std::string> buttons = camera ? std::vector<std::string>{"拍照", "从相册选择"}
                                             : std::vector<std::string>{"从相册选择"};
   auto sheet = ui::ActionSheet::make(std::nullopt, {}, "取消", std::nullopt, buttons);
@@ -234,6 +237,7 @@ void ProfilePage::changeBackgroundImage() {
     const bool takePhoto = camera && panel.buttonTitleAtIndex(index) == "拍照";
     auto picker = media::CameraPicker::create();
     picker->setSourceType(takePhoto ? media::ImagePickerSourceType::Camera
+                          : camera  ? media::ImagePickerSourceType::PhotoLibrary
                                     : media::ImagePickerSourceType::SavedPhotosAlbum);
     picker->setAllowsEditing(true);
     auto delegate = std::make_shared<PickedImageHandler>(pass, [weak](const ui::ImagePtr& image, RequestGate::Pass upload) {

@@ -228,8 +228,10 @@ void PostPage::viewDidLoad() {
   if (feedItem && feedItem->channelItem && !feedItem->channelItem->title.isNil()) {
     setTitle(feedItem->channelItem->title.description());
   }
+  setEdgesForExtendedLayout(ui::RectEdge::None);
   auto table = tableView();
   table->setTableFooterView(ui::View::make());
+  TVQBaseTableSettings::configuraTableViewNormalSeparatorInset(*table);
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withImage(
       ui::Image::named("icon_navigation_bar_more"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
@@ -274,6 +276,7 @@ void PostPage::scrollViewWillBeginDragging(ui::ScrollView&) {
 
 void PostPage::viewWillAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewWillAppear(animated);
+  setAutomaticallyAdjustsScrollViewInsets(false);
   if (navigationController()) navigationController()->setNavigationBarHidden(false, animated);
   // The clip's text line paused as the page left: it scrolls again.
   ui::MarqueeLabel::restartLabels(*view());
@@ -547,8 +550,12 @@ void PostPage::favoriteTweet() {
 // Writing comments.
 
 void PostPage::commentAction() {
-  createPostTweetWithCommentID(std::nullopt, "", sharedAs<ui::ViewController>());
+  createPostTweetWithCommentID(std::nullopt, "");
   event("CommentBTN");
+}
+
+void PostPage::createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder) {
+  createPostTweetWithCommentID(commentID, placeHolder, sharedAs<ui::ViewController>());
 }
 
 void PostPage::createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,

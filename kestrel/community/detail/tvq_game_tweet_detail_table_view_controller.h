@@ -83,6 +83,9 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   void deleteFeedAction();
   void reportAction();
   void commentAction();
+  // The full composer for a comment on the post (on a comment when an id is given), presented by
+  // the container; the first form by this page.
+  void createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder);
   void createPostTweetWithCommentID(const std::optional<std::string>& commentID, const std::string& placeHolder,
                                     const ui::ViewControllerPtr& container);
   void deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameCommentItem>& item);

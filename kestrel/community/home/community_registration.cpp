@@ -15,6 +15,7 @@
 void registerCommunity() {
   base::runRegistrationOnce("kestrel.community", [] {
     registerCreateChannelModels();
+    ChannelHeaderView::registerNib();
     // The pages the other subsystems open by name: a post, a user's profile, a user's posts.
     registerTweetDetailPage();
     registerUserProfilePage();

@@ -44,6 +44,7 @@
 #include "platform/ui/image/image.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/window/screen.h"
+#include "platform/ui/window/window.h"
 
 namespace {
 
@@ -664,7 +665,11 @@ void TVQGameCommunityTableViewController::showMenu() {
   ui::PopupMenu::setTintColor(ui::Color::white());
   ui::PopupMenu::setHasShadow(true);
   ui::PopupMenu::setTitleFont(ui::Font::system(12));
-  ui::PopupMenu::showMenuInView(view(), ui::Rect(view()->bounds().width() - 50, 50, 50, 0), std::move(items));
+  // Anchored in the window: the home's view is the scrolling table, whose coordinates move with
+  // the feed.
+  auto window = view()->window();
+  if (!window) return;
+  ui::PopupMenu::showMenuInView(window, ui::Rect(view()->bounds().width() - 50, 50, 50, 0), std::move(items));
 }
 
 void TVQGameCommunityTableViewController::openCreateChannel() {

@@ -35,16 +35,6 @@ ui::Rect screenRectIn(const ui::ViewPtr& host, const ui::Rect& rect) {
   return host->convertRectFrom(rect, nullptr);
 }
 
-std::shared_ptr<ui::Button> barButton(const std::optional<std::string>& title, const std::string& image,
-                                      const std::string& selImage, std::function<void()> action) {
-  auto button = ui::Button::make(ui::ButtonType::Custom);
-  if (title) button->setTitle(*title, ui::ControlState::Normal);
-  if (!image.empty()) button->setImage(ui::Image::named(image), ui::ControlState::Normal);
-  if (!selImage.empty()) button->setImage(ui::Image::named(selImage), ui::ControlState::Selected);
-  button->addTarget([action](ui::Control&, const ui::Event*) { action(); }, ui::ControlEvent::TouchUpInside);
-  return button;
-}
-
 std::shared_ptr<ui::Label> toolBadge(const ui::Rect& button) {
   auto badge = std::make_shared<ui::Label>(ui::Rect(button.maxX() - 9, button.minY() - 4, 13, 13));
   badge->setBackgroundColor(ui::Color::rgb255(230, 60, 60));
@@ -58,6 +48,17 @@ std::shared_ptr<ui::Label> toolBadge(const ui::Rect& button) {
 }
 
 }  // namespace
+
+std::shared_ptr<ui::Button> TVQGameTweetCommentInputBarView::createButtonWithTitle(
+    const std::optional<std::string>& title, const std::string& image, const std::string& selImage,
+    std::function<void()> action) {
+  auto button = ui::Button::make(ui::ButtonType::Custom);
+  if (title) button->setTitle(*title, ui::ControlState::Normal);
+  if (!image.empty()) button->setImage(ui::Image::named(image), ui::ControlState::Normal);
+  if (!selImage.empty()) button->setImage(ui::Image::named(selImage), ui::ControlState::Selected);
+  button->addTarget([action](ui::Control&, const ui::Event*) { action(); }, ui::ControlEvent::TouchUpInside);
+  return button;
+}
 
 // ---- The panel ----------------------------------------------------------------------------
 
@@ -79,11 +80,12 @@ void VRAutoHeightTextViewInputView::setCurrentController(const std::shared_ptr<u
   toolHome_ = std::make_shared<ui::View>(bounds());
   toolHome_->setBackgroundColor(ui::Color::white());
   std::weak_ptr<VRAutoHeightTextViewInputView> weak = sharedAs<VRAutoHeightTextViewInputView>();
-  imageButton_ = barButton(std::nullopt, "tweetCommentInputView_image", "", [weak] {
+  using Bar = TVQGameTweetCommentInputBarView;
+  imageButton_ = Bar::createButtonWithTitle(std::nullopt, "tweetCommentInputView_image", "", [weak] {
     if (auto s = weak.lock()) s->imageButtonClicked();
   });
   imageButton_->setFrame(ui::Rect(20, 20, 80, 80));
-  voiceButton_ = barButton(std::nullopt, "tweetCommentInputView_voice", "", [weak] {
+  voiceButton_ = Bar::createButtonWithTitle(std::nullopt, "tweetCommentInputView_voice", "", [weak] {
     if (auto s = weak.lock()) s->voiceButtonClicked();
   });
   voiceButton_->setFrame(ui::Rect(120, 20, 80, 80));
@@ -161,13 +163,13 @@ std::shared_ptr<TVQGameTweetCommentInputBarView> TVQGameTweetCommentInputBarView
   });
   bar->textViewTap_->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self));
   bar->textView()->addGestureRecognizer(bar->textViewTap_);
-  bar->moreButton_ = barButton(std::nullopt, "tweetCommentInputView_more", "tweetCommentInputView_more_sel", [weak] {
+  bar->moreButton_ = createButtonWithTitle(std::nullopt, "tweetCommentInputView_more", "tweetCommentInputView_more_sel", [weak] {
     if (auto s = weak.lock()) s->moreButtonClicked();
   });
-  bar->emojiButton_ = barButton(std::nullopt, "tweetCommentInputView_emoji", "tweetCommentInputView_emoji_sel", [weak] {
+  bar->emojiButton_ = createButtonWithTitle(std::nullopt, "tweetCommentInputView_emoji", "tweetCommentInputView_emoji_sel", [weak] {
     if (auto s = weak.lock()) s->emojiButtonClicked();
   });
-  bar->sendButton_ = barButton("发送", "", "", [weak] {
+  bar->sendButton_ = createButtonWithTitle("发送", "", "", [weak] {
     if (auto s = weak.lock()) s->sendButtonClicked();
   });
   bar->sendButton_->titleLabel()->setFont(ui::Font::system(14));
@@ -310,12 +312,12 @@ void TVQGameTweetCommentInputBarView::layoutSubviews() {
   textView()->setFrame(ui::Rect(87, 7, width - 87 - 64, field.height()));
 }
 
-void TVQGameTweetCommentInputBarView::refreshPlaceholder() {
+void TVQGameTweetCommentInputBarView::removePlaceholderIfNeeded() {
   textView()->setPlaceholder(prompt_);
   textView()->placeholderLabel()->setHidden(!textView()->text().empty());
 }
 
-void TVQGameTweetCommentInputBarView::didChange(ui::TextView&) { refreshPlaceholder(); }
+void TVQGameTweetCommentInputBarView::didChange(ui::TextView&) { removePlaceholderIfNeeded(); }
 
 bool TVQGameTweetCommentInputBarView::shouldChangeText(ui::TextView&, base::Range, const std::string& replacement) {
   if (replacement != "\n") return true;
@@ -331,7 +333,7 @@ void TVQGameTweetCommentInputBarView::setIsEditing(bool editing) {
   }
   if (editing) {
     prompt_ = kPrompt;
-    refreshPlaceholder();
+    removePlaceholderIfNeeded();
   }
   setNeedsLayout();
   // The writing layout comes in over 0.2 s; the collapsed one at once.
@@ -438,7 +440,7 @@ void TVQGameTweetCommentInputBarView::restoreDraft() {
     tempText.clear();
   }
   prompt_ = kPrompt;
-  refreshPlaceholder();
+  removePlaceholderIfNeeded();
 }
 
 void TVQGameTweetCommentInputBarView::textViewDidTaped() {
@@ -474,7 +476,7 @@ void TVQGameTweetCommentInputBarView::showWithCommentId(const std::string& comme
   invalidateInputView();
   textView()->setInputView(nullptr);
   prompt_ = placeHolder;
-  refreshPlaceholder();
+  removePlaceholderIfNeeded();
   showOrHideMoreButtonAlertDotIfNeeded();
   textView()->becomeFirstResponder();
 }
@@ -510,7 +512,7 @@ bool TVQGameTweetCommentInputBarView::endEditing(bool force) {
       commentId.reset();
       textView()->setText("");
       prompt_ = kPrompt;
-      refreshPlaceholder();
+      removePlaceholderIfNeeded();
     }
     return true;
   }
@@ -518,12 +520,12 @@ bool TVQGameTweetCommentInputBarView::endEditing(bool force) {
     tempText = textView()->text();
     prompt_ = kDraftPrompt;
     textView()->setText("");
-    refreshPlaceholder();
+    removePlaceholderIfNeeded();
   } else if (editing_) {
     commentId.reset();
     textView()->setText("");
     prompt_ = kPrompt;
-    refreshPlaceholder();
+    removePlaceholderIfNeeded();
   }
   closeWriter();
   return true;
@@ -566,7 +568,7 @@ void TVQGameTweetCommentInputBarView::clearAfterSend() {
   textView()->setText("");
   tempText.clear();
   prompt_ = kPrompt;
-  refreshPlaceholder();
+  removePlaceholderIfNeeded();
   commentId.reset();
   if (moreButton_) UIViewAdditions::hideAlertDot(*moreButton_);
 }

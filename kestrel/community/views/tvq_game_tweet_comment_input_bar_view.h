@@ -7,6 +7,7 @@
 // that is never shown (TVQGameCommentComposer), which publishes it. The bar is cleared only
 // once the comment was handed over: a login screen or a refusal for rate ("评论过快") keeps what
 // was typed, picked and recorded. Main thread only.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +128,13 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   void hideMyInputView();
   void invalidateInputView();
   void showOrHideMoreButtonAlertDotIfNeeded();
+  // The field's prompt shows only while its text is empty.
+  void removePlaceholderIfNeeded();
+  // A plain button: the title (when given) and the image for the normal state, the second image
+  // for the selected state, the action on touch-up-inside (the bar's and its panel's buttons).
+  static std::shared_ptr<ui::Button> createButtonWithTitle(const std::optional<std::string>& title,
+                                                           const std::string& image, const std::string& selImage,
+                                                           std::function<void()> action);
   // The keyboard will change its frame: the bar rides on it (or on the panel when a panel took
   // the system keyboard's place), and rests at initialTopValue while nobody writes.
   void keyboardNotification(const base::Notification& notification);
@@ -149,7 +157,6 @@ class TVQGameTweetCommentInputBarView : public ui::View,
   const std::shared_ptr<TVQGameCommentComposer>& lastComposer() const { return lastComposer_; }
 
  private:
-  void refreshPlaceholder();
   void restoreDraft();
   void handOverComment();
   void clearAfterSend();

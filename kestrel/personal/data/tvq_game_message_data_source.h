@@ -1,8 +1,8 @@
 #pragma once
 // The messages kept on the device, in the content database's "TVQGameMessageObject" records
 // (SQLite): the database read hands them back newest first; the network read asks the
-// push-message list of the account API and only reports a failure. Nothing in the app creates
-// it yet. Main thread.
+// push-message list of the account API and only reports a failure. The app manager's
+// messageDataSource makes it on first access (registered with the personal models). Main thread.
 #include "kestrel/core/database/base_data_source.h"
 
 class TVQGameMessageDataSource : public BaseDataSource {

@@ -5,6 +5,7 @@
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
+#include "kestrel/personal/data/tvq_game_message_data_source.h"
 #include "platform/base/class_registry.h"
 
 namespace {
@@ -130,5 +131,7 @@ void TVQGamePersonalMyCommentsDataManager::requestCommentsListWithParas(
 void registerPersonalModels() {
   base::runRegistrationOnce("kestrel.personal.models", [] {
     base::ClassRegistry::add<JSONModel, TVQGamePersonalMyCommentsModel>("TVQGamePersonalMyCommentsModel");
+    // The app manager's messageDataSource makes it by this name on first access.
+    base::ClassRegistry::add<void, TVQGameMessageDataSource>("TVQGameMessageDataSource");
   });
 }

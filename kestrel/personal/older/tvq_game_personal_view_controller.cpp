@@ -156,12 +156,30 @@ void TVQGamePersonalViewController::checkToken() {
   TVQGameCommunityDataSourceManager::requestUserInfoRequestCompletion(nullptr);
 }
 
+namespace {
+
+std::string olderPageAccount() {
+  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  return user && !user->account.isNil() ? user->account.description() : std::string();
+}
+
+}  // namespace
+
 void TVQGamePersonalViewController::checkNewMessages() {
   auto weak = weakSelf();
   const unsigned check = ++checksStarted_;
+  // Another account's marks (or a logged-out player's) never show: they go before the check.
+  const std::string account = olderPageAccount();
+  if (account != marksAccount_) {
+    marksAccount_ = account;
+    for (long index : {kMessagesItem, kCommentsItem, kLikesItem}) setGridItemViewShowAlertDot(false, index);
+    setTabBarItemViewShowAlertDot(false, kPersonalTabIndex);
+  }
   // A check only adds marks: a page that was read clears its own on the tap, and a reply to a
-  // check that started before that tap tells of the time before it.
-  auto mark = [check](const std::shared_ptr<TVQGamePersonalViewController>& self, long index) {
+  // check that started before that tap tells of the time before it. A reply counts only for the
+  // account it was asked for, while that account is current.
+  auto mark = [check, account](const std::shared_ptr<TVQGamePersonalViewController>& self, long index) {
+    if (self->marksAccount_ != account || olderPageAccount() != account) return;
     if (!self->tappedSinceCheck(check, index)) self->setGridItemViewShowAlertDot(true, index);
   };
   TVQGameMessageDateManager::checkNewMessagesWithParameters(

@@ -57,6 +57,8 @@ class TVQGamePersonalViewController : public TVQBasePullDownRefreshTableViewCont
   void didDirectionToLevelOneSerialNumber(long long levelOne, long long levelTwo,
                                           TVQGameMessageTableViewController& list) override;
 
+  // One row: the account cell for the current user, or for nobody (its tap runs the login gate).
+  long numberOfRowsInSection(ui::TableView&, long) override { return 1; }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 92; }
   std::optional<double> heightForFooterInSection(ui::TableView&, long) override { return 20; }
@@ -75,6 +77,7 @@ class TVQGamePersonalViewController : public TVQBasePullDownRefreshTableViewCont
   std::shared_ptr<TVQToolItemMenuView> toolItemMenuView_;
   unsigned checksStarted_ = 0;
   std::map<long, unsigned> lastCheckBeforeTap_;  // grid item -> checks started before its last tap
+  std::string marksAccount_;  // the account the grid's marks were counted for ("" nobody)
   std::shared_ptr<base::Timer> timer_;
 };
 

@@ -93,6 +93,11 @@ void TVQGameUpdateGenderTableViewController::willDisplayCell(ui::TableView&, ui:
   normalInsets(cell);
 }
 
+void TVQGameUpdateUserNameTableViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell,
+                                                               const ui::IndexPath&) {
+  normalInsets(cell);
+}
+
 TVQGamePersonalInfomationTableViewController::TVQGamePersonalInfomationTableViewController() {
   pullDownRefreshed = false;
   loadMoreRefreshed = false;
@@ -166,7 +171,7 @@ const std::shared_ptr<ui::ImageView>& TVQGamePersonalInfomationTableViewControll
     avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(view()->bounds().width() - 72 - 35, 10, 72, 72));
     avatarImageView_->layer()->setCornerRadius(36);
     avatarImageView_->setClipsToBounds(true);
-    avatarImageView_->setContentMode(ui::ContentMode::ScaleAspectFill);
+    avatarImageView_->setContentMode(ui::ContentMode::ScaleToFill);
   }
   auto user = targetUser();
   const std::string address = user && !user->avatar_middle.isNil() ? user->avatar_middle.description() : std::string();

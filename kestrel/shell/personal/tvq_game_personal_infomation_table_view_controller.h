@@ -77,6 +77,7 @@ class TVQGameUpdateUserNameTableViewController : public TVQBasePullDownRefreshTa
   long numberOfRowsInSection(ui::TableView&, long) override { return 1; }
   ui::TableViewCellPtr cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 50; }
+  void willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) override;
 
   void saveUserName();
   void updateUserName(const std::string& text);

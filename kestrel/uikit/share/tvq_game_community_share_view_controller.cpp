@@ -231,7 +231,8 @@ void Sheet::buttonClicked(ui::Button& button) {
   const std::string name = imageNames_[static_cast<size_t>(tag)];
   if (!contentToShare) contentToShare = kDefaultShareTitle;
   if (!urlString) urlString = defaultShareAddress();
-  for (const char* platform : {sdk::kShareToWechatSession, sdk::kShareToWechatTimeline, sdk::kShareToQQ, sdk::kShareToQzone}) {
+  for (const char* platform : {sdk::kShareToWechatSession, sdk::kShareToWechatTimeline, sdk::kShareToWechatFavorite,
+                               sdk::kShareToQQ, sdk::kShareToQzone}) {
     auto content = sdk::ShareSDK::content(platform);
     content.url = *urlString;
     content.title = shareTitle_;

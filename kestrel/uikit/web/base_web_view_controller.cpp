@@ -16,13 +16,23 @@
 void BaseConsoleViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   view()->setBackgroundColor(ui::Color::black());
-  view()->addSubview(textView());
+  setupTextView();
+  setupGesture();
+  setupTextConten();
+}
+
+void BaseConsoleViewController::setupTextView() { view()->addSubview(textView()); }
+
+void BaseConsoleViewController::setupGesture() {
   std::weak_ptr<BaseConsoleViewController> weak = sharedAs<BaseConsoleViewController>();
   auto swipe = ui::SwipeGestureRecognizer::make([weak](ui::GestureRecognizer&) {
     if (auto self = weak.lock()) self->dismissConsole();
   });
   swipe->setDirection(ui::SwipeGestureRecognizer::Left);
   view()->addGestureRecognizer(swipe);
+}
+
+void BaseConsoleViewController::setupTextConten() {
   textView()->setText(kConsoleHint);
   size_t length = ui::AttributedString(kConsoleHint).length();
   textView()->scrollRangeToVisible({length - 1, 1});

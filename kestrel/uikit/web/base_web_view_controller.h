@@ -29,6 +29,11 @@ class BaseConsoleViewController : public ui::ViewController {
   // Made on first use: below the status bar, black, green text, read-only.
   const std::shared_ptr<ui::TextView>& textView();
   void dismissConsole();
+  // The set-up steps of the view, in this order: the console's text view, the left swipe that
+  // dismisses the page, the console's text scrolled to its last character.
+  void setupTextView();
+  void setupGesture();
+  void setupTextConten();
 
  private:
   std::shared_ptr<ui::TextView> textView_;

@@ -105,6 +105,11 @@ void PopupMenu::showMenuInView(const ViewPtr& view, const Rect& fromRect, std::v
   double x = std::clamp(anchor.midX() - width / 2, kEdgeMargin, std::max(kEdgeMargin, wb.width() - kEdgeMargin - width));
   bool below = anchor.maxY() + kArrowSize + height <= wb.height() || anchor.minY() - kArrowSize - height < 0;
   double y = below ? anchor.maxY() + kArrowSize : anchor.minY() - kArrowSize - height;
+  // The box never leaves the window: a rectangle outside it (given in the coordinates of a list
+  // scrolled away) still shows the entries, at the window's edge, with no arrow to point.
+  const double shown = std::clamp(y, 0.0, std::max(0.0, wb.height() - height));
+  const bool pointing = shown == y;
+  y = shown;
 
   auto overlay = std::make_shared<MenuOverlay>(wb);
   overlay->setAutoresizingMask(Autoresizing::FlexibleSize);
@@ -116,7 +121,7 @@ void PopupMenu::showMenuInView(const ViewPtr& view, const Rect& fromRect, std::v
   double arrowX = std::clamp(anchor.midX() - kArrowSize, x + kBoxRadius, std::max(x + kBoxRadius, x + width - kBoxRadius - 2 * kArrowSize));
   auto arrow = std::make_shared<MenuArrow>(Rect(arrowX, below ? y - kArrowSize : y + height, 2 * kArrowSize, kArrowSize),
                                            below, boxColor);
-  overlay->addSubview(arrow);
+  if (pointing) overlay->addSubview(arrow);
   if (s.shadow) {
     box->layer()->setShadowOpacity(0.5);
     box->layer()->setShadowOffset(Size(2, 2));

@@ -1,7 +1,7 @@
 #pragma once
 // A pop-up menu: a small rounded box of entries (an optional picture and a title each)
 // that points at a rectangle of a view with an arrow (below the rectangle when the box
-// fits there, else above it). It shows over the view's whole window; a tap on an
+// fits there, else above it), and never outside the window. It shows over the view's whole window; a tap on an
 // entry closes the menu and runs the entry's action, a tap anywhere else closes it. One
 // menu at a time: showing another closes the first. The menu's tint (its box colour), title
 // font and shadow are process-wide settings (reset with the process state).

@@ -13,6 +13,7 @@
 
 #include "kestrel/app/app_classes.h"
 #include "kestrel/community/views/tvq_game_comment_composer.h"
+#include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/uikit/navigation/page_names.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/base/class_registry.h"
@@ -33,6 +34,21 @@ TEST_F(PageNamesTest, EveryPageTheAppOpensByNameIsMadeUnderThatName) {
                       base::ClassRegistry::create<TVQGameCommentComposer>(name);
     EXPECT_TRUE(made) << name;
   }
+}
+
+// The app manager makes its shared data sources by class name: each is there once the app
+// registered its classes.
+TEST_F(PageNamesTest, EverySharedDataSourceOfTheAppManagerIsMade) {
+  registerKestrelClasses();
+  auto manager = TVQGameAppManager::manager();
+  EXPECT_TRUE(manager->myChannelDataSource());
+  EXPECT_TRUE(manager->watchHistoryDataSource());
+  EXPECT_TRUE(manager->messageDataSource());
+  EXPECT_TRUE(manager->toolDataSource());
+  EXPECT_TRUE(manager->serverReminderDataSource());
+  EXPECT_TRUE(manager->gameDataSource());
+  EXPECT_TRUE(manager->giftBagSource());
+  EXPECT_EQ(manager->messageDataSource(), manager->messageDataSource());
 }
 
 TEST_F(PageNamesTest, ANameThatNamesNoPageOpensNothing) {

@@ -255,10 +255,20 @@ TEST_F(CommunityHomeTest, ALoggedInPlayerWithPostsSeesNoFooterAndTheMenuOffersAN
   auto home = openHome();
   EXPECT_FALSE(home->alertFooter());
   auto first = ids(home, 0, 20);
-  home->showMenu();
+  tapAwayGuides();
+  // Down the feed, the "+" of the navigation bar opens the menu under it, in the window.
+  home->tableView()->scrollToRowAtIndexPath(ui::IndexPath(0, 15), ui::TableViewScrollPosition::Top, false);
+  settle();
+  ASSERT_GT(home->tableView()->contentOffset().y, 500);
+  auto more = home->navigationItem()->rightBarButtonItems().back()->customView();
+  ASSERT_TRUE(ui::input::tap(more));
+  ASSERT_TRUE(ui::PopupMenu::isShowing());
+  const ui::Rect box = ui::PopupMenu::menuView()->frame();
+  EXPECT_EQ(box.y(), 50 + ui::PopupMenu::kArrowSize);
+  EXPECT_GT(box.midX(), window->bounds().midX());
   auto buttons = ui::PopupMenu::itemButtons();
   ASSERT_EQ(buttons.size(), 2u);
-  buttons[0]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(ui::input::tap(buttons[0]));  // "换一批"
   ASSERT_TRUE(pump([&] { return home->tweetDataSources().size() == 20 && ids(home, 0, 20) != first; }));
 }
 

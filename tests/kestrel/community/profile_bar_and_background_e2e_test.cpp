@@ -8,6 +8,7 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/uikit/navigation/tvq_base_navigation_controller.h"
 #include "platform/media/capture/camera_picker.h"
+#include "platform/media/capture/capture.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/core/skin/web_images.h"
 #include "platform/net/image_downloader.h"
@@ -41,6 +42,23 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
                                                    json::array({uid}));
     return rows.empty() || !rows[0]["background_url"].is_string() ? "" : rows[0]["background_url"].get<std::string>();
   }
+  // Taps "从相册选择" on the sources sheet shown: the picker it opened (null when none); the
+  // sheet's choices other than cancel go to `titles` when given.
+  std::shared_ptr<media::CameraPicker> chooseAlbum(std::vector<std::string>* titles = nullptr) {
+    auto panels = ui::AlertPanel::visiblePanels();
+    if (panels.empty()) return nullptr;
+    auto sheet = panels.back();
+    long album = -1;
+    for (long i = 0; i < sheet->numberOfButtons(); ++i) {
+      if (i == sheet->cancelButtonIndex()) continue;
+      const std::string title = sheet->buttonTitleAtIndex(i).value_or("");
+      if (titles) titles->push_back(title);
+      if (title == "从相册选择") album = i;
+    }
+    if (album < 0 || !ui::input::tap(sheet->buttons()[static_cast<size_t>(album)])) return nullptr;
+    settle();
+    return std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
+  }
   // Taps the background, chooses the album (the saved photos) and picks the one photo it holds,
   // 320 × 200 of that colour, keeping the square the picker frames.
   void pickBackground(const ui::RGBA& colour) {
@@ -48,17 +66,7 @@ class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
     bitmap.fill(colour);
     ASSERT_TRUE(kit_samples::addLibraryPicture("Camera/background.png", *ui::encodePNG(bitmap).value, 1700000000));
     page->header()->didClickBackgroundImage();
-    auto panels = ui::AlertPanel::visiblePanels();
-    ASSERT_FALSE(panels.empty());
-    auto sheet = panels.back();
-    long album = -1;
-    for (long i = 0; i < sheet->numberOfButtons(); ++i) {
-      if (sheet->buttonTitleAtIndex(i) == "从相册选择") album = i;
-    }
-    ASSERT_GE(album, 0);
-    ASSERT_TRUE(ui::input::tap(sheet->buttons()[static_cast<size_t>(album)]));
-    settle();
-    auto picker = std::dynamic_pointer_cast<media::CameraPicker>(page->presentedViewController());
+    auto picker = chooseAlbum();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::SavedPhotosAlbum);
     EXPECT_TRUE(picker->allowsEditing());
@@ -194,6 +202,22 @@ TEST_F(ProfileBarAndBackgroundTest, TheHeaderOpensNoSecondPickerWhileAPictureUpl
   // Once it has ended, the header offers the sources again.
   tapHeader();
   EXPECT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+}
+
+// With a camera the sheet offers "拍照" beside "从相册选择", which then opens the whole photo
+// library rather than the saved photos.
+TEST_F(ProfileBarAndBackgroundTest, WithACameraTheAlbumChoiceOpensThePhotoLibrary) {
+  media::Camera::install(media::FrameSource::image(ui::Image::withColor(ui::Color{1, 1, 1, 1})));
+  logIn("player1");
+  open("1001");
+  ui::input::tapAt(ui::input::screenPoint(*page->header()->topImageView(), ui::Point(20, 80)));
+  settle(0.5);
+  std::vector<std::string> titles;
+  auto picker = chooseAlbum(&titles);
+  EXPECT_EQ(titles, (std::vector<std::string>{"拍照", "从相册选择"}));
+  ASSERT_TRUE(picker);
+  EXPECT_EQ(picker->sourceType(), media::ImagePickerSourceType::PhotoLibrary);
+  media::Camera::install(nullptr);
 }
 
 TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {

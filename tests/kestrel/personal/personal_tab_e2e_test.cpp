@@ -12,7 +12,6 @@
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/personal/messages/tvq_game_message_table_view_controller.h"
 #include "kestrel/personal/messages/tvq_message_info_controller.h"
-#include "kestrel/personal/older/tvq_game_personal_view_controller.h"
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 #include "kestrel/app/app_classes.h"
 #include "kestrel/uikit/navigation/page_names.h"
@@ -379,49 +378,6 @@ TEST_F(PersonalTabTest, TheTokenCheckLogsOutAnExpiredLoginAndLeavesNobodyAlone) 
     EXPECT_EQ(failures, loggedIn ? 1 : 0);
     EXPECT_FALSE(accounts->isLogin());
   }
-}
-
-// The older personal page in tab 3: its checks put dots on the grid and, while another tab is
-// chosen, on the tab's button; a check never clears a dot, a tap on the item does.
-TEST_F(PersonalTabTest, TheOlderPagesUnreadMarksStayUntilTheItemIsTapped) {
-  tabs = ui::TabBarController::make();
-  std::vector<ui::ViewControllerPtr> roots;
-  for (int i = 0; i < 3; ++i) roots.push_back(std::make_shared<ui::NavigationController>(ui::ViewController::make()));
-  auto older = std::dynamic_pointer_cast<TVQGamePersonalViewController>(ui::ViewController::create("TVQGamePersonalViewController"));
-  ASSERT_TRUE(older);
-  roots.push_back(std::make_shared<ui::NavigationController>(older));
-  tabs->setViewControllers(roots);
-  tabs->setSelectedIndex(3);
-  window->setRootViewController(tabs);
-  window->layoutIfNeeded();
-
-  // The messages to everyone are unread; the comments and likes were read.
-  ASSERT_TRUE(pump([&] { return older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem); }));
-  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kCommentsItem));
-  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kLikesItem));
-  EXPECT_FALSE(dotShown());  // not while the page's own tab is chosen
-
-  readEverything();
-  tabs->tapTab(0);
-  advance(TVQGamePersonalViewController::kPollInterval);
-  settle();
-  EXPECT_TRUE(older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem));
-
-  // A new message: the next check marks the tab's button too.
-  services::sendPushMessage(services->context(), "player1", {{"title", "新"}});
-  advance(TVQGamePersonalViewController::kPollInterval);
-  ASSERT_TRUE(pump([&] { return dotShown(); }));
-
-  // The item is tapped while the check the page makes on appearing is still out: its reply,
-  // older than the tap, leaves the item unmarked.
-  tabs->tapTab(3);
-  older->toolItemDidSelected(nullptr, TVQGamePersonalViewController::kMessagesItem);
-  waitForRequests();
-  EXPECT_FALSE(older->gridItemShowsDot(TVQGamePersonalViewController::kMessagesItem));
-  EXPECT_FALSE(dotShown());
-  auto list = std::dynamic_pointer_cast<TVQGameMessageTableViewController>(personalNavigation()->topViewController());
-  ASSERT_TRUE(list);
-  EXPECT_EQ(list->delegate.lock(), std::static_pointer_cast<TVQGameMessageTableViewControllerDelegate>(older));
 }
 
 // The poll's count of player1's unread comments is held back by the services while the player

@@ -62,6 +62,12 @@ TEST_F(ShareSheetSmsTest, TheEditorCarriesTheTextAndLinkAndSendingItShares) {
   ASSERT_EQ(editor->attachments().size(), 1u);  // the channel's picture
   EXPECT_EQ(editor->attachments()[0].mimeType, "image/png");
   EXPECT_TRUE(sdk::ShareSDK::shares().empty());   // nothing is shared before the player sends
+  // Every platform that carries a link got the sheet's link and title.
+  for (const char* platform : {sdk::kShareToWechatSession, sdk::kShareToWechatTimeline, sdk::kShareToWechatFavorite,
+                               sdk::kShareToQQ, sdk::kShareToQzone}) {
+    EXPECT_EQ(sdk::ShareSDK::content(platform).url, "https://m.example/channel/7") << platform;
+    EXPECT_EQ(sdk::ShareSDK::content(platform).title, "云栖坊游戏") << platform;
+  }
 
   editorItem(editor, false)->perform();  // "发送"
   settle(1.5);

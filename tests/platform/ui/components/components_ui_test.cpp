@@ -12,6 +12,7 @@
 #include "platform/ui/components/popup_menu.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/status_bar_notice.h"
+#include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
@@ -163,6 +164,25 @@ TEST_F(ComponentsTest, PopupMenuRunsTheTappedEntry) {
   input::tapAt(Point(300, 600));  // outside
   EXPECT_FALSE(PopupMenu::isShowing());
   EXPECT_EQ(chosen.size(), 1u);
+}
+
+// A rectangle whose view scrolled away (above or below the window) still shows a menu whose
+// entries a finger reaches.
+TEST_F(ComponentsTest, PopupMenuStaysInsideTheWindow) {
+  auto list = std::make_shared<ScrollView>(window->bounds());
+  list->setContentSize(Size(375, 5000));
+  window->addSubview(list);
+  for (double scrolled : {2000.0, -2000.0}) {
+    SCOPED_TRACE(scrolled);
+    std::vector<std::string> chosen;
+    list->setContentOffset(Point(0, 2500 + scrolled), false);
+    PopupMenu::showMenuInView(list, Rect(375 - 50, 2550, 50, 0),
+                              {{"a", nullptr, [&] { chosen.push_back("a"); }, std::nullopt, TextAlignment::Center}});
+    ASSERT_TRUE(PopupMenu::isShowing());
+    EXPECT_TRUE(window->bounds().contains(PopupMenu::menuView()->frame())) << PopupMenu::menuView()->frame().y();
+    ASSERT_TRUE(input::tap(PopupMenu::itemButtons()[0]));
+    EXPECT_EQ(chosen, std::vector<std::string>{"a"});
+  }
 }
 
 struct Banners : InfinitePagingDataSource, InfinitePagingDelegate {
