@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/bars.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/views/view.h"
@@ -63,6 +67,51 @@ inline ui::RGBA colourAt(const ui::Image& picture, const ui::Point& point, doubl
 // Whether two colours are the same but for rounding (each component within `tolerance`).
 inline bool sameColour(const ui::RGBA& a, const ui::RGBA& b, int tolerance = 12) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The spread of luminance (0 to 1) over the pixels of `rect` (in points) of a picture drawn at
+// `scale`: near 0 where what is drawn there cannot be told from what lies under it.
+inline double luminanceSpread(const ui::Image& picture, const ui::Rect& rect, double scale = 2) {
+  double lowest = 1, highest = 0;
+  const int width = static_cast<int>(picture.size().width * picture.scale());
+  const int height = static_cast<int>(picture.size().height * picture.scale());
+  for (int y = std::max(0, static_cast<int>(rect.minY() * scale)); y < std::min(height, static_cast<int>(rect.maxY() * scale)); ++y) {
+    for (int x = std::max(0, static_cast<int>(rect.minX() * scale)); x < std::min(width, static_cast<int>(rect.maxX() * scale)); ++x) {
+      const ui::RGBA colour = picture.pixel(x, y);
+      const double luminance = (0.2126 * colour.r + 0.7152 * colour.g + 0.0722 * colour.b) / 255;
+      lowest = std::min(lowest, luminance);
+      highest = std::max(highest, luminance);
+    }
+  }
+  return highest > lowest ? highest - lowest : 0;
+}
+
+// What of a navigation bar a player cannot make out on the drawn screen (`screen`, drawn at
+// `scale`): its back control (the back button, else the leftmost button of its left items) and
+// its title, each named, and a back control missing over a page pushed on another; nothing when
+// both read (or the bar is not shown).
+inline std::vector<std::string> unreadableBarParts(const ui::Image& screen, ui::NavigationBar& bar, double scale) {
+  // White on white spreads 0; the app's light grey back arrow on its white bar about 0.07.
+  constexpr double kReadable = 0.04;
+  std::vector<std::string> out;
+  if (!isShown(bar) || !bar.window()) return out;
+  ui::ViewPtr back = bar.backButton();
+  if (!back && bar.topItem()) {
+    for (const auto& item : bar.topItem()->leftBarButtonItems()) {
+      auto view = item ? item->view() : nullptr;
+      if (view && isShown(*view) && (!back || view->frame().minX() < back->frame().minX())) back = view;
+    }
+  }
+  if (!back && bar.backItem()) out.push_back("it shows no back control");
+  if (back && luminanceSpread(screen, back->convertRectTo(back->bounds(), nullptr), scale) < kReadable) {
+    out.push_back("its back control cannot be seen");
+  }
+  auto title = bar.titleLabel();
+  if (title && isShown(*title) && !title->text().empty() &&
+      luminanceSpread(screen, title->convertRectTo(title->bounds(), nullptr), scale) < kReadable) {
+    out.push_back("its title \"" + title->text() + "\" cannot be read");
+  }
+  return out;
 }
 
 }  // namespace test

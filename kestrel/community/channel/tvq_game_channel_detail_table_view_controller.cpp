@@ -108,7 +108,7 @@ void Page::viewDidLoad() {
   menuView_->addSubview(menu_);
   view()->addSubview(menuView_);
   if (channelItem) header_->setupItem(channelItem);
-  startPullDownRefreshing();
+  refreshInView();
 }
 
 void Page::viewWillAppear(bool animated) {
@@ -148,6 +148,17 @@ void Page::startPullDownRefreshing() {
   feed.loadingMore = 0;  // its reply is for rows no longer wanted
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
   loadDataSource();
+}
+
+void Page::refreshInView() {
+  // A first load, however slow, shows that it loads: the header spins over the list (its
+  // refresh runs the load) until the page comes, as a pull-down's does.
+  if (refreshHeader_ && tableView_ && refreshHeader_->state() != ui::RefreshViewState::Refreshing) {
+    refreshHeader_->setState(ui::RefreshViewState::Refreshing);
+    tableView_->setContentOffset(ui::Point(0, -tableView_->contentInset().top));
+    return;
+  }
+  startPullDownRefreshing();
 }
 
 void Page::loadMore() {
@@ -291,7 +302,7 @@ void Page::switchToFeed(long index) {
     return;
   }
   tableView_->reloadData();
-  if (hot_.items.empty()) startPullDownRefreshing();
+  if (hot_.items.empty()) refreshInView();
 }
 
 void Page::placeMenu(double y) {

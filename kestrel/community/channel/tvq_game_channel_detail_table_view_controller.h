@@ -67,6 +67,8 @@ class TVQGameChannelDetailTableViewController : public ::TVQGameChannelDetailTab
   void endPullDownRefreshing();
   void endLoadMoreRefreshing();
   void endMoreOverWithMessage(const std::string& message);
+  // The shown feed's first page, its header spinning over the list until it comes.
+  void refreshInView();
   void didUpdateTweetSuccess(const base::Notification& notification);
   // Index 0 the latest feed, 1 the hot feed.
   void switchToFeed(long index);

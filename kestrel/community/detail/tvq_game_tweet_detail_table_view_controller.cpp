@@ -175,6 +175,12 @@ const std::shared_ptr<TVQGameTweetCommentInputBarView>& PostPage::tweetCommentIn
     bar_ = TVQGameTweetCommentInputBarView::loadTweetCommentInputBarView();
     bar_->currentController = sharedAs<ui::ViewController>();
     bar_->feedItem = feedItem;
+    // Until the post itself comes (or when it cannot), the bar shows what the opener's record
+    // says of its likes; a bare record says no count at all rather than a false 0.
+    if (feedItem) {
+      bar_->likeButton()->setSelected(feedItem->isDigg);
+      showDiggCount(*bar_, feedItem->diggCount.isNil() ? 0 : feedItem->diggCount.longLongValue());
+    }
     const auto screen = ui::Screen::main().bounds();
     bar_->setFrame(ui::Rect(0, screen.height() - TVQGameTweetCommentInputBarView::kHeight, screen.width(),
                             TVQGameTweetCommentInputBarView::kHeight));

@@ -270,10 +270,13 @@ void TVQGameToolHomeViewController::loginOutAccount() {
 void TVQGameToolHomeViewController::refreshSecretStatus() {
   std::weak_ptr<Home> weak = self();
   TVQAuthTokenManager::sharedManager()->checkAccountStatus(
-      [weak](bool bound, bool, bool, bool, std::int32_t, const TVQAuthTokenManager::Message&) {
+      [weak](bool bound, bool, bool, bool, std::int32_t status, const TVQAuthTokenManager::Message&) {
         auto me = weak.lock();
         if (!me) return;
-        me->secretToolView()->updateSerialNumber(std::string(bound ? kBoundText : kUnboundText));
+        // A status that could not be read (the passport failing or refusing) says nothing of the
+        // binding: the strip keeps what it showed. Without a token nothing is bound.
+        const bool read = status == 0 || !TVQAuthTokenManager::sharedManager()->token();
+        if (read) me->secretToolView()->updateSerialNumber(std::string(bound ? kBoundText : kUnboundText));
         me->secretToolView()->updateSecretView();
       });
 }

@@ -283,13 +283,13 @@ void TVQSeverReminderViewController::requestZoneList() {
           me->requestServerList(me->gameZoneArray_.front());
           return;
         }
-        if (networkFailed) {
-          UIViewControllerAdditions::showNetFailedView(*me, [weak] {
-            if (auto again = weak.lock()) again->requestZoneList();
-          });
-          return;
-        }
-        if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
+        // No zones to choose from, whichever way the list failed (the network or a refusal):
+        // the network-failure view says so in place of empty columns and asks again on a tap.
+        // Zones already shown stay, with the server's words said over them.
+        UIViewControllerAdditions::showLoadState(*me, me->gameZoneArray_.empty(), !zones, [weak] {
+          if (auto again = weak.lock()) again->requestZoneList();
+        });
+        if (!networkFailed && message && !message->empty()) UIViewControllerAdditions::showHUD(*me, *message, true);
       });
 }
 

@@ -287,7 +287,7 @@ void TVQGamePersonInfoTableVC::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
   loadDataSource();
-  unreadCommentCount_ = unreadLikeCount_ = unreadMessageCount_ = 0;
+  // The counts shown stay until the checks answer: a check that fails takes nothing away.
   checkNewMessages();
   TVQPushManager::setupAlias();
 }
@@ -342,8 +342,7 @@ void TVQGamePersonInfoTableVC::loadDataSource() {
               (*reply)["data"], "TVQGameChannelUserProfileChannelUserInfoModel");
         }
         if (!model) {
-          // Failed or refused: said, and the header keeps what it shows.
-          if (error) self->userInfoItem_.reset();
+          // Failed or refused: said, and the header and the sign-in row keep what they show.
           UIViewControllerAdditions::showHUDInWindow(failureText(error, result ? result->message.description() : ""));
           return;
         }

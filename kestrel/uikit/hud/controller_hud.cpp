@@ -152,6 +152,7 @@ void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, st
     controller.setAssociatedValue(kRefreshViewKey, view);
     view->setRefreshBlock(std::move(refreshBlock));
   }
+  if (auto navigation = controller.navigationController()) view->setCoveredBar(navigation->navigationBar());
   view->setHidden(false);
 }
 

@@ -1,14 +1,19 @@
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 
+#include <algorithm>
 #include <string>
 
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/views/uiview_additions.h"
+#include "platform/ui/controllers/bars.h"
 #include "platform/ui/gestures/recognizers.h"
 
 namespace {
 constexpr const char* kIdleTitle = "点我刷新~";
 constexpr const char* kRetryingTitle = "正在努力加载...";
+// What lies under a navigation bar: the dark of a plain dark bar, under which light bar texts and
+// a light status bar read.
+const ui::Color kBarBackdropColour = ui::Color::white(0.2);
 }  // namespace
 
 TVQRefreshView::TVQRefreshView(const ui::Rect& frame) : ui::View(frame) {}
@@ -43,9 +48,18 @@ void TVQRefreshView::build() {
   addGestureRecognizer(ui::TapGestureRecognizer::make([weak](ui::GestureRecognizer&) {
     if (auto self = weak.lock()) self->retry();
   }));
+  barBackdrop_ = ui::View::make(ui::Rect());
+  barBackdrop_->setBackgroundColor(kBarBackdropColour);
+  barBackdrop_->setUserInteractionEnabled(false);
+  addSubview(barBackdrop_);
   addSubview(imageView_);
   addSubview(label_);
   addSubview(button_);
+  setNeedsLayout();
+}
+
+void TVQRefreshView::setCoveredBar(const std::shared_ptr<ui::NavigationBar>& bar) {
+  coveredBar_ = bar;
   setNeedsLayout();
 }
 
@@ -56,6 +70,14 @@ void TVQRefreshView::layoutSubviews() {
   double imageBottom = UIViewAdditions::bottom(*imageView_);
   label_->setFrame(ui::Rect(0, imageBottom + 5, size.width, 20));
   button_->setFrame(ui::Rect((size.width - 150) / 2, UIViewAdditions::bottom(*label_) + 5, 150, 20));
+  // From the view's top down to the bar's bottom, where the bar (and the status bar above it)
+  // lies over the view.
+  double under = 0;
+  auto bar = coveredBar_.lock();
+  if (bar && !bar->isHidden() && bar->window() && bar->window() == window()) {
+    under = std::clamp(bar->convertRectTo(bar->bounds(), this).maxY(), 0.0, size.height);
+  }
+  barBackdrop_->setFrame(ui::Rect(0, 0, size.width, under));
 }
 
 void TVQRefreshView::retry() {
@@ -71,6 +93,7 @@ void TVQRefreshView::retry() {
 
 void TVQRefreshView::setHidden(bool hidden) {
   ui::View::setHidden(hidden);
+  if (!hidden) setNeedsLayout();
   retrying_ = false;
   if (!built_) return;
   label_->setHidden(false);

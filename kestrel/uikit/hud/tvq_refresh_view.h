@@ -4,12 +4,18 @@
 // "正在努力加载..." with the skin's loading frames and the retry block runs. While it retries it
 // takes no tap: the screen's reload is out, and a second tap would send it again. Showing or
 // hiding it (the reload's end, either way) returns it to its idle look.
+// Where it lies under its page's navigation bar (a page drawn under a see-through bar), it is
+// dark there, so that the bar's light title, back control and status bar stay readable over it.
 #include <functional>
 #include <memory>
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
+
+namespace ui {
+class NavigationBar;
+}
 
 class TVQRefreshView : public ui::View {
  public:
@@ -29,6 +35,10 @@ class TVQRefreshView : public ui::View {
   // What a tap on the view or its button does; nothing while it retries.
   void retry();
   bool isRetrying() const { return retrying_; }
+  // The navigation bar of the page it covers: what lies under it is drawn dark.
+  void setCoveredBar(const std::shared_ptr<ui::NavigationBar>& bar);
+  // The dark band under the bar (zero high where the view does not reach under it).
+  const std::shared_ptr<ui::View>& barBackdrop() const { return barBackdrop_; }
   void layoutSubviews() override;
 
  private:
@@ -36,6 +46,8 @@ class TVQRefreshView : public ui::View {
   std::shared_ptr<ui::ImageView> imageView_;
   std::shared_ptr<ui::Label> label_;
   std::shared_ptr<ui::Button> button_;
+  std::shared_ptr<ui::View> barBackdrop_;
+  std::weak_ptr<ui::NavigationBar> coveredBar_;
   std::function<void()> refreshBlock_;
   bool built_ = false;
   bool retrying_ = false;

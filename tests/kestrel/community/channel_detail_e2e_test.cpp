@@ -210,4 +210,43 @@ TEST_F(ChannelDetailTest, ABookmarkAnsweredAfterAnAccountSwitchShowsNothing) {
   EXPECT_EQ(services->context().store().query("SELECT 1 FROM community_bookmarks", nlohmann::json::array()).size(), 1u);
 }
 
+// A channel whose first page is slow to come says it loads: the header spins in view over the
+// list, for the latest feed and for the hot feed's first page, and stops when the page comes.
+TEST_F(ChannelDetailTest, ASlowFirstPageShowsTheHeaderSpinningUntilItComes) {
+  auto spinsInView = [](Page& page) {
+    auto header = page.refreshHeader();
+    const auto rect = header->convertRectTo(header->bounds(), page.view());
+    return header->state() == ui::RefreshViewState::Refreshing && rect.maxY() > 0 &&
+           rect.minY() < page.view()->bounds().height();
+  };
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 100, "600"});
+  auto channel = std::make_shared<TVQGameChannelItem>();
+  channel->channelID = ModelValue(std::string("3"));
+  auto page = std::dynamic_pointer_cast<Page>(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  ASSERT_TRUE(page);
+  showInNavigation(page);
+  settle(5);
+  EXPECT_TRUE(spinsInView(*page));
+  services->context().faults().releaseDelays();
+  services->context().faults().clear();
+  ASSERT_TRUE(pump([&] { return page->normalDataSource().size() == 10; }));
+  settle(1);
+  EXPECT_EQ(page->refreshHeader()->state(), ui::RefreshViewState::Normal);
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 100, "600"});
+  // The post guide the first page brought is tapped away, then "热帖".
+  while (window->subviews().size() > 1 && window->subviews().back() != window->rootViewController()->view()) {
+    ASSERT_TRUE(ui::input::tap(window->subviews().back()));
+    settle(0.5);
+  }
+  ASSERT_TRUE(ui::input::tap(page->menu()->hotButton()));
+  settle(5);
+  EXPECT_TRUE(spinsInView(*page));
+  services->context().faults().releaseDelays();
+  services->context().faults().clear();
+  ASSERT_TRUE(pump([&] { return page->hotDataSource().size() == 10; }));
+  settle(1);
+  EXPECT_EQ(page->refreshHeader()->state(), ui::RefreshViewState::Normal);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/net/image_cache.h"
 #include "platform/net/network_activity.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -477,6 +480,36 @@ TEST_F(PostDetailTest, OnlyTheAuthorIsOfferedDeleteInTheSheetAndLargePicturesShr
   EXPECT_LT(small->size().width, 600);
   auto tiny = ui::Image::withColor(ui::Color::white(), ui::Size(10, 10), 1);
   EXPECT_EQ(TVQGameCommunityShareViewController::compressedImage(tiny), tiny);
+}
+
+// A post opened from a list while the community fails: under its network-failure view the bar
+// reads the list's count of likes, 18, not "0"; a bare record (an id alone) reads no count.
+TEST_F(PostDetailTest, UnderItsFailureViewTheBarReadsTheLikesTheListShowed) {
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 100, "500"});
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "a bare record" : "a list's record");
+    auto record = std::make_shared<TVQGameFeedItem>();
+    record->feedID = "3";
+    if (!bare) record->diggCount = ModelValue::integer(18);
+    page = PostPage::initWithFeedItem(record);
+    navigation = showInNavigation(std::make_shared<ui::ViewController>());
+    navigation->pushViewController(page, false);
+    ASSERT_TRUE(runUntil([&] {
+      auto failed = UIViewControllerAdditions::netFailedView(*page);
+      return failed && !failed->isHidden();
+    }));
+    settle(0.5);
+    auto like = page->tweetCommentInputBarView()->likeButton();
+    if (bare) {
+      EXPECT_TRUE(like->titleLabel()->isHidden());
+    } else {
+      EXPECT_EQ(like->currentTitle().value_or(""), "18");
+      EXPECT_FALSE(like->titleLabel()->isHidden());
+    }
+    navigation->popViewController(false);
+    page.reset();
+    settle(0.5);
+  }
 }
 
 }  // namespace

@@ -11,10 +11,14 @@
 #include "platform/media/capture/capture.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/core/skin/web_images.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/net/image_downloader.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/image/image_codec.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 #include "tests/kestrel/uikit/image_picker_support.h"
@@ -226,6 +230,34 @@ TEST_F(ProfileBarAndBackgroundTest, AnotherUsersBackgroundCannotBeChanged) {
   page->header()->didClickBackgroundImage();
   settle(0.2);
   EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
+}
+
+// A profile that cannot be read shows its network-failure view under the see-through bar: the
+// bar's white back arrow stays where a player sees it (drawn over the dark under the bar, not
+// over the failure view's white), and once the community answers a tap brings the profile.
+TEST_F(ProfileBarAndBackgroundTest, OverItsFailureViewTheBarsBackArrowIsSeen) {
+  logIn("player2");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Status, 100, "500"});
+  navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
+  window->setRootViewController(navigation);
+  runUntilIdle();
+  page = Profile::initWithUidString("1001");
+  navigation->pushViewController(page, false);
+  std::shared_ptr<TVQRefreshView> failed;
+  ASSERT_TRUE(runUntil([&] {
+    failed = UIViewControllerAdditions::netFailedView(*page);
+    return failed && !failed->isHidden();
+  }));
+  settle(1);
+  window->layoutIfNeeded();
+  auto screen = ui::Renderer::renderScreen(1);
+  ASSERT_TRUE(screen);
+  EXPECT_EQ(test::unreadableBarParts(*screen, *navigation->navigationBar(), 1), std::vector<std::string>{});
+
+  services->context().faults().clear();
+  ASSERT_TRUE(ui::input::tap(failed));
+  ASSERT_TRUE(runUntil([&] { return page->userInfoModel() != nullptr; }));
+  EXPECT_TRUE(failed->isHidden());
 }
 
 }  // namespace

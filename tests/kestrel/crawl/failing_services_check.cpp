@@ -7,7 +7,8 @@
 //    the deadline its spinner must be gone and a word must have said it failed; once they answer
 //    again the same act must work at once.
 // 3. It is refreshed where it stands with the services failing (a pull-down of its list, or its
-//    tab left and come back to): it must keep what it showed and say the refresh failed.
+//    tab left and come back to): it must keep every word it showed (a count, a mark, a row's
+//    text; what a clock moves on aside) and say the refresh failed.
 // 4. It is opened anew from the home with the services failing, and the clock runs past the
 //    longest deadline of a request.
 // 5. The services answer again and the user brings the page back by the gestures a user has:
@@ -21,6 +22,8 @@
 // - a page without its data that says nothing of it by the end: no network-failure view and no
 //   failure words on screen (a toast that went is not enough);
 // - a page that lost what it showed to a refresh that failed;
+// - over a network-failure view, a navigation bar whose title or back control cannot be made out
+//   on the drawn screen;
 // - a toast with no words, a system error's description in English, a logged-in player shown
 //   as logged out;
 // - a page that does not come back by the user's gestures once the services answer.
@@ -54,11 +57,13 @@
 #include "platform/ui/controls/text_view.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/web/web_view.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/support/screen_checks.h"
 
 namespace crawl {
 
@@ -319,6 +324,54 @@ bool showsItsData(const Screen& now, const Screen& data) {
   return kept * 2 > data.content.size() || now.content.size() * 4 >= data.content.size() * 3;
 }
 
+// A text with its digits masked: what a clock, a count-down or a password keeps of its shape
+// while its figures move on ("3分钟前" and "4分钟前" are one shape).
+std::string shapeOf(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    if (c >= '0' && c <= '9') c = '#';
+  }
+  return out;
+}
+
+// The texts the page showed (`before`) that a refresh which failed took away (`after`): every
+// word of what it showed must stay, but for texts that time moves on (a text of the same shape
+// came in its place).
+std::vector<std::string> wordsLost(const Screen& before, const Screen& after) {
+  std::multiset<std::string> cameShapes;
+  for (const auto& text : after.content) {
+    if (!before.content.count(text)) cameShapes.insert(shapeOf(text));
+  }
+  std::vector<std::string> lost;
+  for (const auto& text : before.content) {
+    if (after.content.count(text)) continue;
+    auto same = cameShapes.find(shapeOf(text));
+    if (same != cameShapes.end()) {
+      cameShapes.erase(same);
+      continue;
+    }
+    lost.push_back(text);
+  }
+  return lost;
+}
+
+// What of the navigation bar over a page's network-failure view a player cannot make out: its
+// title or its back control drawn in the colour of what lies under them.
+std::vector<std::string> barFaultsOverFailure(AppDelegate& app) {
+  auto tabs = app.tabBarController();
+  auto page = tabs ? pageOnScreen(tabs) : nullptr;
+  auto navigation = page ? page->navigationController() : nullptr;
+  if (!navigation || navigation->isNavigationBarHidden()) return {};
+  app.window()->layoutIfNeeded();
+  auto screen = ui::Renderer::renderScreen(1);
+  if (!screen) return {};
+  std::vector<std::string> out;
+  for (const auto& part : test::unreadableBarParts(*screen, *navigation->navigationBar(), 1)) {
+    out.push_back("over its network-failure view the navigation bar: " + part);
+  }
+  return out;
+}
+
 // What a check watches while time passes: every text shown, whether a failure or a wait was said,
 // an empty toast, a logged-out player.
 struct Watch {
@@ -511,6 +564,7 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
       // 3. Refreshed where it stands, with the services failing: it keeps what it showed.
       if (auto list = pullableList(screenNow(*app_)); list || onTabRoot(*app_)) {
         std::vector<std::string> found;
+        const Screen shownBefore = screenNow(*app_);
         takeRequests();
         failWith(*this, *kind);
         Watch watch(*app_);
@@ -530,10 +584,13 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
         setTimeWatch(nullptr);
         const Screen refreshed = screenNow(*app_);
         found = faultsOf(refreshed, watch);
-        if (asked && !showsItsData(refreshed, data)) {
+        // Failing, the refresh brings nothing: every word the page showed stays. Held replies
+        // that came may bring other items, of which it must show nearly as much.
+        const auto lost = kind->held ? std::vector<std::string>() : wordsLost(shownBefore, refreshed);
+        if (asked && (kind->held ? !showsItsData(refreshed, data) : !lost.empty())) {
           found.push_back("a refresh that failed took away what the page showed");
           std::string gone;
-          for (const auto& text : data.content) {
+          for (const auto& text : kind->held ? std::vector<std::string>(data.content.begin(), data.content.end()) : lost) {
             if (!refreshed.content.count(text)) gone += " " + quoted(text);
           }
           std::printf("  %s | gone:%s\n", stop.name.c_str(), gone.c_str());
@@ -581,6 +638,10 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
         continue;
       }
       const bool failureViewShown = failing.failureView && shown(*failing.failureView);
+      if (failureViewShown) {
+        auto bar = barFaultsOverFailure(*app_);
+        found.insert(found.end(), bar.begin(), bar.end());
+      }
       if (sent > 0 && !showsItsData(failing, data) && !failing.saysFailure()) {
         found.push_back(watch.saidFailure ? "a blank page once its notice went: nothing on it says the load failed"
                                           : "a blank page: the load failed and nothing says so");

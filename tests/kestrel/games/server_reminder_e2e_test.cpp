@@ -18,6 +18,8 @@
 #include "kestrel/games/controllers/tvq_sever_reminder_view_controller.h"
 #include "kestrel/games/data/tvq_game_server_reminder_data_source.h"
 #include "kestrel/games/games_registration.h"
+#include "kestrel/uikit/hud/controller_hud.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/config.h"
 #include "kestrel/core/cache/tvq_keychain.h"
 #include "platform/net/network_activity.h"
@@ -457,6 +459,29 @@ TEST_F(ServerReminderTest, AChoiceAnsweredAfterAnAccountSwitchAsksOnForTheAccoun
   games.logIn("kestrel01");
   ASSERT_TRUE(chosen().first);
   EXPECT_EQ(chosen().first->server, "寒江");
+}
+
+// The zone list refused, with the server's words and without: the screen says it failed in
+// place, over no empty columns, and a tap on its network-failure view brings the zones once the
+// community answers again.
+TEST_F(ServerReminderTest, ARefusedZoneListShowsTheFailureViewWhoseTapBringsTheZones) {
+  for (const char* words : {"服务器维护中", ""}) {
+    SCOPED_TRACE(words);
+    games.running->context().faults().clear();
+    games.running->injectFault("community", {services::Fault::Kind::Refuse, 100, words});
+    auto screen = std::make_shared<Reminder>();
+    showInNavigation(screen);
+    std::shared_ptr<TVQRefreshView> failed;
+    ASSERT_TRUE(waitFor([&] {
+      failed = UIViewControllerAdditions::netFailedView(*screen);
+      return failed && !failed->isHidden();
+    }));
+    EXPECT_TRUE(screen->gameZoneArray().empty());
+    games.running->context().faults().clear();
+    ASSERT_TRUE(ui::input::tap(failed));
+    ASSERT_TRUE(waitFor([&] { return screen->gameZoneArray().size() == 4 && screen->gameServerArray().size() == 4; }));
+    EXPECT_TRUE(failed->isHidden());
+  }
 }
 
 }  // namespace

@@ -481,6 +481,19 @@ TEST_F(ToolHomeTest, TheStripShowsTheTokensPasswordAndTheBindingOfTheTokenPage) 
                                        {*tokens->token()->SN});
   home->viewWillAppear(false);
   ASSERT_TRUE(waitFor([&] { return strip->serialNumberLabel()->text() == Home::kBoundText; }));
+
+  // Its status asked again while the token service fails or refuses says nothing of the binding:
+  // the strip keeps "密保已开启".
+  for (auto kind : {services::Fault::Kind::Status, services::Fault::Kind::Refuse}) {
+    games.running->context().faults().clear();
+    games.running->injectFault("token", services::Fault{kind, 100, ""});
+    const size_t asked = answered("token", kind == services::Fault::Kind::Status ? 500 : 200);
+    home->viewWillAppear(false);
+    ASSERT_TRUE(waitFor([&] { return answered("token", kind == services::Fault::Kind::Status ? 500 : 200) > asked; }));
+    settle(1);
+    EXPECT_EQ(strip->serialNumberLabel()->text(), Home::kBoundText);
+  }
+  games.running->context().faults().clear();
   strip->secretDidSelected();
   ASSERT_TRUE(waitFor([&] { return std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController()) != nullptr; }));
   auto page = std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController());

@@ -357,6 +357,48 @@ TEST_F(PersonalTabTest, AProfilePageThatFailsShowsTheFailureViewUntilATapBringsI
   EXPECT_TRUE(failed->isHidden());
 }
 
+// What the tab showed stays when it is come back to with the services failing every way: the
+// unread counts of "我的评论" and "我的赞" and "今天未签到" are not taken by a refresh that failed.
+TEST_F(PersonalTabTest, ARefreshThatFailsKeepsTheCountsAndTheSignInRowShown) {
+  services->context().store().run("DELETE FROM community_notices_read WHERE uid = 1001", json::array());
+  showTabs(3);
+  // The right-hand texts of the sign-in, comments and likes rows as the table draws them.
+  auto shownTexts = [&] {
+    std::vector<std::string> texts;
+    personal->tableView()->layoutIfNeeded();
+    for (auto row : {ui::IndexPath::forRow(1, 0), ui::IndexPath::forRow(2, 1), ui::IndexPath::forRow(3, 1)}) {
+      auto cell = std::dynamic_pointer_cast<InfoTableViewCell>(personal->tableView()->cellForRowAtIndexPath(row));
+      texts.push_back(cell ? cell->desLabel()->text() : "(no row)");
+    }
+    return texts;
+  };
+  ASSERT_TRUE(runUntil([&] {
+    auto texts = shownTexts();
+    return texts[0] == "今天未签到" && !texts[1].empty() && !texts[2].empty();
+  })) << ::testing::PrintToString(shownTexts());
+  const auto shown = shownTexts();
+  auto button = [&](size_t index) { return tabs->tabBar()->buttons()[index]; };
+  const services::Fault faults[] = {{services::Fault::Kind::Status, 100, "500"},
+                                    {services::Fault::Kind::InvalidJson, 100, ""},
+                                    {services::Fault::Kind::Truncate, 100, ""},
+                                    {services::Fault::Kind::Refuse, 100, ""}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(services::Fault::nameOf(fault.kind));
+    services->context().faults().clear();
+    services->injectFault("community", fault);
+    services->injectFault("message", fault);
+    ASSERT_TRUE(ui::input::tap(button(0)));
+    settle(0.5);
+    ASSERT_TRUE(ui::input::tap(button(3)));
+    waitForRequests();
+    EXPECT_EQ(shownTexts(), shown);
+    // The 15-second poll failing too.
+    advance(TVQGamePersonInfoTableVC::kPollInterval);
+    waitForRequests();
+    EXPECT_EQ(shownTexts(), shown);
+  }
+}
+
 // The check of the login token one second after the tab is made: a player whose token expired
 // is logged out; without a current account there is nothing to check and nothing fails.
 TEST_F(PersonalTabTest, TheTokenCheckLogsOutAnExpiredLoginAndLeavesNobodyAlone) {
