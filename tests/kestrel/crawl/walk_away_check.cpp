@@ -28,7 +28,8 @@
 //   same tab, as deep in its stack): that page's rows and their words, and the number of rows of
 //   every other page of that tab's stack, must be those the walk left (a change to what several
 //   screens show, a post deleted, made only while the page that asked is still there), unless
-//   the page asked for something itself after either.
+//   the page asked for something itself after the stay (its words only when it showed the same
+//   rows as the walk's before the replies: a home's posts come in a new order at each opening).
 // Every changing tap switches to the device's other account as it walks away. A changing tap that
 // leaves the player on the stop is also walked forward from: tapped again from the stop opened
 // anew, and before its replies go the player opens the stop's first control that pushes or
@@ -683,7 +684,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       // asked for nothing itself (its rows are then the replies' doing).
       std::optional<Place> place;
       std::string pageName;
-      Rows rows;
+      Rows rowsBefore, rows;
       std::map<std::string, std::string> listed;
       bool switched = false, rowsJudged = false;
     };
@@ -834,6 +835,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       if (againstStay && visibleTop(*app_) == walkedTo.top) {
         walked.place = placeOf(*app_, walkedTo.top);
         walked.pageName = nameOf(walkedTo.top.get());
+        walked.rowsBefore = rowsBefore;
         walked.rows = rowsOf(walkedTo.top);
         if (walked.place) walked.listed = listedRows(*this, walked.place->tab, walkedTo.top);
         // (Whether the page asked for something itself is told by the stay's look, taken after the
@@ -944,6 +946,13 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       // there, and the other pages of the stacks, show what the walk left.
       Tap again;
       if (tap.changing && walked.place && walked.rowsJudged && tapHeld(wanted, again)) {
+        // The page there before the replies: an opening whose rows come otherwise than the walk's
+        // (posts in a new order at each opening) is held to the walk's in its numbers of rows only.
+        Rows stayBefore;
+        if (auto stack = navigation(walked.place->tab); stack && stack->viewControllers().size() > walked.place->depth) {
+          stayBefore = rowsOf(stack->viewControllers()[walked.place->depth]);
+        }
+        const bool sameOpening = rowsChange(walked.rowsBefore, stayBefore).empty();
         if (walked.switched) switchTo(kOtherAccount);
         settle();
         watch.take();
@@ -957,8 +966,12 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
           const std::string name = nameOf(there.get());
           if (name != walked.pageName) {
             walked.faults.push_back("the walk went back to " + walked.pageName + ", a stay to " + name);
-          } else if (auto change = rowsChange(walked.rows, rowsOf(there)); !change.empty()) {
-            walked.faults.push_back("on " + name + " the " + change + " after a stay");
+          } else {
+            Rows stayed = rowsOf(there);
+            if (!sameOpening) stayed.words.clear();
+            if (auto change = rowsChange(walked.rows, stayed); !change.empty()) {
+              walked.faults.push_back("on " + name + " the " + change + " after a stay");
+            }
           }
           for (const auto& [page, counts] : listedRows(*this, walked.place->tab, there)) {
             auto shown = walked.listed.find(page);
