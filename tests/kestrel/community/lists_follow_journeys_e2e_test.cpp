@@ -104,6 +104,18 @@ class ListsFollowJourneysTest : public test::CommunityScreensTest {
   static bool lists(const std::vector<std::shared_ptr<TVQGameFeedItem>>& posts, const std::string& feedID) {
     return std::any_of(posts.begin(), posts.end(), [&](const auto& post) { return post->feedID.description() == feedID; });
   }
+  // The player goes back from a post's page to `under` while its answer is held, the page gone
+  // with it; then the answer comes.
+  void leaveBeforeTheAnswer(std::shared_ptr<PostPage>& page, const ui::ViewControllerPtr& under) {
+    tapBack(page);
+    ASSERT_EQ(navigation->topViewController(), under);
+    std::weak_ptr<PostPage> left = page;
+    page.reset();
+    ASSERT_TRUE(left.expired()) << "the page walked away from is gone before its answer";
+    services->releaseDelays();
+    waitForRequests();
+    settle();
+  }
   // The back button the community's pages put on the left of their bar.
   void tapBack(const ui::ViewControllerPtr& page) {
     const auto& items = page->navigationItem()->leftBarButtonItems();
@@ -309,14 +321,8 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnAPageLeftBeforeTheAnswerLeavesTheC
   ASSERT_TRUE(post);
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
   deleteFromItsPage(post, false);
-  tapBack(post);
-  ASSERT_EQ(navigation->topViewController(), page);
-  std::weak_ptr<PostPage> left = post;
-  post.reset();
-  ASSERT_TRUE(left.expired()) << "the page walked away from is gone before its answer";
-  services->releaseDelays();
-  waitForRequests();
-  settle();
+  leaveBeforeTheAnswer(post, page);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(deletedOnServer(feedID));
   EXPECT_FALSE(lists(page->dataSource(), feedID));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
@@ -346,14 +352,8 @@ TEST_F(ListsFollowJourneysTest, ALikeOnAPageLeftBeforeTheAnswerShowsOnTheHomesRo
     services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
     ASSERT_TRUE(ui::input::tap(page->tweetCommentInputBarView()->likeButton()));
     settle(0.1);
-    tapBack(page);
-    ASSERT_EQ(navigation->topViewController(), home);
-    std::weak_ptr<PostPage> left = page;
-    page.reset();
-    ASSERT_TRUE(left.expired()) << "the page walked away from is gone before its answer";
-    services->releaseDelays();
-    waitForRequests();
-    settle();
+    leaveBeforeTheAnswer(page, home);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(likes(), before + (liking ? 1 : 0));
     EXPECT_EQ(record->isDigg, liking);
     EXPECT_EQ(record->diggCount.longLongValue(), shown + (liking ? 1 : 0));
