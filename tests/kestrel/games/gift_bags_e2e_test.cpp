@@ -19,6 +19,7 @@
 #include "kestrel/uikit/menu/tab_items.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
+#include "platform/net/transport.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
@@ -172,8 +173,9 @@ TEST_F(GiftBagsTest, APullDownAnsweredAfterAClaimsReloadLeavesTheBagClaimed) {
   const auto claimed = list->giftBags()[0];
   ASSERT_TRUE(ui::input::tap(shown->operationButton));
   ASSERT_TRUE(waitFor([&] { return list->giftBags()[0] != claimed && list->giftBags()[0]->user_get; }));
+  // The pull-down's answer, held until now, comes.
   games.running->releaseDelays();
-  settle();
+  ASSERT_TRUE(waitFor([] { return net::transfersInFlight() == 0; }));
   settle();
   EXPECT_TRUE(list->giftBags()[0]->user_get);
   EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
