@@ -7,7 +7,9 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/models/community_models.h"
@@ -97,6 +99,21 @@ void Page::viewDidLoad() {
                                   [] { return TVQGameChannelTweetTableViewCell::create(kFeedCellIdentifier); });
   base::NotificationCenter::defaultCenter().addObserver(self, &Page::didUpdateTweetSuccess,
                                                         kUploadTweetSuccessNotification, nullptr);
+  // A post of either feed deleted, liked or commented on anywhere (its page there or gone), and
+  // this channel bookmarked anywhere, show here.
+  TVQGamePostChanges::observe(self, [weak](const SharedChange::Change& change) {
+    auto page = weak.lock();
+    if (!page) return;
+    const bool normal = TVQGamePostChanges::applyToList(page->normal_.items, change);
+    const bool hot = TVQGamePostChanges::applyToList(page->hot_.items, change);
+    if (normal || hot) page->tableView_->reloadData();
+  });
+  SharedChange::observe(self, SharedChange::Kind::Bookmark, [weak](const SharedChange::Change& change) {
+    auto page = weak.lock();
+    if (!page || !page->channelItem || change.key != "1:" + page->channelItem->channelID.description()) return;
+    page->channelItem->isMark = change.value == "1";
+    page->header_->setIsFavorite(page->channelItem->isMark);
+  });
 
   menuView_ = ui::View::make(ui::Rect(0, embedded() ? kMenuTopEmbedded : kHeaderHeight, view()->bounds().width(),
                                       TVQGameChannelMenuView::kHeight));

@@ -1,9 +1,12 @@
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
@@ -111,6 +114,17 @@ void categoryChannels(const char* act, const char* className, const ModelValue& 
   postList(std::string(kRootPath) + act, parameters, {className, true, "total"}, std::move(completion));
 }
 
+// The completion, after what a confirmed reply changed for every screen that shows it is said
+// (SharedChange), whether the page that asked is still there or not.
+Manager::Completion sayingChange(Manager::Completion completion,
+                                 std::function<void(const TVQGameNormalHttpResponseResult&)> say) {
+  return [completion = std::move(completion), say = std::move(say)](
+             const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+    if (result && result->succeed && !error) say(*result);
+    if (completion) completion(result, error);
+  };
+}
+
 void likeOrDelete(const char* act, json parameters, Manager::Completion completion) {
   sign(parameters, act, Sign::Plain);
   postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(11, 12), std::move(completion));
@@ -176,13 +190,18 @@ void TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(const Model
 
 void TVQGameCommunityDataSourceManager::requestLiekWithFeedID(const ModelValue& feedID, Completion requestCompletion) {
   likeOrDelete("digg_feed", TVQGameParametersManager::initializerPageParametersWittFeedID(feedID),
-               std::move(requestCompletion));
+               sayingChange(std::move(requestCompletion), [id = feedID.description()](const auto& result) {
+                 const long long code = result.errorcode.longLongValue();
+                 if (code == 11 || code == 12) SharedChange::post(SharedChange::Kind::PostLike, id, code == 11 ? "1" : "0");
+               }));
 }
 
 void TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(const ModelValue& feedID,
                                                                     Completion requestCompletion) {
   likeOrDelete("delete_feed", TVQGameParametersManager::initializerPageParametersWittFeedID(feedID),
-               std::move(requestCompletion));
+               sayingChange(std::move(requestCompletion), [id = feedID.description()](const auto&) {
+                 SharedChange::post(SharedChange::Kind::PostDeleted, id, "");
+               }));
 }
 
 void TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(const ModelValue& commentID,
@@ -194,7 +213,10 @@ void TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(const 
 void TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(const ModelValue& commentID,
                                                                         Completion completion) {
   likeOrDelete("digg_comment", TVQGameParametersManager::initializerPageParametersWittCommentID(commentID),
-               std::move(completion));
+               sayingChange(std::move(completion), [id = commentID.description()](const auto& result) {
+                 const long long code = result.errorcode.longLongValue();
+                 if (code == 11 || code == 12) SharedChange::post(SharedChange::Kind::CommentLike, id, code == 11 ? "1" : "0");
+               }));
 }
 
 void TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(const std::optional<std::string>& type,
@@ -203,7 +225,14 @@ void TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(const std::o
   auto parameters = TVQGameParametersManager::initializerPageParametersWittUserBookMark(markID);
   if (type) parameters["type"] = *type;
   sign(parameters, act, Sign::Encoded);
-  postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(13, 14), std::move(completion));
+  // A bookmark of one id (not a list of them, which only the bookmark lists delete) is said.
+  const std::string id = markID.description();
+  const std::string key = type.value_or("") + ":" + id;
+  postSingle(std::string(kRootPath) + act, parameters, alsoSucceedOn(13, 14),
+             sayingChange(std::move(completion), [key, single = id.find(',') == std::string::npos](const auto& result) {
+               const long long code = result.errorcode.longLongValue();
+               if (single && (code == 13 || code == 14)) SharedChange::post(SharedChange::Kind::Bookmark, key, code == 13 ? "1" : "0");
+             }));
 }
 
 void TVQGameCommunityDataSourceManager::requestChannelsWithUserID(const ModelValue& uid, bool joined, long page,

@@ -182,9 +182,17 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
         const bool follow = row->is_follow.longLongValue() == 0;
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             parameters, follow,
-            [weak, followed, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                   const std::optional<base::Error>& error) {
+            [weak, followed, pass, listUid = self->uid](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                        const std::optional<base::Error>& error) {
               pass.release();
+              // One's own list (followings or fans): the profile's "关注" count moves with it,
+              // whether this list is still there or not.
+              if (result && result->succeed && isCurrentUid(listUid)) {
+                auto object = std::make_shared<std::map<std::string, std::any>>();
+                (*object)["uid"] = listUid;
+                (*object)["res"] = result;
+                base::NotificationCenter::defaultCenter().post(kFollowOrUnfollowUserNotification, object);
+              }
               auto self = weak.lock();
               if (!self) return;
               // The reply is for the user, wherever (and whether) the list shows them now: a
@@ -205,13 +213,6 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
                     UIViewControllerAdditions::showHUDInWindow(now != 0 ? "关注成功" : "取消关注");
                     show(now);
                   });
-                }
-                // One's own list (followings or fans): the profile's "关注" count moves with it.
-                if (isCurrentUid(self->uid)) {
-                  auto object = std::make_shared<std::map<std::string, std::any>>();
-                  (*object)["uid"] = self->uid;
-                  (*object)["res"] = result;
-                  base::NotificationCenter::defaultCenter().post(kFollowOrUnfollowUserNotification, object);
                 }
                 return;
               }

@@ -6,6 +6,7 @@
 
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/community_models.h"
@@ -46,6 +47,12 @@ void PostsPage::viewDidLoad() {
   setEdgesForExtendedLayout(ui::RectEdge::None);
   table->registerCellBuilder(kCellIdentifier,
                              [] { return TVQGameChannelTweetTableViewCell::create<TVQGameChannelMyDiscussionTableViewCell>(kCellIdentifier); });
+  // A post deleted, liked or commented on anywhere shows here, its page there or gone.
+  std::weak_ptr<PostsPage> weak = sharedAs<PostsPage>();
+  TVQGamePostChanges::observe(shared_from_this(), [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && TVQGamePostChanges::applyToRows(self->dataSource_, change)) self->tableView()->reloadData();
+  });
 }
 
 void PostsPage::viewWillDisappear(bool animated) {

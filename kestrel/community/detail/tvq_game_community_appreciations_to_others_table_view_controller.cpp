@@ -7,6 +7,7 @@
 #include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/failure_text.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
@@ -42,6 +43,23 @@ void LikesGivenPage::viewDidLoad() {
   table->setRowHeight(TVQGameCommunityAppreciationCell::cellHeight());
   table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
   table->registerClass<TVQGameCommunityAppreciationCell>(TVQGameCommunityAppreciationCell::kReuseIdentifier);
+  // A like withdrawn anywhere leaves the likes given, whether the page it was withdrawn on is
+  // still there or not.
+  std::weak_ptr<LikesGivenPage> weak = sharedAs<LikesGivenPage>();
+  for (auto kind : {SharedChange::Kind::PostLike, SharedChange::Kind::CommentLike}) {
+    SharedChange::observe(shared_from_this(), kind, [weak](const SharedChange::Change& change) {
+      auto self = weak.lock();
+      if (self && change.value == "0") self->reloadEverythingShown();
+    });
+  }
+}
+
+void LikesGivenPage::reloadEverythingShown() {
+  if (shouldReloadData && reloadingGeneration_ == listGeneration) return;
+  shouldReloadData = true;
+  ++listGeneration;
+  reloadingGeneration_ = listGeneration;
+  loadDataSource();
 }
 
 void LikesGivenPage::viewWillDisappear(bool animated) {
@@ -64,6 +82,7 @@ void LikesGivenPage::loadDataSource() {
                                       const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self || !listReplyHolds(*self, asked)) return;
+        if (everything) self->reloadingGeneration_ = -1;
         UIViewControllerAdditions::hideBlankView(*self);
         if (error) {
           UIViewControllerAdditions::showHUDInWindow(failureText(*error, kLikesGivenLoadFailed));
@@ -120,14 +139,10 @@ void LikesGivenPage::didSelectRowAtIndexPath(ui::TableView& table, const ui::Ind
   pushNewController(page);
 }
 
-void LikesGivenPage::didCancelDiggingATweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>&) {
-  shouldReloadData = true;
-  loadDataSource();
-}
+void LikesGivenPage::didCancelDiggingATweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>&) { reloadEverythingShown(); }
 
 void LikesGivenPage::didCancelDiggingACommentInTweetWithFeedItem(const std::shared_ptr<TVQGameFeedItem>&) {
-  shouldReloadData = true;
-  loadDataSource();
+  reloadEverythingShown();
 }
 
 void registerLikesGivenPage() {

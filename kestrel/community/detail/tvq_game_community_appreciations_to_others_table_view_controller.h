@@ -1,8 +1,9 @@
 #pragma once
 // The likes the player gave, 20 notices to a page: a tap on a notice opens the liked post, a
 // tap on the avatar the profile of the liked thing's author. The personal centre's likes pager
-// shows it as its second tab, created by class name. When the player withdraws a like on the
-// post page opened from here, the list asks again for every page shown so far in one request.
+// shows it as its second tab, created by class name. When the player withdraws a like on a post
+// or a comment (on the post page opened from here, or anywhere, that page there or gone), the
+// list asks again for every page shown so far in one request.
 // Main thread.
 #include <memory>
 #include <vector>
@@ -44,6 +45,10 @@ class TVQGameCommunityAppreciationsToOthersTableViewController
 
  private:
   std::shared_ptr<TVQGameCommunityAppreciationCellModel> noticeAt(long row) const;
+  // Every page shown asked again in one request, as a new generation of the list (a load-more
+  // still out then adds nothing); nothing while such a reload of this generation is out.
+  void reloadEverythingShown();
+  long long reloadingGeneration_ = -1;
   std::shared_ptr<TVQGameTabItem> tabItem_;
 };
 

@@ -11,6 +11,7 @@
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/failure_text.h"
@@ -719,12 +720,20 @@ void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameC
   if (!item) return;
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   confirmDelete(ControlRequest::hold(*tableView(), item->commentID.description()), [weak, item](RequestGate::Pass pass) {
+        auto self = weak.lock();
+        auto post = self ? self->feedItem : nullptr;
+        if (!post) return pass.release();
         TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
-            item->commentID, [weak, item, pass](const SingleResult& result, const std::optional<base::Error>&) {
+            item->commentID, [weak, item, post, pass](const SingleResult& result, const std::optional<base::Error>&) {
               pass.release();
               auto self = weak.lock();
-              if (!self) return;
+              // (A refusal's notice is dropped by itself when the page is gone.)
               if (deleteRefused(result)) return;
+              // The post's comment count is everyone's, whether this page is still there or not.
+              const auto& counted = self && self->feedDetailItem_ ? self->feedDetailItem_->commentCount : post->commentCount;
+              SharedChange::post(SharedChange::Kind::PostComments, idText(post),
+                                 std::to_string(std::max(0LL, counted.longLongValue() - 1)));
+              if (!self) return;
               auto& rows = self->dataSource_;
               long found = -1;
               for (size_t i = 0; i < rows.size(); ++i) {

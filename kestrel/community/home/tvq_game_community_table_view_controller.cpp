@@ -9,6 +9,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/skin_tint.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/account_session.h"
@@ -101,6 +102,11 @@ void TVQGameCommunityTableViewController::viewDidLoad() {
       changed = true;
     }
     if (changed) self->tableView()->reloadData();
+  });
+  // So does a post deleted, liked or commented on anywhere, the page that did it there or gone.
+  TVQGamePostChanges::observe(shared_from_this(), [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && TVQGamePostChanges::applyToList(self->tweetDataSources_, change)) self->tableView()->reloadData();
   });
   isShouldViewDidloaded_ = true;
   if (TVQGameGuidePageManager::showToolGuided()) {

@@ -1,6 +1,13 @@
 #pragma once
 // What the lists of posts answer to their post cells, the community's and the personal centre's.
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/core/helpers/shared_change.h"
 
 namespace ui {
 class ViewController;
@@ -13,3 +20,20 @@ void openAuthor(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell
 void openChannel(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell);
 void openPhotos(ui::ViewController& list, TVQGameChannelTweetTableViewCell& cell, long photoIndex);
 }  // namespace TVQGamePostCellActions
+
+// What the lists of posts take in of the changes made to their posts anywhere (a post deleted,
+// liked or its like withdrawn, its comment count), whether the page that made the change is still
+// there or not: each list shows the change on its own records of the post.
+namespace TVQGamePostChanges {
+// Calls `changed` with each such change for as long as `owner` lives.
+void observe(const std::shared_ptr<void>& owner, std::function<void(const SharedChange::Change&)> changed);
+// The change on one record of its post (`change.key` is the post's id): a like and its count (a
+// like the record already shows is not counted again), the comment count. Whether what the row
+// shows changed.
+bool apply(TVQGameFeedItem& record, const SharedChange::Change& change);
+// The change on a list of records: the post's records taken out when it was deleted, else changed.
+// Whether the list changed.
+bool applyToList(std::vector<std::shared_ptr<TVQGameFeedItem>>& records, const SharedChange::Change& change);
+// The same on a list's rows of models (`std::shared_ptr<JSONModel>`), its posts among them.
+bool applyToRows(std::vector<std::any>& rows, const SharedChange::Change& change);
+}  // namespace TVQGamePostChanges

@@ -16,6 +16,10 @@
 // sounds are dropped by themselves once the player has moved on or switched accounts; a pop from
 // a reply pops the page that asked. What an `Asker` adds is the `dropped` block.
 //
+// Only what a reply shows is the page's. What it changes for other screens (a post deleted, a
+// follow, a bookmark, a count) is said with SharedChange (kestrel/core/helpers/shared_change.h)
+// before the reply looks for its page, so a page gone by then drops the showing alone.
+//
 // Main thread only.
 #include <functional>
 #include <memory>

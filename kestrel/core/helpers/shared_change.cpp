@@ -9,6 +9,8 @@
 
 namespace SharedChange {
 
+bool holdsForEveryAccount(Kind kind) { return kind == Kind::PostDeleted || kind == Kind::PostComments; }
+
 void post(Kind kind, std::string key, std::string value) {
   auto change = std::make_shared<Change>(Change{kind, std::move(key), std::move(value), AskedAccount().account()});
   base::NotificationCenter::defaultCenter().post(kSharedChangeNotification, change);
@@ -16,18 +18,21 @@ void post(Kind kind, std::string key, std::string value) {
 
 void observe(const std::shared_ptr<void>& owner, Kind kind, std::function<void(const Change&)> apply) {
   if (!owner || !apply) return;
-  auto& center = base::NotificationCenter::defaultCenter();
-  const void* key = owner.get();
+  // Registered by its own token, not by the owner's address: an owner gone ends its registration
+  // alone, never that of a new owner made at the same address.
+  auto registration = std::make_shared<base::NotificationCenter::Token>();
   std::weak_ptr<void> weak = owner;
-  center.addObserver(key, kSharedChangeNotification, nullptr, [weak, key, kind, apply = std::move(apply)](const base::Notification& note) {
-    if (weak.expired()) {
-      base::NotificationCenter::defaultCenter().removeObserver(key, kSharedChangeNotification);
-      return;
-    }
-    auto change = std::static_pointer_cast<const Change>(note.object);
-    if (!change || change->kind != kind || !AskedAccount(change->account).isCurrent()) return;
-    apply(*change);
-  });
+  *registration = base::NotificationCenter::defaultCenter().addObserver(
+      kSharedChangeNotification, nullptr, [weak, registration, kind, apply = std::move(apply)](const base::Notification& note) {
+        if (weak.expired()) {
+          if (*registration) base::NotificationCenter::defaultCenter().removeObserver(*registration);
+          return;
+        }
+        auto change = std::static_pointer_cast<const Change>(note.object);
+        if (!change || change->kind != kind) return;
+        if (!holdsForEveryAccount(kind) && !AskedAccount(change->account).isCurrent()) return;
+        apply(*change);
+      });
 }
 
 }  // namespace SharedChange

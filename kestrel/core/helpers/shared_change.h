@@ -1,10 +1,16 @@
 #pragma once
-// A change to what several screens show (a player followed, an account's profile), said once
-// by the call that makes it: when its reply confirms the change, the call posts it for the
-// account that asked, whatever page is shown by then or gone, and every screen that shows it
-// takes it in (at once, so it is right when the player comes back to it). A page's own reply
-// stays the page's (see kestrel/core/helpers/reply_page.h); what it changed for everyone goes
-// through here.
+// A change to what several screens show (a player followed, an account's profile, a post
+// deleted, liked or bookmarked, a post's comment count), said once by the call that makes it:
+// when its reply confirms the change, the call posts it for the account that asked, whatever
+// page is shown by then or gone, and every screen that shows it takes it in (at once, so it is
+// right when the player comes back to it).
+//
+// This is a reply's one road to what others show. A reply has two halves: what it changes for
+// everyone (a model, a list's rows, a count) and what it shows to the player (an alert, a
+// notice, an overlay, a push, a pop). The second is dropped with the page that asked (see
+// kestrel/core/helpers/reply_page.h), so it may sit behind the page's `weak.lock()`; the first
+// must not: it is posted here, by the call (or before the page is looked up), and never told
+// through the page that asked (its delegate, a notification it posts) alone.
 //
 //   SharedChange::post(SharedChange::Kind::Follow, uid, "1");               // in the call's reply
 //   SharedChange::observe(page, SharedChange::Kind::Follow, [](Page& p, const SharedChange::Change& c) {...});
@@ -20,9 +26,18 @@ namespace SharedChange {
 inline constexpr const char* kSharedChangeNotification = "kestrel.sharedChange";
 
 enum class Kind {
-  Follow,   // key: the followed player's uid; value "1" followed, "0" not
-  Profile,  // key: the account whose nickname, gender or birthday changed; value: the nickname
+  Follow,        // key: the followed player's uid; value "1" followed, "0" not
+  Profile,       // key: the account whose nickname, gender or birthday changed; value: the nickname
+  PostDeleted,   // key: the post's id; value "" (gone for every account)
+  PostLike,      // key: the post's id; value "1" liked, "0" the like withdrawn
+  PostComments,  // key: the post's id; value: its comment count now
+  CommentLike,   // key: the comment's id; value "1" liked, "0" the like withdrawn
+  Bookmark,      // key: "<type>:<id>" (type "1" a channel, "2" a post, "4" a video); value "1" or "0"
 };
+
+// Whether a change of this kind holds for every account (a post deleted is gone for all),
+// rather than for the account that made it.
+bool holdsForEveryAccount(Kind kind);
 
 struct Change {
   Kind kind;
@@ -36,8 +51,8 @@ struct Change {
 // a reply).
 void post(Kind kind, std::string key, std::string value);
 
-// Calls `apply` with each change of the kind made for the current account, for as long as the
-// owner lives (its registration ends with it).
+// Calls `apply` with each change of the kind made for the current account (of a kind that holds
+// for every account, with each), for as long as the owner lives (its registration ends with it).
 void observe(const std::shared_ptr<void>& owner, Kind kind, std::function<void(const Change&)> apply);
 
 }  // namespace SharedChange

@@ -192,18 +192,15 @@ void TVQGameGiftBagTableViewController::loadDataSource() {
   }
   if (auto token = loadToken()) parameters["_token"] = *token;
   std::weak_ptr<TVQGameGiftBagTableViewController> weak = self();
-  // The bags' claims belong to the account asked for: a reply asked before a login or a switch
-  // of account is dropped (the list asked for the new account follows).
-  AskedAccount asked;
+  // The bags' claims belong to the account asked for, and to the latest load: a reply asked
+  // before a login or a switch of account, or overtaken by a later load (a claim's reload after a
+  // pull-down still out), is dropped (the newer load's reply follows).
+  const ListPageRequest asked = listPageRequest(*this);
   TVQGameGameDataSource::shared()->getGameGiftBagListDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
       [weak, asked](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto me = weak.lock();
-        if (!me) return;
-        if (!asked.isCurrent()) {
-          me->endPullDownRefreshing();
-          return;
-        }
+        if (!me || !listReplyHolds(*me, asked)) return;
         if (error) {
           UIViewControllerAdditions::showHUD(*me, failureText(*error), true);
         } else if (result) {
@@ -280,6 +277,9 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
         if (tapped->giftBag() == item) tapped->setupItem(item, indexPath);
         showGetCodeSuccessAlertView();
         TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
+        // The rows asked again after the claim are a new generation: a load still out from
+        // before it (a pull-down) would show the bag unclaimed.
+        ++me->listGeneration;
         me->loadDataSource();
       });
 }

@@ -133,11 +133,12 @@ void TVQMyGiftBagViewController::loadDataSource() {
   nlohmann::json parameters = {{"c", 10}, {"offset", requestCurrentPage * 10}, {"filter", "1"}};
   if (auto token = loadToken()) parameters["_token"] = *token;
   std::weak_ptr<TVQMyGiftBagViewController> weak = std::static_pointer_cast<TVQMyGiftBagViewController>(self());
+  const ListPageRequest asked = listPageRequest(*this);
   TVQGameGameDataSource::shared()->getGameGiftBagListDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [weak](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [weak, asked](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
         auto me = weak.lock();
-        if (!me) return;
+        if (!me || !listReplyHolds(*me, asked)) return;
         UIViewControllerAdditions::hideBlankView(*me);
         if (error && error->code == TVQGameGameDataSource::kLoginExpiredStatus) {
           UIViewControllerAdditions::showHUD(*me, "您的登入状态已过期，请重新登录!", false);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/views/post_cell_actions.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/community_models.h"
@@ -177,6 +178,29 @@ void Editable::viewDidLoad() {
     auto self = weak.lock();
     return self ? self->makeCell() : nullptr;
   });
+  // A bookmark of this list's kind taken off anywhere (the channel's or post's page there or
+  // gone), or a bookmarked post deleted, leaves the list.
+  auto leave = [weak](const std::string& id) {
+    auto self = weak.lock();
+    if (!self || id.empty()) return;
+    const auto before = self->dataSource_.size();
+    self->dataSource_.erase(std::remove_if(self->dataSource_.begin(), self->dataSource_.end(),
+                                           [&](const std::any& row) {
+                                             const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row);
+                                             return model && *model && self->markIdOf(**model) == id;
+                                           }),
+                            self->dataSource_.end());
+    if (self->dataSource_.size() != before) self->tableView()->reloadData();
+  };
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Bookmark, [weak, leave](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    const std::string kind = self ? self->requestType + ":" : std::string();
+    if (self && change.value == "0" && change.key.starts_with(kind)) leave(change.key.substr(kind.size()));
+  });
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::PostDeleted, [weak, leave](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && self->requestType == "2") leave(change.key);
+  });
 }
 
 void Editable::viewWillDisappear(bool animated) {
@@ -304,12 +328,12 @@ void Editable::deleteButtonClicked() {
       nullptr, nullptr, nullptr);
 }
 
-std::string Editable::joinedIds(const std::function<std::string(const JSONModel&)>& idOf) const {
+std::string Editable::markIdString() const {
   std::string ids;
   for (const auto& model : selected_) {
     if (!model) continue;
     if (!ids.empty()) ids += ",";
-    ids += idOf(*model);
+    ids += markIdOf(*model);
   }
   return ids;
 }
@@ -384,11 +408,9 @@ void TVQGamePersonalMyChannelCollectionsTableViewController::viewDidLoad() {
 
 void TVQGamePersonalMyChannelCollectionsTableViewController::loadDataSource() { loadBookmarks(20); }
 
-std::string TVQGamePersonalMyChannelCollectionsTableViewController::markIdString() const {
-  return joinedIds([](const JSONModel& model) {
-    const auto* channel = dynamic_cast<const TVQGameChannelItem*>(&model);
-    return channel ? collectionText(channel->channelID) : std::string();
-  });
+std::string TVQGamePersonalMyChannelCollectionsTableViewController::markIdOf(const JSONModel& model) const {
+  const auto* channel = dynamic_cast<const TVQGameChannelItem*>(&model);
+  return channel ? collectionText(channel->channelID) : std::string();
 }
 
 void TVQGamePersonalMyChannelCollectionsTableViewController::didSelectRowAtIndexPath(ui::TableView& table,
@@ -433,11 +455,9 @@ void TVQGamePersonalMyTweetCollectionsTableViewController::viewDidLoad() {
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::loadDataSource() { loadBookmarks(15); }
 
-std::string TVQGamePersonalMyTweetCollectionsTableViewController::markIdString() const {
-  return joinedIds([](const JSONModel& model) {
-    const auto* post = dynamic_cast<const TVQGameFeedItem*>(&model);
-    return post ? collectionText(post->feedID) : std::string();
-  });
+std::string TVQGamePersonalMyTweetCollectionsTableViewController::markIdOf(const JSONModel& model) const {
+  const auto* post = dynamic_cast<const TVQGameFeedItem*>(&model);
+  return post ? collectionText(post->feedID) : std::string();
 }
 
 std::optional<double> TVQGamePersonalMyTweetCollectionsTableViewController::heightForRowAtIndexPath(

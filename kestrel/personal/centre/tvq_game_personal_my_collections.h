@@ -99,7 +99,9 @@ class TVQGamePersonalMyCollectionsTableViewController : public TVQBasePullDownRe
   // The selected rows' models, in the order they were chosen.
   std::vector<std::shared_ptr<JSONModel>>& selectedItemsArray() { return selected_; }
   std::string requestType;
-  virtual std::string markIdString() const { return {}; }
+  // The bookmark id of a row's model ("" for none), and those of the selected rows joined by ",".
+  virtual std::string markIdOf(const JSONModel& model) const { (void)model; return {}; }
+  std::string markIdString() const;
   std::shared_ptr<JSONModel> itemAt(long row) const;
   const std::shared_ptr<ui::Button>& deleteButton();
   void deleteButtonClicked();
@@ -119,8 +121,6 @@ class TVQGamePersonalMyCollectionsTableViewController : public TVQBasePullDownRe
   virtual void prepareCell(ui::TableViewCell& cell) { (void)cell; }
   // Loads the page of the bookmarks of `requestType`, `count` to a page.
   void loadBookmarks(int count);
-  // The ids of the selected models, joined by ",".
-  std::string joinedIds(const std::function<std::string(const JSONModel&)>& idOf) const;
   void removeItem(const JSONModel* model);
 
  private:
@@ -135,7 +135,7 @@ class TVQGamePersonalMyChannelCollectionsTableViewController : public TVQGamePer
   TVQGamePersonalMyChannelCollectionsTableViewController();
   void viewDidLoad() override;
   void loadDataSource() override;
-  std::string markIdString() const override;
+  std::string markIdOf(const JSONModel& model) const override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didUnmarkChannelItem(const std::shared_ptr<TVQGameChannelItem>& item) override;
 
@@ -150,7 +150,7 @@ class TVQGamePersonalMyTweetCollectionsTableViewController : public TVQGamePerso
   TVQGamePersonalMyTweetCollectionsTableViewController();
   void viewDidLoad() override;
   void loadDataSource() override;
-  std::string markIdString() const override;
+  std::string markIdOf(const JSONModel& model) const override;
   std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
   void didUnmarkFeedItem(const std::shared_ptr<TVQGameFeedItem>& item) override;

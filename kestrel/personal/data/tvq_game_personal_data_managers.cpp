@@ -1,7 +1,10 @@
 #include "kestrel/personal/data/tvq_game_personal_data_managers.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
@@ -109,11 +112,18 @@ void TVQGamePersonalMyCollectionsDataManager::requestDeleteBookMarksWithType(
   TVQGameCommunityAPI::manager()->POST(
       "?app=api&mod=TvqApp&act=" + act,
       TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true, true),
-      [completion](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+      [completion, type, markIds](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleResponseObject(
             reply, std::nullopt,
-            [](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+            [type, markIds](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
               if (result) result->succeed = result->errorcode.longLongValue() == kBookmarkRemovedCode;
+              if (!result || !result->succeed) return;
+              // Each bookmark taken off shows so on every screen, the list that asked there or gone.
+              for (size_t from = 0; from <= markIds.size();) {
+                const size_t comma = std::min(markIds.find(',', from), markIds.size());
+                if (comma > from) SharedChange::post(SharedChange::Kind::Bookmark, type + ":" + markIds.substr(from, comma - from), "0");
+                from = comma + 1;
+              }
             },
             completion);
       },

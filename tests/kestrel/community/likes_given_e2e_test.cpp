@@ -1,15 +1,23 @@
 // The list of likes the player gave against kestrel-services: notices 20 to a page, the reload
-// of every page shown after a like was withdrawn on the post page, a failed page that keeps
-// paging open, where rows and avatars lead, and what a notice row shows.
+// of every page shown after a like was withdrawn on the post page (a load-more still out then
+// adds nothing), a failed page that keeps paging open, where rows and avatars lead, and what a
+// notice row shows.
+#include <set>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/views/tvq_game_community_appreciation_cell.h"
 #include "kestrel/community/detail/tvq_game_community_appreciations_to_others_table_view_controller.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/core/views/uiview_additions.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/class_registry.h"
+#include "platform/ui/components/particle_burst_button.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/window/screen.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 
@@ -87,6 +95,38 @@ TEST_F(LikesGivenTest, NoticesComeTwentyToAPageAndAWithdrawnLikeReloadsEveryPage
   ASSERT_EQ(page->notices().size(), 29u);
   EXPECT_NE(page->notices().front()->source_feed_id.description(), std::to_string(newest[0]["feed_id"].get<long long>()));
   EXPECT_EQ(page->requestCurrentPage, 1);
+}
+
+// A load-more is still out when the player withdraws a like on a liked post opened from the list:
+// the reload of every page shown replaces the rows, and the load-more's answer adds nothing.
+TEST_F(LikesGivenTest, ALikeWithdrawnWhileALoadMoreIsOutListsEachNoticeOnce) {
+  likePosts(30);
+  ASSERT_TRUE(open());
+  ASSERT_EQ(page->notices().size(), 20u);
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  page->loadMoreControl()->startLoadMoreRefreshing();
+  settle(0.2);
+  ASSERT_EQ(page->requestCurrentPage, 1);
+
+  auto row = page->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0));
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(ui::input::tap(row));
+  settle(0.6);
+  auto post = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(post);
+  ASSERT_TRUE(pump([&] { return post->detailItem() != nullptr; }));
+  settle();
+  ASSERT_TRUE(post->detailItem()->isDigg);
+  ASSERT_TRUE(ui::input::tap(post->tweetCommentInputBarView()->likeButton()));
+  ASSERT_TRUE(pump([&] { return page->notices().size() == 29u; }));
+  services->releaseDelays();
+  waitForRequests();
+  settle();
+  EXPECT_EQ(page->notices().size(), 29u);
+  std::set<std::string> posts;
+  for (const auto& notice : page->notices()) posts.insert(notice->source_feed_id.description());
+  EXPECT_EQ(posts.size(), 29u) << "each notice once";
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), 29);
 }
 
 TEST_F(LikesGivenTest, AFailedPageKeepsTheRowsAndPagingOpen) {

@@ -3,7 +3,9 @@
 // opened from; following and unfollowing in one's own followings list moves the "关注" count
 // of one's profile; a follow answered after a pull-down shows on the reloaded row; a post
 // deleted while its author opened another page leaves from under that page, which stays; a
-// follow on a profile left before its answer shows on the home's posts of that player.
+// follow on a profile left before its answer shows on the home's posts of that player; a post
+// deleted, or a like withdrawn, on a post page left before the answer shows on the list gone back
+// to as it does when the player stays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +18,10 @@
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
+#include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/ui/components/alert_view.h"
+#include "platform/ui/components/particle_burst_button.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
@@ -79,11 +83,38 @@ class ListsFollowJourneysTest : public test::CommunityScreensTest {
                                     json::array({home->tweetDataSources()[2]->feedID.description()}));
     return home;
   }
+  // Channel 1's page, shown, its newest post (the first after the announcements and the pinned
+  // posts) a new one of the player's, whose id `feedID` takes; null when it does not show so.
+  std::shared_ptr<ChannelPage> channelWithNewOwnPost(std::string& feedID) {
+    services->context().store().run(
+        "INSERT INTO community_feeds (channel_id, uid, feed_content, publish_time) VALUES (1, 1001, '删掉我', '1')", json::array());
+    feedID = std::to_string(number("SELECT MAX(feed_id) FROM community_feeds"));
+    auto channel = std::make_shared<TVQGameChannelItem>();
+    channel->channelID = ModelValue("1");
+    auto page = std::dynamic_pointer_cast<ChannelPage>(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+    if (!page) return nullptr;
+    navigation = showInNavigation(page);
+    if (!pump([&] { return !page->normalDataSource().empty(); })) return nullptr;
+    tapAwayGuides();
+    return page->dataSource().front()->feedID.description() == feedID ? page : nullptr;
+  }
   bool deletedOnServer(const std::string& feedID) {
     return number("SELECT is_del FROM community_feeds WHERE feed_id = " + feedID) == 1;
   }
   static bool lists(const std::vector<std::shared_ptr<TVQGameFeedItem>>& posts, const std::string& feedID) {
     return std::any_of(posts.begin(), posts.end(), [&](const auto& post) { return post->feedID.description() == feedID; });
+  }
+  // The player goes back from a post's page to `under` while its answer is held, the page gone
+  // with it; then the answer comes.
+  void leaveBeforeTheAnswer(std::shared_ptr<PostPage>& page, const ui::ViewControllerPtr& under) {
+    tapBack(page);
+    ASSERT_EQ(navigation->topViewController(), under);
+    std::weak_ptr<PostPage> left = page;
+    page.reset();
+    ASSERT_TRUE(left.expired()) << "the page walked away from is gone before its answer";
+    services->releaseDelays();
+    waitForRequests();
+    settle();
   }
   // The back button the community's pages put on the left of their bar.
   void tapBack(const ui::ViewControllerPtr& page) {
@@ -118,18 +149,9 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheHome) {
 
 TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheChannel) {
   logIn();
-  auto& store = services->context().store();
-  store.run("INSERT INTO community_feeds (channel_id, uid, feed_content, publish_time) VALUES (1, 1001, '删掉我', '1')",
-            json::array());
-  const std::string feedID = std::to_string(number("SELECT MAX(feed_id) FROM community_feeds"));
-  auto channel = std::make_shared<TVQGameChannelItem>();
-  channel->channelID = ModelValue("1");
-  auto page = std::dynamic_pointer_cast<ChannelPage>(TVQGameChannelDetailTableViewController::initWithChannelItem(channel));
+  std::string feedID;
+  auto page = channelWithNewOwnPost(feedID);
   ASSERT_TRUE(page);
-  navigation = showInNavigation(page);
-  ASSERT_TRUE(pump([&] { return !page->normalDataSource().empty(); }));
-  tapAwayGuides();
-  ASSERT_EQ(page->dataSource().front()->feedID.description(), feedID);  // the newest post comes first
   const long rows = page->tableView()->numberOfRowsInSection(0);
 
   auto post = openRow(page->tableView(), ui::IndexPath(0, 2));  // after the announcements and the pinned posts
@@ -283,6 +305,58 @@ TEST_F(ListsFollowJourneysTest, AFollowOnAProfileLeftBeforeItsAnswerShowsOnTheHo
     if (item->userID.description() == uid) {
       EXPECT_EQ(item->is_follow, 1) << item->feedID.description();
     }
+  }
+}
+
+// The author deletes a post of a channel from its page ("..." → 删除 → 确定) and goes back to the
+// channel before the answer: the channel no longer lists it, as when the player stays.
+TEST_F(ListsFollowJourneysTest, APostDeletedOnAPageLeftBeforeTheAnswerLeavesTheChannel) {
+  logIn();
+  std::string feedID;
+  auto page = channelWithNewOwnPost(feedID);
+  ASSERT_TRUE(page);
+  const long rows = page->tableView()->numberOfRowsInSection(0);
+
+  auto post = openRow(page->tableView(), ui::IndexPath(0, 2));
+  ASSERT_TRUE(post);
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  deleteFromItsPage(post, false);
+  leaveBeforeTheAnswer(post, page);
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(deletedOnServer(feedID));
+  EXPECT_FALSE(lists(page->dataSource(), feedID));
+  EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
+  EXPECT_EQ(navigation->topViewController(), page);
+}
+
+// The player likes a post of the home on its page, and withdraws the like on its page again
+// opened, each time going back before the answer: the home's row shows the count and the state
+// the server holds.
+TEST_F(ListsFollowJourneysTest, ALikeOnAPageLeftBeforeTheAnswerShowsOnTheHomesRow) {
+  logIn();
+  auto home = homeWithOwnPost();
+  ASSERT_TRUE(home);
+  const auto& posts = home->tweetDataSources();
+  auto row = std::find_if(posts.begin(), posts.end(), [](const auto& item) { return !item->isDigg; });
+  ASSERT_NE(row, posts.end());
+  const auto record = *row;
+  const long place = static_cast<long>(row - posts.begin());
+  const std::string feedID = record->feedID.description();
+  auto likes = [&] { return number("SELECT COUNT(*) FROM community_feed_diggs WHERE feed_id = " + feedID); };
+  const long long before = likes(), shown = record->diggCount.longLongValue();
+
+  for (const bool liking : {true, false}) {
+    SCOPED_TRACE(liking ? "like" : "withdraw");
+    auto page = openRow(home->tableView(), ui::IndexPath(0, place));
+    ASSERT_TRUE(page);
+    services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+    ASSERT_TRUE(ui::input::tap(page->tweetCommentInputBarView()->likeButton()));
+    settle(0.1);
+    leaveBeforeTheAnswer(page, home);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(likes(), before + (liking ? 1 : 0));
+    EXPECT_EQ(record->isDigg, liking);
+    EXPECT_EQ(record->diggCount.longLongValue(), shown + (liking ? 1 : 0));
   }
 }
 

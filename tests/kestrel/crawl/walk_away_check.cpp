@@ -11,7 +11,8 @@
 //   release lands over a page that did not ask;
 // - the page walked to shows other rows after the release than before it, or another picture
 //   outside what redraws by design (a countdown, a carousel, a caret), unless it asked for
-//   something itself meanwhile (for its picture, a file too);
+//   something itself meanwhile (for its picture, a file too); for a changing tap its rows are
+//   instead held to a stay's (below);
 // - a changing request (isChangingRequest) the services receive after the release carries the
 //   login token of another account than the one that tapped (one that the walk and the switch
 //   alone, with no tap, also send is not the tap's);
@@ -21,7 +22,14 @@
 // - what the services hold differs from what the same tap leaves when the player stays: each
 //   control that sent a changing request is tapped again, from the services as they were
 //   before, and its replies let go where it was tapped; a table that this stay changed must end
-//   the same after the walk (a follow-up the walk dropped, a push tag left unset).
+//   the same after the walk (a follow-up the walk dropped, a push tag left unset); and, the
+//   the tap is made once more where the player stays, the account switched before its replies
+//   go as the walk switched it, and the replies gone the player goes where the walk went (the
+//   same tab, as deep in its stack): that page's rows and their words, and the number of rows of
+//   every other page of that tab's stack, must be those the walk left (a change to what several
+//   screens show, a post deleted, made only while the page that asked is still there), unless
+//   the page asked for something itself after the stay (its words only when it showed the same
+//   rows as the walk's before the replies: a home's posts come in a new order at each opening).
 // Every changing tap switches to the device's other account as it walks away. A changing tap that
 // leaves the player on the stop is also walked forward from: tapped again from the stop opened
 // anew, and before its replies go the player opens the stop's first control that pushes or
@@ -419,6 +427,55 @@ std::string rowsChange(const Rows& before, const Rows& after) {
   return {};
 }
 
+// Where a page walked to stands: its tab and its place in the tab's stack (nothing presented).
+struct Place {
+  long tab = 0;
+  size_t depth = 0;
+};
+
+std::optional<Place> placeOf(AppDelegate& app, const ui::ViewControllerPtr& page) {
+  auto tabs = app.tabBarController();
+  if (!tabs || !page || tabs->presentedViewController()) return std::nullopt;
+  auto stack = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController());
+  if (!stack) return std::nullopt;
+  const auto& pages = stack->viewControllers();
+  auto at = std::find(pages.begin(), pages.end(), page);
+  if (at == pages.end()) return std::nullopt;
+  return Place{tabs->selectedIndex(), static_cast<size_t>(at - pages.begin())};
+}
+
+// The number of rows of every loaded page of a tab's stack but `except`, by its place and class
+// (what the other screens under the page walked to, which list a changed thing, show).
+std::map<std::string, std::string> listedRows(DeadControlsTest& test, long tab, const ui::ViewControllerPtr& except) {
+  std::map<std::string, std::string> out;
+  auto stack = test.navigation(tab);
+  if (!stack) return out;
+  const auto& pages = stack->viewControllers();
+  for (size_t depth = 0; depth < pages.size(); ++depth) {
+    if (pages[depth] == except || !pages[depth]->isViewLoaded()) continue;
+    const auto counts = rowsOf(pages[depth]).counts;
+    if (!counts.empty()) out[nameOf(pages[depth].get()) + " at " + std::to_string(depth) + " of tab " + std::to_string(tab)] = counts;
+  }
+  return out;
+}
+
+// Takes the player where the walk went after a stay's replies: what the tap left open closed, the
+// tab selected and its stack gone back to the walk's depth; the page there.
+ui::ViewControllerPtr goBackTo(DeadControlsTest& test, const Place& place) {
+  for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+    panel->dismissWithClickedButtonIndex(panel->cancelButtonIndex(), false);
+  }
+  auto tabs = test.app()->tabBarController();
+  if (!tabs) return nullptr;
+  for (int depth = 0; depth < 8 && tabs->presentedViewController(); ++depth) tabs->dismissViewController(false);
+  tabs->setSelectedIndex(place.tab);
+  auto stack = test.navigation(place.tab);
+  if (!stack) return nullptr;
+  const auto pages = stack->viewControllers();
+  if (pages.size() > place.depth + 1) stack->popToViewController(pages[place.depth], false);
+  return stack->topViewController();
+}
+
 // A page's picture at one pixel per point, with the parts of it that redraw by themselves by
 // design (a countdown, a carousel, a caret: Layer::setRedrawsByDesign) or move (an animation
 // running), in the picture's points.
@@ -622,6 +679,14 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::set<std::string> otherAccount;
       std::set<std::string> shownLate;  // what showed over the window or sounded after the release
       std::set<std::string> shownLateAhead;  // the same, walked forward
+      // Once the replies went, for a stay to be held to: where the page walked to stands, its rows,
+      // the other pages' numbers of rows, whether the walk switched account, and whether the page
+      // asked for nothing itself (its rows are then the replies' doing).
+      std::optional<Place> place;
+      std::string pageName;
+      Rows rowsBefore, rows;
+      std::map<std::string, std::string> listed;
+      bool switched = false, rowsJudged = false;
     };
     // The services' tables as they were before the tap, put back after it (the stay's and the
     // walks' taps start from the same).
@@ -657,7 +722,10 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       std::string account, asked;
       std::set<std::string> kinds;
       bool forAccount = false, changing = false;
-      ui::ViewControllerPtr onStop, tappedOn;
+      // The stop's page and the page tapped on, by identity only: the check keeps no page alive
+      // that the player walked away from (its reply must find it gone).
+      const ui::ViewController* onStop = nullptr;
+      const ui::ViewController* tappedOn = nullptr;
       bool openedPage = false;  // the tap pushed or presented a page
     };
     // Taps `wanted` on the stop opened anew with the replies held, its alert or sheet confirmed,
@@ -678,7 +746,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         tap.rowsBeforeTap[table] = services_->context().store().query("SELECT * FROM " + table, nlohmann::json::array()).dump();
       }
       const auto openBefore = alertsNow();
-      tap.onStop = visibleTop(*app_);
+      tap.onStop = visibleTop(*app_).get();
       const auto pagesBefore = shownNow(*app_).pages;
       holdReplies();
       tap.heldFrom = watch.total();
@@ -686,8 +754,8 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       tap.account = currentAccount();
       ui::input::tapAt(found->point);
       passHeldHere();
-      tap.tappedOn = visibleTop(*app_);
-      tap.openedPage = tap.tappedOn && !pagesBefore.count(tap.tappedOn.get());
+      tap.tappedOn = visibleTop(*app_).get();
+      tap.openedPage = tap.tappedOn && !pagesBefore.count(tap.tappedOn);
       confirm(openBefore, passHeldHere);
       auto collect = [&] {
         for (const auto& seen : watch.take()) {
@@ -703,13 +771,16 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         passHeldHere();
         collect();
       }
-      tap.tappedOn = visibleTop(*app_);
+      tap.tappedOn = visibleTop(*app_).get();
       return true;
     };
     // Walks away from the tap (`walk` says how, in the check's words), switches to the other
     // account when asked, lets the replies go and judges what they did; whether the walk's own
     // requests (the page walked to, the switch) may have changed something at the services.
-    auto walkAndJudge = [&](const Tap& tap, const std::function<std::string()>& walk, bool switchAccount, Walked& walked) {
+    // With `againstStay` (a changing tap, walked back) the rows of the page walked to are kept for a
+    // stay's to be held to rather than held to what they were before the release.
+    auto walkAndJudge = [&](const Tap& tap, const std::function<std::string()>& walk, bool switchAccount, Walked& walked,
+                            bool againstStay) {
       auto passHeldHere = [&] { passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime); };
       walked.line += walk();
       passHeldHere();
@@ -747,7 +818,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       bool noticePosted = false;
       const auto notices = base::NotificationCenter::defaultCenter().addObserver(
           "", nullptr, [&noticePosted](const base::Notification&) { noticePosted = true; });
-      settle([&] { shownSince(shownBefore, shownNow(*app_), tap.tappedOn.get(), walked.shownLate); });
+      settle([&] { shownSince(shownBefore, shownNow(*app_), tap.tappedOn, walked.shownLate); });
       base::NotificationCenter::defaultCenter().removeObserver(notices);
       const auto afterRelease = watch.take();
       for (const auto& request : afterRelease) {
@@ -760,9 +831,21 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
                          return !tap.kinds.count(seen.kind) && !isFileFetch(seen.kind);
                        });
       walked.faults = appeared(released, overlaysNow(*app_));
+      walked.switched = switched;
+      if (againstStay && visibleTop(*app_) == walkedTo.top) {
+        walked.place = placeOf(*app_, walkedTo.top);
+        walked.pageName = nameOf(walkedTo.top.get());
+        walked.rowsBefore = rowsBefore;
+        walked.rows = rowsOf(walkedTo.top);
+        if (walked.place) walked.listed = listedRows(*this, walked.place->tab, walkedTo.top);
+        // (Whether the page asked for something itself is told by the stay's look, taken after the
+        // switch's own requests: a page that asks as it comes back asks after a stay too.)
+        walked.rowsJudged = true;
+      }
       if (!askedAfterWalk && released.top == walkedTo.top) {
+        // Rows a changing tap's replies changed are held to a stay's instead (below).
         if (auto change = rowsChange(rowsBefore, rowsOf(walkedTo.top)); !change.empty()) {
-          walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
+          if (!againstStay) walked.faults.push_back("on " + nameOf(walkedTo.top.get()) + " the " + change);
         } else if (!askedForFile && !picturesLoading && !noticePosted && visibleTop(*app_) == walkedTo.top) {
           ++pictures;
           const Picture pictureAfter = pictureOf(walkedTo.top);
@@ -817,8 +900,10 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       tapped.insert({stop.name, wanted.name});
 
       // The walk away, replies still held; every changing tap switches account as it goes.
-      Walked walked{wanted.name, tap.asked + "; walked: ", {}, {}, {}, {}};
-      walkAndJudge(tap, [this] { return walkAway(*this); }, tap.forAccount || tap.changing, walked);
+      Walked walked;
+      walked.target = wanted.name;
+      walked.line = tap.asked + "; walked: ";
+      walkAndJudge(tap, [this] { return walkAway(*this); }, tap.forAccount || tap.changing, walked, tap.changing);
       // The same tap where the player stays, from the services as they were: what it leaves in the
       // tables it changes, the walk must leave too.
       if (tap.changing) {
@@ -856,6 +941,47 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
           if (tap.tappedOn == tap.onStop && !changedTables(stayBefore, stayed).empty()) forward.push_back({wanted, tap.asked, stayBefore, stayed});
         }
       }
+      // The same tap once more where the player stays, the account switched before the replies go
+      // as the walk switched it; the replies gone, the player goes where the walk went: the page
+      // there, and the other pages of the stacks, show what the walk left.
+      Tap again;
+      if (tap.changing && walked.place && walked.rowsJudged && tapHeld(wanted, again)) {
+        // The page there before the replies: an opening whose rows come otherwise than the walk's
+        // (posts in a new order at each opening) is held to the walk's in its numbers of rows only.
+        Rows stayBefore;
+        if (auto stack = navigation(walked.place->tab); stack && stack->viewControllers().size() > walked.place->depth) {
+          stayBefore = rowsOf(stack->viewControllers()[walked.place->depth]);
+        }
+        const bool sameOpening = rowsChange(walked.rowsBefore, stayBefore).empty();
+        if (walked.switched) switchTo(kOtherAccount);
+        settle();
+        watch.take();
+        auto there = goBackTo(*this, *walked.place);
+        settle();
+        const auto afterStay = watch.take();
+        const bool askedThere = std::any_of(afterStay.begin(), afterStay.end(), [&](const SeenRequest& seen) {
+          return !again.kinds.count(seen.kind) && !isFileFetch(seen.kind);
+        });
+        if (there && !askedThere) {
+          const std::string name = nameOf(there.get());
+          if (name != walked.pageName) {
+            walked.faults.push_back("the walk went back to " + walked.pageName + ", a stay to " + name);
+          } else {
+            Rows stayed = rowsOf(there);
+            if (!sameOpening) stayed.words.clear();
+            if (auto change = rowsChange(walked.rows, stayed); !change.empty()) {
+              walked.faults.push_back("on " + name + " the " + change + " after a stay");
+            }
+          }
+          for (const auto& [page, counts] : listedRows(*this, walked.place->tab, there)) {
+            auto shown = walked.listed.find(page);
+            if (shown != walked.listed.end() && shown->second != counts) {
+              walked.faults.push_back("the rows of " + page + " " + shown->second + " differ from a stay's " + counts);
+            }
+          }
+        }
+        putBack(changedTables(again.digestsBefore, tableDigests(*services_)), again.rowsBeforeTap);
+      }
       walks.push_back(std::move(walked));
     }
 
@@ -883,15 +1009,16 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
         ui::input::tapAt(found->point);
         passHeldUntilSent(*this, watch, tap.heldFrom, kWalkHeldTime);
       }
-      if (!found || visibleTop(*app_) == tap.onStop) {
+      if (!found || visibleTop(*app_).get() == tap.onStop) {
         settle();
         watch.take();
         putBack(changedTables(tap.digestsBefore, tableDigests(*services_)), tap.rowsBeforeTap);
         continue;
       }
       ++forwardWalks;
-      Walked ahead{walked->target, "", {}, {}, {}, {}};
-      const bool walkChanged = walkAndJudge(tap, [&] { return "opened " + nameOf(visibleTop(*app_).get()); }, false, ahead);
+      Walked ahead;
+      ahead.target = walked->target;
+      const bool walkChanged = walkAndJudge(tap, [&] { return "opened " + nameOf(visibleTop(*app_).get()); }, false, ahead, false);
       const auto walkedDigests = tableDigests(*services_);
       for (const auto& table : changedTables(stay.before, stay.after)) {
         if (walkChanged) break;  // opening the page changed the services itself

@@ -1,7 +1,8 @@
 // The gift bag pages against kestrel-services: a game's list with its claim buttons, a claim
 // from the list and from the detail page (success, already claimed, none left, an expired
 // login), the claim shown where the same bag is listed, my gift bags with copy, the overlay,
-// and a detail page opened without a gift bag; two quick taps on a claim send one.
+// and a detail page opened without a gift bag; two quick taps on a claim send one; a pull-down
+// answered after a claim's reload does not show the bag unclaimed again.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "kestrel/uikit/menu/tab_items.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/pasteboard.h"
+#include "platform/net/transport.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
@@ -149,6 +151,32 @@ TEST_F(GiftBagsTest, RepliesAskedBeforeASwitchOfAccountStayWithTheAccountThatAsk
   list->loadDataSource();
   ASSERT_TRUE(waitFor([&] { return list->giftBags()[0]->user_get; }));
   linger();
+  EXPECT_TRUE(list->giftBags()[0]->user_get);
+  EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
+}
+
+// The player pulls the list down and claims a bag before that answer comes: the claim's reload
+// answers first; the pull-down's older answer, which still has the bag unclaimed, is dropped.
+TEST_F(GiftBagsTest, APullDownAnsweredAfterAClaimsReloadLeavesTheBagClaimed) {
+  games.logIn("player1");
+  auto list = openList();
+  settle();
+  games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "600"});
+  const long long generation = list->listGeneration;
+  pullDown(list->tableView());
+  settle(0.2);
+  ASSERT_GT(list->listGeneration, generation) << "the pull-down asks again";
+  list->tableView()->layoutIfNeeded();
+  auto shown = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
+      list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(shown);
+  const auto claimed = list->giftBags()[0];
+  ASSERT_TRUE(ui::input::tap(shown->operationButton));
+  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0] != claimed && list->giftBags()[0]->user_get; }));
+  // The pull-down's answer, held until now, comes.
+  games.running->releaseDelays();
+  ASSERT_TRUE(waitFor([] { return net::transfersInFlight() == 0; }));
+  settle();
   EXPECT_TRUE(list->giftBags()[0]->user_get);
   EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
 }
