@@ -232,11 +232,7 @@ void TVQGamePersonalInfomationTableViewController::didSelectRowAtIndexPath(ui::T
       if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
       break;
     }
-    case 2:
-      // The birthday on its way holds the row too: a double tap on "确定" reopens no picker
-      // under the finger (whose "确定" would send a second update).
-      if (!ControlRequest::held(*this)) changeBirth();
-      break;
+    case 2: changeBirth(); break;
     case 3: {
       auto chooser = std::make_shared<TVQGameUpdateGenderTableViewController>();
       chooser->setTitle("性别");
@@ -382,9 +378,6 @@ void TVQGamePersonalInfomationTableViewController::removeDatePickerContainerView
 }
 
 void TVQGamePersonalInfomationTableViewController::changeDateSureButtonClick() {
-  // One birthday update out at a time, from its "确定" to its reply.
-  auto pass = ControlRequest::hold(*this);
-  if (!pass) return;
   // Confirmed without turning a wheel, the date shown is the one chosen.
   double chosen = currentBirthDate_ ? *currentBirthDate_ : datePicker_ ? datePicker_->date() : base::Clock::now();
   currentBirthDate_ = chosen;
@@ -395,8 +388,7 @@ void TVQGamePersonalInfomationTableViewController::changeDateSureButtonClick() {
       std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       currentAccount(), std::nullopt, std::nullopt, std::string(birth), std::nullopt, std::nullopt,
-      [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
-        pass.release();
+      [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);

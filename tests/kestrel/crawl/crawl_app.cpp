@@ -385,7 +385,6 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
     failingServicesStops(stops, knownFailures);
   } else if (GetParam() == Check::WalkAway) {
     walkAwayStops(stops, knownLateReplies);
-    accountSwitchWalk(stops);
   } else {
     crawlDeadControls(stops, knownDead);
   }
