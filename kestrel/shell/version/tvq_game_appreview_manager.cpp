@@ -36,22 +36,6 @@ std::shared_ptr<TVQGameAppreviewManager> TVQGameAppreviewManager::sharedApprevie
 }
 
 void TVQGameAppreviewManager::requestServerGetAppreviewingStatus(std::function<void()> done) {
-  ask([done](bool) {
-    if (done) done();
-  });
-}
-
-void TVQGameAppreviewManager::need() {
-  if (!fetch_) {
-    std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
-    fetch_ = std::make_shared<FetchAgain>("appreview", [weak](FetchAgain::Done done) {
-      if (auto self = weak.lock()) self->ask(std::move(done));
-    });
-  }
-  fetch_->need();
-}
-
-void TVQGameAppreviewManager::ask(std::function<void(bool answered)> done) {
   std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
   TVQGameMiscAPI::manager()->GET(
       "appapi.php", nullptr,
@@ -59,9 +43,9 @@ void TVQGameAppreviewManager::ask(std::function<void(bool answered)> done) {
         auto self = weak.lock();
         auto minimum = reply.is_object() ? minimumBuild(reply) : std::nullopt;
         if (self && minimum) self->appReviewing_ = textIntegerValue(base::Sandbox::bundleInfo().build) >= *minimum;
-        if (done) done(reply.is_object());
+        if (done) done();
       },
       [done](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
-        if (done) done(false);
+        if (done) done();
       });
 }
