@@ -19,13 +19,14 @@ void post(Kind kind, std::string key, std::string value) {
 void observe(const std::shared_ptr<void>& owner, Kind kind, std::function<void(const Change&)> apply) {
   if (!owner || !apply) return;
   // Registered by its own token, not by the owner's address: an owner gone ends its registration
-  // alone, never that of a new owner made at the same address.
-  auto registration = std::make_shared<base::NotificationCenter::Token>();
+  // alone, never that of a new owner made at the same address. The block holds its token weakly:
+  // the token is the registration that holds the block.
+  auto registration = std::make_shared<std::weak_ptr<void>>();
   std::weak_ptr<void> weak = owner;
   *registration = base::NotificationCenter::defaultCenter().addObserver(
       kSharedChangeNotification, nullptr, [weak, registration, kind, apply = std::move(apply)](const base::Notification& note) {
         if (weak.expired()) {
-          if (*registration) base::NotificationCenter::defaultCenter().removeObserver(*registration);
+          if (auto token = registration->lock()) base::NotificationCenter::defaultCenter().removeObserver(token);
           return;
         }
         auto change = std::static_pointer_cast<const Change>(note.object);
