@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/model_value.h"
 
 namespace {
@@ -38,8 +39,7 @@ AccountReplyOutcome accountReplyOutcome(const nlohmann::json* reply, AccountSpec
       if (code == kCodeSuccess) return success;
       break;
   }
-  // A "msg" that is no text (a null, a number) gives no message.
-  auto msg = reply->find("msg");
-  if (msg != reply->end() && msg->is_string()) return {kAccountStatusRefused, msg->get<std::string>()};
-  return {kAccountStatusRefused, std::nullopt};
+  // The server's words, whichever field they came under; a refusal without any says the app's
+  // sentence rather than nothing.
+  return {kAccountStatusRefused, refusalText(*reply, "msg", kAccountNoNetworkMessage)};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // How an account-server reply becomes the (status, message) pair that every account call
-// reports. Statuses: 0 success, 1 no reply ("网络不给力"), 2 refused (the server's "msg",
-// or "数据出错" for a reply that is no JSON object), 3 code -9, 4 code 604.
+// reports. Statuses: 0 success, 1 no reply ("网络不给力"), 2 refused (the server's words, its
+// "msg" or whichever field it put them in, "网络不给力" without any, or "数据出错" for a reply
+// that is no JSON object), 3 code -9, 4 code 604.
 #include <optional>
 #include <string>
 

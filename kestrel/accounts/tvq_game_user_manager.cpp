@@ -53,9 +53,21 @@ void TVQGameUserManager::requestUUID(UUIDBlock block) {
     if (block) block(known);
     return;
   }
-  if (!uuidRequest_.join(std::move(block))) return;
+  uuidRequest_.join(std::move(block));
+  if (!uuidFetch_) {
+    std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
+    uuidFetch_ = std::make_shared<FetchAgain>("uuid", [weak](FetchAgain::Done done) {
+      if (auto self = weak.lock()) self->sendUUIDRequest(std::move(done));
+    });
+  }
+  // Had once, then dropped (reloadUUID): asked anew.
+  if (uuidFetch_->had()) uuidFetch_->forget();
+  uuidFetch_->need();
+}
+
+void TVQGameUserManager::sendUUIDRequest(FetchAgain::Done done) {
   std::weak_ptr<TVQGameUserManager> weak = weak_from_this();
-  sendGET("/api/init", initialzerParametersShouldNeedUUID(false), "init", [weak](const nlohmann::json* reply) {
+  sendGET("/api/init", initialzerParametersShouldNeedUUID(false), "init", [weak, done](const nlohmann::json* reply) {
     auto self = weak.lock();
     if (!self) return;
     std::optional<std::string> uuid;
@@ -69,6 +81,7 @@ void TVQGameUserManager::requestUUID(UUIDBlock block) {
       }
     }
     self->finishUUIDRequest(uuid);
+    done(uuid.has_value());
   });
 }
 

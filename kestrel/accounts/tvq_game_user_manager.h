@@ -19,6 +19,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "kestrel/accounts/account_reply.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/helpers/single_flight.h"
 
 class TVQAccountInfoData;
@@ -54,7 +55,8 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   std::shared_ptr<store::ObjectCache> uuidCache();
   std::optional<std::string> loadUUID() const;
   // The block gets the known uuid at once, else the one "/api/init" issues (nothing when it
-  // fails). One request at a time: callers during a request join it.
+  // fails). One request at a time: callers during a request join it. A failed request is asked
+  // again on FetchAgain's schedule until a uuid comes.
   void requestUUID(UUIDBlock block);
   // Forgets the uuid and every login token, then asks for a new uuid.
   void reloadUUID();
@@ -133,6 +135,7 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   void sendGET(const std::string& path, const nlohmann::json& parameters, const std::string& method,
                ReplyHandler handler);
   void sendPOST(const std::string& path, nlohmann::json parameters, const std::string& method, ReplyHandler handler);
+  void sendUUIDRequest(FetchAgain::Done done);
   void finishUUIDRequest(const std::optional<std::string>& uuid);
   // The reply handler of the calls that log an account in: the top-level "token" of a
   // success is stored for the account.
@@ -145,6 +148,7 @@ class TVQGameUserManager : public std::enable_shared_from_this<TVQGameUserManage
   std::map<std::string, std::string> tokensForAccountDictionary_;
   std::shared_ptr<store::ObjectCache> uuidCache_;
   SingleFlight<std::optional<std::string>> uuidRequest_;
+  std::shared_ptr<FetchAgain> uuidFetch_;
   // The callers waiting for each account's unbind that is out.
   std::map<std::string, std::vector<StatusBlock>> unbindsOut_;
 };

@@ -110,7 +110,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
   step("setupPush");
   setupPush();
   step("requestServerGetAppreviewingStatus");
-  TVQGameAppreviewManager::sharedAppreviewManager()->requestServerGetAppreviewingStatus();
+  TVQGameAppreviewManager::sharedAppreviewManager()->need();
   step("requestUUID");
   TVQGameUserManager::shareUserManager()->requestUUID(nullptr);
   step("sharedManagers");

@@ -94,6 +94,20 @@ void FaultTable::inject(const std::string& service, const Fault& fault) {
   list.push_back(fault);
 }
 
+namespace {
+
+// A refusal: the value as its message in the envelope {"code": 0, "msg": value}, or, when the
+// value is a JSON object, that object as the whole body (a refusal in another reply shape).
+std::string refusalBody(const std::string& value) {
+  if (!value.empty() && value.front() == '{') {
+    auto body = nlohmann::json::parse(value, nullptr, false);
+    if (body.is_object()) return body.dump();
+  }
+  return nlohmann::json{{"code", 0}, {"msg", value}}.dump();
+}
+
+}  // namespace
+
 bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
   std::lock_guard lock(mutex_);
   auto it = pending_.find(service);
@@ -111,7 +125,7 @@ bool FaultTable::applyToReply(const std::string& service, Reply& reply) {
       case Fault::Kind::InvalidJson:
         wholeReply(reply, "{\"code\": 1, \"data\": [\"unterminated");
         break;
-      case Fault::Kind::Refuse: wholeReply(reply, nlohmann::json{{"code", 0}, {"msg", fault.value}}.dump()); break;
+      case Fault::Kind::Refuse: wholeReply(reply, refusalBody(fault.value)); break;
       case Fault::Kind::CloseWebSocket:
       case Fault::Kind::DelayWebSocket: break;
     }

@@ -21,7 +21,8 @@ struct Fault {
     ContentType,     // value: the Content-Type to answer with (default "text/html")
     Truncate,        // the reply declares its full length but sends half the body, then closes
     InvalidJson,     // the body is replaced by text that no JSON parser accepts
-    Refuse,          // value: the message; the body becomes the refusal {"code": 0, "msg": value}
+    Refuse,          // value: the message; the body becomes the refusal {"code": 0, "msg": value}, or
+                     // the value itself when it is a JSON object (a refusal in another shape)
     CloseWebSocket,  // value: close code (default 1011); the next frame becomes a close
     DelayWebSocket,  // value: seconds the next frame waits (and the frames queued behind it)
   };

@@ -39,6 +39,12 @@ TEST_F(KestrelServicesTest, InjectedFaultsLastForTheirCountThenGo) {
     EXPECT_NE(refused.body.find("\"code\""), std::string::npos) << refused.body;
   }
 
+  // A refusal is the message in the code/msg envelope, or a whole body of another shape.
+  services->injectFault("test", {Kind::Refuse, 1, "维护中"});
+  EXPECT_EQ(json::parse(get("test", "reply").body, nullptr, false), (json{{"code", 0}, {"msg", "维护中"}}));
+  services->injectFault("test", {Kind::Refuse, 1, R"({"status": 0, "tips": ""})"});
+  EXPECT_EQ(json::parse(get("test", "reply").body, nullptr, false), (json{{"status", 0}, {"tips", ""}}));
+
   services->injectFault("test", {Kind::Truncate, 1, ""});
   auto truncated = get("test", "reply?body=0123456789");
   EXPECT_FALSE(truncated.error.empty());

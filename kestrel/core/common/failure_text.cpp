@@ -1,5 +1,7 @@
 #include "kestrel/core/common/failure_text.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/error.h"
 #include "platform/net/errors.h"
 
@@ -14,6 +16,32 @@ std::string failureText(const base::Error& error, std::string_view withoutWords)
 
 std::string failureText(const std::optional<base::Error>& error, std::string_view message, std::string_view withoutWords) {
   return error ? failureText(*error, withoutWords) : failureText(message, withoutWords);
+}
+
+namespace {
+
+std::optional<std::string> wordsUnder(const nlohmann::json& reply, std::string_view key) {
+  auto it = reply.find(std::string(key));
+  if (it == reply.end() || !it->is_string()) return std::nullopt;
+  const auto& text = it->get_ref<const std::string&>();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> refusalWords(const nlohmann::json& reply, std::string_view key) {
+  if (!reply.is_object()) return std::nullopt;
+  if (auto words = wordsUnder(reply, key)) return words;
+  static constexpr std::string_view kWordKeys[] = {"msg", "message", "tips", "info", "error", "errmsg", "desc"};
+  for (std::string_view other : kWordKeys) {
+    if (auto words = wordsUnder(reply, other)) return words;
+  }
+  return std::nullopt;
+}
+
+std::string refusalText(const nlohmann::json& reply, std::string_view key, std::string_view withoutWords) {
+  return refusalWords(reply, key).value_or(std::string(withoutWords));
 }
 
 std::string joinedSentences(std::string_view first, std::string_view second) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace base {
 struct Error;
 }
@@ -25,6 +27,15 @@ std::string failureText(const base::Error& error, std::string_view withoutWords 
 // The words of a request that failed with `error`, or was refused with `message` when it did
 // not fail in transfer.
 std::string failureText(const std::optional<base::Error>& error, std::string_view message,
+                        std::string_view withoutWords = kNetworkFailureText);
+// The server's own words in a refused reply, whichever field they came under: `key` (the field
+// the caller reads) first, then the others the services put words in ("msg", "message", "tips",
+// "info", "error", "errmsg", "desc"); nothing when none holds text that is not blank. Every reader
+// of a refusal goes through here, so a refusal with its words under another key, or with none,
+// never reaches the player as silence.
+std::optional<std::string> refusalWords(const nlohmann::json& reply, std::string_view key = "msg");
+// Those words, or `withoutWords` (by default the app's sentence) when the reply has none.
+std::string refusalText(const nlohmann::json& reply, std::string_view key = "msg",
                         std::string_view withoutWords = kNetworkFailureText);
 // "first，second": the first sentence without its closing stop, then the second; either alone
 // when the other is empty.

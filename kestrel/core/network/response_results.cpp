@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/bh_task_hud.h"
@@ -18,6 +19,14 @@ ModelValue field(const nlohmann::json& reply, const char* key) {
   return it == reply.end() ? ModelValue() : ModelValue::fromJSON(*it);
 }
 
+// A refusal's message: the text under `key`, or the server's words under another key when it
+// has none there (an empty message stays empty, and the player then reads the app's sentence).
+ModelValue refusalMessage(const nlohmann::json& reply, const char* key, ModelValue message) {
+  if (!message.description().empty()) return message;
+  if (auto words = refusalWords(reply, key)) return ModelValue(*words);
+  return message;
+}
+
 base::Error replyError(const char* domain, const ModelValue& code, const ModelValue& message) {
   return base::Error(domain, static_cast<long>(code.longLongValue()), message.description());
 }
@@ -30,6 +39,7 @@ void BaseHttpResponseResult::read(const nlohmann::json& reply, const char* codeK
     message = field(reply, messageKey);
   }
   succeed = isSuccessCode(errorcode);
+  if (!succeed && reply.is_object()) message = refusalMessage(reply, messageKey, message);
 }
 
 void BaseHttpResponseResult::keep(std::shared_ptr<const nlohmann::json> reply, const char* codeKey,
@@ -163,6 +173,7 @@ void StatusTipsResponseResult::readEnvelope(const nlohmann::json& reply) {
     message = field(reply, "tips");
   }
   succeed = isSuccessCode(errorcode);
+  if (!succeed && reply.is_object()) message = refusalMessage(reply, "tips", message);
 }
 
 std::optional<base::Error> StatusTipsResponseResult::errorDescription() const {

@@ -189,20 +189,28 @@ bool TVQGameToolHomeViewController::showLockState(const std::shared_ptr<TVQGameM
   return changed;
 }
 
-void TVQGameToolHomeViewController::requestGameStatus(std::function<void(long long)> then) {
+void TVQGameToolHomeViewController::requestGameStatus(std::function<void(long long)> then,
+                                                      std::function<void()> failed) {
   forgetStatusOfOtherAccount();
-  if (!AccountSession::currentIsLogin()) return;
+  if (!AccountSession::currentIsLogin()) {
+    if (failed) failed();
+    return;
+  }
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   auto me = self();
   auto account = AccountSession::currentAccountName();
   TVQGameToolDataSource::shared()->requestGetToolInfoCompletion(
-      [me, account, then](long long status, const std::optional<std::string>& message) {
+      [me, account, then, failed](long long status, const std::optional<std::string>& message) {
         UIViewControllerAdditions::stopLoadingHUD(*me);
-        if (AccountSession::currentAccountName() != account) return;
+        if (AccountSession::currentAccountName() != account) {
+          if (failed) failed();
+          return;
+        }
         me->statusAccount_ = account;
         me->applyGameStatus(status, message);
         // Without a state (a failure or an expired login) nothing is offered.
         if (status == TVQGameToolDataSource::kFailedStatus || status == TVQGameToolDataSource::kLoginExpiredStatus) {
+          if (failed) failed();
           return;
         }
         then(status);
@@ -216,18 +224,20 @@ void TVQGameToolHomeViewController::lockClient() {
   // The question is asked only while the tools home is still the page the player sees: a
   // reply after a switch of tab or a page opened over it offers nothing (and frees the tool).
   ReplyPage::Asker asker(*this);
-  requestGameStatus([asker, pass](long long status) {
-    asker.show(
-        [&](ui::ViewController& page) {
-          auto& me = static_cast<Home&>(page);
-          if (status == TVQGameToolDataSource::kFrozenStatus) {
-            me.confirmAction(1, kUnlockQuestion, pass);
-          } else {
-            me.confirmAction(0, kLockQuestion, pass);
-          }
-        },
-        [&] { pass.release(); });
-  });
+  requestGameStatus(
+      [asker, pass](long long status) {
+        asker.show(
+            [&](ui::ViewController& page) {
+              auto& me = static_cast<Home&>(page);
+              if (status == TVQGameToolDataSource::kFrozenStatus) {
+                me.confirmAction(1, kUnlockQuestion, pass);
+              } else {
+                me.confirmAction(0, kLockQuestion, pass);
+              }
+            },
+            [&] { pass.release(); });
+      },
+      [pass] { pass.release(); });
 }
 
 void TVQGameToolHomeViewController::exitClient() {

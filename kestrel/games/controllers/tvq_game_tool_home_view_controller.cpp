@@ -6,6 +6,7 @@
 
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/device/uidevice_additions.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/models/content_models.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/request_serializers.h"
@@ -17,6 +18,7 @@
 #include "kestrel/games/views/game_list_view.h"
 #include "kestrel/games/views/game_scroll_view.h"
 #include "kestrel/games/views/tvq_game_tool_menu_view.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
 #include "kestrel/uikit/guide/tvq_game_guide_page_manager.h"
 #include "kestrel/shell/version/tvq_game_appreview_manager.h"
@@ -131,6 +133,11 @@ void TVQGameToolHomeViewController::viewDidLoad() {
   TVQGameSecretToolViews::connectTokenRenewal(secretToolView());
   loadDataSource();
   std::weak_ptr<Home> weak = self();
+  // A token that comes later (its download failed at launch): the strip's protection line is
+  // asked again with it.
+  FetchAgain::observe(self(), TVQAuthTokenManager::kTokenFetch, [weak] {
+    if (auto me = weak.lock()) me->refreshSecretStatus();
+  });
   base::RunLoop::main().after(kPreferenceSheetDelay, [weak] {
     if (auto me = weak.lock()) me->showPreferenceControllerIfNeeded();
   });
@@ -140,6 +147,8 @@ void TVQGameToolHomeViewController::viewWillAppear(bool animated) {
   TVQBaseViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
   refreshSecretStatus();
+  // The tools shown depend on the store-review flag: a launch that could not ask it asks again.
+  TVQGameAppreviewManager::sharedAppreviewManager()->needAgain();
   setBarBackgroundAlpha(*this, 0);
   // What failed to load is asked again: the tab does not stay empty for the session.
   loadWhatFailed();

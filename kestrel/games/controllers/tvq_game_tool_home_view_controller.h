@@ -160,8 +160,9 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void applyGameStatus(long long status, const std::optional<std::string>& message);
   // Sets the menu's lock tools to the state toolGameStatus holds; whether it has any.
   bool showLockState(const std::shared_ptr<TVQGameMenuItem>& menu);
-  // Asks the state, then runs `then` with it unless the reply was a failure or a logout.
-  void requestGameStatus(std::function<void(long long status)> then);
+  // Asks the state, then runs `then` with it unless the reply was a failure or a logout, when
+  // `failed` runs instead (what the asking control held is let go there).
+  void requestGameStatus(std::function<void(long long status)> then, std::function<void()> failed);
   // Forgets a state heard for another account than the current one.
   void forgetStatusOfOtherAccount();
   // The strip's label: whether the passport is bound to this phone's token.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/managers/tvq_game_app_manager.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/tool_models.h"
@@ -42,12 +43,9 @@ std::optional<long long> toolStatusOf(const nlohmann::json& reply) {
   return value.longLongValue();
 }
 
-std::optional<std::string> toolTipsOf(const nlohmann::json& reply) {
-  if (!reply.is_object()) return std::nullopt;
-  auto it = reply.find("tips");
-  if (it == reply.end() || it->is_null()) return std::nullopt;
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
+// The words of a refused reply: its "tips", or the server's words under another key, or the
+// app's sentence when it has none.
+std::string toolRefusalText(const nlohmann::json& reply) { return refusalText(reply, "tips", kToolNoNetwork); }
 
 // Posts the enciphered parameters to the activity server; `done` gets the reply, or nothing
 // when it could not be asked (no cipher, transport failure).
@@ -153,6 +151,7 @@ std::optional<std::string> TVQGameToolDataSource::loadAccount() {
 }
 
 std::pair<long long, std::optional<std::string>> TVQGameToolDataSource::statusOfReply(const nlohmann::json& reply) {
+  if (!reply.is_object()) return {kFailedStatus, std::string(kToolBadData)};
   auto status = toolStatusOf(reply);
   if (status && *status == 1) {
     auto data = reply.find("data");
@@ -168,8 +167,8 @@ std::pair<long long, std::optional<std::string>> TVQGameToolDataSource::statusOf
     }
     return {state, std::nullopt};
   }
-  if (status && *status == kLoginExpiredStatus) return {kLoginExpiredStatus, toolTipsOf(reply)};
-  return {kFailedStatus, toolTipsOf(reply)};
+  if (status && *status == kLoginExpiredStatus) return {kLoginExpiredStatus, refusalWords(reply, "tips")};
+  return {kFailedStatus, toolRefusalText(reply)};
 }
 
 std::optional<std::string> TVQGameToolDataSource::actionOfType(long type) {
@@ -201,10 +200,11 @@ void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, Actio
       return;
     }
     if (!reply->is_object()) {
-      if (completion) completion(std::nullopt);
+      if (completion) completion(std::string(kToolBadData));
       return;
     }
-    std::optional<std::string> message = toolTipsOf(*reply);
+    std::optional<std::string> message;
+    if (toolStatusOf(*reply) != 1) message = toolRefusalText(*reply);
     if (toolStatusOf(*reply) == 1) {
       switch (type) {
         case 0:

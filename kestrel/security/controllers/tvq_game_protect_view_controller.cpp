@@ -1,3 +1,4 @@
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/security/controllers/tvq_game_protect_view_controller.h"
 
@@ -132,10 +133,26 @@ void TVQGameProtectViewController::viewDidLoad() {
   initStatus();
   view()->addSubview(guideView());
   showBindAccountGuideViewAnimaton(false);
+  // The page asked without a token (its download failed): once one comes, it asks again, now
+  // when it is shown, else when the player comes back to it.
+  auto weak = weakSelf();
+  FetchAgain::observe(sharedAs<TVQGameProtectViewController>(), TVQAuthTokenManager::kTokenFetch, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (ReplyPage::isVisibleTop(*self)) {
+      self->initStatus();
+    } else {
+      self->askWhenShown_ = true;
+    }
+  });
 }
 
 void TVQGameProtectViewController::viewWillAppear(bool animated) {
   TVQBaseViewController::viewWillAppear(animated);
+  if (askWhenShown_) {
+    askWhenShown_ = false;
+    initStatus();
+  }
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 

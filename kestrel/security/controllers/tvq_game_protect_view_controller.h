@@ -150,5 +150,7 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   // The changes this page made whose answers set the flags above: a status asked before the
   // latest of them answers for an older state and is not applied.
   unsigned long statusChanges_ = 0;
+  // A token came while the page was not shown: its status and games are asked when it is.
+  bool askWhenShown_ = false;
   long rk7Index_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "kestrel/security/controllers/tvq_secret_view_controller.h"
 
 #include "kestrel/core/additions/nsdate_additions.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/skin/configuration.h"
@@ -206,9 +207,24 @@ void TVQSecretViewController::viewDidLoad() {
 
   titleArray_ = {"帐号绑定与解绑", "交易动态密码"};
   detailTitleArray_ = {"帐号绑定手机令牌，如出现绑定或解绑异常，请登录" + unbindLocation(), "游戏里交易时，是否使用动态密码"};
-  auto token = TVQAuthTokenManager::sharedManager()->token();
-  snLabel_->setText("序列号：" + (token && token->SN ? *token->SN : std::string("(null)")));
+  showSerial();
   getStatus();
+  // A token that comes later (its download failed at launch, the service answers again) shows
+  // its serial and time here, and the status it could not ask is asked now.
+  std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
+  FetchAgain::observe(sharedAs<TVQSecretViewController>(), TVQAuthTokenManager::kTokenFetch, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->showSerial();
+    self->tableView_->reloadData();
+    if (!self->statusShown_) self->getStatus();
+  });
+}
+
+void TVQSecretViewController::showSerial() {
+  auto token = TVQAuthTokenManager::sharedManager()->token();
+  // Without a token yet the serial is being fetched: the line says so rather than "(null)".
+  snLabel_->setText(token && token->SN ? "序列号：" + *token->SN : std::string("序列号：正在获取"));
 }
 
 void TVQSecretViewController::viewWillLayoutSubviews() {
@@ -219,6 +235,8 @@ void TVQSecretViewController::viewWillLayoutSubviews() {
 
 void TVQSecretViewController::viewWillAppear(bool animated) {
   TVQBaseViewController::viewWillAppear(animated);
+  // Coming back to the page asks for a token that is still missing.
+  if (!TVQAuthTokenManager::sharedManager()->token()) TVQAuthTokenManager::sharedManager()->downLoadToken(nullptr);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
 }
 
@@ -275,6 +293,7 @@ void TVQSecretViewController::getStatus() {
         auto self = ReplyPage::forReply(weak);
         if (!self) return;
         if (status == 0) {
+          self->statusShown_ = true;
           self->bindStatus_ = bound;
           self->tradeStatus_ = trade;
         } else if (message == SecurityNotices::kClockError) {

@@ -101,6 +101,8 @@ class TVQSecretViewController : public TVQBaseViewController,
   static std::string unbindLocation();
 
   void getStatus();
+  // The serial of the token held, or that it is still being fetched.
+  void showSerial();
   void fixTime();
   void navigateToWeb();
   void didSelectedLink(const std::optional<std::string>& url) override;
@@ -144,4 +146,6 @@ class TVQSecretViewController : public TVQBaseViewController,
   std::shared_ptr<TVQLoginVerifyAlertView> alert_;
   std::shared_ptr<ui::TableView> tableView_;
   std::shared_ptr<ui::Label> snLabel_;
+  // Whether a status was answered since the page was built.
+  bool statusShown_ = false;
 };

@@ -109,29 +109,70 @@ void TVQAuthTokenManager::downLoadToken(TokenCompletion completion) {
     if (completion) completion(held);
     return;
   }
-  if (!download_.join(std::move(completion))) return;
+  // Asked by a caller of the download that just failed (a page going on to its next request):
+  // it hears that failure rather than waiting for the next asking again.
+  if (answeringFailure_) {
+    if (completion) completion(nullptr);
+    return;
+  }
+  download_.join(std::move(completion));
+  if (!provisioning_) {
+    std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+    provisioning_ = std::make_shared<FetchAgain>(kTokenFetch, [weak](FetchAgain::Done done) {
+      if (auto self = weak.lock()) self->sendDownload(std::move(done));
+    });
+  }
+  // Had once, then lost (a legacy item gone): asked anew.
+  if (provisioning_->had()) provisioning_->forget();
+  provisioning_->need();
+}
+
+void TVQAuthTokenManager::sendDownload(FetchAgain::Done done) {
   setDownLoading(true);
   std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   AuthToken::downloadToken(AuthApp::passportAppKey(), kCodeName,
-                           [weak](std::optional<AuthToken::DownloadedKey> downloaded, std::optional<base::Error>) {
-                             if (auto self = weak.lock()) self->finishDownload(downloaded);
+                           [weak, done](std::optional<AuthToken::DownloadedKey> downloaded, std::optional<base::Error>) {
+                             if (auto self = weak.lock()) self->finishDownload(downloaded, done);
                            });
 }
 
-void TVQAuthTokenManager::finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded) {
+void TVQAuthTokenManager::finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded,
+                                         const FetchAgain::Done& done) {
   if (SharedTokenStore::isAcceptableDownload(downloaded)) {
     saveTokenWithSN(*downloaded->sn, *downloaded->key);
   }
   setDownLoading(false);
-  download_.finish(token());
+  auto held = token();
+  // The waiters first, then the announcement to every screen that shows the token.
+  answeringFailure_ = !held;
+  download_.finish(held);
+  answeringFailure_ = false;
+  if (done) done(held != nullptr);
+}
+
+std::shared_ptr<AuthToken> TVQAuthTokenManager::heldOrAsked(std::function<void()> again, std::function<void()> none) {
+  if (auto held = token()) return held;
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  downLoadToken([weak, again = std::move(again), none = std::move(none)](const std::shared_ptr<AuthToken>& came) {
+    auto self = weak.lock();
+    // A download that brought a token the manager does not hold (a legacy item gone) goes no
+    // further: asking again would only download again.
+    if (self && came && self->token()) {
+      if (again) again();
+    } else if (none) {
+      none();
+    }
+  });
+  return nullptr;
 }
 
 void TVQAuthTokenManager::getNetTimeAndFix(StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked([weak = weak_from_this(), completion] {
+    if (auto self = weak.lock()) self->getNetTimeAndFix(completion);
+  }, [completion] {
+    if (completion) completion(2, kNetworkFailureText);
+  });
+  if (!held) return;
   held->getNetTimeAndFix([completion](std::optional<base::Error> error) {
     if (!error) SharedTokenStore::publishTimeFix(AuthToken::timeFix());
     if (!completion) return;

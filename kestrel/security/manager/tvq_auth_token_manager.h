@@ -5,9 +5,13 @@
 // widget (SharedTokenStore), honours a token that version 1.5 left behind, and wraps the
 // passport operations of the security pages behind the SMS-confirmed passport session.
 //
-// Used on the main thread; every completion runs there, once. Without a token, every
-// operation completes at once with the failure "令牌错误". Session ids are kept per account
-// in the protected store ("AccountSesstion" items of the keychain), never in a cache.
+// Used on the main thread; every completion runs there, once. The token is fetched once and
+// kept: a download that failed is asked again on the schedule of FetchAgain and whenever
+// anything needs the token, and each token that comes is announced under kTokenFetch
+// (FetchAgain::observe), so every screen that shows it takes it in without a restart. Without a
+// token, every operation first asks for one and goes on once it comes; when none comes it
+// completes with the failure "网络不给力". Session ids are kept per account in the protected
+// store ("AccountSesstion" items of the keychain), never in a cache.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/helpers/single_flight.h"
 #include "kestrel/security/token/auth_token.h"
 
@@ -42,7 +47,8 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
   // The standard user-defaults key of a token that version 1.5 stored.
   static constexpr const char* kLegacyTokenRefKey = "tokenRef";
   static constexpr const char* kSessionSuffix = "TVQGameSecret1SubTitleKey";
-  static constexpr const char* kNoTokenMessage = "令牌错误";
+  // The name the token's arrivals are announced under (FetchAgain::observe).
+  static constexpr const char* kTokenFetch = "token";
 
   static std::shared_ptr<TVQAuthTokenManager> sharedManager();
   // Reloads the current account's session id, then loads the stored token.
@@ -106,13 +112,20 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
  private:
   std::shared_ptr<AuthToken> adoptStoredToken(const std::string& sn, const AuthToken::Bytes& key,
                                                const AuthToken::Bytes& legacyReference);
-  void finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded);
+  void sendDownload(FetchAgain::Done done);
+  void finishDownload(const std::optional<AuthToken::DownloadedKey>& downloaded, const FetchAgain::Done& done);
+  // The held token; without one, nothing, after asking for one: `again` runs once a token came,
+  // `none` once the download brought none.
+  std::shared_ptr<AuthToken> heldOrAsked(std::function<void()> again, std::function<void()> none);
   void storeSession(const std::string& account, const std::string& sessionID);
 
   mutable std::mutex mutex_;
   std::shared_ptr<AuthToken> token_;
   bool downLoading_ = false;
   SingleFlight<std::shared_ptr<AuthToken>> download_;
+  std::shared_ptr<FetchAgain> provisioning_;
+  // While the waiters of a failed download hear of it.
+  bool answeringFailure_ = false;
   // The session id held in memory and the account it belongs to.
   std::optional<std::string> sesstionID_;
   std::string sessionAccount_;

@@ -14,6 +14,15 @@
 
 namespace {
 
+// The operation `op` with its arguments again, once a token came (`heldOrAsked`).
+template <class... Args>
+std::function<void()> askAgain(std::weak_ptr<TVQAuthTokenManager> manager,
+                               void (TVQAuthTokenManager::*op)(Args...), std::decay_t<Args>... args) {
+  return [manager, op, args...] {
+    if (auto self = manager.lock()) ((*self).*op)(args...);
+  };
+}
+
 constexpr long long kVerified = 12012;
 constexpr long long kBound = 60012;
 constexpr long long kUnbound = 50012;
@@ -164,11 +173,11 @@ void TVQAuthTokenManager::storeSession(const std::string& account, const std::st
 }
 
 void TVQAuthTokenManager::loginAuthCompletion(StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::loginAuthCompletion, completion),
+                          [completion] {
+                            if (completion) completion(2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->login(AuthApp::passportAppKey(), loadAccount(), [completion](std::optional<base::Error> error) {
     if (!completion) return;
     if (error) {
@@ -180,11 +189,11 @@ void TVQAuthTokenManager::loginAuthCompletion(StatusCompletion completion) {
 }
 
 void TVQAuthTokenManager::verifyPhoneMessge(const std::string& code, SessionCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(std::nullopt, 2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::verifyPhoneMessge, code, completion),
+                          [completion] {
+                            if (completion) completion(std::nullopt, 2, kNetworkFailureText);
+                          });
+  if (!held) return;
   std::string passport = loadAccount();
   std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->verify(AuthApp::passportAppKey(), passport, code, held->SN.value_or(""),
@@ -215,11 +224,11 @@ void TVQAuthTokenManager::verifyPhoneMessge(const std::string& code, SessionComp
 // ---- Operations ----
 
 void TVQAuthTokenManager::bindAccount(BindCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(false, false, 2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::bindAccount, completion),
+                          [completion] {
+                            if (completion) completion(false, false, 2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->bind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
              [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                if (!completion) return;
@@ -238,11 +247,11 @@ void TVQAuthTokenManager::bindAccount(BindCompletion completion) {
 }
 
 void TVQAuthTokenManager::unBindAccount(FlagCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(false, 2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::unBindAccount, completion),
+                          [completion] {
+                            if (completion) completion(false, 2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->unbind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
                [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                  if (!completion) return;
@@ -260,11 +269,11 @@ void TVQAuthTokenManager::unBindAccount(FlagCompletion completion) {
 }
 
 void TVQAuthTokenManager::queryBindAccount(FlagCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(false, 2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::queryBindAccount, completion),
+                          [completion] {
+                            if (completion) completion(false, 2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->queryBind(AuthApp::passportAppKey(), loadAccount(),
                   [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                     if (!completion) return;
@@ -277,11 +286,11 @@ void TVQAuthTokenManager::queryBindAccount(FlagCompletion completion) {
 }
 
 void TVQAuthTokenManager::getBindedGamesCompletion(ReplyCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(nullptr, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::getBindedGamesCompletion, completion),
+                          [completion] {
+                            if (completion) completion(nullptr, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->getBindGames(AuthApp::passportAppKey(), loadAccount(),
                      [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                        if (!completion) return;
@@ -296,11 +305,11 @@ void TVQAuthTokenManager::getBindedGamesCompletion(ReplyCompletion completion) {
 }
 
 void TVQAuthTokenManager::setAccountTradeLock(bool on, StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::setAccountTradeLock, on, completion),
+                          [completion] {
+                            if (completion) completion(2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->tradelock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""), on,
                   [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                     if (!completion) return;
@@ -319,11 +328,11 @@ void TVQAuthTokenManager::setAccountTradeLock(bool on, StatusCompletion completi
 }
 
 void TVQAuthTokenManager::getGameListCompletion(GameListCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(nullptr, base::Error(AuthToken::kPassportErrorDomain, 2, kNoTokenMessage));
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::getGameListCompletion, completion),
+                          [completion] {
+                            if (completion) completion(nullptr, base::Error(AuthToken::kPassportErrorDomain, 2, kNetworkFailureText));
+                          });
+  if (!held) return;
   held->gameListWithPassport(loadAccount(), AuthApp::passportAppKey(),
                              [completion](const nlohmann::json& reply, std::optional<base::Error> error) {
                                if (completion) completion(reply, error);
@@ -331,11 +340,11 @@ void TVQAuthTokenManager::getGameListCompletion(GameListCompletion completion) {
 }
 
 void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(false, false, false, true, 2, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::checkAccountStatus, completion),
+                          [completion] {
+                            if (completion) completion(false, false, false, true, 2, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->getPassportStatus(
       AuthApp::passportAppKey(), loadAccount(),
       [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
@@ -380,31 +389,31 @@ AuthToken::ReplyBlock linkCompletion(long long success, TVQAuthTokenManager::Sta
 }  // namespace
 
 void TVQAuthTokenManager::bindGameWithGameCode(const std::string& gameCode, StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(1, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::bindGameWithGameCode, gameCode, completion),
+                          [completion] {
+                            if (completion) completion(1, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->bindGame(gameCode, AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
                  linkCompletion(kGameLinked, std::move(completion)));
 }
 
 void TVQAuthTokenManager::unBindGameWithGameCode(const std::string& gameCode, StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(1, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::unBindGameWithGameCode, gameCode, completion),
+                          [completion] {
+                            if (completion) completion(1, kNetworkFailureText);
+                          });
+  if (!held) return;
   held->unbindGame(gameCode, AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
                    linkCompletion(kGameUnlinked, std::move(completion)));
 }
 
 void TVQAuthTokenManager::loginLockWithLockStatus(bool lock, StatusCompletion completion) {
-  auto held = token();
-  if (!held) {
-    if (completion) completion(1, kNoTokenMessage);
-    return;
-  }
+  auto held = heldOrAsked(askAgain(weak_from_this(), &TVQAuthTokenManager::loginLockWithLockStatus, lock, completion),
+                          [completion] {
+                            if (completion) completion(1, kNetworkFailureText);
+                          });
+  if (!held) return;
   if (lock) {
     held->lock(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
                linkCompletion(kPassportLocked, std::move(completion)));

@@ -256,6 +256,11 @@ void AuthToken::getNetTimeAndFix(ErrorBlock then) {
       if (then) then(response.error);
       return;
     }
+    // A refusal's Date is the time of a server that failed; it corrects nothing.
+    if (!response.isSuccessStatus()) {
+      if (then) then(AuthToken::networkError());
+      return;
+    }
     auto date = response.header("date");
     auto serverTime = date ? parseHTTPDate(*date) : std::nullopt;
     if (!serverTime) {

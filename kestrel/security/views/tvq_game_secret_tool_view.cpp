@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kestrel/core/additions/nsstring_additions.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "platform/base/clock.h"
@@ -324,6 +325,9 @@ void TVQGameSecretToolViews::connectTokenRenewal(const std::shared_ptr<TVQGameSe
   };
   strip->setRestarTimingCompletion(renew);
   renew();
+  FetchAgain::observe(strip, TVQAuthTokenManager::kTokenFetch, [weak, renew] {
+    if (auto self = weak.lock(); self && !self->isTiming()) renew();
+  });
 }
 
 // ---- TVQGameSecretButton ------------------------------------------------------------------------------

@@ -130,6 +130,7 @@ class TVQGameSecretToolView : public ui::View {
   // (the application calls it when it becomes active).
   void refreshPwd();
   void stopTiming();
+  bool isTiming() const { return updatePassworldTimer_ != nullptr; }
   void updateSecretView() {}
   void resetTimingTextWithMaxUpdateTime(std::int64_t seconds);
   void updateTimingLabelWithTime(std::int64_t seconds);
@@ -160,7 +161,9 @@ class TVQGameSecretToolView : public ui::View {
 namespace TVQGameSecretToolViews {
 // The host's renewal: the strip's restart block asks the token manager for the token and,
 // with one, shows its password and starts the countdown with the password's seconds left;
-// without a token it does nothing. Runs the block once now.
+// without a token it shows nothing new. Runs the block once now, and again whenever a token
+// comes while the strip has no countdown running (a launch whose download failed, the token
+// service answering again later).
 void connectTokenRenewal(const std::shared_ptr<TVQGameSecretToolView>& strip);
 }  // namespace TVQGameSecretToolViews
 

@@ -7,6 +7,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/device/uidevice_additions.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/community_models.h"
@@ -30,8 +31,8 @@ void showRaised(ui::ViewController& page, const std::optional<std::string>& mess
 }
 
 void showCentred(ui::ViewController& page, const std::optional<std::string>& message) {
-  if (!message || message->empty()) return;
-  UIViewControllerAdditions::showHUD(page, *message, true);
+  // A failure without words of its own is still said.
+  UIViewControllerAdditions::showHUD(page, failureText(message.value_or("")), true);
 }
 
 void startWaiting(ui::ViewController& page) {

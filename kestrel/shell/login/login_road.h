@@ -25,7 +25,7 @@ inline constexpr const char* kExpiredMessage = "您的登入状态已过期，�
 ui::Point raisedPoint();
 // A notice moved up by raisedPoint(); nothing for an empty message.
 void showRaised(ui::ViewController& page, const std::optional<std::string>& message);
-// A centred notice; nothing for an empty message.
+// A centred notice of a failure: its message, or "网络不给力" when it has none.
 void showCentred(ui::ViewController& page, const std::optional<std::string>& message);
 void startWaiting(ui::ViewController& page);
 void stopWaiting(ui::ViewController& page);

@@ -165,6 +165,9 @@ void TVQLoginViewController::viewDidLoad() {
 
 void TVQLoginViewController::viewWillAppear(bool animated) {
   TVQBaseViewController::viewWillAppear(animated);
+  // The reviewer accounts' road reads the store-review flag: a launch that could not ask it asks
+  // again now.
+  TVQGameAppreviewManager::sharedAppreviewManager()->needAgain();
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 }
 

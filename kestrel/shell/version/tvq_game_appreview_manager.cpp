@@ -36,6 +36,22 @@ std::shared_ptr<TVQGameAppreviewManager> TVQGameAppreviewManager::sharedApprevie
 }
 
 void TVQGameAppreviewManager::requestServerGetAppreviewingStatus(std::function<void()> done) {
+  ask([done](bool) {
+    if (done) done();
+  });
+}
+
+void TVQGameAppreviewManager::need() {
+  if (!fetch_) {
+    std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
+    fetch_ = std::make_shared<FetchAgain>("appreview", [weak](FetchAgain::Done done) {
+      if (auto self = weak.lock()) self->ask(std::move(done));
+    });
+  }
+  fetch_->need();
+}
+
+void TVQGameAppreviewManager::ask(std::function<void(bool answered)> done) {
   std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
   TVQGameMiscAPI::manager()->GET(
       "appapi.php", nullptr,
@@ -43,9 +59,9 @@ void TVQGameAppreviewManager::requestServerGetAppreviewingStatus(std::function<v
         auto self = weak.lock();
         auto minimum = reply.is_object() ? minimumBuild(reply) : std::nullopt;
         if (self && minimum) self->appReviewing_ = textIntegerValue(base::Sandbox::bundleInfo().build) >= *minimum;
-        if (done) done();
+        if (done) done(reply.is_object());
       },
       [done](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
-        if (done) done();
+        if (done) done(false);
       });
 }

@@ -25,7 +25,12 @@ TEST(AccountReplyTest, StatusMapping) {
       {"success as text", json{{"code", "1"}, {"msg", "ok"}}, Specials::LoginSmsCheck, {0, std::nullopt}},
       {"refused", refused, Specials::None, {2, "帐号或密码错误"}},
       {"no code", json{{"msg", "坏了"}}, Specials::None, {2, "坏了"}},
-      {"msg not text", json{{"code", 0}, {"msg", nullptr}}, Specials::None, {2, std::nullopt}},
+      // A refusal without words of its own says the app's sentence; words under another key are
+      // the server's.
+      {"msg not text", json{{"code", 0}, {"msg", nullptr}}, Specials::None, {2, "网络不给力"}},
+      {"msg empty", json{{"code", 0}, {"msg", ""}}, Specials::Bind, {2, "网络不给力"}},
+      {"no msg", json{{"code", 0}}, Specials::LoginSmsCheck, {2, "网络不给力"}},
+      {"words under message", json{{"code", 0}, {"msg", " "}, {"message", "帐号已冻结"}}, Specials::None, {2, "帐号已冻结"}},
       {"bind -9", json{{"code", -9}, {"msg", "x"}}, Specials::Bind, {3, std::nullopt}},
       {"detail -9", json{{"code", "-9"}}, Specials::DetailInfo, {3, std::nullopt}},
       {"sms check -9", json{{"code", -9}, {"msg", "已绑定"}}, Specials::LoginSmsCheck, {2, "已绑定"}},

@@ -86,6 +86,17 @@ struct KnownLateReply {
   std::string seen;  // the check's own words for it ("alert \"…\" over tab 2 root …")
 };
 
+// What the app fetched once at its launch and a screen needs (the token whose password the
+// tools tab's strip shows): `show` brings that screen up as the player does (from where the app
+// stands, never a new start of its tabs), `has` whether it shows what was fetched.
+struct LaunchNeed {
+  std::string name;
+  std::function<void(DeadControlsTest&)> show;
+  std::function<bool(DeadControlsTest&)> has;
+};
+// The app's screens that need what its launch fetches.
+std::vector<LaunchNeed> launchNeeds();
+
 // What a crawl of the stops checks: that every control does something, what a double tap on
 // each does, what each shows while the services fail and once they answer again, or where a reply
 // lands once the player walked away. A crawl test runs once for each (its fixture's
@@ -180,8 +191,12 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   void failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known);
   // The same check over a first launch on a fresh home (freshHome_) with every service failing
   // the `failing` ways from before the launch: the first-run sheet's games and people, each tab
-  // and each page of the discover tab, judged, then each brought back once they answer.
-  void failingServicesFirstLaunch(const std::vector<services::Fault>& failing);
+  // and each page of the discover tab, judged, then each brought back once they answer. The
+  // launch's fetches failed for all that time; once the services answer, each of the `needs`
+  // must show what was fetched without a new start (within the longest wait of an asking again,
+  // or at once when its screen asks as it comes back).
+  void failingServicesFirstLaunch(const std::vector<services::Fault>& failing,
+                                  const std::vector<LaunchNeed>& needs = launchNeeds());
   // Taps every control of the stops that sends a request, with the replies held, walks away
   // (back, another tab, and another account for a changing tap; forward to the stop's first
   // page-opening control for a changing tap too), then lets the replies go (see

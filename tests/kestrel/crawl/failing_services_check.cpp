@@ -42,6 +42,9 @@
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/fetch_again.h"
+#include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
+#include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/clock.h"
@@ -63,6 +66,7 @@
 #include "platform/ui/window/window.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/support/screen_checks.h"
 
 namespace crawl {
@@ -100,6 +104,8 @@ constexpr double kPastDeadlines = 11;
 constexpr double kHeldWhile = 3;
 // A reload once the services answer again.
 constexpr double kReloadTime = 3;
+// The longest wait of a fetch asked again after it failed (FetchAgain's last delay), and a second.
+constexpr double kLongestAskingAgain = FetchAgain::kDelays[std::size(FetchAgain::kDelays) - 1] + 1;
 
 // The empty views' words.
 const char* const kEmptyTexts[] = {"这里什么都没有呢~"};
@@ -703,7 +709,26 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
 
 namespace crawl {
 
-void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fault>& failing) {
+std::vector<LaunchNeed> launchNeeds() {
+  auto toolsHome = [](DeadControlsTest& test) {
+    auto stack = test.navigation(2);
+    return stack && !stack->viewControllers().empty()
+               ? std::dynamic_pointer_cast<TVQGameToolHomeViewController>(stack->viewControllers().front())
+               : nullptr;
+  };
+  return {
+      // The token: its download at launch failed; the strip shows its password once it comes.
+      {"tools tab password strip", [](DeadControlsTest& test) { test.selectTab(2); },
+       [toolsHome](DeadControlsTest& test) {
+         auto home = toolsHome(test);
+         auto token = TVQAuthTokenManager::sharedManager()->token();
+         return home && token && test::stripDigits(*home->secretToolView()->numberPropgressView()) == token->genOTP();
+       }},
+  };
+}
+
+void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fault>& failing,
+                                                  const std::vector<LaunchNeed>& needs) {
   // The app was launched on a fresh home with every service failing that way: it opens on the
   // games tab with the first-run sheet over it.
   auto fail = [&] {
@@ -812,8 +837,21 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
       });
     }
   }
+  for (const auto& need : needs) {
+    visit(need.name, [this, &need] { need.show(*this); });
+  }
   clearFaults();
-  for (size_t index = firstTab; index < visits.size(); ++index) bringBack(visits[index]);
+  for (size_t index = firstTab; index < visits.size() - needs.size(); ++index) bringBack(visits[index]);
+
+  // What the launch fetched, asked again since: each screen that needs it gets it now, shown
+  // again as the player does.
+  for (const auto& need : needs) {
+    need.show(*this);
+    tapGuidesAway(*app_);
+    if (!waitFor([this, &need] { return need.has(*this); }, kLongestAskingAgain)) {
+      addUnique(faults, need.name + ": does not get what the launch fetched once the services answer");
+    }
+  }
   for (const auto& fault : faults) ADD_FAILURE() << "on a first launch with the services failing, " << fault;
 }
 

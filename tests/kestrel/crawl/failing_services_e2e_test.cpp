@@ -1,7 +1,8 @@
 // The failing-services check (tests/kestrel/crawl/failing_services_check.cpp) over a first launch
 // on a fresh home with every service failing, and over planted pages it must fail on: one that
-// swallows its failure, one whose failed refresh takes a count it showed, one whose failure view
-// lies under a see-through bar with a white back arrow.
+// swallows its failure, one that shows what was fetched once at launch and never asked again, one
+// whose failed refresh takes a count it showed, one whose failure view lies under a see-through bar
+// with a white back arrow.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "services/core/faults.h"
+#include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
 
 namespace {
@@ -38,6 +40,25 @@ class FailingServicesFirstLaunchTest : public DeadControlsTest {
 };
 
 TEST_F(FailingServicesFirstLaunchTest, EveryPageOfAFirstLaunchSaysItFailedAndComesBack) {
+  failingServicesFirstLaunch(failing);
+}
+
+// Every service refuses, in every reply shape the app reads at once (the code and message of the
+// community and account servers, the errorcode of the content servers, the status and tips of the
+// activity server, the passport's ok and failed) with no words under any of them.
+class RefusingFirstLaunchTest : public DeadControlsTest {
+ protected:
+  RefusingFirstLaunchTest() { freshHome_ = true; }
+  void beforeLaunch() override {
+    for (const auto& fault : failing) faultEveryService(fault);
+  }
+  const std::vector<services::Fault> failing{
+      {FaultKind::Refuse, kFailingEveryReply,
+       R"({"code": 0, "msg": "", "errorcode": 0, "message": "", "status": 0, "tips": "", "ok": 0, "failed": ""})"},
+      {FaultKind::CloseWebSocket, kFailingEveryReply, "1011"}};
+};
+
+TEST_F(RefusingFirstLaunchTest, EveryPageOfAFirstLaunchRefusedWithoutWordsSaysItFailedAndComesBack) {
   failingServicesFirstLaunch(failing);
 }
 
@@ -216,6 +237,61 @@ TEST_F(FailingServicesPlantedTest, APageThatSwallowsItsFailureFailsTheCheck) {
   for (int index = 0; index < failures.size(); ++index) said.push_back(failures.GetTestPartResult(index).message());
   EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& message) {
     return message.find("planted page: a blank page") != std::string::npos;
+  })) << ::testing::PrintToString(said);
+}
+
+// What a planted service keeps: fetched once as the app starts (as the token once was, at
+// launch only) and never asked again, whatever came of it.
+std::optional<std::string>& fetchedOnce() {
+  static std::optional<std::string> value;
+  return value;
+}
+void fetchOnce() {
+  fetchedOnce().reset();
+  TVQGameCommunityAPI::manager()->POST(
+      "/index.php?app=api&mod=TvqApp&act=get_config", nlohmann::json::object(),
+      [](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json&) { fetchedOnce() = "三个活动"; },
+      [](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {});
+}
+
+// A page that shows what the launch fetched, and asks nothing itself.
+class LaunchDataPage : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    ui::ViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::white());
+    shown_ = ui::Label::make(ui::Rect(20, 100, 300, 30));
+    shown_->setText(fetchedOnce().value_or("网络不给力"));
+    view()->addSubview(shown_);
+  }
+  bool filled() const { return shown_ && shown_->text() == "三个活动"; }
+
+ private:
+  std::shared_ptr<ui::Label> shown_;
+};
+
+class FailingServicesPlantedLaunchTest : public FailingServicesFirstLaunchTest {};
+
+TEST_F(FailingServicesPlantedLaunchTest, APageOfWhatTheLaunchFetchedOnceAndNeverAgainFailsTheCheck) {
+  fetchOnce();
+  const crawl::LaunchNeed planted{
+      "planted page",
+      [](DeadControlsTest& test) { test.push(std::make_shared<LaunchDataPage>(), 3); },
+      [](DeadControlsTest& test) {
+        auto stack = test.navigation(3);
+        auto page = stack ? std::dynamic_pointer_cast<LaunchDataPage>(stack->topViewController()) : nullptr;
+        return page && page->filled();
+      }};
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    failingServicesFirstLaunch(failing, {planted});
+  }
+  std::vector<std::string> said;
+  for (int index = 0; index < failures.size(); ++index) said.push_back(failures.GetTestPartResult(index).message());
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& message) {
+    return message.find("planted page: does not get what the launch fetched once the services answer") != std::string::npos;
   })) << ::testing::PrintToString(said);
 }
 

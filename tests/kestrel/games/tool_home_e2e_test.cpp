@@ -5,6 +5,7 @@
 // with the token page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -453,6 +454,48 @@ TEST_F(ToolHomeTest, TheLockQuestionOfALateStateOpensOnlyOverTheToolsHome) {
   EXPECT_EQ(shownAlert()->message(), Home::kLockQuestion);
   shownAlert()->tapButtonAtIndex(0);
   runUntilIdle();
+}
+
+TEST_F(ToolHomeTest, ARefusedLockOrKickSaysTheServersWordsOrTheNetworks) {
+  logIn("kestrel01");
+  auto home = openHome(7);
+  auto lock = toolAt(*home, Home::Lock);
+  auto kick = toolAt(*home, Home::Kick);
+  ASSERT_TRUE(lock && kick);
+  ASSERT_TRUE(waitFor([&] { return lock->state == "0" && !ControlRequest::held(*home); }));
+  settle();
+  auto tap = [&](const std::shared_ptr<TVQGameToolItem>& tool) {
+    const auto& tools = home->menuView()->dataSource();
+    const long item = std::find(tools.begin(), tools.end(), tool) - tools.begin();
+    return ui::input::tap(home->menuView()->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+  };
+  // The activity service refuses with no words ("msg" empty), or with words under "msg" where
+  // the app reads "tips".
+  for (const char* words : {"", "系统维护中"}) {
+    SCOPED_TRACE(std::string("refused with \"") + words + "\"");
+    const std::string said = *words ? words : "网络不给力";
+    // The lock asks the account's state first: refused, it says so and offers nothing.
+    games.running->injectFault("activity", {services::Fault::Kind::Refuse, 100, words});
+    ASSERT_TRUE(tap(lock));
+    ASSERT_TRUE(waitFor([&] { return !ControlRequest::held(*home); })) << hudText(home->view());
+    EXPECT_EQ(hudText(home->view()), said);
+    EXPECT_EQ(shownAlert(), nullptr);
+    games.running->context().faults().clear();
+    advance(3);  // the notice goes
+    settle();
+    ASSERT_EQ(hudText(home->view()), "");
+
+    // The kick is refused after its question is answered.
+    ASSERT_TRUE(tap(kick));
+    ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+    games.running->injectFault("activity", {services::Fault::Kind::Refuse, 100, words});
+    shownAlert()->tapButtonAtIndex(1);
+    ASSERT_TRUE(waitFor([&] { return !ControlRequest::held(*home) && hudText(home->view()) == said; }))
+        << hudText(home->view());
+    games.running->context().faults().clear();
+    advance(3);
+    settle();
+  }
 }
 
 TEST_F(ToolHomeTest, AnExpiredLoginIsToldAndLoggedOut) {

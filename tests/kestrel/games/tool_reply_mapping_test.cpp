@@ -29,8 +29,13 @@ TEST(ToolReplyMapping, StatusRepliesMapToTheCallersStatusAndMessage) {
       {R"({"status": -5, "tips": "登录失效"})", {-5, "登录失效"}},
       {R"({"status": 2, "tips": "繁忙"})", {400, "繁忙"}},
       {R"({"tips": "?"})", {400, "?"}},
-      {R"([1, 2])", {400, std::nullopt}},
-      {R"("text")", {400, std::nullopt}},
+      // A refusal says the server's words whichever field they came under, else the app's.
+      {R"({"status": 2, "tips": ""})", {400, "网络不给力"}},
+      {R"({"status": 0})", {400, "网络不给力"}},
+      {R"({"status": 0, "msg": "维护中"})", {400, "维护中"}},
+      {R"({"code": 0, "message": "繁忙"})", {400, "繁忙"}},
+      {R"([1, 2])", {400, "数据出错"}},
+      {R"("text")", {400, "数据出错"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -10,6 +10,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
@@ -257,37 +258,83 @@ TEST_F(TokenManagerTest, NoSecretReachesAPlainFile) {
   EXPECT_GT(files, 3);
 }
 
-TEST_F(TokenManagerTest, WithoutATokenEveryOperationFailsAtOnce) {
+TEST_F(TokenManagerTest, WithoutATokenEveryOperationAsksForOneFirst) {
   logIn("alice");
   ASSERT_FALSE(manager()->token());
   std::vector<std::pair<int, TVQAuthTokenManager::Message>> results;
   auto status = [&](std::int32_t s, const TVQAuthTokenManager::Message& m) { results.push_back({s, m}); };
-  manager()->loginAuthCompletion(status);
-  manager()->verifyPhoneMessge("123456", [&](auto, std::int32_t s, auto m) { results.push_back({s, m}); });
-  manager()->bindAccount([&](bool, bool, std::int32_t s, auto m) { results.push_back({s, m}); });
-  manager()->unBindAccount([&](bool, std::int32_t s, auto m) { results.push_back({s, m}); });
-  manager()->queryBindAccount([&](bool, std::int32_t s, auto m) { results.push_back({s, m}); });
-  manager()->setAccountTradeLock(true, status);
-  manager()->getNetTimeAndFix(status);
-  manager()->checkAccountStatus([&](bool, bool, bool, bool enabled, std::int32_t s, auto m) {
-    EXPECT_TRUE(enabled);
-    results.push_back({s, m});
-  });
-  manager()->getBindedGamesCompletion([&](const json& reply, auto m) { results.push_back({reply.is_null() ? 2 : 0, m}); });
-  manager()->getGameListCompletion([&](const json&, const auto& e) { results.push_back({2, e->localizedDescription}); });
-  const std::pair<int, TVQAuthTokenManager::Message> failed{2, "令牌错误"};
-  ASSERT_EQ(results.size(), 10u);
-  for (const auto& r : results) EXPECT_EQ(r, failed);
+  auto everyOperation = [&] {
+    manager()->loginAuthCompletion(status);
+    manager()->verifyPhoneMessge("123456", [&](auto, std::int32_t s, auto m) { results.push_back({s, m}); });
+    manager()->bindAccount([&](bool, bool, std::int32_t s, auto m) { results.push_back({s, m}); });
+    manager()->unBindAccount([&](bool, std::int32_t s, auto m) { results.push_back({s, m}); });
+    manager()->queryBindAccount([&](bool, std::int32_t s, auto m) { results.push_back({s, m}); });
+    manager()->setAccountTradeLock(true, status);
+    manager()->getNetTimeAndFix(status);
+    manager()->checkAccountStatus([&](bool, bool, bool, bool enabled, std::int32_t s, auto m) {
+      EXPECT_TRUE(enabled);
+      results.push_back({s, m});
+    });
+    manager()->getBindedGamesCompletion([&](const json& reply, auto m) { results.push_back({reply.is_null() ? 2 : 0, m}); });
+    manager()->getGameListCompletion([&](const json&, const auto& e) { results.push_back({2, e->localizedDescription}); });
+    // The game link and passport lock operations report failure as 1.
+    manager()->bindGameWithGameCode("rk7gc", status);
+    manager()->unBindGameWithGameCode("rk7gc", status);
+    manager()->loginLockWithLockStatus(true, status);
+  };
 
-  // The game link and passport lock operations report failure as 1.
+  // The token service fails: one download for all of them, and each says the network failed.
+  answer(500, "");
+  everyOperation();
+  runUntilIdle();
+  ASSERT_EQ(requests_.size(), 1u);
+  ASSERT_EQ(results.size(), 13u);
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i], (std::pair<int, TVQAuthTokenManager::Message>{i < 10 ? 2 : 1, "网络不给力"})) << i;
+  }
+
+  // It answers again: the next operation gets the token and goes on to the passport service.
   results.clear();
-  manager()->bindGameWithGameCode("rk7gc", status);
-  manager()->unBindGameWithGameCode("rk7gc", status);
-  manager()->loginLockWithLockStatus(true, status);
-  const std::pair<int, TVQAuthTokenManager::Message> failedLink{1, "令牌错误"};
-  ASSERT_EQ(results.size(), 3u);
-  for (const auto& r : results) EXPECT_EQ(r, failedLink);
-  EXPECT_TRUE(requests_.empty());
+  requests_.clear();
+  answerDownload();
+  manager()->checkAccountStatus([&](bool, bool, bool, bool, std::int32_t s, auto m) { results.push_back({s, m}); });
+  runUntilIdle();
+  ASSERT_TRUE(manager()->token());
+  ASSERT_EQ(requests_.size(), 2u);
+  EXPECT_NE(requests_[1].url.find("/getstpgamesstatus/"), std::string::npos) << requests_[1].url;
+  EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(TokenManagerTest, AFailedDownloadIsAskedAgainByItselfAndItsTokenAnnounced) {
+  auto screen = std::make_shared<int>(0);
+  int announced = 0;
+  FetchAgain::observe(screen, TVQAuthTokenManager::kTokenFetch, [&] { ++announced; });
+  answer(500, "");
+  manager()->downLoadToken(nullptr);
+  runUntilIdle();
+  ASSERT_EQ(requests_.size(), 1u);
+
+  // Asked again 2, 4 and 8 seconds after each failure (at 2, 6 and 14 s), with nobody asking.
+  double now = 0;
+  size_t expected = 1;
+  for (double at : {2.0, 6.0, 14.0}) {
+    advance(at - 0.1 - now);
+    EXPECT_EQ(requests_.size(), expected) << "before " << at << " s";
+    advance(0.2);
+    now = at + 0.1;
+    EXPECT_EQ(requests_.size(), ++expected) << "at " << at << " s";
+  }
+  EXPECT_EQ(announced, 0);
+
+  // The service answers again: within the next delay the token comes, is announced once, and
+  // nothing more is asked.
+  answerDownload();
+  advance(16);
+  EXPECT_TRUE(manager()->token());
+  EXPECT_EQ(announced, 1);
+  const size_t asked = requests_.size();
+  advance(120);
+  EXPECT_EQ(requests_.size(), asked);
 }
 
 TEST_F(TokenManagerTest, PassportRepliesBecomeStatusesAndMessages) {

@@ -345,6 +345,20 @@ TEST_F(LoginTest, ReviewerAccountsSkipTheSmsCheckOnlyDuringStoreReview) {
 // Return in its field, once the player is back in it, nor its button, which an edit of the field
 // enables again; on the login screen (a password login, a reviewer's during store review) and on
 // the SMS check, whose code is used by then.
+TEST_F(LoginTest, ARefusedLoginSaysTheServersWordsOrTheNetworksNeverNothing) {
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  for (const char* words : {"", "帐号已冻结"}) {
+    SCOPED_TRACE(std::string("refused with \"") + words + "\"");
+    services->injectFault("account", {services::Fault::Kind::Refuse, 1, words});
+    submit(login, "kestrel02", "kestrel-pass-02");
+    const std::string said = *words ? words : "网络不给力";
+    ASSERT_TRUE(waitFor([&] { return showsNotice(said); })) << ::testing::PrintToString(notices());
+    EXPECT_FALSE(accounts()->currentUser());
+    clearNotices();
+  }
+}
+
 TEST_F(LoginTest, ALoginStillFinishingTakesNoSecondLoginFromAKeyOrTheButton) {
   const std::string reviewer = "morqlabevinduk4";
   addReviewer(reviewer);
