@@ -1,11 +1,14 @@
-#include "kestrel/core/helpers/fetch_again.h"
-#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/security/controllers/tvq_game_protect_view_controller.h"
+
+#include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/core/common/failure_text.h"
+#include "kestrel/core/helpers/fetch_again.h"
+#include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "kestrel/core/views/table_additions.h"
@@ -134,11 +137,12 @@ void TVQGameProtectViewController::viewDidLoad() {
   view()->addSubview(guideView());
   showBindAccountGuideViewAnimaton(false);
   // The page asked without a token (its download failed): once one comes, it asks again, now
-  // when it is shown, else when the player comes back to it.
+  // when it is shown, else when the player comes back to it. A status out or had needs nothing
+  // (the page's own first ask downloads the token, and then goes on by itself).
   auto weak = weakSelf();
   FetchAgain::observe(sharedAs<TVQGameProtectViewController>(), TVQAuthTokenManager::kTokenFetch, [weak] {
     auto self = weak.lock();
-    if (!self) return;
+    if (!self || self->statusOut_ || self->statusHad_) return;
     if (ReplyPage::isVisibleTop(*self)) {
       self->initStatus();
     } else {
@@ -274,10 +278,13 @@ void TVQGameProtectViewController::initStatus() {
   UIViewControllerAdditions::startLoadingHUDInWindow(*this, true);
   auto weak = weakSelf();
   auto asked = statusChanges_;
+  statusOut_ = true;
   manager()->checkAccountStatus([weak, asked](bool bound, bool trade, bool locked, bool lockEnabled, std::int32_t status,
                                               const TVQAuthTokenManager::Message& message) {
     auto self = ReplyPage::forReply(weak);
     if (!self) return;
+    self->statusOut_ = false;
+    self->statusHad_ = status == 0;
     UIViewControllerAdditions::stopLoadingHUD(*self);
     self->loadDataSource();
     if (status == 0) {
@@ -332,6 +339,11 @@ void TVQGameProtectViewController::loadDataSource() {
         return;
       }
       UIViewControllerAdditions::hideNetFailedView(*self);
+      // What the page knew of each game's link stays until the linked games answer.
+      std::map<std::string, bool> linked;
+      for (const auto& game : self->dataSource_) {
+        if (game) linked[game->gamecode().description()] = game->binded;
+      }
       self->dataSource_.clear();
       self->rk7Index_ = 0;
       bool hasRk7 = false;
@@ -340,6 +352,7 @@ void TVQGameProtectViewController::loadDataSource() {
         auto game = TranslatorHelper::translateModelFromJSON<TVQGameToolGameInfoItem>(it.value(), "TVQGameToolGameInfoItem");
         if (!game) continue;
         game->gameName = it.key();
+        if (auto known = linked.find(game->gamecode().description()); known != linked.end()) game->binded = known->second;
         self->dataSource_.push_back(game);
         if (game->gamecode().description() == kRk7Code) {
           self->rk7Index_ = static_cast<long>(self->dataSource_.size()) - 1;
@@ -359,19 +372,32 @@ void TVQGameProtectViewController::loadDataSource() {
 
 void TVQGameProtectViewController::getBindedGames(std::function<void()> block) {
   auto weak = weakSelf();
-  manager()->getBindedGamesCompletion([weak, block](const nlohmann::json& reply, const TVQAuthTokenManager::Message& message) {
+  auto asked = statusChanges_;
+  manager()->getBindedGamesCompletion([weak, block, asked](const nlohmann::json& reply,
+                                                           const TVQAuthTokenManager::Message& message) {
     auto self = ReplyPage::forReply(weak);
-    if (self && !message && reply.is_object()) {
+    // Linked games asked before a later change of the page's tell nothing of that change.
+    if (self && !message && reply.is_object() && self->statusChanges_ == asked) {
       auto codes = reply.find("bindgames");
       if (codes != reply.end() && codes->is_array()) {
+        std::set<std::string> linked;
         for (auto& code : *codes) {
-          if (!code.is_string()) continue;
-          if (auto game = self->findGameWithGameCode(code.get<std::string>())) game->binded = true;
+          if (code.is_string()) linked.insert(code.get<std::string>());
+        }
+        for (const auto& game : self->dataSource_) {
+          if (game) game->binded = linked.count(game->gamecode().description()) > 0;
         }
       }
     }
     if (block) block();
   });
+}
+
+void TVQGameProtectViewController::setGameLinked(const TVQGameInfoPtr& game, bool linked) {
+  if (!game) return;
+  game->binded = linked;
+  // The list may have been loaded again while the change was out: the game shown now hears it.
+  if (auto shown = findGameWithGameCode(game->gamecode().description())) shown->binded = linked;
 }
 
 TVQGameInfoPtr TVQGameProtectViewController::findGameWithGameCode(const std::string& gameCode) const {
@@ -494,7 +520,7 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
         self->changeAnswered();
         self->bindStatus_ = stillBound;
         self->tradeStatus_ = false;
-        if (game) game->binded = false;
+        self->setGameLinked(game, false);
         self->showBoundLook(true);
       } else {
         SecurityNotices::showTimedNotice(self->view(), message);
@@ -526,7 +552,7 @@ void TVQGameProtectViewController::bindGameWithGameItem(const TVQGameInfoPtr& ga
                                           return;
                                         }
                                         self->changeAnswered();
-                                        game->binded = true;
+                                        self->setGameLinked(game, true);
                                         self->checkStatus([weak](bool tradeProtected) {
                                           auto self = ReplyPage::forReply(weak);
                                           if (!self) return;
@@ -565,7 +591,7 @@ void TVQGameProtectViewController::unBindGameWithGameItem(const TVQGameInfoPtr& 
                                             return;
                                           }
                                           self->changeAnswered();
-                                          game->binded = false;
+                                          self->setGameLinked(game, false);
                                           self->checkStatus([weak](bool) {
                                             auto self = ReplyPage::forReply(weak);
                                             if (!self) return;

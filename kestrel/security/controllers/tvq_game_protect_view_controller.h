@@ -80,6 +80,7 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void loadDataSource();
   void getBindedGames(std::function<void()> block);
   TVQGameInfoPtr findGameWithGameCode(const std::string& gameCode) const;
+  void setGameLinked(const TVQGameInfoPtr& game, bool linked);
   void numberOfBindGames(std::function<void(long)> block);
   void validationSesstionIDCompletion(std::function<void(bool)> block);
   void bindAccount(std::function<void(bool)> block);
@@ -150,6 +151,9 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   // The changes this page made whose answers set the flags above: a status asked before the
   // latest of them answers for an older state and is not applied.
   unsigned long statusChanges_ = 0;
+  // Whether the page's status is asked and not answered yet, and whether it was had at last ask.
+  bool statusOut_ = false;
+  bool statusHad_ = false;
   // A token came while the page was not shown: its status and games are asked when it is.
   bool askWhenShown_ = false;
   long rk7Index_ = 0;

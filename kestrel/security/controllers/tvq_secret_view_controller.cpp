@@ -217,7 +217,8 @@ void TVQSecretViewController::viewDidLoad() {
     if (!self) return;
     self->showSerial();
     self->tableView_->reloadData();
-    if (!self->statusShown_) self->getStatus();
+    // A status out (the page's own first ask downloaded the token) answers by itself.
+    if (!self->statusShown_ && !self->isBinding_ && !self->isTrading_) self->getStatus();
   });
 }
 

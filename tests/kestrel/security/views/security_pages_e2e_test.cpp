@@ -343,6 +343,25 @@ TEST_F(SecurityPagesTest, ProtectionPageSwitchesGamesTradeAndLockAndAFailurePuts
   EXPECT_TRUE(test::shootWindow(*window, "game_protection_bound"));
 }
 
+// Opened while the device holds no token, the page's status ask downloads one; the page then asks
+// its status and its games once, not again for the token's coming: a second answer, come while the
+// player switches a game, would draw the switches from an older state.
+TEST_F(SecurityPagesTest, APageOpenedWithoutATokenAsksItsStatusAndGamesOnce) {
+  tokens()->setToken(nullptr);
+  auto taken = [&] {
+    return std::pair{test::requestsTaken(*services, "/getstpgamesstatus/"), test::requestsTaken(*services, "/gamelist/time/")};
+  };
+  const auto before = taken();
+  auto page = std::make_shared<TVQGameProtectViewController>();
+  showInNavigation(page);
+  ASSERT_TRUE(waitFor([&] { return page->dataSource().size() == 3 && tokens()->token(); }));
+  runUntil([] { return false; }, 1);
+  settle();
+  const auto after = taken();
+  EXPECT_EQ(after.first - before.first, 1);
+  EXPECT_EQ(after.second - before.second, 1);
+}
+
 TEST_F(SecurityPagesTest, ProtectionPageKeepsTheSmsDialogOnAWrongCodeReleasesAGameAndUnbindsFromTheHeader) {
   auto page = std::make_shared<TVQGameProtectViewController>();
   showInNavigation(page);
