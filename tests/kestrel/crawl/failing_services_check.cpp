@@ -91,7 +91,13 @@ const services::Fault kCloseChat{FaultKind::CloseWebSocket, kEveryReply, "1011"}
 const services::Fault kHoldChat{FaultKind::DelayWebSocket, kEveryReply, "600"};
 const FailingKind kFailingKinds[] = {
     {"status 500", {FaultKind::Status, kEveryReply, "500"}, kCloseChat},
-    {"refusal without a message", {FaultKind::Refuse, kEveryReply, ""}, kHoldChat},
+    // In every reply shape the app reads (the code and message of the community and account
+    // servers, the errorcode of the content servers, the status and tips of the activity server,
+    // the passport's ok and failed), with no words under any of them.
+    {"refusal without a message",
+     {FaultKind::Refuse, kEveryReply,
+      R"({"code": 0, "msg": "", "errorcode": 0, "message": "", "status": 0, "tips": "", "ok": 0, "failed": ""})"},
+     kHoldChat},
     {"garbage body", {FaultKind::InvalidJson, kEveryReply, ""}, kCloseChat},
     {"cut body, closed connection", {FaultKind::Truncate, kEveryReply, ""}, kCloseChat},
     {"replies held a while", {FaultKind::Delay, kEveryReply, "600"}, kHoldChat, true},
