@@ -138,6 +138,10 @@ void TVQGameToolHomeViewController::viewDidLoad() {
   FetchAgain::observe(self(), TVQAuthTokenManager::kTokenFetch, [weak] {
     if (auto me = weak.lock()) me->refreshSecretStatus();
   });
+  // A store-review flag answered late (the launch's ask failed) hides or shows the cards at once.
+  FetchAgain::observe(self(), TVQGameAppreviewManager::kFetch, [weak] {
+    if (auto me = weak.lock()) me->configTableHeaderView();
+  });
   base::RunLoop::main().after(kPreferenceSheetDelay, [weak] {
     if (auto me = weak.lock()) me->showPreferenceControllerIfNeeded();
   });

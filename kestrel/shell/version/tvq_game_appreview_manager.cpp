@@ -44,7 +44,7 @@ void TVQGameAppreviewManager::requestServerGetAppreviewingStatus(std::function<v
 void TVQGameAppreviewManager::need() {
   if (!fetch_) {
     std::weak_ptr<TVQGameAppreviewManager> weak = sharedAppreviewManager();
-    fetch_ = std::make_shared<FetchAgain>("appreview", [weak](FetchAgain::Done done) {
+    fetch_ = std::make_shared<FetchAgain>(kFetch, [weak](FetchAgain::Done done) {
       if (auto self = weak.lock()) self->ask(std::move(done));
     });
   }

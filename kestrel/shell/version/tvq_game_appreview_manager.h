@@ -14,6 +14,9 @@
 class TVQGameAppreviewManager {
  public:
   static std::shared_ptr<TVQGameAppreviewManager> sharedAppreviewManager();
+  // The fetch's name: a screen that shows what the flag hides hears each answer by it
+  // (FetchAgain::observe).
+  static constexpr const char* kFetch = "appreview";
 
   bool appReviewing() const { return appReviewing_; }
   void setAppReviewing(bool reviewing) { appReviewing_ = reviewing; }

@@ -30,10 +30,13 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
 #include "kestrel/security/views/tvq_game_secret_tool_view.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
 #include "kestrel/shell/preference/tvq_user_preference_controller.h"
 #include "kestrel/shell/shell_registration.h"
 #include "kestrel/uikit/web/activity_web_view_controller.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "platform/base/clock.h"
+#include "platform/base/files.h"
 #include "platform/base/user_defaults.h"
 #include "platform/net/network_activity.h"
 #include "platform/sdk/analytics.h"
@@ -592,6 +595,25 @@ TEST_F(ToolHomeTest, OnAnOlderSystemTheFirstRunSheetComesOverTheRootsContext) {
 
 // The operations no control of the tab calls: the banner, the recharge and account manager
 // entries, the bind tips and the login-token check.
+// The launch's store-review ask failed; it is answered again while the home is shown, with the
+// build under review: the cards go at once, as they would after a restart.
+TEST_F(ToolHomeTest, AStoreReviewFlagAnsweredLateHidesTheCardsAtOnce) {
+  games.running->injectFault("misc", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  auto review = TVQGameAppreviewManager::sharedAppreviewManager();
+  review->need();  // as the launch asks
+  auto home = openHome(7);
+  ASSERT_FALSE(review->appReviewing());
+  EXPECT_FALSE(home->gameScrollView()->isHidden());
+  // Under review from build 1, the build running.
+  auto answers = nlohmann::json::parse(*base::files::read(services::defaultSeedDir() + "/misc/misc.json"));
+  answers["review"] = {{"minVersion", 1}};
+  ASSERT_TRUE(base::files::writeAtomic(games.running->context().dataDir() + "/misc.json", answers.dump()));
+  advance(FetchAgain::kDelays[0]);
+  ASSERT_TRUE(waitFor([&] { return review->appReviewing(); }));
+  EXPECT_TRUE(home->gameScrollView()->isHidden());
+  EXPECT_EQ(home->gameScrollView()->frame().height(), 0);
+}
+
 TEST_F(ToolHomeTest, TheBannerOpensItsArticlesAndTheEntriesOpenTheirPages) {
   logIn("kestrel01");
   auto home = openHome(7);
