@@ -83,7 +83,7 @@ ui::ImagePtr draw(const Scene& s, double t = 0) {
   }
   c.setFillColor(Color(1, 1, 1, 0.18));
   for (int i = 0; i < 8; ++i) c.fillRect(Rect(w * (0.55 + 0.02 * i), h * (0.9 + 0.012 * i), w * 0.2 - w * 0.02 * i, 2));
-  return c.makeImage();
+  return c.takeImage();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ BHMessageModel::ImagePtr BHMessageModel::scaleImage(const ImagePtr& image, float
   if (size.isEmpty()) return nullptr;
   ui::GraphicsContext context(size, 1);
   context.drawImage(*image, ui::Rect(0, 0, size.width, size.height));
-  return context.makeImage();
+  return context.takeImage();
 }
 
 std::string BHMessageModel::timeTextForTimestamp(std::int64_t timestamp) {

@@ -158,7 +158,7 @@ ui::ImagePtr resizedImage(const ui::ImagePtr& image, const ui::Size& newSize, co
   ui::Rect rect = drawTransposed ? ui::Rect(0, 0, newSize.height, newSize.width)
                                  : ui::Rect(0, 0, newSize.width, newSize.height);
   context.drawImage(*stored, rect);
-  return context.makeImage();
+  return context.takeImage();
 }
 
 ui::AffineTransform transformForOrientation(const ui::ImagePtr& image, const ui::Size& size) {

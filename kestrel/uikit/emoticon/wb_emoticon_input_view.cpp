@@ -30,7 +30,7 @@ ui::ImagePtr emojiImage(const std::string& text, double side) {
   ui::Size size = ui::textSize(text, font);
   double baseline = (side - font.lineHeight()) / 2 + font.ascender();
   context.drawText(text, ui::Point((side - size.width) / 2, baseline), font, ui::Color::black());
-  return context.makeImage();
+  return context.takeImage();
 }
 
 // The picture file of an emoticon for the screen's scale in `folder`, or "".

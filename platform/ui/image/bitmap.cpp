@@ -30,13 +30,15 @@ bool Bitmap::sizeAllowed(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
-Bitmap::Bitmap(int width, int height) {
+Bitmap::Bitmap(int width, int height) : Bitmap(width, height, RGBA{0, 0, 0, 0}) {}
+
+Bitmap::Bitmap(int width, int height, RGBA fill) {
   if (!sizeAllowed(width, height)) return;
   width_ = width;
   height_ = height;
   const size_t count = static_cast<size_t>(width) * height;
   bitmapReserve(pixels_, count);
-  pixels_.assign(count, 0);
+  pixels_.assign(count, premultiply(fill));
 }
 
 Bitmap::Bitmap(const Bitmap& other) : width_(other.width_), height_(other.height_) {

@@ -21,8 +21,9 @@ class Bitmap {
   static constexpr std::int64_t kMaxPixels = 64LL * 1024 * 1024;
 
   Bitmap() = default;
-  // A transparent bitmap; sizes outside the limits give an empty bitmap.
+  // A transparent bitmap (or one of `fill`); sizes outside the limits give an empty bitmap.
   Bitmap(int width, int height);
+  Bitmap(int width, int height, RGBA fill);
   // (A large bitmap's memory comes in large pages where the system has them: some 16,000 pages
   // of 4 KiB touched for the first time cost more than decoding a picture into them.)
   Bitmap(const Bitmap& other);

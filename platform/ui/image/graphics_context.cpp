@@ -201,8 +201,7 @@ GraphicsContext::GraphicsContext(Size size, double scale, bool opaque)
   int w = std::max(1, static_cast<int>(std::ceil(std::max(0.0, size.width) * scale_ - 1e-9)));
   int h = std::max(1, static_cast<int>(std::ceil(std::max(0.0, size.height) * scale_ - 1e-9)));
   if (!Bitmap::sizeAllowed(w, h)) w = h = 1;
-  bitmap_ = Bitmap(w, h);
-  if (opaque) bitmap_.fill({255, 255, 255, 255});
+  bitmap_ = opaque ? Bitmap(w, h, {255, 255, 255, 255}) : Bitmap(w, h);
   surface_ = surfaceForBitmap(bitmap_);
   cr_ = cairo_create(surface_);
   cairo_scale(cr_, scale_, scale_);
@@ -225,6 +224,21 @@ ImagePtr GraphicsContext::makeImage() {
   flush();
   return Image::withBitmap(bitmap_, scale_);
 }
+
+Bitmap GraphicsContext::takeBitmap() {
+  flush();
+  // Cairo lets go of the pixels before they move; whatever is drawn later lands on one
+  // transparent pixel.
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+  Bitmap taken = std::move(bitmap_);
+  bitmap_ = Bitmap(1, 1);
+  surface_ = surfaceForBitmap(bitmap_);
+  cr_ = cairo_create(surface_);
+  return taken;
+}
+
+ImagePtr GraphicsContext::takeImage() { return Image::withBitmap(takeBitmap(), scale_); }
 
 void GraphicsContext::saveState() {
   cairo_save(cr_);

@@ -35,6 +35,10 @@ class GraphicsContext {
   const Bitmap& bitmap();
   // The picture drawn so far, at the context's scale.
   ImagePtr makeImage();
+  // The same without copying the pixels, for a context whose drawing is done: it hands them over
+  // and draws on an empty canvas from then on.
+  ImagePtr takeImage();
+  Bitmap takeBitmap();
 
   // ---- State -----------------------------------------------------------------------------
   void saveState();

@@ -184,7 +184,7 @@ ImagePtr Image::withColor(const Color& color, const Size& size, double scale) {
   GraphicsContext context(size, scale);
   context.setFillColor(color);
   context.fillRect(Rect(Point(), size));
-  return context.makeImage();
+  return context.takeImage();
 }
 
 ImagePtr Image::gradient(const std::vector<Color>& colors, const Size& size, double scale, Point start, Point end) {
@@ -192,7 +192,7 @@ ImagePtr Image::gradient(const std::vector<Color>& colors, const Size& size, dou
   GraphicsContext context(size, scale);
   context.drawLinearGradient(colors, {}, Point(start.x * size.width, start.y * size.height),
                              Point(end.x * size.width, end.y * size.height));
-  return context.makeImage();
+  return context.takeImage();
 }
 
 Size Image::size() const {
@@ -241,7 +241,7 @@ ImagePtr Image::scaledTo(const Size& size, double scale) const {
   if (!(size.width > 0 && size.height > 0)) return nullptr;
   GraphicsContext context(size, scale > 0 ? scale : scale_);
   context.drawImage(*this, Rect(Point(), size));
-  return context.makeImage();
+  return context.takeImage();
 }
 
 ImagePtr Image::cropped(const Rect& pixelRect) const {
@@ -303,14 +303,14 @@ ImagePtr Image::roundedRect(double radius) const {
   context.addRoundedRect(Rect(Point(), s), radius);
   context.clip();
   context.drawImage(*this, Rect(Point(), s));
-  return context.makeImage();
+  return context.takeImage();
 }
 
 ImagePtr Image::tinted(const Color& color) const {
   Size s = size();
   GraphicsContext context(s, scale_);
   context.drawImage(*this, Rect(Point(), s), &color);
-  return context.makeImage();
+  return context.takeImage();
 }
 
 std::string Image::jpegData(double quality) const {

@@ -267,14 +267,14 @@ ImagePtr Renderer::render(View& view, double scale) {
   if (!(size.width > 0 && size.height > 0)) return nullptr;
   GraphicsContext context(size, scale);
   drawContents(view, context);
-  return context.makeImage();
+  return context.takeImage();
 }
 
 ImagePtr Renderer::renderScreen(double scale) {
   if (scale <= 0) scale = Screen::main().scale();
   GraphicsContext context(Screen::main().bounds().size, scale, true);
   drawScreen(context);
-  return context.makeImage();
+  return context.takeImage();
 }
 
 void Renderer::drawScreen(GraphicsContext& context, const Rect* only) {

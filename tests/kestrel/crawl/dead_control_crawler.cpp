@@ -31,6 +31,7 @@
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/controls/text_view.h"
 #include "platform/ui/gestures/recognizers.h"
+#include "platform/ui/image/graphics_context.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/image/image_codec.h"
 #include "platform/ui/render/renderer.h"
@@ -38,6 +39,7 @@
 #include "platform/ui/table/table_view_cell.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
 
 namespace crawl {
@@ -495,9 +497,9 @@ void keepPicture(const ui::Bitmap& picture, const std::string& what) {
 // The screen as drawn at one pixel per point, the status bar (the platform's clock and network
 // spinner, not the app's) left blank.
 ui::Bitmap drawScreen() {
-  auto picture = ui::Renderer::renderScreen(1);
-  if (!picture) return ui::Bitmap();
-  ui::Bitmap bitmap = picture->bitmap();
+  ui::GraphicsContext context(ui::Screen::main().bounds().size, 1, true);
+  ui::Renderer::drawScreen(context);
+  ui::Bitmap bitmap = context.takeBitmap();
   auto bar = ui::Application::shared()->statusBarFrame();
   for (int y = 0; y < std::min(static_cast<int>(bar.maxY()), bitmap.height()); ++y) {
     std::fill(bitmap.row(y), bitmap.row(y) + bitmap.width(), 0u);

@@ -46,6 +46,22 @@ TEST_F(GraphicsContextTest, ShapesLayersAndTransforms) {
   EXPECT_EQ(c.currentTransform(), ui::AffineTransform());
 }
 
+// The pixels taken are those drawn (flushed, the opaque canvas white), and a context drawn on after
+// it handed them over draws nowhere that matters.
+TEST_F(GraphicsContextTest, TakenPixelsAreTheDrawnOnesAndLaterDrawingLeavesThem) {
+  ui::GraphicsContext c(Size(20, 10), 1, true);
+  c.setFillColor(ui::Color(1, 0, 0, 1));
+  c.fillRect(Rect(0, 0, 5, 5));
+  ui::Bitmap taken = c.takeBitmap();
+  c.fillRect(Rect(0, 0, 20, 10));
+  ASSERT_EQ(taken.width(), 20);
+  EXPECT_EQ(taken.rgba(2, 2), (RGBA{255, 0, 0, 255}));
+  EXPECT_EQ(taken.rgba(10, 8), (RGBA{255, 255, 255, 255}));
+  auto image = c.takeImage();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->bitmap().width(), 1);
+}
+
 TEST_F(GraphicsContextTest, TextInARectStaysInsideIt) {
   ui::GraphicsContext c(Size(200, 60), 1);
   Rect label(20, 10, 100, 30);
