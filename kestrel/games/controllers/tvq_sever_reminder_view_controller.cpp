@@ -239,6 +239,18 @@ void TVQSeverReminderViewController::viewDidAppear(bool animated) {
   startTimer();
 }
 
+void TVQSeverReminderViewController::reloadForAccount() {
+  // Nothing of the former account's stays to be acted on while the new account's load: its
+  // choice leaves the header, the bell leaves the bar, and toggles still on their way are the
+  // former account's (their answers change nothing here).
+  ++noticeToggles_;
+  noticeTogglesOut_ = 0;
+  UIViewControllerAdditions::stopLoadingHUD(*this);
+  setUserServerItem(nullptr);
+  setUserNoticeStatus(nullptr);
+  requestUserGameServer();
+}
+
 void TVQSeverReminderViewController::viewWillDisappear(bool animated) {
   TVQBaseViewController::viewWillDisappear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
@@ -366,7 +378,7 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
         source->requestGetNoticeStatusCompletion(
             [weak, toggles, toggling, asked](const std::shared_ptr<TVQGameNoticeStatus>& status,
                                              const TVQGameServerReminderDataSource::Message&) {
-              auto again = weak.lock();
+              auto again = ReplyPage::forReply(weak);
               if (!again || toggling || again->noticeToggles_ != toggles || asked != again->userServerRequests_) return;
               again->setUserNoticeStatus(status);
             });
@@ -436,11 +448,17 @@ void TVQSeverReminderViewController::rightButtonClick() {
                                                                     const TVQGameServerReminderDataSource::Message& message) {
               pass.release();
               auto again = weak.lock();
+              // An answer for the former account changes nothing of the one now current: not the
+              // device's push tags (they follow the current account's bell), not the bell.
+              if (!ReplyPage::askedAccountIsCurrent()) {
+                if (again) UIViewControllerAdditions::stopLoadingHUD(*again);
+                return;
+              }
               // The push tags follow what the server now holds, whether the page is still there
               // or not (a later toggle's answer sets them again).
               if (status && (!again || toggle == again->noticeToggles_)) reminderTagsFor(*status, server);
               if (!again) return;
-              --again->noticeTogglesOut_;
+              if (again->noticeTogglesOut_ > 0) --again->noticeTogglesOut_;
               UIViewControllerAdditions::stopLoadingHUD(*again);
               // Only the latest toggle's answer sets the bell.
               if (status && toggle == again->noticeToggles_) again->setUserNoticeStatus(status, false);

@@ -37,6 +37,13 @@ class DeadControlsTest;
 // Whether a request (a kind as takeRequests gives it) may change what the services hold.
 bool isChangingRequest(const std::string& kind);
 
+// The device's second account, which the walk-away check logs in first (kestrel01 is the first).
+inline constexpr const char* kOtherAccount = "kestrel02";
+// The current account's name, "" when nobody is logged in.
+std::string currentAccount();
+// Makes the listed account current as the account page's row does; whether it did.
+bool switchTo(const std::string& account);
+
 // A screen the crawler visits. `open` shows it from the home and waits until it holds its data;
 // false when it cannot.
 struct Stop {
@@ -52,6 +59,10 @@ struct Stop {
   // whether it did what it is for: the failing-services check does it with the services
   // failing, then once they answer again.
   std::function<bool(DeadControlsTest&)> act = {};
+  // What the page is known to show of the first account after the account-switch walk, in the
+  // walk's words ("\"kestrel01\" where it shows \"kestrel02\""): a page that does not follow the
+  // switch yet. Listed, it must still show exactly that.
+  std::string knownStale = {};
 };
 
 // A control that does nothing on purpose, and why: a target of a stop by its whole name (no
@@ -191,6 +202,12 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // same tap where the player stays fails the test unless `known` lists it; a listed one that no
   // longer does fails too.
   void walkAwayStops(const std::vector<Stop>& stops, const std::vector<KnownLateReply>& known);
+  // The account-switch walk, after the walk away (which logs the device's second account in):
+  // each stop opened for the first account, another tab, the other account made current, and
+  // the stop's tab again (see tests/kestrel/crawl/account_switch_walk.cpp): a page that shows an
+  // account's state and then shows other words than the same stop opened anew for the other
+  // account fails the test.
+  void accountSwitchWalk(const std::vector<Stop>& stops);
 
   // Back to the home every stop is opened from.
   void goHome();
@@ -259,6 +276,13 @@ void addLibraryPhotos();
 // The composer of a post in channel 1, presented over the tab bar and filled as its writer
 // leaves it (`kit_samples::fillComposer`); null when it could not be shown.
 std::shared_ptr<TVQGamePostTweetViewController> presentComposer(DeadControlsTest& test);
+
+// The stop, known to show `seen` of the first account after the account-switch walk
+// (Stop::knownStale): its page does not follow the switch yet.
+inline Stop staleAfterSwitch(Stop stop, std::string seen) {
+  stop.knownStale = std::move(seen);
+  return stop;
+}
 
 // A stop that pushes a new page on a tab and waits until `ready` says it shows its data; `then`
 // (when given) brings it to the state the stop is about.

@@ -104,7 +104,6 @@ constexpr int kMostRounds = 10;
 // Virtual seconds a tap that sent nothing yet is given more before it is left.
 constexpr double kSlowWorkTime = 2.4;
 
-constexpr const char* kOtherAccount = "kestrel02";
 constexpr const char* kOtherPassword = "kestrel-pass-02";
 constexpr const char* kOtherPhone = "13800000002";
 
@@ -164,24 +163,6 @@ class RequestWatch {
   services::Context& context_;
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
 };
-
-std::string currentAccount() {
-  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  return user ? user->account.description() : std::string();
-}
-
-// Makes the listed account current as the account page's row does.
-bool switchTo(const std::string& account) {
-  auto manager = TVQGameUserAccountManager::sharedUserAccountManager();
-  for (const auto& user : manager->usersArray()) {
-    if (!user || user->account.description() != account) continue;
-    bool switched = false;
-    manager->switchCurrentUser(user, [&switched](bool ok) { switched = ok; });
-    if (switched) TVQAuthTokenManager::sharedManager()->reloadCurrentSesstionID();
-    return switched;
-  }
-  return false;
-}
 
 // The page the player sees: the top of what is presented, else of the selected tab.
 ui::ViewControllerPtr visibleTop(AppDelegate& app) {
