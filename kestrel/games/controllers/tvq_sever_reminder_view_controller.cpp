@@ -20,6 +20,7 @@
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/nib.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/window/screen.h"
@@ -413,23 +414,35 @@ void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<T
                                                          bool withTags) {
   if (!noticeStatus) {
     noticeStatus_.reset();
+    bell_.reset();
     navigationItem()->setRightBarButtonItem(nullptr);
     return;
   }
   const bool on = noticeStatus->status.longLongValue() != 0;
   if (withTags) reminderTagsFor(*noticeStatus, userServerItem_);
   noticeStatus_ = noticeStatus;
+  const char* const picture = on ? "serverReminder_bell.png" : "serverReminder_unbell.png";
+  // The bell in the bar stays the same button and only changes its picture: a notice answered
+  // while the player's finger is on the bell must not take the bell from under it (the tap
+  // would end on a button no longer shown, and nothing would open).
+  auto shown = navigationItem()->rightBarButtonItem();
+  if (bell_ && shown == bell_) {
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(bell_->customView())) {
+      button->setBackgroundImage(ui::Image::named(picture), ui::ControlState::Normal);
+      return;
+    }
+  }
   std::weak_ptr<Reminder> weak = self();
-  navigationItem()->setRightBarButtonItem(UIBarButtonItemTVQUtilities::imageButtonItem(
-      on ? "serverReminder_bell.png" : "serverReminder_unbell.png", [weak] {
-        if (auto me = weak.lock()) me->rightButtonClick();
-      }));
+  bell_ = UIBarButtonItemTVQUtilities::imageButtonItem(picture, [weak] {
+    if (auto me = weak.lock()) me->rightButtonClick();
+  });
+  navigationItem()->setRightBarButtonItem(bell_);
 }
 
 void TVQSeverReminderViewController::rightButtonClick() {
   TVQGameStaticsManager::sharedManager()->event("SERVER_PUSH");
-  // The bell (remade with each status, so held by the page) takes no tap from its alert's
-  // opening to its request's end: one alert, one toggle, from the state the bell shows.
+  // The bell (gone with the notice at an account switch, so held by the page) takes no tap
+  // from its alert's opening to its request's end: one alert, one toggle, from the state the bell shows.
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   const bool on = noticeStatus_ && noticeStatus_->status.longLongValue() != 0;

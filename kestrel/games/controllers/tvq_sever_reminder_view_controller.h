@@ -27,6 +27,7 @@ class Timer;
 }
 namespace ui {
 class ActivityIndicatorView;
+class BarButtonItem;
 class Label;
 }  // namespace ui
 
@@ -125,6 +126,8 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   long selectedIndex_ = 0;
   std::shared_ptr<TVQGameUserServerItem> userServerItem_;
   std::shared_ptr<TVQGameNoticeStatus> noticeStatus_;
+  // The bell in the bar while a notice is shown (one button for the page's notices).
+  std::shared_ptr<ui::BarButtonItem> bell_;
   std::shared_ptr<base::Timer> timer_;
   // The server list requests made so far, and the one whose loading HUD is up (0: none).
   long serverListRequests_ = 0, serverListShowingHUD_ = 0;

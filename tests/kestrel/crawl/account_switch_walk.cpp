@@ -1,10 +1,11 @@
 // The account-switch walk, over the crawler's stops, after the walk-away check (which logs the
 // device's second account in). For each stop, opened anew for the first account: the player goes
 // to another tab, the second account becomes current (as the account page's row makes it), and
-// the player comes back to the stop's tab; once the app has settled, the page shown is judged
-// against the same stop opened anew for the second account:
+// the player comes back to the stop's tab; once the page has settled (its loads, network and
+// stored, answered and nothing on it moving), the page shown is judged against the same stop
+// opened anew for the second account:
 // - a page whose words (labels, buttons, fields and the rows of its lists, what redraws by design
-//   aside) are the same for both accounts shows no account's state, and passes;
+//   and the lists' paging notices aside) are the same for both accounts shows no account's state, and passes;
 // - a page that differs between two openings for the same account changes by itself (a list in a
 //   new order at each load) and is not judged;
 // - any other page must show, once back, the words it shows opened for the second account: else
@@ -23,8 +24,14 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/core/cache/cache_helper.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/uikit/refresh/refresh_control.h"
+#include "platform/base/queue.h"
+#include "platform/base/run_loop.h"
+#include "platform/store/object_cache.h"
+#include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
@@ -50,14 +57,28 @@ bool switchTo(const std::string& account) {
   return false;
 }
 
+void waitForStoredReads() {
+  for (int round = 0; round < 3; ++round) {
+    if (auto cache = CacheHelper::sharedCache()) cache->queue()->waitIdle();
+    if (base::RunLoop::main().runUntilIdle() == 0) break;
+  }
+}
+
 namespace {
 namespace account_switch_walk {
 
+// The most rounds of answers (each may ask the next) a page is given to settle.
+constexpr int kMostSettleRounds = 5;
+
 // The words a page shows, in the order of its view tree: the labels', buttons' and fields' texts,
 // without what redraws by design or moves (a countdown, a password, a carousel).
+// A list's paging notices are left out too: its pull-down header and its load-more footer
+// ("加载完毕"), which shows or hides as the list's content and frame settle, tell the list's paging
+// and no account's state (the rows themselves are judged).
 void shownWords(const ui::View& view, std::vector<std::string>& out) {
   if (view.isHidden() || view.alpha() <= 0) return;
   if (view.layer()->redrawsByDesign() || !view.layer()->animationKeys().empty()) return;
+  if (dynamic_cast<const LoadMoreView*>(&view) || dynamic_cast<const ui::RefreshView*>(&view)) return;
   if (auto label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) out.push_back(label->text());
   if (auto button = dynamic_cast<const ui::Button*>(&view)) {
     if (auto title = button->currentTitle(); title && !title->empty()) out.push_back(*title);
@@ -79,9 +100,28 @@ struct Look {
   std::vector<std::string> words;
 };
 
+// Whether anything under the view is still moving (a cell fading in, a list's inset sliding).
+bool moving(const ui::View& view) {
+  if (view.isHidden()) return false;
+  if (!view.layer()->redrawsByDesign() && !view.layer()->animationKeys().empty()) return true;
+  return std::any_of(view.subviews().begin(), view.subviews().end(), [](const auto& sub) { return moving(*sub); });
+}
+
+// The page shown once it has settled: its loads answered, from the network and from the stored
+// copies (read on the cache's queue in real time), what those answers asked next answered too,
+// and what they set moving at rest.
 Look lookNow(AppDelegate& app) {
-  waitForQuiet();
-  letTimePass(0.6);
+  for (int round = 0; round < kMostSettleRounds; ++round) {
+    const bool quiet = waitForQuiet();
+    waitForStoredReads();
+    letTimePass(0.6);
+    waitForStoredReads();
+    auto page = shownPage(app);
+    if (quiet && waitForQuiet() && base::RunLoop::main().runUntilIdle() == 0 &&
+        !(page && page->isViewLoaded() && moving(*page->view()))) {
+      break;
+    }
+  }
   Look out;
   out.page = shownPage(app);
   if (out.page && out.page->isViewLoaded()) shownWords(*out.page->view(), out.words);

@@ -43,6 +43,10 @@ inline constexpr const char* kOtherAccount = "kestrel02";
 std::string currentAccount();
 // Makes the listed account current as the account page's row does; whether it did.
 bool switchTo(const std::string& account);
+// What a page reads from the app's stored objects (a list kept on the device) is read on the shared
+// cache's own queue, in real time, however long the machine takes: waits until the reads asked so
+// far have ended and their answers have reached the page.
+void waitForStoredReads();
 
 // A screen the crawler visits. `open` shows it from the home and waits until it holds its data;
 // false when it cannot.

@@ -550,16 +550,6 @@ std::string walkAway(DeadControlsTest& test) {
   return "tab " + std::to_string(other);
 }
 
-// What a page read from the app's stored objects (a list kept on the device) is read on the shared
-// cache's own queue, in real time, however long the machine takes: the reads asked so far end,
-// and their answers reach the page, before the page is looked at.
-void waitForStoredReads() {
-  for (int round = 0; round < 3; ++round) {
-    if (auto cache = CacheHelper::sharedCache()) cache->queue()->waitIdle();
-    if (base::RunLoop::main().runUntilIdle() == 0) break;
-  }
-}
-
 // Replies held, virtual time passes while the work the app queued on other threads (a picture
 // compressed before its upload) runs to its end, and until every request out has reached the
 // services (a transfer goes on its own thread, in real time): with every reply held since
