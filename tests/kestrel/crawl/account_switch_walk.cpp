@@ -10,8 +10,8 @@
 //   new order at each load) and is not judged;
 // - any other page must show, once back, the words it shows opened for the second account: else
 //   it still shows the first account's state (a chosen server, a bell, a switch), and whatever
-//   the player taps there acts on the second account from the first one's state. A stop known
-//   not to follow yet lists what it shows (`Stop::knownStale`), and must still show exactly that.
+//   the player taps there acts on the second account from the first one's state, and the walk
+//   fails.
 // A stop presented over the tabs is not walked (its page covers them).
 #include <gtest/gtest.h>
 
@@ -182,10 +182,9 @@ void DeadControlsTest::accountSwitchWalk(const std::vector<Stop>& stops) {
     if (!showsAccount || !steady) continue;
     ++judged;
     const std::string change = back.page != before.page ? "no longer the page shown" : difference(fresh, back);
-    if (change != stop.knownStale) {
-      ADD_FAILURE() << "shown again for " << kOtherAccount << ", " << stop.name << " shows "
-                    << (change.empty() ? "what it shows opened for it" : change + " opened for " + kOtherAccount)
-                    << (stop.knownStale.empty() ? "" : " (listed as: " + stop.knownStale + ")");
+    if (!change.empty()) {
+      ADD_FAILURE() << "shown again for " << kOtherAccount << ", " << stop.name << " shows " << change << " opened for "
+                    << kOtherAccount;
     }
   }
   std::printf("  account-switch walk: %zu pages judged\n", judged);

@@ -63,10 +63,6 @@ struct Stop {
   // whether it did what it is for: the failing-services check does it with the services
   // failing, then once they answer again.
   std::function<bool(DeadControlsTest&)> act = {};
-  // What the page is known to show of the first account after the account-switch walk, in the
-  // walk's words ("\"kestrel01\" where it shows \"kestrel02\""): a page that does not follow the
-  // switch yet. Listed, it must still show exactly that.
-  std::string knownStale = {};
 };
 
 // A control that does nothing on purpose, and why: a target of a stop by its whole name (no
@@ -280,13 +276,6 @@ void addLibraryPhotos();
 // The composer of a post in channel 1, presented over the tab bar and filled as its writer
 // leaves it (`kit_samples::fillComposer`); null when it could not be shown.
 std::shared_ptr<TVQGamePostTweetViewController> presentComposer(DeadControlsTest& test);
-
-// The stop, known to show `seen` of the first account after the account-switch walk
-// (Stop::knownStale): its page does not follow the switch yet.
-inline Stop staleAfterSwitch(Stop stop, std::string seen) {
-  stop.knownStale = std::move(seen);
-  return stop;
-}
 
 // A stop that pushes a new page on a tab and waits until `ready` says it shows its data; `then`
 // (when given) brings it to the state the stop is about.

@@ -102,16 +102,13 @@ TEST_P(DeadControlsTest, CommunityHomeAndChannels) {
               },
               [](auto& search) { return !search.recommentChannelArray().empty(); },
               [](auto& search, DeadControlsTest&) { return search.textField()->becomeFirstResponder(); }),
-          // The pager's list keeps the first account's rows after an account switch.
-          crawl::staleAfterSwitch(pushing<TVQCommunityHotController>(
-                                      "hot people", 0, [] { return std::make_shared<TVQCommunityHotController>(); },
-                                      [](auto& pager) {
-                                        const auto& pages = pager.pagerTabStripChildViewControllers();
-                                        auto users = pages.empty() ? nullptr
-                                                                   : std::dynamic_pointer_cast<TVQCommunityHotUsersListController>(pages.front());
-                                        return users && !users->datas().empty();
-                                      }),
-                                  "\"+关注\" where it shows \"霜庭守夜人\""),
+          pushing<TVQCommunityHotController>(
+              "hot people", 0, [] { return std::make_shared<TVQCommunityHotController>(); },
+              [](auto& pager) {
+                const auto& pages = pager.pagerTabStripChildViewControllers();
+                auto users = pages.empty() ? nullptr : std::dynamic_pointer_cast<TVQCommunityHotUsersListController>(pages.front());
+                return users && !users->datas().empty();
+              }),
           pushing<TVQGameCreateChannelViewController>("create channel", 0, createChannelForm),
           pushing<TVQGameCreateChannelViewController>("create channel hint", 0, createChannelForm, {},
                                                       [](auto& form, DeadControlsTest&) {

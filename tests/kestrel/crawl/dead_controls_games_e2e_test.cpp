@@ -133,11 +133,9 @@ Stop tokenPage(const std::shared_ptr<crawl::KeptRows>& passport, std::optional<s
   return crawl::keeping(passport, std::move(stop));
 }
 
-// The QR-code scanner; its account button still names the first account after an account switch.
+// The QR-code scanner, its account button naming the current account.
 Stop scanner() {
-  Stop stop = fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); });
-  stop.knownStale = "\"kestrel01\" where it shows \"kestrel02\"";
-  return stop;
+  return fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); });
 }
 
 TEST_P(DeadControlsGamesTest, SecurityPages) {
@@ -217,9 +215,7 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
              if (!bag) return false;
              auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
              return test.push(page, 2) && test.waitFor([&] { return !page->detailView()->sections.empty(); });
-           },
-           // A bag kestrel01 claimed still shows its code once kestrel02 is current.
-           .knownStale = "\"KX021074\" where it shows \"领取\""},
+           }},
           myGiftBags(),
       },
       {},
