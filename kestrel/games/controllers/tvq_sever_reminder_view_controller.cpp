@@ -20,6 +20,7 @@
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/nib.h"
+#include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/window/screen.h"
@@ -239,6 +240,18 @@ void TVQSeverReminderViewController::viewDidAppear(bool animated) {
   startTimer();
 }
 
+void TVQSeverReminderViewController::reloadForAccount() {
+  // Nothing of the former account's stays to be acted on while the new account's load: its
+  // choice leaves the header, the bell leaves the bar, and toggles still on their way are the
+  // former account's (their answers change nothing here).
+  ++noticeToggles_;
+  noticeTogglesOut_ = 0;
+  UIViewControllerAdditions::stopLoadingHUD(*this);
+  setUserServerItem(nullptr);
+  setUserNoticeStatus(nullptr);
+  requestUserGameServer();
+}
+
 void TVQSeverReminderViewController::viewWillDisappear(bool animated) {
   TVQBaseViewController::viewWillDisappear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
@@ -366,7 +379,7 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
         source->requestGetNoticeStatusCompletion(
             [weak, toggles, toggling, asked](const std::shared_ptr<TVQGameNoticeStatus>& status,
                                              const TVQGameServerReminderDataSource::Message&) {
-              auto again = weak.lock();
+              auto again = ReplyPage::forReply(weak);
               if (!again || toggling || again->noticeToggles_ != toggles || asked != again->userServerRequests_) return;
               again->setUserNoticeStatus(status);
             });
@@ -401,23 +414,35 @@ void TVQSeverReminderViewController::setUserNoticeStatus(const std::shared_ptr<T
                                                          bool withTags) {
   if (!noticeStatus) {
     noticeStatus_.reset();
+    bell_.reset();
     navigationItem()->setRightBarButtonItem(nullptr);
     return;
   }
   const bool on = noticeStatus->status.longLongValue() != 0;
   if (withTags) reminderTagsFor(*noticeStatus, userServerItem_);
   noticeStatus_ = noticeStatus;
+  const char* const picture = on ? "serverReminder_bell.png" : "serverReminder_unbell.png";
+  // The bell in the bar stays the same button and only changes its picture: a notice answered
+  // while the player's finger is on the bell must not take the bell from under it (the tap
+  // would end on a button no longer shown, and nothing would open).
+  auto shown = navigationItem()->rightBarButtonItem();
+  if (bell_ && shown == bell_) {
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(bell_->customView())) {
+      button->setBackgroundImage(ui::Image::named(picture), ui::ControlState::Normal);
+      return;
+    }
+  }
   std::weak_ptr<Reminder> weak = self();
-  navigationItem()->setRightBarButtonItem(UIBarButtonItemTVQUtilities::imageButtonItem(
-      on ? "serverReminder_bell.png" : "serverReminder_unbell.png", [weak] {
-        if (auto me = weak.lock()) me->rightButtonClick();
-      }));
+  bell_ = UIBarButtonItemTVQUtilities::imageButtonItem(picture, [weak] {
+    if (auto me = weak.lock()) me->rightButtonClick();
+  });
+  navigationItem()->setRightBarButtonItem(bell_);
 }
 
 void TVQSeverReminderViewController::rightButtonClick() {
   TVQGameStaticsManager::sharedManager()->event("SERVER_PUSH");
-  // The bell (remade with each status, so held by the page) takes no tap from its alert's
-  // opening to its request's end: one alert, one toggle, from the state the bell shows.
+  // The bell (gone with the notice at an account switch, so held by the page) takes no tap
+  // from its alert's opening to its request's end: one alert, one toggle, from the state the bell shows.
   auto pass = ControlRequest::hold(*this);
   if (!pass) return;
   const bool on = noticeStatus_ && noticeStatus_->status.longLongValue() != 0;
@@ -436,11 +461,17 @@ void TVQSeverReminderViewController::rightButtonClick() {
                                                                     const TVQGameServerReminderDataSource::Message& message) {
               pass.release();
               auto again = weak.lock();
+              // An answer for the former account changes nothing of the one now current: not the
+              // device's push tags (they follow the current account's bell), not the bell.
+              if (!ReplyPage::askedAccountIsCurrent()) {
+                if (again) UIViewControllerAdditions::stopLoadingHUD(*again);
+                return;
+              }
               // The push tags follow what the server now holds, whether the page is still there
               // or not (a later toggle's answer sets them again).
               if (status && (!again || toggle == again->noticeToggles_)) reminderTagsFor(*status, server);
               if (!again) return;
-              --again->noticeTogglesOut_;
+              if (again->noticeTogglesOut_ > 0) --again->noticeTogglesOut_;
               UIViewControllerAdditions::stopLoadingHUD(*again);
               // Only the latest toggle's answer sets the bell.
               if (status && toggle == again->noticeToggles_) again->setUserNoticeStatus(status, false);

@@ -6,7 +6,9 @@
 // server, whose zone and game make the topic). While a state reads "0" the screen asks again
 // every 5 seconds, and only while it is shown. A server list of a zone that is no longer
 // selected is dropped, and so is a notice fetched before the player's latest bell toggle (or
-// while one was on its way). Main thread only.
+// while one was on its way). The chosen server and the bell are the current account's: shown
+// again for another account the screen asks them again for it, and an answer asked for another
+// account than the current one changes neither them nor the device's push tags. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@ class Timer;
 }
 namespace ui {
 class ActivityIndicatorView;
+class BarButtonItem;
 class Label;
 }  // namespace ui
 
@@ -76,6 +79,9 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+  // Shown again for another account: the former account's server and bell go, and the new
+  // account's are asked for.
+  void reloadForAccount() override;
 
   void requestZoneList();
   // The servers of a zone. A player's request shows the loading HUD until its own reply; the
@@ -120,6 +126,8 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   long selectedIndex_ = 0;
   std::shared_ptr<TVQGameUserServerItem> userServerItem_;
   std::shared_ptr<TVQGameNoticeStatus> noticeStatus_;
+  // The bell in the bar while a notice is shown (one button for the page's notices).
+  std::shared_ptr<ui::BarButtonItem> bell_;
   std::shared_ptr<base::Timer> timer_;
   // The server list requests made so far, and the one whose loading HUD is up (0: none).
   long serverListRequests_ = 0, serverListShowingHUD_ = 0;

@@ -337,6 +337,28 @@ void TVQGameGiftBagDetailViewController::loadData() {
       });
 }
 
+void TVQGameGiftBagDetailViewController::reloadForAccount() {
+  if (!detailItem || detailItem->giftBagId.isNil()) return;
+  // The card information with the account's token tells its claim; the header shows it until then
+  // as the former account left it, and a reply for an account no longer current shows nothing.
+  nlohmann::json parameters = {{"id", detailItem->giftBagId.description()}};
+  if (auto token = TVQGameGiftBagTableViewController::loadToken()) parameters["_token"] = *token;
+  std::weak_ptr<TVQGameGiftBagDetailViewController> weak =
+      std::static_pointer_cast<TVQGameGiftBagDetailViewController>(shared_from_this());
+  auto source = std::make_shared<TVQGameGameDataSource>();
+  source->getGameGiftBagCardInfoDataSourceRequestSerializer(
+      BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
+      [weak, source](const std::optional<nlohmann::json>& info, const std::optional<base::Error>&) {
+        auto me = ReplyPage::forReply(weak);
+        if (!me || !info || !info->is_object() || !me->detailItem) return;
+        const auto claimed = info->find("user_get");
+        const auto code = info->find("code");
+        me->detailItem->user_get = claimed != info->end() && claimed->is_boolean() && claimed->get<bool>();
+        me->detailItem->code = code != info->end() && code->is_string() ? ModelValue(code->get<std::string>()) : ModelValue();
+        me->detailView_->setDetailItem(me->detailItem);
+      });
+}
+
 void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::shared_ptr<TVQGameGameGiftBagItem>& item) {
   // A page without a gift bag has nothing to claim.
   if (!item || item->giftBagId.isNil()) return;

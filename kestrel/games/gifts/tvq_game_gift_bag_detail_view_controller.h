@@ -75,6 +75,8 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
   void viewDidLoad() override;
   void setupView();
   void loadData();
+  // Shown again for another account: the bag's claim (code or "领取") is asked again for that one.
+  void reloadForAccount() override;
   void getUserActivityCodeWithItem(const std::shared_ptr<TVQGameGameGiftBagItem>& item);
   const std::shared_ptr<TVQGameGiftBagDetailView>& detailView() const { return detailView_; }
   // The section titles and texts of card information (a JSON object).

@@ -35,26 +35,37 @@ constexpr const char* kAccountLockKey = "account lock";
 
 std::shared_ptr<TVQAuthTokenManager> manager() { return TVQAuthTokenManager::sharedManager(); }
 
-// A switch's change whose end, however it comes (answered, refused, dropped on its way), draws the
-// table again on the next turn: a row drawn while the change was out shows the tapped value
-// (ControlRequest::pendingValue), and the page's own reloads may all come before the end.
-SettlingRequest<bool>::Done redrawnAfter(SettlingRequest<bool>::Done done, std::function<void()> redraw) {
-  auto ended = std::shared_ptr<void>(nullptr, [redraw = std::move(redraw)](void*) { base::RunLoop::main().async(redraw); });
-  return [done = std::move(done), ended](bool took) { done(took); };
+// The hold of a switch's change (HeldSwitch), whose end, however it comes (answered, refused,
+// dropped on its way), frees the row and draws the table again on the next turn: the row's spinner
+// makes way for the switch, showing what the server then holds, and the page's own reloads may all
+// come before the end.
+struct SwitchChange {
+  RequestGate::Pass pass;
+  std::shared_ptr<void> ended;
+  // The change answered: the row is free before the page draws the answer.
+  void answered() const { pass.release(); }
+};
+
+SwitchChange heldUntilEnd(RequestGate::Pass pass, std::function<void()> redraw) {
+  auto ended = std::shared_ptr<void>(nullptr, [pass, redraw = std::move(redraw)](void*) {
+    pass.release();
+    base::RunLoop::main().async(redraw);
+  });
+  return {std::move(pass), std::move(ended)};
 }
 
-// The cell's switch, set as its accessory; each change goes to the cell's switchChanged().
+// The cell's held switch, set as its accessory; each change goes to the cell's switchChanged().
 template <class Cell>
-std::shared_ptr<ui::Switch> makeSwitch(const std::shared_ptr<Cell>& cell) {
-  auto view = ui::Switch::make(ui::Rect(0, 0, 52, 31));
+std::shared_ptr<HeldSwitch> makeSwitch(const std::shared_ptr<Cell>& cell) {
+  auto held = std::make_shared<HeldSwitch>(ui::Rect(0, 0, 52, 31));
   std::weak_ptr<Cell> weak = cell;
-  view->addTarget(
+  held->control()->addTarget(
       [weak](ui::Control&, const ui::Event*) {
         if (auto self = ReplyPage::forReply(weak)) self->switchChanged();
       },
       ui::ControlEvent::ValueChanged);
-  cell->setAccessoryView(view);
-  return view;
+  cell->setAccessoryView(held);
+  return held;
 }
 
 }  // namespace
@@ -65,7 +76,7 @@ std::shared_ptr<GameProtectTitleCell> GameProtectTitleCell::make() {
   auto cell = std::make_shared<GameProtectTitleCell>();
   // A switch row: its switch is what takes the tap, the row does not light up.
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-  cell->switchView_ = makeSwitch(cell);
+  cell->heldSwitch_ = makeSwitch(cell);
   cell->titleLabel_ = ui::Label::make(ui::Rect(12, 30, 300, 20));
   cell->titleLabel_->setFont(ui::Font::boldSystem(16));
   cell->titleLabel_->setTextColor(kGrey);
@@ -75,13 +86,13 @@ std::shared_ptr<GameProtectTitleCell> GameProtectTitleCell::make() {
 }
 
 void GameProtectTitleCell::switchChanged() {
-  if (SwichBlock_) SwichBlock_(switchView_->isOn());
+  if (SwichBlock_) SwichBlock_(switchView()->isOn());
 }
 
 std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
   auto cell = std::make_shared<GameDynamicSubTitleCell>();
   cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);  // a switch row, as above
-  cell->switchView_ = makeSwitch(cell);
+  cell->heldSwitch_ = makeSwitch(cell);
   cell->avatarImageView_ = std::make_shared<ui::ImageView>(ui::Rect(12, 24, 32, 32));
   cell->avatarImageView_->setImage(ui::Image::named("icon_game_lock"));
   cell->titleLabel_ = ui::Label::make(ui::Rect(58, 22, 300, 20));
@@ -102,13 +113,13 @@ std::shared_ptr<GameDynamicSubTitleCell> GameDynamicSubTitleCell::make() {
   return cell;
 }
 
-void GameDynamicSubTitleCell::setSwitched(bool switched) {
+void GameDynamicSubTitleCell::setSwitched(bool switched, bool waiting) {
   switched_ = switched;
-  switchView_->setOn(switched, false);
+  heldSwitch_->show(switched, waiting);
 }
 
 void GameDynamicSubTitleCell::switchChanged() {
-  if (SwichBlock_) SwichBlock_(switchView_->isOn());
+  if (SwichBlock_) SwichBlock_(switchView()->isOn());
 }
 
 // ---- Building the page ----------------------------------------------------------------------------------
@@ -608,40 +619,38 @@ void TVQGameProtectViewController::trade(bool on) { passportSwitch(on, true); }
 void TVQGameProtectViewController::lock(bool on) { passportSwitch(on, false); }
 
 void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
-  // One change of the lock out at a time, as for a game's row; a tap meanwhile is sent once it
-  // ends, unless the passport holds that state by then.
+  // One change of the lock out at a time, and none kept for later: the passport takes one change
+  // per password period, so a second tap would only be refused.
   const std::string key = tradeLock ? kTradeLockKey : kAccountLockKey;
-  ControlRequest::setServerValue(*tableView_, key, tradeLock ? tradeStatus_ : lockStatus_);
+  auto pass = ControlRequest::hold(*tableView_, key);
+  if (!pass) return reload();
   auto weak = weakSelf();
-  ControlRequest::settle(*tableView_, key, on, [weak, tradeLock](bool on, SettlingRequest<bool>::Done took) {
+  auto change = heldUntilEnd(std::move(pass), [weak] {
+    if (auto page = weak.lock()) page->reload();
+  });
+  reload();  // the spinner takes the switch's place
+  validationSesstionIDCompletion([weak, on, tradeLock, change](bool passed) {
     auto self = ReplyPage::forReply(weak);
-    if (!self) return took(false);
-    took = redrawnAfter(std::move(took), [weak] {
-      if (auto page = weak.lock()) page->reload();
-    });
-    self->validationSesstionIDCompletion([weak, on, tradeLock, took](bool passed) {
+    if (!self || !passed) return;
+    UIViewControllerAdditions::startLoadingHUD(*self, true);
+    auto done = [weak, on, tradeLock, change](std::int32_t status, const TVQAuthTokenManager::Message& message) {
+      change.answered();
       auto self = ReplyPage::forReply(weak);
-      if (!self || !passed) return took(false);
-      UIViewControllerAdditions::startLoadingHUD(*self, true);
-      auto done = [weak, on, tradeLock, took](std::int32_t status, const TVQAuthTokenManager::Message& message) {
-        took(status == 0);
-        auto self = ReplyPage::forReply(weak);
-        if (!self) return;
-        UIViewControllerAdditions::stopLoadingHUD(*self);
-        if (status == 0) {
-          self->changeAnswered();
-          (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
-        } else {
-          SecurityNotices::showWindowNotice(message);
-        }
-        self->reload();
-      };
-      if (tradeLock) {
-        manager()->setAccountTradeLock(on, done);
+      if (!self) return;
+      UIViewControllerAdditions::stopLoadingHUD(*self);
+      if (status == 0) {
+        self->changeAnswered();
+        (tradeLock ? self->tradeStatus_ : self->lockStatus_) = on;
       } else {
-        manager()->loginLockWithLockStatus(on, done);
+        SecurityNotices::showWindowNotice(message);
       }
-    });
+      self->reload();
+    };
+    if (tradeLock) {
+      manager()->setAccountTradeLock(on, done);
+    } else {
+      manager()->loginLockWithLockStatus(on, done);
+    }
   });
 }
 
@@ -684,25 +693,25 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     auto game = indexPath.section == 0 ? first : dataSource_[static_cast<size_t>(indexPath.row) + 1];
     auto cell = std::static_pointer_cast<GameProtectTitleCell>(table.dequeueReusableCell(GameProtectTitleCell::kIdentifier));
     cell->titleLabel()->setText(game->gameName.description());
-    cell->setBinded(ControlRequest::pendingValue(*tableView_, game->gamecode().description()).value_or(bindStatus_ && game->binded));
-    cell->setSwichBlock([weak, game](bool on) {
+    const std::string key = game->gamecode().description();
+    cell->setBinded(bindStatus_ && game->binded, ControlRequest::held(*tableView_, key));
+    cell->setSwichBlock([weak, game, key](bool link) {
       auto self = ReplyPage::forReply(weak);
       if (!self) return;
-      // One link or unlink out per game; a tap meanwhile is sent once it ends.
-      const std::string key = game->gamecode().description();
-      ControlRequest::setServerValue(*self->tableView_, key, self->bindStatus_ && game->binded);
-      ControlRequest::settle(*self->tableView_, key, on, [weak, game](bool link, SettlingRequest<bool>::Done done) {
-        auto self = ReplyPage::forReply(weak);
-        if (!self) return done(false);
-        done = redrawnAfter(std::move(done), [weak] {
-          if (auto page = weak.lock()) page->reload();
-        });
-        if (link) {
-          self->bindGameWithGameItem(game, done);
-        } else {
-          self->unBindGameWithGameItem(game, done);
-        }
+      // One link or unlink out per game, and none kept for later: the passport takes one change
+      // per password period.
+      auto pass = ControlRequest::hold(*self->tableView_, key);
+      if (!pass) return self->reload();
+      auto change = heldUntilEnd(std::move(pass), [weak] {
+        if (auto page = weak.lock()) page->reload();
       });
+      self->reload();  // the spinner takes the switch's place
+      auto done = [change](bool) { change.answered(); };
+      if (link) {
+        self->bindGameWithGameItem(game, done);
+      } else {
+        self->unBindGameWithGameItem(game, done);
+      }
     });
     return cell;
   }
@@ -711,7 +720,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_game_lock"));
     cell->titleLabel()->setText("动态交易密码");
     cell->subLabel()->setText("交易时，使用动态交易密码");
-    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kTradeLockKey).value_or(firstProtected && tradeStatus_));
+    cell->setSwitched(firstProtected && tradeStatus_, ControlRequest::held(*tableView_, kTradeLockKey));
     cell->setUserInteractionEnabled(firstProtected);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = ReplyPage::forReply(weak)) self->trade(on);
@@ -720,7 +729,7 @@ ui::TableViewCellPtr TVQGameProtectViewController::cellForRowAtIndexPath(ui::Tab
     cell->avatarImageView()->setImage(ui::Image::named("icon_lock_account"));
     cell->titleLabel()->setText("账号锁定");
     cell->subLabel()->setText("锁定账号后，将无法登录游戏");
-    cell->setSwitched(ControlRequest::pendingValue(*tableView_, kAccountLockKey).value_or(lockEnable_ && lockStatus_));
+    cell->setSwitched(lockEnable_ && lockStatus_, ControlRequest::held(*tableView_, kAccountLockKey));
     cell->setUserInteractionEnabled(firstProtected && lockEnable_);
     cell->setSwichBlock([weak](bool on) {
       if (auto self = ReplyPage::forReply(weak)) self->lock(on);

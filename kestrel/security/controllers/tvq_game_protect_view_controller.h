@@ -14,6 +14,7 @@
 
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
+#include "kestrel/uikit/controls/held_switch.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/switch.h"
@@ -29,15 +30,17 @@ class GameProtectTitleCell : public ui::TableViewCell {
   static std::shared_ptr<GameProtectTitleCell> make();
   GameProtectTitleCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {}
 
-  const std::shared_ptr<ui::Switch>& switchView() const { return switchView_; }
+  const std::shared_ptr<ui::Switch>& switchView() const { return heldSwitch_->control(); }
+  // The switch with the spinner that takes its place while the game's change is out.
+  const std::shared_ptr<HeldSwitch>& heldSwitch() const { return heldSwitch_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-  bool binded() const { return switchView_->isOn(); }
-  void setBinded(bool binded) { switchView_->setOn(binded, false); }
+  bool binded() const { return switchView()->isOn(); }
+  void setBinded(bool binded, bool waiting = false) { heldSwitch_->show(binded, waiting); }
   void setSwichBlock(std::function<void(bool)> block) { SwichBlock_ = std::move(block); }
   void switchChanged();
 
  private:
-  std::shared_ptr<ui::Switch> switchView_;
+  std::shared_ptr<HeldSwitch> heldSwitch_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::function<void(bool)> SwichBlock_;
 };
@@ -51,9 +54,11 @@ class GameDynamicSubTitleCell : public BaseTableViewCell {
   const std::shared_ptr<ui::ImageView>& avatarImageView() const { return avatarImageView_; }
   const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
   const std::shared_ptr<ui::Label>& subLabel() const { return subLabel_; }
-  const std::shared_ptr<ui::Switch>& switchView() const { return switchView_; }
+  const std::shared_ptr<ui::Switch>& switchView() const { return heldSwitch_->control(); }
+  const std::shared_ptr<HeldSwitch>& heldSwitch() const { return heldSwitch_; }
   bool switched() const { return switched_; }
-  void setSwitched(bool switched);
+  // `waiting`: the lock's change is out, a spinner stands in the switch's place.
+  void setSwitched(bool switched, bool waiting = false);
   void setSwichBlock(std::function<void(bool)> block) { SwichBlock_ = std::move(block); }
   void switchChanged();
 
@@ -61,7 +66,7 @@ class GameDynamicSubTitleCell : public BaseTableViewCell {
   std::shared_ptr<ui::ImageView> avatarImageView_;
   std::shared_ptr<ui::Label> titleLabel_;
   std::shared_ptr<ui::Label> subLabel_;
-  std::shared_ptr<ui::Switch> switchView_;
+  std::shared_ptr<HeldSwitch> heldSwitch_;
   bool switched_ = false;
   std::function<void(bool)> SwichBlock_;
 };
@@ -92,7 +97,9 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void trade(bool on);
   void lock(bool on);
   // The trade lock (`tradeLock`) or the account lock behind the session check: on success the
-  // answer sets its flag, else the server's message shows; the table follows either way.
+  // answer sets its flag, else the server's message shows; the table follows either way. The
+  // passport takes one change per password period: the switch holds until the answer (a tap
+  // meanwhile sends nothing), a spinner in its place.
   void passportSwitch(bool on, bool tradeLock);
   void bindSwitch();
   // The unbind confirmation: 0 "马上解绑", anything else cancels.

@@ -117,10 +117,7 @@ void TVQZbarView::setLayout() {
   selectAccountButton_->setBackgroundColor(ui::Color(1, 1, 1, 0.15));
   selectAccountButton_->titleLabel()->setFont(ui::Font::system(15));
   selectAccountButton_->setTitleColor(ui::Color::white(), ui::ControlState::Normal);
-  auto current = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  // Without a current user the button still says what it is for.
-  std::string account = accountOf(current);
-  selectAccountButton_->setTitle(account.empty() ? std::string("选择登录帐号") : account, ui::ControlState::Normal);
+  showCurrentAccount();
   std::weak_ptr<TVQZbarView> weak = sharedAs<TVQZbarView>();
   selectAccountButton_->addTarget(
       [weak](ui::Control&, const ui::Event*) {
@@ -128,6 +125,12 @@ void TVQZbarView::setLayout() {
       },
       ui::ControlEvent::TouchUpInside);
   addSubview(selectAccountButton_);
+}
+
+void TVQZbarView::showCurrentAccount() {
+  // Without a current user the button still says what it is for.
+  std::string account = accountOf(TVQGameUserAccountManager::sharedUserAccountManager()->currentUser());
+  selectAccountButton_->setTitle(account.empty() ? std::string("选择登录帐号") : account, ui::ControlState::Normal);
 }
 
 void TVQZbarView::layoutSubviews() {
@@ -188,6 +191,10 @@ void TVQZbarIos7ViewController::viewDidLoad() {
   view()->addSubview(zbarView_);
   TVQAVCaptureSessionManager::sharedManager()->setDelegate(
       std::static_pointer_cast<TVQAVCaptureSessionManagerDelegate>(sharedAs<TVQZbarIos7ViewController>()));
+}
+
+void TVQZbarIos7ViewController::reloadForAccount() {
+  if (zbarView_) zbarView_->showCurrentAccount();
 }
 
 void TVQZbarIos7ViewController::viewWillLayoutSubviews() {

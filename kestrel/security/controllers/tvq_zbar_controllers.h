@@ -81,6 +81,8 @@ class TVQZbarView : public CanvasView {
   const std::vector<TVQSecurityUserPtr>& accountArray() const { return accountArray_; }
   void setAccountArray(std::vector<TVQSecurityUserPtr> accounts) { accountArray_ = std::move(accounts); }
 
+  // The account button names the current account.
+  void showCurrentAccount();
   // One step of the scan line.
   void animation1();
   void selectAccountButtonClicked();
@@ -114,6 +116,8 @@ class TVQZbarIos7ViewController : public TVQBaseViewController, public TVQAVCapt
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
   void viewWillLayoutSubviews() override;
+  // Shown again for another account, the account button names that one.
+  void reloadForAccount() override;
   void captureOutputDidOutputMetadataObjects(const std::vector<media::MetadataObject>& objects) override;
 
  private:

@@ -232,7 +232,11 @@ void TVQGamePersonalInfomationTableViewController::didSelectRowAtIndexPath(ui::T
       if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
       break;
     }
-    case 2: changeBirth(); break;
+    case 2:
+      // The birthday on its way holds the row too: a double tap on "确定" reopens no picker
+      // under the finger (whose "确定" would send a second update).
+      if (!ControlRequest::held(*this)) changeBirth();
+      break;
     case 3: {
       auto chooser = std::make_shared<TVQGameUpdateGenderTableViewController>();
       chooser->setTitle("性别");
@@ -378,6 +382,9 @@ void TVQGamePersonalInfomationTableViewController::removeDatePickerContainerView
 }
 
 void TVQGamePersonalInfomationTableViewController::changeDateSureButtonClick() {
+  // One birthday update out at a time, from its "确定" to its reply.
+  auto pass = ControlRequest::hold(*this);
+  if (!pass) return;
   // Confirmed without turning a wheel, the date shown is the one chosen.
   double chosen = currentBirthDate_ ? *currentBirthDate_ : datePicker_ ? datePicker_->date() : base::Clock::now();
   currentBirthDate_ = chosen;
@@ -388,7 +395,8 @@ void TVQGamePersonalInfomationTableViewController::changeDateSureButtonClick() {
       std::static_pointer_cast<TVQGamePersonalInfomationTableViewController>(shared_from_this());
   TVQGameCommunityDataSourceManager::modifyUserInfoWithAccountName(
       currentAccount(), std::nullopt, std::nullopt, std::string(birth), std::nullopt, std::nullopt,
-      [weak](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+      [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>&) {
+        pass.release();
         auto self = weak.lock();
         if (!self) return;
         UIViewControllerAdditions::stopLoadingHUD(*self);

@@ -44,6 +44,10 @@ void TVQBaseTableViewController::viewDidLoad() {
 
 void TVQBaseTableViewController::viewWillAppear(bool animated) {
   ui::TableViewController::viewWillAppear(animated);
+  followAccount();
+}
+
+void TVQBaseTableViewController::followAccount() {
   if (shownAccount_.changed()) reloadForAccount();
 }
 

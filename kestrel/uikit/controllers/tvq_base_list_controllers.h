@@ -28,7 +28,7 @@ void configuraTableViewNoneSeparator(ui::TableView& table);
 void configuraNormalGroupedWithBackGroundColor(ui::TableView& table, const ui::Color& color);
 }  // namespace TVQBaseTableSettings
 
-class TVQBaseTableViewController : public ui::TableViewController {
+class TVQBaseTableViewController : public ui::TableViewController, public FollowsAccount {
  public:
   using ui::TableViewController::TableViewController;
   void viewDidLoad() override;
@@ -38,6 +38,7 @@ class TVQBaseTableViewController : public ui::TableViewController {
   // Loads the list again, shown for another account than it was loaded for (ShownAccount);
   // nothing here.
   virtual void reloadForAccount() {}
+  void followAccount() override;
   // Created empty on first read.
   std::vector<std::any>& dataSource() { return dataSource_; }
 

@@ -26,6 +26,15 @@ void TVQBasePagerTabViewController::setup() {
   setSkipIntermediateViewControllers(false);
 }
 
+void TVQBasePagerTabViewController::viewWillAppear(bool animated) {
+  ui::PagerTabStripViewController::viewWillAppear(animated);
+  for (const auto& page : pagerTabStripChildViewControllers()) {
+    if (auto follows = std::dynamic_pointer_cast<FollowsAccount>(page); follows && page->isViewLoaded()) {
+      follows->followAccount();
+    }
+  }
+}
+
 void TVQBasePagerTabViewController::viewDidLoad() {
   // A constructor cannot reach a subclass's override: setup runs here, before the pager reads
   // what it sets.

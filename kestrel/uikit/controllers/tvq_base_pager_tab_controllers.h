@@ -28,6 +28,9 @@ class TVQBasePagerTabViewController : public ui::PagerTabStripViewController, pu
   TVQBasePagerTabViewController();
   ~TVQBasePagerTabViewController() override;
   void viewDidLoad() override;
+  // Every page the pager holds with its view loaded follows an account switch as the pager
+  // appears (FollowsAccount), the pages beside the shown one too.
+  void viewWillAppear(bool animated) override;
   // Called once, first thing in viewDidLoad: subclasses set their pager flags in an override.
   virtual void setup();
 

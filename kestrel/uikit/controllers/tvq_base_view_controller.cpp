@@ -88,6 +88,10 @@ void TVQBaseViewController::viewDidLoad() {
 void TVQBaseViewController::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (loadingView_) loadingView_->setFrame(view()->bounds());
+  followAccount();
+}
+
+void TVQBaseViewController::followAccount() {
   if (shownAccount_.changed()) reloadForAccount();
 }
 

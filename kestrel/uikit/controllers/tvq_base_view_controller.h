@@ -33,7 +33,17 @@ class ShownAccount {
   std::optional<std::optional<std::string>> account_;
 };
 
-class TVQBaseViewController : public ui::ViewController {
+// A page that follows a switch of account (ShownAccount): `followAccount` reloads it for the
+// current account when another became current since it loaded (each page calls it as it appears;
+// a pager calls it on every page it holds as the pager appears, so that a page beside the shown
+// one never shows the former account's state while it slides in).
+class FollowsAccount {
+ public:
+  virtual ~FollowsAccount() = default;
+  virtual void followAccount() = 0;
+};
+
+class TVQBaseViewController : public ui::ViewController, public FollowsAccount {
  public:
   static constexpr double kLoadingImageSize = 67;
   using ui::ViewController::ViewController;
@@ -42,6 +52,7 @@ class TVQBaseViewController : public ui::ViewController {
   void viewWillAppear(bool animated) override;
   // Loads the page's state again, shown for another account than it was loaded for; nothing here.
   virtual void reloadForAccount() {}
+  void followAccount() override;
 
   // Hides the bottom bar on the pushed page and pushes it, animated.
   void pushNewController(const ui::ViewControllerPtr& controller);

@@ -81,6 +81,11 @@ RequestGate::Pass hold(ui::View& list, const std::string& rowKey) {
 bool held(const ui::View& control) { return controlRequestHeld(control); }
 bool held(const ui::ViewController& page) { return controlRequestHeld(page); }
 
+bool held(const ui::View& list, const std::string& rowKey) {
+  auto gates = list.associated<std::shared_ptr<RequestGates>>(kControlRequestRowsKey);
+  return gates && (*gates)->busy(rowKey);
+}
+
 RequestGate::Pass holdResource(const std::string& resource) { return controlRequestResources().enter(resource); }
 
 bool resourceHeld(const std::string& resource) { return controlRequestResources().busy(resource); }

@@ -10,7 +10,9 @@
 //   send(..., [pass](...) { pass.release(); ... });
 //
 // A toggle (a switch, a heart, a bell) flips at every tap and sends through `settle`: one
-// request at a time, the last tap sent when the first ends. Main thread only.
+// request at a time, the last tap sent when the first ends. A switch whose server takes one
+// change per period holds instead, with a spinner in its place (`HeldSwitch`,
+// kestrel/uikit/controls/held_switch.h). Main thread only.
 //
 // Whatever path sends a request holds the same: a key that stands for a control (a field's
 // Return for its page's send button) goes through `press`, which acts only as a tap on the
@@ -43,6 +45,9 @@ RequestGate::Pass hold(ui::ViewController& page);
 RequestGate::Pass hold(ui::View& list, const std::string& rowKey);
 bool held(const ui::View& control);
 bool held(const ui::ViewController& page);
+// Whether the list's row, told by its item's key, has its request out (a row drawn meanwhile
+// shows it waiting: a held switch's spinner, kestrel/uikit/controls/held_switch.h).
+bool held(const ui::View& list, const std::string& rowKey);
 
 // What a request changes, by a name of its own ("gift claim 12 kestrel01", "passport login
 // kestrel01"), held for the whole app: a pass while nothing sent to it is out, an empty pass

@@ -8,6 +8,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/core/network/tvq_game_parameters_manager.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
+#include "kestrel/uikit/controls/control_request.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/config.h"
 #include "platform/base/pasteboard.h"
@@ -220,7 +221,12 @@ std::shared_ptr<ui::Button> Sheet::buttonNamed(const std::string& imageName) con
   auto panel = shareView();
   if (!panel) return nullptr;
   for (size_t i = 0; i < imageNames_.size(); ++i) {
-    if (imageNames_[i] == imageName) return std::dynamic_pointer_cast<ui::Button>(panel->viewWithTag(static_cast<long>(i)));
+    if (imageNames_[i] != imageName) continue;
+    // Among the panel's buttons: the panel's own tag is 0 too, as is the first button's.
+    for (const auto& view : panel->subviews()) {
+      auto button = std::dynamic_pointer_cast<TVQGameCommunityShareViewButton>(view);
+      if (button && button->tag() == static_cast<long>(i)) return button;
+    }
   }
   return nullptr;
 }
@@ -229,6 +235,13 @@ void Sheet::buttonClicked(ui::Button& button) {
   const long tag = button.tag();
   if (tag < 0 || tag >= static_cast<long>(imageNames_.size())) return;
   const std::string name = imageNames_[static_cast<size_t>(tag)];
+  // One action of the panel at a time: a second tap while a share is out, or while the sheet
+  // leaves after the first, does nothing.
+  auto panel = shareView();
+  if (!panel) return;
+  auto pass = ControlRequest::hold(*panel);
+  if (!pass) return;
+  acting_ = pass;
   if (!contentToShare) contentToShare = kDefaultShareTitle;
   if (!urlString) urlString = defaultShareAddress();
   for (const char* platform : {sdk::kShareToWechatSession, sdk::kShareToWechatTimeline, sdk::kShareToWechatFavorite,
@@ -258,7 +271,11 @@ void Sheet::buttonClicked(ui::Button& button) {
     static const std::map<std::string, const char*> platforms = {
         {"wechat", sdk::kShareToWechatSession}, {"pengyouquan", sdk::kShareToWechatTimeline}, {"sina", sdk::kShareToSina},
         {"qq", sdk::kShareToQQ}, {"qqzone", sdk::kShareToQzone}, {"sms", sdk::kShareToSms}};
-    if (auto found = platforms.find(name); found != platforms.end()) share(found->second);
+    if (auto found = platforms.find(name); found != platforms.end()) {
+      share(found->second);
+    } else {
+      acting_.release();
+    }
   }
 }
 
@@ -346,11 +363,11 @@ void Sheet::didFinishGetShareResponse(const sdk::ShareResponse& response) {
     showMessage("分享成功");
     if (shareSuccBlock) shareSuccBlock(sharingPlatform_);
     dismiss();
-  } else if (response.responseCode == kRepeatedShare) {
-    showMessage("请不要重复分享相同内容");
-  } else {
-    showMessage("分享失败");
+    return;
   }
+  // The sheet stays: another platform may be tried.
+  acting_.release();
+  showMessage(response.responseCode == kRepeatedShare ? "请不要重复分享相同内容" : "分享失败");
 }
 
 void Sheet::showMessage(const std::string& text) {

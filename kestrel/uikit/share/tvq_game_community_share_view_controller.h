@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 #include "platform/sdk/share.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -113,4 +114,7 @@ class TVQGameCommunityShareViewController : public ui::ViewController, public sd
   bool willShareToSms_ = false;
   bool usingDefaultLogo_ = false;
   std::shared_ptr<ui::ViewController> smsShareViewController_;
+  // The panel's hold from a button's tap: a share's until its answer (a failed one frees the
+  // panel for another platform), and for good once the sheet is leaving.
+  RequestGate::Pass acting_;
 };

@@ -141,10 +141,7 @@ ViewPtr BarButtonItem::makeView() {
   button->titleLabel()->setFont(normal.font.value_or(style_ == BarButtonItemStyle::Done ? Font::boldSystem(17)
                                                                                       : Font::system(17)));
   if (normal.color) button->setTitleColor(normal.color, ControlState::Normal);
-  std::weak_ptr<BarButtonItem> weak = weak_from_this();
-  button->addTarget([weak](Control&, const Event*) {
-    if (auto item = weak.lock()) item->perform();
-  }, ControlEvent::TouchUpInside);
+  performOnTap(*button);
   button->sizeToFit();
   Rect f = button->frame();
   button->setFrame(Rect(f.origin, Size(std::max(f.width(), 30.0), std::max(f.height(), 30.0))));
@@ -152,7 +149,37 @@ ViewPtr BarButtonItem::makeView() {
   return button;
 }
 
+void BarButtonItem::performOnTap(Button& button) {
+  std::weak_ptr<BarButtonItem> weak = weak_from_this();
+  button.addTarget([weak](Control&, const Event*) {
+    if (auto item = weak.lock()) item->perform();
+  }, ControlEvent::TouchUpInside);
+}
+
+void BarButtonItem::takeViewOf(BarButtonItem& shown) {
+  if (&shown == this || customView_ || shown.customView_ || view_.lock()) return;
+  if (systemItem_ != shown.systemItem_ || title_ != shown.title_ || image_ != shown.image_ || style_ != shown.style_ ||
+      enabled_ != shown.enabled_ || tintColor_ != shown.tintColor_ || !attributes_.empty() || !shown.attributes_.empty()) {
+    return;
+  }
+  auto button = std::dynamic_pointer_cast<Button>(shown.view_.lock());
+  if (!button) return;
+  button->removeAllTargets();
+  performOnTap(*button);
+  view_ = button;
+  shown.view_.reset();
+}
+
 // ---- NavigationItem ----------------------------------------------------------------------
+
+namespace {
+
+// The new items take over the buttons of the items they replace where they look the same.
+void keepShownButtons(const std::vector<BarButtonItemPtr>& shown, const std::vector<BarButtonItemPtr>& items) {
+  for (size_t i = 0; i < items.size() && i < shown.size(); ++i) items[i]->takeViewOf(*shown[i]);
+}
+
+}  // namespace
 
 void NavigationItem::setTitle(std::optional<std::string> title) {
   title_ = std::move(title);
@@ -164,6 +191,7 @@ void NavigationItem::setTitleView(ViewPtr view) {
 }
 void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
   std::erase(items, nullptr);
+  keepShownButtons(left_, items);
   left_ = std::move(items);
   changed();
 }
@@ -172,6 +200,7 @@ void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item, bool animated) 
 }
 void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
   std::erase(items, nullptr);
+  keepShownButtons(right_, items);
   right_ = std::move(items);
   changed();
 }

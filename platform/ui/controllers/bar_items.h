@@ -16,6 +16,8 @@
 
 namespace ui {
 
+class Button;
+
 // Title looks of bars and items (unset parts keep the default).
 struct TitleTextAttributes {
   std::optional<Font> font;
@@ -83,10 +85,17 @@ class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
   // ---- For bars --------------------------------------------------------------------------
   // A view for the item: the custom view, or a button showing the title or image.
   ViewPtr makeView();
+  // Takes over the button a bar made for `shown` when this item looks the same (title, image,
+  // style, state; neither has a custom view): the bar keeps that button, and a touch already on it
+  // ends on this item. A page that remakes its items with every answer thus never takes a button
+  // from under the finger. Otherwise nothing changes.
+  void takeViewOf(BarButtonItem& shown);
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
  private:
   void changed();
+  // The button's tap performs this item.
+  void performOnTap(Button& button);
   std::optional<std::string> title_;
   ImagePtr image_;
   BarButtonItemStyle style_ = BarButtonItemStyle::Plain;

@@ -385,6 +385,7 @@ void DeadControlsTest::crawlStops(const std::vector<Stop>& stops, const std::vec
     failingServicesStops(stops, knownFailures);
   } else if (GetParam() == Check::WalkAway) {
     walkAwayStops(stops, knownLateReplies);
+    accountSwitchWalk(stops);
   } else {
     crawlDeadControls(stops, knownDead);
   }

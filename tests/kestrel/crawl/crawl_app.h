@@ -37,6 +37,17 @@ class DeadControlsTest;
 // Whether a request (a kind as takeRequests gives it) may change what the services hold.
 bool isChangingRequest(const std::string& kind);
 
+// The device's second account, which the walk-away check logs in first (kestrel01 is the first).
+inline constexpr const char* kOtherAccount = "kestrel02";
+// The current account's name, "" when nobody is logged in.
+std::string currentAccount();
+// Makes the listed account current as the account page's row does; whether it did.
+bool switchTo(const std::string& account);
+// What a page reads from the app's stored objects (a list kept on the device) is read on the shared
+// cache's own queue, in real time, however long the machine takes: waits until the reads asked so
+// far have ended and their answers have reached the page.
+void waitForStoredReads();
+
 // A screen the crawler visits. `open` shows it from the home and waits until it holds its data;
 // false when it cannot.
 struct Stop {
@@ -206,6 +217,12 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // same tap where the player stays fails the test unless `known` lists it; a listed one that no
   // longer does fails too.
   void walkAwayStops(const std::vector<Stop>& stops, const std::vector<KnownLateReply>& known);
+  // The account-switch walk, after the walk away (which logs the device's second account in):
+  // each stop opened for the first account, another tab, the other account made current, and
+  // the stop's tab again (see tests/kestrel/crawl/account_switch_walk.cpp): a page that shows an
+  // account's state and then shows other words than the same stop opened anew for the other
+  // account fails the test.
+  void accountSwitchWalk(const std::vector<Stop>& stops);
 
   // Back to the home every stop is opened from.
   void goHome();

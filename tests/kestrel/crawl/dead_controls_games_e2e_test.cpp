@@ -98,6 +98,21 @@ Stop myGiftBags() {
   return stop;
 }
 
+// The server reminder, kestrel01's chosen server (燕云) at the services: what it shows is the
+// account's own (kestrel02 has chosen nothing).
+Stop serverReminder() {
+  Stop stop = fromTools("server reminder",
+                        [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::ServerReminder); });
+  stop.open = [open = std::move(stop.open)](DeadControlsTest& test) {
+    auto& store = test.services().context().store();
+    store.run("INSERT OR REPLACE INTO game_server_choices (uid, game, server, created, modified) "
+              "VALUES (1003, 'rk7', '燕云', '1700000000', '1700000000')",
+              nlohmann::json::array());
+    return open(test);
+  };
+  return stop;
+}
+
 class DeadControlsGamesTest : public DeadControlsTest {
  protected:
   void SetUp() override {
@@ -116,6 +131,11 @@ Stop tokenPage(const std::shared_ptr<crawl::KeptRows>& passport, std::optional<s
     return open(test);
   };
   return crawl::keeping(passport, std::move(stop));
+}
+
+// The QR-code scanner, its account button naming the current account.
+Stop scanner() {
+  return fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); });
 }
 
 TEST_P(DeadControlsGamesTest, SecurityPages) {
@@ -140,7 +160,7 @@ TEST_P(DeadControlsGamesTest, SecurityPages) {
            }},
           tokenPage(passport, session, gameProtection()),
           tokenPage(passport, std::nullopt, protectionSignedOut),
-          fromTools("scanner", [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::Scan); }),
+          scanner(),
           pushing<TVQZbarLoginViewController>("qr confirmation", 2, [] {
             auto confirm = std::make_shared<TVQZbarLoginViewController>();
             confirm->setSerial(482913);
@@ -157,6 +177,7 @@ TEST_P(DeadControlsGamesTest, SecurityPages) {
 TEST_P(DeadControlsGamesTest, ToolsAndGames) {
   crawlStops(
       {
+          serverReminder(),
           pushing<TVQGameGamesTableViewController>(
               "games list", 2,
               [] {
@@ -181,12 +202,10 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
              home->showGameListView();
              return true;
            }},
-          fromTools("server reminder",
-                    [](auto& home) { home.navigationWithTargetIndex(TVQGameToolHomeViewController::ServerReminder); }),
           pushing<TVQGameGiftBagTableViewController>("gift bags", 2, giftBags,
                                                      [](auto& list) { return !list.giftBags().empty(); }),
-          {"gift bag detail",
-           [](DeadControlsTest& test) {
+          {.name = "gift bag detail",
+           .open = [](DeadControlsTest& test) {
              auto list = giftBags();
              if (!test.push(list, 2) || !test.waitFor([&] { return !list->giftBags().empty(); })) return false;
              std::shared_ptr<TVQGameGameGiftBagItem> bag;
@@ -204,8 +223,9 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
       {},
       // Nothing is known to go wrong while the services fail.
       {},
-      // No reply is known to land where it was not asked.
-      {});
+      // The bell toggled by kestrel01 and answered once kestrel02 is current leaves the device's
+      // push tags to kestrel02's own bell, by design: a stay (kestrel01 still current) subscribes.
+      {{"server reminder", "ui::Button @348,42", "the services' push_devices differ from a stay's"}});
 }
 
 // The discover tab's home, on its page `index`.

@@ -104,7 +104,6 @@ constexpr int kMostRounds = 10;
 // Virtual seconds a tap that sent nothing yet is given more before it is left.
 constexpr double kSlowWorkTime = 2.4;
 
-constexpr const char* kOtherAccount = "kestrel02";
 constexpr const char* kOtherPassword = "kestrel-pass-02";
 constexpr const char* kOtherPhone = "13800000002";
 
@@ -164,24 +163,6 @@ class RequestWatch {
   services::Context& context_;
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
 };
-
-std::string currentAccount() {
-  auto user = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  return user ? user->account.description() : std::string();
-}
-
-// Makes the listed account current as the account page's row does.
-bool switchTo(const std::string& account) {
-  auto manager = TVQGameUserAccountManager::sharedUserAccountManager();
-  for (const auto& user : manager->usersArray()) {
-    if (!user || user->account.description() != account) continue;
-    bool switched = false;
-    manager->switchCurrentUser(user, [&switched](bool ok) { switched = ok; });
-    if (switched) TVQAuthTokenManager::sharedManager()->reloadCurrentSesstionID();
-    return switched;
-  }
-  return false;
-}
 
 // The page the player sees: the top of what is presented, else of the selected tab.
 ui::ViewControllerPtr visibleTop(AppDelegate& app) {
@@ -567,16 +548,6 @@ std::string walkAway(DeadControlsTest& test) {
   const long other = tabs->selectedIndex() == 0 ? 3 : 0;
   tabs->setSelectedIndex(other);
   return "tab " + std::to_string(other);
-}
-
-// What a page read from the app's stored objects (a list kept on the device) is read on the shared
-// cache's own queue, in real time, however long the machine takes: the reads asked so far end,
-// and their answers reach the page, before the page is looked at.
-void waitForStoredReads() {
-  for (int round = 0; round < 3; ++round) {
-    if (auto cache = CacheHelper::sharedCache()) cache->queue()->waitIdle();
-    if (base::RunLoop::main().runUntilIdle() == 0) break;
-  }
 }
 
 // Replies held, virtual time passes while the work the app queued on other threads (a picture

@@ -227,6 +227,36 @@ TEST_F(GiftBagsTest, AClaimFromTheDetailPageShowsTheCodeOrTheServersReason) {
   EXPECT_FALSE(again->user_get);
 }
 
+// The detail page follows an account switch: a bag player1 claimed there, shown again once
+// player2 is current, offers player2 the claim instead of player1's code, and the claim is
+// player2's own.
+TEST_F(GiftBagsTest, ShownAgainForAnotherAccountTheDetailPageShowsThatAccountsClaim) {
+  games.logIn("player1");
+  auto list = openList();
+  auto bag = list->giftBags()[0];
+  auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
+  navigation->pushViewController(page, false);
+  runUntilIdle();
+  auto detail = page->detailView();
+  ASSERT_TRUE(ui::input::tap(detail->getCodeButton));
+  ASSERT_TRUE(waitFor([&] { return bag->user_get && !detail->codeLabel->isHidden(); }));
+  const std::string player1Code = detail->codeLabel->text();
+  advance(2.1);  // the claim's overlay goes
+  runUntilIdle();
+
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  runUntilIdle();
+  games.logIn("player2");
+  navigation->popViewController(false);
+  ASSERT_TRUE(waitFor([&] { return !detail->getCodeButton->isHidden(); }));
+  EXPECT_TRUE(detail->codeLabel->isHidden());
+  EXPECT_TRUE(detail->codeCopyButton->isHidden());
+
+  ASSERT_TRUE(ui::input::tap(detail->getCodeButton));
+  ASSERT_TRUE(waitFor([&] { return !detail->codeLabel->isHidden(); }));
+  EXPECT_NE(detail->codeLabel->text(), player1Code);
+}
+
 TEST_F(GiftBagsTest, AClaimElsewhereUpdatesTheListsEntryOfTheSameBag) {
   games.logIn("player1");
   auto list = openList();

@@ -1,6 +1,7 @@
 // The share sheet's SMS button: the share SDK's SMS editor comes over the sheet with the text,
 // the link and the picture; sending it shares, cancelling it fails the share and keeps the sheet,
-// and its "退出" takes the editor and the sheet away without a share.
+// and its "退出" takes the editor and the sheet away without a share. A platform button
+// double-tapped shares once; after a failed share another tap shares again.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/image/image.h"
+#include "platform/ui/testing/input.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
 
 namespace {
@@ -113,6 +115,30 @@ TEST_F(ShareSheetSmsTest, ACancelledEditorKeepsTheSheetAndQuitTakesBothAway) {
   ASSERT_EQ(sdk::ShareSDK::shares().size(), 1u);
   EXPECT_EQ(sdk::ShareSDK::shares()[0].responseCode, sdk::kShareResponseCancel);
   EXPECT_TRUE(sdk::outboxMessages("sms").empty());
+}
+
+// The second tap of a quick double tap on "微博" lands while the first share is out (its answer
+// comes as the finger is down again): one share. A failed share frees the panel for another try.
+TEST_F(ShareSheetSmsTest, ADoubleTappedPlatformSharesOnceAndAFailedShareMayBeTriedAgain) {
+  auto sheet = present();
+  int succeeded = 0;
+  sheet->shareSuccBlock = [&](const std::string&) { ++succeeded; };
+  const auto at = ui::input::screenPoint(*sheet->buttonNamed("sina"));
+  ui::input::tapAt(at);
+  ui::input::secondTapAt(at);
+  settle(1.5);
+  EXPECT_EQ(sdk::ShareSDK::shares().size(), 1u);
+  EXPECT_EQ(succeeded, 1);
+  EXPECT_EQ(dismissals, 1);
+
+  sdk::ShareSDK::setResponseCode(sdk::kShareToSina, sdk::kShareResponseFailed);
+  sheet = present();
+  ASSERT_TRUE(ui::input::tap(sheet->buttonNamed("sina")));
+  settle(0.5);
+  EXPECT_EQ(root->presentedViewController(), sheet);  // the failed share keeps the sheet
+  ASSERT_TRUE(ui::input::tap(sheet->buttonNamed("sina")));
+  settle(0.5);
+  EXPECT_EQ(sdk::ShareSDK::shares().size(), 3u);
 }
 
 }  // namespace

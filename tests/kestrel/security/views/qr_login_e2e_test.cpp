@@ -172,6 +172,21 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   EXPECT_EQ(sessionState(second["cid"]), "confirmed:kestrel02");
 }
 
+// The scanner shown again after another page made kestrel02 current names kestrel02 on its
+// account button, the account a read code logs in.
+TEST_F(QrLoginTest, ShownAgainForAnotherAccountTheAccountButtonNamesThatAccount) {
+  auto scanner = openScanner();
+  ASSERT_EQ(scanner->zbarView()->selectAccountButton()->title(ui::ControlState::Normal), "kestrel01");
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  settle();
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  accounts->setCurrentUser(bound().at(1));
+  TVQGameUserManager::shareUserManager()->setupToken("qr-token-kestrel02", "kestrel02");
+  navigation->popViewController(false);
+  settle();
+  EXPECT_EQ(scanner->zbarView()->selectAccountButton()->title(ui::ControlState::Normal), "kestrel02");
+}
+
 // What a browser gets from the activity server (after its redirects): the reply.
 net::RawReply browse(const std::string& path) {
   net::Request request;

@@ -239,6 +239,41 @@ TEST_F(PersonalInfoTest, AnAvatarThatFailedToComeIsAskedForAgainWhenItsRowIsShow
   EXPECT_TRUE(waitFor([&] { return avatar->image() != nullptr; }));
 }
 
+// The birthday's "确定" double-tapped with a slow reply, then the birthday row tapped and its
+// "确定" again while the update is out: one update is sent.
+TEST_F(PersonalInfoTest, TheBirthdayIsSentOnceWhileItsUpdateIsOut) {
+  auto confirmShown = [&]() -> ui::ViewPtr {
+    auto panel = page->datePickerContainerView();
+    std::function<ui::ViewPtr(const ui::ViewPtr&)> find = [&](const ui::ViewPtr& view) -> ui::ViewPtr {
+      auto button = std::dynamic_pointer_cast<ui::Button>(view);
+      if (button && button->currentTitle() == "确定") return button;
+      for (const auto& sub : view->subviews())
+        if (auto found = find(sub)) return found;
+      return nullptr;
+    };
+    return panel ? find(panel) : nullptr;
+  };
+  auto birthdayRow = [&] { return page->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 2)); };
+  ASSERT_TRUE(ui::input::tap(birthdayRow()));
+  settle();
+  ASSERT_TRUE(confirmShown());
+  const long before = test::actRequestsTaken(*services, "update_user_info");
+  // The update's reply is held until the player has tried again.
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 2, "600"});
+  ASSERT_TRUE(ui::input::tap(confirmShown(), 2));
+  ASSERT_TRUE(ui::input::tap(birthdayRow()));
+  settle(0.3);
+  if (auto confirm = confirmShown()) {
+    ASSERT_TRUE(ui::input::tap(confirm));
+  }
+  settle(0.3);
+  services->releaseDelays();
+  ASSERT_TRUE(waitFor([&] { return !accounts()->currentUser()->birth.isNil(); }));
+  settle(2);
+  EXPECT_EQ(test::actRequestsTaken(*services, "update_user_info") - before, 1);
+  EXPECT_NE(subtitle(2), "点击修改");
+}
+
 // With replies held back, a double tap on the nickname's "保存" or on a gender row sends one
 // change, and its page leaves once.
 struct SaveTwiceCase {

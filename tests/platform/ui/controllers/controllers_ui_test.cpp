@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/run_loop.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/split_view_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
@@ -210,6 +211,34 @@ TEST_F(ControllersTest, NavigationBarItemsBackButtonAndSwipeBack) {
 
 // The platform's own words on the bars are those of a phone set to Chinese: the system items,
 // and the back button of a page before an untitled one.
+// A page remakes its bar item with every answer: an answer that comes while the finger is on the
+// item's button leaves that button in the bar and the tap performs the new item; an item that looks
+// otherwise comes with a button of its own.
+TEST_F(ControllersTest, ABarItemRemadeUnderAFingerKeepsItsButtonAndTheTapActsOnTheNewItem) {
+  auto page = probe("A");
+  window->setRootViewController(NavigationController::make(page));
+  std::vector<std::string> taps;
+  auto item = [&taps](std::string name, const char* title) {
+    return BarButtonItem::withTitle(title, BarButtonItemStyle::Plain, [&taps, name](BarButtonItem&) { taps.push_back(name); });
+  };
+  page->navigationItem()->setRightBarButtonItems({item("first", "更多")});
+  runUntilIdle();
+  window->layoutIfNeeded();
+  auto button = page->navigationItem()->rightBarButtonItem()->view();
+  ASSERT_TRUE(button);
+  base::RunLoop::main().after(0.02, [&] { page->navigationItem()->setRightBarButtonItems({item("second", "更多")}); });
+  ASSERT_TRUE(input::tap(button));
+  EXPECT_EQ(taps, std::vector<std::string>{"second"});
+  EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->view().get(), button.get());
+
+  page->navigationItem()->setRightBarButtonItems({item("third", "完成")});
+  runUntilIdle();
+  window->layoutIfNeeded();
+  EXPECT_NE(page->navigationItem()->rightBarButtonItem()->view().get(), button.get());
+  ASSERT_TRUE(input::tap(page->navigationItem()->rightBarButtonItem()->view()));
+  EXPECT_EQ(taps, (std::vector<std::string>{"second", "third"}));
+}
+
 TEST_F(ControllersTest, TheSystemItemsAndTheBackButtonSpeakChinese) {
   const std::pair<BarButtonSystemItem, const char*> items[] = {
       {BarButtonSystemItem::Done, "完成"}, {BarButtonSystemItem::Cancel, "取消"}, {BarButtonSystemItem::Edit, "编辑"},
