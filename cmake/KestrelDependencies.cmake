@@ -13,8 +13,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_compile_definitions(BOOST_ASIO_HAS_CO_AWAIT BOOST_ASIO_HAS_STD_COROUTINE)
 endif()
 find_package(PkgConfig REQUIRED)
-# Video of platform/media; libavdevice is the device input of the desktop's camera.
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil libavdevice)
+# Video of platform/media; libavdevice is the device input of the desktop's camera. Its headers
+# only: platform/media/video/video_decoder.cpp loads the libraries when video is first used
+# (docs/ARCHITECTURE.md, "Build cost"), so no program links them.
+pkg_check_modules(FFMPEG REQUIRED libavformat libavcodec libswscale libavutil libavdevice)
+add_library(kestrel_ffmpeg_headers INTERFACE)
+target_include_directories(kestrel_ffmpeg_headers SYSTEM INTERFACE ${FFMPEG_INCLUDE_DIRS})
+target_compile_options(kestrel_ffmpeg_headers INTERFACE ${FFMPEG_CFLAGS_OTHER})
+target_link_libraries(kestrel_ffmpeg_headers INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # Zip archives: the welcome page's activity package (unpacked by the app, made by kestrel-services).

@@ -1,10 +1,15 @@
 #include "platform/media/video/video_decoder.h"
 
+#include <dlfcn.h>
+
 #include <functional>
 
 #include "platform/base/config.h"
 #include "platform/base/files.h"
+#include "platform/base/log.h"
 
+// The headers only: the libraries are loaded at first use (below), so that a process that
+// plays no video does not pay for loading them and the hundred libraries they pull in.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -15,6 +20,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -24,28 +30,117 @@ extern "C" {
 namespace media {
 namespace {
 
+// FFmpeg's libraries, in the order they are loaded (each after those it needs), and the
+// functions of each that this file calls. Every call goes through the table `ff()`.
+enum FFmpegLibrary { kAvUtil, kSwScale, kAvCodec, kAvFormat, kAvDevice, kFFmpegLibraries };
+
+#define KESTREL_FFMPEG_FUNCTIONS(X)                                                                        \
+  X(kAvUtil, av_dict_free) X(kAvUtil, av_dict_set) X(kAvUtil, av_frame_alloc) X(kAvUtil, av_frame_free)   \
+  X(kAvUtil, av_frame_get_buffer) X(kAvUtil, av_frame_make_writable) X(kAvUtil, av_frame_unref)           \
+  X(kAvUtil, av_log_set_level) X(kAvUtil, av_strerror)                                                   \
+  X(kSwScale, sws_freeContext) X(kSwScale, sws_getCachedContext) X(kSwScale, sws_scale)                   \
+  X(kAvCodec, av_packet_alloc) X(kAvCodec, av_packet_free) X(kAvCodec, av_packet_rescale_ts)              \
+  X(kAvCodec, av_packet_unref) X(kAvCodec, avcodec_alloc_context3) X(kAvCodec, avcodec_find_encoder)      \
+  X(kAvCodec, avcodec_flush_buffers) X(kAvCodec, avcodec_free_context) X(kAvCodec, avcodec_open2)         \
+  X(kAvCodec, avcodec_parameters_from_context) X(kAvCodec, avcodec_parameters_to_context)                \
+  X(kAvCodec, avcodec_receive_frame) X(kAvCodec, avcodec_receive_packet) X(kAvCodec, avcodec_send_frame)  \
+  X(kAvCodec, avcodec_send_packet)                                                                       \
+  X(kAvFormat, av_find_best_stream) X(kAvFormat, av_find_input_format) X(kAvFormat, av_guess_frame_rate)  \
+  X(kAvFormat, av_interleaved_write_frame) X(kAvFormat, av_read_frame) X(kAvFormat, av_seek_frame)        \
+  X(kAvFormat, av_write_trailer) X(kAvFormat, avformat_alloc_context)                                    \
+  X(kAvFormat, avformat_alloc_output_context2) X(kAvFormat, avformat_close_input)                        \
+  X(kAvFormat, avformat_find_stream_info) X(kAvFormat, avformat_free_context)                            \
+  X(kAvFormat, avformat_new_stream) X(kAvFormat, avformat_open_input) X(kAvFormat, avformat_write_header) \
+  X(kAvFormat, avio_closep) X(kAvFormat, avio_open)                                                      \
+  X(kAvDevice, avdevice_free_list_devices) X(kAvDevice, avdevice_list_input_sources)                     \
+  X(kAvDevice, avdevice_register_all)
+
+struct FFmpeg {
+#define KESTREL_FFMPEG_POINTER(library, function) decltype(&::function) function = nullptr;
+  KESTREL_FFMPEG_FUNCTIONS(KESTREL_FFMPEG_POINTER)
+#undef KESTREL_FFMPEG_POINTER
+};
+
+#define KESTREL_FFMPEG_TEXT(x) #x
+#define KESTREL_FFMPEG_SONAME(name, major) "lib" name ".so." KESTREL_FFMPEG_TEXT(major)
+// The sonames of the versions whose headers this file is compiled with.
+constexpr std::array<const char*, kFFmpegLibraries> kFFmpegSonames = {
+    KESTREL_FFMPEG_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR),
+    KESTREL_FFMPEG_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR),
+    KESTREL_FFMPEG_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
+    KESTREL_FFMPEG_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR),
+    KESTREL_FFMPEG_SONAME("avdevice", LIBAVDEVICE_VERSION_MAJOR)};
+#undef KESTREL_FFMPEG_SONAME
+#undef KESTREL_FFMPEG_TEXT
+
+base::Error videoUnavailable(const std::string& what) {
+  return base::Error(kVideoErrorDomain, kVideoErrorUnavailable, "video is unavailable: " + what);
+}
+
+// Loads the libraries and resolves every function of the table. A library once loaded stays
+// for the life of the process (as a linked one would).
+base::Result<FFmpeg> loadFFmpeg(const std::vector<std::string>& sonames) {
+  using R = base::Result<FFmpeg>;
+  if (sonames.size() != kFFmpegLibraries) {
+    return R::failure(videoUnavailable(std::to_string(kFFmpegLibraries) + " libraries wanted, " +
+                                       std::to_string(sonames.size()) + " given"));
+  }
+  std::array<void*, kFFmpegLibraries> handles{};
+  for (size_t i = 0; i < handles.size(); ++i) {
+    // A bare soname only, which the loader looks up in the system's library folders.
+    if (sonames[i].find('/') != std::string::npos) {
+      return R::failure(videoUnavailable("cannot load " + sonames[i] + " (not a library name)"));
+    }
+    if (!(handles[i] = dlopen(sonames[i].c_str(), RTLD_NOW | RTLD_LOCAL))) {
+      const char* reason = dlerror();
+      return R::failure(videoUnavailable("cannot load " + sonames[i] + " (" + (reason ? reason : "no reason given") + ")"));
+    }
+  }
+  FFmpeg table;
+  std::string missing;
+#define KESTREL_FFMPEG_RESOLVE(library, function)                                                     \
+  table.function = reinterpret_cast<decltype(table.function)>(dlsym(handles[library], #function));   \
+  if (!table.function) missing += std::string(missing.empty() ? "" : ", ") + #function + " of " + sonames[library];
+  KESTREL_FFMPEG_FUNCTIONS(KESTREL_FFMPEG_RESOLVE)
+#undef KESTREL_FFMPEG_RESOLVE
+  if (!missing.empty()) return R::failure(videoUnavailable("missing " + missing));
+  return R::success(table);
+}
+
+// The process's libraries, loaded at the first call that needs them, once.
+const base::Result<FFmpeg>& loadedFFmpeg() {
+  static const base::Result<FFmpeg> loaded = [] {
+    auto result = loadFFmpeg(videoLibrarySonames());
+    if (result) {
+      // FFmpeg's own messages stay quiet unless the player's logging is switched on.
+      result.value->av_log_set_level(AV_LOG_ERROR);
+    } else {
+      base::log::error("video", result.error->localizedDescription);
+    }
+    return result;
+  }();
+  return loaded;
+}
+
+// The table, for code that runs only once `loadedFFmpeg()` succeeded.
+const FFmpeg& ff() { return *loadedFFmpeg().value; }
+
 base::Error videoError(long code, const std::string& what, int av = 0) {
   std::string text = what;
   if (av < 0) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(av, buf, sizeof buf);
+    ff().av_strerror(av, buf, sizeof buf);
     text += ": ";
     text += buf;
   }
   return base::Error(kVideoErrorDomain, code, text);
 }
 
-// FFmpeg's own messages stay quiet unless the player's logging is switched on.
-void quietLogging() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
-}
-
 // FFmpeg's device inputs (cameras and generated pictures), made known once.
 const AVInputFormat* deviceInput(const std::string& name) {
   static std::once_flag once;
-  std::call_once(once, [] { avdevice_register_all(); });
-  return av_find_input_format(name.c_str());
+  std::call_once(once, [] { ff().avdevice_register_all(); });
+  return ff().av_find_input_format(name.c_str());
 }
 
 int interrupted(void* opaque) {
@@ -56,11 +151,11 @@ int interrupted(void* opaque) {
 class FFmpegDecoder : public VideoDecoder {
  public:
   ~FFmpegDecoder() override {
-    sws_freeContext(sws_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
-    avformat_close_input(&format_);
+    ff().sws_freeContext(sws_);
+    ff().av_frame_free(&frame_);
+    ff().av_packet_free(&packet_);
+    ff().avcodec_free_context(&codec_);
+    ff().avformat_close_input(&format_);
   }
 
   const VideoInfo& info() const override { return info_; }
@@ -70,56 +165,56 @@ class FFmpegDecoder : public VideoDecoder {
   std::optional<base::Error> open(const std::string& url, const std::atomic<bool>* abort,
                                   const AVInputFormat* input = nullptr) {
     std::string path = !input && url.rfind("file://", 0) == 0 ? url.substr(7) : url;
-    format_ = avformat_alloc_context();
+    format_ = ff().avformat_alloc_context();
     if (!format_) return videoError(kVideoErrorOpen, "out of memory");
     format_->interrupt_callback.callback = interrupted;
     format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(abort);
     AVDictionary* options = nullptr;
-    if (!input) av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
+    if (!input) ff().av_dict_set(&options, "rw_timeout", "15000000", 0);  // 15 s without progress on a network read
     if (!input && (path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0)) {
       // A reply that breaks off before its end is asked for again from where it broke off (from a
       // server that serves byte ranges), at once and once more a second later, before the read fails.
-      av_dict_set(&options, "reconnect", "1", 0);
-      av_dict_set(&options, "reconnect_delay_max", "1", 0);
+      ff().av_dict_set(&options, "reconnect", "1", 0);
+      ff().av_dict_set(&options, "reconnect_delay_max", "1", 0);
     }
     if (!input && path.rfind("https://", 0) == 0) {
       // Peers are verified against the system's store and the configured CA, as every client is.
-      av_dict_set(&options, "tls_verify", "1", 0);
-      if (std::string ca = base::Config::caFile(); !ca.empty()) av_dict_set(&options, "ca_file", ca.c_str(), 0);
+      ff().av_dict_set(&options, "tls_verify", "1", 0);
+      if (std::string ca = base::Config::caFile(); !ca.empty()) ff().av_dict_set(&options, "ca_file", ca.c_str(), 0);
     }
-    int rc = avformat_open_input(&format_, path.c_str(), input, &options);
-    av_dict_free(&options);
+    int rc = ff().avformat_open_input(&format_, path.c_str(), input, &options);
+    ff().av_dict_free(&options);
     if (rc < 0) return videoError(kVideoErrorOpen, "cannot open " + url, rc);
-    if ((rc = avformat_find_stream_info(format_, nullptr)) < 0) return videoError(kVideoErrorOpen, "no stream info", rc);
+    if ((rc = ff().avformat_find_stream_info(format_, nullptr)) < 0) return videoError(kVideoErrorOpen, "no stream info", rc);
     if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
       info_.duration = static_cast<double>(format_->duration) / AV_TIME_BASE;
     }
-    info_.hasAudio = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    info_.hasAudio = ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     const AVCodec* codec = nullptr;
-    streamIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    streamIndex_ = ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (streamIndex_ < 0 || !codec) {
       if (!info_.hasAudio) return videoError(kVideoErrorNoStream, "no audio or video stream");
       streamIndex_ = -1;
       return std::nullopt;
     }
     AVStream* stream = format_->streams[streamIndex_];
-    codec_ = avcodec_alloc_context3(codec);
+    codec_ = ff().avcodec_alloc_context3(codec);
     if (!codec_) return videoError(kVideoErrorOpen, "out of memory");
-    avcodec_parameters_to_context(codec_, stream->codecpar);
+    ff().avcodec_parameters_to_context(codec_, stream->codecpar);
     codec_->thread_count = 1;
-    if ((rc = avcodec_open2(codec_, codec, nullptr)) < 0) return videoError(kVideoErrorOpen, "cannot open decoder", rc);
+    if ((rc = ff().avcodec_open2(codec_, codec, nullptr)) < 0) return videoError(kVideoErrorOpen, "cannot open decoder", rc);
     if (!ui::Bitmap::sizeAllowed(codec_->width, codec_->height) || codec_->width <= 0 || codec_->height <= 0) {
       return videoError(kVideoErrorDecode, "unsupported picture size");
     }
     info_.hasVideo = true;
     info_.width = codec_->width;
     info_.height = codec_->height;
-    AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    AVRational rate = ff().av_guess_frame_rate(format_, stream, nullptr);
     info_.frameRate = rate.den ? av_q2d(rate) : 0;
     timeBase_ = av_q2d(stream->time_base);
     startTime_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time * timeBase_ : 0;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
+    frame_ = ff().av_frame_alloc();
+    packet_ = ff().av_packet_alloc();
     if (!frame_ || !packet_) return videoError(kVideoErrorOpen, "out of memory");
     return std::nullopt;
   }
@@ -160,8 +255,8 @@ class FFmpegDecoder : public VideoDecoder {
  private:
   void seek(double time) {
     auto ts = static_cast<int64_t>((std::max(0.0, time) + startTime_) / timeBase_);
-    av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(codec_);
+    ff().av_seek_frame(format_, streamIndex_, ts, AVSEEK_FLAG_BACKWARD);
+    ff().avcodec_flush_buffers(codec_);
     shown_.reset();
     next_.reset();
     ended_ = false;
@@ -172,20 +267,20 @@ class FFmpegDecoder : public VideoDecoder {
   base::Result<std::optional<VideoFrame>> decodeNext() {
     using R = base::Result<std::optional<VideoFrame>>;
     for (;;) {
-      int rc = avcodec_receive_frame(codec_, frame_);
+      int rc = ff().avcodec_receive_frame(codec_, frame_);
       if (rc == 0) {
         auto converted = convert();
-        av_frame_unref(frame_);
+        ff().av_frame_unref(frame_);
         if (!converted) return R::failure(*converted.error);
         return R::success(std::move(*converted.value));
       }
       if (rc == AVERROR_EOF) return R::success(std::nullopt);
       if (rc != AVERROR(EAGAIN)) return R::failure(videoError(kVideoErrorDecode, "decoding failed", rc));
       if (draining_) return R::success(std::nullopt);
-      rc = av_read_frame(format_, packet_);
+      rc = ff().av_read_frame(format_, packet_);
       if (rc == AVERROR_EOF) {
         draining_ = true;
-        avcodec_send_packet(codec_, nullptr);
+        ff().avcodec_send_packet(codec_, nullptr);
         continue;
       }
       if (rc < 0) return R::failure(videoError(kVideoErrorDecode, "reading failed", rc));
@@ -193,13 +288,13 @@ class FFmpegDecoder : public VideoDecoder {
         if (packet_->pts != AV_NOPTS_VALUE) {
           buffered_ = std::max(buffered_.load(), packet_->pts * timeBase_ - startTime_);
         }
-        rc = avcodec_send_packet(codec_, packet_);
-        av_packet_unref(packet_);
+        rc = ff().avcodec_send_packet(codec_, packet_);
+        ff().av_packet_unref(packet_);
         if (rc < 0 && rc != AVERROR(EAGAIN)) {
           return R::failure(videoError(kVideoErrorDecode, "corrupt packet", rc));
         }
       } else {
-        av_packet_unref(packet_);
+        ff().av_packet_unref(packet_);
       }
     }
   }
@@ -209,7 +304,7 @@ class FFmpegDecoder : public VideoDecoder {
     if (frame_->width != info_.width || frame_->height != info_.height) {
       return R::failure(videoError(kVideoErrorDecode, "picture size changed"));
     }
-    sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
+    sws_ = ff().sws_getCachedContext(sws_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
                                 frame_->width, frame_->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr,
                                 nullptr);
     if (!sws_) return R::failure(videoError(kVideoErrorDecode, "unsupported pixel format"));
@@ -223,7 +318,7 @@ class FFmpegDecoder : public VideoDecoder {
     converted_.resize(static_cast<size_t>(paddedRowBytes) * frame_->height + kConverterBlock);
     uint8_t* planes[4] = {converted_.data(), nullptr, nullptr, nullptr};
     int strides[4] = {paddedRowBytes, 0, 0, 0};
-    sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+    ff().sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
     for (int y = 0; y < frame_->height; ++y) {
       std::memcpy(out.bitmap.row(y), converted_.data() + static_cast<size_t>(y) * paddedRowBytes, rowBytes);
     }
@@ -255,7 +350,7 @@ class FFmpegDecoder : public VideoDecoder {
 
 base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::open(const std::string& url, const std::atomic<bool>* abort) {
   using R = base::Result<std::unique_ptr<VideoDecoder>>;
-  quietLogging();
+  if (const auto& loaded = loadedFFmpeg(); !loaded) return R::failure(*loaded.error);
   auto decoder = std::make_unique<FFmpegDecoder>();
   if (auto error = decoder->open(url, abort)) return R::failure(*error);
   return R::success(std::unique_ptr<VideoDecoder>(std::move(decoder)));
@@ -265,7 +360,7 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::openDevice(const std::
                                                                      const std::string& device,
                                                                      const std::atomic<bool>* abort) {
   using R = base::Result<std::unique_ptr<VideoDecoder>>;
-  quietLogging();
+  if (const auto& loaded = loadedFFmpeg(); !loaded) return R::failure(*loaded.error);
   const AVInputFormat* input = deviceInput(format);
   if (!input) return R::failure(videoError(kVideoErrorOpen, "no device input named " + format));
   auto decoder = std::make_unique<FFmpegDecoder>();
@@ -275,15 +370,25 @@ base::Result<std::unique_ptr<VideoDecoder>> VideoDecoder::openDevice(const std::
 
 std::vector<std::string> cameraDevices() {
   std::vector<std::string> out;
-  quietLogging();
+  if (!loadedFFmpeg()) return out;  // the loader logged why
   const AVInputFormat* input = deviceInput("video4linux2");
   AVDeviceInfoList* list = nullptr;
-  if (!input || avdevice_list_input_sources(input, nullptr, nullptr, &list) < 0 || !list) return out;
+  if (!input || ff().avdevice_list_input_sources(input, nullptr, nullptr, &list) < 0 || !list) return out;
   for (int i = 0; i < list->nb_devices; ++i) {
     if (list->devices[i] && list->devices[i]->device_name) out.emplace_back(list->devices[i]->device_name);
   }
-  avdevice_free_list_devices(&list);
+  ff().avdevice_free_list_devices(&list);
   return out;
+}
+
+std::vector<std::string> videoLibrarySonames() { return {kFFmpegSonames.begin(), kFFmpegSonames.end()}; }
+
+std::optional<base::Error> loadVideoLibraries(const std::vector<std::string>& sonames) {
+  return loadFFmpeg(sonames).error;
+}
+
+void setVideoLogEnabled(bool enabled) {
+  if (loadedFFmpeg()) ff().av_log_set_level(enabled ? AV_LOG_INFO : AV_LOG_ERROR);
 }
 
 namespace {
@@ -292,24 +397,24 @@ namespace {
 // and V planes.
 std::optional<base::Error> encodeClip(const std::string& path, double seconds, int width, int height, int frameRate,
                                       const std::function<void(int, AVFrame*)>& fill) {
-  quietLogging();
+  if (const auto& loaded = loadedFFmpeg(); !loaded) return loaded.error;
   base::files::createDirectories(base::files::deletingLastComponent(path));
   AVFormatContext* format = nullptr;
-  int rc = avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
+  int rc = ff().avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str());
   if (rc < 0 || !format) return videoError(kVideoErrorEncode, "no container for " + path, rc);
   std::optional<base::Error> error;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  AVCodecContext* encoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-  AVStream* stream = avformat_new_stream(format, nullptr);
-  AVFrame* frame = av_frame_alloc();
-  AVPacket* packet = av_packet_alloc();
+  const AVCodec* codec = ff().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+  AVCodecContext* encoder = codec ? ff().avcodec_alloc_context3(codec) : nullptr;
+  AVStream* stream = ff().avformat_new_stream(format, nullptr);
+  AVFrame* frame = ff().av_frame_alloc();
+  AVPacket* packet = ff().av_packet_alloc();
   auto drain = [&](bool flush) {
-    if (flush) avcodec_send_frame(encoder, nullptr);
-    while (avcodec_receive_packet(encoder, packet) == 0) {
+    if (flush) ff().avcodec_send_frame(encoder, nullptr);
+    while (ff().avcodec_receive_packet(encoder, packet) == 0) {
       if (packet->duration == 0) packet->duration = 1;
-      av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+      ff().av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      av_interleaved_write_frame(format, packet);
+      ff().av_interleaved_write_frame(format, packet);
     }
   };
   if (!encoder || !stream || !frame || !packet) {
@@ -324,19 +429,19 @@ std::optional<base::Error> encodeClip(const std::string& path, double seconds, i
     encoder->qmin = encoder->qmax = 2;
     encoder->thread_count = 1;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((rc = avcodec_open2(encoder, codec, nullptr)) < 0) error = videoError(kVideoErrorEncode, "encoder", rc);
+    if ((rc = ff().avcodec_open2(encoder, codec, nullptr)) < 0) error = videoError(kVideoErrorEncode, "encoder", rc);
   }
   if (!error) {
-    avcodec_parameters_from_context(stream->codecpar, encoder);
+    ff().avcodec_parameters_from_context(stream->codecpar, encoder);
     stream->time_base = encoder->time_base;
-    if (!(format->oformat->flags & AVFMT_NOFILE) && (rc = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    if (!(format->oformat->flags & AVFMT_NOFILE) && (rc = ff().avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
       error = videoError(kVideoErrorEncode, "cannot write " + path, rc);
     } else {
       // The index goes first so that the clip plays while it downloads.
       AVDictionary* options = nullptr;
-      if (std::string(format->oformat->name).find("mp4") != std::string::npos) av_dict_set(&options, "movflags", "+faststart", 0);
-      rc = avformat_write_header(format, &options);
-      av_dict_free(&options);
+      if (std::string(format->oformat->name).find("mp4") != std::string::npos) ff().av_dict_set(&options, "movflags", "+faststart", 0);
+      rc = ff().avformat_write_header(format, &options);
+      ff().av_dict_free(&options);
       if (rc < 0) error = videoError(kVideoErrorEncode, "header", rc);
     }
   }
@@ -344,23 +449,23 @@ std::optional<base::Error> encodeClip(const std::string& path, double seconds, i
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
     frame->height = height;
-    av_frame_get_buffer(frame, 0);
+    ff().av_frame_get_buffer(frame, 0);
     int frames = static_cast<int>(std::lround(seconds * frameRate));
     for (int i = 0; i < frames; ++i) {
-      av_frame_make_writable(frame);
+      ff().av_frame_make_writable(frame);
       fill(i, frame);
       frame->pts = i;
-      avcodec_send_frame(encoder, frame);
+      ff().avcodec_send_frame(encoder, frame);
       drain(false);
     }
     drain(true);
-    av_write_trailer(format);
+    ff().av_write_trailer(format);
   }
-  if (format && format->pb && !(format->oformat->flags & AVFMT_NOFILE)) avio_closep(&format->pb);
-  av_packet_free(&packet);
-  av_frame_free(&frame);
-  avcodec_free_context(&encoder);
-  avformat_free_context(format);
+  if (format && format->pb && !(format->oformat->flags & AVFMT_NOFILE)) ff().avio_closep(&format->pb);
+  ff().av_packet_free(&packet);
+  ff().av_frame_free(&frame);
+  ff().avcodec_free_context(&encoder);
+  ff().avformat_free_context(format);
   return error;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Demuxing and decoding of a video file or stream with FFmpeg, behind a plain interface.
 // One decoder is used from one thread at a time (the player's queue).
+// FFmpeg's libraries are loaded at the first call of a function here that needs them (none is
+// linked into a program); when one cannot be loaded, each of these functions fails with
+// kVideoErrorUnavailable naming what is missing.
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -14,7 +17,8 @@
 namespace media {
 
 inline constexpr const char* kVideoErrorDomain = "media.video";
-enum VideoErrorCode : long { kVideoErrorOpen = 1, kVideoErrorNoStream = 2, kVideoErrorDecode = 3, kVideoErrorEncode = 4 };
+enum VideoErrorCode : long { kVideoErrorOpen = 1, kVideoErrorNoStream = 2, kVideoErrorDecode = 3, kVideoErrorEncode = 4,
+                            kVideoErrorUnavailable = 5 };
 
 struct VideoInfo {
   double duration = 0;  // seconds; 0 when unknown (a live stream)
@@ -53,8 +57,20 @@ class VideoDecoder {
   virtual double bufferedUntil() const = 0;
 };
 
+// FFmpeg's own messages: errors only (the default), or everything it tells of (the player's log).
+void setVideoLogEnabled(bool enabled);
+
+// The sonames of FFmpeg's libraries, those of the headers the decoder was compiled with:
+// libavutil, libswscale, libavcodec, libavformat, libavdevice ("libavformat.so.59").
+std::vector<std::string> videoLibrarySonames();
+// Loads the libraries of these sonames (bare file names, looked up in the system's library
+// folders; in the order above) and resolves every function the decoder calls: nothing when all
+// are there, else a kVideoErrorUnavailable naming the library or the functions missing. The
+// decoder's first use does this once with videoLibrarySonames(); libraries loaded stay loaded.
+std::optional<base::Error> loadVideoLibraries(const std::vector<std::string>& sonames);
+
 // The machine's cameras (the video4linux2 capture devices FFmpeg's device input finds, such as
-// "/dev/video0"), in its order; empty when it has none.
+// "/dev/video0"), in its order; empty when it has none (or video is unavailable).
 std::vector<std::string> cameraDevices();
 
 // Encodes a test-pattern clip: frame i is filled with grey level 16 + (i * 4) % 220 and a

@@ -1,9 +1,5 @@
 #include "platform/media/video/video_player.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include <algorithm>
 
 #include "platform/base/clock.h"
@@ -13,7 +9,7 @@ extern "C" {
 
 namespace media {
 
-void VideoPlayer::setLogEnabled(bool enabled) { av_log_set_level(enabled ? AV_LOG_INFO : AV_LOG_ERROR); }
+void VideoPlayer::setLogEnabled(bool enabled) { setVideoLogEnabled(enabled); }
 
 std::shared_ptr<VideoPlayer> VideoPlayer::create(const std::string& url) {
   auto player = std::shared_ptr<VideoPlayer>(new VideoPlayer(url));
