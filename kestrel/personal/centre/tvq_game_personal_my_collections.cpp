@@ -192,10 +192,19 @@ void Editable::viewDidLoad() {
                             self->dataSource_.end());
     if (self->dataSource_.size() != before) self->tableView()->reloadData();
   };
+  // One made (on a page opened from here, say after it was taken off) comes in with the list's
+  // next first page, asked at once: the list has no row of it to insert.
   SharedChange::observe(shared_from_this(), SharedChange::Kind::Bookmark, [weak, leave](const SharedChange::Change& change) {
     auto self = weak.lock();
     const std::string kind = self ? self->requestType + ":" : std::string();
-    if (self && change.value == "0" && change.key.starts_with(kind)) leave(change.key.substr(kind.size()));
+    if (!self || !change.key.starts_with(kind)) return;
+    const std::string id = change.key.substr(kind.size());
+    if (change.value == "0") return leave(id);
+    const bool listed = std::any_of(self->dataSource_.begin(), self->dataSource_.end(), [&](const std::any& row) {
+      const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row);
+      return model && *model && self->markIdOf(**model) == id;
+    });
+    if (!listed && self->isViewLoaded()) self->startPullDownRefreshing();
   });
   SharedChange::observe(shared_from_this(), SharedChange::Kind::PostDeleted, [weak, leave](const SharedChange::Change& change) {
     auto self = weak.lock();

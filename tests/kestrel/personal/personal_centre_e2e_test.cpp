@@ -5,6 +5,7 @@
 // deletion, and a late page after a pull-down, also on "我的频道" and "我的帖子").
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
@@ -19,6 +20,7 @@
 #include "kestrel/uikit/text/vr_auto_height_text_view.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
+#include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
@@ -125,6 +127,29 @@ TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) 
   EXPECT_EQ(channels->dataSource().size(), 2u);
   EXPECT_EQ(number("SELECT COUNT(*) FROM community_bookmarks WHERE uid = 1001 AND type = 1"), 1);
   EXPECT_EQ(pager->rightItem()->title().value_or(""), "编辑");
+}
+
+// A channel bookmarked on its page opened over the bookmark list comes into the list by the time
+// the player is back.
+TEST_F(PersonalCentreTest, AChannelBookmarkedOnAPageOverTheListComesIntoTheList) {
+  auto pager = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();
+  auto channels = showBookmarkedChannels(pager);
+  ASSERT_TRUE(channels);
+  auto item = std::make_shared<TVQGameChannelItem>();
+  item->channelID = ModelValue("5");
+  auto channel = std::dynamic_pointer_cast<community::TVQGameChannelDetailTableViewController>(
+      TVQGameChannelDetailTableViewController::initWithChannelItem(item));
+  ASSERT_TRUE(channel);
+  pager->navigationController()->pushViewController(channel, false);
+  ASSERT_TRUE(pump([&] { return channel->normalChannelDetailItem() != nullptr; }));
+  tapAwayGuides();
+  auto star = channel->channelHeaderView()->favoriteButton();
+  ASSERT_FALSE(star->isSelected());
+  ASSERT_TRUE(ui::input::tap(star));
+  ASSERT_TRUE(pump([&] { return star->isSelected(); }));
+  pager->navigationController()->popViewController(false);
+  ASSERT_TRUE(pump([&] { return channels->dataSource().size() == 5; })) << channels->dataSource().size();
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_bookmarks WHERE uid = 1001 AND type = 1"), 5);
 }
 
 // A delete is on its way while the player chooses again, first more rows of the same tab, then
