@@ -131,7 +131,9 @@ Look lookNow(AppDelegate& app) {
 // The first place two looks differ, in the check's words ("" when they agree).
 std::string difference(const Look& expected, const Look& got) {
   if (!expected.page || !got.page) return "no page";
-  if (typeid(*expected.page) != typeid(*got.page)) return "another page";
+  const auto& expectedPage = *expected.page;
+  const auto& gotPage = *got.page;
+  if (typeid(expectedPage) != typeid(gotPage)) return "another page";
   for (size_t i = 0; i < std::max(expected.words.size(), got.words.size()); ++i) {
     const std::string want = i < expected.words.size() ? expected.words[i] : "nothing";
     const std::string have = i < got.words.size() ? got.words[i] : "nothing";
