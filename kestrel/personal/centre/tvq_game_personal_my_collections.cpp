@@ -180,30 +180,30 @@ void Editable::viewDidLoad() {
   });
   // A bookmark of this list's kind taken off anywhere (the channel's or post's page there or
   // gone), or a bookmarked post deleted, leaves the list.
-  auto leave = [weak](const std::string& id) {
+  // Whether a row is the one bookmarked under the id.
+  auto rowOf = [](const Editable& list, const std::string& id) {
+    return [&list, &id](const std::any& row) {
+      const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row);
+      return model && *model && list.markIdOf(**model) == id;
+    };
+  };
+  auto leave = [weak, rowOf](const std::string& id) {
     auto self = weak.lock();
     if (!self || id.empty()) return;
     const auto before = self->dataSource_.size();
-    self->dataSource_.erase(std::remove_if(self->dataSource_.begin(), self->dataSource_.end(),
-                                           [&](const std::any& row) {
-                                             const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row);
-                                             return model && *model && self->markIdOf(**model) == id;
-                                           }),
+    self->dataSource_.erase(std::remove_if(self->dataSource_.begin(), self->dataSource_.end(), rowOf(*self, id)),
                             self->dataSource_.end());
     if (self->dataSource_.size() != before) self->tableView()->reloadData();
   };
   // One made (on a page opened from here, say after it was taken off) comes in with the list's
   // next first page, asked at once: the list has no row of it to insert.
-  SharedChange::observe(shared_from_this(), SharedChange::Kind::Bookmark, [weak, leave](const SharedChange::Change& change) {
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Bookmark, [weak, leave, rowOf](const SharedChange::Change& change) {
     auto self = weak.lock();
     const std::string kind = self ? self->requestType + ":" : std::string();
     if (!self || !change.key.starts_with(kind)) return;
     const std::string id = change.key.substr(kind.size());
     if (change.value == "0") return leave(id);
-    const bool listed = std::any_of(self->dataSource_.begin(), self->dataSource_.end(), [&](const std::any& row) {
-      const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row);
-      return model && *model && self->markIdOf(**model) == id;
-    });
+    const bool listed = std::any_of(self->dataSource_.begin(), self->dataSource_.end(), rowOf(*self, id));
     if (!listed && self->isViewLoaded()) self->startPullDownRefreshing();
   });
   SharedChange::observe(shared_from_this(), SharedChange::Kind::PostDeleted, [weak, leave](const SharedChange::Change& change) {
