@@ -60,14 +60,20 @@ int lockFile(const std::string& path, bool wait) {
   return fd;
 }
 
+// A write lock over the whole file, as the claim takes it and the probe asks after it.
+struct flock wholeFileWriteLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
 // The receiver's claim on its inbox: an exclusive lock held by the open file (an OFD lock), or -1
 // when another holds it. The lock goes with the last descriptor of that open file.
 int claimLock(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
+  struct flock lock = wholeFileWriteLock();
   if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     ::close(fd);
     return -1;
@@ -80,9 +86,7 @@ int claimLock(const std::string& path) {
 bool isClaimed(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
+  struct flock lock = wholeFileWriteLock();
   bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
   ::close(fd);
   return held;
