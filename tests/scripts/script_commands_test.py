@@ -17,7 +17,7 @@ def main():
         if "." in name or not os.path.isfile(path):
             continue
         with open(path, "rb") as f:
-            if not f.read(2) == b"#!":
+            if f.read(2) != b"#!":
                 faults.append("scripts/%s does not name its interpreter (#!)" % name)
         if not os.access(path, os.X_OK):
             faults.append("scripts/%s cannot be executed (chmod +x, and commit its mode)" % name)

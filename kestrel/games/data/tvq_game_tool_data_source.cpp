@@ -204,8 +204,9 @@ void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, Actio
       return;
     }
     std::optional<std::string> message;
-    if (toolStatusOf(*reply) != 1) message = toolRefusalText(*reply);
-    if (toolStatusOf(*reply) == 1) {
+    if (toolStatusOf(*reply) != 1) {
+      message = toolRefusalText(*reply);
+    } else {
       switch (type) {
         case 0:
           message = "帐号已冻结，再次操作可解冻";
