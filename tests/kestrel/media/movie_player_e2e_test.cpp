@@ -5,12 +5,16 @@
 // overlay and shaking follows the overlay.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/common/orientations.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/tool_models.h"
+#include "kestrel/media/data/barrage_item_model.h"
 #include "kestrel/media/data/tvq_danmaku_manager.h"
 #include "kestrel/media/player/movie_container_viewer.h"
 #include "kestrel/shell/login/shell_account_session.h"
@@ -180,18 +184,39 @@ TEST_F(MoviePlayerTest, TwoQuickTapsOnSendSendOneDanmaku) {
   EXPECT_EQ(sent(), 2);
 }
 
+// The listed danmaku are in before the positions are played: what the window shows is the live
+// item and the listed ones due in it, whenever the list came.
 TEST_F(MoviePlayerTest, ASeekShowsNothingAndTheWindowStartsAgain) {
+  ASSERT_TRUE(runUntil([&] { return !player->danmakuDataArray().empty(); }));
   auto item = std::make_shared<BarrageItemModel>();
   item->time = 5;
   item->content = "跳过";
   player->receiveLiveItems({item});
+  auto overlay = player->moviePlayerBarrageView();
+  auto shownTexts = [&] {
+    std::multiset<std::string> texts;
+    for (const auto& view : overlay->subviews()) {
+      if (auto shown = std::dynamic_pointer_cast<VRBarrageView>(view)) texts.insert(shown->textLabel()->text());
+    }
+    return texts;
+  };
   player->movieDidPlayToTimePoint(0.5);
+  const auto before = shownTexts();
   player->movieDidPlayToTimePoint(6);  // a jump: nothing shown
   EXPECT_DOUBLE_EQ(player->lastTimePoint(), 6);
-  size_t shown = player->moviePlayerBarrageView()->subviews().size();
+  EXPECT_EQ(shownTexts(), before);
   player->movieDidPlayToTimePoint(4.5);  // back again: nothing
-  player->movieDidPlayToTimePoint(5);    // the window (4.5, 5] holds the item
-  EXPECT_EQ(player->moviePlayerBarrageView()->subviews().size(), shown + 1);
+  EXPECT_EQ(shownTexts(), before);
+  player->movieDidPlayToTimePoint(5);  // the window (4.5, 5] holds the item and the listed ones due then
+  auto expected = before;
+  for (const auto& listed : player->danmakuDataArray()) {
+    // Special items are not flown.
+    if (listed->time > 4.5 && listed->time <= 5 && listed->style != BarrageItemModel::kSpecial) {
+      expected.insert(listed->content);
+    }
+  }
+  EXPECT_EQ(expected.count("跳过"), before.count("跳过") + 1);
+  EXPECT_EQ(shownTexts(), expected);
 }
 
 TEST_F(MoviePlayerTest, TheShakeLogoOpensTheLotteryOverlayAndShakingFollowsIt) {
