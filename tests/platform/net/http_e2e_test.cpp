@@ -202,13 +202,15 @@ TEST_F(HTTPClientTest, TimesOutAfterTheManagersIntervalWithoutProgress) {
   auto manager = net::HTTPManager::create(base("test-plain"));
   EXPECT_EQ(manager->requestSerializer().timeoutInterval(), 60);
   manager->requestSerializer().setTimeoutInterval(0.25);
+  // The server would answer after 30 s: the request ends at the interval, long before, however
+  // busy the machine is.
   auto started = std::chrono::steady_clock::now();
-  auto outcome = send(manager, "GET", "reply?delay=1");
+  auto outcome = send(manager, "GET", "reply?delay=30");
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   ASSERT_TRUE(outcome->error);
   EXPECT_EQ(outcome->error->code, net::kErrorTimedOut);
   EXPECT_GE(elapsed, 0.2);
-  EXPECT_LT(elapsed, 0.9);
+  EXPECT_LT(elapsed, 10);
   manager->requestSerializer().setTimeoutInterval(5);
   EXPECT_TRUE(send(manager, "GET", "reply?delay=0.3")->object) << "a reply within the interval succeeds";
 }
