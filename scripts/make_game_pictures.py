@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the games and tools pictures (Python's standard library only).
 
-Into resources/: the tool grid's built-in icons (icon_tool_lock, icon_tool_unlock, icon_tool_kick,
-icon_tool_server, icon_tool_scan), the game placeholder and the banner placeholder, the tools
+Into resources/: the tool grid's built-in icons (icon_tool_lock, icon_tool_unlock, the lock whose
+state is not known icon_tool_lock_unknown, icon_tool_kick, icon_tool_server, icon_tool_scan), the game placeholder and the banner placeholder, the tools
 tab's game-switch button (icon_switch_game), the server reminder's bells (serverReminder_bell,
 serverReminder_unbell) and the activity sample row's picture homeScan (the scan mark on a teal tile).
 Into services/seed/media/: each seed game's icon (square), its switch-list picture (wide) and its
@@ -152,6 +152,17 @@ def padlock(c, colour, open_):
     c.fill(capsule(28, 35, 28, 42, 3), WHITE)
 
 
+def padlock_unknown(c):
+    """A pale closed padlock with three dots for a keyhole: neither locked nor open."""
+    pale = (214, 214, 214)
+    c.fill(lambda x, y: y <= 24 and ring(28, 22, 10, 4)(x, y), pale)
+    c.fill(capsule(20, 22, 20, 27, 4), pale)
+    c.fill(capsule(36, 22, 36, 27, 4), pale)
+    c.fill(rounded(14, 26, 42, 48, 5), pale)
+    for x in (20, 28, 36):
+        c.fill(circle(x, 37, 2.6), WHITE)
+
+
 def kick(c):
     c.fill(circle(22, 16, 8), TEAL)
     c.fill(rounded(10, 27, 34, 48, 9), TEAL)
@@ -245,6 +256,7 @@ def placeholders():
 def main():
     tool_icon("icon_tool_lock", lambda c: padlock(c, TEAL, False))
     tool_icon("icon_tool_unlock", lambda c: padlock(c, GREY, True))
+    tool_icon("icon_tool_lock_unknown", padlock_unknown)
     tool_icon("icon_tool_kick", kick)
     tool_icon("icon_tool_server", server)
     tool_icon("icon_tool_scan", scan)

@@ -3,7 +3,7 @@
 
 Shapes filled with 4x4 supersampling; Python's standard library only, so the pictures can
 be made again anywhere: the game lock, the protection switch (off and on), the tips mark,
-the protection guide, the account lock, the unbind mark, the scan line, the digit tile and
+the protection guide, the protection switch whose state is not known (its knob in the middle), the account lock, the unbind mark, the scan line, the digit tile and
 the computer of the QR-code confirmation.
 """
 import math
@@ -129,6 +129,13 @@ def protect_switch(on):
     c.save("icon_gameprotect_on" if on else "icon_gameprotect_off")
 
 
+def protect_switch_unknown():
+    c = Canvas(46, 28)
+    c.fill(rounded(1, 1, 45, 27, 13), WHITE, 0.35)
+    c.fill(circle(23, 14, 11), WHITE, 0.75)
+    c.save("icon_gameprotect_unknown")
+
+
 def tips():
     c = Canvas(14, 14)
     c.fill(circle(7, 7, 6.5), (240, 160, 40))
@@ -204,6 +211,7 @@ if __name__ == "__main__":
     game_lock()
     protect_switch(False)
     protect_switch(True)
+    protect_switch_unknown()
     tips()
     guide()
     lock_account()

@@ -148,10 +148,11 @@ void TVQGameToolHomeViewController::didSelectGameCard(const std::shared_ptr<TVQG
 // ---- The game account's state and actions -------------------------------------------------
 
 void TVQGameToolHomeViewController::forgetStatusOfOtherAccount() {
-  if (!statusAccount_ || statusAccount_ == AccountSession::currentAccountName()) return;
+  if (!statusAccount_ || (AccountSession::currentIsLogin() && statusAccount_ == AccountSession::currentAccountName())) return;
+  // Nothing is known of the new account's (or nobody's) game account until it is read.
   statusAccount_.reset();
   toolGameStatus_ = 0;
-  applyGameStatus(0, std::nullopt);
+  if (showLockState(currentMenuItem_)) setupMenuViewWithMenuItem(currentMenuItem_);
 }
 
 void TVQGameToolHomeViewController::loadNetworkGameStatus() {
@@ -163,13 +164,20 @@ void TVQGameToolHomeViewController::loadNetworkGameStatus() {
       [me, account](long long status, const std::optional<std::string>& message) {
         // A state of the account that was logged in when it was asked.
         if (AccountSession::currentAccountName() != account) return;
-        me->statusAccount_ = account;
         me->applyGameStatus(status, message);
       });
 }
 
 void TVQGameToolHomeViewController::applyGameStatus(long long status, const std::optional<std::string>& message) {
-  toolGameStatus_ = status;
+  // A failed read says nothing of the game account: the state last read for it stays. An
+  // expired login logs out, and nothing is known then.
+  if (status == TVQGameToolDataSource::kLoginExpiredStatus) {
+    statusAccount_.reset();
+    toolGameStatus_ = status;
+  } else if (status != TVQGameToolDataSource::kFailedStatus) {
+    statusAccount_ = AccountSession::currentAccountName();
+    toolGameStatus_ = status;
+  }
   if (status != TVQGameToolDataSource::kMessageStatus && message) {
     UIViewControllerAdditions::showHUD(*this, *message, true);
   }
@@ -177,13 +185,22 @@ void TVQGameToolHomeViewController::applyGameStatus(long long status, const std:
   if (showLockState(currentMenuItem_)) setupMenuViewWithMenuItem(currentMenuItem_);
 }
 
+bool TVQGameToolHomeViewController::statusKnown() const {
+  return statusAccount_ && AccountSession::currentIsLogin() && statusAccount_ == AccountSession::currentAccountName();
+}
+
 bool TVQGameToolHomeViewController::showLockState(const std::shared_ptr<TVQGameMenuItem>& menu) {
   if (!menu || !menu->toolList) return false;
   bool changed = false;
+  // The configuration's state is nobody's: the lock tool shows the state read for the current
+  // account, or that it is not known.
+  const char* state = !statusKnown()                                            ? TVQGameToolMenuViewCell::kUnknownState
+                      : toolGameStatus_ == TVQGameToolDataSource::kFrozenStatus ? "1"
+                                                                                : "0";
   for (const auto& tool : *menu->toolList) {
     if (!tool || tool->targetIndex.longLongValue() != Lock) continue;
     // A frozen account shows the lock tool's normal (locked) icon, any other its disabled one.
-    tool->state = ModelValue(std::string(toolGameStatus_ == TVQGameToolDataSource::kFrozenStatus ? "1" : "0"));
+    tool->state = ModelValue(std::string(state));
     changed = true;
   }
   return changed;
@@ -206,7 +223,6 @@ void TVQGameToolHomeViewController::requestGameStatus(std::function<void(long lo
           if (failed) failed();
           return;
         }
-        me->statusAccount_ = account;
         me->applyGameStatus(status, message);
         // Without a state (a failure or an expired login) nothing is offered.
         if (status == TVQGameToolDataSource::kFailedStatus || status == TVQGameToolDataSource::kLoginExpiredStatus) {
@@ -277,16 +293,26 @@ void TVQGameToolHomeViewController::loginOutAccount() {
 
 // ---- The password strip ----------------------------------------------------------------------
 
+std::string TVQGameToolHomeViewController::secretStatusText() {
+  // Nobody's passport has no binding to tell of.
+  if (!AccountSession::currentIsLogin()) return TVQGameSecretToolView::kUnknownStatusText;
+  auto manager = TVQAuthTokenManager::sharedManager();
+  // Nothing is bound to a token this phone does not have.
+  if (!manager->token()) return kUnboundText;
+  // A status that could not be read says nothing of the binding: the strip shows what was last
+  // read for this account, or that it does not know.
+  if (auto read = manager->lastReadStatus()) return read->bound ? kBoundText : kUnboundText;
+  return TVQGameSecretToolView::kUnknownStatusText;
+}
+
 void TVQGameToolHomeViewController::refreshSecretStatus() {
+  secretToolView()->updateSerialNumber(secretStatusText());
   std::weak_ptr<Home> weak = self();
   TVQAuthTokenManager::sharedManager()->checkAccountStatus(
-      [weak](bool bound, bool, bool, bool, std::int32_t status, const TVQAuthTokenManager::Message&) {
+      [weak](bool, bool, bool, bool, std::int32_t, const TVQAuthTokenManager::Message&) {
         auto me = weak.lock();
         if (!me) return;
-        // A status that could not be read (the passport failing or refusing) says nothing of the
-        // binding: the strip keeps what it showed. Without a token nothing is bound.
-        const bool read = status == 0 || !TVQAuthTokenManager::sharedManager()->token();
-        if (read) me->secretToolView()->updateSerialNumber(std::string(bound ? kBoundText : kUnboundText));
+        me->secretToolView()->updateSerialNumber(secretStatusText());
         me->secretToolView()->updateSecretView();
       });
 }

@@ -362,10 +362,9 @@ void TVQGameToolHomeViewController::loadGameToolMenuViewWithGameCode(const std::
           me->fallBackToFirstGameMenu(isFirstIndex);
           return;
         }
-        // A state already heard for this account shows on the new menu's lock tool at once.
-        if (me->statusAccount_ && me->statusAccount_ == AccountSession::currentAccountName()) {
-          me->showLockState(menu);
-        }
+        // The state read for this account shows on the new menu's lock tool at once (or that
+        // none is known).
+        me->showLockState(menu);
         me->setupMenuViewWithMenuItem(menu);
         me->shownMenuCode_ = gameCode;
         me->showLoadState();

@@ -12,10 +12,12 @@
 // Tools: a web tool opens its http(s) page; a native tool passes the login first and then
 // runs by its target (lock or unlock, kick, server reminder, QR-code login, recharge notice,
 // shake lottery). The game account's state is asked on every appearance and again before the
-// lock tool offers to lock or unlock; a state heard for another account is forgotten.
+// lock tool offers to lock or unlock; a state heard for another account is forgotten, a failed
+// read keeps the state last read, and with none read the lock tool shows that it is not known.
 //
 // The strip shows the token's password (renewed when its countdown ends) and whether the
-// passport is bound to this phone's token; its label area and game-lock button open the
+// passport is bound to this phone's token as last read for the current account, or that it does
+// not know; its label area and game-lock button open the
 // token settings and the game protection pages behind the login gate.
 //
 // A load that fails keeps what the tab shows (the game, its tools, the cards) and says so (the
@@ -156,8 +158,11 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
 
  private:
   std::shared_ptr<TVQGameToolHomeViewController> self();
-  // Applies a state reply: HUD, logout on -5, the lock tool's icon.
+  // Applies a state reply: HUD, logout on -5, the lock tool's icon. A failed read keeps the
+  // state last read.
   void applyGameStatus(long long status, const std::optional<std::string>& message);
+  // Whether toolGameStatus holds a state read for the current account.
+  bool statusKnown() const;
   // Sets the menu's lock tools to the state toolGameStatus holds; whether it has any.
   bool showLockState(const std::shared_ptr<TVQGameMenuItem>& menu);
   // Asks the state, then runs `then` with it unless the reply was a failure or a logout, when
@@ -167,6 +172,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void forgetStatusOfOtherAccount();
   // The strip's label: whether the passport is bound to this phone's token.
   void refreshSecretStatus();
+  // The label's words for the current account: bound or not as last read, or not known.
+  static std::string secretStatusText();
   // Confirms the action of the type with the question, then runs it.
   // Lock, unlock and kick hold the page's one account action from the tap to the action's end
   // (or the alert's cancel): one status request, one alert, one action.
@@ -186,7 +193,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   long selectedGameToolIndex_ = 0;
   std::shared_ptr<TVQGameMenuItem> currentMenuItem_;
   long long toolGameStatus_ = 0;
-  // The account whose state toolGameStatus holds (nothing: no state heard yet).
+  // The account whose state toolGameStatus holds (nothing: no state read yet, or the account
+  // logged out).
   std::optional<std::string> statusAccount_;
   // The game code of the latest menu request; replies for another are dropped.
   std::optional<std::string> requestedMenuCode_;

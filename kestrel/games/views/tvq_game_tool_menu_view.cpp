@@ -68,6 +68,11 @@ void TVQGameToolMenuViewCell::setTool(const std::shared_ptr<TVQGameToolItem>& to
     titleLabel_->setText("");
     return;
   }
+  titleLabel_->setText(tool->name.description());
+  if (tool->state.isText() && tool->state.description() == kUnknownState) {
+    imageView_->setImage(ui::Image::named("icon_tool_lock_unknown"));
+    return;
+  }
   bool normal = tool->state.longLongValue() != 0;
   const ModelValue& address = normal ? tool->iconNormal : tool->iconDisabled;
   bool emptyAddress = address.isText() && address.description().empty();
@@ -76,7 +81,6 @@ void TVQGameToolMenuViewCell::setTool(const std::shared_ptr<TVQGameToolItem>& to
   } else if (auto name = builtInIconName(tool->targetIndex.longLongValue(), normal)) {
     imageView_->setImage(ui::Image::named(*name));
   }
-  titleLabel_->setText(tool->name.description());
 }
 
 void TVQGameToolMenuViewCell::prepareForReuse() {

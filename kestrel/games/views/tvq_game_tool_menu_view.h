@@ -2,7 +2,9 @@
 // The tool grids. TVQGameToolMenuView is the tools tab's grid of the chosen game's tools: four
 // square cells to a row, an icon (the tool's own picture, or a built-in one by its target when
 // the address is empty) over the tool's name, grey hairlines between the cells. Its state "0"
-// shows the disabled icon, which is how the lock tool shows a frozen account.
+// shows the disabled icon, any other its normal one, which is how the lock tool shows a frozen
+// account; the state kUnknownState (the account's state not read) shows the lock tool's pale
+// padlock, neither locked nor open, whatever its addresses.
 //
 // TVQToolItemMenuView is the older grid of plain menu rows (a title and an icon), numberOfColumn
 // to a row, with double separator lines drawn once.
@@ -38,6 +40,8 @@ class TVQGameToolMenuViewCell : public ui::CollectionViewCell {
   // Declared by the grid's design, never created.
   const ui::ViewPtr& lineView() const { return lineView_; }
 
+  // The state of a tool whose state is not known.
+  static constexpr const char* kUnknownState = "unknown";
   // The built-in icon name of a target (1 to 4) in the state, or nothing.
   static std::optional<std::string> builtInIconName(long long targetIndex, bool normal);
 

@@ -147,6 +147,7 @@ void TVQGameProtectViewController::viewDidLoad() {
   initStatus();
   view()->addSubview(guideView());
   showBindAccountGuideViewAnimaton(false);
+  showSwitchLook();  // nothing known until the status is read
   // The page asked without a token (its download failed): once one comes, it asks again, now
   // when it is shown, else when the player comes back to it. A status out or had needs nothing
   // (the page's own first ask downloads the token, and then goes on by itself).
@@ -175,8 +176,8 @@ void TVQGameProtectViewController::reloadForAccount() {
   // A spinner of the former account's answers, which change nothing now, goes with them.
   UIViewControllerAdditions::stopLoadingHUD(*this);
   // Nothing of the former account's token and guarded games stays to be switched from while the
-  // new account's load.
-  applyStatus(false, false, false, lockEnable_);
+  // new account's load: what was last read for the new one, or nothing known.
+  showLastRead();
   for (const auto& game : dataSource_) {
     if (game) game->binded = false;
   }
@@ -260,8 +261,27 @@ void TVQGameProtectViewController::moveGuideTo(double top, bool animated) {
   }
 }
 
+void TVQGameProtectViewController::showSwitchLook() {
+  if (!switchBtn_) return;
+  // A binding not known shows the switch with its knob in the middle, neither on nor off.
+  switchBtn_->setImage(ui::Image::named(bindKnown_ ? "icon_gameprotect_off" : "icon_gameprotect_unknown"),
+                       ui::ControlState::Normal);
+  switchBtn_->setSelected(bindKnown_ && bindStatus_);
+}
+
+void TVQGameProtectViewController::showLastRead() {
+  if (auto read = manager()->lastReadStatus()) {
+    applyStatus(read->bound, read->tradeProtected, read->locked, read->lockEnabled);
+  } else {
+    applyStatus(false, false, false, lockEnable_);
+    bindKnown_ = false;
+    showSwitchLook();
+  }
+  showBoundLook(false);
+}
+
 void TVQGameProtectViewController::showBoundLook(bool animated) {
-  switchBtn_->setSelected(bindStatus_);
+  showSwitchLook();
   if (bindStatus_) {
     hideBindAccountGuideViewAnimaton(animated);
   } else {
@@ -282,7 +302,8 @@ void TVQGameProtectViewController::applyStatus(bool bound, bool trade, bool lock
   tradeStatus_ = trade;
   lockStatus_ = locked;
   lockEnable_ = lockEnabled;
-  if (switchBtn_) switchBtn_->setSelected(bound);
+  bindKnown_ = true;
+  showSwitchLook();
 }
 
 void TVQGameProtectViewController::initStatus() {
@@ -301,7 +322,7 @@ void TVQGameProtectViewController::initStatus() {
     if (status == 0) {
       if (self->statusChanges_ != asked) return;
       self->applyStatus(bound, trade, locked, lockEnabled);
-      if (bound) self->hideBindAccountGuideViewAnimaton(false);
+      self->showBoundLook(false);
     } else if (message == SecurityNotices::kClockError) {
       auto hud = SecurityNotices::showClockCorrection(self->view());
       manager()->getNetTimeAndFix([hud](std::int32_t status, const TVQAuthTokenManager::Message& message) {
@@ -310,7 +331,9 @@ void TVQGameProtectViewController::initStatus() {
     } else {
       UIViewControllerAdditions::stopLoadingHUD(*self);
       SecurityNotices::showTimedNotice(self->view(), message);
-      self->applyStatus(false, false, self->lockStatus_, self->lockEnable_);
+      // A status not read says nothing of the binding: the page keeps what it knew, else shows
+      // what was last read for this account, or that nothing is known.
+      if (!self->bindKnown_) self->showLastRead();
     }
   });
 }
@@ -500,6 +523,7 @@ void TVQGameProtectViewController::bindAccount(std::function<void(bool)> block) 
           if (result) {
             self->changeAnswered();
             self->bindStatus_ = bound;
+            self->bindKnown_ = true;
             self->showBoundLook(true);
           } else {
             SecurityNotices::showTimedNotice(self->view(), message);
@@ -530,6 +554,7 @@ void TVQGameProtectViewController::unBindAccountWithGameItem(const TVQGameInfoPt
       if (result) {
         self->changeAnswered();
         self->bindStatus_ = stillBound;
+        self->bindKnown_ = true;
         self->tradeStatus_ = false;
         self->setGameLinked(game, false);
         self->showBoundLook(true);
@@ -655,6 +680,11 @@ void TVQGameProtectViewController::passportSwitch(bool on, bool tradeLock) {
 }
 
 void TVQGameProtectViewController::bindSwitch() {
+  // A binding not known is read again before it is offered to change.
+  if (!bindKnown_) {
+    if (!statusOut_) initStatus();
+    return;
+  }
   // The switch is held from the tap to the end of its passport login, SMS check and bind (or
   // its sheet's cancel): one login, one SMS dialog.
   auto pass = ControlRequest::hold(*switchBtn_);

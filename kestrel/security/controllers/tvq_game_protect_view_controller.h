@@ -3,7 +3,8 @@
 // switch), the passport's games that the dynamic password protects (one switch each, the
 // rk7 game first), the dynamic trade password and the account lock. Every change passes the
 // passport session check; the switches always show the flags the server last confirmed (a
-// failed change reloads the table). While the token is not bound a guide covers the list.
+// failed change reloads the table), and a status never read shows the header switch neither on
+// nor off (a tap reads it again). While the token is not bound a guide covers the list.
 //
 // Cells: GameProtectTitleCell (a game with its switch), GameDynamicSubTitleCell (an icon,
 // title and subtitle with a switch). Main thread only.
@@ -114,6 +115,7 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   bool tradeStatus() const { return tradeStatus_; }
   bool lockStatus() const { return lockStatus_; }
   bool lockEnable() const { return lockEnable_; }
+  bool bindKnown() const { return bindKnown_; }
   const std::vector<TVQGameInfoPtr>& dataSource() const { return dataSource_; }
   const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
   const std::shared_ptr<ui::Button>& switchBtn() const { return switchBtn_; }
@@ -143,6 +145,11 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   void changeAnswered() { ++statusChanges_; }
   // The header switch and the guide follow the bound flag.
   void showBoundLook(bool animated);
+  // The header switch: on, off, or (the binding not known) its knob in the middle.
+  void showSwitchLook();
+  // The flags last read for the current account (TVQAuthTokenManager::lastReadStatus), or
+  // none known.
+  void showLastRead();
   void reload();
   std::weak_ptr<TVQGameProtectViewController> weakSelf() { return sharedAs<TVQGameProtectViewController>(); }
 
@@ -155,6 +162,8 @@ class TVQGameProtectViewController : public TVQBaseViewController,
   bool tradeStatus_ = false;
   bool lockStatus_ = false;
   bool lockEnable_ = false;
+  // Whether the flags above were read (or set by an answer) for the current account.
+  bool bindKnown_ = false;
   // The changes this page made whose answers set the flags above: a status asked before the
   // latest of them answers for an older state and is not applied.
   unsigned long statusChanges_ = 0;

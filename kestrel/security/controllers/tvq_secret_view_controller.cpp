@@ -70,6 +70,18 @@ void TVQBindCell::build() {
   testActivityIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
   testActivityIndicator_->startAnimating();
   contentView()->addSubview(testActivityIndicator_);
+  unknownButton_ = ui::Button::make(ui::ButtonType::Custom);
+  unknownButton_->setTitle(kUnknownText, ui::ControlState::Normal);
+  unknownButton_->titleLabel()->setFont(ui::Font::system(12));
+  unknownButton_->setTitleColor(ui::Color::white(0.6), ui::ControlState::Normal);
+  unknownButton_->setHidden(true);
+  unknownButton_->addTarget(
+      [weak](ui::Control&, const ui::Event*) {
+        auto self = ReplyPage::forReply(weak);
+        if (self && self->unknownBlock_) self->unknownBlock_();
+      },
+      ui::ControlEvent::TouchUpInside);
+  contentView()->addSubview(unknownButton_);
 }
 
 void TVQBindCell::layoutSubviews() {
@@ -81,6 +93,7 @@ void TVQBindCell::layoutSubviews() {
   ui::Size spinner = testActivityIndicator_->sizeThatFits(ui::Size());
   testActivityIndicator_->setFrame(
       ui::Rect(width - 30 - spinner.width, mySwitch_->center().y - spinner.height / 2, spinner.width, spinner.height));
+  unknownButton_->setFrame(ui::Rect(width - 15 - 64, mySwitch_->center().y - 15, 64, 30));
   double textWidth = mySwitch_->frame().origin.x - 15 - 10;
   titleLabel_->setFrame(ui::Rect(15, 6, textWidth, 22));
   bool resized = detailTitleLabel_->frame().width() != textWidth;
@@ -112,17 +125,18 @@ void TVQBindCell::showDetail() {
   detailTitleLabel_->setAttributedText(text);
 }
 
-void TVQBindCell::setTitle(const std::string& title, const std::string& detail, bool loading, bool switchOn) {
+void TVQBindCell::setTitle(const std::string& title, const std::string& detail, bool loading, std::optional<bool> switchOn) {
   titleLabel_->setText(title);
   detail_ = detail;
   showDetail();
-  mySwitch_->setHidden(loading);
+  mySwitch_->setHidden(loading || !switchOn);
+  unknownButton_->setHidden(loading || switchOn.has_value());
   if (loading) {
     testActivityIndicator_->startAnimating();
   } else {
     testActivityIndicator_->stopAnimating();
   }
-  mySwitch_->setOn(switchOn);
+  mySwitch_->setOn(switchOn.value_or(false));
 }
 
 void TVQBindCell::mySwithClicked(ui::Switch& sender) {
@@ -246,8 +260,11 @@ ui::TableViewCellPtr TVQSecretViewController::cellForRowAtIndexPath(ui::TableVie
   if (indexPath.section == kSwitchSection) {
     auto cell = std::static_pointer_cast<TVQBindCell>(table.dequeueReusableCell("TVQBindCellID"));
     bool bindRow = indexPath.row == 0;
+    // A state not read for this account shows as not known, never as a switch's default.
+    std::optional<bool> shown;
+    if (statusKnown_) shown = bindRow ? bindStatus_ : tradeStatus_;
     cell->setTitle(titleArray_[bindRow ? 0 : 1], detailTitleArray_[bindRow ? 0 : 1], bindRow ? isBinding_ : isTrading_,
-                   bindRow ? bindStatus_ : tradeStatus_);
+                   shown);
     cell->setDelegate(std::static_pointer_cast<TVQBindCellDelegate>(sharedAs<TVQSecretViewController>()));
     std::weak_ptr<TVQSecretViewController> weak = sharedAs<TVQSecretViewController>();
     cell->setSwitchBlock([weak, bindRow](ui::Switch&) {
@@ -258,6 +275,10 @@ ui::TableViewCellPtr TVQSecretViewController::cellForRowAtIndexPath(ui::TableVie
       } else {
         self->handleTrade();
       }
+    });
+    cell->setUnknownBlock([weak] {
+      auto self = ReplyPage::forReply(weak);
+      if (self && !self->isBinding_ && !self->isTrading_) self->getStatus();
     });
     return cell;
   }
@@ -295,6 +316,7 @@ void TVQSecretViewController::getStatus() {
         if (!self) return;
         if (status == 0) {
           self->statusShown_ = true;
+          self->statusKnown_ = true;
           self->bindStatus_ = bound;
           self->tradeStatus_ = trade;
         } else if (message == SecurityNotices::kClockError) {
@@ -315,11 +337,28 @@ void TVQSecretViewController::getStatus() {
           return;
         } else {
           SecurityNotices::showTimedNotice(self->view(), message);
+          // A status not read: the page keeps what it knew, else what was last read for this
+          // account, or shows that it does not know.
+          if (!self->statusKnown_) self->showLastRead();
         }
         self->isBinding_ = false;
         self->isTrading_ = false;
         self->tableView_->reloadData();
       });
+}
+
+void TVQSecretViewController::showLastRead() {
+  auto read = TVQAuthTokenManager::sharedManager()->lastReadStatus();
+  statusKnown_ = read.has_value();
+  if (!read) return;
+  bindStatus_ = read->bound;
+  tradeStatus_ = read->tradeProtected;
+}
+
+void TVQSecretViewController::reloadForAccount() {
+  // Nothing of the former account's flags stays: the new account's last read, or not known.
+  showLastRead();
+  getStatus();
 }
 
 void TVQSecretViewController::fixTime() {

@@ -39,8 +39,13 @@ class TVQBindCell : public ui::TableViewCell {
   void setDelegate(std::weak_ptr<TVQBindCellDelegate> delegate) { delegate_ = std::move(delegate); }
   void setSwitchBlock(std::function<void(ui::Switch&)> block) { switchBlock_ = std::move(block); }
 
-  // Loading hides the switch behind a spinner.
-  void setTitle(const std::string& title, const std::string& detail, bool loading, bool switchOn);
+  // The words in the switch's place while its state is not known.
+  static constexpr const char* kUnknownText = "状态未知";
+  // Loading hides the switch behind a spinner; a state not known (nothing in `switchOn`) hides it
+  // behind kUnknownText, whose tap runs the unknown block (the page reads the state again).
+  void setTitle(const std::string& title, const std::string& detail, bool loading, std::optional<bool> switchOn);
+  void setUnknownBlock(std::function<void()> block) { unknownBlock_ = std::move(block); }
+  const std::shared_ptr<ui::Button>& unknownButton() const { return unknownButton_; }
   void mySwithClicked(ui::Switch& sender);
   void handleTapGestureRecognizer();
   void layoutSubviews() override;
@@ -54,8 +59,10 @@ class TVQBindCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> detailTitleLabel_;
   std::shared_ptr<ui::Switch> mySwitch_;
   std::shared_ptr<ui::ActivityIndicatorView> testActivityIndicator_;
+  std::shared_ptr<ui::Button> unknownButton_;
   std::weak_ptr<TVQBindCellDelegate> delegate_;
   std::function<void(ui::Switch&)> switchBlock_;
+  std::function<void()> unknownBlock_;
 };
 
 class TVQTimeCell : public ui::TableViewCell {
@@ -117,6 +124,7 @@ class TVQSecretViewController : public TVQBaseViewController,
 
   bool bindStatus() const { return bindStatus_; }
   bool tradeStatus() const { return tradeStatus_; }
+  bool statusKnown() const { return statusKnown_; }
   bool isBinding() const { return isBinding_; }
   bool isTrading() const { return isTrading_; }
   const std::shared_ptr<TVQLoginVerifyAlertView>& alert() const { return alert_; }
@@ -126,7 +134,7 @@ class TVQSecretViewController : public TVQBaseViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   // Shown again for another account: its switches are asked again for it.
-  void reloadForAccount() override { getStatus(); }
+  void reloadForAccount() override;
   void viewWillLayoutSubviews() override;
 
   long numberOfSections(ui::TableView&) override { return 2; }
@@ -148,4 +156,9 @@ class TVQSecretViewController : public TVQBaseViewController,
   std::shared_ptr<ui::Label> snLabel_;
   // Whether a status was answered since the page was built.
   bool statusShown_ = false;
+  // Whether the two flags were read (or set by an answer) for the current account, on this page
+  // or before it (TVQAuthTokenManager::lastReadStatus).
+  bool statusKnown_ = false;
+  // The flags last read for the current account, or none known.
+  void showLastRead();
 };

@@ -1,5 +1,7 @@
 #include "kestrel/security/controllers/tvq_zbar_controllers.h"
 
+#include <algorithm>
+
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
@@ -72,10 +74,31 @@ void TVQAVCaptureSessionManager::stopRunning() {
 
 void TVQAVCaptureSessionManager::captureOutputDidOutputMetadataObjects(
     media::CaptureMetadataOutput&, const std::vector<media::MetadataObject>& objects) {
+  // The code passed on last stays in view while every frame since shows it; a frame without it
+  // (a frame with no code is not reported, but counted) lets it be read again.
+  const long frame = session_ ? session_->framesCaptured() : 0;
+  bool passedInView = false;
+  if (passedCode_) {
+    const bool seen = std::any_of(objects.begin(), objects.end(),
+                                  [this](const media::MetadataObject& object) { return object.stringValue == *passedCode_; });
+    passedInView = seen && frame == passedCodeFrame_ + 1;
+    if (passedInView) {
+      passedCodeFrame_ = frame;
+    } else {
+      passedCode_.reset();
+    }
+  }
   auto delegate = delegate_.lock();
   if (handleing_ || !delegate) return;
+  std::vector<media::MetadataObject> fresh;
+  for (const auto& object : objects) {
+    if (!passedInView || object.stringValue != *passedCode_) fresh.push_back(object);
+  }
+  if (fresh.empty()) return;
   handleing_ = true;
-  delegate->captureOutputDidOutputMetadataObjects(objects);
+  passedCode_ = fresh.front().stringValue;
+  passedCodeFrame_ = frame;
+  delegate->captureOutputDidOutputMetadataObjects(fresh);
 }
 
 // ---- TVQZbarView -----------------------------------------------------------------------------------------
@@ -260,6 +283,9 @@ void TVQZbarIos7ViewController::captureOutputDidOutputMetadataObjects(const std:
         auto self = weak.lock();
         if (!self) return;
         if (status != 0) {
+          // A code that got no answer is asked again while it stays in view; one the server
+          // answered is not sent again until it is held up anew.
+          if (status == TVQDimensionManager::kNoAnswer) TVQAVCaptureSessionManager::sharedManager()->readAgain();
           auto notice = ui::ProgressHUD::showHUDAddedTo(self->view(), true);
           notice->setMode(ui::ProgressHUDMode::Text);
           notice->setLabelText(message.value_or(""));

@@ -7,7 +7,10 @@
 //
 // TVQAVCaptureSessionManager is the one capture session of the process: one read is
 // handled at a time, until the page lets scanning go on (setHandleing(false)) or capture
-// starts again. Main thread only.
+// starts again. A code passed on is not passed on again while it stays in view (seen in every
+// frame since, across a stop and start of the capture): a code the server answered, refused or
+// confirmed is sent once; a new code, or the same one taken away and held up again, is read.
+// Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,6 +48,9 @@ class TVQAVCaptureSessionManager : public media::CaptureMetadataOutputDelegate,
   bool handleing() const { return handleing_; }
   void setHandleing(bool handleing) { handleing_ = handleing; }
   void setDelegate(std::weak_ptr<TVQAVCaptureSessionManagerDelegate> delegate) { delegate_ = std::move(delegate); }
+  // Forgets the code passed on last: it is read again though it stayed in view (its request got
+  // no answer).
+  void readAgain() { passedCode_.reset(); }
 
   // The preview under everything in the controller's view, and the session running.
   void startRunning(const std::shared_ptr<ui::ViewController>& controller);
@@ -62,6 +68,9 @@ class TVQAVCaptureSessionManager : public media::CaptureMetadataOutputDelegate,
   std::shared_ptr<media::CapturePreviewView> preview_;
   bool handleing_ = false;
   std::weak_ptr<TVQAVCaptureSessionManagerDelegate> delegate_;
+  // The code passed on last while it stays in view, and the last frame that showed it.
+  std::optional<std::string> passedCode_;
+  long passedCodeFrame_ = -1;
 };
 
 // The scanner's mask, scan window with its moving line, and the account button.

@@ -14,6 +14,7 @@
 // store ("AccountSesstion" items of the keychain), never in a cache.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -102,7 +103,15 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
   void getBindedGamesCompletion(ReplyCompletion completion);
   void setAccountTradeLock(bool on, StatusCompletion completion);
   void getGameListCompletion(GameListCompletion completion);
+  // The passport's flags read for its account. A read that fails changes nothing: the screens
+  // show what was last read for the current account, or that nothing is known.
   void checkAccountStatus(StatusFlagsCompletion completion);
+  struct PassportStatus {
+    bool bound = false, tradeProtected = false, locked = false, lockEnabled = true;
+  };
+  // What was last read (or changed by this app's own bind and unbind) of the current account's
+  // passport this run; nothing when it never was, or nobody is logged in.
+  std::optional<PassportStatus> lastReadStatus() const;
   void bindGameWithGameCode(const std::string& gameCode, StatusCompletion completion);
   void unBindGameWithGameCode(const std::string& gameCode, StatusCompletion completion);
   // YES locks the passport, NO unlocks it.
@@ -118,6 +127,8 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
   // `none` once the download brought none.
   std::shared_ptr<AuthToken> heldOrAsked(std::function<void()> again, std::function<void()> none);
   void storeSession(const std::string& account, const std::string& sessionID);
+  // Keeps what a reply said of the account's passport.
+  void noteStatus(const std::string& account, const std::function<void(PassportStatus&)>& change);
 
   mutable std::mutex mutex_;
   std::shared_ptr<AuthToken> token_;
@@ -129,4 +140,6 @@ class TVQAuthTokenManager : public std::enable_shared_from_this<TVQAuthTokenMana
   // The session id held in memory and the account it belongs to.
   std::optional<std::string> sesstionID_;
   std::string sessionAccount_;
+  // The passport flags last read, by account.
+  std::map<std::string, PassportStatus> readStatus_;
 };

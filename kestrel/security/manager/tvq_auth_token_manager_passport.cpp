@@ -229,18 +229,26 @@ void TVQAuthTokenManager::bindAccount(BindCompletion completion) {
                             if (completion) completion(false, false, 2, kNetworkFailureText);
                           });
   if (!held) return;
-  held->bind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
-             [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
-               if (!completion) return;
+  const std::string account = loadAccount();
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->bind(AuthApp::passportAppKey(), account, sesstionID().value_or(""),
+             [held, completion, weak, account](const nlohmann::json& reply, std::optional<base::Error> error) {
                if (error) {
-                 completion(false, false, 2, managementMessage(*error, *held));
+                 if (completion) completion(false, false, 2, managementMessage(*error, *held));
                  return;
                }
                bool bound = okAsNumber(reply) == kBound;
                bool trade = okAsNumber(reply, "stpgames") == kTradeProtected;
                if (bound) {
+                 if (auto self = weak.lock()) {
+                   self->noteStatus(account, [trade](PassportStatus& status) {
+                     status.bound = true;
+                     status.tradeProtected = trade;
+                   });
+                 }
+                 if (!completion) return;
                  completion(true, trade, 0, std::nullopt);
-               } else {
+               } else if (completion) {
                  completion(false, trade, 2, kBindFailedMessage);
                }
              });
@@ -252,14 +260,19 @@ void TVQAuthTokenManager::unBindAccount(FlagCompletion completion) {
                             if (completion) completion(false, 2, kNetworkFailureText);
                           });
   if (!held) return;
-  held->unbind(AuthApp::passportAppKey(), loadAccount(), sesstionID().value_or(""),
-               [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
-                 if (!completion) return;
+  const std::string account = loadAccount();
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
+  held->unbind(AuthApp::passportAppKey(), account, sesstionID().value_or(""),
+               [held, completion, weak, account](const nlohmann::json& reply, std::optional<base::Error> error) {
                  if (error) {
-                   completion(false, 2, managementMessage(*error, *held));
+                   if (completion) completion(false, 2, managementMessage(*error, *held));
                    return;
                  }
                  bool stillBound = okAsText(reply) != kUnbound;
+                 if (!stillBound) {
+                   if (auto self = weak.lock()) self->noteStatus(account, [](PassportStatus& status) { status = PassportStatus(); });
+                 }
+                 if (!completion) return;
                  if (stillBound) {
                    completion(true, 2, kUnbindFailedMessage);
                  } else {
@@ -345,29 +358,46 @@ void TVQAuthTokenManager::checkAccountStatus(StatusFlagsCompletion completion) {
                             if (completion) completion(false, false, false, true, 2, kNetworkFailureText);
                           });
   if (!held) return;
+  const std::string account = loadAccount();
+  std::weak_ptr<TVQAuthTokenManager> weak = weak_from_this();
   held->getPassportStatus(
-      AuthApp::passportAppKey(), loadAccount(),
-      [held, completion](const nlohmann::json& reply, std::optional<base::Error> error) {
-        if (!completion) return;
+      AuthApp::passportAppKey(), account,
+      [held, completion, weak, account](const nlohmann::json& reply, std::optional<base::Error> error) {
         if (error) {
-          completion(false, false, false, true, 2, failureText(*error));
+          if (completion) completion(false, false, false, true, 2, failureText(*error));
           return;
         }
         if (okAsText(reply) != kStatusRead) {
-          completion(false, false, false, true, 2, kStatusFailedMessage);
+          if (completion) completion(false, false, false, true, 2, kStatusFailedMessage);
           return;
         }
         std::string bindStatus;
         if (auto value = okValue(reply, "bindstatus"); value && value->is_string()) bindStatus = value->get<std::string>();
-        bool bound = held->SN && bindStatus.rfind("sn-", 0) == 0 && bindStatus.substr(3) == *held->SN;
-        if (!bound) {
-          completion(false, false, false, true, 0, std::nullopt);
-          return;
+        PassportStatus read;
+        read.bound = held->SN && bindStatus.rfind("sn-", 0) == 0 && bindStatus.substr(3) == *held->SN;
+        if (read.bound) {
+          long long lockStatus = okAsAny(reply, "lockstatus");
+          read.tradeProtected = okAsNumber(reply, "stpgames") == kTradeProtected;
+          read.locked = lockStatus == kLockedStatus;
+          read.lockEnabled = lockStatus != kLockUnavailable;
         }
-        long long lockStatus = okAsAny(reply, "lockstatus");
-        completion(true, okAsNumber(reply, "stpgames") == kTradeProtected, lockStatus == kLockedStatus,
-                   lockStatus != kLockUnavailable, 0, std::nullopt);
+        if (auto self = weak.lock()) self->noteStatus(account, [read](PassportStatus& status) { status = read; });
+        if (completion) completion(read.bound, read.tradeProtected, read.locked, read.lockEnabled, 0, std::nullopt);
       });
+}
+
+void TVQAuthTokenManager::noteStatus(const std::string& account, const std::function<void(PassportStatus&)>& change) {
+  if (account.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  change(readStatus_[account]);
+}
+
+std::optional<TVQAuthTokenManager::PassportStatus> TVQAuthTokenManager::lastReadStatus() const {
+  const std::string account = loadAccount();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = readStatus_.find(account);
+  if (account.empty() || found == readStatus_.end()) return std::nullopt;
+  return found->second;
 }
 
 namespace {

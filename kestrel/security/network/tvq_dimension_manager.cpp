@@ -119,7 +119,7 @@ void TVQDimensionManager::requestQrlogin(const std::string& text, LoginBlock blo
         block(login.confirmId, login.serial, login.status, login.message);
       },
       [block](bool noAnswer) {
-        if (block) block(std::nullopt, std::nullopt, noAnswer ? 1 : 2, std::string(noAnswer ? kNoNetwork : kBadData));
+        if (block) block(std::nullopt, std::nullopt, noAnswer ? kNoAnswer : 2, std::string(noAnswer ? kNoNetwork : kBadData));
       });
 }
 
@@ -137,6 +137,6 @@ void TVQDimensionManager::confirmQrlogin(bool confirm, const std::optional<std::
         block(2, tipsOf(reply));
       },
       [block](bool noAnswer) {
-        if (block) block(noAnswer ? 1 : 2, std::string(noAnswer ? kNoNetwork : kBadData));
+        if (block) block(noAnswer ? kNoAnswer : 2, std::string(noAnswer ? kNoNetwork : kBadData));
       });
 }

@@ -27,6 +27,8 @@ class TVQDimensionManager {
   static constexpr const char* kLoginPath = "device/api/qrlogin";
   static constexpr const char* kConfirmPath = "device/api/qrlogin_confirm";
   static constexpr const char* kUnsupportedCode = "不支持的二维码";
+  // The status of a request that got no answer.
+  static constexpr std::int32_t kNoAnswer = 1;
 
   static std::shared_ptr<TVQDimensionManager> sharedManager();
 

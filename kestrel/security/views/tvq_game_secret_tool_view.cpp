@@ -219,7 +219,8 @@ void TVQGameSecretToolView::initialize() {
   serialNumberLabel_ = ui::Label::make(ui::Rect(scanButton_->frame().size.width + 10, 65, 100, 20));
   serialNumberLabel_->setFont(ui::Font::system(12));
   serialNumberLabel_->setTextColor(ui::Color::white(170 / 255.0));
-  serialNumberLabel_->setText("密保已开启");
+  // Until the host has read the passport, the strip does not know whether protection is on.
+  serialNumberLabel_->setText(kUnknownStatusText);
   addSubview(serialNumberLabel_);
 
   settingButton_ = ui::Button::make(ui::ButtonType::Custom, ui::Rect(frame().maxX() - 60, 65, 60, 20));

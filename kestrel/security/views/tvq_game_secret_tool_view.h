@@ -104,6 +104,8 @@ class TVQGameSecretToolView : public ui::View {
   using Block = std::function<void()>;
   static constexpr double kHeight = 96;
   static constexpr std::int64_t kPeriod = 30;
+  // The status label's words while the passport's binding is not known (its first words).
+  static constexpr const char* kUnknownStatusText = "密保状态未知";
 
   // initWithFrame:
   static std::shared_ptr<TVQGameSecretToolView> make(const ui::Rect& frame);

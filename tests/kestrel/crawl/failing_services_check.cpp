@@ -26,7 +26,8 @@
 //   on the drawn screen;
 // - a toast with no words, a system error's description in English, a logged-in player shown
 //   as logged out;
-// - a page that does not come back by the user's gestures once the services answer.
+// - a page that does not come back by the user's gestures once the services answer;
+// - on a first launch, nobody logged in, a security state shown as known (nothing was read).
 // Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
 // their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
 // folder, each screen opened with the services failing is written there.
@@ -54,6 +55,7 @@
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/image_view.h"
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/controls/text_field.h"
@@ -121,6 +123,20 @@ const char* const kFailureWords[] = {"网络", "失败", "无法", "稍后再试
 const char* const kWaitingWords[] = {"加载", "正在", "稍候", "刷新中"};
 // What only a player nobody logged in sees.
 const char* const kLoggedOutTexts[] = {"点击头像登陆"};
+// What tells a security state as known: the password strip's words of the passport's binding, and
+// the pictures of the lock tool (locked, open) and of the protection switch (on, off).
+const char* const kKnownSecurityTexts[] = {"密保已开启", "密保未开启"};
+const char* const kKnownSecurityPictures[] = {"icon_tool_lock", "icon_tool_unlock", "icon_gameprotect_on",
+                                              "icon_gameprotect_off"};
+
+// The name of the security picture among kKnownSecurityPictures, or "".
+std::string knownSecurityPicture(const ui::ImagePtr& image) {
+  if (!image) return {};
+  for (const char* name : kKnownSecurityPictures) {
+    if (image == ui::Image::named(name)) return name;
+  }
+  return {};
+}
 
 bool hasWord(const std::string& text, const char* const* begin, const char* const* end) {
   return std::any_of(begin, end, [&text](const char* word) { return text.find(word) != std::string::npos; });
@@ -193,6 +209,8 @@ struct Screen {
   bool emptyView = false;
   bool emptyToast = false;
   std::vector<std::shared_ptr<ui::RefreshView>> headers;  // refresh headers of shown lists
+  // Security states shown as known (their words, or their pictures and where).
+  std::vector<std::string> securityStates;
 
   bool saysFailure() const {
     return (failureView != nullptr) || std::any_of(texts.begin(), texts.end(), crawl::saysFailure);
@@ -214,11 +232,17 @@ void readView(const ui::ViewPtr& view, bool content, Screen& out) {
   if (isChrome(*view)) content = false;
   if (shown(*view)) {
     if (auto text = textOf(*view); !text.empty()) {
+      if (std::any_of(std::begin(kKnownSecurityTexts), std::end(kKnownSecurityTexts), [&text](const char* t) { return text == t; })) {
+        out.securityStates.push_back("\"" + text + "\"");
+      }
       out.texts.push_back(text);
       const bool empty = std::any_of(std::begin(kEmptyTexts), std::end(kEmptyTexts), [&text](const char* e) { return text == e; });
       out.emptyView = out.emptyView || empty;
       if (content && !empty && !saysFailure(text)) out.content.insert(text);
     }
+    ui::ImagePtr picture;
+    if (auto image = std::dynamic_pointer_cast<ui::ImageView>(view)) picture = image->image();
+    if (auto name = knownSecurityPicture(picture); !name.empty()) out.securityStates.push_back(name + " at " + placeOf(*view));
     if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && content && !web->pageHTML().empty()) {
       out.content.insert("web page " + web->currentURL());
     }
@@ -763,6 +787,13 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     Screen screen = screenNow(*app_);
     keepPicture(drawScreen(), "first launch, " + where);
     judge(where, watch, screen);
+    // Nobody logged in, nothing of a passport or a game account was read: every security state on
+    // the screen is a default.
+    if (!AccountSession::currentIsLogin()) {
+      for (const auto& state : screen.securityStates) {
+        addUnique(faults, where + ": a security state shown as known while it was never read: " + state);
+      }
+    }
     std::printf("  first launch | %s: %zu texts of its own%s\n", where.c_str(), screen.content.size(),
                 screen.saysFailure() ? ", says it failed" : "");
     visits.push_back({std::move(where), std::move(show), std::move(screen), watch.saidFailure});

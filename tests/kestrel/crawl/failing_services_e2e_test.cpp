@@ -2,7 +2,7 @@
 // on a fresh home with every service failing, and over planted pages it must fail on: one that
 // swallows its failure, one that shows what was fetched once at launch and never asked again, one
 // whose failed refresh takes a count it showed, one whose failure view lies under a see-through bar
-// with a white back arrow.
+// with a white back arrow, one that says protection is on though nothing was read.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -270,7 +270,25 @@ class LaunchDataPage : public ui::ViewController {
   std::shared_ptr<ui::Label> shown_;
 };
 
-class FailingServicesPlantedLaunchTest : public FailingServicesFirstLaunchTest {};
+class FailingServicesPlantedLaunchTest : public FailingServicesFirstLaunchTest {
+ protected:
+  // Whether the first-launch check over the planted need says the words.
+  bool launchCheckSays(const crawl::LaunchNeed& planted, const std::string& words) {
+    ::testing::TestPartResultArray failures;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      failingServicesFirstLaunch(failing, {planted});
+    }
+    std::vector<std::string> said;
+    for (int index = 0; index < failures.size(); ++index) said.push_back(failures.GetTestPartResult(index).message());
+    const bool says = std::any_of(said.begin(), said.end(), [&words](const std::string& message) {
+      return message.find(words) != std::string::npos;
+    });
+    if (!says) ADD_FAILURE() << ::testing::PrintToString(said);
+    return says;
+  }
+};
 
 TEST_F(FailingServicesPlantedLaunchTest, APageOfWhatTheLaunchFetchedOnceAndNeverAgainFailsTheCheck) {
   fetchOnce();
@@ -282,17 +300,26 @@ TEST_F(FailingServicesPlantedLaunchTest, APageOfWhatTheLaunchFetchedOnceAndNever
         auto page = stack ? std::dynamic_pointer_cast<LaunchDataPage>(stack->topViewController()) : nullptr;
         return page && page->filled();
       }};
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter reporter(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    failingServicesFirstLaunch(failing, {planted});
+  EXPECT_TRUE(launchCheckSays(planted, "planted page: does not get what the launch fetched once the services answer"));
+}
+
+// A page that says protection is on before anything was read (as the password strip once began).
+class ProtectionOnPage : public ui::ViewController {
+ public:
+  void viewDidLoad() override {
+    ui::ViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::white());
+    auto label = ui::Label::make(ui::Rect(20, 100, 300, 30));
+    label->setText("密保已开启");
+    view()->addSubview(label);
   }
-  std::vector<std::string> said;
-  for (int index = 0; index < failures.size(); ++index) said.push_back(failures.GetTestPartResult(index).message());
-  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& message) {
-    return message.find("planted page: does not get what the launch fetched once the services answer") != std::string::npos;
-  })) << ::testing::PrintToString(said);
+};
+
+TEST_F(FailingServicesPlantedLaunchTest, ASecurityStateShownWithoutBeingReadFailsTheCheck) {
+  const crawl::LaunchNeed planted{"planted page",
+                                  [](DeadControlsTest& test) { test.push(std::make_shared<ProtectionOnPage>(), 3); },
+                                  [](DeadControlsTest&) { return true; }};
+  EXPECT_TRUE(launchCheckSays(planted, "planted page: a security state shown as known while it was never read: \"密保已开启\""));
 }
 
 }  // namespace

@@ -407,13 +407,114 @@ TEST_F(ToolHomeTest, TheLockToolAsksTheStateFirstAndForgetsTheStateOfAnotherAcco
   logIn("kestrel02");
   home->viewDidAppear(false);
   EXPECT_EQ(home->toolGameStatus(), 0);
-  EXPECT_EQ(lock->state, "0");
+  EXPECT_EQ(lock->state, TVQGameToolMenuViewCell::kUnknownState);
+  ASSERT_TRUE(waitFor([&] { return lock->state == "0"; }));
   home->didSelectTool(lock);
   ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
   EXPECT_EQ(shownAlert()->message(), Home::kLockQuestion);
   shownAlert()->tapButtonAtIndex(0);
   runUntilIdle();
   EXPECT_FALSE(frozen("kestrel02"));
+}
+
+// A security state the tab has not read for the current account (nobody logged in, or every read
+// failed) is never drawn as a default: the strip says it does not know whether protection is on,
+// the token page shows no switch, the lock tool is neither locked nor open. A read that fails
+// later keeps what was read last.
+TEST_F(ToolHomeTest, ASecurityStateNotReadIsNeverShownAsKnown) {
+  auto home = openHome(7);
+  auto strip = home->secretToolView();
+  auto lock = toolAt(*home, Home::Lock);
+  ASSERT_TRUE(lock);
+  const auto& tools = home->menuView()->dataSource();
+  const long item = std::find(tools.begin(), tools.end(), lock) - tools.begin();
+  auto lockCell = [&] {
+    return std::dynamic_pointer_cast<TVQGameToolMenuViewCell>(
+        home->menuView()->collectionView()->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0)));
+  };
+  auto lockIcon = [&]() -> std::string {
+    auto cell = lockCell();
+    auto image = cell ? cell->imageView()->image() : nullptr;
+    for (const char* name : {"icon_tool_lock_unknown", "icon_tool_lock", "icon_tool_unlock"}) {
+      if (image && image == ui::Image::named(name)) return name;
+    }
+    return "";
+  };
+  // The strip's "设置 >" opens the token page; its back control comes back to the tab.
+  auto tokenPage = [&]() -> std::shared_ptr<TVQSecretViewController> {
+    ui::input::tapAt(ui::input::screenPoint(*strip->settingButton()));
+    if (!waitFor([&] { return std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController()) != nullptr; })) {
+      return nullptr;
+    }
+    auto page = std::dynamic_pointer_cast<TVQSecretViewController>(navigation->topViewController());
+    waitFor([&] { return !page->isBinding(); });
+    settle();
+    return page;
+  };
+  auto bindRowKnown = [&](TVQSecretViewController& page) {
+    auto cell = std::dynamic_pointer_cast<TVQBindCell>(page.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    return cell && !cell->mySwitch()->isHidden() && cell->unknownButton()->isHidden();
+  };
+  auto goBack = [&](ui::ViewController& page) {
+    auto back = page.navigationItem()->leftBarButtonItems();
+    ASSERT_TRUE(ui::input::tap(back.empty() ? navigation->navigationBar()->backButton() : back.back()->view()));
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == home; }));
+    settle();
+  };
+  settle(1);
+  EXPECT_EQ(strip->serialNumberLabel()->text(), TVQGameSecretToolView::kUnknownStatusText);
+  EXPECT_EQ(lockIcon(), "icon_tool_lock_unknown");
+
+  // Logged in through the lock tool while the activity and token services fail: nothing read.
+  games.running->context().store().run(
+      "INSERT INTO game_service_accounts (account, game, frozen, kicked) VALUES ('kestrel01', 'rk7', 1, 0)",
+      nlohmann::json::array());
+  games.running->injectFault("activity", {services::Fault::Kind::Status, 1000, "500"});
+  games.running->injectFault("token", {services::Fault::Kind::Status, 1000, "500"});
+  session->logIn = [&] {
+    logIn("kestrel01");
+    return true;
+  };
+  ASSERT_TRUE(ui::input::tap(lockCell()));
+  ASSERT_TRUE(waitFor([&] { return !ControlRequest::held(*home); }));
+  settle();
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_EQ(lockIcon(), "icon_tool_lock_unknown");
+  auto page = tokenPage();
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(bindRowKnown(*page));
+  goBack(*page);
+  EXPECT_EQ(strip->serialNumberLabel()->text(), TVQGameSecretToolView::kUnknownStatusText);
+
+  // Read once: the frozen account's lock and the binding show.
+  games.running->context().faults().clear();
+  ASSERT_TRUE(ui::input::tap(lockCell()));
+  ASSERT_TRUE(waitFor([] { return shownAlert() != nullptr; }));
+  EXPECT_EQ(shownAlert()->message(), Home::kUnlockQuestion);
+  shownAlert()->tapButtonAtIndex(0);
+  settle();
+  EXPECT_EQ(lockIcon(), "icon_tool_lock");
+  page = tokenPage();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(bindRowKnown(*page));
+  goBack(*page);
+  EXPECT_EQ(strip->serialNumberLabel()->text(), Home::kUnboundText);
+
+  // Read again while the services fail: what was read last stays, on the tab and the token page.
+  games.running->injectFault("activity", {services::Fault::Kind::Status, 1000, "500"});
+  games.running->injectFault("token", {services::Fault::Kind::Status, 1000, "500"});
+  ASSERT_TRUE(ui::input::tap(lockCell()));
+  ASSERT_TRUE(waitFor([&] { return !ControlRequest::held(*home); }));
+  settle();
+  EXPECT_EQ(shownAlert(), nullptr);
+  EXPECT_EQ(lockIcon(), "icon_tool_lock");
+  page = tokenPage();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(bindRowKnown(*page));
+  EXPECT_FALSE(page->bindStatus());
+  goBack(*page);
+  EXPECT_EQ(strip->serialNumberLabel()->text(), Home::kUnboundText);
+  games.running->context().faults().clear();
 }
 
 TEST_F(ToolHomeTest, TheLockQuestionOfALateStateOpensOnlyOverTheToolsHome) {

@@ -172,6 +172,36 @@ TEST_F(QrLoginTest, ScanChooseTheAccountRefuseThenConfirm) {
   EXPECT_EQ(sessionState(second["cid"]), "confirmed:kestrel02");
 }
 
+// Back from a refusal with the code still in front of the camera, the scanner does not send it
+// again (the server would only say it was used, every few seconds); the same code taken away and
+// held up again is read, and so is a new one.
+TEST_F(QrLoginTest, ACodeAnsweredIsNotSentAgainWhileItStaysInView) {
+  auto logins = [&] { return test::requestsTaken(*services, "api/qrlogin") - test::requestsTaken(*services, "api/qrlogin_confirm"); };
+  auto first = openSession();
+  camera->picture = qrImage(first["code"]);
+  auto scanner = openScanner();
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  advance(ui::NavigationController::kTransitionDuration);  // slid in: it takes taps
+  runUntilIdle();
+  const long sent = logins();
+  ASSERT_TRUE(ui::input::tap(confirmation()->navigationItem()->rightBarButtonItem()->view()));
+  ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == scanner; }));
+  waitFor([] { return false; });  // frames for a while, the code in view all along
+  EXPECT_EQ(logins(), sent);
+  EXPECT_EQ(noticeText(scanner->view()), "");
+
+  camera->picture = nullptr;
+  waitFor([] { return false; });
+  camera->picture = qrImage(first["code"]);
+  ASSERT_TRUE(waitFor([&] { return logins() == sent + 1; }));
+  EXPECT_TRUE(waitFor([&] { return noticeText(scanner->view()) == "二维码已被使用"; }));
+
+  auto second = openSession();
+  camera->picture = qrImage(second["code"]);
+  ASSERT_TRUE(waitFor([&] { return confirmation() != nullptr; }));
+  EXPECT_EQ(logins(), sent + 2);
+}
+
 // The scanner shown again after another page made kestrel02 current names kestrel02 on its
 // account button, the account a read code logs in.
 TEST_F(QrLoginTest, ShownAgainForAnotherAccountTheAccountButtonNamesThatAccount) {

@@ -111,7 +111,7 @@ TEST_F(PasswordStripTest, LayoutOnA750PixelScreenAndTaps) {
   EXPECT_DOUBLE_EQ(row.frame().size.width, 246.25);
   EXPECT_EQ(test::stripDigits(row), "333333");  // until the first password
   strip->updateSerialNumber(std::nullopt);
-  EXPECT_EQ(strip->serialNumberLabel()->text(), "密保已开启");
+  EXPECT_EQ(strip->serialNumberLabel()->text(), TVQGameSecretToolView::kUnknownStatusText);  // until the host reads the passport
 
   int selected = 0, locks = 0;
   strip->setDidSelectedSecretCompletion([&] { ++selected; });
