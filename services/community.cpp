@@ -32,6 +32,7 @@ constexpr int kTokenExpired = -90001;
 constexpr int kMultiUploadTokens = 10;  // nine pictures and a voice clip at most
 constexpr size_t kShortestNickname = 2, kLongestNickname = 10;  // UTF-16 units, as the app counts
 constexpr size_t kLongestBirth = 32;
+constexpr const char* kProfileMissionAction = "custom_update_profile";  // the novice mission "完善个人资料"
 
 using Call = CommunityCall;
 using Action = std::function<Reply(Call&)>;
@@ -55,7 +56,7 @@ Reply updateUserInfo(Call& call) {
   for (const char* address : {"avatar_url", "background_url"}) {
     if (call.has(address) && !isWebAddress(call.parameter(address))) return Reply::codeMsg(0, "参数错误");
   }
-  nlohmann::json changed = nlohmann::json::object();
+  nlohmann::json changed = nlohmann::json::object(), tasks = nlohmann::json::array();
   store.exclusively([&] {
     if (call.has("uname")) {
       store.run("UPDATE community_users SET uname = ? WHERE uid = ?", {call.parameter("uname"), uid});
@@ -73,10 +74,12 @@ Reply updateUserInfo(Call& call) {
     if (call.has("background_url")) {
       store.run("UPDATE community_profiles SET background_url = ? WHERE uid = ?", {call.parameter("background_url"), uid});
     }
+    // The first edit finishes the profile mission: its experience is given once, with the store
+    // held, and only a reward given is said.
+    if (auto task = earnMissionOfAction(call.context, uid, kProfileMissionAction)) tasks.push_back(*task);
     return true;
   });
-  nlohmann::json task = {{"tid", "profile"}, {"msg", "完善资料"}, {"reward", "经验+5"}, {"exp", 5}, {"notice_type", 1}};
-  changed["_task"] = nlohmann::json::array({task});
+  changed["_task"] = tasks;
   return Reply::codeMsg(1, "修改成功", changed);
 }
 
@@ -99,14 +102,16 @@ Reply hotUserList(Call& call) {
   return Reply::codeMsg(1, "", {{"total", all.empty() ? 0 : base::JSON::integer(all[0], "n")}, {"list", list}});
 }
 
-// Follows the users of "follow_uids" (ids joined by ","); "0" and unknown ids follow nobody.
+// Follows the users of "follow_uids" (ids joined by ","); "0", unknown ids and the caller's own
+// follow nobody: nobody follows themselves.
 Reply followUsers(Call& call) {
   std::string ids = call.parameter("follow_uids");
+  const auto me = call.user.is_object() ? call.user.value("uid", nlohmann::json()) : nlohmann::json();
   size_t start = 0;
   while (start <= ids.size()) {
     size_t end = ids.find(',', start);
     auto id = parseInteger(std::string_view(ids).substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (id && *id > 0) {
+    if (id && *id > 0 && me != nlohmann::json(*id)) {
       call.context.store().run(
           "INSERT OR IGNORE INTO community_follows (uid, follow_uid) SELECT ?, uid FROM community_users WHERE uid = ?",
           {call.user["uid"], *id});

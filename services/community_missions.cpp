@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/base/json.h"
@@ -176,6 +177,18 @@ long long checkInStreak(Context& context, const json& uid) {
 
 }  // namespace
 
+std::optional<json> earnMissionOfAction(Context& context, const json& uid, const std::string& action) {
+  auto mission = missionByAction(context, action);
+  if (uid.is_null() || mission.is_null()) return std::nullopt;
+  const long long exp = base::JSON::integer(mission, "exp");
+  if (!missionEarn(context, uid, mission, exp, missionToday(context))) return std::nullopt;
+  return json{{"tid", missionText(mission["tid"])},
+              {"msg", missionText(mission["task_name"])},
+              {"reward", "米粒+" + std::to_string(exp)},
+              {"exp", exp},
+              {"notice_type", 1}};
+}
+
 bool checkedInToday(Context& context, const json& uid) {
   if (uid.is_null()) return false;
   return !context.store()
@@ -221,16 +234,8 @@ Reply doCustomTask(CommunityCall& call) {
   store.exclusively([&] {
     const std::string reporter = uid.is_null() ? std::string() : uid.dump();
     store.run("INSERT OR IGNORE INTO community_task_done (uid, action) VALUES (?, ?)", {reporter, action});
-    auto mission = action == kCheckInAction ? json() : missionByAction(context, action);
-    if (uid.is_null() || mission.is_null()) return true;
-    const long long exp = base::JSON::integer(mission, "exp");
-    if (missionEarn(context, uid, mission, exp, missionToday(context))) {
-      tasks.push_back({{"tid", missionText(mission["tid"])},
-                       {"msg", missionText(mission["task_name"])},
-                       {"reward", "米粒+" + std::to_string(exp)},
-                       {"exp", exp},
-                       {"notice_type", 1}});
-    }
+    if (uid.is_null() || action == kCheckInAction) return true;
+    if (auto task = earnMissionOfAction(context, uid, action)) tasks.push_back(*task);
     return true;
   });
   return Reply::codeMsg(1, "", {{"_task", tasks}});

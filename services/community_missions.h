@@ -4,6 +4,9 @@
 // experience history, the daily check-in list and the check-in. Every act reads and changes only
 // the token's user's own missions, experience and check-ins; the community service's dispatch
 // has checked the signature and, where the act needs one, the login.
+#include <optional>
+#include <string>
+
 #include "services/community_feeds.h"
 
 namespace services {
@@ -22,6 +25,13 @@ Reply userExpHistoryList(CommunityCall& call);
 Reply userCheckInList(CommunityCall& call);
 // "check_in": signs today once; a second check-in on one day is refused (code 0) and earns nothing.
 Reply checkIn(CommunityCall& call);
+
+// Earns the mission whose action is `action` for the user, when there is one not yet finished
+// (today, for a growth mission): its experience and record are written, and the toast reward of
+// a reply's "_task" list ("米粒+<exp>" with the mission's name) comes back. Nothing earned,
+// nothing to say. Runs inside the store's exclusive section of the caller, so that two requests
+// at once earn it once.
+std::optional<nlohmann::json> earnMissionOfAction(Context& context, const nlohmann::json& uid, const std::string& action);
 
 // Whether the user (a community user's row) has checked in today (the user-info replies say it).
 bool checkedInToday(Context& context, const nlohmann::json& uid);

@@ -73,6 +73,49 @@ TEST_F(CommunityMissionsTest, TheTaskListShowsTheCallersLevelAndOwnMissions) {
   EXPECT_TRUE(act("do_custom_task", {{"action", "custom_share"}}, "")["data"]["_task"].empty());
 }
 
+// A profile edit finishes the novice profile mission once: the first edit earns its 5 米粒 and
+// says so, later ones (and those of a player who finished it) earn and say nothing.
+TEST_F(CommunityMissionsTest, AProfileEditEarnsTheProfileMissionOnceAndSaysOnlyWhatItGives) {
+  auto& store = services->context().store();
+  auto exp = [&](int uid) {
+    auto rows = store.query("SELECT exp FROM community_users WHERE uid = ?", json::array({uid}));
+    const auto& value = rows.at(0)["exp"];
+    return value.is_string() ? std::stoll(value.get<std::string>()) : value.is_null() ? 0 : value.get<long long>();
+  };
+  auto records = [&](int uid) {
+    return store.query("SELECT COUNT(*) AS n FROM community_exp_history WHERE uid = ? AND tid = 'profile'", json::array({uid}))
+        .at(0)["n"]
+        .get<long long>();
+  };
+  auto edit = [&](const char* token, const char* sex) {
+    Form form = {{"sex", sex}, {"_token", token}};
+    form["_sign"] = services::communitySignature(form, "update_user_info", true);
+    auto reply = postForm("community", "?app=api&mod=TvqApp&act=update_user_info", form);
+    return json::parse(reply.body, nullptr, false);
+  };
+  const long long before = exp(1002);
+  auto first = edit(kPlayer2, "1");
+  ASSERT_EQ(code(first), 1);
+  ASSERT_EQ(first["data"]["_task"].size(), 1u);
+  EXPECT_EQ(first["data"]["_task"][0]["reward"], "米粒+5");
+  EXPECT_EQ(first["data"]["_task"][0]["msg"], "完善个人资料");
+  EXPECT_EQ(exp(1002), before + 5);
+  EXPECT_EQ(records(1002), 1);
+  EXPECT_EQ(statuses(kPlayer2)["profile"], 1);
+
+  auto again = edit(kPlayer2, "2");
+  ASSERT_EQ(code(again), 1);
+  EXPECT_TRUE(again["data"]["_task"].empty());
+  EXPECT_EQ(exp(1002), before + 5);
+  EXPECT_EQ(records(1002), 1);
+
+  const long long finished = exp(1001);
+  auto done = edit(kPlayer1, "1");
+  ASSERT_EQ(code(done), 1);
+  EXPECT_TRUE(done["data"]["_task"].empty());
+  EXPECT_EQ(exp(1001), finished);
+}
+
 TEST_F(CommunityMissionsTest, ACheckInCountsOnceADay) {
   auto before = act("user_check_in_list", {}, kPlayer2)["data"];
   EXPECT_EQ(before["is_today_check_in"], false);

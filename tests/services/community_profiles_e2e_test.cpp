@@ -114,6 +114,12 @@ TEST_F(CommunityProfilesTest, FollowingChangesBothSidesCountsAndLists) {
 
   EXPECT_EQ(follow("follow_user", "1002", kPlayer2).value("msg", ""), "不能关注自己");
   EXPECT_EQ(follow("follow_user", "99999", kPlayer2).value("msg", ""), "用户不存在");
+  // The first run's choice of people, the caller among them: the others are followed, never the
+  // caller.
+  services->context().store().run("DELETE FROM community_follows WHERE uid = 1002", json::array());
+  EXPECT_EQ(code(act("TvqAppFollow", "follow_users", {{"follow_uids", "1002,1005"}}, Signed::Encoded, kPlayer2)), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = 1002 AND follow_uid = 1005"), 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = follow_uid"), 0);
 }
 
 TEST_F(CommunityProfilesTest, ListsPageAndCountTheWholeList) {

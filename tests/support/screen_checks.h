@@ -15,6 +15,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/views/view.h"
+#include "platform/ui/window/application.h"
 
 namespace test {
 
@@ -112,6 +113,16 @@ inline std::vector<std::string> unreadableBarParts(const ui::Image& screen, ui::
     out.push_back("its title \"" + title->text() + "\" cannot be read");
   }
   return out;
+}
+
+// Whether the status bar's clock can be made out on the drawn screen (`screen`, drawn at `scale`):
+// its text stands well apart from what lies under it (white on white spreads 0, white on the
+// light grey of a table's background 0.04, white on a dark header 0.6). A hidden status bar reads.
+inline bool statusBarReadable(const ui::Image& screen, double scale) {
+  constexpr double kReadable = 0.3;
+  const ui::Rect bar = ui::Application::shared()->statusBarFrame();
+  if (bar.isEmpty()) return true;
+  return luminanceSpread(screen, ui::Rect(bar.midX() - 20, bar.minY() + 4, 40, bar.height() - 8), scale) >= kReadable;
 }
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
@@ -182,8 +183,8 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
         const bool follow = row->is_follow.longLongValue() == 0;
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             parameters, follow,
-            [weak, followed, pass, listUid = self->uid](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                                        const std::optional<base::Error>& error) {
+            [weak, followed, pass, listUid = self->uid, asked = askOrder()](
+                const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
               pass.release();
               // One's own list (followings or fans): the profile's "关注" count moves with it,
               // whether this list is still there or not.
@@ -191,6 +192,7 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
                 auto object = std::make_shared<std::map<std::string, std::any>>();
                 (*object)["uid"] = listUid;
                 (*object)["res"] = result;
+                (*object)["asked"] = asked;  // a profile read after this moment counts the follow already
                 base::NotificationCenter::defaultCenter().post(kFollowOrUnfollowUserNotification, object);
               }
               auto self = weak.lock();

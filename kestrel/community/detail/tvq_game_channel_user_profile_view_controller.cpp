@@ -14,6 +14,7 @@
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -40,11 +41,16 @@
 #include "platform/base/text.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/text/attributed_string.h"
+#include "platform/ui/window/screen.h"
 
 namespace {
 
 using ProfilePage = TVQGameChannelUserProfileViewController;
+using User = TVQGameChannelUserProfileChannelUserInfoModel;
 using nlohmann::json;
+
+// Above the header: the dark under a plain dark bar, under which the light status bar reads.
+const ui::Color kTopBackdropColour = ui::Color::white(0.2);
 
 constexpr const char* kLoadFailed = "加载数据失败\n请检查网络情况或者稍后再试";
 
@@ -95,6 +101,14 @@ void ProfilePage::viewDidLoad() {
   auto table = tableView();
   table->setSeparatorColor(ui::Color::rgb255(238, 238, 238));
   table->setShowsVerticalScrollIndicator(false);
+  // Above the header (where a refresh pulls the table down, the first load's too) the page is
+  // dark, as the header is: the light status bar and the bar's white arrow lie over it while the
+  // profile loads, never over the table's light background.
+  auto top = ui::View::make(ui::Rect(0, -ui::Screen::main().bounds().height(), ui::Screen::main().bounds().width(),
+                                     ui::Screen::main().bounds().height()));
+  top->setBackgroundColor(kTopBackdropColour);
+  top->setUserInteractionEnabled(false);
+  table->insertSubview(top, 0);
   header_ = TVQGameChannelUserProfileHeaderView::headerView();
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header_->didClickBackgroundImage = [weak] {
@@ -325,7 +339,8 @@ void ProfilePage::loadDataSource() {
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
-      parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      parameters, [weak, asked = askOrder()](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                             const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         // Asked for another account than the current one: its follow state is not this one's.
@@ -342,6 +357,7 @@ void ProfilePage::loadDataSource() {
           self->totalPosts_ = ModelValue::fromJSON(data.value("feed_list_total", json(0))).longLongValue();
           self->totalWorks_ = ModelValue::fromJSON(data.value("collections_list_total", json(0))).longLongValue();
           if (self->user_) self->user_->collections_list_total = static_cast<std::int32_t>(self->totalWorks_);
+          self->userAsked_ = asked;
           self->header_->setModel(self->user_);
           self->tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
           self->tableView()->reloadData();
@@ -366,7 +382,8 @@ void ProfilePage::followButtonCliked() {
         const bool follow = !self->follow_->isSelected();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", self->uid}}, follow,
-            [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+            [weak, pass, step = CountStep<User>(self->user_)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                              const std::optional<base::Error>& error) {
               pass.release();
               auto self = ReplyPage::forReply(weak);
               if (!self) return;
@@ -377,7 +394,8 @@ void ProfilePage::followButtonCliked() {
                 self->setRightNavItemButtonSelected(now);
                 if (self->user_) {
                   self->user_->is_follow = ModelValue::integer(now ? 1 : 0);
-                  self->user_->fans_num = ModelValue::integer(std::max(0LL, self->user_->fans_num.longLongValue() + (now ? 1 : -1)));
+                  // A profile read again since the follow left counts it already (or not) as read.
+                  step.take(self->user_, &User::fans_num, now ? 1 : -1);
                 }
                 base::RunLoop::main().async([weak, now] {
                   auto self = weak.lock();
@@ -409,7 +427,12 @@ void ProfilePage::receiveFollowOrUnfollowUserNotification(const base::Notificati
   const json& reply = *(*res)->originResponseObject;
   if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
   const bool now = ModelValue::fromJSON(reply["data"].value("is_follow", json(0))).longLongValue() != 0;
-  user_->follow_num = ModelValue::integer(std::max(0LL, user_->follow_num.longLongValue() + (now ? 1 : -1)));
+  // The follow was asked on the list against the count this page read before it; a profile read
+  // after the follow left has it in already.
+  auto askedIt = info.find("asked");
+  const auto* followAsked = askedIt == info.end() ? nullptr : std::any_cast<unsigned long long>(&askedIt->second);
+  if (followAsked && *followAsked < userAsked_) return;
+  CountStep<User>(user_).take(user_, &User::follow_num, now ? 1 : -1);
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   base::RunLoop::main().async([weak] {
     if (auto self = weak.lock()) self->header_->setModel(self->user_);

@@ -99,6 +99,7 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   void openFollowList(unsigned contentToShow, const std::string& word);
 
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
+  unsigned long long userAsked_ = 0;  // the ask order of the load that read `user_`
   std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
   std::vector<std::shared_ptr<TVQGameFeedItem>> posts_, works_;
   long long totalPosts_ = 0, totalWorks_ = 0;

@@ -11,6 +11,7 @@
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
@@ -44,6 +45,12 @@
 namespace {
 
 using PostPage = TVQGameTweetDetailTableViewController;
+
+// The record whose counts the page shows: the post as its first page came, else the opener's.
+std::shared_ptr<TVQGameFeedItem> countsShown(const PostPage& page) {
+  if (auto detail = page.detailItem()) return detail;
+  return page.feedItem;
+}
 using post_page::confirmDelete;
 using post_page::deleteRefused;
 using post_page::event;
@@ -446,7 +453,8 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
         if (button) button->setEnabled(false);
         TVQGameCommunityDataSourceManager::requestLiekWithFeedID(
             self->feedItem->feedID,
-            [weak, button, wasLiked, asked = self->feedDetailItem_](const SingleResult& result, const std::optional<base::Error>&) {
+            [weak, button, wasLiked, step = CountStep<TVQGameFeedItem>(self->feedDetailItem_)](
+                const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (button) button->setEnabled(true);
               if (!self) return;
@@ -458,7 +466,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
                 windowText(messageOf(result));
                 return;
               }
-              if (detail != asked) {
+              if (!step.holds(detail)) {
                 // The post was loaded again meanwhile: its count and state came after the like
                 // and stand as they are (the change is not counted twice).
                 self->feedItem->diggCount = detail->diggCount;
@@ -468,18 +476,14 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
               }
               detail->isDigg = !wasLiked;
               if (button) button->setSelected(!wasLiked);
-              long long count = detail->diggCount.longLongValue();
               if (wasLiked) {
                 self->tellDelegate([&](auto& d) { d.didCancelDiggingATweetWithFeedItem(self->feedItem); });
-                --count;
                 if (self->bar_) self->bar_->disLikeAnimation();
               } else {
                 result->showTaskHUD();
-                ++count;
                 if (self->bar_) self->bar_->likeAnimation();
               }
-              count = std::max(0LL, count);
-              detail->diggCount = std::to_string(count);
+              const long long count = step.take(detail, &TVQGameFeedItem::diggCount, wasLiked ? -1 : 1);
               self->feedItem->diggCount = detail->diggCount;
               self->feedItem->isDigg = detail->isDigg;
               if (self->bar_) showDiggCount(*self->bar_, count);
@@ -679,7 +683,8 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
   std::weak_ptr<TVQGameTweetCommentTableViewCell> weakCell =
       std::static_pointer_cast<TVQGameTweetCommentTableViewCell>(cell.sharedAs<ui::TableViewCell>());
   TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(
-      comment->commentID, [weak, weakCell, comment](const SingleResult& result, const std::optional<base::Error>& error) {
+      comment->commentID, [weak, weakCell, comment, step = CountStep<TVQGameCommentItem>(comment)](
+                              const SingleResult& result, const std::optional<base::Error>& error) {
         comment->isDiggCommenting = false;
         auto self = ReplyPage::forReply(weak);
         if (!self) return;
@@ -693,17 +698,18 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
         }
         auto cell = weakCell.lock();
         if (cell && cell->commentItem() != comment) cell = nullptr;  // reused for another comment
-        const long long count = comment->diggCount.longLongValue();
+        // The like moves the count of the comment it was asked for (rows read again since hold
+        // their own).
         if (codeOf(result) == kLiked) {
           comment->isDigg = true;
-          comment->diggCount = std::to_string(count + 1);
+          step.take(comment, &TVQGameCommentItem::diggCount, 1);
           if (cell) cell->likeAnimation();
           result->showTaskHUD();
           event("Liked_CMT");
           event("LikedBTN");
         } else if (codeOf(result) == kUnliked) {
           comment->isDigg = false;
-          comment->diggCount = std::to_string(std::max(0LL, count - 1));
+          step.take(comment, &TVQGameCommentItem::diggCount, -1);
           if (cell) cell->disLikeAnimaiton();
           self->tellDelegate([&](auto& d) { d.didCancelDiggingACommentInTweetWithFeedItem(self->feedItem); });
           event("Unliked_CMT");
@@ -723,16 +729,19 @@ void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameC
         auto self = weak.lock();
         auto post = self ? self->feedItem : nullptr;
         if (!post) return pass.release();
+        // The delete takes one from the count shown when it was asked, never from a count read
+        // again since (which has the delete in it or not, as the server said).
+        CountStep<TVQGameFeedItem> step(countsShown(*self));
         TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
-            item->commentID, [weak, item, post, pass](const SingleResult& result, const std::optional<base::Error>&) {
+            item->commentID, [weak, item, post, pass, step](const SingleResult& result, const std::optional<base::Error>&) {
               pass.release();
               auto self = weak.lock();
               // (A refusal's notice is dropped by itself when the page is gone.)
               if (deleteRefused(result)) return;
               // The post's comment count is everyone's, whether this page is still there or not.
-              const auto& counted = self && self->feedDetailItem_ ? self->feedDetailItem_->commentCount : post->commentCount;
-              SharedChange::post(SharedChange::Kind::PostComments, idText(post),
-                                 std::to_string(std::max(0LL, counted.longLongValue() - 1)));
+              const long long count = self ? step.take(countsShown(*self), &TVQGameFeedItem::commentCount, -1)
+                                           : step.fromAsked(&TVQGameFeedItem::commentCount, -1);
+              SharedChange::post(SharedChange::Kind::PostComments, idText(post), std::to_string(count));
               if (!self) return;
               auto& rows = self->dataSource_;
               long found = -1;
@@ -740,8 +749,7 @@ void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameC
                 if (commentAt(rows, static_cast<long>(i)) == item) found = static_cast<long>(i);
               }
               if (found >= 0) rows.erase(rows.begin() + found);
-              const long long count = self->feedDetailItem_ ? self->feedDetailItem_->commentCount.longLongValue() : 0;
-              self->writeCommentCount(count - 1);
+              self->writeCommentCount(count);
               if (found >= 0) {
                 self->tableView()->deleteRows({ui::IndexPath(0, found)}, ui::TableViewRowAnimation::Automatic);
               }

@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/reply_page.h"
@@ -197,10 +198,8 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
           [item] { postPublishing(kUploadTweetSuccessNotification, std::make_shared<std::string>(uploadTweetIDOf(*item))); });
     });
   }
-  if (item->feedItem) {
-    long long count = item->feedItem->commentCount.isNil() ? 0 : item->feedItem->commentCount.longLongValue();
-    item->feedItem->commentCount = ModelValue(std::to_string(count + 1));
-  }
+  // One more on the record the comment was written for (its pages copy the count from it).
+  CountStep<TVQGameFeedItem>(item->feedItem).take(item->feedItem, &TVQGameFeedItem::commentCount, 1);
   // The comment rate limit counts from here.
   base::UserDefaults::standard()->setDouble("com.posttime", base::Clock::now());
   postPublishing(kCommentSuccessNotification, item->feedItem);

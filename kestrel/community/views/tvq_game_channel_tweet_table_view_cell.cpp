@@ -187,7 +187,10 @@ void TVQGameChannelTweetTableViewCell::setupItem(const std::any& item, const ui:
   auto icon = post.getFeedTypeIconString();
   bandIcon_->setImage(icon ? ui::Image::named(*icon) : nullptr);
 
-  follow_->setHidden(!(shouldShowFollowButton && !post.is_follow));
+  // The player's own post offers no follow: nobody follows themselves.
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  const bool mine = me && post.userItem && !me->uid.isNil() && me->uid.description() == post.userItem->uid.description();
+  follow_->setHidden(!(shouldShowFollowButton && !post.is_follow) || mine);
   fillAuthor(post);
 
   // The content block.
@@ -198,9 +201,7 @@ void TVQGameChannelTweetTableViewCell::setupItem(const std::any& item, const ui:
   content_->voiceView()->setSoundItem(sound);
   content_->photos.clear();
   if (post.attachResourceItem && post.attachResourceItem->imageItems) content_->photos = *post.attachResourceItem->imageItems;
-  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
-  content_->contentLabel()->isMeContent =
-      me && post.userItem && !me->uid.isNil() && me->uid.description() == post.userItem->uid.description();
+  content_->contentLabel()->isMeContent = mine;
   content_->contentLabel()->setFrame(ui::Rect(0, 0, tweetCellBlockWidth(), content_->contentLabel()->frame().height()));
   content_->contentLabel()->setText(post.feedContent.description());
   content_->feedItem = *typed;

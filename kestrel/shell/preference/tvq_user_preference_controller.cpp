@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_community_hot_data_manager.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
@@ -33,6 +34,21 @@ long gPage = 1;
 using UserPtr = std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel>;
 
 std::string preferenceText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
+
+// The ids of a stored choice ("," between them) but the current user's.
+std::string withoutCurrentUser(const std::string& ids) {
+  auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  const std::string own = me ? preferenceText(me->uid) : std::string();
+  std::string out;
+  size_t start = 0;
+  while (start <= ids.size()) {
+    const size_t end = std::min(ids.find(',', start), ids.size());
+    const std::string id = ids.substr(start, end - start);
+    if (!id.empty() && id != own) out += (out.empty() ? "" : ",") + id;
+    start = end + 1;
+  }
+  return out;
+}
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, double fontSize, const ui::Color& colour) {
   auto button = ui::Button::make(ui::ButtonType::Custom);
@@ -410,14 +426,17 @@ void TVQUserPreferenceController::handlePreferencedata() {
   if (defaults->boolForKey(kHandledKey)) return;
   if (!defaults->contains(kPreferenceDataKey)) return;
   auto stored = defaults->objectForKey(kPreferenceDataKey);
-  if (!stored.is_string() || stored.get<std::string>().empty()) {
+  // The people were chosen before the login: the player may be among them, and follows everyone
+  // chosen but themselves.
+  const std::string ids = stored.is_string() ? withoutCurrentUser(stored.get<std::string>()) : std::string();
+  if (ids.empty()) {
     defaults->setBool(kHandledKey, true);
     defaults->synchronize();
     return;
   }
   if (!preferenceFollowsPost().join(nullptr)) return;
   TVQGameChannelUserProfileViewDataSource::postPreferenceDataWithParameters(
-      {{"follow_uids", stored.get<std::string>()}}, [](bool ok, const std::optional<base::Error>&) {
+      {{"follow_uids", ids}}, [](bool ok, const std::optional<base::Error>&) {
         preferenceFollowsPost().finish(ok);
         if (!ok) return;
         auto defaults = base::UserDefaults::standard();

@@ -310,4 +310,34 @@ TEST_F(CommunityHomeTest, TheFollowButtonOfAPostRowFollowsItsAuthorAndEveryPostO
   }
 }
 
+// The player's own posts among the home's offer no "+关注" (the services answer is_follow 0 for
+// them, and nobody follows themselves); another's post beside them does.
+TEST_F(CommunityHomeTest, ThePlayersOwnPostRowsOfferNoFollow) {
+  services->context().store().run("DELETE FROM community_follows WHERE uid = 1001", nlohmann::json::array());
+  logIn();
+  auto home = openHome();
+  tapAwayGuides();
+  const auto& posts = home->tweetDataSources();
+  auto own = std::find_if(posts.begin(), posts.end(), [](const auto& post) { return post->userID.description() == "1001"; });
+  auto other = std::find_if(posts.begin(), posts.end(), [](const auto& post) { return post->userID.description() != "1001"; });
+  ASSERT_NE(own, posts.end());
+  ASSERT_NE(other, posts.end());
+  const long long before = test::requestsTaken(*services, "follow_user");
+  for (auto [post, offered] : {std::pair{own, false}, std::pair{other, true}}) {
+    const ui::IndexPath place(0, post - posts.begin());
+    home->tableView()->scrollToRowAtIndexPath(place, ui::TableViewScrollPosition::Middle, false);
+    settle();
+    auto row = std::dynamic_pointer_cast<TVQGameChannelTweetTableViewCell>(home->tableView()->cellForRowAtIndexPath(place));
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*post)->is_follow, 0);
+    EXPECT_EQ(!row->followButton()->isHidden(), offered) << (*post)->userID.description();
+    if (!offered) {
+      EXPECT_FALSE(ui::input::tap(row->followButton()));
+    }
+  }
+  linger();
+  EXPECT_EQ(test::requestsTaken(*services, "follow_user"), before);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = follow_uid"), 0);
+}
+
 }  // namespace

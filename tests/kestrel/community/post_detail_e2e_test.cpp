@@ -197,6 +197,49 @@ TEST_F(PostDetailTest, ALikeAnsweredAfterAPullDownIsNotCountedTwice) {
   EXPECT_TRUE(like->isEnabled());
 }
 
+// A comment deleted by touch, its answer held while the player pulls the page down: the reloaded
+// post already counts one comment less, and the late answer takes nothing more from it, here or
+// in the opener's record.
+TEST_F(PostDetailTest, ACommentDeleteAnsweredAfterAPullDownIsNotCountedTwice) {
+  auto& store = services->context().store();
+  const std::string first = "(SELECT comment_id FROM community_comments WHERE feed_id = 3 AND is_del = 0 ORDER BY floor LIMIT 1)";
+  store.run("UPDATE community_comments SET uid = 1001 WHERE comment_id = " + first, json::array());
+  const auto comments = "SELECT comment_count FROM community_feeds WHERE feed_id = 3";
+  const long long before = number(comments);
+  logIn("player1", "seed-token-player1");
+  open("3");
+  settle(1);
+  const auto shown = page->detailItem();
+  ASSERT_EQ(shown->commentCount.longLongValue(), before);
+  auto row = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(
+      page->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 0)));
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(ui::input::tap(row->deleteButton()));
+  settle(0.5);
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_FALSE(panels.empty());
+  std::shared_ptr<ui::Button> sure;
+  for (long i = 0; i < panels.back()->numberOfButtons(); ++i) {
+    if (panels.back()->buttonTitleAtIndex(i) == "确定") sure = panels.back()->buttons()[static_cast<size_t>(i)];
+  }
+  ASSERT_TRUE(sure);
+
+  waitForRequests();  // the delay holds the next reply: the delete's
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(sure));
+  ASSERT_TRUE(runUntil([&] { return number(comments) == before - 1; }));
+  pullDown(page->tableView());
+  ASSERT_TRUE(pump([&] { return page->detailItem() != shown; }));
+  settle(1);
+  ASSERT_EQ(page->detailItem()->commentCount.longLongValue(), before - 1);
+
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_EQ(page->detailItem()->commentCount.longLongValue(), before - 1);
+  EXPECT_EQ(page->tweetDetailMultipleView()->commentCountButton()->currentTitle(), std::to_string(before - 1));
+  EXPECT_EQ(page->feedItem->commentCount.longLongValue(), before - 1);
+}
+
 TEST_F(PostDetailTest, OnlyTheAuthorDeletesAndTheServerRefusesAnyoneElse) {
   // Post 3 and its comments are somebody else's but for the 20th comment, player1's: only that row
   // offers delete.

@@ -260,5 +260,33 @@ TEST_F(ProfileBarAndBackgroundTest, OverItsFailureViewTheBarsBackArrowIsSeen) {
   EXPECT_TRUE(failed->isHidden());
 }
 
+// While its first load is out (and while a pull-down reloads it), the light status bar and the
+// bar's white back arrow lie over the profile's dark top, never over white.
+TEST_F(ProfileBarAndBackgroundTest, WhileItLoadsTheStatusBarAndBackArrowReadOverTheProfile) {
+  logIn("player2");
+  navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
+  window->setRootViewController(navigation);
+  runUntilIdle();
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  page = Profile::initWithUidString("1001");
+  navigation->pushViewController(page, false);
+  settle(1);
+  ASSERT_FALSE(page->userInfoModel());
+  auto readable = [&](const char* when) {
+    window->layoutIfNeeded();
+    auto screen = ui::Renderer::renderScreen(1);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(ui::Application::shared()->statusBarStyle(), ui::StatusBarStyle::LightContent) << when;
+    EXPECT_TRUE(test::statusBarReadable(*screen, 1)) << when;
+    EXPECT_EQ(test::unreadableBarParts(*screen, *navigation->navigationBar(), 1), std::vector<std::string>{}) << when;
+  };
+  readable("loading");
+  ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_loading")));
+  services->releaseDelays();
+  waitForRequests();
+  ASSERT_TRUE(page->userInfoModel());
+  readable("loaded");
+}
+
 }  // namespace
 }  // namespace profile_bar_and_background_e2e

@@ -17,6 +17,7 @@
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/uikit/uikit_test_support.h"
@@ -244,6 +245,87 @@ TEST_F(ProfilesAndReportsTest, AProfileFollowsAndItsCountsOpenTheLists) {
     EXPECT_GE(list->datas().front()->is_follow.longLongValue(), 1);
     EXPECT_EQ(number("SELECT COUNT(*) FROM community_follows WHERE uid = 1002 AND follow_uid = " + fanUid), 1);
   }
+}
+
+// Follows answered late, after the count they change was read again with them in: the follow
+// button's answer after a pull-down of the profile, and a follow made on one's followings list
+// answered after one's own profile was opened. Each count moves once.
+class LateFollowTest : public ProfilesAndReportsTest {
+ protected:
+  void SetUp() override {
+    ProfilesAndReportsTest::SetUp();
+    logIn("player2", "seed-token-player2");
+    TVQGameUserAccountManager::sharedUserAccountManager()->currentUser()->uid = "1002";
+    services->context().store().run("DELETE FROM community_follows WHERE uid = 1002 AND follow_uid = 1001", json::array());
+    navigation = showInNavigation(std::make_shared<ui::ViewController>());
+  }
+  void waitForRequests() {
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }));
+      runUntilIdle();
+    }
+    settle(0.2);
+  }
+  std::shared_ptr<TVQGameChannelUserProfileViewController> push(const std::string& uid) {
+    auto profile = TVQGameChannelUserProfileViewController::initWithUidString(uid);
+    navigation->pushViewController(profile, false);
+    EXPECT_TRUE(pump([&] { return profile->userInfoModel() != nullptr; }));
+    settle(0.5);
+    return profile;
+  }
+  const char* follows = "SELECT COUNT(*) FROM community_follows WHERE uid = 1002 AND follow_uid = 1001";
+  std::shared_ptr<ui::NavigationController> navigation;
+};
+
+TEST_F(LateFollowTest, TheFollowButtonsAnswerAfterAPullDownCountsTheFanOnce) {
+  auto profile = push("1001");
+  const long long fans = profile->userInfoModel()->fans_num.longLongValue();
+  const auto shown = profile->userInfoModel();
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(profile->rightNavItemButton()));
+  ASSERT_TRUE(runUntil([&] { return number(follows) == 1; }));
+  pullDown(profile->tableView());
+  ASSERT_TRUE(pump([&] { return profile->userInfoModel() != shown; }));
+  settle(1);
+  ASSERT_EQ(profile->userInfoModel()->fans_num.longLongValue(), fans + 1);
+
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_TRUE(profile->rightNavItemButton()->isSelected());
+  EXPECT_EQ(profile->userInfoModel()->fans_num.longLongValue(), fans + 1);
+  EXPECT_EQ(profile->header()->fansButton()->countLabel()->text(), std::to_string(fans + 1));
+}
+
+TEST_F(LateFollowTest, AFollowOnOnesListAnsweredAfterOnesProfileWasReadCountsOnce) {
+  // One's followings, 1001 first among them: unfollowed from the list.
+  services->context().store().run("INSERT INTO community_follows (uid, follow_uid) VALUES (1002, 1001)", json::array());
+  auto list = TVQFansListController::initWithUid("1002", 1);
+  navigation->pushViewController(list, false);
+  waitForRequests();
+  auto row = std::find_if(list->datas().begin(), list->datas().end(),
+                          [](const auto& user) { return user && user->uid.description() == "1001"; });
+  ASSERT_NE(row, list->datas().end());
+  ASSERT_GE((*row)->is_follow.longLongValue(), 1);
+  const ui::IndexPath place(0, row - list->datas().begin());
+  list->tableView()->scrollToRowAtIndexPath(place, ui::TableViewScrollPosition::Middle, false);
+  settle();
+  auto cell = std::dynamic_pointer_cast<TVQFansListControllerCell>(list->tableView()->cellForRowAtIndexPath(place));
+  ASSERT_TRUE(cell);
+
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(cell->likeButton()));
+  ASSERT_TRUE(runUntil([&] { return number(follows) == 0; }));
+  // The player leaves the list and opens their own profile, read without the follow.
+  navigation->popViewController(false);
+  settle(0.3);
+  auto own = push("1002");
+  const long long followings = number("SELECT COUNT(*) FROM community_follows WHERE uid = 1002");
+  ASSERT_EQ(own->userInfoModel()->follow_num.longLongValue(), followings);
+
+  services->releaseDelays();
+  waitForRequests();
+  EXPECT_EQ(own->userInfoModel()->follow_num.longLongValue(), followings);
+  EXPECT_EQ(own->header()->followButton()->countLabel()->text(), std::to_string(followings));
 }
 
 }  // namespace

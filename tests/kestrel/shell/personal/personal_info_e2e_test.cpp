@@ -15,6 +15,7 @@
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
+#include "kestrel/core/views/bh_task_hud.h"
 #include "kestrel/core/skin/web_images.h"
 #include "kestrel/shell/personal/tvq_game_personal_infomation_table_view_controller.h"
 #include "kestrel/uikit/cells/static_cells.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
+#include "services/core/store.h"
 #include "tests/kestrel/shell/login/login_support.h"
 #include "tests/kestrel/uikit/image_picker_support.h"
 #include "tests/support/screen_checks.h"
@@ -216,6 +218,56 @@ TEST_F(PersonalInfoTest, ANewAvatarIsUploadedAndSavedAndAFailedUploadSaysSoAndKe
   // once missed the bucket's folder, so the placeholder took its place).
   page->loadDataSource();
   EXPECT_TRUE(waitFor(showsPhoto));
+}
+
+// The first change of the profile finishes the profile mission: its 5 米粒 are added to the
+// account once and said once; a later change says no reward and adds nothing.
+TEST_F(PersonalInfoTest, OnlyTheFirstProfileChangeEarnsAndSaysTheProfileReward) {
+  auto& store = services->context().store();
+  auto experience = [&] {
+    auto rows = store.query("SELECT exp FROM community_users WHERE account = 'kestrel01'", nlohmann::json::array());
+    const auto& value = rows.at(0)["exp"];
+    return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<long long>();
+  };
+  // The texts of the reward toasts on the window.
+  auto rewards = [&] {
+    std::vector<std::string> out;
+    std::function<void(const ui::View&)> read = [&](const ui::View& view) {
+      for (const auto& child : view.subviews()) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(child)) out.push_back(label->text());
+        read(*child);
+      }
+    };
+    for (const auto& view : window->subviews()) {
+      if (std::dynamic_pointer_cast<BHTaskHUD>(view)) read(*view);
+    }
+    return out;
+  };
+  // The gender chooser opened from its row and a gender tapped, as the player does.
+  auto chooseGender = [&](long row) {
+    ASSERT_TRUE(ui::input::tap(page->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, 3))));
+    settle();
+    auto chooser = std::dynamic_pointer_cast<TVQGameUpdateGenderTableViewController>(navigation->topViewController());
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(ui::input::tap(chooser->tableView()->cellForRowAtIndexPath(ui::IndexPath(0, row))));
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
+  };
+  const long long before = experience();
+  chooseGender(2);
+  EXPECT_TRUE(waitFor([&] { return rewards() == std::vector<std::string>{"米粒+5\n完善个人资料"}; }));
+  EXPECT_EQ(experience(), before + 5);
+  clearNotices();
+
+  chooseGender(1);
+  settle(1);
+  EXPECT_EQ(rewards(), std::vector<std::string>{});
+  EXPECT_EQ(experience(), before + 5);
+  EXPECT_EQ(store.query("SELECT COUNT(*) AS n FROM community_exp_history h JOIN community_users u ON u.uid = h.uid "
+                        "WHERE u.account = 'kestrel01' AND h.tid = 'profile'",
+                        nlohmann::json::array())
+                .at(0)["n"]
+                .get<long long>(),
+            1);
 }
 
 // An avatar whose download failed is asked for again when the page shows its row again (a reload
