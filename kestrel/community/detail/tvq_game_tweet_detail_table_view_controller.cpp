@@ -117,7 +117,11 @@ bool deleteRefused(const std::shared_ptr<TVQGameNormalHttpResponseResult>& resul
 }
 
 void confirmDelete(RequestGate::Pass pass, std::function<void(RequestGate::Pass)> confirmed) {
-  if (!pass) return;
+  if (!pass) {
+    // The sheet or menu that asked has gone by now: a tap that does nothing says why.
+    UIViewControllerAdditions::showHUDInWindow(kDeleteOutText);
+    return;
+  }
   UIAlertViewAdditions::showAlertViewWithTitle("提示", "确定要删除吗？", "取消", {"确定"}, nullptr,
                                                [confirmed, pass](long) { confirmed(pass); },
                                                [pass] { pass.release(); }, nullptr);

@@ -133,16 +133,19 @@ bool TVQGameChannelTweetTableViewCell::isFriendsFeedWithItem(const TVQGameFeedIt
   return item.isFriendsFeedItem();
 }
 
-double TVQGameChannelTweetTableViewCell::rowHeightForFeedItem(const TVQGameFeedItem& item) {
-  const double textHeight = feedContentSize(item, tweetCellBlockWidth()).height;
-  auto& measure = item.measures[static_cast<int>(tweetCellBlockWidth())];
+double TVQGameChannelTweetTableViewCell::blockWidth() const { return std::max(0.0, tweetCellBlockWidth() - layoutNarrowing()); }
+
+double TVQGameChannelTweetTableViewCell::rowHeightForFeedItem(const TVQGameFeedItem& item, double narrowing) {
+  const double width = std::max(0.0, tweetCellBlockWidth() - narrowing);
+  const double textHeight = feedContentSize(item, width).height;
+  auto& measure = item.measures[static_cast<int>(width)];
   if (measure.rowHeight) return *measure.rowHeight;
   double height = kAvatarRow;
   if (textHeight > 0) height += 10 + std::min(textHeight, TVQGameTweetMultipleView::kMaxPostTextHeight);
   if (item.hasAttach) {
     if (item.hasSoundAttach) height += 10 + TVQGameVoiceView::kHeight;
     if (size_t count = tweetCellPictureCount(item); item.hasImageAttach && count >= 1) {
-      height += 10 + TVQGameTweetMultipleView::perImageSizeForCount(count, false).height;
+      height += 10 + TVQGameTweetMultipleView::perImageSizeForCount(count, false, narrowing).height;
     }
   }
   height += 10 + TVQGameTweetOperationView::kHeight + kBottomGap;
@@ -202,11 +205,12 @@ void TVQGameChannelTweetTableViewCell::setupItem(const std::any& item, const ui:
   content_->photos.clear();
   if (post.attachResourceItem && post.attachResourceItem->imageItems) content_->photos = *post.attachResourceItem->imageItems;
   content_->contentLabel()->isMeContent = mine;
-  content_->contentLabel()->setFrame(ui::Rect(0, 0, tweetCellBlockWidth(), content_->contentLabel()->frame().height()));
+  content_->contentLabel()->setFrame(ui::Rect(0, 0, blockWidth(), content_->contentLabel()->frame().height()));
   content_->contentLabel()->setText(post.feedContent.description());
   content_->feedItem = *typed;
+  content_->setNarrowing(layoutNarrowing());
   content_->reloadData();
-  content_->setFrame(ui::Rect(8, kAvatarRow + 10, tweetCellBlockWidth(), content_->frame().height()));
+  content_->setFrame(ui::Rect(8, kAvatarRow + 10, blockWidth(), content_->frame().height()));
 
   fillBar(post);
   setNeedsLayout();
@@ -258,13 +262,13 @@ void TVQGameChannelTweetTableViewCell::fillBar(const TVQGameFeedItem& post) {
   } else {
     tag->setHidden(false);
     tag->setTitle(" " + *title, ui::ControlState::Normal);
-    ui::Size fitted = tag->sizeThatFits(ui::Size(tweetCellBlockWidth(), TVQGameTweetOperationView::kHeight));
+    ui::Size fitted = tag->sizeThatFits(ui::Size(blockWidth(), TVQGameTweetOperationView::kHeight));
     double height = fitted.height > 0 ? fitted.height : TVQGameTweetOperationView::kHeight;
     tag->setFrame(ui::Rect(0, (TVQGameTweetOperationView::kHeight - height) / 2, fitted.width + 10, height));
   }
   bar->setLikeCountString(post.diggCount.isNil() ? std::nullopt : std::optional(post.diggCount.description()));
   bar->setCommentCountString(post.commentCount.isNil() ? std::nullopt : std::optional(post.commentCount.description()));
-  bar->setFrame(ui::Rect(8, content_->frame().maxY() + 10, tweetCellBlockWidth(), TVQGameTweetOperationView::kHeight));
+  bar->setFrame(ui::Rect(8, content_->frame().maxY() + 10, blockWidth(), TVQGameTweetOperationView::kHeight));
 }
 
 void TVQGameChannelTweetTableViewCell::layoutSubviews() {
@@ -272,12 +276,25 @@ void TVQGameChannelTweetTableViewCell::layoutSubviews() {
   auto post = feedItem();
   const double top = post && post->isFriendsFeedItem() ? 0 : kBandGap;
   const ui::Rect content = contentView()->bounds();
+  const double narrowing = layoutNarrowing();
+  if (post && narrowing != content_->narrowing()) {
+    // The row's width changed with its edit mode: the block flows again in the width it has now.
+    content_->setNarrowing(narrowing);
+    content_->setFrame(ui::Rect(8, kAvatarRow + 10, blockWidth(), content_->frame().height()));
+    content_->reloadData();
+    fillBar(*post);
+  }
+  const double bandWidth = std::max(0.0, tweetCellScreenWidth() - 16 - narrowing);
+  band_->setFrame(ui::Rect(8, 0, bandWidth, kBandHeight));
+  bandLabel_->setFrame(ui::Rect(bandIcon_->frame().maxX() + 4, 0, std::max(0.0, bandWidth - 27), kBandHeight));
   card_->setFrame(ui::Rect(8, top, content.width() - 16, std::max(0.0, content.height() - kBottomGap - top)));
+  follow_->setFrame(ui::Rect(tweetCellScreenWidth() - 83 - narrowing, follow_->frame().y(), follow_->frame().width(),
+                             follow_->frame().height()));
   // The block sits 10 below the avatar row and the bar 10 below the block, or 10 below the
   // avatar row when the block shows nothing (as the row height counts them).
   const double blockBottom = content_->frame().height() > 0 ? content_->frame().maxY() : kAvatarRow;
   if (auto bar = tweetOperationView()) {
-    bar->setFrame(ui::Rect(8, blockBottom + 10, tweetCellBlockWidth(), TVQGameTweetOperationView::kHeight));
+    bar->setFrame(ui::Rect(8, blockBottom + 10, blockWidth(), TVQGameTweetOperationView::kHeight));
   }
 }
 

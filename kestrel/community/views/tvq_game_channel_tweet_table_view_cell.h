@@ -5,7 +5,7 @@
 // like and comment counts). Taps go to an optional delegate; the counts follow the post
 // detail's like and comment notifications for the same post.
 //
-// The row height is computed from the post alone, once per post and screen width, and kept
+// The row height is computed from the post alone, once per post and row width, and kept
 // with the post (TVQGameFeedItem::measures): it is the height the cell lays out.
 //
 // TVQGameChannelMyDiscussionTableViewCell is the same cell under the name of a user's posts
@@ -63,7 +63,8 @@ class TVQGameChannelTweetTableViewCell : public BaseTableViewCell {
   void setupItem(const std::any& item, const ui::IndexPath& indexPath) override;
   // The post's row height at the screen's width, kept with the post.
   static double calculatorCellHeightWithItem(const std::any& item);
-  static double rowHeightForFeedItem(const TVQGameFeedItem& item);
+  // The row height of a row laid out `narrowing` points narrower than the screen (layoutNarrowing).
+  static double rowHeightForFeedItem(const TVQGameFeedItem& item, double narrowing = 0);
   static bool isFriendsFeedWithItem(const TVQGameFeedItem& item);
 
   std::shared_ptr<TVQGameFeedItem> feedItem() const;
@@ -95,8 +96,13 @@ class TVQGameChannelTweetTableViewCell : public BaseTableViewCell {
 
  protected:
   virtual void setUp();
+  // How many points narrower than the screen the row lays its card out (a row beside an edit
+  // mark); the block, the bar and the band follow it at each layout. None by default.
+  virtual double layoutNarrowing() const { return 0; }
 
  private:
+  // The width of the content block and the bar in the row's width now.
+  double blockWidth() const;
   void fillAuthor(const TVQGameFeedItem& item);
   void fillBar(const TVQGameFeedItem& item);
 

@@ -53,8 +53,13 @@ void TVQGameTweetMultipleView::setShouldNeedClickPhotoed(bool clickable) {
   photoRow_->setUserInteractionEnabled(clickable);
 }
 
+void TVQGameTweetMultipleView::setNarrowing(double narrowing) {
+  narrowing_ = narrowing;
+  photoRow_->setNarrowing(narrowing);
+}
+
 void TVQGameTweetMultipleView::reloadData() {
-  const double width = textWidthForStyle(style_);
+  const double width = std::max(0.0, textWidthForStyle(style_) - narrowing_);
   const std::string content = feedItem ? feedItem->feedContent.description() : std::string();
   // Without link chips the label lays out the same characters as the post's kept measure,
   // from which the list computed the row height: the block takes that very number.
@@ -82,7 +87,7 @@ void TVQGameTweetMultipleView::reloadData() {
   if (hasAttach && hasImageAttach && !photos.empty()) {
     ui::Rect row = photoRow_->frame();
     double top = !content.empty() || hasVoice ? bottom + kGap : bottom;
-    photoRow_->setFrame(ui::Rect(row.x(), top, row.width(), perImageSizeForCount(photos.size(), style_ == Comment).height));
+    photoRow_->setFrame(ui::Rect(row.x(), top, row.width(), perImageSizeForCount(photos.size(), style_ == Comment, narrowing_).height));
     bottom = photoRow_->frame().maxY();
   }
   ui::Rect block = frame();

@@ -28,12 +28,16 @@ class TVQGameTweetMultipleView : public ui::View, public TVQGameCopyLabelDelegat
 
   // The text's width in a block of the style, from the screen's width.
   static double textWidthForStyle(long style);
-  static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment) {
-    return TVQTweetPhotosDisplayView::perImageSizeForCount(count, isUsedForComment);
+  static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment, double narrowing = 0) {
+    return TVQTweetPhotosDisplayView::perImageSizeForCount(count, isUsedForComment, false, narrowing);
   }
 
   long tweetMultipleViewStyle() const { return style_; }
   void setTweetMultipleViewStyle(long style) { style_ = style; }
+  // How many points narrower than its style the block is laid out (a list row beside its edit
+  // mark): its text and pictures take that much less width at the next reloadData.
+  double narrowing() const { return narrowing_; }
+  void setNarrowing(double narrowing);
   std::shared_ptr<TVQGameFeedItem> feedItem;
   bool hasAttach = false;
   bool hasImageAttach = false;
@@ -59,6 +63,7 @@ class TVQGameTweetMultipleView : public ui::View, public TVQGameCopyLabelDelegat
  private:
   void build();
   long style_ = Post;
+  double narrowing_ = 0;
   bool clickPhotos_ = false;
   std::shared_ptr<TVQGameCopyLabel> label_;
   std::shared_ptr<TVQGameVoiceView> voice_;

@@ -59,9 +59,11 @@ void TVQTweetPhotosDisplayView::build() {
   addSubview(badge_);
 }
 
-ui::Size TVQTweetPhotosDisplayView::perImageSizeForCount(size_t count, bool isUsedForComment, bool isUsedForUserProfile) {
+ui::Size TVQTweetPhotosDisplayView::perImageSizeForCount(size_t count, bool isUsedForComment, bool isUsedForUserProfile,
+                                                         double narrowing) {
   const double screen = ui::Screen::main().bounds().width();
   double available = isUsedForUserProfile ? screen - 34 : isUsedForComment ? screen - 24 - 36 - 16 : screen - 16 - 16;
+  available = std::max(0.0, available - narrowing);
   if (count <= 2) {
     double width = (available - 2) / 2;
     return ui::Size(width, width * 8 / 11);
@@ -72,6 +74,12 @@ ui::Size TVQTweetPhotosDisplayView::perImageSizeForCount(size_t count, bool isUs
 
 void TVQTweetPhotosDisplayView::setPhotosDisplayViewStyle(unsigned style) {
   style_ = style;
+  setNeedsLayout();
+}
+
+void TVQTweetPhotosDisplayView::setNarrowing(double narrowing) {
+  if (narrowing == narrowing_) return;
+  narrowing_ = narrowing;
   setNeedsLayout();
 }
 
@@ -101,9 +109,9 @@ void TVQTweetPhotosDisplayView::setPhotoItemsArray(std::vector<std::any> photos)
 void TVQTweetPhotosDisplayView::layoutSubviews() {
   ui::Size size;
   switch (style_) {
-    case Post: size = perImageSizeForCount(photos_.size(), false, false); break;
-    case Comment: size = perImageSizeForCount(photos_.size(), true, false); break;
-    case UserProfile: size = perImageSizeForCount(photos_.size(), false, true); break;
+    case Post: size = perImageSizeForCount(photos_.size(), false, false, narrowing_); break;
+    case Comment: size = perImageSizeForCount(photos_.size(), true, false, narrowing_); break;
+    case UserProfile: size = perImageSizeForCount(photos_.size(), false, true, narrowing_); break;
     default: break;
   }
   const size_t columns = photos_.size() >= 3 ? 3 : 2;

@@ -22,8 +22,11 @@ class TVQTweetPhotosDisplayView : public ui::View {
 
   // One thumbnail's size for a picture count, from the screen's width: the available width
   // is the screen less 32 (a post), 76 (a comment) or 34 (the profile); up to two pictures
-  // share it in halves at 8/11 of their width high, more in squares of a third.
-  static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment, bool isUsedForUserProfile);
+  // share it in halves at 8/11 of their width high, more in squares of a third. A row laid out
+  // `narrowing` points narrower than its style (a list row beside its edit mark) shares that
+  // much less.
+  static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment, bool isUsedForUserProfile,
+                                       double narrowing = 0);
   static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment) {
     return perImageSizeForCount(count, isUsedForComment, false);
   }
@@ -31,6 +34,9 @@ class TVQTweetPhotosDisplayView : public ui::View {
 
   unsigned photosDisplayViewStyle() const { return style_; }
   void setPhotosDisplayViewStyle(unsigned style);
+  // How many points narrower than its style the row is laid out (0 by default).
+  double narrowing() const { return narrowing_; }
+  void setNarrowing(double narrowing);
   // The pictures: TVQGameImageItem objects or address texts (anything else has no address).
   const std::vector<std::any>& photoItemsArray() const { return photos_; }
   void setPhotoItemsArray(std::vector<std::any> photos);
@@ -43,6 +49,7 @@ class TVQTweetPhotosDisplayView : public ui::View {
  private:
   void build();
   unsigned style_ = Post;
+  double narrowing_ = 0;
   std::vector<std::any> photos_;
   std::vector<std::shared_ptr<ui::ImageView>> imageViews_;
   std::shared_ptr<ui::Label> badge_;

@@ -34,7 +34,6 @@
 namespace {
 
 using Editable = TVQGamePersonalMyCollectionsTableViewController;
-constexpr double kCollectionSlide = 50;
 constexpr long long kMostClicksShown = 99999;
 
 std::string collectionText(const ModelValue& value) { return value.isNil() ? std::string() : value.description(); }
@@ -72,17 +71,15 @@ void TVQGamePersonalCollectionsSelection::setChoosed(bool choosed) {
 
 void TVQGamePersonalCollectionsSelection::layout(ui::TableViewCell& cell, const ui::Rect& frame) {
   button_->setFrame(frame);
-  if (!cell.isEditing()) return;
-  auto content = cell.contentView();
-  ui::Rect moved = content->frame();
-  moved.origin.x = -kCollectionSlide;
-  if (hasAdjusted_) {
-    content->setFrame(moved);
-    return;
-  }
+  if (!cell.isEditing() || hasAdjusted_) return;
   hasAdjusted_ = true;
+  // The cell has laid its content out in the narrower width already; its edge springs in.
+  auto content = cell.contentView();
+  const ui::Rect narrowed = content->frame();
+  ui::View::performWithoutAnimation(
+      [&] { content->setFrame(ui::Rect(narrowed.x(), narrowed.y(), narrowed.width() + kMarkRoom, narrowed.height())); });
   ui::ViewAnimation::animateWithSpring(0.8, 0, 0.6, 5, ui::AnimationOption::CurveEaseIn,
-                                       [content, moved] { content->setFrame(moved); });
+                                       [content, narrowed] { content->setFrame(narrowed); });
 }
 
 // ---- The channel row -------------------------------------------------------------------------
@@ -127,7 +124,7 @@ void TVQGamePersonalMyChannelCollectionsCell::layoutSubviews() {
   tweetCountLabel()->setFrame(ui::Rect(left + hotWidth + 10, hotCountLabel()->frame().minY(),
                                        tweetCountLabel()->sizeThatFits(ui::Size(width, 15)).width, 15));
   const auto content = contentView()->bounds();
-  selection_.layout(*this, ui::Rect(content.maxX(), 0, kCollectionSlide, content.height()));
+  selection_.layout(*this, ui::Rect(content.maxX(), 0, TVQGamePersonalCollectionsSelection::kMarkRoom, content.height()));
 }
 
 // ---- The post row ----------------------------------------------------------------------------
@@ -471,8 +468,11 @@ std::string TVQGamePersonalMyTweetCollectionsTableViewController::markIdOf(const
 
 std::optional<double> TVQGamePersonalMyTweetCollectionsTableViewController::heightForRowAtIndexPath(
     ui::TableView&, const ui::IndexPath& indexPath) {
-  return TVQGameChannelTweetTableViewCell::calculatorCellHeightWithItem(
-      std::dynamic_pointer_cast<TVQGameFeedItem>(itemAt(indexPath.row)));
+  // In edit mode the row lays the post out beside its mark, taller where its text wraps more.
+  auto post = std::dynamic_pointer_cast<TVQGameFeedItem>(itemAt(indexPath.row));
+  if (!post) return 0.0;
+  return TVQGameChannelTweetTableViewCell::rowHeightForFeedItem(
+      *post, shouldChooseItem() ? TVQGamePersonalCollectionsSelection::kMarkRoom : 0);
 }
 
 void TVQGamePersonalMyTweetCollectionsTableViewController::didSelectRowAtIndexPath(ui::TableView& table,

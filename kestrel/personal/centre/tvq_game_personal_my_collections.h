@@ -36,10 +36,15 @@ class TVQGamePersonalMyCollectionsTableViewCellProtocol {
 // (with a spring the first time) while the row is in edit mode.
 class TVQGamePersonalCollectionsSelection {
  public:
+  // The room the mark takes at the row's right in edit mode: the content view is that much
+  // narrower and the row lays itself out in what is left, nothing of it cut.
+  static constexpr double kMarkRoom = 50;
+
   void install(ui::TableViewCell& cell);
   void setChoosed(bool choosed);
   bool choosed() const { return choosed_; }
-  // Places the mark (`frame` in the cell's content view) and slides the content in edit mode.
+  // Places the mark (`frame` in the cell's content view); entering edit mode, the content's
+  // right edge springs in to the room left beside the mark.
   void layout(ui::TableViewCell& cell, const ui::Rect& frame);
   void leaveEditing() { hasAdjusted_ = false; }
   const std::shared_ptr<ui::Button>& button() const { return button_; }
@@ -66,6 +71,9 @@ class TVQGamePersonalSelectableCell : public CellBase, public TVQGamePersonalMyC
   const std::shared_ptr<ui::Button>& selectionButton() const { return selection_.button(); }
 
  protected:
+  double accessoryWidth() const override {
+    return CellBase::accessoryWidth() + (this->isEditing() ? TVQGamePersonalCollectionsSelection::kMarkRoom : 0);
+  }
   ui::IndexPath indexPath_;
   TVQGamePersonalCollectionsSelection selection_;
 };
@@ -85,6 +93,9 @@ class TVQGamePersonalMyTweetCollectionsCell : public TVQGamePersonalSelectableCe
   void setupModel(const std::shared_ptr<JSONModel>& model) override;
   void layoutSubviews() override;
   void setUp() override;
+
+ protected:
+  double layoutNarrowing() const override { return isEditing() ? TVQGamePersonalCollectionsSelection::kMarkRoom : 0; }
 };
 
 // The editable list base of the bookmark pages.

@@ -25,7 +25,6 @@ constexpr double kPictureHeight = 65;
 constexpr double kMargin = 10;
 constexpr double kMostTitleHeight = 45;
 constexpr double kSourceHeight = 15;
-constexpr double kSelectionWidth = 50;
 
 }  // namespace
 
@@ -67,11 +66,12 @@ void TVQGamePersonalMyVideosCollectionsTableViewCell::layoutSubviews() {
   const auto content = contentView()->bounds();
   const auto picture = picture_->frame();
   const double left = picture.maxX() + kMargin;
-  const double width = std::max(0.0, bounds().width() - 30 - kPictureWidth);
+  // The content view's width: narrower beside the edit mark.
+  const double width = std::max(0.0, content.width() - 30 - kPictureWidth);
   const double titleHeight = std::min(kMostTitleHeight, title_->sizeThatFits(ui::Size(width, kMostTitleHeight)).height);
   title_->setFrame(ui::Rect(left, picture.minY() + 3, width, titleHeight));
   source_->setFrame(ui::Rect(left, picture.maxY() - kSourceHeight, width, kSourceHeight));
-  selection_.layout(*this, ui::Rect(content.maxX(), 0, kSelectionWidth, content.height()));
+  selection_.layout(*this, ui::Rect(content.maxX(), 0, TVQGamePersonalCollectionsSelection::kMarkRoom, content.height()));
 }
 
 // ---- The page --------------------------------------------------------------------------------

@@ -6,6 +6,10 @@
 #include "platform/base/clock.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/collection/collection_view_cell.h"
+#include "platform/ui/controls/control.h"
+#include "platform/ui/table/table_view_cell.h"
+#include "platform/ui/views/responder.h"
 #include "platform/ui/window/window.h"
 
 namespace ui {
@@ -65,9 +69,15 @@ class ScrollView::Pan : public PanGestureRecognizer {
     PanGestureRecognizer::touchesMoved(touches, event);
   }
   void touchesEnded(const TouchSet& touches, const Event& event) override {
+    // A finger lifted where it went down (the content never followed it): a tap, told once the
+    // finger is up.
+    const bool tap = state() == GestureState::Possible && numberOfTouches() <= touches.size() && !touches.empty();
+    const TouchPtr touch = tap ? *touches.begin() : nullptr;
     PanGestureRecognizer::touchesEnded(touches, event);
     if (numberOfTouches() <= touches.size())
       if (auto o = owner.lock()) o->touchUp();
+    if (touch)
+      if (auto o = owner.lock()) o->tappedAt(*touch);
   }
   void touchesCancelled(const TouchSet& touches, const Event& event) override {
     PanGestureRecognizer::touchesCancelled(touches, event);
@@ -186,10 +196,17 @@ void ScrollView::boundsSizeDidChange(const Size& oldSize) {
 
 Point ScrollView::minimumContentOffset() const { return Point(-contentInset_.left, -contentInset_.top); }
 
+EdgeInsets ScrollView::scrollingInset() const {
+  EdgeInsets inset = contentInset_;
+  inset.bottom += keyboardInset_;
+  return inset;
+}
+
 Point ScrollView::maximumContentOffset() const {
   Size b = bounds().size;
-  return Point(std::max(contentSize_.width + contentInset_.right - b.width, -contentInset_.left),
-               std::max(contentSize_.height + contentInset_.bottom - b.height, -contentInset_.top));
+  const EdgeInsets inset = scrollingInset();
+  return Point(std::max(contentSize_.width + inset.right - b.width, -inset.left),
+               std::max(contentSize_.height + inset.bottom - b.height, -inset.top));
 }
 
 Point ScrollView::clampedOffset(const Point& offset) const {
@@ -205,7 +222,7 @@ void ScrollView::adjustOffsetIfNeeded() {
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
   if (rect.isNull()) return;
-  Rect visible = bounds().inset(contentInset_);
+  Rect visible = bounds().inset(scrollingInset());
   if (visible.isNull()) visible = Rect(bounds().origin, Size());
   Point offset = contentOffset();
   auto axis = [](double lo, double len, double vlo, double vlen, double current) {
@@ -229,6 +246,91 @@ bool ScrollView::scrollToTop() {
   return true;
 }
 
+// ---- The keyboard ------------------------------------------------------------------------
+
+namespace {
+
+// The scroll views holding room for the keyboard.
+std::vector<std::weak_ptr<ScrollView>>& keyboardRoomHolders() {
+  static std::vector<std::weak_ptr<ScrollView>> holders;
+  static int hook = base::registerResetHook([] { holders.clear(); });
+  (void)hook;
+  return holders;
+}
+
+// The scroll view that brings `input` into sight: the nearest around it that scrolls vertically
+// (not a pager, not a text of its own).
+std::shared_ptr<ScrollView> scrollViewAround(const View& input) {
+  for (auto at = input.superview(); at; at = at->superview()) {
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(at);
+    if (!scroll || !scroll->isScrollEnabled() || scroll->isPagingEnabled() || scroll->showsKeyboard()) continue;
+    return scroll;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ScrollView::setKeyboardInset(double inset) {
+  if (inset == keyboardInset_) return;
+  keyboardInset_ = inset;
+  auto& holders = keyboardRoomHolders();
+  std::erase_if(holders, [this](const std::weak_ptr<ScrollView>& held) {
+    auto view = held.lock();
+    return !view || view.get() == this;
+  });
+  if (inset > 0) holders.push_back(std::static_pointer_cast<ScrollView>(shared_from_this()));
+  adjustOffsetIfNeeded();
+}
+
+void ScrollView::revealAboveKeyboard(const std::shared_ptr<View>& input, const Rect& keyboard) {
+  auto window = input ? input->window() : nullptr;
+  auto scroll = input ? scrollViewAround(*input) : nullptr;
+  // Another scroll view held room for the input edited before this one.
+  for (const auto& held : std::vector<std::weak_ptr<ScrollView>>(keyboardRoomHolders())) {
+    if (auto view = held.lock(); view && view != scroll) view->setKeyboardInset(0);
+  }
+  if (!window || !scroll) return;
+  // Whatever the keyboard's notifications moved is laid out before it is measured.
+  window->layoutIfNeeded();
+  const double keyboardTop = window->convertFromScreen(keyboard.origin).y;
+  const Rect scrollInWindow = scroll->convertRectTo(scroll->bounds(), nullptr);
+  const Rect inputInWindow = input->convertRectTo(input->bounds(), nullptr);
+  // An input above the keyboard (or one its screen moved there) is left where it is.
+  if (inputInWindow.maxY() <= keyboardTop + 0.5) return;
+  scroll->setKeyboardInset(std::max(0.0, scrollInWindow.maxY() - keyboardTop));
+  // The input in the scroll view's content, no taller than the room above the keyboard (a tall
+  // text shows its top).
+  Rect wanted = input->convertRectTo(input->bounds(), scroll.get());
+  const double room = scroll->bounds().inset(scroll->scrollingInset()).height();
+  if (room > 0 && wanted.height() > room) wanted.size.height = room;
+  scroll->scrollRectToVisible(wanted, false);
+}
+
+void ScrollView::keyboardWillHide() {
+  for (const auto& held : std::vector<std::weak_ptr<ScrollView>>(keyboardRoomHolders())) {
+    if (auto view = held.lock()) view->setKeyboardInset(0);
+  }
+}
+
+void ScrollView::tappedAt(const Touch& touch) {
+  // A text that scrolls (a text view) takes a tap in it as a move of its caret.
+  if (!endsEditingOnBackgroundTap_ || showsKeyboard()) return;
+  auto editing = std::dynamic_pointer_cast<View>(FirstResponderRegistry::current());
+  if (!editing || !editing->showsKeyboard() || !editing->isDescendantOf(this)) return;
+  // The tap is the background's only when nothing between it and this view takes taps itself.
+  auto touched = touch.view();
+  if (!touched || !touched->isDescendantOf(this)) return;
+  for (View* at = touched.get(); at && at != this; at = at->superview().get()) {
+    if (at->showsKeyboard() || dynamic_cast<Control*>(at) || dynamic_cast<TableViewCell*>(at) ||
+        dynamic_cast<CollectionViewCell*>(at)) {
+      return;
+    }
+    if (!dynamic_cast<ScrollView*>(at) && !at->gestureRecognizers().empty()) return;
+  }
+  if (auto w = window()) w->endEditing(true);
+}
+
 // ---- Behaviour ---------------------------------------------------------------------------
 
 void ScrollView::setScrollEnabled(bool enabled) {
@@ -250,7 +352,7 @@ bool ScrollView::canScrollHorizontally() const {
 
 bool ScrollView::canScrollVertically() const {
   if (!scrollEnabled_) return false;
-  return alwaysBounceVertical_ || contentSize_.height + contentInset_.vertical() > bounds().height();
+  return alwaysBounceVertical_ || contentSize_.height + scrollingInset().vertical() > bounds().height();
 }
 
 // ---- Observation -------------------------------------------------------------------------

@@ -116,6 +116,11 @@ class ScrollView : public View {
   // A drag that begins ends the editing in the window (the keyboard goes).
   bool keyboardDismissesOnDrag() const { return keyboardDismissesOnDrag_; }
   void setKeyboardDismissesOnDrag(bool dismisses) { keyboardDismissesOnDrag_ = dismisses; }
+  // While a text inside this view is being edited, a tap on the view's background (not on a
+  // control, a text, a row of a list or a view with its own recognisers) ends the editing: the
+  // keyboard goes. On by default.
+  bool endsEditingOnBackgroundTap() const { return endsEditingOnBackgroundTap_; }
+  void setEndsEditingOnBackgroundTap(bool ends) { endsEditingOnBackgroundTap_ = ends; }
   bool delaysContentTouches() const { return delaysContentTouches_; }
   void setDelaysContentTouches(bool d) { delaysContentTouches_ = d; }
   bool canCancelContentTouches() const { return canCancelContentTouches_; }
@@ -124,6 +129,20 @@ class ScrollView : public View {
   // bounds, or always-bounce on that axis).
   bool canScrollHorizontally() const;
   bool canScrollVertically() const;
+
+  // ---- The keyboard ----------------------------------------------------------------------
+  // The room the keyboard takes over the bottom of this view while it shows for a text inside:
+  // added to the bottom inset wherever the offset's limits are reckoned, while contentInset()
+  // stays what the owner set.
+  double keyboardInset() const { return keyboardInset_; }
+  // Called by the keyboard once it has told everyone it shows (or moved) for `input`, so that a
+  // screen that moves the input itself (a bar riding on the keyboard) has done so: when the
+  // input lies under the keyboard (`keyboard` in screen coordinates), the nearest scroll view
+  // around it that scrolls vertically takes the keyboard's overlap as room at its bottom and
+  // scrolls the input just above the keyboard. Every form gets this without asking.
+  static void revealAboveKeyboard(const std::shared_ptr<View>& input, const Rect& keyboard);
+  // The keyboard goes: every scroll view gives its keyboard room back.
+  static void keyboardWillHide();
 
   // ---- State -----------------------------------------------------------------------------
   // A finger is on the content (from touch down to lift).
@@ -192,6 +211,10 @@ class ScrollView : public View {
   void handlePan(PanGestureRecognizer& pan);
   void touchDown();
   void touchUp();
+  void tappedAt(const Touch& touch);
+  void setKeyboardInset(double inset);
+  // The content inset with the keyboard's room added at the bottom.
+  EdgeInsets scrollingInset() const;
   void startMotion(Motion motion);
   void step();
   void setTrackingMode(bool on);
@@ -207,6 +230,8 @@ class ScrollView : public View {
   bool alwaysBounceVertical_ = false, alwaysBounceHorizontal_ = false, directionalLock_ = false;
   bool showsVertical_ = true, showsHorizontal_ = true, scrollsToTop_ = true;
   bool keyboardDismissesOnDrag_ = false;
+  bool endsEditingOnBackgroundTap_ = true;
+  double keyboardInset_ = 0;
   bool delaysContentTouches_ = true, canCancelContentTouches_ = true;
   double decelerationRate_ = kDecelerationRateNormal;
 

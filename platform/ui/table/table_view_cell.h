@@ -104,8 +104,9 @@ class TableViewCell : public View, public NibObject {
   void hideDeleteConfirmation();
 
  protected:
-  // Width the accessory takes at the right.
-  double accessoryWidth() const;
+  // Width the accessory takes at the right; the content view is that much narrower. A cell
+  // with a mark of its own at the right (shown while editing) answers the room it takes too.
+  virtual double accessoryWidth() const;
 
  private:
   void updateSelectionLook();

@@ -7,6 +7,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/views/responder.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
@@ -133,6 +134,9 @@ void Keyboard::show(const std::shared_ptr<Responder>& responder) {
   unsigned generation = ++generation_;
   post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillShowNotification, begin, end);
+  // Told last, once the screens moved what they move with the keyboard: the input still under
+  // it is scrolled above it.
+  ScrollView::revealAboveKeyboard(std::dynamic_pointer_cast<View>(responder), end);
   base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
     auto& k = Keyboard::shared();
     if (k.generation_ == generation) k.post(kKeyboardDidShowNotification, begin, end);
@@ -159,6 +163,7 @@ void Keyboard::hide() {
   }
   post(kKeyboardWillChangeFrameNotification, begin, end);
   post(kKeyboardWillHideNotification, begin, end);
+  ScrollView::keyboardWillHide();
   base::RunLoop::main().after(kAnimationDuration, [generation, begin, end] {
     auto& k = Keyboard::shared();
     if (k.generation_ != generation) return;

@@ -10,6 +10,10 @@
 // kKeyboardAnimationDurationUserInfoKey (double, 0.25 s), kKeyboardAnimationCurveUserInfoKey
 // (int, the keyboard's own curve 7, which block animations ease in and out).
 //
+// Once it has posted will-show, the keyboard has the scroll view around the input scroll it
+// above the keyboard when it lies under it (ScrollView::revealAboveKeyboard); will-hide gives
+// the room back.
+//
 // The keyboard comes by sliding up and goes away by sliding down over the animation duration;
 // the windows take no touch meanwhile (Application::holdTouches).
 //

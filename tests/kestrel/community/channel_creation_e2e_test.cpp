@@ -1,6 +1,6 @@
 // Channel creation against kestrel-services: the name limit on composed characters, the hint
 // cards of an incomplete form (nothing is sent), the category picker's placeholder and list,
-// and a channel created with a cover picture picked from the album from the community home's
+// the description shown above the keyboard, and a channel created with a cover picture picked from the album from the community home's
 // menu, then opened.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/community/search/tvq_game_search_history.h"
 #include "kestrel/uikit/text/place_holder_text_view.h"
+#include "platform/base/files.h"
 #include "platform/base/input_mode.h"
 #include "platform/base/text.h"
 #include "platform/media/capture/camera_picker.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/controls/progress_views.h"
 #include "platform/ui/image/image.h"
 #include "platform/ui/image/image_codec.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/keyboard.h"
@@ -205,6 +207,34 @@ TEST_F(ChannelCreationTest, APresetNameIsShownWholeAndAnIncompleteFormOnlyShowsI
   ui::input::tapAt(ui::Point(10, 40));
   settle();
   EXPECT_FALSE(picker->isShown());
+}
+
+// The description row lies where the keyboard comes: tapped and typed in, it shows above the
+// keyboard; a tap on the form's background puts the keyboard away and the form settles back.
+TEST_F(ChannelCreationTest, TheDescriptionTypedInShowsAboveTheKeyboardAndATapBesideItEndsTheTyping) {
+  auto form = openForm();
+  auto table = form->tableView();
+  const ui::Point resting = table->contentOffset();
+  auto description = form->descriptionCell()->textView();
+  ASSERT_TRUE(ui::input::tap(description));
+  settle();
+  ASSERT_TRUE(description->isFirstResponder());
+  ASSERT_TRUE(ui::input::typeText("一起玩"));
+  auto screen = ui::Renderer::renderScreen(2);
+  ASSERT_TRUE(screen);
+  ASSERT_TRUE(base::files::writeAtomic(test::picturePath("create_channel_description_typed"), screen->pngData()));
+  const ui::Rect shown = description->convertRectTo(description->bounds(), nullptr);
+  EXPECT_LE(shown.maxY(), ui::Keyboard::shared().frame().minY());
+  EXPECT_GE(shown.minY(), navigation->navigationBar()->frame().maxY());
+
+  // The bottom of the header, right of its speech bubble, is the form's background.
+  auto header = table->tableHeaderView();
+  ui::input::tapAt(ui::input::screenPoint(*header, ui::Point(header->bounds().width() - 20, header->bounds().height() - 10)));
+  settle();
+  EXPECT_FALSE(description->isFirstResponder());
+  EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+  EXPECT_EQ(table->contentOffset(), resting);
+  EXPECT_EQ(form->descriptionCell()->channelDescription(), "一起玩");
 }
 
 TEST_F(ChannelCreationTest, AChannelCreatedFromTheHomeMenuWithACoverOpensAndATakenNameIsRefused) {

@@ -5,7 +5,7 @@
 // deleted while its author opened another page leaves from under that page, which stays; a
 // follow on a profile left before its answer shows on the home's posts of that player; a post
 // deleted, or a like withdrawn, on a post page left before the answer shows on the list gone back
-// to as it does when the player stays.
+// to as it does when the player stays; a delete tapped again while the post's is out says why.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +16,18 @@
 #include "kestrel/community/detail/tvq_fans_list_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_parts.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/particle_burst_button.h"
+#include "platform/ui/components/progress_hud.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/application.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
 #include "tests/support/services.h"
@@ -327,6 +330,45 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnAPageLeftBeforeTheAnswerLeavesTheC
   EXPECT_FALSE(lists(page->dataSource(), feedID));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
   EXPECT_EQ(navigation->topViewController(), page);
+}
+
+// The author taps "..." → 删除 again while the post's delete is out: nothing is asked or sent
+// again, and the player is told why; the page leaves once the answer comes.
+TEST_F(ListsFollowJourneysTest, DeleteTappedAgainWhileThePostsDeleteIsOutSaysWhy) {
+  logIn();
+  std::string feedID;
+  auto page = channelWithNewOwnPost(feedID);
+  ASSERT_TRUE(page);
+  auto post = openRow(page->tableView(), ui::IndexPath(0, 2));
+  ASSERT_TRUE(post);
+  auto tapDelete = [&] {
+    ASSERT_TRUE(ui::input::tap(post->navigationItem()->rightBarButtonItem()->view()));
+    settle(1.0);
+    auto sheet = post->shareViewController();
+    ASSERT_TRUE(sheet && sheet->buttonNamed("delete"));
+    ASSERT_TRUE(ui::input::tap(sheet->buttonNamed("delete")));
+    settle(0.1);
+  };
+  tapDelete();
+  auto panels = ui::AlertPanel::visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  waitForRequests();  // the sheet's address: the delete's answer is the one held
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  ASSERT_TRUE(ui::input::tap(panels.back()->buttons()[1]));  // "确定": the delete is out
+  settle(1.0);
+  ASSERT_EQ(navigation->topViewController(), post);
+
+  tapDelete();
+  EXPECT_TRUE(ui::AlertPanel::visiblePanels().empty());
+  auto notice = ui::ProgressHUD::HUDForView(ui::Application::shared()->keyWindow());
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->labelText().value_or(""), post_page::kDeleteOutText);
+
+  services->releaseDelays();
+  waitForRequests();
+  ASSERT_TRUE(pump([&] { return navigation->topViewController() == page; }));
+  EXPECT_TRUE(deletedOnServer(feedID));
+  EXPECT_FALSE(lists(page->dataSource(), feedID));
 }
 
 // The player likes a post of the home on its page, and withdraws the like on its page again

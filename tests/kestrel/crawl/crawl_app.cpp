@@ -408,6 +408,8 @@ void DeadControlsTest::crawlDeadControls(const std::vector<Stop>& stops, const s
     // Every target the screen showed is tapped: one not found again by its words, its place in
     // the view tree or its kind and place went untapped.
     for (const auto& lost : result.lost) ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << lost;
+    // Every text the crawl edits shows above the keyboard, on every form.
+    for (const auto& covered : result.underKeyboard) ADD_FAILURE() << "text on " << stop.name << ": " << covered;
     deadByStop[stop.name] = result.dead;
     aliveByStop[stop.name] = result.alive;
   }

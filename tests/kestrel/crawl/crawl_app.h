@@ -189,7 +189,8 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
                   const std::vector<KnownLateReply>& knownLateReplies = {});
   // Every tap target that changed nothing fails the test unless `known` lists it; a known one
   // that works now, or that matches no dead target of its stop, fails it too (the list stays
-  // true); so does a target not found again to tap.
+  // true); so does a target not found again to tap, and a text that, tapped, is edited under the
+  // keyboard (textUnderKeyboard).
   void crawlDeadControls(const std::vector<Stop>& stops, const std::vector<KnownDead>& known);
   // Double-taps every control of the stops, as a finger does, with the replies held (see
   // tests/kestrel/crawl/double_tap_check.cpp): a control that sends a changing request twice,

@@ -29,6 +29,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/controls/segmented_control.h"
 #include "platform/ui/controls/text_field.h"
+#include "platform/ui/controls/text_input.h"
 #include "platform/ui/controls/text_view.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/image/graphics_context.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/table/table_view_cell.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
+#include "platform/ui/window/keyboard.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/window/window.h"
 
@@ -538,6 +540,26 @@ std::optional<ui::Point> tapPoint(const ui::View& view) {
 
 std::string classOf(const ui::View& view) { return className(typeid(view)); }
 
+std::optional<std::string> textUnderKeyboard(const ui::View& view) {
+  const bool text = dynamic_cast<const ui::TextInput*>(&view) && view.showsKeyboard();
+  const auto& keyboard = ui::Keyboard::shared();
+  if (!text || !view.isFirstResponder() || !keyboard.isVisible()) return std::nullopt;
+  auto window = view.window();
+  auto shown = touchableRect(view);
+  if (!window || !shown) return "edited out of sight";
+  const double top = window->convertToScreen(shown->origin).y;
+  const double bottom = top + shown->height();
+  const double keyboardTop = keyboard.frame().minY();
+  // A tall text shows its first lines; anything shorter shows whole.
+  constexpr double kTallText = 100, kFirstLines = 36;
+  const double needed = view.bounds().height() > kTallText ? kFirstLines : view.bounds().height();
+  if (std::min(bottom, keyboardTop) - top >= needed - 0.5) return std::nullopt;
+  char words[96];
+  std::snprintf(words, sizeof words, "edited under the keyboard (its %.0f to %.0f, the keyboard's top %.0f)", top, bottom,
+                keyboardTop);
+  return std::string(words);
+}
+
 const Target* findAgain(const std::vector<Target>& targets, const Target& wanted) {
   for (auto same : {+[](const Target& a, const Target& b) { return a.name == b.name; },
                     +[](const Target& a, const Target& b) { return a.path == b.path; },
@@ -692,6 +714,9 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
       return effects;
     };
     Sample tapped = sample(found, hooks_.takeRequests, [&](const Sample& s) { return effectsOf(s).any(); });
+    if (auto view = found->view.lock()) {
+      if (auto fault = textUnderKeyboard(*view)) result.underKeyboard.push_back(name + ": " + *fault);
+    }
     keepPicture(tapped.before, "before tapping " + name);
     keepPicture(tapped.after, "after tapping " + name);
     Effects effects = effectsOf(tapped);

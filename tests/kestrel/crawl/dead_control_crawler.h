@@ -60,6 +60,10 @@ std::optional<ui::Point> tapPoint(const ui::View& view);
 std::optional<Target> targetAt(const ui::Point& screen);
 // The part of the view a touch can reach, in its window's coordinates, or none.
 std::optional<ui::Rect> touchableRect(const ui::View& view);
+// When `view` is a text being edited with the keyboard up, whether the user sees it above the
+// keyboard: the fault in words when it is not (a field or short text wholly above the keyboard's
+// top, a tall text at least its first lines), none otherwise.
+std::optional<std::string> textUnderKeyboard(const ui::View& view);
 // A view's class as written ("ui::Button").
 std::string classOf(const ui::View& view);
 // The screen as drawn at one pixel per point, the status bar left blank.
@@ -114,6 +118,7 @@ class Crawler {
     std::vector<std::string> dead;    // the names of the targets whose tap changed nothing
     std::vector<std::string> alive;   // and of those whose tap changed something
     std::vector<std::string> lost;    // targets not found again (by name, place in the tree or key)
+    std::vector<std::string> underKeyboard;  // "name: fault" for each text tapped and left under the keyboard
   };
   // Crawls the screen that `open` shows. `skip` leaves out targets by name.
   Result crawl(const std::function<bool(const Target&)>& skip = nullptr);

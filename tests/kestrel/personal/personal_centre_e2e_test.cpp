@@ -1,4 +1,5 @@
-// The personal centre's pages against kestrel-services: deleting bookmarks in edit mode (the
+// The personal centre's pages against kestrel-services: the bookmark rows whole in edit mode,
+// deleting bookmarks in edit mode (the
 // selected ids in the order chosen, a refused delete that leaves every row, a late delete that
 // leaves a newer choice), answering a
 // received comment through the comment input bar, and the sent comments' pages (reloaded after a
@@ -21,6 +22,7 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/render/renderer.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/faults.h"
 #include "services/core/store.h"
@@ -29,6 +31,32 @@
 namespace {
 
 using nlohmann::json;
+
+// What of a row in edit mode the player cannot see whole: every shown view of its content but
+// the mark lies between the screen's left edge and the mark, and a one-line text is not cut.
+std::vector<std::string> cutBesideTheMark(const ui::TableViewCell& cell, const ui::View& mark) {
+  std::vector<std::string> cut;
+  const double markLeft = mark.convertRectTo(mark.bounds(), nullptr).minX();
+  std::function<void(const ui::ViewPtr&)> visit = [&](const ui::ViewPtr& view) {
+    if (view.get() == &mark || view->isHidden() || view->alpha() <= 0.01) return;
+    const ui::Rect shown = view->convertRectTo(view->bounds(), nullptr);
+    auto label = std::dynamic_pointer_cast<ui::Label>(view);
+    const ui::View& kind = *view;
+    std::string name = typeid(kind).name();
+    if (label) name = "label \"" + label->text() + "\"";
+    if (!shown.isEmpty() && (shown.minX() < -0.5 || shown.maxX() > markLeft + 0.5)) {
+      cut.push_back(name + " spans " + std::to_string(shown.minX()) + " to " + std::to_string(shown.maxX()));
+    }
+    if (label && label->numberOfLines() == 1 && !label->text().empty() &&
+        label->sizeThatFits(ui::Size(1e6, label->bounds().height())).width > label->bounds().width() + 1) {
+      cut.push_back(name + " cut");
+    }
+    for (const auto& sub : view->subviews()) visit(sub);
+  };
+  for (const auto& sub : cell.contentView()->subviews()) visit(sub);
+  return cut;
+}
+
 
 class PersonalCentreTest : public test::CommunityScreensTest {
  protected:
@@ -87,6 +115,51 @@ class PersonalCentreTest : public test::CommunityScreensTest {
     return index < pages.size() ? std::dynamic_pointer_cast<Page>(pages[index]) : nullptr;
   }
 };
+
+// "编辑" on the bookmarked channels and posts: each row lays itself out beside its selection
+// mark, its avatar, texts and channel tag whole on the screen (the posts' rows as high as their
+// text takes in the narrower width); "完成" gives the rows their width back.
+TEST_F(PersonalCentreTest, RowsInEditModeShowWholeBesideTheirMarks) {
+  auto pager = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();
+  ASSERT_TRUE(showBookmarkedChannels(pager));
+  settle(1);
+  for (size_t tab : {0u, 1u}) {
+    SCOPED_TRACE(tab == 0 ? "channels" : "posts");
+    ASSERT_TRUE(ui::input::tap(pager->tabScrollMenu()->menuButtonAtIndex(tab)));
+    settle(1);
+    auto page = pageOf<TVQGamePersonalMyCollectionsTableViewController>(*pager, tab);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(pump([&] { return !page->dataSource().empty(); }));
+    settle(1);
+    ASSERT_TRUE(ui::input::tap(pager->rightItem()->view()));
+    settle(1);
+    ASSERT_TRUE(page->shouldChooseItem());
+    ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath(tab == 0 ? "personal_collections_channels_editing"
+                                                                             : "personal_collections_posts_editing")));
+    auto table = page->tableView();
+    for (const auto& shown : table->visibleCells()) {
+      auto path = table->indexPathForCell(*shown);
+      SCOPED_TRACE(path ? path->row : -1);
+      ui::ViewPtr mark;
+      if (auto channel = std::dynamic_pointer_cast<TVQGamePersonalMyChannelCollectionsCell>(shown)) mark = channel->selectionButton();
+      if (auto post = std::dynamic_pointer_cast<TVQGamePersonalMyTweetCollectionsCell>(shown)) {
+        mark = post->selectionButton();
+        // The bar under the text stays inside the card: the row is as high as the narrower text.
+        auto card = post->tweetContainerView();
+        auto bar = post->tweetOperationView();
+        EXPECT_LE(bar->convertRectTo(bar->bounds(), nullptr).maxY(), card->convertRectTo(card->bounds(), nullptr).maxY() + 0.5);
+      }
+      ASSERT_TRUE(mark);
+      EXPECT_FALSE(mark->isHidden());
+      EXPECT_EQ(cutBesideTheMark(*shown, *mark), std::vector<std::string>{});
+    }
+    ASSERT_TRUE(ui::input::tap(pager->rightItem()->view()));
+    settle(1);
+    for (const auto& shown : table->visibleCells()) {
+      EXPECT_EQ(shown->contentView()->frame().width(), shown->bounds().width());
+    }
+  }
+}
 
 TEST_F(PersonalCentreTest, EditModeDeletesTheSelectedBookmarksInTheOrderChosen) {
   auto pager = std::make_shared<TVQGamePersonalMyCollectionsPagerController>();

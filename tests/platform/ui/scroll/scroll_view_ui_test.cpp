@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
+#include "platform/ui/controls/button.h"
+#include "platform/ui/controls/text_field.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
+#include "platform/ui/window/keyboard.h"
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
@@ -203,6 +207,52 @@ TEST_F(ScrollViewTest, ContentSizeObserversAndLimits) {
   EXPECT_FALSE(scroll->canScrollVertically());
   scroll->setAlwaysBounceVertical(true);
   EXPECT_TRUE(scroll->canScrollVertically());
+}
+
+// A form taller than the room the keyboard leaves: a field the keyboard would cover is scrolled
+// just above it, the scroll view taking the keyboard's height as room at its bottom; a tap on a
+// control keeps the typing, a tap on the background ends it and the room goes with the keyboard.
+TEST_F(ScrollViewTest, AFieldUnderTheKeyboardIsScrolledAboveItAndABackgroundTapEndsTheTyping) {
+  scroll->setFrame(Rect(0, 0, 375, 667));
+  scroll->setContentSize(Size(375, 700));
+  auto field = TextField::make(Rect(20, 600, 200, 40));
+  auto button = Button::make(ButtonType::Custom, Rect(240, 600, 100, 40));
+  scroll->addSubview(field);
+  scroll->addSubview(button);
+  ASSERT_TRUE(input::tap(field));
+  input::waitUntilTouchesTaken();
+  ASSERT_TRUE(field->isFirstResponder());
+  const double keyboardTop = Keyboard::shared().frame().minY();
+  EXPECT_DOUBLE_EQ(scroll->keyboardInset(), 667 - keyboardTop);
+  EXPECT_DOUBLE_EQ(field->convertRectTo(field->bounds(), nullptr).maxY(), keyboardTop);
+  EXPECT_EQ(scroll->contentInset(), EdgeInsets());  // the owner's inset stays its own
+
+  ASSERT_TRUE(input::tap(button));
+  EXPECT_TRUE(field->isFirstResponder());
+  input::tapAt(Point(300, 100));
+  input::waitUntilTouchesTaken();
+  EXPECT_FALSE(field->isFirstResponder());
+  EXPECT_FALSE(Keyboard::shared().isVisible());
+  EXPECT_DOUBLE_EQ(scroll->keyboardInset(), 0);
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 700 - 667);
+}
+
+// A field its screen moves above the keyboard itself (a bar riding on it) is left where it is.
+TEST_F(ScrollViewTest, AFieldItsScreenRaisesAboveTheKeyboardIsLeftWhereItIs) {
+  scroll->setFrame(Rect(0, 0, 375, 667));
+  auto field = TextField::make(Rect(0, 627, 375, 40));
+  scroll->addSubview(field);
+  base::NotificationCenter::defaultCenter().addObserver(this, kKeyboardWillShowNotification, nullptr,
+                                                        [field](const base::Notification& note) {
+                                                          const Rect end = note.value<Rect>(kKeyboardFrameEndUserInfoKey);
+                                                          field->setFrame(Rect(0, end.minY() - 40, 375, 40));
+                                                        });
+  ASSERT_TRUE(input::tap(field));
+  input::waitUntilTouchesTaken();
+  EXPECT_TRUE(field->isFirstResponder());
+  EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 0);
+  EXPECT_DOUBLE_EQ(scroll->keyboardInset(), 0);
+  base::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 }  // namespace
