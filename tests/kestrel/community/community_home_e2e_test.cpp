@@ -314,6 +314,8 @@ TEST_F(CommunityHomeTest, TheFollowButtonOfAPostRowFollowsItsAuthorAndEveryPostO
 // them, and nobody follows themselves); another's post beside them does.
 TEST_F(CommunityHomeTest, ThePlayersOwnPostRowsOfferNoFollow) {
   services->context().store().run("DELETE FROM community_follows WHERE uid = 1001", nlohmann::json::array());
+  // Every other post is the player's: whichever twenty the home shows hold both kinds.
+  services->context().store().run("UPDATE community_feeds SET uid = 1001 WHERE feed_id % 2 = 0", nlohmann::json::array());
   logIn();
   auto home = openHome();
   tapAwayGuides();

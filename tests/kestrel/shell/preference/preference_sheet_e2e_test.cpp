@@ -3,6 +3,7 @@
 // when the game list cannot be loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@
 #include "platform/ui/testing/input.h"
 #include "platform/ui/text/freetype_font_backend.h"
 #include "services/core/faults.h"
+#include "services/core/store.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/shell/login/login_support.h"
 
@@ -113,7 +115,12 @@ TEST_F(PreferenceSheetTest, AGameThenPeopleAndTheChoiceIsSentOnceSomebodyLogsIn)
   TVQUserPreferenceController::handlePreferencedata();
   TVQUserPreferenceController::handlePreferencedata();
   ASSERT_TRUE(waitFor([&] { return defaults()->boolForKey(TVQUserPreferenceController::kHandledKey); }));
-  EXPECT_EQ(follows(), static_cast<long>(expected.size()));
+  // Everyone chosen but the player themselves, who was among the people shown before the login.
+  const auto me = services->context().store().query("SELECT uid FROM community_users WHERE account = 'kestrel01'",
+                                                    nlohmann::json::array())[0]["uid"].dump();
+  const auto others = std::count_if(expected.begin(), expected.end(), [&](const auto& user) { return user->uid.description() != me; });
+  EXPECT_EQ(follows(), static_cast<long>(others));
+  EXPECT_EQ(services->context().store().query("SELECT 1 FROM community_follows WHERE uid = follow_uid", nlohmann::json::array()).size(), 0u);
   EXPECT_EQ(test::actRequestsTaken(*services, "follow_users"), posts + 1);
 }
 
