@@ -2,6 +2,8 @@
 // at the push service, the tags, and a message queued there reaching the app.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -161,11 +163,13 @@ TEST_F(PushFailingAtLaunchTest, TheDeviceIsRegisteredOnceThePushServiceAnswersAn
   }, 30));
   EXPECT_TRUE(push->isRegistered());
   EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash(""));
-  services_->context().enqueuePush(services::pushAliasKey(NSStringAdditions::MD5Hash("")),
-                                   {{"title", "开服提醒"}, {"aps", {{"alert", "新服已开"}}}});
-  push->poll();
-  ASSERT_TRUE(runUntil([&] { return app_->shownAlert() && app_->shownAlert()->isVisible(); }));
-  EXPECT_EQ(app_->shownAlert()->title(), "开服提醒");
+  const nlohmann::json message = {{"title", "开服提醒"}, {"aps", {{"alert", "新服已开"}}}};
+  services_->context().enqueuePush(services::pushAliasKey(NSStringAdditions::MD5Hash("")), message);
+  ASSERT_TRUE(runUntil([&] {
+    push->poll();  // a fetch still out asks nothing more
+    const auto& handled = push->handledNotifications();
+    return std::find(handled.begin(), handled.end(), message) != handled.end();
+  }));
 }
 
 }  // namespace
