@@ -78,39 +78,84 @@ std::string PushService::installId() {
   return id;
 }
 
-void PushService::registerDeviceToken(const std::string& tokenBytes) {
-  if (tokenBytes.empty()) return;
-  tokenHex_ = base::codec::hexEncode(tokenBytes);
+void PushService::registerDeviceToken(const std::string& tokenBytes, std::function<void(int code)> done) {
+  if (tokenBytes.empty()) {
+    if (done) base::RunLoop::main().async([done] { done(kPushResultFailed); });
+    return;
+  }
+  const std::string hex = base::codec::hexEncode(tokenBytes);
+  if (hex != tokenHex_) registered_ = false;
+  tokenHex_ = hex;
   std::weak_ptr<PushService> weak = weak_from_this();
   post("v1/register", {{"appKey", appKey_}, {"deviceToken", tokenHex_}, {"installId", installId()}},
-       [weak](int code, const nlohmann::json&) {
+       [weak, hex, done](int code, const nlohmann::json&) {
     auto self = weak.lock();
     if (!self) return;
+    if (hex != self->tokenHex_) code = kPushResultFailed;  // another token was registered since
     if (code != kPushResultSuccess) {
       base::log::warning("push", "registration failed with code " + std::to_string(code));
+    } else {
+      self->registered_ = true;
+      self->schedulePolling();
+      self->poll();
+      // What was asked of the service before it knew the device goes now.
+      if (!self->sendingWaiting_) self->sendWaiting();
     }
-    self->schedulePolling();
-    self->poll();
+    if (done) done(code);
+  });
+}
+
+void PushService::whenRegistered(Send send) {
+  if (registered_ && waiting_.empty() && !sendingWaiting_) {
+    send(nullptr);
+    return;
+  }
+  waiting_.push_back(std::move(send));
+}
+
+void PushService::sendWaiting() {
+  if (!registered_ || waiting_.empty()) {
+    sendingWaiting_ = false;
+    return;
+  }
+  sendingWaiting_ = true;
+  Send send = std::move(waiting_.front());
+  waiting_.erase(waiting_.begin());
+  std::weak_ptr<PushService> weak = weak_from_this();
+  send([weak] {
+    if (auto self = weak.lock()) self->sendWaiting();
   });
 }
 
 void PushService::setAlias(const std::string& alias, const AliasProof& proof, AliasCallback callback) {
-  post("v1/alias",
-       {{"deviceToken", tokenHex_}, {"installId", installId()}, {"alias", alias}, {"account", proof.account},
-        {"loginToken", proof.loginToken}},
-       [callback, alias](int code, const nlohmann::json&) {
-         if (callback) callback(code, {}, alias);
-       });
+  std::weak_ptr<PushService> weak = weak_from_this();
+  whenRegistered([weak, alias, proof, callback](std::function<void()> answered) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->post("v1/alias",
+               {{"deviceToken", self->tokenHex_}, {"installId", self->installId()}, {"alias", alias},
+                {"account", proof.account}, {"loginToken", proof.loginToken}},
+               [callback, alias, answered](int code, const nlohmann::json&) {
+                 if (callback) callback(code, {}, alias);
+                 if (answered) answered();
+               });
+  });
 }
 
 void PushService::setTags(const std::set<std::string>& tags, const std::string& alias, const AliasProof& proof,
                           AliasCallback callback) {
-  post("v1/tags",
-       {{"deviceToken", tokenHex_}, {"installId", installId()}, {"alias", alias}, {"account", proof.account},
-        {"loginToken", proof.loginToken}, {"tags", tags}},
-       [callback, tags, alias](int code, const nlohmann::json&) {
-         if (callback) callback(code, tags, alias);
-       });
+  std::weak_ptr<PushService> weak = weak_from_this();
+  whenRegistered([weak, tags, alias, proof, callback](std::function<void()> answered) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->post("v1/tags",
+               {{"deviceToken", self->tokenHex_}, {"installId", self->installId()}, {"alias", alias},
+                {"account", proof.account}, {"loginToken", proof.loginToken}, {"tags", tags}},
+               [callback, tags, alias, answered](int code, const nlohmann::json&) {
+                 if (callback) callback(code, tags, alias);
+                 if (answered) answered();
+               });
+  });
 }
 
 void PushService::handleRemoteNotification(const nlohmann::json& payload) { handled_.push_back(payload); }
@@ -135,7 +180,7 @@ void PushService::schedulePolling() {
 }
 
 void PushService::poll() {
-  if (tokenHex_.empty() || polling_) return;
+  if (!registered_ || polling_) return;
   std::string url = endpoint("v1/messages");
   if (url.empty()) return;
   polling_ = true;

@@ -7,7 +7,10 @@
 // sandbox), sets the alias and tags, and fetches the payloads queued for the device or its
 // alias every pollInterval() seconds of the run loop's clock (and once right after
 // registering). An alias other than "" is set only with its account's proof: the account and
-// its login token, which the service checks. Each payload reaches the handler by the application's state:
+// its login token, which the service checks.
+// The service knows the device only once a registration succeeded: until then alias and tag
+// requests wait, in the order made, and go once it does (their callbacks with them), and no
+// fetch is made. A failed registration is told to its caller, who registers again. Each payload reaches the handler by the application's state:
 //   active      handler(payload, Active)
 //   background  handler(payload, Background), and it waits as a shown notification
 //   not running it waits as a shown notification only
@@ -59,11 +62,15 @@ class PushService : public std::enable_shared_from_this<PushService> {
   // Starts the SDK with the application's key.
   void start(const std::string& appKey, bool production = true);
   bool isStarted() const { return !appKey_.empty(); }
-  // The device token (raw bytes) from the application's registration.
-  void registerDeviceToken(const std::string& tokenBytes);
+  // The device token (raw bytes) from the application's registration, registered with the
+  // service; `done` hears the result code on the main queue (kPushResultSuccess once the service
+  // knows the device).
+  void registerDeviceToken(const std::string& tokenBytes, std::function<void(int code)> done = nullptr);
   // Lower-case hex of the token, empty before registration.
   const std::string& deviceToken() const { return tokenHex_; }
-  // The callback runs once on the main queue.
+  // Whether the service knows this device (its last registration succeeded).
+  bool isRegistered() const { return registered_; }
+  // The callback runs once on the main queue: when the device is registered, or once it is.
   void setAlias(const std::string& alias, const AliasProof& proof, AliasCallback callback);
   void setTags(const std::set<std::string>& tags, const std::string& alias, const AliasProof& proof,
                AliasCallback callback);
@@ -97,6 +104,11 @@ class PushService : public std::enable_shared_from_this<PushService> {
   std::string installId();
   void post(const std::string& path, nlohmann::json body, std::function<void(int code, const nlohmann::json& reply)> done);
   void schedulePolling();
+  // A request to the service; `answered` (may be empty) runs once its callback has.
+  using Send = std::function<void(std::function<void()> answered)>;
+  // Sends now when the device is registered and nothing waits, else once it is, in turn.
+  void whenRegistered(Send send);
+  void sendWaiting();
 
   std::string appKey_;
   std::string tokenHex_;
@@ -104,6 +116,10 @@ class PushService : public std::enable_shared_from_this<PushService> {
   ApplicationState state_ = ApplicationState::Active;
   double pollInterval_ = 5;
   bool polling_ = false;
+  bool registered_ = false;
+  // Requests made before the device was registered, oldest first.
+  std::vector<Send> waiting_;
+  bool sendingWaiting_ = false;
   int fetches_ = 0;
   std::shared_ptr<base::Timer> timer_;
   std::vector<nlohmann::json> shown_;

@@ -5,6 +5,7 @@
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/cache/tvq_keychain.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "platform/base/process_state.h"
 #include "platform/base/run_loop.h"
 #include "platform/sdk/push.h"
@@ -20,8 +21,24 @@ void TVQPushManager::setupPushServiceWithLaunchOptions(const nlohmann::json& /*l
 }
 
 void TVQPushManager::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken) {
-  sdk::PushService::shared()->registerDeviceToken(deviceToken);
+  sharedManager()->registerDevice(deviceToken);
   base::RunLoop::main().after(3, [] { setupAlias(); });
+}
+
+void TVQPushManager::registerDevice(const std::string& deviceToken) {
+  if (registration_ && deviceToken == deviceToken_) {
+    registration_->need();
+    return;
+  }
+  deviceToken_ = deviceToken;
+  std::weak_ptr<TVQPushManager> weak = weak_from_this();
+  registration_ = std::make_shared<FetchAgain>(kRegistrationFetch, [weak](FetchAgain::Done done) {
+    auto self = weak.lock();
+    if (!self) return;
+    sdk::PushService::shared()->registerDeviceToken(self->deviceToken_,
+                                                    [done](int code) { done(code == sdk::kPushResultSuccess); });
+  });
+  registration_->need();
 }
 
 void TVQPushManager::didReceiveRemoteNotification(const nlohmann::json& payload) {
@@ -42,6 +59,7 @@ sdk::AliasProof currentProof() {
 void TVQPushManager::setupAlias() {
   auto alias = md5AliasWithString(AccountSession::currentAccountName().value_or(""));
   auto self = sharedManager();
+  if (self->registration_) self->registration_->need();
   if (alias == self->lastAlias_) return;
   auto pass = self->aliasesOut_.enter(alias);
   if (!pass) return;

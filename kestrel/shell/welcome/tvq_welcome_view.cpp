@@ -6,20 +6,14 @@
 
 #include "kestrel/core/additions/nsdate_additions.h"
 #include "kestrel/core/device/uidevice_additions.h"
-#include "kestrel/core/download/tvq_game_file_download_manager.h"
 #include "kestrel/core/skin/web_images.h"
-#include "kestrel/shell/version/misc_config_api.h"
-#include "kestrel/shell/welcome/zip_archive.h"
+#include "kestrel/shell/welcome/tvq_launch_activity_manager.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
-#include "platform/base/log.h"
-#include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"
-#include "platform/net/http_operation.h"
 #include "platform/net/image_downloader.h"
-#include "platform/net/transport.h"
 #include "platform/ui/animation/view_animation.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -61,8 +55,6 @@ const ModelSchema& TVQWelcomeViewItem::modelSchema() {
 // ---- View ---------------------------------------------------------------------------------
 
 namespace {
-
-constexpr double kCheckTimeout = 15;
 
 std::shared_ptr<base::UserDefaults> defaults() { return base::UserDefaults::standard(); }
 
@@ -110,12 +102,15 @@ void TVQWelcomeView::resumeStay() {
 }
 
 std::shared_ptr<TVQGameFileDownLoadManager> TVQWelcomeView::fileDownloader() {
-  if (!fileDownloader_) {
-    fileDownloader_ = TVQGameFileDownLoadManager::shareFileDownLoadManager();
-    fileDownloader_->setProgressHandler([](double) {});
-    fileDownloader_->setFailureHandler([](const base::Error&) {});
-  }
-  return fileDownloader_;
+  return TVQLaunchActivityManager::sharedManager()->fileDownloader();
+}
+
+void TVQWelcomeView::setFileDownloader(std::shared_ptr<TVQGameFileDownLoadManager> downloader) {
+  TVQLaunchActivityManager::sharedManager()->setFileDownloader(std::move(downloader));
+}
+
+std::shared_ptr<TVQWelcomeViewItem> TVQWelcomeView::serverItem() const {
+  return TVQLaunchActivityManager::sharedManager()->serverItem();
 }
 
 std::shared_ptr<ui::ImageView> TVQWelcomeView::getContentImageView() {
@@ -191,8 +186,9 @@ void TVQWelcomeView::contentViewTap() {
   auto target = delegate.lock();
   if (!target) return;
   removeSelf();
-  activityItem_->tabId = serverItem_ ? serverItem_->tabId : ModelValue();
-  activityItem_->subTapId = serverItem_ ? serverItem_->subTabId : ModelValue();
+  auto server = serverItem();
+  activityItem_->tabId = server ? server->tabId : ModelValue();
+  activityItem_->subTapId = server ? server->subTabId : ModelValue();
   target->welcomeViewDidClicked(activityItem_);
 }
 
@@ -202,81 +198,15 @@ void TVQWelcomeView::removeSelf() {
       kFadeDuration, 0, 0, [self] { self->setAlpha(0); }, [self](bool) { self->removeFromSuperview(); });
 }
 
-void TVQWelcomeView::requestRemoteZipFile() {
-  std::weak_ptr<TVQWelcomeView> weak = std::static_pointer_cast<TVQWelcomeView>(shared_from_this());
-  TVQGameMiscAPI::manager()->GET(
-      "bannerapi.php", nullptr,
-      [weak](const std::shared_ptr<net::HTTPOperation>&, const nlohmann::json& reply) {
-        auto self = weak.lock();
-        if (!self || !reply.is_object()) return;
-        auto item = std::make_shared<TVQWelcomeViewItem>();
-        if (!item->fill(reply)) return;
-        self->serverItem_ = item;
-        if (item->zipPath.isText() && !item->zipPath.string().empty()) {
-          std::string zip = item->zipPath.string();
-          self->checkLastModifyDataWithUrlString(zip, [weak, zip](bool download) {
-            auto self = weak.lock();
-            if (self && download) self->downloadZipFile(zip);
-          });
-        }
-        if (item->bannerPath.isText() && !item->bannerPath.string().empty()) {
-          std::string banner = item->bannerPath.string();
-          WebImages::downloader()->load(banner, nullptr,
-                                        [banner](const net::ImagePtr&, const std::optional<base::Error>&,
-                                                 net::ImageCacheType, const std::string&) {
-                                          defaults()->setString(kBannerImageKey, banner);
-                                        });
-        }
-      },
-      nullptr);
-}
+void TVQWelcomeView::requestRemoteZipFile() { TVQLaunchActivityManager::sharedManager()->requestRemoteZipFile(); }
 
 void TVQWelcomeView::checkLastModifyDataWithUrlString(const std::string& url,
                                                      std::function<void(bool download)> completion) {
-  net::Request request;
-  request.url = url;
-  request.cachePolicy = net::RequestCachePolicy::ReloadIgnoringLocalCacheData;
-  request.timeoutInterval = kCheckTimeout;
-  if (auto since = defaults()->stringForKey(kLastModifiedKey); since && !since->empty())
-    request.headers.set("If-Modified-Since", *since);
-  net::sendRawRequest(std::move(request), [completion = std::move(completion)](const net::RawReply& reply) {
-    // The stored value changes only once a package is in place (downloadZipFile), so a
-    // package that fails to arrive is asked for again on the next launch.
-    bool download = reply.error || reply.response.statusCode != 304;
-    base::RunLoop::main().async([completion, download] {
-      if (completion) completion(download);
-    });
-  });
+  TVQLaunchActivityManager::sharedManager()->checkLastModifyDataWithUrlString(url, std::move(completion));
 }
 
 void TVQWelcomeView::downloadZipFile(const std::string& url, std::function<void(bool unpacked)> finished) {
-  auto downloader = fileDownloader();
-  downloader->setUrl(url);
-  std::string zipPath = getDocumentPath() + "/activity.zip";
-  downloader->setDestPath(zipPath);
-  std::weak_ptr<TVQGameFileDownLoadManager> weakDownloader = downloader;
-  downloader->setFailureHandler([finished](const base::Error& error) {
-    base::log::warning("welcome", "the activity package did not arrive: " + error.localizedDescription);
-    if (finished) finished(false);
-  });
-  downloader->setCompletionHandler([weakDownloader, zipPath, finished] {
-    auto downloader = weakDownloader.lock();
-    std::optional<std::string> lastModified = downloader ? downloader->lastModifiedTimeOfResponseData() : std::nullopt;
-    base::Queue::global()->async([zipPath, lastModified, finished] {
-      auto problem = ZipArchive::unzipReplacingFolder(zipPath, getDocumentPath() + "/activity");
-      base::RunLoop::main().async([problem, lastModified, finished] {
-        if (problem) {
-          base::log::warning("welcome", "the activity package was not unpacked: " + *problem);
-        } else if (lastModified && !lastModified->empty()) {
-          defaults()->setString(kLastModifiedKey, *lastModified);
-        } else {
-          defaults()->remove(kLastModifiedKey);
-        }
-        if (finished) finished(!problem);
-      });
-    });
-  });
-  downloader->start();
+  TVQLaunchActivityManager::sharedManager()->downloadZipFile(url, std::move(finished));
 }
 
 void TVQWelcomeView::clearActivityDocument() {

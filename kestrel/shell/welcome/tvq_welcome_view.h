@@ -1,9 +1,10 @@
 #pragma once
 // The welcome view laid over the window on a launch without options: for 3 seconds the launch
 // image and, in the upper part, the day's activity page (a picture that opens its target when
-// tapped) or else the last banner picture or the default one. Meanwhile it asks the misc
-// configuration server ("bannerapi.php") for the banner and the activity package, downloads the
-// package when it changed and unpacks it for the following launches.
+// tapped) or else the last banner picture or the default one. As it starts it has the misc
+// configuration server ("bannerapi.php") asked for the banner and the activity package, which is
+// downloaded when it changed and unpacked for the following launches: that fetch outlives the
+// view, so TVQLaunchActivityManager owns it and the view's fetching methods are its.
 //
 // In the Library folder: "activity.zip" (the package), "activity" (unpacked; a day's page is
 // "activity/<yyyy-MM-dd>.geojson", its picture beside it). User defaults:
@@ -67,16 +68,17 @@ class TVQWelcomeView : public ui::View {
   explicit TVQWelcomeView(const ui::Rect& frame);
 
   std::weak_ptr<WelcomeViewDelegate> delegate;
-  // The package downloader (the shared one, taken up with no progress or failure handling).
+  // The package downloader (TVQLaunchActivityManager's).
   std::shared_ptr<TVQGameFileDownLoadManager> fileDownloader();
-  void setFileDownloader(std::shared_ptr<TVQGameFileDownLoadManager> downloader) { fileDownloader_ = std::move(downloader); }
+  void setFileDownloader(std::shared_ptr<TVQGameFileDownLoadManager> downloader);
 
   // The launch image's name for the main screen's pixel size.
   static std::string launchImageName();
   const std::shared_ptr<ui::ImageView>& launchImageView() const { return launchImageView_; }
   std::shared_ptr<ui::ImageView> getContentImageView();
   const std::shared_ptr<TVQGameLaunchActivityItem>& activityItem() const { return activityItem_; }
-  const std::shared_ptr<TVQWelcomeViewItem>& serverItem() const { return serverItem_; }
+  // The last answer of "bannerapi.php" (TVQLaunchActivityManager's).
+  std::shared_ptr<TVQWelcomeViewItem> serverItem() const;
 
   void loadActivityPage();
   void normalPage();
@@ -87,12 +89,11 @@ class TVQWelcomeView : public ui::View {
   // screenshot tour holds it while it draws, however long the machine takes.
   void holdStay();
   void resumeStay();
+  // The fetch of TVQLaunchActivityManager: asked unless one is out.
   void requestRemoteZipFile();
-  // Calls the block on the main queue with whether the package changed (also YES when the
-  // request failed).
+  // TVQLaunchActivityManager's change test and download (`finished`, for tests and the
+  // program's tour, hears whether the new package is in place).
   void checkLastModifyDataWithUrlString(const std::string& url, std::function<void(bool download)> completion);
-  // Downloads the package and unpacks it into "activity"; `finished` (for tests and the
-  // program's tour) hears whether the new package is in place.
   void downloadZipFile(const std::string& url, std::function<void(bool unpacked)> finished = nullptr);
   std::string activityFilePath() const;
   bool hasActivityPage() const;
@@ -108,6 +109,4 @@ class TVQWelcomeView : public ui::View {
   std::shared_ptr<ui::Button> tapButton_;
   std::shared_ptr<base::Timer> timer_;
   std::shared_ptr<TVQGameLaunchActivityItem> activityItem_;
-  std::shared_ptr<TVQWelcomeViewItem> serverItem_;
-  std::shared_ptr<TVQGameFileDownLoadManager> fileDownloader_;
 };

@@ -2,6 +2,8 @@
 // at the push service, the tags, and a message queued there reaching the app.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/testing/input.h"
 #include "services/core/admin.h"
 #include "services/core/context.h"
+#include "services/core/faults.h"
 #include "tests/support/fixture.h"
 #include "tests/support/services.h"
 
@@ -39,9 +42,11 @@ class AppPushE2ETest : public test::KestrelTest {
     ASSERT_TRUE(services_);
     registerCoreModels();
     installShellAccountSession();
+    if (pushFailsAtLaunch()) services_->injectFault("push", {services::Fault::Kind::Status, 100000, "500"});
     app_ = AppDelegate::make();
     app_->setRedirectsOutput(false);
     app_->didFinishLaunchingWithOptions(nullptr);
+    if (pushFailsAtLaunch()) return;
     // The alias of nobody follows the device token after 3 seconds.
     ASSERT_TRUE(runUntil([] { return sdk::PushService::shared()->completedFetches() > 0; }));
     advance(3);
@@ -52,6 +57,7 @@ class AppPushE2ETest : public test::KestrelTest {
     if (services_) services_->stop();
     KestrelTest::TearDown();
   }
+  virtual bool pushFailsAtLaunch() const { return false; }
   static std::shared_ptr<TVQPushManager> pushManager() { return TVQPushManager::sharedManager(); }
   // Through the login gate and its screen, as a player does it.
   void logInThroughTheScreen(const std::string& account, const std::string& password) {
@@ -133,6 +139,37 @@ TEST_F(AppPushE2ETest, AMessageQueuedAtThePushServiceReachesTheAppInFront) {
   app_->shownAlert()->tapButtonAtIndex(1);
   EXPECT_EQ(app_->tabBarController()->selectedIndex(), 3);
   EXPECT_EQ(push->handledNotifications().size(), 1u);
+}
+
+// A first launch while the push service fails: nobody doing anything, the registration is asked
+// again until the service answers; the device is then known with the alias set meanwhile, and a
+// message for that alias reaches the app in front, without a restart.
+class PushFailingAtLaunchTest : public AppPushE2ETest {
+ protected:
+  bool pushFailsAtLaunch() const override { return true; }
+};
+
+TEST_F(PushFailingAtLaunchTest, TheDeviceIsRegisteredOnceThePushServiceAnswersAndItsAliasAndPushesFollow) {
+  auto push = sdk::PushService::shared();
+  advance(5);
+  runUntilIdle();
+  EXPECT_FALSE(push->isRegistered());
+  EXPECT_TRUE(pushManager()->lastAlias().empty());
+
+  services_->context().faults().clear();
+  ASSERT_TRUE(runUntil([&] {
+    advance(0.5);
+    return pushManager()->lastAlias() == NSStringAdditions::MD5Hash("");
+  }, 30));
+  EXPECT_TRUE(push->isRegistered());
+  EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash(""));
+  const nlohmann::json message = {{"title", "开服提醒"}, {"aps", {{"alert", "新服已开"}}}};
+  services_->context().enqueuePush(services::pushAliasKey(NSStringAdditions::MD5Hash("")), message);
+  ASSERT_TRUE(runUntil([&] {
+    push->poll();  // a fetch still out asks nothing more
+    const auto& handled = push->handledNotifications();
+    return std::find(handled.begin(), handled.end(), message) != handled.end();
+  }));
 }
 
 }  // namespace

@@ -98,8 +98,9 @@ struct KnownLateReply {
 };
 
 // What the app fetched once at its launch and a screen needs (the token whose password the
-// tools tab's strip shows): `show` brings that screen up as the player does (from where the app
-// stands, never a new start of its tabs), `has` whether it shows what was fetched.
+// tools tab's strip shows, the push registration that brings the player's pushes): `show` brings
+// that screen up as the player does (from where the app stands, never a new start of its tabs),
+// `has` whether it shows what was fetched (or the services hold what it set up).
 struct LaunchNeed {
   std::string name;
   std::function<void(DeadControlsTest&)> show;

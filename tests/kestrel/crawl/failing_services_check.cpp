@@ -40,8 +40,11 @@
 #include <regex>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
+#include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
@@ -49,6 +52,7 @@
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/clock.h"
+#include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/refresh_view.h"
@@ -66,6 +70,8 @@
 #include "platform/ui/web/web_view.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/window.h"
+#include "services/core/admin.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/crawl/crawl_app.h"
 #include "tests/kestrel/security/views/security_test_support.h"
@@ -753,6 +759,23 @@ std::vector<LaunchNeed> launchNeeds() {
          auto home = toolsHome(test);
          auto token = TVQAuthTokenManager::sharedManager()->token();
          return home && token && test::stripDigits(*home->secretToolView()->numberPropgressView()) == token->genOTP();
+       }},
+      // The device's push registration failed at launch, and the alias set 3 s later with it:
+      // once the services answer, the push service knows the device under the player's alias
+      // (asked again as the personal tab shows), and a push sent to that alias reaches the app.
+      {"push registration", [](DeadControlsTest& test) { test.selectTab(3); },
+       [sent = std::make_shared<bool>(false)](DeadControlsTest& test) {
+         auto push = sdk::PushService::shared();
+         auto& services = test.services().context();
+         auto devices = services.store().query("SELECT alias FROM push_devices WHERE token = ?", {push->deviceToken()});
+         const std::string alias = NSStringAdditions::MD5Hash(AccountSession::currentAccountName().value_or(""));
+         if (devices.empty() || devices[0].value("alias", std::string()) != alias) return false;
+         const nlohmann::json message = {{"title", "开服提醒"}, {"aps", {{"alert", "推送已达"}}}};
+         if (!*sent) services.enqueuePush(services::pushAliasKey(alias), message);
+         *sent = true;
+         push->poll();  // the crawl's pushes come only when asked for
+         const auto& handled = push->handledNotifications();
+         return std::find(handled.begin(), handled.end(), message) != handled.end();
        }},
   };
 }

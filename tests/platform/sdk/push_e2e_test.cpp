@@ -13,6 +13,7 @@
 #include "platform/ui/window/application.h"
 #include "services/core/admin.h"
 #include "services/core/context.h"
+#include "services/core/faults.h"
 #include "tests/platform/net/services_fixture.h"
 
 namespace {
@@ -163,14 +164,50 @@ TEST_F(PushTest, AnSmsShowsOnTheBannerOfTheDeviceNamedAsThePhoneAndNowhereElse) 
   EXPECT_EQ(file.st_mode & 0777, 0600u);
 }
 
+// A registration the service failed is told to its caller and leaves the device unknown: the
+// alias and tags asked meanwhile wait, nothing is fetched, and all of it goes, in the order
+// asked, once a registration succeeds; what was queued for the device then reaches it.
+TEST_F(PushTest, WhatWasAskedBeforeAFailedRegistrationGoesOnceARegistrationSucceeds) {
+  std::vector<std::pair<std::string, int>> answers;
+  auto record = [&](const char* what) {
+    return [&answers, what](int code, const std::set<std::string>&, const std::string&) { answers.push_back({what, code}); };
+  };
+  auto proof = loggedIn("player-a");
+  push->setAlias(aliasOf("player-a"), proof, record("alias"));
+  push->setTags({"gameserver_1_2"}, aliasOf("player-a"), proof, record("tags"));
+  push->setAlias("", {}, record("alias of nobody"));
+  for (const auto& [status, expected] : {std::pair{"500", kPushResultRetry}, std::pair{"403", kPushResultFailed}}) {
+    services_->injectFault("push", {services::Fault::Kind::Status, 1, status});
+    std::optional<int> registered;
+    push->registerDeviceToken(std::string(32, '\xab'), [&](int code) { registered = code; });
+    ASSERT_TRUE(runUntil([&] { return registered.has_value(); }));
+    EXPECT_EQ(*registered, expected) << status;
+    EXPECT_FALSE(push->isRegistered());
+  }
+  enqueue(push->deviceToken(), {{"aps", {{"alert", "while unknown"}}}});
+  push->poll();
+  advance(push->pollInterval());
+  runUntilIdle();
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(push->completedFetches(), 0);
+
+  std::optional<int> registered;
+  push->registerDeviceToken(std::string(32, '\xab'), [&](int code) { registered = code; });
+  ASSERT_TRUE(runUntil([&] { return registered.has_value() && answers.size() == 3 && !receiver->received.empty(); }));
+  EXPECT_EQ(*registered, kPushResultSuccess);
+  EXPECT_EQ(answers, (std::vector<std::pair<std::string, int>>{
+                         {"alias", kPushResultSuccess}, {"tags", kPushResultSuccess}, {"alias of nobody", kPushResultSuccess}}));
+  auto rows = services_->context().store().query("SELECT alias, tags FROM push_devices", nlohmann::json::array());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value("alias", ""), "");
+  EXPECT_NE(rows[0].value("tags", "").find("gameserver_1_2"), std::string::npos);
+  EXPECT_EQ(receiver->received[0].first["aps"]["alert"], "while unknown");
+}
+
 TEST_F(PushTest, AliasResultsForRefusalsAndAnUnreachableService) {
   int code = -1;
   auto record = [&](int c, const std::set<std::string>&, const std::string&) { code = c; };
   auto proof = loggedIn("player-a");
-  push->setAlias(aliasOf("player-a"), proof, record);  // no device registered yet
-  ASSERT_TRUE(runUntil([&] { return code != -1; }));
-  EXPECT_EQ(code, 10002);
-
   registerDevice();
   // An account's alias without its login token, or with another account's, is refused.
   loggedIn("player-b");

@@ -1,6 +1,7 @@
 // The welcome page against kestrel-services: the activity package is unpacked safely and only
 // whole, "Last-Modified" is kept only for a package in place, the day's page shows and opens
-// its target; and the store-review flag stays NO until a reply says otherwise.
+// its target, a package the server answers for only after the page went still arrives; and the
+// store-review flag stays NO until a reply says otherwise.
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@
 #include "platform/net/reachability.h"
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/render/renderer.h"
+#include "platform/ui/testing/input.h"
+#include "services/core/faults.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/services.h"
 
@@ -134,6 +137,40 @@ TEST_F(WelcomeTest, TheDaysPageShowsAndATapOpensItsTargetWithTheServersTab) {
   advance(4);
   runUntilIdle();
   EXPECT_FALSE(view->superview());
+}
+
+// On a slow network the page is gone (3 seconds) before "bannerapi.php" answers: the package
+// and the banner it names still arrive for the next launch, whose page opens the day's target
+// under the finger.
+TEST_F(WelcomeTest, WhatThePageAskedForArrivesAfterThePageWentAndTheNextPageShowsIt) {
+  services->injectFault("misc", {services::Fault::Kind::Delay, 1, "600"});
+  std::weak_ptr<TVQWelcomeView> gone;
+  {
+    auto view = TVQWelcomeView::initWithFrame(window->bounds());
+    window->addSubview(view);
+    gone = view;
+  }
+  advance(TVQWelcomeView::kShowDuration + 1);
+  runUntilIdle();
+  ASSERT_TRUE(gone.expired());
+  ASSERT_FALSE(base::files::exists(library() + "/activity"));
+
+  services->releaseDelays();
+  ASSERT_TRUE(runUntil([&] {
+    return lastModified() && base::UserDefaults::standard()->stringForKey(TVQWelcomeView::kBannerImageKey);
+  }, 20));
+  EXPECT_EQ(base::UserDefaults::standard()->stringForKey(TVQWelcomeView::kBannerImageKey), misc + "activity/banner.png");
+
+  auto opened = std::make_shared<Opened>();
+  auto next = TVQWelcomeView::initWithFrame(window->bounds());
+  next->delegate = opened;
+  window->addSubview(next);
+  advance(0.5);
+  runUntilIdle();
+  ASSERT_TRUE(ui::input::tap(next));
+  ASSERT_EQ(opened->items.size(), 1u);
+  EXPECT_EQ(opened->items[0]->title, "新服开启 礼包领取");
+  EXPECT_EQ(opened->items[0]->tabId, "2");
 }
 
 TEST_F(WelcomeTest, WithoutADaysPageTheDefaultPictureShowsAndTapsDoNothing) {
