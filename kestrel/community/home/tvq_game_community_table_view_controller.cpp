@@ -114,8 +114,7 @@ void TVQGameCommunityTableViewController::viewDidLoad() {
   }
   observeNotifications();
   setupTabBar();
-  // The base began the first refresh before the view was ready: load it now.
-  if (tweetDataSources_.empty()) loadDataSource();
+  // The first page comes from the base's own first refresh, once the list is laid out.
 }
 
 void TVQGameCommunityTableViewController::observeNotifications() {

@@ -67,8 +67,7 @@ void RankingPage::viewDidLoad() {
              const std::optional<base::Error>&) {
         if (auto self = weak.lock()) self->categoriesArrived(categories);
       });
-  // The base began the first refresh before the segments existed: load it now.
-  startPullDownRefreshing();
+  // The first page comes from the base's own first refresh, once the list is laid out.
 }
 
 void RankingPage::viewDidAppear(bool animated) {

@@ -5,6 +5,7 @@
 #include "kestrel/core/models/json_model.h"
 #include "kestrel/core/network/response_results.h"
 #include "kestrel/core/skin/configuration.h"
+#include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "platform/base/json.h"
 #include "platform/base/run_loop.h"
 
@@ -40,6 +41,11 @@ std::function<void()> weakCall(Controller* controller, void (Controller::*method
 }
 
 }  // namespace
+
+bool showsNetFailure(const ui::ViewController& list) {
+  auto failed = UIViewControllerAdditions::netFailedView(list);
+  return failed && !failed->isHidden();
+}
 
 // ---- Table ------------------------------------------------------------------------------
 
@@ -79,6 +85,10 @@ void TVQBasePullDownRefreshTableViewController::viewDidLoad() {
     });
     loadMoreControl_->setLoadMoreRefreshed(loadMoreRefreshed);
   }
+}
+
+void TVQBasePullDownRefreshTableViewController::viewWillAppear(bool animated) {
+  appearAskingAgainIfFailed(*this, [this, animated] { TVQBaseTableViewController::viewWillAppear(animated); });
 }
 
 void TVQBasePullDownRefreshTableViewController::loadMoreStarted() {
@@ -199,6 +209,10 @@ void TVQBaseCustomPullDownRefreshTableViewController::viewDidLoad() {
   }
 }
 
+void TVQBaseCustomPullDownRefreshTableViewController::viewWillAppear(bool animated) {
+  appearAskingAgainIfFailed(*this, [this, animated] { TVQBaseCustomTableViewController::viewWillAppear(animated); });
+}
+
 void TVQBaseCustomPullDownRefreshTableViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
   requestCurrentPage = 0;
@@ -255,6 +269,10 @@ void TVQBasePullDownRefreshCollectionViewController::viewDidLoad() {
     refreshHeader_ = header;
     header->beginRefreshing();
   }
+}
+
+void TVQBasePullDownRefreshCollectionViewController::viewWillAppear(bool animated) {
+  appearAskingAgainIfFailed(*this, [this, animated] { TVQBaseCollectionViewController::viewWillAppear(animated); });
 }
 
 void TVQBasePullDownRefreshCollectionViewController::startPullDownRefreshing() {

@@ -39,6 +39,7 @@ class TVQBasePullDownRefreshTableViewController : public TVQBaseTableViewControl
   explicit TVQBasePullDownRefreshTableViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
   ~TVQBasePullDownRefreshTableViewController() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
   bool hasTabItemMenu = false;
   bool pullDownRefreshed = true;
@@ -87,6 +88,7 @@ class TVQBaseCustomPullDownRefreshTableViewController : public TVQBaseCustomTabl
   TVQBaseCustomPullDownRefreshTableViewController() = default;
   ~TVQBaseCustomPullDownRefreshTableViewController() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
   bool hasTabItemMenu = false;
   bool pullDownRefreshed = true;
@@ -118,6 +120,7 @@ class TVQBasePullDownRefreshCollectionViewController : public TVQBaseCollectionV
   explicit TVQBasePullDownRefreshCollectionViewController(ui::CollectionViewLayoutPtr layout = nullptr);
   ~TVQBasePullDownRefreshCollectionViewController() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 
   bool hasTabItemMenu = false;
   bool pullDownRefreshed = true;
@@ -154,6 +157,18 @@ template <class List>
 void endFirstPage(List& list, bool succeeded, bool nothingShown) {
   if (!list.failureViewOverEmptyList) return;
   UIViewControllerAdditions::showLoadState(list, nothingShown, !succeeded, list.pullDownAgain());
+}
+
+// Shown again over its network-failure view (its first page failed and it shows none of its
+// data), a list asks its first page again by itself, unless showing it already started one (for
+// another account). `appear` is the base's will-appear.
+bool showsNetFailure(const ui::ViewController& list);
+template <class List>
+void appearAskingAgainIfFailed(List& list, const std::function<void()>& appear) {
+  const bool askAgain = list.pullDownRefreshed && showsNetFailure(list);
+  const long long generation = list.listGeneration;
+  appear();
+  if (askAgain && generation == list.listGeneration) list.startPullDownRefreshing();
 }
 
 // The paging steps that end a list's load of `page` (the requestCurrentPage it was asked for),

@@ -230,6 +230,9 @@ void RefreshControl::offsetChanged(const ui::Point& offset) {
   if (!list) return;
   long y = static_cast<long>(std::trunc(offset.y));
   if (!isLoadMoreRefreshed_ || y < 1) return;
+  // Rows that do not fill the list have no end to scroll past (the footer hides under them): an
+  // offset moved there by a change of inset or layout, not by the user, asks for no next page.
+  if (list->contentSize().height < list->frame().size.height) return;
   float reach = static_cast<float>(static_cast<double>(y) + list->bounds().size.height + list->contentInset().bottom);
   double distance = static_cast<double>(reach) - list->contentSize().height;
   if (distance > kTriggerDistance && isLoadMoreRefreshed_ && !isLoading_ && !noMoreDataForLoaded_) {

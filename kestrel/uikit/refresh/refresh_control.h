@@ -1,8 +1,8 @@
 #pragma once
 // Paging at the bottom of any list (table or collection): RefreshControl watches the list's
 // offset and content size, keeps its 30-point footer (LoadMoreView) under the last row,
-// starts a load when the user scrolls more than 30 points past the end, and shows the
-// end-of-list message when told. It is a plain object; the footer is a subview of the list.
+// starts a load when the user scrolls more than 30 points past the end (never while the rows
+// do not fill the list: its footer is hidden then), and shows the end-of-list message when told. It is a plain object; the footer is a subview of the list.
 // Main thread only.
 #include <functional>
 #include <memory>

@@ -123,6 +123,9 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     forwarded_.push_back(c);
     c->beginAppearanceTransition(appearing, animated);
   }
+  // And again once they heard it: what a page sets as it appears (its bar see-through or hidden)
+  // places it before it is told it appeared, not at a layout pass after that.
+  if (appearing && !forwarded_.empty()) layoutChildren();
 }
 
 void ViewController::endAppearanceTransition() {

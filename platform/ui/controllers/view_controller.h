@@ -24,7 +24,9 @@
 // view. Containers place their children by edgesForExtendedLayout: a child that extends
 // under a translucent bar (or any bar with extendedLayoutIncludesOpaqueBars) starts under
 // it, else below it; with automaticallyAdjustsScrollViewInsets a scroll view that is the
-// child's view (or its first subview) gets the covered part as content inset.
+// child's view (or its first subview) gets the covered part as content inset. An appearing
+// container places its children before and again after their will-appear, so that what a
+// child set then (its bar see-through, say) is in its place by its did-appear.
 #include <any>
 #include <functional>
 #include <map>

@@ -23,6 +23,7 @@
 #include "kestrel/community/ranking/tvq_game_category_table_view_controller.h"
 #include "kestrel/community/search/tvq_game_create_channel_view_controller.h"
 #include "kestrel/community/search/tvq_game_search_view_controller.h"
+#include "kestrel/uikit/text/place_holder_text_view.h"
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/td_upload_service_item.h"

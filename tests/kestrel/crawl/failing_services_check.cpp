@@ -27,7 +27,10 @@
 // - a toast with no words, a system error's description in English, a logged-in player shown
 //   as logged out;
 // - a page that does not come back by the user's gestures once the services answer;
-// - on a first launch, nobody logged in, a security state shown as known (nothing was read).
+// - on a first launch, nobody logged in, a security state shown as known (nothing was read);
+// - on a first launch, a tab whose first load failed that, shown again once the services answer,
+//   does not load again by itself or stands otherwise than on a healthy launch (its navigation
+//   bar not drawn, moved, or without a control; its refresh header in view).
 // Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
 // their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
 // folder, each screen opened with the services failing is written there.
@@ -410,6 +413,35 @@ std::vector<std::string> barFaultsOverFailure(AppDelegate& app) {
   std::vector<std::string> out;
   for (const auto& part : test::unreadableBarParts(*screen, *navigation->navigationBar(), 1)) {
     out.push_back("over its network-failure view the navigation bar: " + part);
+  }
+  return out;
+}
+
+// What of a page's place on screen differs from a healthy launch: its navigation bar (when shown)
+// not drawn, not right under the status bar, or one of its bar items not shown; a refresh
+// header in view though nothing refreshes.
+std::vector<std::string> placementFaults(AppDelegate& app, const Screen& screen) {
+  std::vector<std::string> out;
+  for (const auto& header : screen.headers) {
+    if (headerInView(*header)) out.push_back("the refresh header stays in view: " + placeOf(*header));
+  }
+  auto tabs = app.tabBarController();
+  auto page = tabs ? pageOnScreen(tabs) : nullptr;
+  auto navigation = page ? page->navigationController() : nullptr;
+  if (!navigation || navigation->isNavigationBarHidden()) return out;
+  auto bar = navigation->navigationBar();
+  if (!shown(*bar)) return {"the navigation bar is not drawn"};
+  const double top = bar->convertRectTo(bar->bounds(), nullptr).y();
+  if (top != ui::Application::shared()->statusBarFrame().height()) {
+    out.push_back("the navigation bar's top at " + std::to_string(static_cast<int>(top)));
+  }
+  auto item = navigation->topViewController() ? navigation->topViewController()->navigationItem() : nullptr;
+  for (const auto* items : {&item->leftBarButtonItems(), &item->rightBarButtonItems()}) {
+    for (const auto& one : *items) {
+      if (auto view = one->view(); view && !one->isFixedSpace() && !shown(*view)) {
+        out.push_back("a control of the navigation bar is not shown: " + classOf(*view));
+      }
+    }
   }
   return out;
 }
@@ -823,7 +855,7 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
   };
   // Once the services answer, a page comes back by the player's gestures: a tap on its
   // network-failure view, a pull-down, its tab left and come back to.
-  auto bringBack = [&](Visit& page) {
+  auto bringBack = [&](Visit& page, bool tab = false) {
     page.show();
     tapGuidesAway(*app_);
     letTimePass(0.5);
@@ -837,9 +869,18 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
       }
       return !(now.failureView && shown(*now.failureView)) && now.spinners.empty() && !now.content.empty();
     };
-    Screen now = screenNow(*app_);
     bool back = false;
-    if (now.failureView && shown(*now.failureView)) {
+    if (tab) {
+      // A tab shown again once the services answer stands as on a healthy launch and asks its
+      // first page again by itself.
+      back = came();
+      for (const auto& fault : placementFaults(*app_, screenNow(*app_))) {
+        addUnique(faults, page.where + ", shown again: " + fault);
+      }
+      if (!back) addUnique(faults, page.where + ": shown again once the services answer, does not load again");
+    }
+    Screen now = screenNow(*app_);
+    if (!back && now.failureView && shown(*now.failureView)) {
       ui::input::tap(now.failureView);
       back = came();
     }
@@ -901,7 +942,7 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     visit(need.name, [this, &need] { need.show(*this); });
   }
   clearFaults();
-  for (size_t index = firstTab; index < visits.size() - needs.size(); ++index) bringBack(visits[index]);
+  for (size_t index = firstTab; index < visits.size() - needs.size(); ++index) bringBack(visits[index], true);
 
   // What the launch fetched, asked again since: each screen that needs it gets it now, shown
   // again as the player does.
