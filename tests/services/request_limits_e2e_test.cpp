@@ -120,7 +120,8 @@ int memoryChild(const std::string& dir, std::uint64_t bytes, bool chunked) {
       fds.push_back({client.fd, events, 0});
     }
     if (fds.empty()) break;
-    if (::poll(fds.data(), fds.size(), 10000) <= 0) return 12;
+    // A stall, not a slow machine: a loaded one can leave the server a minute behind.
+    if (::poll(fds.data(), fds.size(), 60000) <= 0) return 12;
     size_t at = 0;
     for (auto& client : clients) {
       if (client.done) continue;
