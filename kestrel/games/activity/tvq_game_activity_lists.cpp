@@ -58,7 +58,14 @@ void TVQGameNewActivitiesViewController::setupRefreshHeader() {
   header->beginRefreshing();
 }
 
+void TVQGameNewActivitiesViewController::viewWillAppear(bool animated) {
+  const bool askAgain = !askingAddress_ && showsNetFailure(*this);
+  ActivityWebViewController::viewWillAppear(animated);
+  if (askAgain) getURLResourceThenLoad();
+}
+
 void TVQGameNewActivitiesViewController::getURLResourceThenLoad() {
+  askingAddress_ = true;
   json parameters = {{"env", "prod"}};
   auto signature = TVQGameParametersManager::signCommunityParameters(parameters, kConfigAct);
   if (!signature.empty()) parameters["_sign"] = signature;
@@ -66,10 +73,16 @@ void TVQGameNewActivitiesViewController::getURLResourceThenLoad() {
   TVQGameCommunityAPI::manager()->POST(
       kConfigPath, parameters,
       [weak](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
-        if (auto self = weak.lock()) self->handleConfigReply(reply);
+        if (auto self = weak.lock()) {
+          self->askingAddress_ = false;
+          self->handleConfigReply(reply);
+        }
       },
       [weak](const std::shared_ptr<net::HTTPOperation>&, const base::Error&) {
-        if (auto self = weak.lock()) self->showFailure(kNetworkFailure);
+        if (auto self = weak.lock()) {
+          self->askingAddress_ = false;
+          self->showFailure(kNetworkFailure);
+        }
       });
 }
 

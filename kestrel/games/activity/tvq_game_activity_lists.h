@@ -30,6 +30,8 @@ class TVQGameNewActivitiesViewController : public ActivityWebViewController, pub
   static constexpr const char* kNetworkFailure = "网络不给力";
 
   void viewDidLoad() override;
+  // Shown again over its network-failure view, the page asks for the address again by itself.
+  void viewWillAppear(bool animated) override;
   void setupRefreshHeader();
   // Asks for the list's address and loads it (also the pull-down's action).
   void getURLResourceThenLoad();
@@ -54,6 +56,7 @@ class TVQGameNewActivitiesViewController : public ActivityWebViewController, pub
   std::shared_ptr<TVQGameTabItem> tabItem_;
   std::weak_ptr<VRRefreshHeaderView> refreshHeader_;
   std::string homeURLString_;
+  bool askingAddress_ = false;  // the configuration request is out
 };
 
 class TVQActivitiesReviewController : public ui::ViewController {
