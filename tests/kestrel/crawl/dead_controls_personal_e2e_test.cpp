@@ -52,7 +52,27 @@ Stop segmentPage(std::string name, size_t index) {
       });
 }
 
-// The bookmarks pager on its page `index`, in edit mode with the first row chosen when asked.
+// Whether the pager has come to rest on its page `index`. A page's rows can come in while the
+// strip still scrolls to it, through the pages between: "编辑" then acts on the page it passes,
+// whose edit mode ends as the strip leaves it.
+bool pagerRestsOn(ui::PagerTabStripViewController& pager, size_t index) {
+  const auto& container = pager.containerView();
+  return pager.currentIndex() == index && container && !container->isScrollAnimating();
+}
+
+// Whether the page `index` is in edit mode with its delete bar up from the window's bottom.
+bool deleteBarShown(TVQGamePersonalMyCollectionsPagerController& pager, size_t index) {
+  const auto& pages = pager.pagerTabStripChildViewControllers();
+  auto page = index < pages.size() ? std::dynamic_pointer_cast<TVQGamePersonalMyCollectionsTableViewController>(pages[index])
+                                   : nullptr;
+  if (!page || !page->shouldChooseItem()) return false;
+  const auto& bar = page->deleteButton();
+  auto window = bar->window();
+  return window && !window->isHidden() && pager.rightItem()->title().value_or("") == "完成" &&
+         bar->frame().maxY() == window->bounds().height();
+}
+
+// The bookmarks pager on its page `index`, in edit mode when asked.
 Stop collectionsPage(std::string name, size_t index, bool editing) {
   return pushing<TVQGamePersonalMyCollectionsPagerController>(
       std::move(name), 3, [] { return std::make_shared<TVQGamePersonalMyCollectionsPagerController>(); },
@@ -60,10 +80,12 @@ Stop collectionsPage(std::string name, size_t index, bool editing) {
       [index, editing](auto& pager, DeadControlsTest& test) {
         if (index > 0) {
           pager.tabScrollMenu()->setSelectedIndex(index, false, true);
-          if (!test.waitFor([&] { return pageHasRows(pager, index); })) return false;
+          if (!test.waitFor([&] { return pagerRestsOn(pager, index) && pageHasRows(pager, index); })) return false;
         }
         if (!editing) return true;
         pager.rightBarButtonClicked();
+        if (!test.waitFor([&] { return deleteBarShown(pager, index); })) return false;
+        // The rows slide aside for their selection marks.
         crawl::letTimePass(1);
         return true;
       });
