@@ -319,13 +319,14 @@ Reply channelFeed(CommunityCall& call, bool hot) {
 }
 
 // Likes of posts and comments toggle: 11 now liked, 12 no longer liked. The first like of a
-// post by a user earns the like mission's reward once.
+// post by a user earns them its experience once (earnLikeReward), and says so.
 Reply toggleLike(CommunityCall& call, const char* likes, const char* table, const char* key, long long id) {
   auto& store = call.context.store();
   auto uid = uidOf(call.user);
   const std::string like = std::string(" FROM ") + likes + " WHERE uid = ? AND " + key + " = ?";
   const std::string mission = std::string(table) + ":" + std::to_string(id);
-  bool liked = false, rewarded = false;
+  bool liked = false;
+  json tasks = json::array();
   // One request at a time reads and changes a like, so that two at once count once.
   store.exclusively([&] {
     liked = !rowExists(call.context, "SELECT 1" + like, {uid, id});
@@ -337,15 +338,16 @@ Reply toggleLike(CommunityCall& call, const char* likes, const char* table, cons
     store.run(std::string("INSERT INTO ") + likes + " (uid, " + key + ", ctime) VALUES (?, ?, ?)",
               {uid, id, std::to_string(static_cast<long long>(call.context.now()))});
     store.run(std::string("UPDATE ") + table + " SET digg_count = digg_count + 1 WHERE " + key + " = ?", {id});
-    rewarded = std::string(table) == "community_feeds" &&
-               !rowExists(call.context, "SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?",
-                          {uid.dump(), mission});
-    if (rewarded) store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid.dump(), mission});
+    const bool rewarded = std::string(table) == "community_feeds" &&
+                          !rowExists(call.context, "SELECT 1 FROM community_task_done WHERE uid = ? AND action = ?",
+                                     {uid.dump(), mission});
+    if (rewarded) {
+      store.run("INSERT INTO community_task_done (uid, action) VALUES (?, ?)", {uid.dump(), mission});
+      tasks.push_back(earnLikeReward(call.context, uid));
+    }
     return true;
   });
   if (!liked) return Reply::codeMsg(12, "已取消点赞");
-  json tasks = json::array();
-  if (rewarded) tasks.push_back({{"tid", "digg"}, {"msg", "点赞帖子"}, {"reward", "经验+1"}, {"exp", 1}, {"notice_type", 1}});
   return Reply::codeMsg(11, "点赞成功", {{"_task", tasks}});
 }
 

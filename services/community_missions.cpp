@@ -111,14 +111,20 @@ bool missionDone(Context& context, const json& uid, const json& mission, const s
 
 // Earns a mission's experience for the user: one record, the user's exp and level; false when it
 // was finished already. Runs inside the store's exclusive section of the caller.
-bool missionEarn(Context& context, const json& uid, const json& mission, long long exp, const std::string& today) {
-  if (missionDone(context, uid, mission, today)) return false;
+// Adds `exp` to the user's experience under the record `tid`: one history row, the user's exp
+// and level.
+void experienceEarn(Context& context, const json& uid, const json& tid, long long exp, const std::string& today) {
   auto& store = context.store();
   store.run("INSERT INTO community_exp_history (uid, tid, exp, create_time, format_day) VALUES (?, ?, ?, ?, ?)",
-            {uid, mission["tid"], exp, static_cast<long long>(context.now()), today});
+            {uid, tid, exp, static_cast<long long>(context.now()), today});
   const long long total = missionExpOf(missionUserRow(context, uid)) + exp;
   store.run("UPDATE community_users SET exp = ?, current_level = ? WHERE uid = ?",
             {std::to_string(total), std::to_string(missionLevelOf(total)), uid});
+}
+
+bool missionEarn(Context& context, const json& uid, const json& mission, long long exp, const std::string& today) {
+  if (missionDone(context, uid, mission, today)) return false;
+  experienceEarn(context, uid, mission["tid"], exp, today);
   return true;
 }
 
@@ -189,6 +195,15 @@ std::optional<json> earnMissionOfAction(Context& context, const json& uid, const
               {"notice_type", 1}};
 }
 
+json earnLikeReward(Context& context, const json& uid) {
+  experienceEarn(context, uid, kLikeRewardTid, kLikeRewardExp, missionToday(context));
+  return {{"tid", kLikeRewardTid},
+          {"msg", kLikeRewardName},
+          {"reward", "经验+" + std::to_string(kLikeRewardExp)},
+          {"exp", kLikeRewardExp},
+          {"notice_type", 1}};
+}
+
 bool checkedInToday(Context& context, const json& uid) {
   if (uid.is_null()) return false;
   return !context.store()
@@ -254,7 +269,8 @@ Reply userExpHistoryList(CommunityCall& call) {
            "community_missions m ON m.tid = h.tid WHERE h.uid = ? ORDER BY h.create_time DESC, h.record_id DESC "
            "LIMIT ? OFFSET ?",
            {uid, *count, (*page - 1) * *count})) {
-    list.push_back({{"task_name", missionText(row["task_name"])},
+    const bool like = row["task_name"].is_null() && missionText(row["tid"]) == kLikeRewardTid;
+    list.push_back({{"task_name", like ? std::string(kLikeRewardName) : missionText(row["task_name"])},
                     {"task_desc", missionText(row["task_desc"])},
                     {"action_name", missionText(row["action_name"])},
                     {"create_time", missionText(row["create_time"])},

@@ -33,6 +33,15 @@ Reply checkIn(CommunityCall& call);
 // at once earn it once.
 std::optional<nlohmann::json> earnMissionOfAction(Context& context, const nlohmann::json& uid, const std::string& action);
 
+// The first like a user gives a post earns them kLikeRewardExp of experience, recorded as
+// kLikeRewardTid (no mission: the history names it kLikeRewardName). earnLikeReward writes it
+// and gives the reward item a like's reply says ("经验+1", "点赞帖子"); the caller knows it is
+// the first, inside the store's exclusive section.
+inline constexpr const char* kLikeRewardTid = "digg";
+inline constexpr const char* kLikeRewardName = "点赞帖子";
+inline constexpr long long kLikeRewardExp = 1;
+nlohmann::json earnLikeReward(Context& context, const nlohmann::json& uid);
+
 // Whether the user (a community user's row) has checked in today (the user-info replies say it).
 bool checkedInToday(Context& context, const nlohmann::json& uid);
 

@@ -127,15 +127,23 @@ TEST_F(CommunityActsTest, OnlyTheAuthorOrTheChannelsCreatorDeletes) {
 TEST_F(CommunityActsTest, LikesAndBookmarksToggle) {
   auto likes = [&] { return number("SELECT digg_count FROM community_feeds WHERE feed_id = 9"); };
   services->context().store().run("DELETE FROM community_feed_diggs WHERE feed_id = 9", json::array());
+  services->context().store().run("DELETE FROM community_task_done WHERE action = 'community_feeds:9'", json::array());
+  auto experience = [&] { return number("SELECT CAST(exp AS INTEGER) FROM community_users WHERE uid = 1001"); };
+  const long long experienceBefore = experience();
   auto before = likes();
   auto liked = act("digg_feed", {{"feed_id", "9"}}, Signed::Plain, kPlayer1);
   EXPECT_EQ(code(liked), 11);
-  EXPECT_EQ(liked["data"]["_task"].size(), 1u);
+  ASSERT_EQ(liked["data"]["_task"].size(), 1u);
   EXPECT_EQ(likes(), before + 1);
+  // The reward said is the reward given: the liker's experience and its record.
+  EXPECT_EQ(liked["data"]["_task"][0].value("reward", ""), "经验+1");
+  EXPECT_EQ(experience(), experienceBefore + 1);
+  EXPECT_EQ(number("SELECT COUNT(*) FROM community_exp_history WHERE uid = 1001 AND tid = 'digg'"), 1);
   EXPECT_EQ(code(act("digg_feed", {{"feed_id", "9"}}, Signed::Plain, kPlayer1)), 12);
   EXPECT_EQ(likes(), before);
   // Liking again is counted again but rewarded only the first time; another user counts too.
   EXPECT_TRUE(act("digg_feed", {{"feed_id", "9"}}, Signed::Plain, kPlayer1)["data"]["_task"].empty());
+  EXPECT_EQ(experience(), experienceBefore + 1);
   EXPECT_EQ(code(act("digg_feed", {{"feed_id", "9"}}, Signed::Plain, kPlayer2)), 11);
   EXPECT_EQ(likes(), before + 2);
   EXPECT_EQ(act("show_feed", {{"feed_id", "9"}}, Signed::None, kPlayer1)["data"].value("is_digg", 0), 1);

@@ -114,6 +114,8 @@ void TVQGameChannelUserProfileHeaderView::build() {
   for (int i = 0; i < 3; ++i) {
     auto button = TVQGameChannelUserProfileHeaderButton::create(ui::Rect(i * third, kHeight - 50, third, 50));
     button->setTitle(titles[i]);
+    // A count not yet read is not shown: a profile still loading has no "0" fans.
+    button->setCount("");
     addSubview(button);
     *buttons[i] = button;
   }

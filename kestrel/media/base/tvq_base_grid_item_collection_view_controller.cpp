@@ -42,7 +42,7 @@ void TVQBaseGridItemCollectionViewController::viewDidLoad() {
 
 void TVQBaseGridItemCollectionViewController::viewDidAppear(bool animated) {
   TVQBaseCMSDataSourceCollectionViewController::viewDidAppear(animated);
-  if (dataSource_.empty()) startPullDownRefreshing();
+  if (dataSource_.empty() && !firstPageOut(*this)) startPullDownRefreshing();
 }
 
 bool TVQBaseGridItemCollectionViewController::validateCIDWithVideoColumnItem(

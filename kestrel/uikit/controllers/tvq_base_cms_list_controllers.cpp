@@ -135,7 +135,7 @@ void TVQBaseCMSDataSourceTableViewController::viewDidLoad() {
 
 void TVQBaseCMSDataSourceTableViewController::viewDidAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
-  if (dataSource_.empty() && shouldAppearStartPullDown) startPullDownRefreshing();
+  if (dataSource_.empty() && shouldAppearStartPullDown && !firstPageOut(*this)) startPullDownRefreshing();
 }
 
 long TVQBaseCMSDataSourceTableViewController::numberOfRowsInSection(ui::TableView&, long section) {

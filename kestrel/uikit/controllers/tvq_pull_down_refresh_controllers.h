@@ -159,6 +159,14 @@ void endFirstPage(List& list, bool succeeded, bool nothingShown) {
   UIViewControllerAdditions::showLoadState(list, nothingShown, !succeeded, list.pullDownAgain());
 }
 
+// Whether the list's first page is asked and not yet answered: its header was begun from code or
+// is refreshing. A list shown meanwhile asks for no first page beside it.
+template <class List>
+bool firstPageOut(const List& list) {
+  auto header = list.refreshHeader();
+  return header && (header->isManualRefreshing() || header->state() == ui::RefreshViewState::Refreshing);
+}
+
 // Shown again over its network-failure view (its first page failed and it shows none of its
 // data), a list asks its first page again by itself, unless showing it already started one (for
 // another account). `appear` is the base's will-appear.

@@ -281,11 +281,16 @@ TEST_F(ProfileBarAndBackgroundTest, WhileItLoadsTheStatusBarAndBackArrowReadOver
     EXPECT_EQ(test::unreadableBarParts(*screen, *navigation->navigationBar(), 1), std::vector<std::string>{}) << when;
   };
   readable("loading");
+  // Nor does it say counts it has not read.
+  for (const char* count : {"0", "关注"}) {
+    EXPECT_EQ(test::shownLabel(window, count) != nullptr, std::string(count) == "关注") << count;
+  }
   ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_loading")));
   services->releaseDelays();
   waitForRequests();
   ASSERT_TRUE(page->userInfoModel());
   readable("loaded");
+  EXPECT_TRUE(test::shownLabel(window, std::to_string(page->userInfoModel()->fans_num.longLongValue()))) << "the fans read";
 }
 
 }  // namespace

@@ -169,6 +169,27 @@ TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache
   EXPECT_EQ(cached, 25u);
 }
 
+// A news list and a video grid shown for the first time ask their first page once: appearing
+// while it is out, they ask none beside it.
+TEST_F(MediaListsTest, AListShownForTheFirstTimeAsksItsFirstPageOnce) {
+  auto firstPagesAsked = [&](const std::string& event) {
+    std::ifstream log(services->context().requestLog().path());
+    long count = 0;
+    for (std::string line; std::getline(log, line);) {
+      count += line.find("eventId=" + event + "&") != std::string::npos && line.find("start=0") != std::string::npos;
+    }
+    return count;
+  };
+  auto news = std::make_shared<TVQGameMainNewsTableViewController>();
+  news->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("资讯", std::string("109")));
+  showInNavigation(news);
+  ASSERT_TRUE(runUntil([&] { return rowsOf(news->dataSource()) == 10; }));
+  settle(1);
+  EXPECT_EQ(firstPagesAsked("109"), 1);
+  ASSERT_TRUE(openVideoGrid());
+  EXPECT_EQ(firstPagesAsked("96"), 1);
+}
+
 // A tapped article opens in the in-app web page and reads at the phone's width: the page is laid
 // out at the view's width, its 1280-pixel picture fitted, nothing scaled down.
 TEST_F(MediaListsTest, AnArticleReadsAtThePhonesWidth) {
