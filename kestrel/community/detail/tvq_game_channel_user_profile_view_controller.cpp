@@ -143,6 +143,9 @@ void ProfilePage::viewDidLoad() {
       if (auto self = weak.lock()) self->followButtonCliked();
     }, ui::ControlEvent::TouchUpInside);
     setRightNavItemButtonSelected(false);
+    // Whether the player follows this user comes with the profile: until it is read the button
+    // is not offered, rather than saying "+关注" of a user the player may follow.
+    follow_->setHidden(true);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(follow_));
   }
   base::NotificationCenter::defaultCenter().addObserver(
@@ -362,6 +365,7 @@ void ProfilePage::loadDataSource() {
           self->tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
           self->tableView()->reloadData();
           self->setRightNavItemButtonSelected(self->user_ && self->user_->is_follow.longLongValue() > 0);
+          if (self->follow_) self->follow_->setHidden(!self->user_);
         } else {
           UIViewControllerAdditions::showHUDInWindow(failureText(error, "", kLoadFailed));
         }
@@ -548,7 +552,10 @@ ui::ViewPtr ProfilePage::viewForHeaderInSection(ui::TableView& table, long secti
     prefix = "发表的帖子 ";
     number = totalPosts_;
   }
-  header->leftLabel()->setAttributedText(sectionHeaderTitleWithPrefix(prefix, number));
+  // The numbers come with the profile: a profile not yet read says none.
+  auto title = sectionHeaderTitleWithPrefix(prefix, number);
+  if (!user_) title = title.substring(ui::Range{0, base::text::utf16Length(prefix) - 1});
+  header->leftLabel()->setAttributedText(title);
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   header->rightButtonClickedOperationBlock = [weak, section, last](ui::Button&) {
     auto self = weak.lock();

@@ -281,16 +281,18 @@ TEST_F(ProfileBarAndBackgroundTest, WhileItLoadsTheStatusBarAndBackArrowReadOver
     EXPECT_EQ(test::unreadableBarParts(*screen, *navigation->navigationBar(), 1), std::vector<std::string>{}) << when;
   };
   readable("loading");
-  // Nor does it say counts it has not read.
-  for (const char* count : {"0", "关注"}) {
-    EXPECT_EQ(test::shownLabel(window, count) != nullptr, std::string(count) == "关注") << count;
+  // Nor does it say counts it has not read: the titles stand alone.
+  for (const char* unread : {"0", "参与的频道 0", "发表的帖子 0", "+关注", "已关注"}) {
+    EXPECT_FALSE(test::shownLabel(window, unread)) << unread;
   }
+  for (const char* title : {"关注", "粉丝", "参与的频道", "发表的帖子"}) EXPECT_TRUE(test::shownLabel(window, title)) << title;
   ASSERT_TRUE(ui::Renderer::writePNG(*window, test::picturePath("profile_loading")));
   services->releaseDelays();
   waitForRequests();
   ASSERT_TRUE(page->userInfoModel());
   readable("loaded");
   EXPECT_TRUE(test::shownLabel(window, std::to_string(page->userInfoModel()->fans_num.longLongValue()))) << "the fans read";
+  EXPECT_TRUE(test::shownLabel(window, page->userInfoModel()->is_follow.longLongValue() > 0 ? "已关注" : "+关注"));
 }
 
 }  // namespace
