@@ -109,8 +109,6 @@ bool missionDone(Context& context, const json& uid, const json& mission, const s
   return !context.store().query(sql, params).empty();
 }
 
-// Earns a mission's experience for the user: one record, the user's exp and level; false when it
-// was finished already. Runs inside the store's exclusive section of the caller.
 // Adds `exp` to the user's experience under the record `tid`: one history row, the user's exp
 // and level.
 void experienceEarn(Context& context, const json& uid, const json& tid, long long exp, const std::string& today) {
@@ -122,6 +120,8 @@ void experienceEarn(Context& context, const json& uid, const json& tid, long lon
             {std::to_string(total), std::to_string(missionLevelOf(total)), uid});
 }
 
+// Earns a mission's experience for the user: one record, the user's exp and level; false when it
+// was finished already. Runs inside the store's exclusive section of the caller.
 bool missionEarn(Context& context, const json& uid, const json& mission, long long exp, const std::string& today) {
   if (missionDone(context, uid, mission, today)) return false;
   experienceEarn(context, uid, mission["tid"], exp, today);
@@ -181,6 +181,12 @@ long long checkInStreak(Context& context, const json& uid) {
   return streak;
 }
 
+// A reward of a reply's "_task" list: a toast (notice type 1) or a picture alert (2).
+json rewardItem(const std::string& tid, const std::string& message, const std::string& reward, long long exp,
+                int noticeType = 1) {
+  return {{"tid", tid}, {"msg", message}, {"reward", reward}, {"exp", exp}, {"notice_type", noticeType}};
+}
+
 }  // namespace
 
 std::optional<json> earnMissionOfAction(Context& context, const json& uid, const std::string& action) {
@@ -188,20 +194,12 @@ std::optional<json> earnMissionOfAction(Context& context, const json& uid, const
   if (uid.is_null() || mission.is_null()) return std::nullopt;
   const long long exp = base::JSON::integer(mission, "exp");
   if (!missionEarn(context, uid, mission, exp, missionToday(context))) return std::nullopt;
-  return json{{"tid", missionText(mission["tid"])},
-              {"msg", missionText(mission["task_name"])},
-              {"reward", "米粒+" + std::to_string(exp)},
-              {"exp", exp},
-              {"notice_type", 1}};
+  return rewardItem(missionText(mission["tid"]), missionText(mission["task_name"]), "米粒+" + std::to_string(exp), exp);
 }
 
 json earnLikeReward(Context& context, const json& uid) {
   experienceEarn(context, uid, kLikeRewardTid, kLikeRewardExp, missionToday(context));
-  return {{"tid", kLikeRewardTid},
-          {"msg", kLikeRewardName},
-          {"reward", "经验+" + std::to_string(kLikeRewardExp)},
-          {"exp", kLikeRewardExp},
-          {"notice_type", 1}};
+  return rewardItem(kLikeRewardTid, kLikeRewardName, "经验+" + std::to_string(kLikeRewardExp), kLikeRewardExp);
 }
 
 bool checkedInToday(Context& context, const json& uid) {
@@ -337,11 +335,10 @@ Reply checkIn(CommunityCall& call) {
     long long exp = (mission.is_null() ? 2 : base::JSON::integer(mission, "exp", 2)) + bonus;
     if (mission.is_null()) mission = {{"tid", kCheckInAction}, {"period", 2}};
     missionEarn(context, uid, mission, exp, today);
-    tasks.push_back({{"tid", missionText(mission["tid"])}, {"msg", "签到成功"}, {"reward", "米粒+" + std::to_string(exp)},
-                     {"exp", exp}, {"notice_type", 1}});
+    tasks.push_back(rewardItem(missionText(mission["tid"]), "签到成功", "米粒+" + std::to_string(exp), exp));
     if (reached && reached->days > 1) {
-      tasks.push_back({{"tid", missionText(mission["tid"])}, {"msg", "连续签到" + std::to_string(reached->days) + "天"},
-                       {"reward", reached->reward}, {"exp", 0}, {"notice_type", 2}});
+      tasks.push_back(rewardItem(missionText(mission["tid"]), "连续签到" + std::to_string(reached->days) + "天",
+                                 reached->reward, 0, 2));
     }
     return true;
   });

@@ -148,7 +148,7 @@ void TVQGameToolHomeViewController::didSelectGameCard(const std::shared_ptr<TVQG
 // ---- The game account's state and actions -------------------------------------------------
 
 void TVQGameToolHomeViewController::forgetStatusOfOtherAccount() {
-  if (!statusAccount_ || (AccountSession::currentIsLogin() && statusAccount_ == AccountSession::currentAccountName())) return;
+  if (!statusAccount_ || statusKnown()) return;
   // Nothing is known of the new account's (or nobody's) game account until it is read.
   statusAccount_.reset();
   toolGameStatus_ = 0;
