@@ -2,8 +2,6 @@
 // at the push service, the tags, and a message queued there reaching the app.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
@@ -163,13 +161,14 @@ TEST_F(PushFailingAtLaunchTest, TheDeviceIsRegisteredOnceThePushServiceAnswersAn
   }, 30));
   EXPECT_TRUE(push->isRegistered());
   EXPECT_EQ(aliasAtService(), NSStringAdditions::MD5Hash(""));
-  const nlohmann::json message = {{"title", "开服提醒"}, {"aps", {{"alert", "新服已开"}}}};
-  services_->context().enqueuePush(services::pushAliasKey(NSStringAdditions::MD5Hash("")), message);
+  services_->context().enqueuePush(services::pushAliasKey(NSStringAdditions::MD5Hash("")),
+                                   {{"title", "开服提醒"}, {"aps", {{"alert", "新服已开"}}}});
   ASSERT_TRUE(runUntil([&] {
     push->poll();  // a fetch still out asks nothing more
-    const auto& handled = push->handledNotifications();
-    return std::find(handled.begin(), handled.end(), message) != handled.end();
+    const auto& alert = app_->shownAlert();
+    return alert && alert->isVisible() && alert->title() == "开服提醒";
   }));
+  EXPECT_EQ(app_->shownAlert()->message(), "新服已开");
 }
 
 }  // namespace

@@ -806,8 +806,9 @@ std::vector<LaunchNeed> launchNeeds() {
          if (!*sent) services.enqueuePush(services::pushAliasKey(alias), message);
          *sent = true;
          push->poll();  // the crawl's pushes come only when asked for
-         const auto& handled = push->handledNotifications();
-         return std::find(handled.begin(), handled.end(), message) != handled.end();
+         // The app in front says it: an alert with the push's title and words.
+         const auto& alert = test.app()->shownAlert();
+         return alert && alert->isVisible() && alert->title() == "开服提醒" && alert->message() == "推送已达";
        }},
   };
 }
