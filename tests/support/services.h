@@ -3,10 +3,12 @@
 // configuration pointed at it: its addresses file and the CA it created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/config.h"
 #include "platform/base/files.h"
@@ -34,13 +36,21 @@ inline std::pair<std::string, std::string> adminHeader(const services::KestrelSe
   return {services::kAdminTokenHeader, services::readAdminToken(running.addressesFile()).value_or("")};
 }
 
-// The requests whose address holds `part` (a path, "act=NAME") the services took so far
-// (counted when taken, before a delay injected into their answers).
-inline long requestsTaken(services::KestrelServices& running, const std::string& part) {
+// The requests whose address holds every one of `parts` (a path, "act=NAME", "start=0") the
+// services took so far (counted when taken, before a delay injected into their answers).
+inline long requestsTaken(services::KestrelServices& running, const std::vector<std::string>& parts) {
   std::ifstream log(running.context().requestLog().path());
   long count = 0;
-  for (std::string line; std::getline(log, line);) count += line.find(part) != std::string::npos;
+  for (std::string line; std::getline(log, line);) {
+    count += std::all_of(parts.begin(), parts.end(),
+                         [&](const std::string& part) { return line.find(part) != std::string::npos; });
+  }
   return count;
+}
+
+// The same for the requests whose address holds `part`.
+inline long requestsTaken(services::KestrelServices& running, const std::string& part) {
+  return requestsTaken(running, std::vector<std::string>{part});
 }
 
 // The same for the requests naming "act=NAME".

@@ -173,12 +173,7 @@ TEST_F(MediaListsTest, TheNewsListPagesToTheEndAndKeepsItsPagesInTheContentCache
 // while it is out, they ask none beside it.
 TEST_F(MediaListsTest, AListShownForTheFirstTimeAsksItsFirstPageOnce) {
   auto firstPagesAsked = [&](const std::string& event) {
-    std::ifstream log(services->context().requestLog().path());
-    long count = 0;
-    for (std::string line; std::getline(log, line);) {
-      count += line.find("eventId=" + event + "&") != std::string::npos && line.find("start=0") != std::string::npos;
-    }
-    return count;
+    return test::requestsTaken(*services, {"eventId=" + event + "&", "start=0"});
   };
   auto news = std::make_shared<TVQGameMainNewsTableViewController>();
   news->setTabItem(TVQGameTabItem::initailzerTabItemWithTitle("资讯", std::string("109")));
