@@ -217,7 +217,8 @@ void TVQGameToolDataSource::requestFunctionWithToolServicesType(long type, Actio
           TVQTaskManager::doTaskWithActionName(kToolLockMission, actor);
           break;
         case 2: message = "踢号成功"; break;
-        default: break;
+        // No action of the app's own: the server's words on what it carried out.
+        default: message = refusalWords(*reply, "tips"); break;
       }
     }
     if (completion) completion(message);

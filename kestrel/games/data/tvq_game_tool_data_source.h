@@ -60,7 +60,8 @@ class TVQGameToolDataSource {
   // text, -5 login expired, 400 any failure, else the state as the server gave it).
   void requestGetToolInfoCompletion(StatusCompletion completion);
   // POSTs "device/gameservice/handle" with the action of the type (0 freeze, 1 unfreeze,
-  // 2 kick; another type sends none): the text to show, success or not.
+  // 2 kick; another type sends none): the text to show, success or not (for another type the
+  // reply's "tips", carried out or not).
   void requestFunctionWithToolServicesType(long type, ActionCompletion completion);
 
   // A new, empty parameter dictionary.

@@ -9,6 +9,7 @@
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/network/request_serializers.h"
 #include "kestrel/games/data/tvq_game_tool_data_source.h"
+#include "services/core/faults.h"
 #include "tests/kestrel/games/games_test_support.h"
 #include "tests/support/fixture.h"
 
@@ -90,8 +91,11 @@ TEST_F(ToolDataSourceTest, FreezeUnfreezeAndKickActOnTheOwnAccountAndReportTheLo
   EXPECT_EQ(status().first, 0);
   EXPECT_EQ(act(2), "踢号成功");
   EXPECT_EQ(games.missionReports("custom_safe_lock"), 1);  // recorded once per user
-  // A type outside the table sends no action: the server's tips come through.
+  // A type outside the table sends no action: the server's tips come through, refused or
+  // carried out.
   EXPECT_EQ(act(7), "参数错误");
+  games.running->injectFault("activity", {services::Fault::Kind::Refuse, 1, R"({"status": 1, "tips": "已受理"})"});
+  EXPECT_EQ(act(7), "已受理");
 }
 
 TEST_F(ToolDataSourceTest, AnotherUsersAccountIsNeitherFrozenNorKicked) {
