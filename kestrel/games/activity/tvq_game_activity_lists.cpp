@@ -59,7 +59,7 @@ void TVQGameNewActivitiesViewController::setupRefreshHeader() {
 }
 
 void TVQGameNewActivitiesViewController::viewWillAppear(bool animated) {
-  const bool askAgain = !askingAddress_ && showsNetFailure(*this);
+  const bool askAgain = !askingAddress_ && UIViewControllerAdditions::showsAgainOverNetFailure(*this);
   ActivityWebViewController::viewWillAppear(animated);
   if (askAgain) getURLResourceThenLoad();
 }

@@ -154,12 +154,17 @@ void TVQGameToolHomeViewController::viewWillAppear(bool animated) {
   // The tools shown depend on the store-review flag: a launch that could not ask it asks again.
   TVQGameAppreviewManager::sharedAppreviewManager()->needAgain();
   setBarBackgroundAlpha(*this, 0);
-  // What failed to load is asked again: the tab does not stay empty for the session.
-  loadWhatFailed();
+  // What failed to load is asked again as the tab shows again: the tab does not stay empty for
+  // the session (its first showing comes with its first loads).
+  if (UIViewControllerAdditions::showsAgain(*this)) loadWhatFailed();
 }
 
 void TVQGameToolHomeViewController::loadWhatFailed() {
   if (cardsFailed_) loadCards();
+  loadToolsAgain();
+}
+
+void TVQGameToolHomeViewController::loadToolsAgain() {
   if (gameListFailed_) {
     loadGameListDataSource();
   } else if (menuFailed_ && requestedMenuCode_) {
@@ -169,18 +174,38 @@ void TVQGameToolHomeViewController::loadWhatFailed() {
 
 void TVQGameToolHomeViewController::showLoadState() {
   // Below the password strip (which needs no network): the tools and the cards. With neither
-  // shown after a failed load, the network-failure view there loads again what failed.
+  // shown after a failed load, the network-failure view there loads again what failed; with one
+  // of them shown, the other's failure view stands in its own place (the tools' grid, the cards),
+  // so that a game switched to whose tools failed is no blank grid.
   if (!isViewLoaded()) return;
-  const bool nothingShown = menuView()->dataSource().empty() && dataSource_.empty();
+  const bool noTools = menuView()->dataSource().empty(), noCards = dataSource_.empty();
+  const bool toolsFailed = gameListFailed_ || menuFailed_;
+  const bool nothingShown = noTools && noCards;
   const double top = secretToolView()->convertRectTo(secretToolView()->bounds(), view()).maxY();
   const ui::Rect below(0, top, view()->bounds().width(), std::max(0.0, view()->bounds().height() - top));
   std::weak_ptr<Home> weak = self();
   UIViewControllerAdditions::showLoadState(
-      *this, nothingShown, cardsFailed_ || gameListFailed_ || menuFailed_,
+      *this, nothingShown, cardsFailed_ || toolsFailed,
       [weak] {
         if (auto me = weak.lock()) me->loadWhatFailed();
       },
       below);
+  // The tools' failure takes the room of a grid of two rows while it shows.
+  const bool toolsFailureShown = !nothingShown && noTools && toolsFailed;
+  const long side = static_cast<long>(homeScreen().width / 4);
+  const double gridHeight = static_cast<double>(noTools ? (toolsFailureShown ? kFailedToolsRows * side : 0)
+                                                        : menuView()->rows() * side);
+  if (menuView()->frame().height() != gridHeight) {
+    auto grid = menuView();
+    grid->setFrame(ui::Rect(grid->frame().x(), grid->frame().y(), grid->frame().width(), gridHeight));
+    configTableHeaderView();
+  }
+  UIViewControllerAdditions::showPartLoadState(*this, *menuView(), !nothingShown && noTools, toolsFailed, [weak] {
+    if (auto me = weak.lock()) me->loadToolsAgain();
+  });
+  UIViewControllerAdditions::showPartLoadState(*this, *gameScrollView(), !nothingShown && noCards, cardsFailed_, [weak] {
+    if (auto me = weak.lock()) me->loadCards();
+  });
 }
 
 void TVQGameToolHomeViewController::viewDidAppear(bool animated) {
@@ -421,6 +446,10 @@ void TVQGameToolHomeViewController::didSelectGameAtIndex(long row) {
   auto switcher = gameListView();
   const auto& games = switcher->dataSource();
   if (row < 0 || row >= static_cast<long>(games.size()) || !games[static_cast<size_t>(row)]) return;
+  // The game shown with its tools, and no other asked for since, is chosen already: picked again
+  // it sends nothing.
+  const std::string picked = games[static_cast<size_t>(row)]->gameId().description();
+  if (row == selectedGameToolIndex_ && shownMenuCode_ == picked && requestedMenuCode_ == picked) return;
   auto defaults = base::UserDefaults::standard();
   defaults->setInteger(kGameToolIndexKey, row);
   if (row != selectedGameToolIndex_) {
@@ -435,7 +464,7 @@ void TVQGameToolHomeViewController::didSelectGameAtIndex(long row) {
   setTitle(game->gameName.description());
   tabBarItem()->setTitle(std::string(kTitle));
   switcher->reloadData();
-  const std::string code = game->gameId().description();
+  const std::string& code = picked;
   defaults->setString(kGameCodeKey, code);
   defaults->synchronize();
   loadGameToolMenuViewWithGameCode(code, false);

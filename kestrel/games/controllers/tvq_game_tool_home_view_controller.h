@@ -64,6 +64,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   static constexpr double kPictureRatio = 0.7733333;
   static constexpr double kPreferenceSheetDelay = 0.5;
   static constexpr double kSwitchListInset = 200;
+  // Rows of the grid's room that a failure of the tools takes beside the cards.
+  static constexpr long kFailedToolsRows = 2;
 
   // The targets of the native tools.
   enum Target : long long { Lock = 1, Kick = 2, ServerReminder = 3, Scan = 4, Recharge = 5, ShakeLottery = 6 };
@@ -183,7 +185,10 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void fallBackToFirstGameMenu(bool askedAsFirst);
   // Asks again what failed to load (the cards, the switch list, the menu).
   void loadWhatFailed();
-  // The network-failure view below the strip while neither tools nor cards show after a failure.
+  // Asks again the switch list, or the menu, when it failed.
+  void loadToolsAgain();
+  // The network-failure view below the strip while neither tools nor cards show after a failure;
+  // with one of them shown, the other's own in its place when its load failed.
   void showLoadState();
 
   std::shared_ptr<ui::TableView> tableView_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/core/models/tool_models.h"
 #include "kestrel/core/push/tvq_push_manager.h"
 #include "kestrel/core/skin/configuration.h"
@@ -307,7 +308,7 @@ void TVQSeverReminderViewController::requestZoneList() {
 }
 
 void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone,
-                                                       bool inBackground) {
+                                                       bool inBackground, RequestGate::Pass pass) {
   if (!zone) return;
   const long request = ++serverListRequests_;
   if (!inBackground) {
@@ -318,8 +319,9 @@ void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQ
   std::weak_ptr<Reminder> weak = self();
   const std::string zoneID = text(zone->zone_id);
   TVQGameServerReminderDataSource::shared()->requestGetServerListWithZoneID(
-      zoneID, [weak, zoneID, request, inBackground](const std::optional<TVQGameServerReminderDataSource::Servers>& servers,
-                                                    const TVQGameServerReminderDataSource::Message& message, bool) {
+      zoneID, [weak, zoneID, request, inBackground, pass](const std::optional<TVQGameServerReminderDataSource::Servers>& servers,
+                                                          const TVQGameServerReminderDataSource::Message& message, bool) {
+        pass.release();
         auto me = weak.lock();
         if (!me) return;
         // Only the reply of the request the HUD waits for takes it away.
@@ -328,33 +330,57 @@ void TVQSeverReminderViewController::requestServerList(const std::shared_ptr<TVQ
           me->serverListShowingHUD_ = 0;
         }
         // The servers of a zone the player has left meanwhile are not shown.
-        const auto& zones = me->gameZoneArray_;
-        if (me->selectedIndex_ < 0 || me->selectedIndex_ >= static_cast<long>(zones.size()) ||
-            !zones[static_cast<size_t>(me->selectedIndex_)] ||
-            text(zones[static_cast<size_t>(me->selectedIndex_)]->zone_id) != zoneID) {
-          return;
-        }
+        if (me->selectedZoneID() != zoneID) return;
+        me->serverListFailed_ = !servers;
         if (servers) {
           // The list refreshes every few seconds; one that came back the same is not drawn again.
           const auto& shown = me->gameServerArray_;
-          const bool same = shown.size() == servers->size() &&
+          const bool same = me->serversZoneID_ == zoneID && shown.size() == servers->size() &&
                             std::equal(shown.begin(), shown.end(), servers->begin(), [](const auto& a, const auto& b) {
                               return a && b ? a->isEqual(*b) : a == b;
                             });
-          if (same) return;
-          me->gameServerArray_ = *servers;
-          me->serverTableView->reloadData();
-          return;
+          if (!same) {
+            me->gameServerArray_ = *servers;
+            me->serversZoneID_ = zoneID;
+            me->serverTableView->reloadData();
+          }
+        } else {
+          // Another zone's servers are not this zone's: they go, and the failure stands in their
+          // place. This zone's own stay with the message said over them.
+          if (me->serversZoneID_ != zoneID && !me->gameServerArray_.empty()) {
+            me->gameServerArray_.clear();
+            me->serverTableView->reloadData();
+          }
+          if (message && !inBackground) UIViewControllerAdditions::showHUD(*me, *message, true);
         }
-        if (message && !inBackground) UIViewControllerAdditions::showHUD(*me, *message, true);
+        me->showServerListState();
       });
+}
+
+std::optional<std::string> TVQSeverReminderViewController::selectedZoneID() const {
+  if (selectedIndex_ < 0 || selectedIndex_ >= static_cast<long>(gameZoneArray_.size()) ||
+      !gameZoneArray_[static_cast<size_t>(selectedIndex_)]) {
+    return std::nullopt;
+  }
+  return text(gameZoneArray_[static_cast<size_t>(selectedIndex_)]->zone_id);
+}
+
+void TVQSeverReminderViewController::showServerListState() {
+  // The servers of the selected zone that failed to come, with none of them shown: the
+  // network-failure view over their column asks for them again; the zones stay to choose from.
+  std::weak_ptr<Reminder> weak = self();
+  UIViewControllerAdditions::showPartLoadState(*this, *serverTableView, gameServerArray_.empty(), serverListFailed_, [weak] {
+    auto me = weak.lock();
+    if (!me || me->selectedIndex_ < 0 || me->selectedIndex_ >= static_cast<long>(me->gameZoneArray_.size())) return;
+    me->requestServerList(me->gameZoneArray_[static_cast<size_t>(me->selectedIndex_)]);
+  });
 }
 
 void TVQSeverReminderViewController::startLoadUserGameServer() {
   if (userGameServerLoading) userGameServerLoading->startAnimating();
 }
 
-void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
+void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator, RequestGate::Pass pass) {
   if (showIndicator) startLoadUserGameServer();
   std::weak_ptr<Reminder> weak = self();
   auto source = TVQGameServerReminderDataSource::shared();
@@ -362,8 +388,8 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
   // (a choice made since), and its notice would subscribe to that server.
   const long asked = ++userServerRequests_;
   source->requestGetUserServerCompletion(
-      [weak, source, asked](const std::shared_ptr<TVQGameUserServerItem>& server,
-                            const TVQGameServerReminderDataSource::Message&) {
+      [weak, source, asked, pass](const std::shared_ptr<TVQGameUserServerItem>& server,
+                                  const TVQGameServerReminderDataSource::Message& message) {
         auto me = weak.lock();
         if (!me || asked != me->userServerRequests_) return;
         // Another account's choice is not shown to the current one.
@@ -371,7 +397,14 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
           if (me->userGameServerLoading) me->userGameServerLoading->stopAnimating();
           return;
         }
-        me->setUserServerItem(server);
+        // A read that failed (the network, a refusal) takes nothing away: the server shown stays.
+        if (!server && message) {
+          if (me->userGameServerLoading) me->userGameServerLoading->stopAnimating();
+        } else {
+          me->setUserServerItem(server);
+        }
+        // The choice that asked is now shown: its rows take taps again.
+        pass.release();
         // The notice as it was before a bell toggle sent since (or still on its way) is
         // older than the player's choice: the toggle's own reply tells the switch.
         const long toggles = me->noticeToggles_;
@@ -381,7 +414,8 @@ void TVQSeverReminderViewController::requestUserGameServer(bool showIndicator) {
                                              const TVQGameServerReminderDataSource::Message&) {
               auto again = ReplyPage::forReply(weak);
               if (!again || toggling || again->noticeToggles_ != toggles || asked != again->userServerRequests_) return;
-              again->setUserNoticeStatus(status);
+              // A read that failed keeps the bell as it was (none while none was read).
+              if (status) again->setUserNoticeStatus(status);
             });
       });
 }
@@ -527,28 +561,38 @@ void TVQSeverReminderViewController::didSelectRowAtIndexPath(ui::TableView& tabl
   TVQGameStaticsManager::sharedManager()->event("CHOOSE_SERVER");
   const auto row = static_cast<size_t>(indexPath.row);
   if (&table == zoneTableView.get()) {
-    if (row >= gameZoneArray_.size()) return;
+    if (row >= gameZoneArray_.size() || !gameZoneArray_[row]) return;
+    // The zone whose servers show is chosen already: its tap asks nothing.
+    const std::string zoneID = text(gameZoneArray_[row]->zone_id);
+    const bool shown = indexPath.row == selectedIndex_ && serversZoneID_ == zoneID && !serverListFailed_;
+    auto pass = ControlRequest::choose(table, shown ? std::optional<std::string>(zoneID) : std::nullopt, zoneID);
+    if (!pass) return;
     selectedIndex_ = indexPath.row;
     zoneTableView->reloadData();
-    requestServerList(gameZoneArray_[row]);
+    requestServerList(gameZoneArray_[row], false, pass);
     return;
   }
   if (&table != serverTableView.get()) return;
   table.deselectRowAtIndexPath(indexPath, true);
   if (row >= gameServerArray_.size() || !gameServerArray_[row]) return;
-  // One choice at a time: the server rows share the list's one request.
-  auto pass = ControlRequest::hold(table);
+  // One choice at a time: the server rows share the list's one request, held until the header
+  // shows the choice; the server chosen already is chosen by nothing again.
+  const std::string name = text(gameServerArray_[row]->server);
+  auto pass = ControlRequest::choose(
+      table, userServerItem_ ? std::optional<std::string>(text(userServerItem_->server)) : std::nullopt, name);
   if (!pass) return;
   UIViewControllerAdditions::startLoadingHUD(*this, true);
   std::weak_ptr<Reminder> weak = self();
   TVQGameServerReminderDataSource::shared()->requestSetUserServerWithName(
-      text(gameServerArray_[row]->server),
-      [weak, pass](bool succeed, const TVQGameServerReminderDataSource::Message& message) {
-        pass.release();
+      name, [weak, pass](bool succeed, const TVQGameServerReminderDataSource::Message& message) {
         auto me = weak.lock();
-        if (!me) return;
+        if (!me) return pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
-        if (succeed) me->requestUserGameServer();
+        if (succeed) {
+          me->requestUserGameServer(true, pass);
+        } else {
+          pass.release();
+        }
         if (message) UIViewControllerAdditions::showHUD(*me, *message, true);
       });
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kestrel/core/helpers/request_gate.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/table/table_view.h"
 #include "platform/ui/table/table_view_cell.h"
@@ -85,10 +86,15 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
 
   void requestZoneList();
   // The servers of a zone. A player's request shows the loading HUD until its own reply; the
-  // refresh's (`inBackground`) shows nothing, neither a HUD nor a failure's message.
-  void requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone, bool inBackground = false);
+  // refresh's (`inBackground`) shows nothing, neither a HUD nor a failure's message. `pass` (the
+  // zone row's) is held until the reply. With none of the selected zone's servers shown, a list
+  // that failed shows the network-failure view over their column, whose tap asks again.
+  void requestServerList(const std::shared_ptr<TVQGameZoneServerItem>& zone, bool inBackground = false,
+                         RequestGate::Pass pass = {});
   void requestUserGameServer() { requestUserGameServer(true); }
-  void requestUserGameServer(bool showIndicator);
+  // The chosen server, then the notice. `pass` (a server row's, whose choice asked) is held until
+  // the chosen server's answer. A read that failed keeps the server and the bell shown.
+  void requestUserGameServer(bool showIndicator, RequestGate::Pass pass = {});
   void startLoadUserGameServer();
   void setUserServerItem(const std::shared_ptr<TVQGameUserServerItem>& item);
   // The bell as the status says; `withTags` keeps the push tags to it too (a toggle's reply has
@@ -118,6 +124,11 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
 
  private:
   std::shared_ptr<TVQSeverReminderViewController> self();
+  // The zone id at selectedIndex, or none.
+  std::optional<std::string> selectedZoneID() const;
+  // The network-failure view over the server column while the selected zone's servers failed
+  // and none show.
+  void showServerListState();
   void startTimer();
   void stopTimer();
 
@@ -131,6 +142,9 @@ class TVQSeverReminderViewController : public TVQBaseViewController,
   std::shared_ptr<base::Timer> timer_;
   // The server list requests made so far, and the one whose loading HUD is up (0: none).
   long serverListRequests_ = 0, serverListShowingHUD_ = 0;
+  // The zone whose servers gameServerArray holds, and whether the selected zone's last list failed.
+  std::string serversZoneID_;
+  bool serverListFailed_ = false;
   // The bell toggles sent so far, and those still waiting for their replies: a notice fetched
   // before the latest toggle (or while one was on its way) is not applied.
   long noticeToggles_ = 0, noticeTogglesOut_ = 0;

@@ -42,11 +42,6 @@ std::function<void()> weakCall(Controller* controller, void (Controller::*method
 
 }  // namespace
 
-bool showsNetFailure(const ui::ViewController& list) {
-  auto failed = UIViewControllerAdditions::netFailedView(list);
-  return failed && !failed->isHidden();
-}
-
 // ---- Table ------------------------------------------------------------------------------
 
 TVQBasePullDownRefreshTableViewController::TVQBasePullDownRefreshTableViewController(ui::TableViewStyle style)

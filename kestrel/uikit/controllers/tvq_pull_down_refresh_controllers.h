@@ -169,11 +169,11 @@ bool firstPageOut(const List& list) {
 
 // Shown again over its network-failure view (its first page failed and it shows none of its
 // data), a list asks its first page again by itself, unless showing it already started one (for
-// another account). `appear` is the base's will-appear.
-bool showsNetFailure(const ui::ViewController& list);
+// another account); not on its first showing, whose first page was just asked
+// (UIViewControllerAdditions::showsAgain). `appear` is the base's will-appear.
 template <class List>
 void appearAskingAgainIfFailed(List& list, const std::function<void()>& appear) {
-  const bool askAgain = list.pullDownRefreshed && showsNetFailure(list);
+  const bool askAgain = list.pullDownRefreshed && UIViewControllerAdditions::showsAgainOverNetFailure(list);
   const long long generation = list.listGeneration;
   appear();
   if (askAgain && generation == list.listGeneration) list.startPullDownRefreshing();

@@ -78,6 +78,11 @@ RequestGate::Pass hold(ui::View& list, const std::string& rowKey) {
   return controlRequestAttached<RequestGates>(list, kControlRequestRowsKey)->enter(rowKey);
 }
 
+RequestGate::Pass choose(ui::View& list, const std::optional<std::string>& chosen, const std::string& choice) {
+  if (chosen && *chosen == choice) return {};
+  return hold(list);
+}
+
 bool held(const ui::View& control) { return controlRequestHeld(control); }
 bool held(const ui::ViewController& page) { return controlRequestHeld(page); }
 

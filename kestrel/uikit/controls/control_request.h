@@ -45,6 +45,11 @@ RequestGate::Pass hold(ui::ViewController& page);
 RequestGate::Pass hold(ui::View& list, const std::string& rowKey);
 bool held(const ui::View& control);
 bool held(const ui::ViewController& page);
+// A list's control that makes a choice (a server to play on, a zone, a game): the list's hold
+// (as `hold(list)`) only when `choice` is not the choice already made (`chosen`, as last read or
+// chosen); an empty pass for the choice already made, which sends nothing, and while a choice
+// of the list is out.
+RequestGate::Pass choose(ui::View& list, const std::optional<std::string>& chosen, const std::string& choice);
 // Whether the list's row, told by its item's key, has its request out (a row drawn meanwhile
 // shows it waiting: a held switch's spinner, kestrel/uikit/controls/held_switch.h).
 bool held(const ui::View& list, const std::string& rowKey);

@@ -164,6 +164,13 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
   return attached<TVQRefreshView>(controller, kRefreshViewKey);
 }
 
+bool showsAgain(const ui::ViewController& page) { return page.appearancesBegun() > 0; }
+
+bool showsAgainOverNetFailure(const ui::ViewController& page) {
+  auto failed = netFailedView(page);
+  return showsAgain(page) && failed && !failed->isHidden();
+}
+
 void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFailed, std::function<void()> reload) {
   hideBlankView(controller);
   showLoadState(controller, empty, loadFailed, std::move(reload));
@@ -179,6 +186,31 @@ void showLoadState(ui::ViewController& controller, bool nothingShown, bool loadF
     if (frame.size.width > 0) failed->setFrame(frame);
   }
   if (nothingShown && loadFailed) showNetFailedView(controller, frame, std::move(reload));
+}
+
+void showPartLoadState(ui::ViewController& controller, ui::View& place, bool nothingShown, bool loadFailed,
+                       std::function<void()> reload) {
+  auto failed = partFailedView(place);
+  if (!(nothingShown && loadFailed)) {
+    if (failed) failed->setHidden(true);
+    return;
+  }
+  if (!failed) {
+    failed = TVQRefreshView::make(place.bounds());
+    place.setAssociatedValue(kRefreshViewKey, failed);
+  }
+  // On top of what the place holds, over the whole of it (a list's place scrolled to where it
+  // stands).
+  place.addSubview(failed);
+  failed->setFrame(place.bounds());
+  failed->setRefreshBlock(std::move(reload));
+  if (auto navigation = controller.navigationController()) failed->setCoveredBar(navigation->navigationBar());
+  failed->setHidden(false);
+}
+
+std::shared_ptr<TVQRefreshView> partFailedView(const ui::View& place) {
+  auto value = place.associated<std::shared_ptr<TVQRefreshView>>(kRefreshViewKey);
+  return value ? *value : nullptr;
 }
 
 void showBlankView(ui::ViewController& controller) {

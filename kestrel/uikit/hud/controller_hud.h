@@ -59,6 +59,13 @@ void showNetFailedView(ui::ViewController& controller, std::function<void()> ref
 void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, std::function<void()> refreshBlock);
 void hideNetFailedView(ui::ViewController& controller);
 std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controller);
+// Whether the page, about to appear (asked before its base's will-appear), shows again: it
+// appeared before. A page asks again what failed only when it shows again: its first showing
+// comes with its own first load, which may already have failed by then, and asking there would
+// ask twice for the one tap that opened it.
+bool showsAgain(const ui::ViewController& page);
+// Whether the page shows again (showsAgain) over its network-failure view.
+bool showsAgainOverNetFailure(const ui::ViewController& page);
 
 // What a list shows after a load: nothing over its rows; when it holds none, the blank view if
 // the load succeeded, the network-failure view (a tap runs `reload`) if it failed — a failure
@@ -71,6 +78,17 @@ void showEmptyListState(ui::ViewController& controller, bool empty, bool loadFai
 // that failed would be (the zero rectangle: the whole page, or where it was first placed).
 void showLoadState(ui::ViewController& controller, bool nothingShown, bool loadFailed, std::function<void()> reload,
                    const ui::Rect& frame = ui::Rect());
+
+// What a part of a page shows after its own load, beside the page's other parts that load by
+// themselves (a game's tools beside the game cards, a zone's servers beside the zones): its
+// network-failure view over the whole of `place` (the view that shows the part; the failure view
+// lies on it and moves with it) when the part's load failed and the part shows nothing of its data,
+// whatever the rest of the page shows (a tap runs `reload`); nothing over it otherwise. A part
+// that failed is never left blank because the page around it shows something. Each place keeps
+// its own view.
+void showPartLoadState(ui::ViewController& controller, ui::View& place, bool nothingShown, bool loadFailed,
+                       std::function<void()> reload);
+std::shared_ptr<TVQRefreshView> partFailedView(const ui::View& place);
 
 // The blank view of an empty list ("这里什么都没有呢~"), built once.
 void showBlankView(ui::ViewController& controller);

@@ -109,6 +109,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     if (appearing) {
       appearance_ = AppearanceState::Appearing;
       viewWillAppear(animated);
+      ++appearancesBegun_;
     } else {
       appearance_ = AppearanceState::Disappearing;
       viewWillDisappear(animated);

@@ -111,6 +111,9 @@ class ViewController : public ViewControllerBase, public NibObject {
   void beginAppearanceTransition(bool appearing, bool animated);
   void endAppearanceTransition();
   AppearanceState appearanceState() const { return appearance_; }
+  // How many times the controller began to appear; during its will-appear, the showings before
+  // this one (0 on its first).
+  long appearancesBegun() const { return appearancesBegun_; }
   // Whether children whose views enter or leave the window hear it by themselves; the
   // toolkit's containers say no and drive their children.
   virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
@@ -250,6 +253,7 @@ class ViewController : public ViewControllerBase, public NibObject {
   std::string nibName_;
   std::optional<std::string> title_;
   AppearanceState appearance_ = AppearanceState::Disappeared;
+  long appearancesBegun_ = 0;
   bool appearanceAnimated_ = false;
   std::vector<std::weak_ptr<ViewController>> forwarded_;
   bool windowDriven_ = false;

@@ -103,6 +103,29 @@ TEST_F(ActivityListsTest, TheDiscoverTabsActivityPageStartsBelowTheTabStrip) {
   EXPECT_EQ(webFrame.minY(), stripFrame.maxY());  // and no gap
 }
 
+// "发现 → 活动" tapped while the community fails: one tap, one configuration request; the page
+// comes up over its network-failure view without asking again for its first showing.
+TEST_F(ActivityListsTest, TheActivityPageOpenedUnderAFailingServiceAsksItsAddressOnce) {
+  games.running->injectFault("community", {services::Fault::Kind::Status, 100, "500"});
+  auto discover = std::make_shared<TVQGameDiscoverHomeViewController>();
+  showInNavigation(discover);
+  settle();
+  ASSERT_TRUE(ui::input::tap(discover->tabScrollMenu()->menuButtonAtIndex(2)));
+  std::shared_ptr<TVQGameNewActivitiesViewController> page;
+  ASSERT_TRUE(waitFor([&] {
+    for (const auto& child : discover->pagerTabStripChildViewControllers()) {
+      if (auto found = std::dynamic_pointer_cast<TVQGameNewActivitiesViewController>(child)) page = found;
+    }
+    auto failed = page ? UIViewControllerAdditions::netFailedView(*page) : nullptr;
+    return failed && !failed->isHidden();
+  }));
+  for (int i = 0; i < 10; ++i) {
+    runUntil([] { return false; }, 0.05);  // a second ask would come in real time
+    settle(0.3);
+  }
+  EXPECT_EQ(test::actRequestsTaken(*games.running, "get_config"), 1);
+}
+
 TEST_F(ActivityListsTest, APullDownLoadsTheListAgainAndAFailureKeepsThePage) {
   auto page = std::make_shared<TVQGameNewActivitiesViewController>();
   showInNavigation(page);

@@ -378,6 +378,78 @@ TEST_F(ServerReminderTest, ADoubleTappedServerRowChoosesOnceAndTheBellTakesNoTap
   EXPECT_EQ(notice(std::nullopt).first->status, "1");
 }
 
+// A server row tapped again while its choice is still coming to the header (the choice answered,
+// the chosen server's read on its way) sends nothing; once chosen, the server tapped again sends
+// nothing at all: no choice, no reload, no push tags.
+TEST_F(ServerReminderTest, TheServerChosenOrBeingChosenTappedAgainSendsNothing) {
+  games.logIn("kestrel01");
+  ASSERT_TRUE(notice(true).first);  // the bell on: a choice moves the push topic
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  settle();
+  auto row = [&] { return screen->serverTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)); };
+
+  // The choice and the chosen server's read each come 0.3 s late.
+  games.running->injectFault("community", services::Fault{services::Fault::Kind::Delay, 2, "0.3"});
+  const long chosen = actRequests("set_user_server"), read = actRequests("get_user_server");
+  ASSERT_TRUE(ui::input::tap(row()));
+  ASSERT_TRUE(runUntil([&] { return actRequests("get_user_server") > read; }, 5));
+  ASSERT_TRUE(screen->userGameServerLoading->isAnimating());
+  ASSERT_TRUE(ui::input::tap(row()));
+  ASSERT_TRUE(waitFor([&] { return screen->name->text() == "电信一区-寒江" && subscribedTopic() == "gameserver_101_1"; }));
+  ASSERT_TRUE(runUntil([] { return net::NetworkActivityIndicatorManager::shared().activityCount() == 0; }, 5));
+  runUntilIdle();
+  EXPECT_EQ(actRequests("set_user_server") - chosen, 1);
+
+  // The chosen server tapped again: not a request of any kind.
+  settle();
+  const long requests = test::requestsTaken(*games.running, " ");
+  ASSERT_TRUE(ui::input::tap(row()));
+  for (int i = 0; i < 10; ++i) {
+    runUntil([] { return false; }, 0.05);  // a request would go in real time
+    settle(0.2);
+  }
+  EXPECT_EQ(test::requestsTaken(*games.running, " "), requests);
+  EXPECT_EQ(screen->name->text(), "电信一区-寒江");
+  EXPECT_FALSE(loadingHUDUp(*screen));
+}
+
+// The servers of a zone that fail to come, with none of that zone's shown, are no blank column:
+// the network-failure view stands over it (not the former zone's servers), and its tap brings them.
+// The zone whose servers show, tapped again, asks nothing.
+TEST_F(ServerReminderTest, AZonesServersThatFailShowTheFailureViewInTheirColumn) {
+  games.logIn("kestrel01");
+  auto screen = std::make_shared<Reminder>();
+  showInNavigation(screen);
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 4 && screen->noticeStatus(); }));
+  settle();
+  const long lists = serverListRequests();
+  ASSERT_TRUE(ui::input::tap(screen->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))));
+  for (int i = 0; i < 5; ++i) {
+    runUntil([] { return false; }, 0.05);  // a request would go in real time
+    settle(0.2);
+  }
+  EXPECT_EQ(serverListRequests(), lists);
+
+  games.running->injectFault("community", services::Fault{services::Fault::Kind::Status, 1, "500"});
+  ASSERT_TRUE(ui::input::tap(screen->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(3, 0))));
+  std::shared_ptr<TVQRefreshView> failed;
+  ASSERT_TRUE(waitFor([&] {
+    failed = UIViewControllerAdditions::partFailedView(*screen->serverTableView);
+    return failed && !failed->isHidden() && !loadingHUDUp(*screen);
+  }));
+  EXPECT_TRUE(screen->gameServerArray().empty());
+  EXPECT_EQ(failed->convertRectTo(failed->bounds(), nullptr),
+            screen->serverTableView->convertRectTo(screen->serverTableView->bounds(), nullptr));
+  auto whole = UIViewControllerAdditions::netFailedView(*screen);
+  EXPECT_TRUE(!whole || whole->isHidden());
+  settle(2);
+  ASSERT_TRUE(ui::input::tap(failed));
+  ASSERT_TRUE(waitFor([&] { return screen->gameServerArray().size() == 1 && failed->isHidden(); }));
+  EXPECT_EQ(screen->gameServerArray()[0]->server, "天涯");
+}
+
 }  // namespace
 
 namespace {

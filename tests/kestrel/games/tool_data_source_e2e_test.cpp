@@ -90,7 +90,8 @@ TEST_F(ToolDataSourceTest, FreezeUnfreezeAndKickActOnTheOwnAccountAndReportTheLo
   EXPECT_EQ(act(1), "解冻成功");
   EXPECT_EQ(status().first, 0);
   EXPECT_EQ(act(2), "踢号成功");
-  EXPECT_EQ(games.missionReports("custom_safe_lock"), 1);  // recorded once per user
+  // Recorded once per user (the reports go on their own, after the actions' answers).
+  EXPECT_TRUE(runUntil([&] { return games.missionReports("custom_safe_lock") == 1; }));
   // A type outside the table sends no action: the server's tips come through, refused or
   // carried out.
   EXPECT_EQ(act(7), "参数错误");

@@ -178,6 +178,20 @@ TEST_F(ToolHomeTest, TheChosenGameAndItsToolsComeBackAfterAReopening) {
   EXPECT_EQ(defaults->integerForKey(Home::kGameToolIndexKey), 2);
   EXPECT_EQ(defaults->stringForKey(Home::kGameCodeKey), "ql2");
 
+  // Picked again by the player, the game shown with its tools asks nothing.
+  settle();
+  const long menus = test::requestsTaken(*games.running, "gametools.php");
+  ASSERT_TRUE(ui::input::tap(home->switchGameButton()));
+  ASSERT_TRUE(waitFor([&] { return list->window() != nullptr; }));
+  ASSERT_TRUE(ui::input::tap(list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+  for (int i = 0; i < 10; ++i) {
+    runUntil([] { return false; }, 0.05);  // a request would go in real time
+    settle(0.2);
+  }
+  EXPECT_FALSE(list->superview());
+  EXPECT_EQ(test::requestsTaken(*games.running, "gametools.php"), menus);
+  EXPECT_EQ(home->menuView()->dataSource().size(), 5u);
+
   // Opened again, as on the next launch.
   window->setRootViewController(nullptr);
   auto again = openHome(5);
@@ -209,8 +223,8 @@ TEST_F(ToolHomeTest, AMenuOfAnEarlierChoiceArrivingLateIsDropped) {
 
 // A tab whose first load failed (the cards and the switch list) is no white box: the
 // network-failure view stands below the password strip and loads again at a tap, and so does the
-// tab appearing again; a menu that fails tells the player why in the app's words, keeps the
-// game's tools shown, and comes when the tab appears again.
+// tab appearing again; a menu that fails tells the player why in the app's words and comes back
+// by its own failure view or the tab appearing again.
 TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   // The switch list fails twice: at the first load and at the failure view's tap.
   games.running->injectFault("gamecfg", services::Fault{services::Fault::Kind::Status, 2, "500"});
@@ -250,28 +264,46 @@ TEST_F(ToolHomeTest, WhatFailedToLoadIsAskedAgainWhenTheTabAppears) {
   EXPECT_EQ(shownName(*home), "霜庭旧梦");
   EXPECT_TRUE(failed->isHidden());
 
+  // A game switched to (⇄) whose tools fail: the player hears why in the app's words, and the
+  // grid is no blank: its network-failure view stands in the grid's place beside the cards, and
+  // a tap on it, or the tab appearing again, brings the game's tools.
   const struct {
     services::Fault::Kind kind;
     const char* message;
-  } failures[] = {{services::Fault::Kind::Status, "网络不给力"}, {services::Fault::Kind::InvalidJson, "数据出错"}};
-  bool fromAnotherGame = true;
+    long row;
+    size_t tools;
+    const char* name;
+    bool byTap;
+  } failures[] = {{services::Fault::Kind::Status, "网络不给力", 2, 5, "青岚画会", false},
+                  {services::Fault::Kind::InvalidJson, "数据出错", 1, 4, "星野奇谈", true}};
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.message);
     ui::ProgressHUD::hideAllHUDsForView(window, false);
     games.running->injectFault("gamecfg", services::Fault{failure.kind, 1, ""});
-    // The third game, chosen in the switch list.
     ASSERT_TRUE(ui::input::tap(home->switchGameButton()));
     auto list = home->gameListView()->tableView();
     ASSERT_TRUE(waitFor([&] { return list->window() && list->numberOfRowsInSection(0) == 4; }));
-    ASSERT_TRUE(ui::input::tap(list->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0))));
+    ASSERT_TRUE(ui::input::tap(list->cellForRowAtIndexPath(ui::IndexPath::forRow(failure.row, 0))));
     ASSERT_TRUE(waitFor([&] { return !hudText(window).empty(); }));
     EXPECT_EQ(hudText(window), failure.message);
-    // Another game's tools go; the shown game's own stay when its menu fails again.
-    EXPECT_EQ(home->menuView()->dataSource().size(), fromAnotherGame ? 0u : 5u);
-    comeBack();
-    ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == 5; }));
-    EXPECT_EQ(shownName(*home), "青岚画会");
-    fromAnotherGame = false;
+    EXPECT_EQ(shownName(*home), failure.name);
+    EXPECT_TRUE(home->menuView()->dataSource().empty());
+    EXPECT_FALSE(home->dataSource().empty());
+    EXPECT_TRUE(failed->isHidden());
+    auto toolsFailed = UIViewControllerAdditions::partFailedView(*home->menuView());
+    ASSERT_TRUE(toolsFailed && !toolsFailed->isHidden());
+    EXPECT_EQ(toolsFailed->convertRectTo(toolsFailed->bounds(), nullptr),
+              home->menuView()->convertRectTo(home->menuView()->bounds(), nullptr));
+    EXPECT_GE(toolsFailed->bounds().height(), 2 * 93);
+    if (failure.byTap) {
+      settle(2);
+      ASSERT_TRUE(ui::input::tap(toolsFailed));
+    } else {
+      comeBack();
+    }
+    ASSERT_TRUE(waitFor([&] { return home->menuView()->dataSource().size() == failure.tools; }));
+    EXPECT_TRUE(toolsFailed->isHidden());
+    EXPECT_EQ(home->menuView()->frame().height(), (failure.tools > 4 ? 2 : 1) * 93);
   }
 }
 
