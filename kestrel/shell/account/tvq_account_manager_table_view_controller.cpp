@@ -92,10 +92,14 @@ void TVQAccountManagerTableViewController::didSelectRowAtIndexPath(ui::TableView
     nvigationToAddAccount();
     return;
   }
+  // The account already current is chosen by nothing: no switch, no login mission.
+  auto current = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+  const auto& user = users_[static_cast<size_t>(indexPath.row)];
+  if (!user || (current && current->account == user->account)) return;
   UIViewControllerAdditions::startLoadingHUDWithText(*this, "切换中...", true);
   std::weak_ptr<TVQAccountManagerTableViewController> weak =
       std::static_pointer_cast<TVQAccountManagerTableViewController>(shared_from_this());
-  TVQGameUserAccountManager::sharedUserAccountManager()->switchCurrentUser(users_[indexPath.row], [weak](bool ok) {
+  TVQGameUserAccountManager::sharedUserAccountManager()->switchCurrentUser(user, [weak](bool ok) {
     if (ok) TVQTaskManager::doTaskWithActionName("custom_dunmarsh_login");
     auto self = weak.lock();
     if (!self) return;

@@ -63,6 +63,10 @@ struct Stop {
   // whether it did what it is for: the failing-services check does it with the services
   // failing, then once they answer again.
   std::function<bool(DeadControlsTest&)> act = {};
+  // The controls that make a choice (a server to play on): the double-tap check also taps each
+  // twice with the first tap answered before the second (a finger slower than the network); the
+  // second, on the choice already made, must send no changing request.
+  std::function<bool(const Target&)> choices = {};
 };
 
 // A control that does nothing on purpose, and why: a target of a stop by its whole name (no

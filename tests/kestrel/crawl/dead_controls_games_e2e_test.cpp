@@ -38,6 +38,7 @@
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/progress_views.h"
+#include "platform/ui/testing/input.h"
 #include "platform/ui/web/web_view.h"
 #include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
@@ -218,7 +219,8 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
            }},
           myGiftBags(),
       },
-      {},
+      {{"server reminder", "TVQGameZoneCellTableViewCell row 0.0 \"电信一区\"",
+        "the zone whose servers show is chosen already: a tap asks nothing"}},
       // No control is known to act twice on a double tap.
       {},
       // Nothing is known to go wrong while the services fail.
@@ -226,6 +228,54 @@ TEST_P(DeadControlsGamesTest, ToolsAndGames) {
       // The bell toggled by kestrel01 and answered once kestrel02 is current leaves the device's
       // push tags to kestrel02's own bell, by design: a stay (kestrel01 still current) subscribes.
       {{"server reminder", "ui::Button @348,42", "the services' push_devices differ from a stay's"}});
+}
+
+// The server reminder on the zone of kestrel01's chosen server (网通一区, 燕云 chosen): each server
+// row makes a choice, the chosen one among them. Only the double-tap check has more to do here than
+// on the "server reminder" stop: each row tapped again once its choice came, and the chosen one.
+TEST_P(DeadControlsGamesTest, ServerReminderChoices) {
+  if (GetParam() != crawl::Check::DoubleTaps) GTEST_SKIP() << "the server reminder stop covers it";
+  Stop chosenZone = serverReminder();
+  chosenZone.name = "server reminder, the chosen server's zone";
+  chosenZone.open = [open = std::move(chosenZone.open)](DeadControlsTest& test) {
+    if (!open(test)) return false;
+    auto page = std::dynamic_pointer_cast<TVQSeverReminderViewController>(test.navigation(2)->topViewController());
+    if (!page || !test.waitFor([&] { return page->gameZoneArray().size() > 2 && page->userServerItem(); })) return false;
+    auto zone = page->zoneTableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0));
+    return zone && ui::input::tap(zone) && test.waitFor([&] {
+             return page->gameServerArray().size() == 3 && page->gameServerArray()[0]->server == "燕云";
+           });
+  };
+  chosenZone.choices = [](const crawl::Target& target) { return target.name.starts_with("TVQGameServerTableViewCell "); };
+  crawlStops({chosenZone}, {});
+}
+
+// A game switched to (⇄) on the tools tab while the services fail: the page says so and shows the
+// network-failure view in place of the tools it cannot show. Only the failing-services check does
+// something here that the tools tab's other stops do not.
+bool switchGame(DeadControlsTest& test) {
+  // The tab as it stands (a game whose tools failed included).
+  auto stack = test.selectTab(2);
+  auto home = stack && !stack->viewControllers().empty()
+                  ? std::dynamic_pointer_cast<TVQGameToolHomeViewController>(stack->viewControllers().front())
+                  : nullptr;
+  if (!home || !ui::input::tap(home->switchGameButton())) return false;
+  auto list = home->gameListView()->tableView();
+  if (!test.waitFor([&] { return list->window() && list->numberOfRowsInSection(0) == 4; })) return false;
+  // 星野奇谈, or 青岚画会 when that one shows.
+  const long row = home->shownGame() && home->shownGame()->gameName == "星野奇谈" ? 2 : 1;
+  const auto before = home->currentMenuItem();
+  auto cell = list->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+  return cell && ui::input::tap(cell) && test.waitFor([&] {
+           return home->currentMenuItem() && home->currentMenuItem() != before && !home->menuView()->dataSource().empty();
+         });
+}
+
+TEST_P(DeadControlsGamesTest, GameSwitchWithFailingServices) {
+  if (GetParam() != crawl::Check::FailingServices) GTEST_SKIP() << "the tools tab's stops cover it";
+  Stop tools{"tools tab, a game switched to", [](DeadControlsTest& test) { return toolsHome(test) != nullptr; }};
+  tools.act = switchGame;
+  crawlStops({tools}, {});
 }
 
 // The discover tab's home, on its page `index`.

@@ -142,7 +142,8 @@ TEST_P(DeadControlsTest, AccountPages) {
               }),
           pushing<TVQAboutViewController>("about", 3, [] { return std::make_shared<TVQAboutViewController>(); }),
       },
-      {},
+      {{"account management", "TVQAccountManagerTableViewCell row 0.0 \"红隼一号\"",
+        "the account already current: a tap switches nothing"}},
       // No control is known to act twice on a double tap.
       {});
 }

@@ -15,6 +15,10 @@
 //   it would act for a control the player did not tap.
 // Requests and alerts of the stop left alone for the same time are not the control's.
 //
+// A stop's controls that make a choice (Stop::choices) are also tapped twice with the replies
+// going: the first tap answered and the app settled before the second, which is then a tap on the
+// choice already made and fails on any changing request it sends.
+//
 // Two more paths that send are tried the same way, replies held: each text field of the stop
 // whose Return sends is given Return twice (back in the field for the second when the first took
 // the keyboard away); and each pair of controls of the stop that send a changing request of one
@@ -519,6 +523,38 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
         if (n >= 2) faults.push_back(std::to_string(n) + " × " + callOfResource[resource] + " to one resource");
       }
       judge(name, sent, faults, " (pair)");
+    }
+
+    // Each control that makes a choice, tapped, its answers let come and the app settled, then
+    // tapped again: the second tap is on the choice already made (or on one still coming to the
+    // screen) and sends no changing request.
+    for (const auto& wanted : shown) {
+      if (!stop.choices || !stop.choices(wanted)) continue;
+      const auto found = open() ? again(targetsNow(), wanted) : std::nullopt;
+      if (!found) {
+        ADD_FAILURE() << "not found again to choose twice on " << stop.name << ": " << wanted.name;
+        continue;
+      }
+      waitForQuiet();
+      takeRequests();
+      const Layers before = layersNow(*app_);
+      Try attempt(ui::AlertPanel::visiblePanels());
+      ui::input::tapAt(found->point);
+      letTimePass(Crawler::kTapTime);
+      attempt.seen.push_back(layersNow(*app_));
+      std::string first;
+      countChanging(first);
+      if (auto other = targetAt(found->point); !other || !oneControl(*found, *other)) {
+        attempt.fellTo.push_back(other ? other->name : "nothing to tap");
+      } else {
+        ui::input::tapAt(found->point);
+        letTimePass(Crawler::kTapTime);
+        attempt.seen.push_back(layersNow(*app_));
+      }
+      std::string sent;
+      std::vector<std::string> faults = attempt.faults(before);
+      for (const auto& [kind, n] : countChanging(sent)) faults.push_back("chosen again: " + std::to_string(n) + " × " + kind);
+      judge(wanted.name + " tapped again once chosen", sent, faults, " (choice)");
     }
   }
   holdToKnownList(faultsByTarget, tapped, known, "double tap on", "double-sending", "it acts once now");

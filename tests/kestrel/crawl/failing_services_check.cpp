@@ -3,9 +3,10 @@
 // or holds its replies past their deadline, meanwhile. For each stop:
 // 1. It is opened with the services answering: what its page then shows of its own (its texts,
 //    a web page) is what it shows with its data.
-// 2. Its act, when it has one (a shake, a tap on a role), is done with the services failing: by
-//    the deadline its spinner must be gone and a word must have said it failed; once they answer
-//    again the same act must work at once.
+// 2. Its act, when it has one (a shake, a tap on a role, a game switched to), is done with the
+//    services failing: by the deadline its spinner must be gone, a word must have said it failed,
+//    and the page it stays on must keep what it showed or show its network-failure view in its
+//    place (no blank where content was); once they answer again the same act must work at once.
 // 3. It is refreshed where it stands with the services failing (a pull-down of its list, or its
 //    tab left and come back to): it must keep every word it showed (a count, a mark, a row's
 //    text; what a clock moves on aside) and say the refresh failed.
@@ -21,7 +22,8 @@
 // - the empty view ("这里什么都没有呢~") for a load that failed, a refresh header left in view;
 // - a page without its data that says nothing of it by the end: no network-failure view and no
 //   failure words on screen (a toast that went is not enough);
-// - a page that lost what it showed to a refresh that failed;
+// - a page that lost what it showed to a refresh or an act that failed (without its network-failure
+//   view in its place, for an act);
 // - over a network-failure view, a navigation bar whose title or back control cannot be made out
 //   on the drawn screen;
 // - a toast with no words, a system error's description in English, a logged-in player shown
@@ -603,6 +605,8 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
       // 2. The stop's act with the services failing, then once they answer.
       if (stop.act) {
         std::vector<std::string> found;
+        const Screen beforeAct = screenNow(*app_);
+        const auto pageBeforeAct = app_->tabBarController() ? pageOnScreen(app_->tabBarController()) : nullptr;
         takeRequests();
         failWith(*this, *kind);
         Watch watch(*app_);
@@ -618,7 +622,16 @@ void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, cons
           letTimePass(kReloadTime);
         } else {
           if (!did && !watch.saidFailure) found.push_back("the act failed and nothing says so");
-          auto after = faultsOf(screenNow(*app_), watch);
+          const Screen afterAct = screenNow(*app_);
+          // A failed act on the page it stays on leaves no blank where the page's content was:
+          // what it showed stays, or the network-failure view stands in its place (a game
+          // switched to whose tools failed, say).
+          const bool samePage = app_->tabBarController() && pageOnScreen(app_->tabBarController()) == pageBeforeAct;
+          if (!did && samePage && !wordsLost(beforeAct, afterAct).empty() &&
+              !(afterAct.failureView && shown(*afterAct.failureView))) {
+            found.push_back("the failed act took what the page showed and no network-failure view stands in its place");
+          }
+          auto after = faultsOf(afterAct, watch);
           found.insert(found.end(), after.begin(), after.end());
           answerAgain(*this);
           if (!stop.act(*this)) found.push_back("the act does not work at once when the services answer again");

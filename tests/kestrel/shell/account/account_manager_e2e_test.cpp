@@ -89,6 +89,19 @@ TEST_F(AccountManagerTest, AddingSwitchingAndDeletingAccounts) {
   settle();
   EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
   EXPECT_EQ(checkedAccounts(), std::vector<std::string>{"kestrel02"});
+  // The account already current, tapped again, asks nothing (no switch, no login mission).
+  for (int i = 0; i < 5; ++i) {
+    runUntil([] { return false; }, 0.05);  // what the switch sent goes in real time
+    settle(0.2);
+  }
+  const long asked = test::requestsTaken(*services, " ");
+  ASSERT_TRUE(input::tap(cell(1)));
+  for (int i = 0; i < 5; ++i) {
+    runUntil([] { return false; }, 0.05);
+    settle(0.2);
+  }
+  EXPECT_EQ(test::requestsTaken(*services, " "), asked);
+  EXPECT_EQ(accounts()->currentUser()->account, "kestrel02");
 
   // Deleting the current account is ignored; deleting the other unbinds it.
   page->commitEditingStyle(table, ui::TableViewCellEditingStyle::Delete, ui::IndexPath(0, 1));
