@@ -21,9 +21,11 @@
 // token settings and the game protection pages behind the login gate.
 //
 // A load that fails keeps what the tab shows (the game, its tools, the cards) and says so (the
-// switch list's and the menu's failures); what failed is asked again when the tab appears, and
+// switch list's and the menu's failures); what failed is asked again when the tab shows again, and
 // while neither tools nor cards show, the network-failure view below the strip asks it again at
-// a tap. Main thread only.
+// a tap; with one of them shown, the other's own failure view stands in its place (a game switched
+// to whose tools failed shows it in the grid). The game shown with its tools, picked again in the
+// switch list, asks nothing. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,7 +1,10 @@
 #pragma once
 // The server-opening reminder's settings "开服提醒设置": the flagship game's zones on the left,
 // the servers of the selected zone on the right, and a header with the player's chosen server
-// and its state. A tap on a server chooses it; the bell in the navigation bar switches the
+// and its state. A tap on a server chooses it (the server already chosen, or a second tap while a
+// choice comes to the header, sends nothing; the zone whose servers show asks nothing either); a
+// failed read keeps what the screen shows, and the selected zone's servers that failed with none
+// shown leave the network-failure view over their column. The bell in the navigation bar switches the
 // opening notice, and the app's push subscription follows the switch (only with a chosen
 // server, whose zone and game make the topic). While a state reads "0" the screen asks again
 // every 5 seconds, and only while it is shown. A server list of a zone that is no longer
