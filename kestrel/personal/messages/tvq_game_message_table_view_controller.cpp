@@ -192,7 +192,7 @@ void TVQGameMessageTableViewController::viewWillAppear(bool animated) {
 
 void TVQGameMessageTableViewController::viewDidAppear(bool animated) {
   TVQBasePullDownRefreshTableViewController::viewDidAppear(animated);
-  if (dataSource_.empty() && !loading_) startPullDownRefreshing();
+  if (dataSource_.empty() && !loading_ && !firstPageOut(*this)) startPullDownRefreshing();
 }
 
 void TVQGameMessageTableViewController::loadDataSource() {

@@ -1,5 +1,6 @@
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "kestrel/core/models/json_model.h"
@@ -41,6 +42,19 @@ std::function<void()> weakCall(Controller* controller, void (Controller::*method
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* kFirstPageShowingKey = "kestrel.firstPageShowing";
+// The showing under way, a load before the first showing counting for it.
+long showingUnderWay(const ui::ViewController& list) { return std::max(1L, list.appearancesBegun()); }
+}  // namespace
+
+void markFirstPageAsked(ui::ViewController& list) { list.setAssociatedValue(kFirstPageShowingKey, showingUnderWay(list)); }
+
+bool firstPageAskedThisShowing(const ui::ViewController& list) {
+  const long* showing = list.associated<long>(kFirstPageShowingKey);
+  return showing && *showing == showingUnderWay(list);
+}
 
 // ---- Table ------------------------------------------------------------------------------
 
@@ -99,6 +113,7 @@ void TVQBasePullDownRefreshTableViewController::loadMoreStarted() {
 
 void TVQBasePullDownRefreshTableViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
+  markFirstPageAsked(*this);
   resetDefaultPage();
   if (shouldNeedControllRefresing) isPulldownrefresing = true;
   loadDataSource();
@@ -210,6 +225,7 @@ void TVQBaseCustomPullDownRefreshTableViewController::viewWillAppear(bool animat
 
 void TVQBaseCustomPullDownRefreshTableViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
+  markFirstPageAsked(*this);
   requestCurrentPage = 0;
   ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(true);
@@ -272,6 +288,7 @@ void TVQBasePullDownRefreshCollectionViewController::viewWillAppear(bool animate
 
 void TVQBasePullDownRefreshCollectionViewController::startPullDownRefreshing() {
   if (!pullDownRefreshed) return;
+  markFirstPageAsked(*this);
   requestCurrentPage = 0;
   ++listGeneration;
   if (loadMoreControl_) loadMoreControl_->resetLoadMoreStatus(false);

@@ -159,12 +159,20 @@ void endFirstPage(List& list, bool succeeded, bool nothingShown) {
   UIViewControllerAdditions::showLoadState(list, nothingShown, !succeeded, list.pullDownAgain());
 }
 
-// Whether the list's first page is asked and not yet answered: its header was begun from code or
-// is refreshing. A list shown meanwhile asks for no first page beside it.
+// The showing a list's first page was last asked for (its load before its first showing counts
+// for that showing), recorded by every start of a pull-down.
+void markFirstPageAsked(ui::ViewController& list);
+// Whether the list's first page was asked for the showing under way, answered, failed or not.
+bool firstPageAskedThisShowing(const ui::ViewController& list);
+
+// Whether the list's first page is asked and not yet answered (its header was begun from code or
+// is refreshing), or was asked already for the showing under way, failed or not. A list shown
+// meanwhile asks for no first page beside it: one tap that shows a list asks its first page once.
 template <class List>
 bool firstPageOut(const List& list) {
   auto header = list.refreshHeader();
-  return header && (header->isManualRefreshing() || header->state() == ui::RefreshViewState::Refreshing);
+  return (header && (header->isManualRefreshing() || header->state() == ui::RefreshViewState::Refreshing)) ||
+         firstPageAskedThisShowing(list);
 }
 
 // Shown again over its network-failure view (its first page failed and it shows none of its

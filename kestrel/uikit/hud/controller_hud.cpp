@@ -164,7 +164,7 @@ std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controll
   return attached<TVQRefreshView>(controller, kRefreshViewKey);
 }
 
-bool showsAgain(const ui::ViewController& page) { return page.appearancesBegun() > 0; }
+bool showsAgain(const ui::ViewController& page) { return page.appearancesBegun() > 1; }
 
 bool showsAgainOverNetFailure(const ui::ViewController& page) {
   auto failed = netFailedView(page);

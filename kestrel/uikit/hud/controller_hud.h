@@ -59,8 +59,7 @@ void showNetFailedView(ui::ViewController& controller, std::function<void()> ref
 void showNetFailedView(ui::ViewController& controller, const ui::Rect& frame, std::function<void()> refreshBlock);
 void hideNetFailedView(ui::ViewController& controller);
 std::shared_ptr<TVQRefreshView> netFailedView(const ui::ViewController& controller);
-// Whether the page, about to appear (asked before its base's will-appear), shows again: it
-// appeared before. A page asks again what failed only when it shows again: its first showing
+// Whether the page, appearing (asked in its will-appear), shows again: it appeared before. A page asks again what failed only when it shows again: its first showing
 // comes with its own first load, which may already have failed by then, and asking there would
 // ask twice for the one tap that opened it.
 bool showsAgain(const ui::ViewController& page);

@@ -108,8 +108,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     PageReplyScope::AsPage asPage(keep);
     if (appearing) {
       appearance_ = AppearanceState::Appearing;
-      viewWillAppear(animated);
       ++appearancesBegun_;
+      viewWillAppear(animated);
     } else {
       appearance_ = AppearanceState::Disappearing;
       viewWillDisappear(animated);

@@ -111,8 +111,8 @@ class ViewController : public ViewControllerBase, public NibObject {
   void beginAppearanceTransition(bool appearing, bool animated);
   void endAppearanceTransition();
   AppearanceState appearanceState() const { return appearance_; }
-  // How many times the controller began to appear; during its will-appear, the showings before
-  // this one (0 on its first).
+  // How many times the controller began to appear, the showing under way included (1 from its
+  // first will-appear on; 0 before it ever appeared).
   long appearancesBegun() const { return appearancesBegun_; }
   // Whether children whose views enter or leave the window hear it by themselves; the
   // toolkit's containers say no and drive their children.

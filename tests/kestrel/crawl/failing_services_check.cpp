@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 
@@ -78,6 +79,7 @@
 #include "services/core/admin.h"
 #include "services/core/context.h"
 #include "services/core/faults.h"
+#include "services/core/request.h"
 #include "tests/kestrel/crawl/crawl_app.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/support/screen_checks.h"
@@ -501,6 +503,59 @@ bool onTabRoot(AppDelegate& app) {
   return stack && stack->viewControllers().size() == 1;
 }
 
+// The requests the services take while it lives, each by what it asks: its service, method, path
+// and parameters (query and form) but those that change from one request to the next (times,
+// signatures); the same read asked twice has one key. Filled on the services' threads.
+class AskedTwiceWatch {
+ public:
+  explicit AskedTwiceWatch(services::Context& context) : context_(context) {
+    context_.setRequestWatcher([seen = seen_](const services::Request& request) {
+      std::map<std::string, std::string> parameters(request.query.begin(), request.query.end());
+      for (const auto& [name, value] : request.form().fields) parameters[name] = value;
+      std::string key = request.service + " " + request.method + " " + request.path;
+      for (const auto& [name, value] : parameters) {
+        if (name != "_sign" && name != "sign" && name != "time" && name != "_t" && name != "t") key += " " + name + "=" + value;
+      }
+      std::lock_guard lock(seen->mutex);
+      ++seen->asked[key];
+    });
+  }
+  ~AskedTwiceWatch() { context_.setRequestWatcher(nullptr); }
+  AskedTwiceWatch(const AskedTwiceWatch&) = delete;
+  AskedTwiceWatch& operator=(const AskedTwiceWatch&) = delete;
+  // What was asked more than once, with how often, but what `byItself` holds.
+  std::vector<std::string> askedTwice(const std::set<std::string>& byItself = {}) const {
+    std::lock_guard lock(seen_->mutex);
+    std::vector<std::string> out;
+    for (const auto& [key, n] : seen_->asked) {
+      if (n > 1 && !byItself.count(key)) out.push_back(std::to_string(n) + " × " + key.substr(0, 160));
+    }
+    return out;
+  }
+  // Everything asked.
+  std::set<std::string> asked() const {
+    std::lock_guard lock(seen_->mutex);
+    std::set<std::string> out;
+    for (const auto& [key, n] : seen_->asked) out.insert(key);
+    return out;
+  }
+
+ private:
+  struct Seen {
+    std::mutex mutex;
+    std::map<std::string, int> asked;
+  };
+  services::Context& context_;
+  std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+};
+
+// Virtual seconds after a tap in which what it asks is its own: before the first asking again of
+// what failed (FetchAgain's first delay).
+constexpr double kOneTapTime = 1.5;
+// Virtual seconds the app is watched sitting still, to learn what it asks by itself (the
+// personal tab's unread poll every 15 s, what failed asked again on its schedule).
+constexpr double kSittingStill = 16;
+
 void addUnique(std::vector<std::string>& faults, const std::string& fault) {
   if (std::find(faults.begin(), faults.end(), fault) == faults.end()) faults.push_back(fault);
 }
@@ -846,12 +901,23 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     bool saidFailure = false;
   };
   std::vector<Visit> visits;
-  auto visit = [&](std::string where, std::function<void()> show) {
+  // What the app asks by itself, sitting still with the services failing: no tap's.
+  std::set<std::string> byItself;
+  auto visit = [&](std::string where, std::function<void()> show, bool tapped = true) {
     Watch watch(*app_);
     setTimeWatch(std::ref(watch));
-    show();
+    {
+      // One tap (a tab, a page of the discover tab, a game of the sheet) asks each thing once,
+      // failing or not.
+      AskedTwiceWatch asked(services().context());
+      show();
+      letTimePass(kOneTapTime);
+      for (const auto& twice : asked.askedTwice(byItself)) {
+        if (tapped) addUnique(faults, where + ": one tap asked " + twice);
+      }
+    }
     tapGuidesAway(*app_);
-    letTimePass(kPastDeadlines);
+    letTimePass(kPastDeadlines - kOneTapTime);
     setTimeWatch(nullptr);
     Screen screen = screenNow(*app_);
     keepPicture(drawScreen(), "first launch, " + where);
@@ -921,7 +987,7 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
 
   // The first-run sheet: its games, then its people, each failing, then come back.
   auto sheet = [this] { return app_->tabBarController()->presentedViewController(); };
-  visit("first-run sheet, games", [] {});
+  visit("first-run sheet, games", [] {}, false);
   if (!sheet()) addUnique(faults, "first-run sheet, games: the sheet is not shown");
   clearFaults();
   if (sheet() && bringBack(visits.back())) {
@@ -941,6 +1007,11 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
 
   // Each tab, and each page of the discover tab, failing; then each come back.
   fail();
+  {
+    AskedTwiceWatch still(services().context());
+    letTimePass(kSittingStill);
+    byItself = still.asked();
+  }
   const size_t firstTab = visits.size();
   for (long tab : {0L, 1L, 3L, 2L}) {
     visit("tab " + std::to_string(tab), [this, tab] { selectTab(tab); });
