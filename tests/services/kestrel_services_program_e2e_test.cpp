@@ -18,6 +18,7 @@
 
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
+#include "tests/services/loopback_socket.h"
 #include "tests/services/raw_client.h"
 #include "tests/support/fixture.h"
 
@@ -165,7 +166,7 @@ TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
     if (port < low || port > high) continue;
     const int own = loopbackSocket(port, false);
     ASSERT_GE(own, 0) << port;
-    ASSERT_EQ(::connect(own, reinterpret_cast<sockaddr*>(&farAt), sizeof farAt), 0);
+    ASSERT_EQ(test::connectTo(ntohs(farAt.sin_port), own), own);
     connections.push_back(own);
   }
   for (int start = 1; start <= 2; ++start) {
