@@ -15,6 +15,7 @@
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
