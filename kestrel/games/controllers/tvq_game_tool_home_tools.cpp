@@ -162,13 +162,16 @@ void TVQGameToolHomeViewController::reloadForAccount() {
   loadNetworkGameStatus();
 }
 
+std::shared_ptr<FetchAgain> TVQGameToolHomeViewController::makeAccountRead(const char* name,
+                                                                           void (Home::*read)(std::function<void(bool)>)) {
+  std::weak_ptr<Home> weak = self();
+  return std::make_shared<FetchAgain>(name, [weak, read](FetchAgain::Done done) {
+    if (auto me = weak.lock()) ((*me).*read)(std::move(done));
+  });
+}
+
 const std::shared_ptr<FetchAgain>& TVQGameToolHomeViewController::gameStatusFetch() {
-  if (!gameStatusFetch_) {
-    std::weak_ptr<Home> weak = self();
-    gameStatusFetch_ = std::make_shared<FetchAgain>("tools game status", [weak](FetchAgain::Done done) {
-      if (auto me = weak.lock()) me->readGameStatus(std::move(done));
-    });
-  }
+  if (!gameStatusFetch_) gameStatusFetch_ = makeAccountRead("tools game status", &Home::readGameStatus);
   return gameStatusFetch_;
 }
 
@@ -344,12 +347,7 @@ std::string TVQGameToolHomeViewController::secretStatusText() {
 }
 
 const std::shared_ptr<FetchAgain>& TVQGameToolHomeViewController::secretStatusFetch() {
-  if (!secretStatusFetch_) {
-    std::weak_ptr<Home> weak = self();
-    secretStatusFetch_ = std::make_shared<FetchAgain>("tools passport binding", [weak](FetchAgain::Done done) {
-      if (auto me = weak.lock()) me->readSecretStatus(std::move(done));
-    });
-  }
+  if (!secretStatusFetch_) secretStatusFetch_ = makeAccountRead("tools passport binding", &Home::readSecretStatus);
   return secretStatusFetch_;
 }
 

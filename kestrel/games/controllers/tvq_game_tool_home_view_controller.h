@@ -25,6 +25,7 @@
 // switch list's and the menu's failures); what failed is asked again when the tab appears, and
 // while neither tools nor cards show, the network-failure view below the strip asks it again at
 // a tap. Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -184,6 +185,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // whether it came; nobody logged in has nothing to read).
   const std::shared_ptr<FetchAgain>& gameStatusFetch();
   const std::shared_ptr<FetchAgain>& secretStatusFetch();
+  std::shared_ptr<FetchAgain> makeAccountRead(const char* name,
+                                              void (TVQGameToolHomeViewController::*read)(std::function<void(bool)>));
   void readGameStatus(std::function<void(bool got)> done);
   void readSecretStatus(std::function<void(bool got)> done);
   // The label's words for the current account: bound or not as last read, or not known.
