@@ -8,6 +8,7 @@
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/account_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -151,7 +152,20 @@ std::weak_ptr<TVQGamePersonInfoTableVC> TVQGamePersonInfoTableVC::weakSelf() {
   return std::static_pointer_cast<TVQGamePersonInfoTableVC>(sharedAs<ui::ViewController>());
 }
 
-void TVQGamePersonInfoTableVC::init() { timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay); }
+void TVQGamePersonInfoTableVC::init() {
+  timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay);
+  AccountChange::observe(sharedAs<ui::ViewController>(), [](ui::ViewController& tab) {
+    static_cast<TVQGamePersonInfoTableVC&>(tab).followAccountChange();
+  });
+}
+
+void TVQGamePersonInfoTableVC::followAccountChange() {
+  // Checked already for this account (as the tab appeared after a login through it): not again.
+  if (marksAccount_ != personInfoTabAccount()) checkNewMessages();
+  if (appearanceState() != ui::AppearanceState::Appeared) return;
+  loadDataSource();
+  if (!TVQGameUserAccountManager::sharedUserAccountManager()->currentUser()) resetHeader();
+}
 
 void TVQGamePersonInfoTableVC::viewDidLoad() {
   BaseViewController::viewDidLoad();

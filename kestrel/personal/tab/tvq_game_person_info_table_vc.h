@@ -6,7 +6,8 @@
 // service) every 15 seconds and on each appearance; the counts show on the rows and as a red
 // dot on the tab's button while another tab is selected. The marks are the current account's:
 // a check finding another account (or none) clears them first, and a reply to a check made
-// for an account no longer current is dropped. One second after creation it checks
+// for an account no longer current is dropped; a change of the current account (a login by any
+// road, a switch, a logout) checks them at once. One second after creation it checks
 // the current login token once. Main thread.
 #include <array>
 #include <memory>
@@ -120,6 +121,10 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
 
  private:
   void init();
+  // Another account made current, by whatever road: the marks (shown on the tab's button from
+  // every tab) are checked for it at once, and the header is loaded for it while the tab stands
+  // shown (as it appears otherwise).
+  void followAccountChange();
   const std::shared_ptr<ui::View>& tableHeaderView();
   const std::shared_ptr<ui::ImageView>& headerBackImageView();
   void resetHeader();

@@ -85,6 +85,7 @@
 #include "services/core/context.h"
 #include "services/core/faults.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/crawl/first_launch_road.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/services.h"
@@ -1039,6 +1040,83 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     }
   }
   for (const auto& fault : faults) ADD_FAILURE() << "on a first launch with the services failing, " << fault;
+}
+
+}  // namespace crawl
+
+// ---- The first launch's road to a login with the services failing at one of its steps ----------
+
+namespace crawl {
+
+void failingServicesFirstLaunchLogin(DeadControlsTest& test, const FirstLaunchFailure& failure) {
+  AppDelegate& app = *test.app();
+  const auto steps = firstLaunchLoginSteps();
+  std::vector<std::string> faults;
+  const std::string where = "services failing from " + failure.name;
+  // Walks the road from `from` up to `to`, as far as it goes within `seconds` a step; where it
+  // stopped.
+  auto walk = [&](size_t from, size_t to, double seconds) {
+    for (size_t at = from; at < to; ++at) {
+      auto control = reachStep(test, steps[at], seconds);
+      if (!control || !ui::input::tap(control)) return at;
+    }
+    return to;
+  };
+  if (walk(0, failure.step, 20) < failure.step) {
+    ADD_FAILURE() << "the first launch's road to a login stops before " << failure.name;
+    return;
+  }
+  // The player walked up to the step; from it on the services fail, and the player goes on as far
+  // as the road lets them. Nothing of the new account can be read meanwhile: a security state
+  // shown as known then was never read.
+  const services::Fault failing{FaultKind::Status, kEveryReply, "500"};
+  if (failure.services.empty()) {
+    test.faultEveryService(failing);
+  } else {
+    for (const auto& service : failure.services) test.services().injectFault(service, failing);
+  }
+  Watch watch(app);
+  setTimeWatch([&] {
+    watch();
+    for (const auto& state : screenNow(app).securityStates) {
+      addUnique(faults, where + ": a security state shown as known while nothing could be read: " + state);
+    }
+  });
+  const size_t from = failure.step;
+  walk(from, steps.size(), kPastDeadlines);
+  letTimePass(kPastDeadlines);
+  setTimeWatch(nullptr);
+  const Screen screen = screenNow(app);
+  keepPicture(drawScreen(), "first launch's login, " + where);
+  for (const auto& fault : faultsOf(screen, watch)) addUnique(faults, where + ": " + fault);
+  // A login that failed says so; one that went through, its reads failing, shows the games tab
+  // saying it does not know (a state shown as known fails above).
+  if (!firstLaunchLoginEnded(test) && !screen.saysFailure() && !watch.saidFailure) {
+    addUnique(faults, where + ": nothing says the login failed");
+  }
+
+  // They answer: the player takes the road again where it stands (a login that failed is tapped
+  // again), and the games tab it ends on reads the new account's state by itself, the player
+  // staying on it.
+  answerAgain(test);
+  if (!firstLaunchLoginEnded(test)) {
+    size_t resume = from;
+    for (size_t at = steps.size(); at-- > from;) {
+      if (auto control = steps[at].control(test); control && control->window()) {
+        resume = at;
+        break;
+      }
+    }
+    walk(resume, steps.size(), 20);
+  }
+  if (!test.waitFor([&] { return firstLaunchLoginEnded(test); }, 30)) {
+    addUnique(faults, where + ": the login does not end once the services answer");
+  } else if (!test.waitFor([&] { return toolsTabSecurity(test).read(); }, kLongestAskingAgain)) {
+    const auto shown = toolsTabSecurity(test);
+    addUnique(faults, where + ": once the services answer, the games tab does not read the new account's state by itself (strip " +
+                          quoted(shown.strip) + ", 安全锁 " + quoted(shown.lock) + ")");
+  }
+  for (const auto& fault : faults) ADD_FAILURE() << "on the first launch's road to a login, " << fault;
 }
 
 }  // namespace crawl

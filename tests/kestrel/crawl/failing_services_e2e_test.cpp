@@ -2,8 +2,9 @@
 // on a fresh home with every service failing, and over planted pages it must fail on: one that
 // swallows its failure, one that shows what was fetched once at launch and never asked again, one
 // whose failed refresh takes a count it showed, one whose failure view lies under a see-through bar
-// with a white back arrow, one that says protection is on though nothing was read; and over a
-// launch whose services answer slowly.
+// with a white back arrow, one that says protection is on though nothing was read; over a launch
+// whose services answer slowly; and over the first launch's road to a login with the services
+// failing at one of its steps.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "services/core/faults.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/crawl/first_launch_road.h"
 #include "tests/support/first_run.h"
 
 namespace {
@@ -342,6 +344,22 @@ TEST_F(FailingServicesPlantedLaunchTest, ASecurityStateShownWithoutBeingReadFail
                                   [](DeadControlsTest& test) { test.push(std::make_shared<ProtectionOnPage>(), 3); },
                                   [](DeadControlsTest&) { return true; }};
   EXPECT_TRUE(launchCheckSays(planted, "planted page: a security state shown as known while it was never read: \"密保已开启\""));
+}
+
+// The first launch's road to a login (tests/kestrel/crawl/first_launch_road.h) with the services
+// failing at one of its steps, then answering: the login tried again goes through, and the games
+// tab it ends on reads the new account's state by itself, having shown none as known meanwhile.
+class FailingServicesFirstLaunchLoginTest : public DeadControlsTest {
+ protected:
+  FailingServicesFirstLaunchLoginTest() { freshHome_ = true; }
+};
+
+TEST_F(FailingServicesFirstLaunchLoginTest, EveryServiceFailingFromThePromptsLogin) {
+  crawl::failingServicesFirstLaunchLogin(*this, {"登录 on 关注成功！是否马上登录？", 3, {}});
+}
+
+TEST_F(FailingServicesFirstLaunchLoginTest, TheGamesTabsReadsFailingAsTheLoginEnds) {
+  crawl::failingServicesFirstLaunchLogin(*this, {"the login screen's 登录 (the activity and token services)", 4, {"activity", "token"}});
 }
 
 }  // namespace
