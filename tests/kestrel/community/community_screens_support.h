@@ -13,6 +13,7 @@
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
 #include "platform/net/network_activity.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/context.h"
@@ -79,6 +80,15 @@ class CommunityScreensTest : public UIKitTest {
       ui::input::tapAt(ui::Point(20, 20));
       settle();
     }
+  }
+  // Taps, as the player does, the button of that title on the alert in front; whether it could.
+  bool tapAlertButton(const std::string& title) {
+    auto panels = ui::AlertPanel::visiblePanels();
+    if (panels.empty()) return false;
+    for (long i = 0; i < panels.back()->numberOfButtons(); ++i) {
+      if (panels.back()->buttonTitleAtIndex(i) == title) return ui::input::tap(panels.back()->buttons()[static_cast<size_t>(i)]);
+    }
+    return false;
   }
   // The first value of the first row the services' store answers to sql, or -1.
   long long number(const std::string& sql) {
