@@ -257,12 +257,7 @@ TEST_F(CountsOnEveryScreenTest, EveryCountShownFollowsEveryChangeThatMovesIt) {
          tapBack();
          auto post = top<PostPage>(community());
          ASSERT_TRUE(post);
-         ASSERT_TRUE(ui::input::tap(post->navigationItem()->rightBarButtonItem()->view()));
-         settle();
-         ASSERT_TRUE(post->shareViewController());
-         ASSERT_TRUE(ui::input::tap(post->shareViewController()->buttonNamed("delete")));
-         settle();
-         ASSERT_TRUE(tapAlertButton("确定"));
+         ASSERT_TRUE(deleteOnItsPage(*post));
          ASSERT_TRUE(pump([&] { return top<ChannelPage>(community()) != nullptr; }));
        }},
       {"the draft resent from the draft box",

@@ -9,7 +9,6 @@
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
 #include "kestrel/uikit/navigation/route_targets.h"
-#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/ui/collection/collection_view.h"
 #include "services/core/store.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -192,12 +191,7 @@ TEST_F(ImageCollectionTest, APostDeletedFromItsTileLeavesTheCollectionAndItsCoun
   ASSERT_TRUE(post);
   ASSERT_TRUE(pump([&] { return post->detailItem() != nullptr; }));
   settle();
-  ASSERT_TRUE(ui::input::tap(post->navigationItem()->rightBarButtonItem()->view()));
-  settle();
-  ASSERT_TRUE(post->shareViewController());
-  ASSERT_TRUE(ui::input::tap(post->shareViewController()->buttonNamed("delete")));
-  settle();
-  ASSERT_TRUE(tapAlertButton("确定"));
+  ASSERT_TRUE(deleteOnItsPage(*post));
   ASSERT_TRUE(pump([&] { return navigation->topViewController() == page; }));
   waitForRequests();
   ASSERT_EQ(works(), before - 1);
