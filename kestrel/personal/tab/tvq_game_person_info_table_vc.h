@@ -151,7 +151,7 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   // Reloads the rows, which then show the counts as they are now (comments, likes, messages,
   // unread): those are kept, so that a check bringing the same counts draws nothing.
   void reloadRows();
-  std::array<long long, 4> shownCounts_{-1, -1, -1, -1};
+  std::array<long long, 5> shownCounts_{-1, -1, -1, -1, -1};
   // The account the marks were counted for ("" for nobody).
   std::string marksAccount_;
 };
