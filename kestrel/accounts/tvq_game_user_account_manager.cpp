@@ -5,6 +5,7 @@
 
 #include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/core/cache/tvq_keychain.h"
+#include "kestrel/core/helpers/account_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/statistics/tvq_share_manager.h"
@@ -31,7 +32,11 @@ std::shared_ptr<TVQGameUserAccountManager> TVQGameUserAccountManager::sharedUser
 TVQGameUserAccountManager::TVQGameUserAccountManager() {
   registerCoreModels();
   loginingUser_ = std::make_shared<User>();
-  if (auto archive = loadJSON(kCurrentUserKey)) setCurrentUser(userFromArchive(*archive));
+  // The user stored by the last run is where the app starts from, not a change of account.
+  if (auto archive = loadJSON(kCurrentUserKey)) {
+    currentUser_ = userFromArchive(*archive);
+    isLogin_ = currentUser_ != nullptr;
+  }
 }
 
 bool TVQGameUserAccountManager::isLogin() const {
@@ -54,9 +59,12 @@ void TVQGameUserAccountManager::setCurrentUser(UserPtr user) {
   const bool switched = account != accountOf(currentUser_);
   if (user != currentUser_) currentUser_ = std::move(user);
   isLogin_ = currentUser_ != nullptr;
+  if (!switched) return;
   // Made current inside a reply (a login answered): what the reply goes on to do and send is the
   // new account's.
-  if (switched) base::ReplyScope::accountMadeCurrent(account);
+  base::ReplyScope::accountMadeCurrent(account);
+  // Every screen that shows an account's state reads it again, whichever road changed it.
+  AccountChange::post();
 }
 
 TVQGameUserAccountManager::UserPtr TVQGameUserAccountManager::loginingUser() const {

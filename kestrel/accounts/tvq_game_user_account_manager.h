@@ -27,7 +27,9 @@ class TVQGameUserAccountManager : public std::enable_shared_from_this<TVQGameUse
 
   bool isLogin() const;
   UserPtr currentUser() const;
-  // Replaces the current user in memory; isLogin follows whether one is set.
+  // Replaces the current user in memory; isLogin follows whether one is set. Another account
+  // (or nobody) made current is told to every screen (AccountChange): a login by any road, a
+  // switch and a logout all end in the same reads.
   void setCurrentUser(UserPtr user);
 
   // The bound accounts in display order (read from the store on first access).

@@ -108,6 +108,21 @@ void Page::viewDidLoad() {
     const bool hot = TVQGamePostChanges::applyToList(page->hot_.items, change);
     if (normal || hot) page->tableView_->reloadData();
   });
+  // A post published in the channel or deleted from it anywhere: the header's count follows,
+  // on every read of the channel the page holds from before (a first page read since has it).
+  TVQGameChannelChanges::observe(self, [weak](const SharedChange::Change& change) {
+    auto page = weak.lock();
+    if (!page) return;
+    bool moved = false;
+    for (const auto& channel : {page->channelItem, page->normal_.detail ? page->normal_.detail->channelItem : nullptr,
+                                page->hot_.detail ? page->hot_.detail->channelItem : nullptr}) {
+      moved = (channel && TVQGameChannelChanges::apply(*channel, change)) || moved;
+    }
+    if (!moved) return;
+    auto shown = page->normal_.detail && page->normal_.detail->channelItem ? page->normal_.detail->channelItem : page->channelItem;
+    if (shown) page->header_->setupItem(shown);
+    if (page->channelItem) page->header_->setIsFavorite(page->channelItem->isMark);  // as the page's channel keeps it
+  });
   SharedChange::observe(self, SharedChange::Kind::Bookmark, [weak](const SharedChange::Change& change) {
     auto page = weak.lock();
     if (!page || !page->channelItem || change.key != "1:" + page->channelItem->channelID.description()) return;

@@ -4,6 +4,7 @@
 
 #include "kestrel/community/data/tvq_image_collection_cell_model.h"
 #include "kestrel/core/helpers/collection_helpers.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -70,14 +71,15 @@ void DataSource::followOrUnfollowUserWithWithParameters(const json& parameters, 
   const std::string uid = NSDictionaryTVQUtilities::parseTextForKey(parameters, "follow_uid").value_or("");
   TVQGameCommunityAPI::manager()->POST(
       follow ? kFollowPath : kUnfollowPath, TVQGameCommunityAPI::signedParametersWithParas(parameters, act, true),
-      [completion, uid, follow](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
+      [completion, uid, follow, asked = askOrder()](const std::shared_ptr<net::HTTPOperation>&, const json& reply) {
         TVQGameResponseHandleManager::handleResponseObject(
             reply, std::nullopt, nullptr,
-            [completion, uid, follow](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                      const std::optional<base::Error>& error) {
-              // Every screen that shows the player's follow takes the change, whoever asked.
+            [completion, uid, follow, asked](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                             const std::optional<base::Error>& error) {
+              // Every screen that shows the player's follow, or counts it, takes the change,
+              // whoever asked.
               const bool done = result && (result->succeed || (follow && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode));
-              if (done && !uid.empty()) SharedChange::post(SharedChange::Kind::Follow, uid, follow ? "1" : "0");
+              if (done && !uid.empty()) SharedChange::post(SharedChange::Kind::Follow, uid, follow ? "1" : "0", asked);
               if (completion) completion(result, error);
             });
       },

@@ -6,6 +6,7 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -196,18 +197,34 @@ void TVQGameCommunityDataSourceManager::requestLiekWithFeedID(const ModelValue& 
                }));
 }
 
+TVQGamePostPlace TVQGamePostPlace::of(const TVQGameFeedItem& post) {
+  TVQGamePostPlace place;
+  if (post.channelItem && !post.channelItem->channelID.isNil()) place.channelID = post.channelItem->channelID.description();
+  if (!post.userID.isNil()) place.authorUID = post.userID.description();
+  place.withPictures = post.hasImageAttach;
+  return place;
+}
+
 void TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(const ModelValue& feedID,
-                                                                    Completion requestCompletion) {
+                                                                    Completion requestCompletion, const PostPlace& place) {
   likeOrDelete("delete_feed", TVQGameParametersManager::initializerPageParametersWittFeedID(feedID),
-               sayingChange(std::move(requestCompletion), [id = feedID.description()](const auto&) {
-                 SharedChange::post(SharedChange::Kind::PostDeleted, id, "");
+               sayingChange(std::move(requestCompletion), [id = feedID.description(), place, asked = askOrder()](const auto&) {
+                 SharedChange::post(SharedChange::Kind::PostDeleted, id, "", asked);
+                 if (!place.channelID.empty()) SharedChange::post(SharedChange::Kind::ChannelPosts, place.channelID, "-1", asked);
+                 if (!place.authorUID.empty()) {
+                   SharedChange::post(SharedChange::Kind::PlayerPosts, place.authorUID, "-1", asked);
+                   if (place.withPictures) SharedChange::post(SharedChange::Kind::PlayerWorks, place.authorUID, "-1", asked);
+                 }
                }));
 }
 
 void TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(const ModelValue& commentID,
-                                                                          Completion requestCompletion) {
+                                                                          Completion requestCompletion,
+                                                                          const std::string& postID) {
   likeOrDelete("delete_comment", TVQGameParametersManager::initializerPageParametersWittCommentID(commentID),
-               std::move(requestCompletion));
+               sayingChange(std::move(requestCompletion), [postID, asked = askOrder()](const auto&) {
+                 if (!postID.empty()) SharedChange::post(SharedChange::Kind::PostComments, postID, "-1", asked);
+               }));
 }
 
 void TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(const ModelValue& commentID,

@@ -15,9 +15,20 @@
 #include "kestrel/core/models/model_value.h"
 #include "kestrel/core/network/tvq_game_response_handle_manager.h"
 
+class TVQGameFeedItem;
+
 inline constexpr const char* kTVQTokenFailedNotification = "com.tvqgame.tokenFaild";
 // The user-defaults key of the community home's random token.
 inline constexpr const char* kTVQRandomTokenKey = "com.tvqgame.randomToken";
+
+// Where a post counts: in its channel's posts and its author's (and works, when it has
+// pictures). A delete that names it moves those counts on every screen; parts left empty move
+// nothing.
+struct TVQGamePostPlace {
+  std::string channelID, authorUID;
+  bool withPictures = false;
+  static TVQGamePostPlace of(const TVQGameFeedItem& post);
+};
 
 class TVQGameCommunityDataSourceManager {
  public:
@@ -39,10 +50,16 @@ class TVQGameCommunityDataSourceManager {
   // "comment_data_total".
   static void requestTweetDetailWithFeedID(const ModelValue& feedID, long page, ListCompletion completion);
 
-  // Likes and deletions, signed plainly; the codes 11 and 12 succeed as well as 1.
+  using PostPlace = TVQGamePostPlace;
+
+  // Likes and deletions, signed plainly; the codes 11 and 12 succeed as well as 1. A confirmed
+  // delete says the post gone, and the counts of its place one less; a comment's, the comment
+  // count of its post (`postID`, when given) one less.
   static void requestLiekWithFeedID(const ModelValue& feedID, Completion requestCompletion);
-  static void requestDeleteFeedWithFeedID(const ModelValue& feedID, Completion requestCompletion);
-  static void requestDeleteCommentWithCommentID(const ModelValue& commentID, Completion requestCompletion);
+  static void requestDeleteFeedWithFeedID(const ModelValue& feedID, Completion requestCompletion,
+                                          const PostPlace& place = {});
+  static void requestDeleteCommentWithCommentID(const ModelValue& commentID, Completion requestCompletion,
+                                                const std::string& postID = "");
   static void requestDiggCommentWithCommentID(const ModelValue& commentID, Completion completion);
   // Bookmarks: type "1" a channel, "2" a post, "4" a news article or video; the mark id may hold
   // several ids joined by ",". URL-encoded signature; the codes 13 and 14 succeed as well as 1.

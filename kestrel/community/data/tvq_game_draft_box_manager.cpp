@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <mutex>
 
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "platform/base/process_state.h"
+#include "platform/base/run_loop.h"
 
 namespace {
 
@@ -78,6 +80,9 @@ void TVQGameDraftBoxManager::writeList(const Items& items) {
     if (item) list.push_back(item->archive());
   }
   cache->setJSON(list, kListKey);
+  // Every screen that shows how many drafts there are (the personal tab's "草稿箱" row) takes
+  // the number written, whoever wrote it.
+  base::RunLoop::main().async([count = list.size()] { SharedChange::post(SharedChange::Kind::Drafts, "", std::to_string(count)); });
 }
 
 long TVQGameDraftBoxManager::numberOfFailureTweetItem() {

@@ -6,7 +6,8 @@
 // Every read-change-write runs on the draft box's own serial queue, so that a save from the
 // upload queue and a delete from the draft box page never overwrite each other's change.
 // Asynchronous operations call their blocks on that queue; synchronous ones wait for it.
-// Drafts are found, updated and deleted by `tweetID`.
+// Drafts are found, updated and deleted by `tweetID`. Each write says the number of drafts kept
+// (SharedChange `Drafts`, on the main queue) to every screen that shows it.
 #include <functional>
 #include <memory>
 #include <optional>

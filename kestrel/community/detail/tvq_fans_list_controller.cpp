@@ -9,7 +9,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
-#include "kestrel/core/helpers/count_step.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
@@ -102,6 +102,20 @@ void TVQFansListController::viewDidLoad() {
   table->setRowHeight(TVQFansListControllerCell::kRowHeight);
   table->setTableFooterView(ui::View::make());
   table->registerClass<TVQFansListControllerCell>(TVQFansListControllerCell::kReuseIdentifier);
+  // A follow made anywhere (a profile, another list) shows on this list's rows of that player.
+  std::weak_ptr<TVQFansListController> weak = sharedAs<TVQFansListController>();
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Follow, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self) return;
+    const bool followed = change.value == "1";
+    bool changed = false;
+    for (const auto& row : self->datas_) {
+      if (!row || row->uid.description() != change.key || (row->is_follow.longLongValue() != 0) == followed) continue;
+      row->is_follow = ModelValue::integer(followed ? 1 : 0);
+      changed = true;
+    }
+    if (changed) self->tableView()->reloadData();
+  });
 }
 
 void TVQFansListController::loadDataSource() {
@@ -183,16 +197,15 @@ void TVQFansListController::clickFollowButtonOfCellAtIndexPath(const ui::IndexPa
         const bool follow = row->is_follow.longLongValue() == 0;
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             parameters, follow,
-            [weak, followed, pass, listUid = self->uid, asked = askOrder()](
-                const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+            [weak, followed, pass, listUid = self->uid](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                        const std::optional<base::Error>& error) {
               pass.release();
-              // One's own list (followings or fans): the profile's "关注" count moves with it,
-              // whether this list is still there or not.
+              // One's own list (followings or fans) says so (the counts of the profiles move with
+              // the follow's own change, whether this list is still there or not).
               if (result && result->succeed && isCurrentUid(listUid)) {
                 auto object = std::make_shared<std::map<std::string, std::any>>();
                 (*object)["uid"] = listUid;
                 (*object)["res"] = result;
-                (*object)["asked"] = asked;  // a profile read after this moment counts the follow already
                 base::NotificationCenter::defaultCenter().post(kFollowOrUnfollowUserNotification, object);
               }
               auto self = weak.lock();

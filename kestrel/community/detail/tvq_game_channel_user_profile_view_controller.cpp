@@ -11,10 +11,10 @@
 #include "kestrel/community/detail/tvq_game_channel_my_disscussion_table_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/detail/tvq_image_collection_controller.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
-#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -148,10 +148,34 @@ void ProfilePage::viewDidLoad() {
     follow_->setHidden(true);
     navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(follow_));
   }
-  base::NotificationCenter::defaultCenter().addObserver(
-      this, kFollowOrUnfollowUserNotification, nullptr, [weak](const base::Notification& n) {
-        if (auto self = weak.lock()) self->receiveFollowOrUnfollowUserNotification(n);
-      });
+  // A follow of this player or by them (when the profile is the player's own), and a post of
+  // theirs published or deleted, made anywhere: the counts follow on the profile read from
+  // before it (one read since has it in).
+  TVQGamePlayerChanges::observe(shared_from_this(), [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self || !self->user_) return;
+    auto me = TVQGameUserAccountManager::sharedUserAccountManager()->currentUser();
+    const std::optional<std::string> myUid = me && !me->uid.isNil() ? std::optional(me->uid.description()) : std::nullopt;
+    if (!TVQGamePlayerChanges::apply(*self->user_, myUid, change)) return;
+    self->showCounts();
+  });
+  // A post of theirs deleted anywhere leaves its title and its picture.
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::PostDeleted, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self) return;
+    const bool titles = TVQGamePostChanges::applyToList(self->posts_, change);
+    const bool works = TVQGamePostChanges::applyToList(self->works_, change);
+    if (titles || works) self->tableView()->reloadData();
+  });
+}
+
+void ProfilePage::showCounts() {
+  if (!user_) return;
+  totalPosts_ = user_->feed_list_total.isNil() ? totalPosts_ : user_->feed_list_total.longLongValue();
+  totalWorks_ = user_->collections_list_total;
+  if (follow_) setRightNavItemButtonSelected(user_->is_follow.longLongValue() > 0);
+  header_->setModel(user_);
+  tableView()->reloadData();
 }
 
 // The bar look.
@@ -342,8 +366,7 @@ void ProfilePage::loadDataSource() {
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
-      parameters, [weak, asked = askOrder()](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
-                                             const std::optional<base::Error>& error) {
+      parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         // Asked for another account than the current one: its follow state is not this one's.
@@ -360,7 +383,6 @@ void ProfilePage::loadDataSource() {
           self->totalPosts_ = ModelValue::fromJSON(data.value("feed_list_total", json(0))).longLongValue();
           self->totalWorks_ = ModelValue::fromJSON(data.value("collections_list_total", json(0))).longLongValue();
           if (self->user_) self->user_->collections_list_total = static_cast<std::int32_t>(self->totalWorks_);
-          self->userAsked_ = asked;
           self->header_->setModel(self->user_);
           self->tableView()->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
           self->tableView()->reloadData();
@@ -386,21 +408,17 @@ void ProfilePage::followButtonCliked() {
         const bool follow = !self->follow_->isSelected();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", self->uid}}, follow,
-            [weak, pass, step = CountStep<User>(self->user_)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                                              const std::optional<base::Error>& error) {
+            [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
               pass.release();
               auto self = ReplyPage::forReply(weak);
               if (!self) return;
               const json* reply = result ? result->originResponseObject.get() : nullptr;
               if (result && result->succeed && reply && reply->is_object() && reply->contains("data") &&
                   (*reply)["data"].is_object()) {
+                // The state and the fans came with the follow's change (on the profile read
+                // before it; one read since counts it already).
                 const bool now = ModelValue::fromJSON((*reply)["data"].value("is_follow", json(0))).longLongValue() != 0;
                 self->setRightNavItemButtonSelected(now);
-                if (self->user_) {
-                  self->user_->is_follow = ModelValue::integer(now ? 1 : 0);
-                  // A profile read again since the follow left counts it already (or not) as read.
-                  step.take(self->user_, &User::fans_num, now ? 1 : -1);
-                }
                 base::RunLoop::main().async([weak, now] {
                   auto self = weak.lock();
                   if (!self) return;
@@ -417,30 +435,6 @@ void ProfilePage::followButtonCliked() {
             });
       },
       sharedAs<ui::ViewController>());
-}
-
-void ProfilePage::receiveFollowOrUnfollowUserNotification(const base::Notification& notification) {
-  if (!notification.object || !user_) return;
-  const auto& info = *std::static_pointer_cast<std::map<std::string, std::any>>(notification.object);
-  auto uidIt = info.find("uid");
-  auto resIt = info.find("res");
-  if (uidIt == info.end() || resIt == info.end()) return;
-  const auto* listUid = std::any_cast<std::string>(&uidIt->second);
-  const auto* res = std::any_cast<std::shared_ptr<TVQGameNormalHttpResponseResult>>(&resIt->second);
-  if (!listUid || *listUid != uid || !res || !*res || !(*res)->succeed || !(*res)->originResponseObject) return;
-  const json& reply = *(*res)->originResponseObject;
-  if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object()) return;
-  const bool now = ModelValue::fromJSON(reply["data"].value("is_follow", json(0))).longLongValue() != 0;
-  // The follow was asked on the list against the count this page read before it; a profile read
-  // after the follow left has it in already.
-  auto askedIt = info.find("asked");
-  const auto* followAsked = askedIt == info.end() ? nullptr : std::any_cast<unsigned long long>(&askedIt->second);
-  if (followAsked && *followAsked < userAsked_) return;
-  CountStep<User>(user_).take(user_, &User::follow_num, now ? 1 : -1);
-  std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
-  base::RunLoop::main().async([weak] {
-    if (auto self = weak.lock()) self->header_->setModel(self->user_);
-  });
 }
 
 std::string ProfilePage::controllerTitleWithText(const std::string& text) const {

@@ -24,9 +24,6 @@ class TVQGameChannelItem;
 class TVQGameFeedItem;
 class TVQGameChannelUserProfileChannelUserInfoModel;
 class TVQPhotosDisplayCell;
-namespace base {
-struct Notification;
-}
 namespace ui {
 class NavigationController;
 }
@@ -72,7 +69,6 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   std::shared_ptr<ui::ActivityIndicatorView> backgroundIndicator() const { return indicator_; }
   void followButtonCliked();
   void setRightNavItemButtonSelected(bool selected);
-  void receiveFollowOrUnfollowUserNotification(const base::Notification& notification);
   // The owner prefix ("我的", "他的", "她的" or "Ta的") followed by the text.
   std::string controllerTitleWithText(const std::string& text) const;
   // The text of a post title row: the text, else "[图片]", else "[语音]".
@@ -97,9 +93,10 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   void openPosts();
   void openImageCollection();
   void openFollowList(unsigned contentToShow, const std::string& word);
+  // The header's counts, the follow button and the section numbers drawn again from `user_`.
+  void showCounts();
 
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
-  unsigned long long userAsked_ = 0;  // the ask order of the load that read `user_`
   std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
   std::vector<std::shared_ptr<TVQGameFeedItem>> posts_, works_;
   long long totalPosts_ = 0, totalWorks_ = 0;

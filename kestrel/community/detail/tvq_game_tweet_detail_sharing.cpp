@@ -42,6 +42,8 @@ void PostPage::deleteFeedAction() {
   confirmDelete(ControlRequest::hold(*this), [weak](RequestGate::Pass pass) {
         auto self = weak.lock();
         if (!self || !self->feedItem) return;
+        // The post's channel and author count one post less, on every screen, once it is gone.
+        const TVQGameFeedItem& shown = self->detailItem() ? *self->detailItem() : *self->feedItem;
         TVQGameCommunityDataSourceManager::requestDeleteFeedWithFeedID(
             self->feedItem->feedID, [weak, pass](const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
@@ -65,7 +67,8 @@ void PostPage::deleteFeedAction() {
               } else {
                 navigation->popViewController(true);
               }
-            });
+            },
+            TVQGameCommunityDataSourceManager::PostPlace::of(shown));
       });
 }
 

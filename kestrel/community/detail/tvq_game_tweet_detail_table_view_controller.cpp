@@ -12,6 +12,7 @@
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/helpers/count_step.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/additions/tvq_game_date_formater_manager.h"
 #include "kestrel/core/audio/bh_audio_player_manager.h"
@@ -161,6 +162,42 @@ void PostPage::startObserving() {
   });
   center.addObserver(this, kVoiceClipReadyForDictationNotification, nullptr, [weak](const base::Notification&) {
     if (auto self = weak.lock()) self->fanyiAction();
+  });
+  // A comment of the post written or deleted anywhere, this page's own among them: the count
+  // follows on the reads from before it (the post read again since has it).
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::PostComments, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self || change.key != idText(self->feedItem)) return;
+    bool moved = false;
+    for (const auto& read : {std::static_pointer_cast<TVQGameFeedItem>(self->feedDetailItem_), self->feedItem}) {
+      moved = (read && TVQGamePostChanges::apply(*read, change)) || moved;
+    }
+    if (moved) self->writeCommentCount(countsShown(*self)->commentCount.longLongValue());
+  });
+  // A comment liked or its like withdrawn anywhere, on this page among them: its rows count it,
+  // once (a row that shows the like already is not counted again).
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::CommentLike, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self) return;
+    for (const auto& comment : self->comments()) {
+      if (comment && comment->commentID.description() == change.key) TVQGameCommentChanges::apply(*comment, change);
+    }
+    if (!self->isViewLoaded()) return;
+    for (const auto& cell : self->tableView()->visibleCells()) {
+      auto row = std::dynamic_pointer_cast<TVQGameTweetCommentTableViewCell>(cell);
+      if (row && row->commentItem() && row->indexPath() && row->commentItem()->commentID.description() == change.key) {
+        row->setupItem(row->commentItem(), *row->indexPath());
+      }
+    }
+  });
+  // The post's bookmark set or taken off anywhere (the bookmark lists among them).
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Bookmark, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self || !self->feedItem || change.key != "2:" + idText(self->feedItem)) return;
+    const bool marked = change.value == "1";
+    if (self->feedDetailItem_) self->feedDetailItem_->isMark = marked;
+    self->feedItem->isMark = marked;
+    if (self->header_) self->header_->setIsFavorite(marked);
   });
 }
 
@@ -617,7 +654,9 @@ void PostPage::didCommentSuccess(const base::Notification& notification) {
   if (!notification.object) return;
   auto post = std::static_pointer_cast<TVQGameFeedItem>(notification.object);
   if (idText(post) != idText(feedItem)) return;
-  writeCommentCount(post->commentCount.longLongValue());
+  // The count came with the comment's change (a post read again since the comment left counts it
+  // already): the page shows its own.
+  writeCommentCount(countsShown(*this)->commentCount.longLongValue());
 
   // Load the end of the list again: a partial last page is dropped and asked again, a full one
   // asks for the next page. What lies before the page asked is never dropped.
@@ -687,8 +726,7 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
   std::weak_ptr<TVQGameTweetCommentTableViewCell> weakCell =
       std::static_pointer_cast<TVQGameTweetCommentTableViewCell>(cell.sharedAs<ui::TableViewCell>());
   TVQGameCommunityDataSourceManager::requestDiggCommentWithCommentID(
-      comment->commentID, [weak, weakCell, comment, step = CountStep<TVQGameCommentItem>(comment)](
-                              const SingleResult& result, const std::optional<base::Error>& error) {
+      comment->commentID, [weak, weakCell, comment](const SingleResult& result, const std::optional<base::Error>& error) {
         comment->isDiggCommenting = false;
         auto self = ReplyPage::forReply(weak);
         if (!self) return;
@@ -702,18 +740,14 @@ void PostPage::didClickLike(bool, TVQGameTweetCommentTableViewCell& cell) {
         }
         auto cell = weakCell.lock();
         if (cell && cell->commentItem() != comment) cell = nullptr;  // reused for another comment
-        // The like moves the count of the comment it was asked for (rows read again since hold
-        // their own).
+        // The like's count came with its change, on every row of the comment (a row read again
+        // since shows it already): the row plays it.
         if (codeOf(result) == kLiked) {
-          comment->isDigg = true;
-          step.take(comment, &TVQGameCommentItem::diggCount, 1);
           if (cell) cell->likeAnimation();
           result->showTaskHUD();
           event("Liked_CMT");
           event("LikedBTN");
         } else if (codeOf(result) == kUnliked) {
-          comment->isDigg = false;
-          step.take(comment, &TVQGameCommentItem::diggCount, -1);
           if (cell) cell->disLikeAnimaiton();
           self->tellDelegate([&](auto& d) { d.didCancelDiggingACommentInTweetWithFeedItem(self->feedItem); });
           event("Unliked_CMT");
@@ -733,19 +767,16 @@ void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameC
         auto self = weak.lock();
         auto post = self ? self->feedItem : nullptr;
         if (!post) return pass.release();
-        // The delete takes one from the count shown when it was asked, never from a count read
-        // again since (which has the delete in it or not, as the server said).
-        CountStep<TVQGameFeedItem> step(countsShown(*self));
+        // The post's comment count is everyone's: the call says it one less, and this page takes
+        // it as every screen does (on the count it showed when the delete left, never on a count
+        // read again since), whether it is still there or not.
         TVQGameCommunityDataSourceManager::requestDeleteCommentWithCommentID(
-            item->commentID, [weak, item, post, pass, step](const SingleResult& result, const std::optional<base::Error>&) {
+            item->commentID,
+            [weak, item, pass](const SingleResult& result, const std::optional<base::Error>&) {
               pass.release();
               auto self = weak.lock();
               // (A refusal's notice is dropped by itself when the page is gone.)
               if (deleteRefused(result)) return;
-              // The post's comment count is everyone's, whether this page is still there or not.
-              const long long count = self ? step.take(countsShown(*self), &TVQGameFeedItem::commentCount, -1)
-                                           : step.fromAsked(&TVQGameFeedItem::commentCount, -1);
-              SharedChange::post(SharedChange::Kind::PostComments, idText(post), std::to_string(count));
               if (!self) return;
               auto& rows = self->dataSource_;
               long found = -1;
@@ -753,13 +784,14 @@ void PostPage::deleteCommentActionWithCommentItem(const std::shared_ptr<TVQGameC
                 if (commentAt(rows, static_cast<long>(i)) == item) found = static_cast<long>(i);
               }
               if (found >= 0) rows.erase(rows.begin() + found);
-              self->writeCommentCount(count);
+              self->writeCommentCount(countsShown(*self)->commentCount.longLongValue());
               if (found >= 0) {
                 self->tableView()->deleteRows({ui::IndexPath(0, found)}, ui::TableViewRowAnimation::Automatic);
               }
               self->tellDelegate([](auto& d) { d.didDeleteSomeComment(); });
               event("DEL_Comment");
-            });
+            },
+            idText(post));
       });
 }
 

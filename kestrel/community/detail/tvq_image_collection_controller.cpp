@@ -7,6 +7,7 @@
 #include "kestrel/community/data/tvq_game_channel_user_profile_view_data_source.h"
 #include "kestrel/community/data/tvq_image_collection_cell_model.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/skin/configuration.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/web_images.h"
@@ -92,6 +93,12 @@ void TVQImageCollectionController::viewDidLoad() {
   auto grid = collectionView();
   grid->setBackgroundColor(Configuration::mainBackgroundColor());
   grid->registerClass<TVQImageCollectionCell>(TVQImageCollectionCell::kReuseIdentifier);
+  // A work of the user published or deleted anywhere: the pictures and their count read again.
+  std::weak_ptr<TVQImageCollectionController> weak = sharedAs<TVQImageCollectionController>();
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::PlayerWorks, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && change.key == self->uid) self->startPullDownRefreshing();
+  });
 }
 
 void TVQImageCollectionController::setupNavBarButtonItem() {
@@ -113,17 +120,23 @@ void TVQImageCollectionController::setupNavBarButtonItem() {
   left.push_back(ui::BarButtonItem::withCustomView(user));
   navigationItem()->setLeftBarButtonItems(left);
 
-  const std::string text = std::to_string(collectionsCount) + "P";
-  const double width = std::max(40.0, static_cast<double>(base::text::utf16Length(text)) * 14 + 6);
-  count_ = ui::Label::make(ui::Rect(0, 0, width, 20));
+  count_ = ui::Label::make(ui::Rect(0, 0, 40, 20));
   count_->setFont(ui::Font::system(14));
   count_->setTextColor(ui::Color::white());
   count_->setBackgroundColor(Configuration::mainTintColor());
   count_->setTextAlignment(ui::TextAlignment::Center);
   count_->layer()->setCornerRadius(10);
   count_->setClipsToBounds(true);
-  count_->setText(text);
+  showCount();
   navigationItem()->setRightBarButtonItem(ui::BarButtonItem::withCustomView(count_));
+}
+
+void TVQImageCollectionController::showCount() {
+  if (!count_) return;
+  const std::string text = std::to_string(collectionsCount) + "P";
+  const double width = std::max(40.0, static_cast<double>(base::text::utf16Length(text)) * 14 + 6);
+  count_->setFrame(ui::Rect(count_->frame().x(), count_->frame().y(), width, 20));
+  count_->setText(text);
 }
 
 void TVQImageCollectionController::loadDataSource() {
@@ -139,7 +152,11 @@ void TVQImageCollectionController::loadDataSource() {
         const bool succeeded = result && result->succeed;
         const auto* rows = result ? std::any_cast<std::vector<std::shared_ptr<JSONModel>>>(&result->parseResponseObject) : nullptr;
         if (succeeded && rows) {
-          if (page == 0) self->datas_.clear();
+          if (page == 0) {
+            self->datas_.clear();
+            self->collectionsCount = result->totalCount;
+            self->showCount();
+          }
           for (const auto& row : *rows) {
             if (auto tile = std::dynamic_pointer_cast<TVQImageCollectionCellModel>(row)) self->datas_.push_back(tile);
           }

@@ -58,7 +58,8 @@ class TVQImageCollectionController : public TVQBasePullDownRefreshCollectionView
   long long collectionsCount = 0;
   const std::shared_ptr<BWaterflowLayout>& flowLayout() const { return flowLayout_; }
   const std::vector<std::shared_ptr<TVQImageCollectionCellModel>>& datas() const { return datas_; }
-  // The bar's right label ("12P").
+  // The bar's right label ("12P"): the count the profile passed, then the total of each first
+  // page read (a work published or deleted anywhere reads the first page again).
   std::shared_ptr<ui::Label> countLabel() const { return count_; }
 
   void viewDidLoad() override;
@@ -75,6 +76,7 @@ class TVQImageCollectionController : public TVQBasePullDownRefreshCollectionView
 
  private:
   void setupNavBarButtonItem();
+  void showCount();
   std::shared_ptr<BWaterflowLayout> flowLayout_;
   std::vector<std::shared_ptr<TVQImageCollectionCellModel>> datas_;
   std::shared_ptr<ui::Label> count_;

@@ -6,6 +6,7 @@
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_tweet_upload_manager.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -91,6 +92,12 @@ void TVQGameDraftBoxTableViewController::viewDidLoad() {
   table->setBackgroundColor(ui::Color::white());
   table->setTableFooterView(std::make_shared<ui::View>());
   table->registerNib(TVQGameDraftBoxTableViewCell::kNibName, TVQGameDraftBoxTableViewCell::kReuseIdentifier);
+  // Drafts kept or gone from elsewhere (a composer's draft, a failed post or comment, a resend):
+  // the box reads them again when it lists another number.
+  SharedChange::observe(shared_from_this(), SharedChange::Kind::Drafts, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && change.value != std::to_string(self->rows().size())) self->loadDataSource();
+  });
   loadDataSource();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
 #include "kestrel/community/data/tvq_post_tweet_data_source.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
@@ -11,6 +12,7 @@
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/helpers/reply_page.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/uikit/hud/controller_hud.h"
 #include "platform/base/clock.h"
@@ -27,6 +29,22 @@ bool hasPictureItems(const TVQGameTweetItem& item) { return item.images && !item
 
 std::string uploadTweetIDOf(const TVQGameTweetItem& item) {
   return item.tweetID.isNil() ? std::string() : item.tweetID.description();
+}
+
+// The uid of the account that wrote the item, when the device knows it.
+std::optional<std::string> uploadWriterUID(const TVQGameTweetItem& item) {
+  auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();
+  const std::string account = item.account.isNil() ? std::string() : item.account.description();
+  auto uidOf = [](const auto& user) -> std::optional<std::string> {
+    if (!user || user->uid.isNil() || user->uid.description().empty()) return std::nullopt;
+    return user->uid.description();
+  };
+  auto me = accounts->currentUser();
+  if (me && (account.empty() || me->account.description() == account)) return uidOf(me);
+  for (const auto& user : accounts->usersArray()) {
+    if (user && user->account.description() == account) return uidOf(user);
+  }
+  return std::nullopt;
 }
 
 void postPublishing(const char* name, std::shared_ptr<void> object) {
@@ -140,10 +158,10 @@ void TVQGameTweetUploadManager::createItem(const Item& item, const std::string& 
   auto parameters = TVQPostTweetDataSource::createParameters(*item, attachments);
   if (item->tweetType == 1) {
     TVQPostTweetDataSource::commentWithParam(
-        parameters, [self, item](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                 const std::optional<base::Error>& error) {
+        parameters, [self, item, asked = askOrder()](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                     const std::optional<base::Error>& error) {
           if (result && !error) {
-            self->commentSucceeded(item, result);
+            self->commentSucceeded(item, result, asked);
           } else {
             self->commentFailed(item, error);
           }
@@ -151,10 +169,10 @@ void TVQGameTweetUploadManager::createItem(const Item& item, const std::string& 
     return;
   }
   auto operation = TVQPostTweetDataSource::postTweetWithParam(
-      parameters, [self, item](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                               const std::optional<base::Error>& error) {
+      parameters, [self, item, asked = askOrder()](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                   const std::optional<base::Error>& error) {
         if (result && !error) {
-          self->postSucceeded(item, result);
+          self->postSucceeded(item, result, asked);
         } else {
           UIViewControllerAdditions::showHUDInWindow("创建帖子失败");
           self->failureOperation(item);
@@ -168,8 +186,14 @@ void TVQGameTweetUploadManager::showTweetTaskFormatString(const Item& /*item*/,
   if (result && result->hasTaskString()) result->showTaskHUD();
 }
 
-void TVQGameTweetUploadManager::postSucceeded(const Item& item,
-                                              const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+void TVQGameTweetUploadManager::postSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                              unsigned long long asked) {
+  // One post more in its channel and of its writer, on every screen that counts them.
+  if (!item->targetID.isNil()) SharedChange::post(SharedChange::Kind::ChannelPosts, item->targetID.description(), "1", asked);
+  if (auto writer = uploadWriterUID(*item)) {
+    SharedChange::post(SharedChange::Kind::PlayerPosts, *writer, "1", asked);
+    if (hasPictureItems(*item)) SharedChange::post(SharedChange::Kind::PlayerWorks, *writer, "1", asked);
+  }
   showTweetTaskFormatString(item, result);
   TVQUploadNotificationManager::manager()->showPostTweetSuccessNotification();
   auto self = shared_from_this();
@@ -183,8 +207,12 @@ void TVQGameTweetUploadManager::postSucceeded(const Item& item,
   });
 }
 
-void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
-                                                 const std::shared_ptr<TVQGameNormalHttpResponseResult>& result) {
+void TVQGameTweetUploadManager::commentSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                                 unsigned long long asked) {
+  // One comment more on its post, on every screen that counts them (the post page among them),
+  // and on the record it was written for, which its pages copy the count from.
+  if (!item->targetID.isNil()) SharedChange::post(SharedChange::Kind::PostComments, item->targetID.description(), "1", asked);
+  if (item->feedItem) CountStep<TVQGameFeedItem>::told(*item->feedItem, &TVQGameFeedItem::commentCount, 1, asked);
   stopTracking(item);
   TVQUploadNotificationManager::manager()->showPostTweetProgressNotification(1);
   if (result && result->hasTaskString()) {
@@ -198,8 +226,6 @@ void TVQGameTweetUploadManager::commentSucceeded(const Item& item,
           [item] { postPublishing(kUploadTweetSuccessNotification, std::make_shared<std::string>(uploadTweetIDOf(*item))); });
     });
   }
-  // One more on the record the comment was written for (its pages copy the count from it).
-  CountStep<TVQGameFeedItem>(item->feedItem).take(item->feedItem, &TVQGameFeedItem::commentCount, 1);
   // The comment rate limit counts from here.
   base::UserDefaults::standard()->setDouble("com.posttime", base::Clock::now());
   postPublishing(kCommentSuccessNotification, item->feedItem);

@@ -56,8 +56,12 @@ class TVQGameTweetUploadManager : public std::enable_shared_from_this<TVQGameTwe
  private:
   void uploadTweetItem(const Item& item);
   void createItem(const Item& item, const std::string& attachments);
-  void postSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
-  void commentSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result);
+  // `asked`: the order "create_feed" or "create_comment" left in; the counts the item moves (its
+  // channel's and its writer's posts, its post's comments) are said with it.
+  void postSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                     unsigned long long asked);
+  void commentSucceeded(const Item& item, const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                        unsigned long long asked);
   void commentFailed(const Item& item, const std::optional<base::Error>& error);
   // The failure road: the item to the draft box, the notice and the notifications.
   void failureOperation(Item item);

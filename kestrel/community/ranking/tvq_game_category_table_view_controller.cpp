@@ -4,6 +4,7 @@
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/views/channel_rows.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/additions/nsstring_additions.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/network/response_results.h"
@@ -49,6 +50,11 @@ void RankingPage::viewDidLoad() {
                              [] { return std::make_shared<TVQGameHotChannelTableViewCell>(); });
   table->registerCellBuilder(TVQGameNewChannelTableViewCell::kIdentifier,
                              [] { return std::make_shared<TVQGameNewChannelTableViewCell>(); });
+  // A post published in a listed channel or deleted from it anywhere: its row counts it.
+  TVQGameChannelChanges::observe(shared_from_this(), [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && TVQGameChannelChanges::applyToRows(self->dataSource_, change)) self->tableView()->reloadData();
+  });
 
   segmentedControl_ = ui::SegmentedControl::make({"最热排行", "最新发布"});
   segmentedControl_->setFrame(ui::Rect(0, 0, 180, 29));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
 #include "kestrel/uikit/navigation/route_targets.h"
@@ -55,9 +56,7 @@ bool apply(TVQGameFeedItem& record, const SharedChange::Change& change) {
     return true;
   }
   if (change.kind == SharedChange::Kind::PostComments) {
-    if (record.commentCount.description() == change.value) return false;
-    record.commentCount = change.value;
-    return true;
+    return CountStep<TVQGameFeedItem>::told(record, &TVQGameFeedItem::commentCount, change.step(), change.asked);
   }
   return false;
 }
@@ -98,3 +97,96 @@ bool applyToRows(std::vector<std::any>& rows, const SharedChange::Change& change
 }
 
 }  // namespace TVQGamePostChanges
+
+namespace TVQGameCommentChanges {
+
+bool apply(TVQGameCommentItem& comment, const SharedChange::Change& change) {
+  if (change.kind != SharedChange::Kind::CommentLike || comment.commentID.description() != change.key) return false;
+  const bool liked = change.value == "1";
+  if (comment.isDigg == liked) return false;
+  comment.isDigg = liked;
+  comment.diggCount = std::to_string(std::max(0LL, comment.diggCount.longLongValue() + (liked ? 1 : -1)));
+  return true;
+}
+
+}  // namespace TVQGameCommentChanges
+
+namespace TVQGameChannelChanges {
+
+void observe(const std::shared_ptr<void>& owner, std::function<void(const SharedChange::Change&)> changed) {
+  SharedChange::observe(owner, SharedChange::Kind::ChannelPosts, std::move(changed));
+}
+
+bool apply(TVQGameChannelItem& channel, const SharedChange::Change& change) {
+  if (change.kind != SharedChange::Kind::ChannelPosts || channel.channelID.description() != change.key) return false;
+  return CountStep<TVQGameChannelItem>::told(channel, &TVQGameChannelItem::feed_num, change.step(), change.asked);
+}
+
+bool applyToList(const std::vector<std::shared_ptr<TVQGameChannelItem>>& channels, const SharedChange::Change& change) {
+  bool changed = false;
+  for (const auto& channel : channels) changed = (channel && apply(*channel, change)) || changed;
+  return changed;
+}
+
+bool applyToRows(const std::vector<std::any>& rows, const SharedChange::Change& change) {
+  bool changed = false;
+  for (const auto& row : rows) {
+    std::shared_ptr<TVQGameChannelItem> channel;
+    if (const auto* model = std::any_cast<std::shared_ptr<JSONModel>>(&row)) {
+      channel = std::dynamic_pointer_cast<TVQGameChannelItem>(*model);
+    } else if (const auto* typed = std::any_cast<std::shared_ptr<TVQGameChannelItem>>(&row)) {
+      channel = *typed;
+    }
+    changed = (channel && apply(*channel, change)) || changed;
+  }
+  return changed;
+}
+
+}  // namespace TVQGameChannelChanges
+
+namespace TVQGamePlayerChanges {
+
+void observe(const std::shared_ptr<void>& owner, std::function<void(const SharedChange::Change&)> changed) {
+  for (auto kind : {SharedChange::Kind::Follow, SharedChange::Kind::PlayerPosts, SharedChange::Kind::PlayerWorks}) {
+    SharedChange::observe(owner, kind, changed);
+  }
+}
+
+bool apply(TVQGameChannelUserProfileChannelUserInfoModel& player, const std::optional<std::string>& me,
+           const SharedChange::Change& change) {
+  using Player = TVQGameChannelUserProfileChannelUserInfoModel;
+  const std::string uid = player.uid.description();
+  if (change.kind == SharedChange::Kind::Follow) {
+    const long long step = change.value == "1" ? 1 : -1;
+    bool changed = false;
+    if (uid == change.key) {
+      // The followed player's fans, counted once as the follow state moves (an "already followed"
+      // the profile showed moves nothing).
+      const bool followed = player.is_follow.longLongValue() != 0;
+      if (followed != (step > 0)) {
+        player.is_follow = ModelValue::integer(step > 0 ? 1 : 0);
+        CountStep<Player>::told(player, &Player::fans_num, step, change.asked);
+        changed = true;
+      }
+    } else if (me && uid == *me) {
+      // The follower's own profile: one following more or less.
+      changed = CountStep<Player>::told(player, &Player::follow_num, step, change.asked);
+    }
+    return changed;
+  }
+  if (uid != change.key) return false;
+  if (change.kind == SharedChange::Kind::PlayerPosts) {
+    return CountStep<Player>::told(player, &Player::feed_list_total, change.step(), change.asked);
+  }
+  if (change.kind == SharedChange::Kind::PlayerWorks) {
+    // The works count is a plain number of the profile: stepped as the other counts are (its
+    // count told apart by a place no field has).
+    ModelValue works = ModelValue::integer(player.collections_list_total);
+    const bool moved = CountStep<Player>::toldValue(player, works, -1, change.step(), change.asked);
+    player.collections_list_total = static_cast<std::int32_t>(works.longLongValue());
+    return moved;
+  }
+  return false;
+}
+
+}  // namespace TVQGamePlayerChanges

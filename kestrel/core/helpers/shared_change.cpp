@@ -5,14 +5,34 @@
 #include <utility>
 
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "platform/base/notification_center.h"
 
 namespace SharedChange {
 
-bool holdsForEveryAccount(Kind kind) { return kind == Kind::PostDeleted || kind == Kind::PostComments; }
+bool holdsForEveryAccount(Kind kind) {
+  switch (kind) {
+    case Kind::PostDeleted:
+    case Kind::PostComments:
+    case Kind::ChannelPosts:
+    case Kind::PlayerPosts:
+    case Kind::PlayerWorks:
+    case Kind::Drafts:
+      return true;
+    default:
+      return false;
+  }
+}
 
-void post(Kind kind, std::string key, std::string value) {
-  auto change = std::make_shared<Change>(Change{kind, std::move(key), std::move(value), AskedAccount().account()});
+long long Change::step() const {
+  if (value == "1") return 1;
+  if (value == "-1") return -1;
+  return 0;
+}
+
+void post(Kind kind, std::string key, std::string value, unsigned long long asked) {
+  auto change = std::make_shared<Change>(
+      Change{kind, std::move(key), std::move(value), AskedAccount().account(), asked ? asked : askOrder()});
   base::NotificationCenter::defaultCenter().post(kSharedChangeNotification, change);
 }
 

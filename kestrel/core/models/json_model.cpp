@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/core/models/translator_helper.h"
 #include "platform/base/class_registry.h"
 
@@ -146,6 +147,8 @@ std::vector<std::shared_ptr<JSONModel>> restoreModelList(const nlohmann::json& e
 bool JSONModel::fill(const nlohmann::json& object) {
   const auto& s = schema();
   if (!s.valid() || !object.is_object()) return false;
+  readOrder = askOrder();
+  stepsTaken.clear();
   const auto& properties = s.properties();
   const auto& keys = s.keyIndex();
   // The object's keys and the schema's are both in byte order: one merged walk finds every

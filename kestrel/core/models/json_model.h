@@ -12,6 +12,7 @@
 //
 // Models are archived as a JSON object: "$class", "$version" and one entry per property
 // that holds a value, under the property's name. Restoring sets the properties again.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -85,6 +86,13 @@ class JSONModel {
 
   // Equal class and equal values of every property.
   bool isEqual(const JSONModel& other) const;
+
+  // When the model was filled (an ask order, kestrel/core/helpers/count_step.h: a request that
+  // left later has its change not in the counts read here; 0: never filled, made by the app),
+  // and the steps its counts took since, each by the order its request left in and the count it
+  // moved: `CountStep`. Neither is a property (not archived, not compared).
+  unsigned long long readOrder = 0;
+  std::vector<std::pair<unsigned long long, std::ptrdiff_t>> stepsTaken;
 };
 
 // Transformers of the model layer.

@@ -4,6 +4,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/core/helpers/reply_page.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/content_models.h"
@@ -155,16 +156,56 @@ void TVQGameToolHomeViewController::forgetStatusOfOtherAccount() {
   if (showLockState(currentMenuItem_)) setupMenuViewWithMenuItem(currentMenuItem_);
 }
 
+void TVQGameToolHomeViewController::reloadForAccount() {
+  if (appearanceState() != ui::AppearanceState::Appeared) return;
+  refreshSecretStatus();
+  loadNetworkGameStatus();
+}
+
+std::shared_ptr<FetchAgain> TVQGameToolHomeViewController::makeAccountRead(const char* name,
+                                                                           void (Home::*read)(std::function<void(bool)>)) {
+  std::weak_ptr<Home> weak = self();
+  return std::make_shared<FetchAgain>(name, [weak, read](FetchAgain::Done done) {
+    if (auto me = weak.lock()) ((*me).*read)(std::move(done));
+  });
+}
+
+const std::shared_ptr<FetchAgain>& TVQGameToolHomeViewController::gameStatusFetch() {
+  if (!gameStatusFetch_) gameStatusFetch_ = makeAccountRead("tools game status", &Home::readGameStatus);
+  return gameStatusFetch_;
+}
+
 void TVQGameToolHomeViewController::loadNetworkGameStatus() {
   forgetStatusOfOtherAccount();
-  if (!AccountSession::currentIsLogin()) return;
-  auto me = self();
+  // Asked now, unless a read is out already (its answer serves this ask too). A read asked again
+  // by itself after a failure says nothing more of its own failure.
+  statusAskedByTab_ = true;
+  gameStatusFetch()->forget();
+  gameStatusFetch()->need();
+  statusAskedByTab_ = false;
+}
+
+void TVQGameToolHomeViewController::readGameStatus(std::function<void(bool got)> done) {
+  forgetStatusOfOtherAccount();
+  // Nobody logged in has no game account to read.
+  if (!AccountSession::currentIsLogin()) return done(true);
+  std::weak_ptr<Home> weak = self();
   auto account = AccountSession::currentAccountName();
+  const bool askedByTab = statusAskedByTab_;
   TVQGameToolDataSource::shared()->requestGetToolInfoCompletion(
-      [me, account](long long status, const std::optional<std::string>& message) {
-        // A state of the account that was logged in when it was asked.
-        if (AccountSession::currentAccountName() != account) return;
-        me->applyGameStatus(status, message);
+      [weak, account, done, askedByTab](long long status, const std::optional<std::string>& message) {
+        auto me = weak.lock();
+        if (!me) return done(false);
+        // A state of the account that was logged in when it was asked; the new account's is
+        // asked now.
+        if (AccountSession::currentAccountName() != account) {
+          done(false);
+          me->gameStatusFetch()->need();
+          return;
+        }
+        const bool failed = status == TVQGameToolDataSource::kFailedStatus;
+        me->applyGameStatus(status, failed && !askedByTab ? std::nullopt : message);
+        done(!failed);
       });
 }
 
@@ -305,15 +346,34 @@ std::string TVQGameToolHomeViewController::secretStatusText() {
   return TVQGameSecretToolView::kUnknownStatusText;
 }
 
+const std::shared_ptr<FetchAgain>& TVQGameToolHomeViewController::secretStatusFetch() {
+  if (!secretStatusFetch_) secretStatusFetch_ = makeAccountRead("tools passport binding", &Home::readSecretStatus);
+  return secretStatusFetch_;
+}
+
 void TVQGameToolHomeViewController::refreshSecretStatus() {
   secretToolView()->updateSerialNumber(secretStatusText());
+  secretStatusFetch()->forget();
+  secretStatusFetch()->need();
+}
+
+void TVQGameToolHomeViewController::readSecretStatus(std::function<void(bool got)> done) {
+  secretToolView()->updateSerialNumber(secretStatusText());
   std::weak_ptr<Home> weak = self();
+  auto account = AccountSession::currentAccountName();
   TVQAuthTokenManager::sharedManager()->checkAccountStatus(
-      [weak](bool, bool, bool, bool, std::int32_t, const TVQAuthTokenManager::Message&) {
+      [weak, account, done](bool, bool, bool, bool, std::int32_t status, const TVQAuthTokenManager::Message&) {
         auto me = weak.lock();
-        if (!me) return;
+        if (!me) return done(false);
         me->secretToolView()->updateSerialNumber(secretStatusText());
         me->secretToolView()->updateSecretView();
+        if (AccountSession::currentAccountName() != account) {
+          done(false);
+          me->secretStatusFetch()->need();
+          return;
+        }
+        // Nobody's passport has nothing to be read again.
+        done(!account || status == 0);
       });
 }
 

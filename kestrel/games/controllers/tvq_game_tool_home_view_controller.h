@@ -11,13 +11,14 @@
 //
 // Tools: a web tool opens its http(s) page; a native tool passes the login first and then
 // runs by its target (lock or unlock, kick, server reminder, QR-code login, recharge notice,
-// shake lottery). The game account's state is asked on every appearance and again before the
-// lock tool offers to lock or unlock; a state heard for another account is forgotten, a failed
-// read keeps the state last read, and with none read the lock tool shows that it is not known.
+// shake lottery). The game account's state is asked on every appearance, at every change of the
+// current account (a login by any road) and again before the lock tool offers to lock or unlock;
+// a state heard for another account is forgotten, a failed read keeps the state last read and is
+// asked again by itself, and with none read the lock tool shows that it is not known.
 //
 // The strip shows the token's password (renewed when its countdown ends) and whether the
 // passport is bound to this phone's token as last read for the current account, or that it does
-// not know; its label area and game-lock button open the
+// not know (read as the game account's state is); its label area and game-lock button open the
 // token settings and the game protection pages behind the login gate.
 //
 // A load that fails keeps what the tab shows (the game, its tools, the cards) and says so (the
@@ -26,6 +27,7 @@
 // a tap; with one of them shown, the other's own failure view stands in its place (a game switched
 // to whose tools failed shows it in the grid). The game shown with its tools, picked again in the
 // switch list, asks nothing. Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +39,7 @@
 #include "platform/ui/window/screen.h"
 
 class CycleScrollView;
+class FetchAgain;
 class GameListView;
 class GameScrollView;
 class TVQGameGameArticleItem;
@@ -78,6 +81,10 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  // Another account made current while the tab stands shown (a login over the first-run sheet,
+  // which gives the tab no appearance): the strip's binding and the game account's state are
+  // read for it at once. Appearing, the tab reads both as it appears.
+  void reloadForAccount() override;
 
   // ---- Parts, made on first use --------------------------------------------------------
   const std::shared_ptr<ui::TableView>& tableView();
@@ -130,7 +137,8 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void exitClient();
   void navigationToServerReminder();
   void navigationToScanning();
-  // Asks the game account's state when somebody is logged in.
+  // Asks the game account's state when somebody is logged in; a read that fails is asked again
+  // by itself (FetchAgain) until the state comes.
   void loadNetworkGameStatus();
   void loginOutAccount();
   void navigateToGameProtect();
@@ -174,8 +182,17 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   void requestGameStatus(std::function<void(long long status)> then, std::function<void()> failed);
   // Forgets a state heard for another account than the current one.
   void forgetStatusOfOtherAccount();
-  // The strip's label: whether the passport is bound to this phone's token.
+  // The strip's label: whether the passport is bound to this phone's token; a read that fails is
+  // asked again by itself (FetchAgain) until it comes.
   void refreshSecretStatus();
+  // The two reads of the current account, and what sends each (the read's end tells `done`
+  // whether it came; nobody logged in has nothing to read).
+  const std::shared_ptr<FetchAgain>& gameStatusFetch();
+  const std::shared_ptr<FetchAgain>& secretStatusFetch();
+  std::shared_ptr<FetchAgain> makeAccountRead(const char* name,
+                                              void (TVQGameToolHomeViewController::*read)(std::function<void(bool)>));
+  void readGameStatus(std::function<void(bool got)> done);
+  void readSecretStatus(std::function<void(bool got)> done);
   // The label's words for the current account: bound or not as last read, or not known.
   static std::string secretStatusText();
   // Confirms the action of the type with the question, then runs it.
@@ -203,6 +220,9 @@ class TVQGameToolHomeViewController : public TVQBaseViewController,
   // The account whose state toolGameStatus holds (nothing: no state read yet, or the account
   // logged out).
   std::optional<std::string> statusAccount_;
+  std::shared_ptr<FetchAgain> gameStatusFetch_, secretStatusFetch_;
+  // While the tab itself asks the state (not a read asked again after a failure).
+  bool statusAskedByTab_ = false;
   // The game code of the latest menu request; replies for another are dropped.
   std::optional<std::string> requestedMenuCode_;
   // The game code whose tools the grid shows.

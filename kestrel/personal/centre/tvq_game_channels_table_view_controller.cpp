@@ -5,6 +5,7 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/views/channel_rows.h"
+#include "kestrel/community/views/post_cell_actions.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/personal/centre/personal_list_reply.h"
 #include "kestrel/uikit/hud/controller_hud.h"
@@ -32,6 +33,13 @@ void TVQGameChannelsTableViewController::viewDidLoad() {
   table->setRowHeight(kRowHeight);
   table->registerCellBuilder(TVQGameChannelTableViewCell::kIdentifier,
                              [] { return TVQGameChannelTableViewCell::loadChannelTableViewCell(); });
+  // A post published in a listed channel or deleted from it anywhere: its row counts it.
+  std::weak_ptr<TVQGameChannelsTableViewController> weak =
+      std::static_pointer_cast<TVQGameChannelsTableViewController>(shared_from_this());
+  TVQGameChannelChanges::observe(shared_from_this(), [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (self && TVQGameChannelChanges::applyToRows(self->dataSource_, change)) self->tableView()->reloadData();
+  });
 }
 
 void TVQGameChannelsTableViewController::loadDataSource() {

@@ -207,6 +207,17 @@ void Editable::viewDidLoad() {
     auto self = weak.lock();
     if (self && self->requestType == "2") leave(change.key);
   });
+  // What the rows count follows the changes made anywhere: a bookmarked post's likes and
+  // comments, a bookmarked channel's posts.
+  auto counted = [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self || change.kind == SharedChange::Kind::PostDeleted) return;
+    const bool moved = change.kind == SharedChange::Kind::ChannelPosts ? TVQGameChannelChanges::applyToRows(self->dataSource_, change)
+                                                                        : TVQGamePostChanges::applyToRows(self->dataSource_, change);
+    if (moved) self->tableView()->reloadData();
+  };
+  TVQGamePostChanges::observe(shared_from_this(), counted);
+  TVQGameChannelChanges::observe(shared_from_this(), counted);
 }
 
 void Editable::viewWillDisappear(bool animated) {

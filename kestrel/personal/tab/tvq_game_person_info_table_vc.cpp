@@ -6,8 +6,10 @@
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
+#include "kestrel/core/helpers/account_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -39,9 +41,11 @@
 
 namespace {
 
-// The unread counts the rows show: comments, likes, messages, and whether a message is unread.
-std::array<long long, 4> personalShownCounts(const TVQGamePersonInfoTableVC& tab) {
-  return {tab.unreadCommentCount(), tab.unreadLikeCount(), tab.unreadMessageCount(), tab.hasUnreadMessage() ? 1 : 0};
+// The counts the rows show: unread comments, likes, messages, whether a message is unread, and the
+// drafts kept.
+std::array<long long, 5> personalShownCounts(const TVQGamePersonInfoTableVC& tab) {
+  return {tab.unreadCommentCount(), tab.unreadLikeCount(), tab.unreadMessageCount(), tab.hasUnreadMessage() ? 1 : 0,
+          TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem()};
 }
 
 constexpr double kPersonHeaderHeight = 150;
@@ -151,7 +155,25 @@ std::weak_ptr<TVQGamePersonInfoTableVC> TVQGamePersonInfoTableVC::weakSelf() {
   return std::static_pointer_cast<TVQGamePersonInfoTableVC>(sharedAs<ui::ViewController>());
 }
 
-void TVQGamePersonInfoTableVC::init() { timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay); }
+void TVQGamePersonInfoTableVC::init() {
+  timer_ = startPersonalChecks(weakSelf().lock(), kPollInterval, kTokenCheckDelay);
+  AccountChange::observe(sharedAs<ui::ViewController>(), [](ui::ViewController& tab) {
+    static_cast<TVQGamePersonInfoTableVC&>(tab).followAccountChange();
+  });
+  // The draft box row follows every draft kept, resent or deleted, wherever it happened.
+  auto weak = weakSelf();
+  SharedChange::observe(weak.lock(), SharedChange::Kind::Drafts, [weak](const SharedChange::Change&) {
+    if (auto self = weak.lock()) self->updateUI();
+  });
+}
+
+void TVQGamePersonInfoTableVC::followAccountChange() {
+  // Checked already for this account (as the tab appeared after a login through it): not again.
+  if (marksAccount_ != personInfoTabAccount()) checkNewMessages();
+  if (appearanceState() != ui::AppearanceState::Appeared) return;
+  loadDataSource();
+  if (!TVQGameUserAccountManager::sharedUserAccountManager()->currentUser()) resetHeader();
+}
 
 void TVQGamePersonInfoTableVC::viewDidLoad() {
   BaseViewController::viewDidLoad();
@@ -287,7 +309,9 @@ void TVQGamePersonInfoTableVC::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
   loadDataSource();
-  // The counts shown stay until the checks answer: a check that fails takes nothing away.
+  // The counts shown stay until the checks answer: a check that fails takes nothing away. The
+  // drafts are counted on the device: shown as they are now.
+  updateUI();
   checkNewMessages();
   TVQPushManager::setupAlias();
 }
@@ -414,7 +438,8 @@ void TVQGamePersonInfoTableVC::checkNewMessages() {
 
 void TVQGamePersonInfoTableVC::updateUI() {
   setTabBarItemViewShowAlertDot(unreadCommentCount_ != 0 || unreadLikeCount_ != 0 || hasUnreadMessage_, kPersonalTabIndex);
-  // The counts are checked every 15 s: rows whose counts stayed the same are not drawn again.
+  // The counts are checked every 15 s: rows whose counts (and the drafts') stayed the same are
+  // not drawn again.
   if (personalShownCounts(*this) == shownCounts_) return;
   reloadRows();
 }

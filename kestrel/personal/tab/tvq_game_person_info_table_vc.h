@@ -6,7 +6,8 @@
 // service) every 15 seconds and on each appearance; the counts show on the rows and as a red
 // dot on the tab's button while another tab is selected. The marks are the current account's:
 // a check finding another account (or none) clears them first, and a reply to a check made
-// for an account no longer current is dropped. One second after creation it checks
+// for an account no longer current is dropped; a change of the current account (a login by any
+// road, a switch, a logout) checks them at once. One second after creation it checks
 // the current login token once. Main thread.
 #include <array>
 #include <memory>
@@ -120,6 +121,10 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
 
  private:
   void init();
+  // Another account made current, by whatever road: the marks (shown on the tab's button from
+  // every tab) are checked for it at once, and the header is loaded for it while the tab stands
+  // shown (as it appears otherwise).
+  void followAccountChange();
   const std::shared_ptr<ui::View>& tableHeaderView();
   const std::shared_ptr<ui::ImageView>& headerBackImageView();
   void resetHeader();
@@ -146,7 +151,7 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   // Reloads the rows, which then show the counts as they are now (comments, likes, messages,
   // unread): those are kept, so that a check bringing the same counts draws nothing.
   void reloadRows();
-  std::array<long long, 4> shownCounts_{-1, -1, -1, -1};
+  std::array<long long, 5> shownCounts_{-1, -1, -1, -1, -1};
   // The account the marks were counted for ("" for nobody).
   std::string marksAccount_;
 };

@@ -32,6 +32,7 @@
 #include "platform/ui/controls/label.h"
 #include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/table/table_view.h"
+#include "platform/ui/window/application.h"
 
 namespace {
 

@@ -38,6 +38,7 @@ void configuraNormalGroupedWithBackGroundColor(ui::TableView& table, const ui::C
 void TVQBaseTableViewController::viewDidLoad() {
   ui::TableViewController::viewDidLoad();
   shownAccount_.loaded();
+  FollowsAccount::followChanges(sharedAs<ui::ViewController>());
   tableView()->setSeparatorColor(TVQBaseTableSettings::separatorColor());
   if (!TVQBaseControllers::isNavigationRoot(*this)) UIViewControllerBackBarItem::setDefaultBackBarItem(*this);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kestrel/core/helpers/account_change.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
 #include "platform/base/notification_center.h"
@@ -28,6 +29,10 @@ void TVQBasePagerTabViewController::setup() {
 
 void TVQBasePagerTabViewController::viewWillAppear(bool animated) {
   ui::PagerTabStripViewController::viewWillAppear(animated);
+  followAccountOnPages();
+}
+
+void TVQBasePagerTabViewController::followAccountOnPages() {
   for (const auto& page : pagerTabStripChildViewControllers()) {
     if (auto follows = std::dynamic_pointer_cast<FollowsAccount>(page); follows && page->isViewLoaded()) {
       follows->followAccount();
@@ -39,6 +44,10 @@ void TVQBasePagerTabViewController::viewDidLoad() {
   // A constructor cannot reach a subclass's override: setup runs here, before the pager reads
   // what it sets.
   setup();
+  AccountChange::observe(sharedAs<ui::ViewController>(), [](ui::ViewController& pager) {
+    if (pager.appearanceState() != ui::AppearanceState::Appeared) return;
+    static_cast<TVQBasePagerTabViewController&>(pager).followAccountOnPages();
+  });
   ui::PagerTabStripViewController::viewDidLoad();
   setEdgesForExtendedLayout(ui::RectEdge::None);
   view()->setBackgroundColor(ui::Color::white());

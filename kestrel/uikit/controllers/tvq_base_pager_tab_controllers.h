@@ -29,10 +29,13 @@ class TVQBasePagerTabViewController : public ui::PagerTabStripViewController, pu
   ~TVQBasePagerTabViewController() override;
   void viewDidLoad() override;
   // Every page the pager holds with its view loaded follows an account switch as the pager
-  // appears (FollowsAccount), the pages beside the shown one too.
+  // appears (FollowsAccount), the pages beside the shown one too; and at once, when the account
+  // changes while the pager stands shown.
   void viewWillAppear(bool animated) override;
   // Called once, first thing in viewDidLoad: subclasses set their pager flags in an override.
   virtual void setup();
+  // Every page held with its view loaded follows the current account (FollowsAccount).
+  void followAccountOnPages();
 
   // Built on first read.
   const std::shared_ptr<TabScrollMenu>& tabScrollMenu();

@@ -2,6 +2,7 @@
 
 #include "kestrel/core/additions/nsstring_tvq_utilities.h"
 #include "kestrel/core/common/account_session.h"
+#include "kestrel/core/helpers/account_change.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/skin/theme_colors.h"
 #include "kestrel/core/views/uiview_additions.h"
@@ -76,9 +77,17 @@ bool ShownAccount::changed() {
   return true;
 }
 
+void FollowsAccount::followChanges(const std::shared_ptr<ui::ViewController>& page) {
+  AccountChange::observe(page, [](ui::ViewController& shown) {
+    if (shown.appearanceState() != ui::AppearanceState::Appeared) return;
+    if (auto* follows = dynamic_cast<FollowsAccount*>(&shown)) follows->followAccount();
+  });
+}
+
 void TVQBaseViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   shownAccount_.loaded();
+  FollowsAccount::followChanges(sharedAs<ui::ViewController>());
   setEdgesForExtendedLayout(ui::RectEdge::None);
   view()->setBackgroundColor(TVQBaseLook::viewGrey());
   view()->setExclusiveTouch(true);

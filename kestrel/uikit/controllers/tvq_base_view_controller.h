@@ -36,11 +36,17 @@ class ShownAccount {
 // A page that follows a switch of account (ShownAccount): `followAccount` reloads it for the
 // current account when another became current since it loaded (each page calls it as it appears;
 // a pager calls it on every page it holds as the pager appears, so that a page beside the shown
-// one never shows the former account's state while it slides in).
+// one never shows the former account's state while it slides in). A page that stands shown when
+// the account changes follows at once (`followChanges`): a login over a see-through sheet, or a
+// switch made on the page itself, gives it no appearance to follow at.
 class FollowsAccount {
  public:
   virtual ~FollowsAccount() = default;
   virtual void followAccount() = 0;
+
+  // From the page's load: each change of the current account (AccountChange) is followed at once
+  // while the page has appeared; a page off screen follows it as it appears.
+  static void followChanges(const std::shared_ptr<ui::ViewController>& page);
 };
 
 class TVQBaseViewController : public ui::ViewController, public FollowsAccount {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/community/channel/tvq_game_channel_detail_table_view_controller.h"
@@ -119,13 +120,29 @@ TEST_F(CommunityHomeTest, TheHomeShowsTheSeededChannelsAndPostsAndPagesOverTheId
 }
 
 // The followed posts are the account's: a refresh asked for player1 and answered once player2 is
-// logged in keeps what is shown and ends its header; the next refresh reads player2's.
+// logged in shows nothing of it. The home, shown all along, reads player2's posts by itself: each
+// row's follow of its author is player2's (player1 follows the authors of their first posts,
+// player2 none of them).
 TEST_F(CommunityHomeTest, ARefreshAnsweredAfterAnotherPlayerLoggedInShowsNothingOfIt) {
   logIn("player1");
   auto home = openHome();
   waitForRequests();  // the delay below holds the next reply, which must be the refresh
   settle(1);
-  const auto shown = ids(home, 0, 20);
+  auto followedBy = [&](const char* uid) {
+    std::set<std::string> authors;
+    for (const auto& row : services->context().store().query("SELECT follow_uid FROM community_follows WHERE uid = ?",
+                                                             nlohmann::json::array({std::stoll(uid)}))) {
+      authors.insert(row["follow_uid"].dump());
+    }
+    return authors;
+  };
+  auto followsShownAre = [&](const std::set<std::string>& authors) {
+    const auto& posts = home->tweetDataSources();
+    return !posts.empty() && std::all_of(posts.begin(), posts.end(), [&](const auto& post) {
+      return (post->is_follow != 0) == (authors.count(post->userID.description()) > 0);
+    });
+  };
+  ASSERT_TRUE(followsShownAre(followedBy("1001")));
   const long loads = test::requestsTaken(*services, "show_square_index_by_follow");
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
   home->startPullDownRefreshing();
@@ -134,12 +151,9 @@ TEST_F(CommunityHomeTest, ARefreshAnsweredAfterAnotherPlayerLoggedInShowsNothing
   services->releaseDelays();
   waitForRequests();
   settle(1);
-  EXPECT_EQ(ids(home, 0, 20), shown);
-  EXPECT_EQ(home->refreshHeader()->state(), ui::RefreshViewState::Normal);
-  EXPECT_FALSE(home->isPulldownrefresing);
-
-  home->startPullDownRefreshing();
-  ASSERT_TRUE(pump([&] { return home->refreshHeader()->state() == ui::RefreshViewState::Normal && ids(home, 0, 20) != shown; }));
+  ASSERT_TRUE(pump([&] { return home->refreshHeader()->state() == ui::RefreshViewState::Normal && !home->isPulldownrefresing; }));
+  EXPECT_TRUE(followsShownAre(followedBy("1002")));
+  EXPECT_GE(test::requestsTaken(*services, "show_square_index_by_follow"), loads + 2);
 }
 
 // Once loaded and left alone, the home draws nothing but its turning banner, and no frame is

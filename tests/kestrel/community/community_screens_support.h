@@ -8,12 +8,16 @@
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/accounts/tvq_game_user_manager.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/home/tvq_game_community_table_view_controller.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/shell/login/shell_account_session.h"
+#include "kestrel/uikit/share/tvq_game_community_share_view_controller.h"
 #include "platform/net/network_activity.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/controllers/bar_items.h"
 #include "platform/ui/testing/input.h"
 #include "services/core/context.h"
 #include "services/core/store.h"
@@ -79,6 +83,25 @@ class CommunityScreensTest : public UIKitTest {
       ui::input::tapAt(ui::Point(20, 20));
       settle();
     }
+  }
+  // Taps, as the player does, the button of that title on the alert in front; whether it could.
+  bool tapAlertButton(const std::string& title) {
+    auto panels = ui::AlertPanel::visiblePanels();
+    if (panels.empty()) return false;
+    for (long i = 0; i < panels.back()->numberOfButtons(); ++i) {
+      if (panels.back()->buttonTitleAtIndex(i) == title) return ui::input::tap(panels.back()->buttons()[static_cast<size_t>(i)]);
+    }
+    return false;
+  }
+  // Deletes the post on its page as its author does: the page's "more" button, "删除" in the share
+  // sheet, "确定" in the alert; whether every tap found its control.
+  bool deleteOnItsPage(TVQGameTweetDetailTableViewController& post) {
+    if (!ui::input::tap(post.navigationItem()->rightBarButtonItem()->view())) return false;
+    settle();
+    auto sheet = post.shareViewController();
+    if (!sheet || !ui::input::tap(sheet->buttonNamed("delete"))) return false;
+    settle();
+    return tapAlertButton("确定");
   }
   // The first value of the first row the services' store answers to sql, or -1.
   long long number(const std::string& sql) {

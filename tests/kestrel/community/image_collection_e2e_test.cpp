@@ -1,6 +1,7 @@
 // A user's image collection against kestrel-services: where the waterfall puts each tile, the
 // pages of 20 until the total (and a failed page that keeps paging open), the bar's counts, and
-// where a tile and its channel button lead; the profile's photo works open it.
+// where a tile and its channel button lead; the profile's photo works open it; a post deleted from
+// its tile leaves it and its count.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_image_collection_cell_model.h"
@@ -164,6 +165,38 @@ TEST_F(ImageCollectionTest, TheProfilesPhotoWorksOpenTheCollection) {
   EXPECT_EQ(collection->collectionsCount, 3);
   EXPECT_EQ(collection->countLabel()->text(), "3P");
   EXPECT_EQ(collection->datas().size(), 3u);
+}
+
+// The player's own picture post, opened from its tile and deleted on its page ("...", 删除, 确定):
+// back on the collection, the tile is gone and the bar counts one picture less, as the services do.
+TEST_F(ImageCollectionTest, APostDeletedFromItsTileLeavesTheCollectionAndItsCount) {
+  givePictures({{600, 600}, {600, 900}});
+  services->context().store().run("UPDATE community_feeds SET uid = 1002 WHERE uid = 1008", json::array());
+  logIn("player2");
+  const auto works = [&] {
+    return number("SELECT COUNT(*) FROM community_feeds WHERE uid = 1002 AND is_del = 0 AND attachments LIKE '%\"image\"%'");
+  };
+  const long long before = works();
+  page = Collection::imageCollectionControllerWithUid("1002", "", "玩家二", before);
+  navigation = showInNavigation(std::make_shared<ui::ViewController>());
+  navigation->pushViewController(page, false);
+  waitForRequests();
+  ASSERT_EQ(page->countLabel()->text(), std::to_string(before) + "P");
+  const auto tiles = page->datas().size();
+
+  page->collectionView()->layoutIfNeeded();
+  ASSERT_TRUE(ui::input::tap(page->collectionView()->cellForItemAtIndexPath(ui::IndexPath(0, 0))));
+  settle(0.6);
+  auto post = std::dynamic_pointer_cast<TVQGameTweetDetailTableViewController>(navigation->topViewController());
+  ASSERT_TRUE(post);
+  ASSERT_TRUE(pump([&] { return post->detailItem() != nullptr; }));
+  settle();
+  ASSERT_TRUE(deleteOnItsPage(*post));
+  ASSERT_TRUE(pump([&] { return navigation->topViewController() == page; }));
+  waitForRequests();
+  ASSERT_EQ(works(), before - 1);
+  EXPECT_EQ(page->countLabel()->text(), std::to_string(before - 1) + "P");
+  EXPECT_EQ(page->datas().size(), tiles - 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Lists that follow what the player does on another page, against kestrel-services, by taps
 // on the screen: a post deleted on its page leaves the community home and the channel it was
-// opened from; following and unfollowing in one's own followings list moves the "关注" count
+// opened from (whose header counts one post less); following and unfollowing in one's own followings list moves the "关注" count
 // of one's profile; a follow answered after a pull-down shows on the reloaded row; a post
 // deleted while its author opened another page leaves from under that page, which stays; a
 // follow on a profile left before its answer shows on the home's posts of that player; a post
@@ -101,6 +101,8 @@ class ListsFollowJourneysTest : public test::CommunityScreensTest {
     tapAwayGuides();
     return page->dataSource().front()->feedID.description() == feedID ? page : nullptr;
   }
+  // Channel 1's post count as the services keep it.
+  long long channelPosts() { return number("SELECT feed_num FROM community_channels WHERE channel_id = 1"); }
   bool deletedOnServer(const std::string& feedID) {
     return number("SELECT is_del FROM community_feeds WHERE feed_id = " + feedID) == 1;
   }
@@ -150,12 +152,16 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheHome) {
   EXPECT_EQ(home->tableView()->numberOfRowsInSection(0), 19);
 }
 
+// The post leaves the channel's list, and the channel's header counts one post less, as the
+// services do, without a pull-down.
 TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheChannel) {
   logIn();
   std::string feedID;
   auto page = channelWithNewOwnPost(feedID);
   ASSERT_TRUE(page);
   const long rows = page->tableView()->numberOfRowsInSection(0);
+  const long long posts = channelPosts();
+  ASSERT_EQ(page->channelHeaderView()->tweetCountLabel()->text(), std::to_string(posts));
 
   auto post = openRow(page->tableView(), ui::IndexPath(0, 2));  // after the announcements and the pinned posts
   ASSERT_TRUE(post);
@@ -164,6 +170,8 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnItsPageLeavesTheChannel) {
   EXPECT_TRUE(deletedOnServer(feedID));
   EXPECT_FALSE(lists(page->dataSource(), feedID));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
+  ASSERT_EQ(channelPosts(), posts - 1);
+  EXPECT_EQ(page->channelHeaderView()->tweetCountLabel()->text(), std::to_string(posts - 1));
 }
 
 // Player1 follows two players. Unfollowing one in the followings list, and unfollowing and
@@ -323,11 +331,14 @@ TEST_F(ListsFollowJourneysTest, APostDeletedOnAPageLeftBeforeTheAnswerLeavesTheC
   auto post = openRow(page->tableView(), ui::IndexPath(0, 2));
   ASSERT_TRUE(post);
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  const long long posts = channelPosts();
   deleteFromItsPage(post, false);
   leaveBeforeTheAnswer(post, page);
   if (HasFatalFailure()) return;
   EXPECT_TRUE(deletedOnServer(feedID));
   EXPECT_FALSE(lists(page->dataSource(), feedID));
+  ASSERT_EQ(channelPosts(), posts - 1);
+  EXPECT_EQ(page->channelHeaderView()->tweetCountLabel()->text(), std::to_string(posts - 1));
   EXPECT_EQ(page->tableView()->numberOfRowsInSection(0), rows - 1);
   EXPECT_EQ(navigation->topViewController(), page);
 }

@@ -373,11 +373,14 @@ TEST_F(PostDetailTest, AnAnswerForTheAccountSwitchedFromShowsNothing) {
       EXPECT_FALSE(c.liked(*page));
     }
     if (std::string(c.name) != "a comment's like") {
-      // Where player2 stays, the same answer shows its notice.
+      // Where player2 stays, the same answer shows its notice (once the page, shown all along, has
+      // read the post again for player2).
       logIn("player2", "seed-token-player2");
       for (const char* sql : {"DELETE FROM community_feed_diggs WHERE feed_id = 3", "DELETE FROM community_task_done"}) {
         services->context().store().run(sql, json::array());
       }
+      waitForRequests();
+      settle(1);
       std::set<const ui::View*> shownBefore;
       for (const auto& view : window->subviews()) shownBefore.insert(view.get());
       ASSERT_TRUE(ui::input::tap(c.control(*page)));

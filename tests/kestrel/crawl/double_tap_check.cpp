@@ -53,6 +53,7 @@
 #include "services/core/request.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/crawl/first_launch_road.h"
 
 namespace crawl {
 
@@ -558,6 +559,60 @@ void DeadControlsTest::doubleTapStops(const std::vector<Stop>& stops, const std:
     }
   }
   holdToKnownList(faultsByTarget, tapped, known, "double tap on", "double-sending", "it acts once now");
+}
+
+}  // namespace crawl
+
+// ---- The first launch's road to a login ---------------------------------------------------------
+
+namespace crawl {
+
+namespace {
+// The first step of the first launch's road to a login that is double-tapped ("关注"): those
+// before it go from one screen to the next of the sheet and are tapped once.
+constexpr size_t kFirstDoubleTappedStep = 2;
+}  // namespace
+
+void doubleTapFirstLaunchLogin(DeadControlsTest& test) {
+  AppDelegate& app = *test.app();
+  const auto steps = firstLaunchLoginSteps();
+  ChangeWatch changes(test.services().context());
+  for (size_t at = 0; at < steps.size(); ++at) {
+    const auto& step = steps[at];
+    auto control = reachStep(test, step);
+    auto point = control ? tapPoint(*control) : std::nullopt;
+    if (!point) {
+      ADD_FAILURE() << "the first launch's road stops at " << step.name;
+      return;
+    }
+    if (at < kFirstDoubleTappedStep) {
+      ui::input::tapAt(*point);
+      continue;
+    }
+    // The double tap, replies held; then they go and the road's follow-ups run to their end.
+    waitForQuiet();
+    changes.take();
+    const Layers before = layersNow(app);
+    Try attempt(ui::AlertPanel::visiblePanels());
+    test.holdReplies();
+    doubleTapAt(test, *point, attempt);
+    test.passHeld(kHeldTime);
+    attempt.seen.push_back(layersNow(app));
+    settleRounds(test, attempt);
+    if (at + 1 == steps.size()) test.waitFor([&] { return firstLaunchLoginEnded(test); }, 30);
+    letTimePass(Crawler::kTapTime);
+    std::vector<std::string> faults = attempt.faults(before);
+    std::map<std::string, int> sent;
+    for (const auto& [call, resource] : changes.take()) ++sent[call];
+    std::string said;
+    for (const auto& [call, n] : sent) {
+      said += (said.empty() ? "" : ", ") + call;
+      if (n >= 2) faults.push_back(std::to_string(n) + " × " + call);
+    }
+    std::printf("  first launch | %s: %s\n", step.name.c_str(), said.empty() ? "no change sent" : said.c_str());
+    for (const auto& fault : faults) ADD_FAILURE() << "double tap on the first launch's " << step.name << ": " << fault;
+  }
+  EXPECT_TRUE(firstLaunchLoginEnded(test)) << "the first launch's login did not end";
 }
 
 }  // namespace crawl

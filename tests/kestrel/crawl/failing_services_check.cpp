@@ -33,6 +33,9 @@
 // - on a first launch, a tab whose first load failed that, shown again once the services answer,
 //   does not load again by itself or stands otherwise than on a healthy launch (its navigation
 //   bar not drawn, moved, or without a control; its refresh header in view).
+// Over a slow launch (every reply held well past the welcome page, within the deadlines, while the
+// player moves to another tab): once they come, the update alert shows over the page in front,
+// each tab shows its content, and nothing the launch asked for is lost.
 // Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
 // their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
 // folder, each screen opened with the services failing is written there.
@@ -48,6 +51,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/core/additions/nsstring_additions.h"
@@ -55,14 +59,18 @@
 #include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/clock.h"
+#include "platform/base/user_defaults.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -81,8 +89,10 @@
 #include "services/core/faults.h"
 #include "services/core/request.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/crawl/first_launch_road.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/support/screen_checks.h"
+#include "tests/support/services.h"
 
 namespace crawl {
 
@@ -125,6 +135,9 @@ constexpr double kPastDeadlines = 11;
 constexpr double kHeldWhile = 3;
 // A reload once the services answer again.
 constexpr double kReloadTime = 3;
+// How long every reply of a slow launch is held: well past the welcome page's 3 seconds, within
+// every deadline of a request.
+constexpr double kSlowLaunch = 8;
 // The longest wait of a fetch asked again after it failed (FetchAgain's last delay), and a second.
 constexpr double kLongestAskingAgain = FetchAgain::kDelays[std::size(FetchAgain::kDelays) - 1] + 1;
 
@@ -622,6 +635,78 @@ void tapGuidesAway(AppDelegate& app) {
 
 }  // namespace
 
+std::vector<LaunchNeed> slowLaunchNeeds() {
+  auto defaults = [](const char* key) { return base::UserDefaults::standard()->stringForKey(key).value_or(""); };
+  auto noScreen = [](DeadControlsTest&) {};
+  auto needs = launchNeeds();
+  needs.push_back({"device uuid", noScreen,
+                   [](DeadControlsTest&) { return TVQGameUserManager::shareUserManager()->loadUUID().has_value(); }});
+  // The services' answer says the build is under review (the fixture's "minVersion" 1).
+  needs.push_back({"store-review flag", noScreen,
+                   [](DeadControlsTest&) { return TVQGameAppreviewManager::sharedAppreviewManager()->appReviewing(); }});
+  needs.push_back({"activity package", noScreen,
+                   [defaults](DeadControlsTest&) { return !defaults(TVQWelcomeView::kLastModifiedKey).empty(); }});
+  needs.push_back({"banner picture", noScreen,
+                   [defaults](DeadControlsTest&) { return !defaults(TVQWelcomeView::kBannerImageKey).empty(); }});
+  needs.push_back({"version report", noScreen, [](DeadControlsTest& test) {
+                     return test::requestsTaken(test.services(), "mod=VersionReport") > 0;
+                   }});
+  return needs;
+}
+
+void DeadControlsTest::slowServicesLaunch(const std::vector<LaunchNeed>& needs) {
+  std::vector<std::string> faults;
+  // Every reply of the launch held well past the welcome page's 3 seconds; after it went, the
+  // player goes to the community tab.
+  Watch watch(*app_);
+  setTimeWatch(std::ref(watch));
+  letTimePass(TVQWelcomeView::kShowDuration + 1);
+  if (app_->welcomeView()) addUnique(faults, "the welcome page does not go while the services are slow");
+  if (auto tabs = app_->tabBarController()) ui::input::tap(tabs->tabBar()->buttons().front());
+  letTimePass(kSlowLaunch - TVQWelcomeView::kShowDuration - 1);
+  setTimeWatch(nullptr);
+  for (auto& fault : faultsOf(Screen{}, watch)) addUnique(faults, "while the launch waits: " + fault);
+
+  // The replies come: the update alert shows over the page in front, and the player closes it.
+  setNetworkHeld(false);
+  clearFaults();
+  auto updateAlert = [] {
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+      if (panel->title().value_or("").rfind("发现新版本:", 0) == 0) return panel;
+    }
+    return std::shared_ptr<ui::AlertPanel>();
+  };
+  if (!waitFor([&] { return updateAlert() != nullptr; }, kReloadTime)) {
+    addUnique(faults, "the launch's update alert does not show once its slow reply came");
+  } else {
+    ui::input::tap(updateAlert()->buttons()[static_cast<size_t>(updateAlert()->cancelButtonIndex())]);
+    letTimePass(0.5);
+  }
+
+  // Each tab shows its content, as on a healthy launch.
+  for (long tab : {0L, 1L, 3L, 2L}) {
+    const std::string where = "tab " + std::to_string(tab);
+    selectTab(tab);
+    tapGuidesAway(*app_);
+    letTimePass(kReloadTime);
+    Screen now = screenNow(*app_);
+    std::printf("  slow launch | %s: %zu texts of its own\n", where.c_str(), now.content.size());
+    if ((now.failureView && shown(*now.failureView)) || !now.spinners.empty() || now.content.empty()) {
+      addUnique(faults, where + ": does not show its content once the slow replies came");
+    }
+    for (const auto& fault : placementFaults(*app_, now)) addUnique(faults, where + ": " + fault);
+  }
+
+  // Nothing the launch asked for was lost on the way: each screen that needs it shows it.
+  for (const auto& need : needs) {
+    need.show(*this);
+    if (!waitFor([this, &need] { return need.has(*this); }, kReloadTime)) {
+      addUnique(faults, need.name + ": what the slow launch asked for was lost");
+    }
+  }
+  for (const auto& fault : faults) ADD_FAILURE() << "on a launch with slow services, " << fault;
+}
+
 void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known) {
   std::map<std::string, std::vector<std::string>> faultsByStop;
   for (size_t index = 0; index < stops.size(); ++index) {
@@ -1039,6 +1124,83 @@ void DeadControlsTest::failingServicesFirstLaunch(const std::vector<services::Fa
     }
   }
   for (const auto& fault : faults) ADD_FAILURE() << "on a first launch with the services failing, " << fault;
+}
+
+}  // namespace crawl
+
+// ---- The first launch's road to a login with the services failing at one of its steps ----------
+
+namespace crawl {
+
+void failingServicesFirstLaunchLogin(DeadControlsTest& test, const FirstLaunchFailure& failure) {
+  AppDelegate& app = *test.app();
+  const auto steps = firstLaunchLoginSteps();
+  std::vector<std::string> faults;
+  const std::string where = "services failing from " + failure.name;
+  // Walks the road from `from` up to `to`, as far as it goes within `seconds` a step; where it
+  // stopped.
+  auto walk = [&](size_t from, size_t to, double seconds) {
+    for (size_t at = from; at < to; ++at) {
+      auto control = reachStep(test, steps[at], seconds);
+      if (!control || !ui::input::tap(control)) return at;
+    }
+    return to;
+  };
+  if (walk(0, failure.step, 20) < failure.step) {
+    ADD_FAILURE() << "the first launch's road to a login stops before " << failure.name;
+    return;
+  }
+  // The player walked up to the step; from it on the services fail, and the player goes on as far
+  // as the road lets them. Nothing of the new account can be read meanwhile: a security state
+  // shown as known then was never read.
+  const services::Fault failing{FaultKind::Status, kEveryReply, "500"};
+  if (failure.services.empty()) {
+    test.faultEveryService(failing);
+  } else {
+    for (const auto& service : failure.services) test.services().injectFault(service, failing);
+  }
+  Watch watch(app);
+  setTimeWatch([&] {
+    watch();
+    for (const auto& state : screenNow(app).securityStates) {
+      addUnique(faults, where + ": a security state shown as known while nothing could be read: " + state);
+    }
+  });
+  const size_t from = failure.step;
+  walk(from, steps.size(), kPastDeadlines);
+  letTimePass(kPastDeadlines);
+  setTimeWatch(nullptr);
+  const Screen screen = screenNow(app);
+  keepPicture(drawScreen(), "first launch's login, " + where);
+  for (const auto& fault : faultsOf(screen, watch)) addUnique(faults, where + ": " + fault);
+  // A login that failed says so; one that went through, its reads failing, shows the games tab
+  // saying it does not know (a state shown as known fails above).
+  if (!firstLaunchLoginEnded(test) && !screen.saysFailure() && !watch.saidFailure) {
+    addUnique(faults, where + ": nothing says the login failed");
+  }
+
+  // They answer: the player takes the road again where it stands (a login that failed is tapped
+  // again), and the games tab it ends on reads the new account's state by itself, the player
+  // staying on it.
+  answerAgain(test);
+  if (!firstLaunchLoginEnded(test)) {
+    size_t resume = from;
+    for (size_t at = steps.size(); at-- > from;) {
+      if (auto control = steps[at].control(test); control && control->window()) {
+        resume = at;
+        break;
+      }
+    }
+    walk(resume, steps.size(), 20);
+  }
+  if (!test.waitFor([&] { return firstLaunchLoginEnded(test); }, 30)) {
+    addUnique(faults, where + ": the login does not end once the services answer");
+  } else if (!test.waitFor([&] { return toolsTabSecurity(test).read(); }, kLongestAskingAgain)) {
+    const auto shown = toolsTabSecurity(test);
+    addUnique(faults, where + ": once the services answer, the games tab does not read the new account's state by itself (strip " +
+                          quoted(shown.strip) + ", 安全锁 " + quoted(shown.lock) + ")");
+  }
+  for (const auto& fault : faults) ADD_FAILURE() << "on the first launch's road to a login, " << fault;
 }
 
 }  // namespace crawl

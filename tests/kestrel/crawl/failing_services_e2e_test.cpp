@@ -2,7 +2,9 @@
 // on a fresh home with every service failing, and over planted pages it must fail on: one that
 // swallows its failure, one that shows what was fetched once at launch and never asked again, one
 // whose failed refresh takes a count it showed, one whose failure view lies under a see-through bar
-// with a white back arrow, one that says protection is on though nothing was read.
+// with a white back arrow, one that says protection is on though nothing was read; over a launch
+// whose services answer slowly; and over the first launch's road to a login with the services
+// failing at one of its steps.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
+#include "platform/base/files.h"
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/label.h"
@@ -21,6 +24,8 @@
 #include "services/core/faults.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/kestrel/crawl/first_launch_road.h"
+#include "tests/support/first_run.h"
 
 namespace {
 
@@ -240,6 +245,25 @@ TEST_F(FailingServicesPlantedTest, APageThatSwallowsItsFailureFailsTheCheck) {
   })) << ::testing::PrintToString(said);
 }
 
+// A launch whose every reply the services hold well past the welcome page's 3 seconds (a slow
+// network, within every deadline), on a home whose first run is behind it, nobody logged in.
+class SlowServicesLaunchTest : public DeadControlsTest {
+ protected:
+  SlowServicesLaunchTest() { freshHome_ = true; }
+  void beforeLaunch() override {
+    test::markFirstRunSeen();
+    // The misc server will say the build is under review.
+    auto answers = nlohmann::json::parse(base::files::read(services::defaultSeedDir() + "/misc/misc.json").value_or("{}"));
+    answers["review"]["minVersion"] = 1;
+    ASSERT_TRUE(base::files::writeAtomic(base::files::join(root(), "services/misc.json"), answers.dump()));
+    holdReplies();
+    faultEveryService({FaultKind::DelayWebSocket, kFailingEveryReply, "600"});
+    crawl::setNetworkHeld(true);
+  }
+};
+
+TEST_F(SlowServicesLaunchTest, WhatASlowLaunchAskedForLandsWhereItBelongs) { slowServicesLaunch(); }
+
 // What a planted service keeps: fetched once as the app starts (as the token once was, at
 // launch only) and never asked again, whatever came of it.
 std::optional<std::string>& fetchedOnce() {
@@ -320,6 +344,22 @@ TEST_F(FailingServicesPlantedLaunchTest, ASecurityStateShownWithoutBeingReadFail
                                   [](DeadControlsTest& test) { test.push(std::make_shared<ProtectionOnPage>(), 3); },
                                   [](DeadControlsTest&) { return true; }};
   EXPECT_TRUE(launchCheckSays(planted, "planted page: a security state shown as known while it was never read: \"密保已开启\""));
+}
+
+// The first launch's road to a login (tests/kestrel/crawl/first_launch_road.h) with the services
+// failing at one of its steps, then answering: the login tried again goes through, and the games
+// tab it ends on reads the new account's state by itself, having shown none as known meanwhile.
+class FailingServicesFirstLaunchLoginTest : public DeadControlsTest {
+ protected:
+  FailingServicesFirstLaunchLoginTest() { freshHome_ = true; }
+};
+
+TEST_F(FailingServicesFirstLaunchLoginTest, EveryServiceFailingFromThePromptsLogin) {
+  crawl::failingServicesFirstLaunchLogin(*this, {"登录 on 关注成功！是否马上登录？", 3, {}});
+}
+
+TEST_F(FailingServicesFirstLaunchLoginTest, TheGamesTabsReadsFailingAsTheLoginEnds) {
+  crawl::failingServicesFirstLaunchLogin(*this, {"the login screen's 登录 (the activity and token services)", 4, {"activity", "token"}});
 }
 
 }  // namespace

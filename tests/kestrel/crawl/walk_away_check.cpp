@@ -554,6 +554,14 @@ std::string walkAway(DeadControlsTest& test) {
 // compressed before its upload) runs to its end, and until every request out has reached the
 // services (a transfer goes on its own thread, in real time): with every reply held since
 // `heldFrom` requests were seen, each request out is one the services saw since.
+// The personal tab's check of its unread marks, which its tab button shows from every tab: it
+// checks them on its poll and for the new account at each switch, whatever page the walk went to,
+// so they are no asking of that page (the personal tab, walked to, asks its header as well).
+bool isUnreadMarksCheck(const std::string& kind) {
+  return kind.find("act=user_unread_notification_count") != std::string::npos ||
+         kind.find("hasNOReadMessagesOrNot") != std::string::npos;
+}
+
 void passHeldUntilSent(DeadControlsTest& test, RequestWatch& watch, size_t heldFrom, double seconds) {
   constexpr double kRealSeconds = 3;
   for (int round = 0; round < 3; ++round) {
@@ -769,7 +777,7 @@ void DeadControlsTest::walkAwayStops(const std::vector<Stop>& stops, const std::
       auto askedSince = [&] {
         const auto seen = watch.take();
         for (const auto& request : seen) walkChanged = walkChanged || (!tap.kinds.count(request.kind) && isChangingRequest(request.kind));
-        return !seen.empty();
+        return std::any_of(seen.begin(), seen.end(), [](const SeenRequest& request) { return !isUnreadMarksCheck(request.kind); });
       };
       bool askedAfterWalk = !switched && askedSince();
       // Pictures still on their way to the page (read from the device in real time, or held at

@@ -497,7 +497,9 @@ TEST_F(ToolHomeTest, ASecurityStateNotReadIsNeverShownAsKnown) {
   EXPECT_EQ(strip->serialNumberLabel()->text(), TVQGameSecretToolView::kUnknownStatusText);
   EXPECT_EQ(lockIcon(), "icon_tool_lock_unknown");
 
-  // Logged in through the lock tool while the activity and token services fail: nothing read.
+  // Logged in through the lock tool while the activity and token services fail: nothing read (the
+  // phone holds its token: without one, nothing is bound to it).
+  ASSERT_TRUE(waitFor([] { return TVQAuthTokenManager::sharedManager()->token() != nullptr; }));
   games.running->context().store().run(
       "INSERT INTO game_service_accounts (account, game, frozen, kicked) VALUES ('kestrel01', 'rk7', 1, 0)",
       nlohmann::json::array());

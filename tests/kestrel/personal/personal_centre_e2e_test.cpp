@@ -248,13 +248,7 @@ TEST_F(PersonalCentreTest, ALateDeleteLeavesAChoiceMadeSinceAndTheShownTabsButto
     services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
     ASSERT_TRUE(ui::input::tap(page.deleteButton()));
     settle();
-    auto panels = ui::AlertPanel::visiblePanels();
-    ASSERT_FALSE(panels.empty());
-    for (long i = 0; i < panels.back()->numberOfButtons(); ++i) {
-      if (panels.back()->buttonTitleAtIndex(i) == "确定") {
-        ASSERT_TRUE(ui::input::tap(panels.back()->buttons()[static_cast<size_t>(i)]));
-      }
-    }
+    ASSERT_TRUE(tapAlertButton("确定"));
     ASSERT_TRUE(pump([&] { return test::actRequestsTaken(*services, "user_bookmark") > sent; }));
   };
 

@@ -1,10 +1,14 @@
 // The personal tab and the message centre against kestrel-services: the tab's red dot and its
 // 15-second poll, each menu row opening its page and the page loading, the login token's check, each message type
-// routed from the message centre and reported read (once while its report is out), a failed page that keeps paging open, and
-// unread marks of an account logged out since they were asked for.
+// routed from the message centre and reported read (once while its report is out), a failed page that keeps paging open,
+// unread marks of an account logged out since they were asked for, and the draft box row's count.
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
+#include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
+#include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
+#include "kestrel/uikit/text/place_holder_text_view.h"
 #include "kestrel/community/detail/tvq_game_channel_user_profile_view_controller.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/core/models/message_models.h"
@@ -24,6 +28,7 @@
 #include "platform/ui/testing/input.h"
 #include "services/core/context.h"
 #include "services/core/faults.h"
+#include "services/community_publish.h"
 #include "services/core/store.h"
 #include "services/push_messages.h"
 #include "tests/kestrel/community/community_screens_support.h"
@@ -314,6 +319,63 @@ TEST_F(PersonalTabTest, EveryMenuRowOpensItsPageAndItsPageLoads) {
     EXPECT_EQ(windowHUDText(), "");
     EXPECT_EQ(failedPages(personalNavigation()->topViewController()), std::vector<std::string>{});
   }
+}
+
+// A post the services refuse is kept in the draft box: 我's "草稿箱" row counts it when the player
+// comes back to the tab, the unread marks unchanged, and counts it off once the draft is swiped
+// away in the box the row opens.
+TEST_F(PersonalTabTest, TheDraftBoxRowCountsADraftKeptAndOneDeletedWhenTheTabIsShownAgain) {
+  showTabs(3);
+  waitForRequests();
+  const ui::IndexPath draftRow(1, 8);
+  auto shown = [&] {
+    auto table = personal->tableView();
+    for (int drags = 0; drags < 10 && !table->cellForRowAtIndexPath(draftRow); ++drags) {
+      const ui::Rect area = table->bounds();
+      ui::input::drag(table, {area.midX(), area.minY() + area.height() * 0.7}, {area.midX(), area.minY() + area.height() * 0.3});
+      settle();
+    }
+    auto cell = std::dynamic_pointer_cast<InfoTableViewCell>(table->cellForRowAtIndexPath(draftRow));
+    return cell ? cell->desLabel()->text() : std::string("(row not shown)");
+  };
+  ASSERT_EQ(shown(), "0");
+
+  // On the community tab, a post the services refuse.
+  tabs->tapTab(0);
+  settle();
+  services::refuseNextPublishing(services->context(), "create_feed", 0, "发帖失败");
+  auto composer = std::make_shared<TVQGamePostTweetViewController>();
+  composer->targetID = "1";
+  std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[0])->pushViewController(composer, false);
+  settle();
+  ASSERT_TRUE(ui::input::tap(composer->textView()));
+  ASSERT_TRUE(ui::input::typeText("kept for later"));
+  ASSERT_TRUE(ui::input::tap(composer->navigationItem()->rightBarButtonItem()->view()));
+  ASSERT_TRUE(pump([] { return TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem() == 1; }));
+  waitForRequests();
+
+  tabs->tapTab(3);
+  settle();
+  EXPECT_EQ(shown(), "1");
+
+  ASSERT_TRUE(tapRow(personal->tableView(), draftRow));
+  std::shared_ptr<TVQGameDraftBoxTableViewController> box;
+  ASSERT_TRUE(pump([&] {
+    box = std::dynamic_pointer_cast<TVQGameDraftBoxTableViewController>(personalNavigation()->topViewController());
+    return box && box->rows().size() == 1;
+  }));
+  settle(1);
+  auto row = box->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_TRUE(row);
+  ui::input::swipe(row, ui::SwipeGestureRecognizer::Left);
+  settle();
+  ASSERT_TRUE(row->deleteConfirmationButton());
+  ASSERT_TRUE(ui::input::tap(row->deleteConfirmationButton()));
+  ASSERT_TRUE(pump([] { return TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem() == 0; }));
+  ASSERT_TRUE(ui::input::tap(box->navigationItem()->leftBarButtonItems().back()->view()));
+  ASSERT_TRUE(pump([&] { return personalNavigation()->topViewController() == personal; }));
+  settle();
+  EXPECT_EQ(shown(), "0");
 }
 
 // A logged-in player whose profile cannot be read is never shown as logged out: the header
