@@ -352,8 +352,14 @@ void ProfilePage::loadDataSource() {
         const bool ok = reply && reply->is_object() && ModelValue::fromJSON(reply->value("code", json())).longLongValue() == 1;
         if (ok) {
           const json data = reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
+          auto before = self->user_;
           self->user_ = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
               data, "TVQGameChannelUserProfileChannelUserInfoModel");
+          // Read before a follow that has answered since: the follow and its fan stand.
+          if (self->user_ && before && !self->followed_.readIsNewer(asked)) {
+            self->user_->is_follow = before->is_follow;
+            self->user_->fans_num = before->fans_num;
+          }
           self->channels_ = modelsOf<TVQGameChannelItem>(data, "join_channels", "TVQGameChannelItem");
           self->posts_ = modelsOf<TVQGameFeedItem>(data, "feed_list", "TVQGameFeedItem");
           self->works_ = modelsOf<TVQGameFeedItem>(data, "collections_list", "TVQGameFeedItem");
@@ -386,8 +392,8 @@ void ProfilePage::followButtonCliked() {
         const bool follow = !self->follow_->isSelected();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", self->uid}}, follow,
-            [weak, pass, step = CountStep<User>(self->user_)](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
-                                                              const std::optional<base::Error>& error) {
+            [weak, pass, step = CountStep<User>(self->user_), asked = askOrder()](
+                const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
               pass.release();
               auto self = ReplyPage::forReply(weak);
               if (!self) return;
@@ -395,6 +401,7 @@ void ProfilePage::followButtonCliked() {
               if (result && result->succeed && reply && reply->is_object() && reply->contains("data") &&
                   (*reply)["data"].is_object()) {
                 const bool now = ModelValue::fromJSON((*reply)["data"].value("is_follow", json(0))).longLongValue() != 0;
+                self->followed_.acted(asked);
                 self->setRightNavItemButtonSelected(now);
                 if (self->user_) {
                   self->user_->is_follow = ModelValue::integer(now ? 1 : 0);
@@ -408,6 +415,8 @@ void ProfilePage::followButtonCliked() {
                   self->header_->setModel(self->user_);
                 });
               } else if (result && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode) {
+                self->followed_.acted(asked);
+                if (self->user_) self->user_->is_follow = ModelValue::integer(1);
                 self->setRightNavItemButtonSelected(true);
               } else if (result && !result->message.isNil() && !result->message.description().empty()) {
                 UIViewControllerAdditions::showHUDInWindow(result->message.description());
