@@ -32,12 +32,16 @@ using Profile = TVQGameChannelUserProfileViewController;
 
 class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
  protected:
-  void open(const std::string& uid) {
+  // The profile pushed over a first page, as the community opens it.
+  void push(const std::string& uid) {
     navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
     window->setRootViewController(navigation);
     runUntilIdle();
     page = Profile::initWithUidString(uid);
     navigation->pushViewController(page, false);
+  }
+  void open(const std::string& uid) {
+    push(uid);
     waitForRequests();
     ASSERT_TRUE(page->userInfoModel());
   }
@@ -127,11 +131,7 @@ TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBac
 TEST_F(ProfileBarAndBackgroundTest, AProfileStillLoadingSpinsBelowTheBarsItIsDrawnUnder) {
   logIn("player2");
   services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 10, "600"});
-  navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
-  window->setRootViewController(navigation);
-  runUntilIdle();
-  page = Profile::initWithUidString("1001");
-  navigation->pushViewController(page, false);
+  push("1001");
   settle(1);
   auto header = page->refreshHeader();
   ASSERT_TRUE(header);

@@ -56,6 +56,13 @@ class GiftBagsTest : public test::GamesScreenTest {
     if (!hud) return "";
     return hud->labelText() ? *hud->labelText() : hud->detailsLabelText().value_or("");
   }
+  // The detail page of a bag, pushed over the list.
+  std::shared_ptr<TVQGameGiftBagDetailViewController> pushDetail(const GiftBag& bag) {
+    auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
+    navigation->pushViewController(page, false);
+    runUntilIdle();
+    return page;
+  }
   size_t overlays() {
     size_t n = 0;
     for (const auto& view : window->subviews()) {
@@ -261,10 +268,7 @@ TEST_F(GiftBagsTest, AReadAskedBeforeAClaimAndAnsweredAfterItLeavesTheClaimShown
   games.logIn("player1");
   auto list = openList();
   auto bag = list->giftBags()[0];
-  auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
-  navigation->pushViewController(page, false);
-  runUntilIdle();
-  auto detail = page->detailView();
+  auto detail = pushDetail(bag)->detailView();
   ASSERT_TRUE(waitFor([&] { return !detail->sections.empty(); }));
   ASSERT_FALSE(detail->getCodeButton->isHidden());
 
@@ -295,10 +299,7 @@ TEST_F(GiftBagsTest, ShownAgainForAnotherAccountTheDetailPageShowsThatAccountsCl
   games.logIn("player1");
   auto list = openList();
   auto bag = list->giftBags()[0];
-  auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
-  navigation->pushViewController(page, false);
-  runUntilIdle();
-  auto detail = page->detailView();
+  auto detail = pushDetail(bag)->detailView();
   ASSERT_TRUE(ui::input::tap(detail->getCodeButton));
   ASSERT_TRUE(waitFor([&] { return bag->user_get && !detail->codeLabel->isHidden(); }));
   const std::string player1Code = detail->codeLabel->text();
