@@ -3,6 +3,10 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/codec.h"
@@ -54,9 +58,42 @@ std::optional<std::string> randomToken() {
   return base::codec::hexEncode(bytes);
 }
 
+// Where a service listens that has no earlier port: below the system's range of ephemeral ports
+// (the lower half of the ports under it), from a random point on. The system gives outgoing
+// connections their own end from that range, and such a socket (or its TIME_WAIT after it)
+// keeps a port from any listener, however it reuses addresses; below it, while the services are
+// down, only a program that binds a port on purpose can take one, so they come back on theirs.
+class FreshPorts {
+ public:
+  FreshPorts() {
+    unsigned long ephemeral = 32768;
+    if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) {
+      unsigned long low = std::strtoul(range->c_str(), nullptr, 10);
+      if (low > 0 && low <= 65536) ephemeral = low;
+    }
+    first_ = std::max<unsigned long>(kLowest, ephemeral / 2);
+    last_ = ephemeral - 1;
+    if (last_ > first_) next_ = first_ + std::random_device()() % (last_ - first_ + 1);
+  }
+  // The next port to try; 0 when the system leaves no such ports.
+  unsigned short next() {
+    if (last_ <= first_) return 0;
+    auto port = static_cast<unsigned short>(next_);
+    next_ = next_ == last_ ? first_ : next_ + 1;
+    return port;
+  }
+
+ private:
+  static constexpr unsigned long kLowest = 10000;
+  unsigned long first_ = 0, last_ = 0, next_ = 0;
+};
+
+// Ports tried for a service before it takes any free one.
+constexpr int kFreshPortTries = 64;
+
 // The ports of the addresses an earlier start on the same data folder wrote (service name →
-// port): a start binds them again where they are free, as a host comes back where it was, so
-// that a running app finds the services again without reading the file anew.
+// port): a start binds them again, as a host comes back where it was, so that a running app
+// finds the services again without reading the file anew.
 std::map<std::string, unsigned short> earlierPorts(const std::string& addressesFile) {
   std::map<std::string, unsigned short> ports;
   auto text = base::files::read(addressesFile);
@@ -133,24 +170,39 @@ std::unique_ptr<KestrelServices> KestrelServices::start(const Options& given, ba
     auto it = ports.find(name);
     return it == ports.end() ? 0 : it->second;
   };
+  // Each listens on the port it had; when another program holds that one, on a fresh port (said
+  // in the log; the addresses file names it and a running app follows it there); when none of
+  // those is free either, on any port.
+  FreshPorts fresh;
+  auto listen = [&](const std::string& name, auto&& startOn) {
+    decltype(startOn(0, nullptr)) server;
+    if (auto port = earlierPort(name)) {
+      server = startOn(port, nullptr);
+      if (!server) {
+        base::log::warning("kestrel-services", name + ": its port " + std::to_string(port) + " of the last start is held by "
+                                                   "another program; it moves to another port");
+      }
+    }
+    for (int tries = 0; !server && tries < kFreshPortTries; ++tries) {
+      if (auto port = fresh.next()) server = startOn(port, nullptr);
+    }
+    if (!server) server = startOn(0, &failure);
+    return server;
+  };
   for (auto& definition : definitions) {
     auto service = std::make_unique<Service>(std::move(definition), *impl->context);
-    // The port it had, when it is free; else any.
-    std::unique_ptr<HttpServer> server;
-    if (auto port = earlierPort(service->name())) {
-      server = HttpServer::start(*service, options.bindHost, port, &impl->tls, nullptr, budget);
-    }
-    if (!server) server = HttpServer::start(*service, options.bindHost, 0, &impl->tls, &failure, budget);
+    auto server = listen(service->name(), [&](unsigned short port, base::Error* error) {
+      return HttpServer::start(*service, options.bindHost, port, &impl->tls, error, budget);
+    });
     if (!server) return fail(failure.localizedDescription);
     impl->addresses[service->name()] = server->baseAddress();
     impl->services.push_back(std::move(service));
     impl->servers.push_back(std::move(server));
   }
   // The lottery's push server speaks plain TCP beside them.
-  if (auto port = earlierPort(kLotteryPushService)) {
-    impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, port, {}, nullptr);
-  }
-  if (!impl->lotteryPush) impl->lotteryPush = LotteryPushServer::start(*impl->context, options.bindHost, 0, {}, &failure);
+  impl->lotteryPush = listen(kLotteryPushService, [&](unsigned short port, base::Error* error) {
+    return LotteryPushServer::start(*impl->context, options.bindHost, port, {}, error);
+  });
   if (!impl->lotteryPush) return fail(failure.localizedDescription);
   impl->addresses[kLotteryPushService] = impl->lotteryPush->address();
   impl->context->setAddresses(impl->addresses);

@@ -41,9 +41,11 @@ std::optional<std::string> readAdminToken(const std::string& addressesFile);
 
 class KestrelServices {
  public:
-  // Starts every service on its own port: the one the addresses file of an earlier start gave it,
-  // when that port is free, else an ephemeral one. nullptr and the error when a service,
-  // the store or the certificates cannot be set up.
+  // Starts every service on its own port: the one the addresses file of an earlier start gave it;
+  // else (none, or another program holds it: a warning in the log) a free one below the system's
+  // range of ephemeral ports, which no outgoing connection is given, so that started again the
+  // service comes back there; else any. nullptr and the error when a service, the store or the
+  // certificates cannot be set up.
   static std::unique_ptr<KestrelServices> start(const Options& options, base::Error* error = nullptr);
   ~KestrelServices();
   void stop();

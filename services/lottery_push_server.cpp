@@ -311,6 +311,7 @@ asio::awaitable<void> LotteryPushServer::Impl::acceptLoop() {
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
+    keepFromChildren(socket.native_handle());
     error_code ignored;
     tcp::endpoint remote = socket.remote_endpoint(ignored);
     if (ignored) continue;
@@ -369,6 +370,7 @@ std::unique_ptr<LotteryPushServer> LotteryPushServer::start(Context& context, co
   auto address = asio::ip::make_address(host, ec);
   tcp::endpoint endpoint(address, port);
   if (!ec) impl->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) keepFromChildren(impl->acceptor.native_handle());
   if (!ec) impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) impl->acceptor.bind(endpoint, ec);
   if (!ec) impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);

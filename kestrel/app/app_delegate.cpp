@@ -48,6 +48,7 @@
 #include "platform/base/date_format.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/reply_scope.h"
 #include "platform/base/run_loop.h"
 #include "platform/base/sandbox.h"
 #include "platform/base/user_defaults.h"
@@ -102,6 +103,11 @@ ui::ViewControllerPtr AppDelegate::selectedTopController() const {
 bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOptions) {
   if (launched_) return true;
   launched_ = true;
+  // What the launch asks for is the app's own, not the page that happens to be in front when it
+  // asks: each reply lands once it comes (the update alert over whatever page is in front then,
+  // the token, the uuid, the store-review flag), however slowly the services answer. The pages the
+  // launch makes run their own code in their own scopes.
+  base::ReplyScope::Detached appOwned;
   auto application = ui::Application::shared();
   application->setDelegate(weak_from_this());
   sdk::PushService::shared()->setNotificationHandler(weak_from_this());

@@ -178,6 +178,17 @@ void Context::watchRequest(const Request& request) const {
   if (watcher) watcher(request);
 }
 
+void Context::countBodyBytesSent(const std::string& service, std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  bodyBytesSent_[service] += bytes;
+}
+
+std::uint64_t Context::bodyBytesSent(const std::string& service) const {
+  std::lock_guard lock(mutex_);
+  auto it = bodyBytesSent_.find(service);
+  return it == bodyBytesSent_.end() ? 0 : it->second;
+}
+
 std::string Context::adminToken() const {
   std::lock_guard lock(mutex_);
   return adminToken_;

@@ -3,6 +3,7 @@
 // clock skew of the token time source, the SMS codes sent, the push messages queued and the
 // rates of acts that anyone may repeat.
 // Every method is thread-safe (each service runs on its own thread).
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -45,6 +46,10 @@ class Context {
   // secrets included (the log leaves them out). None by default.
   void setRequestWatcher(std::function<void(const Request&)> watcher);
   void watchRequest(const Request& request) const;
+  // The bytes of reply bodies a service has sent since the start (a HEAD, a 304 or a byte range
+  // sends what it carries): what its clients' requests cost.
+  void countBodyBytesSent(const std::string& service, std::uint64_t bytes);
+  std::uint64_t bodyBytesSent(const std::string& service) const;
 
   // Back to the seed: a fresh store, no faults, no skew, no SMS codes, no queued pushes, no
   // acts counted.
@@ -101,6 +106,7 @@ class Context {
   std::map<std::string, std::string> smsCodes_;
   std::string smsDevice_;
   std::function<void(const Request&)> requestWatcher_;
+  std::map<std::string, std::uint64_t> bodyBytesSent_;
   std::map<std::string, std::deque<std::string>> pushes_;
   struct ActCount {
     double ends = 0;

@@ -148,6 +148,7 @@ net::awaitable<void> HttpServer::Impl::acceptLoop() {
       continue;
     }
     backOff = kFirstBackOff;
+    keepFromChildren(socket.native_handle());
     error_code ignored;
     tcp::endpoint remote = socket.remote_endpoint(ignored);
     if (ignored) continue;  // gone already
@@ -224,6 +225,7 @@ std::unique_ptr<HttpServer> HttpServer::start(Service& service, const std::strin
   if (ec) return fail("bad address " + host);
   tcp::endpoint endpoint(address, port);
   impl->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) keepFromChildren(impl->acceptor.native_handle());
   if (!ec) impl->acceptor.set_option(net::socket_base::reuse_address(true), ec);
   if (!ec) impl->acceptor.bind(endpoint, ec);
   if (!ec) impl->acceptor.listen(net::socket_base::max_listen_connections, ec);

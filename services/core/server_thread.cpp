@@ -1,5 +1,7 @@
 #include "services/core/server_thread.h"
 
+#include <fcntl.h>
+
 #include <exception>
 
 #include "platform/base/log.h"
@@ -19,6 +21,12 @@ std::thread serveOnThread(boost::asio::io_context& ioc, std::string name) {
       }
     }
   });
+}
+
+void keepFromChildren(int socket) {
+  if (socket < 0) return;
+  const int flags = ::fcntl(socket, F_GETFD);
+  if (flags >= 0) ::fcntl(socket, F_SETFD, flags | FD_CLOEXEC);
 }
 
 }  // namespace services

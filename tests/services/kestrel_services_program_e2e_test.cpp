@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/base/files.h"
 #include "services/kestrel_services.h"
+#include "tests/services/loopback_socket.h"
 #include "tests/services/raw_client.h"
 #include "tests/support/fixture.h"
 
@@ -91,68 +95,102 @@ TEST_F(KestrelServicesProgramTest, PrintsItsAddressesAndStopsOnSigterm) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// The free ports below the system's range of ephemeral ports, from its top down: the tests beside
-// this one take ports in that range all the time (every service bound to any port, every
-// connection's own end), so a port in it may be gone the moment its service lets it go.
-class PortsBelowTheEphemeralRange {
- public:
-  PortsBelowTheEphemeralRange() {
-    unsigned long low = 32768;
-    if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) low = std::stoul(*range);
-    next_ = static_cast<unsigned short>(low - 1);
+// The system's range of ephemeral ports: outgoing connections get their own end from it.
+std::pair<unsigned long, unsigned long> ephemeralRange() {
+  unsigned long low = 32768, high = 60999;
+  if (auto range = base::files::read("/proc/sys/net/ipv4/ip_local_port_range")) {
+    char* end = nullptr;
+    low = std::strtoul(range->c_str(), &end, 10);
+    high = std::strtoul(end, nullptr, 10);
   }
-  // The next free one, or 0.
-  unsigned short next() {
-    for (; next_ > 1024; --next_) {
-      int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      int yes = 1;
-      ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-      sockaddr_in at{};
-      at.sin_family = AF_INET;
-      at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      at.sin_port = htons(next_);
-      const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-      ::close(probe);
-      if (free) return next_--;
-    }
-    return 0;
+  return {low, high};
+}
+
+unsigned short portOf(const std::string& address) {
+  const auto colon = address.rfind(':');
+  return static_cast<unsigned short>(std::stoul(address.substr(colon + 1)));
+}
+
+// A loopback socket; `port` 0 takes any.
+int loopbackSocket(unsigned short port, bool reuse) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(fd);
+    return -1;
   }
+  return fd;
+}
 
- private:
-  unsigned short next_;
-};
-
-// Started again on its data folder, it comes back where it was, as a host does: every service
-// on the port it had.
+// Started again on its data folder, it comes back where it was, as a host does: every service on
+// the port it had, whatever program the process started while they ran (which outlives them) and
+// whatever ports the machine's connections were given meanwhile. Another program listening on one
+// of them moves that service alone, says so, and the addresses file says where.
 TEST_F(KestrelServicesProgramTest, StartedAgainOnItsFolderItKeepsItsAddresses) {
+  using Addresses = std::map<std::string, std::string>;
   services::Options options;
   options.dataDir = base::files::join(root(), "data");
-  auto first = services::KestrelServices::start(options);
-  ASSERT_TRUE(first);
-  const std::string file = first->addressesFile();
-  const auto written = nlohmann::json::parse(base::files::read(file).value_or("{}"), nullptr, false);
-  ASSERT_TRUE(written.is_object());
-  using Addresses = std::map<std::string, std::string>;
-  EXPECT_EQ(written.get<Addresses>(), first->addresses());
-  first.reset();
-
-  // Its last addresses, moved to ports that no other test's connection takes meanwhile.
   Addresses before;
-  PortsBelowTheEphemeralRange ports;
-  for (const auto& [name, address] : written.items()) {
-    const std::string text = address.get<std::string>();
-    const auto colon = text.rfind(':');
-    const auto port = ports.next();
-    ASSERT_NE(port, 0);
-    const auto slash = text.find('/', colon);
-    before[name] = text.substr(0, colon + 1) + std::to_string(port) + (slash == std::string::npos ? "" : text.substr(slash));
+  {
+    auto first = services::KestrelServices::start(options);
+    ASSERT_TRUE(first);
+    before = first->addresses();
+    EXPECT_EQ(nlohmann::json::parse(base::files::read(first->addressesFile()).value_or("{}")).get<Addresses>(), before);
+    // A program started beside them (as a browser is opened) that goes on after they stopped.
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
   }
-  ASSERT_TRUE(base::files::writeAtomic(file, nlohmann::json(before).dump(2) + "\n", 0600));
+
+  // Meanwhile the system gives other programs' connections their own end from its ephemeral range
+  // (here it gives them every port of that range a service had), and they keep it a while.
+  const auto [low, high] = ephemeralRange();
+  const int far = loopbackSocket(0, true);
+  ASSERT_GE(far, 0);
+  ASSERT_EQ(::listen(far, 64), 0);
+  sockaddr_in farAt{};
+  socklen_t length = sizeof farAt;
+  ASSERT_EQ(::getsockname(far, reinterpret_cast<sockaddr*>(&farAt), &length), 0);
+  std::vector<int> connections{far};
+  for (const auto& [name, address] : before) {
+    const unsigned short port = portOf(address);
+    EXPECT_TRUE(port < low || port > high) << name << " listens on " << port << ", which the system gives connections";
+    if (port < low || port > high) continue;
+    const int own = loopbackSocket(port, false);
+    ASSERT_GE(own, 0) << port;
+    ASSERT_EQ(test::connectTo(ntohs(farAt.sin_port), own), own);
+    connections.push_back(own);
+  }
   for (int start = 1; start <= 2; ++start) {
     auto again = services::KestrelServices::start(options);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->addresses(), before) << "start " << start;
   }
+
+  // Another program listens on the community's port.
+  const int squatter = loopbackSocket(portOf(before.at("community")), false);
+  ASSERT_GE(squatter, 0);
+  ASSERT_EQ(::listen(squatter, 1), 0);
+  connections.push_back(squatter);
+  testing::internal::CaptureStderr();
+  auto moved = services::KestrelServices::start(options);
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(moved);
+  Addresses expected = before;
+  expected["community"] = moved->baseAddress("community");
+  EXPECT_NE(expected["community"], before.at("community"));
+  EXPECT_EQ(moved->addresses(), expected);
+  EXPECT_EQ(nlohmann::json::parse(base::files::read(moved->addressesFile()).value_or("{}")).get<Addresses>(), expected);
+  EXPECT_NE(log.find("community: its port " + std::to_string(portOf(before.at("community")))), std::string::npos) << log;
+  for (int fd : connections) ::close(fd);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "kestrel/community/publishing/tweet_utils.h"
 #include "kestrel/community/publishing/tvq_upload_notification_manager.h"
 #include "kestrel/core/common/account_session.h"
-#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/views/bar_button_items.h"
 #include "kestrel/core/views/block_alerts.h"
@@ -27,6 +26,7 @@
 #include "platform/base/user_defaults.h"
 #include "platform/ui/components/keyboard_tracker.h"
 #include "platform/ui/components/progress_hud.h"
+#include "platform/ui/window/application.h"
 #include "platform/ui/window/screen.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/text/attributed_string.h"
@@ -134,7 +134,7 @@ TVQGamePostTweetViewController::~TVQGamePostTweetViewController() {
   keyboardTracker_.reset();
   panel_.reset();
   // The keyboard's window may have been key: the app's plain window takes the key back.
-  UIApplicationVRKeyWindow::keyWindow();
+  ui::Application::shared()->keyWindow();
 }
 
 const std::shared_ptr<PlaceHolderTextView>& TVQGamePostTweetViewController::textView() {

@@ -6,7 +6,7 @@
 #include "kestrel/core/additions/uiimage_additions.h"
 #include "kestrel/core/models/td_upload_service_item.h"
 #include "kestrel/uikit/keyboard/bh_key_board.h"
-#include "kestrel/uikit/pictures/bh_asset_scroll_view.h"
+#include "kestrel/uikit/pictures/bh_image_select_panel.h"
 #include "platform/base/clock.h"
 #include "platform/base/queue.h"
 #include "platform/base/run_loop.h"
@@ -125,7 +125,7 @@ void TweetUtils::getImagesFromEntries(BHImageSelectPanel::DataSource entries, Co
       }
       read->identifiers.push_back(asset->url());
       base::Queue::global()->async([answered, i, asset, notices] {
-        auto image = BHImagePanelCell::fullResolutionImageFromALAsset(*asset);
+        auto image = BHImageSelectPanel::fullResolutionImageFromALAsset(*asset);
         base::RunLoop::main().async([answered, i, image, notices] {
           if (!image) notices->showRequestImageFailureNotification();
           BHImageRequestInfo info;

@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* kTweetCellDigNotification = "notification_tweet_detail_dig_success";
 constexpr const char* kTweetCellCommentNotification = "notification_comment_success";
+// The author row's labels: the nickname fits its text within 200 × 16, the time keeps 12 high.
+constexpr double kNickNameMaxWidth = 200;
+constexpr double kNickNameMaxHeight = 16;
+constexpr double kTimeHeight = 12;
 
 double tweetCellScreenWidth() { return ui::Screen::main().bounds().width(); }
 
@@ -74,7 +78,7 @@ void TVQGameChannelTweetTableViewCell::setUp() {
   card_->addSubview(avatar_);
 
   nickName_ = tweetCellLabel(15, ui::Color::rgb255(85, 85, 85), "昵称");
-  nickName_->setFrame(ui::Rect(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, 100, 16));
+  nickName_->setFrame(ui::Rect(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, 100, kNickNameMaxHeight));
   card_->addSubview(nickName_);
 
   badge_ = ui::Button::make(ui::ButtonType::Custom);
@@ -87,7 +91,7 @@ void TVQGameChannelTweetTableViewCell::setUp() {
 
   time_ = tweetCellLabel(11, ui::Color::rgb255(136, 136, 136), "4分钟前");
   time_->setTextAlignment(ui::TextAlignment::Right);
-  time_->setFrame(ui::Rect(nickName_->frame().x(), nickName_->frame().maxY() + 5, 80, 12));
+  time_->setFrame(ui::Rect(nickName_->frame().x(), nickName_->frame().maxY() + 5, 80, kTimeHeight));
   card_->addSubview(time_);
 
   content_ = TVQGameTweetMultipleView::create(ui::Rect(8, kAvatarRow + 10, tweetCellBlockWidth(), 0));
@@ -224,15 +228,14 @@ void TVQGameChannelTweetTableViewCell::fillAuthor(const TVQGameFeedItem& post) {
       avatar_, post.userItem ? post.userItem->avatar_middle : ModelValue(), placeholder);
 
   nickName_->setText(post.userItem ? post.userItem->uname.description() : std::string());
-  UILabelAdditions::resizablesWithDefaultMaxWidth(*nickName_, 200);
-  // The name's box is at most 16 high (a height of 0 counts as 16); the text itself is drawn
-  // at its own height, centred on that box, so that no glyph is cut.
-  const double fitted = nickName_->frame().height();
-  double nameHeight = std::min(fitted, 16.0);
-  if (nameHeight <= 0) nameHeight = 16;
-  const ui::Rect name(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, nickName_->frame().width(), nameHeight);
-  const double drawn = std::max(fitted, nameHeight);
-  nickName_->setFrame(ui::Rect(name.x(), name.midY() - drawn / 2, name.width(), drawn));
+  // Fitted to the name at most 200 wide, then at most 16 high (a height of 0 counts as 16): the
+  // line stays centred on the label, whose glyphs take less than the font's line.
+  UILabelAdditions::resizablesWithDefaultMaxWidth(*nickName_, kNickNameMaxWidth);
+  double nameHeight = std::min(nickName_->frame().height(), kNickNameMaxHeight);
+  if (nameHeight <= 0) nameHeight = kNickNameMaxHeight;
+  nickName_->setFrame(
+      ui::Rect(avatar_->frame().maxX() + 7, avatar_->frame().y() + 5, nickName_->frame().width(), nameHeight));
+  const ui::Rect name = nickName_->frame();
 
   auto group = post.userItem ? post.userItem->loadFirstUserGrop() : nullptr;
   auto groupName = group ? group->user_group_name.text() : std::nullopt;
@@ -248,8 +251,9 @@ void TVQGameChannelTweetTableViewCell::fillAuthor(const TVQGameFeedItem& post) {
   }
 
   time_->setText(TVQGameDateFormaterManager::sharedDateFormaterManager()->timeAgoStringWithCTime(post.publishTime));
-  UILabelAdditions::resizablesWithDefaultMaxWidth(*time_, 200);
-  time_->setFrame(ui::Rect(name.x(), name.maxY() + 5, time_->frame().width(), time_->frame().height()));
+  // Fitted to the text at the label's own height.
+  UILabelAdditions::resizablesWithDefaultMaxHeight(*time_, kTimeHeight);
+  time_->setFrame(ui::Rect(name.x(), name.maxY() + 5, time_->frame().width(), kTimeHeight));
 }
 
 void TVQGameChannelTweetTableViewCell::fillBar(const TVQGameFeedItem& post) {
@@ -362,7 +366,7 @@ void TVQPhotosDisplayCell::setPhotoItemsArray(std::vector<std::shared_ptr<TVQGam
     if (images.empty() || !images.front()) continue;
     if (auto url = images.front()->url.text(); url && !url->empty()) urls.emplace_back(*url);
   }
-  const double height = TVQTweetPhotosDisplayView::perImageSizeForUserProfile(posts_.size()).height;
+  const double height = TVQTweetPhotosDisplayView::perImageSizeForCountIsUsedForUserProfile(posts_.size(), true).height;
   strip_->setFrame(ui::Rect(9, 10, contentView()->bounds().width(), height));
   strip_->setPhotoItemsArray(std::move(urls));
 }

@@ -4,7 +4,6 @@
 
 #include "kestrel/community/views/tvq_game_comment_composer.h"
 #include "kestrel/core/common/tvq_game_common.h"
-#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/skin/skin_views.h"
 #include "kestrel/core/views/uiview_additions.h"
@@ -380,7 +379,7 @@ const std::shared_ptr<VRAutoHeightTextViewInputView>& TVQGameTweetCommentInputBa
     auto self = sharedAs<TVQGameTweetCommentInputBarView>();
     inputView_->setImageSelectorAndvoiceRecorderDelegate(std::static_pointer_cast<BHImageSelectViewDelegate>(self),
                                                         std::static_pointer_cast<BHRecorderPanelDelegate>(self));
-    if (auto window = UIApplicationVRKeyWindow::keyWindow()) window->addSubview(inputView_);
+    if (auto window = ui::Application::shared()->keyWindow()) window->addSubview(inputView_);
     inputView_->setHidden(true);
   }
   return inputView_;

@@ -27,10 +27,13 @@ class TVQTweetPhotosDisplayView : public ui::View {
   // much less.
   static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment, bool isUsedForUserProfile,
                                        double narrowing = 0);
+  // The same with one of the two flags, the other NO.
   static ui::Size perImageSizeForCount(size_t count, bool isUsedForComment) {
     return perImageSizeForCount(count, isUsedForComment, false);
   }
-  static ui::Size perImageSizeForUserProfile(size_t count) { return perImageSizeForCount(count, false, true); }
+  static ui::Size perImageSizeForCountIsUsedForUserProfile(size_t count, bool isUsedForUserProfile) {
+    return perImageSizeForCount(count, false, isUsedForUserProfile);
+  }
 
   unsigned photosDisplayViewStyle() const { return style_; }
   void setPhotosDisplayViewStyle(unsigned style);

@@ -1,5 +1,6 @@
 #include "kestrel/core/device/uiapplication_vr_key_window.h"
 
+#include <mutex>
 #include <typeinfo>
 
 namespace UIApplicationVRKeyWindow {
@@ -13,8 +14,8 @@ bool isPlainWindow(const ui::WindowPtr& window) {
 
 }  // namespace
 
-ui::WindowPtr keyWindow(ui::Application& application) {
-  ui::WindowPtr key = application.keyWindow();
+ui::WindowPtr keyWindow(const ui::Application& application) {
+  ui::WindowPtr key = application.platformKeyWindow();
   if (isPlainWindow(key)) return key;
   ui::WindowPtr last;
   for (const auto& window : application.windows()) {
@@ -25,6 +26,16 @@ ui::WindowPtr keyWindow(ui::Application& application) {
   return last ? last : key;
 }
 
-ui::WindowPtr keyWindow() { return keyWindow(*ui::Application::shared()); }
+void install() {
+  static std::once_flag once;
+  std::call_once(once, [] { ui::Application::replaceKeyWindowAnswer(&keyWindow); });
+}
 
 }  // namespace UIApplicationVRKeyWindow
+
+// Made as the program loads, before anything asks for the key window: kestrel/CMakeLists.txt
+// names this symbol, so every program that links the app keeps this file.
+extern "C" {
+extern const bool kestrelKeyWindowAnswerInstalled;
+const bool kestrelKeyWindowAnswerInstalled = (UIApplicationVRKeyWindow::install(), true);
+}

@@ -1,7 +1,6 @@
 // Where a reply may show a page: the visible top page of the key window.
 #include "kestrel/core/helpers/reply_page.h"
 
-#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -44,7 +43,7 @@ std::shared_ptr<ui::ViewController> replyPageTouched() {
 
 }  // namespace
 
-std::shared_ptr<ui::ViewController> visibleTop() { return replyPageTopOf(UIApplicationVRKeyWindow::keyWindow()); }
+std::shared_ptr<ui::ViewController> visibleTop() { return replyPageTopOf(ui::Application::shared()->keyWindow()); }
 
 bool isVisibleTop(const ui::ViewController& page) {
   if (page.appearanceState() != ui::AppearanceState::Appeared || page.presentedViewController()) return false;

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "kestrel/core/device/uiapplication_vr_key_window.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "platform/base/config.h"
 #include "platform/base/process_state.h"
@@ -53,7 +52,7 @@ void TVQShareManager::showShareTitle(const std::optional<std::string>& title,
                                      const std::optional<std::string>& description, const std::string& imageName,
                                      const std::string& url, bool isInvite) {
   std::shared_ptr<ui::ViewControllerBase> container;
-  if (auto window = UIApplicationVRKeyWindow::keyWindow()) container = window->rootViewController();
+  if (auto window = ui::Application::shared()->keyWindow()) container = window->rootViewController();
   showShareTitle(title, description, imageName, url, isInvite, container);
 }
 
@@ -176,7 +175,7 @@ void TVQShareManager::staticsShareInfo(const sdk::ShareResponse& response) {
 }
 
 void TVQShareManager::showNotice(const std::string& text) {
-  auto window = UIApplicationVRKeyWindow::keyWindow();
+  auto window = ui::Application::shared()->keyWindow();
   if (!window) return;
   // A text-only notice that takes no touches: a short text is its label for 2 seconds, a
   // longer one its detail for 3 seconds.

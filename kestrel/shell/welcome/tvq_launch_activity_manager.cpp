@@ -82,6 +82,9 @@ void TVQLaunchActivityManager::checkLastModifyDataWithUrlString(const std::strin
   request.timeoutInterval = kCheckTimeout;
   if (auto since = activityDefaults()->stringForKey(TVQWelcomeView::kLastModifiedKey); since && !since->empty())
     request.headers.set("If-Modified-Since", *since);
+  // The answer's status and "Last-Modified" are all the test reads: it asks for the first byte
+  // only, and the download that may follow fetches the package once.
+  request.headers.set("Range", "bytes=0-0");
   base::ReplyScope::Detached detached;
   net::sendRawRequest(std::move(request), [completion = std::move(completion)](const net::RawReply& reply) {
     // The stored value changes only once a package is in place (downloadZipFile), so a

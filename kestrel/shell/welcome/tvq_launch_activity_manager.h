@@ -24,8 +24,8 @@ class TVQLaunchActivityManager : public std::enable_shared_from_this<TVQLaunchAc
   // The last answer of "bannerapi.php" in this process, if any.
   const std::shared_ptr<TVQWelcomeViewItem>& serverItem() const { return serverItem_; }
 
-  // Calls the block on the main queue with whether the package changed (also YES when the
-  // request failed).
+  // Asks for the package's first byte with "If-Modified-Since" (the value kept), and calls the
+  // block on the main queue with whether it changed: anything but 304, also a failed request.
   void checkLastModifyDataWithUrlString(const std::string& url, std::function<void(bool download)> completion);
   // Downloads the package and unpacks it into "activity"; `finished` hears whether the new
   // package is in place.

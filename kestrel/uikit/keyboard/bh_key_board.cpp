@@ -1,7 +1,5 @@
 #include "kestrel/uikit/keyboard/bh_key_board.h"
 
-#include <typeinfo>
-
 #include "kestrel/core/audio/bh_audio_recorder.h"
 #include "kestrel/core/statistics/tvq_game_statics_manager.h"
 #include "kestrel/uikit/keyboard/bh_key_board_toolbar.h"
@@ -42,18 +40,9 @@ void BHKeyBoard::setup() {
 
 BHKeyBoard::~BHKeyBoard() {
   BHAudioRecorder::setUpNormalSetting();
-  // The system keyboard's window can be key at this moment: give the key back to the app's
-  // plain windows.
-  auto application = ui::Application::shared();
-  auto key = application->keyWindow();
-  auto plain = [](const ui::WindowPtr& window) {
-    if (!window) return false;
-    const ui::Window& shown = *window;
-    return typeid(shown) == typeid(ui::Window);
-  };
-  if (plain(key)) return;
-  for (const auto& window : application->windows())
-    if (plain(window)) window->makeKeyAndVisible();
+  // The system keyboard's window can be key at this moment: the app's key-window answer gives
+  // the key back to the app's plain windows.
+  ui::Application::shared()->keyWindow();
 }
 
 const std::shared_ptr<BHImageSelectPanel>& BHKeyBoard::imageSelectView() {

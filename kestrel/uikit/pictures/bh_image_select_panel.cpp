@@ -26,6 +26,10 @@ const media::ALAssetsLibrary& BHImageSelectPanel::defaultAssetsLibrary() {
   return library;
 }
 
+ui::ImagePtr BHImageSelectPanel::fullResolutionImageFromALAsset(const media::ALAsset& asset) {
+  return BHImagePanelCell::fullResolutionImageFromALAsset(asset);
+}
+
 std::shared_ptr<BHImageSelectPanel> BHImageSelectPanel::imageSelectPancelWithContainer(
     const std::shared_ptr<ui::ViewController>& container) {
   auto panel = std::shared_ptr<BHImageSelectPanel>(

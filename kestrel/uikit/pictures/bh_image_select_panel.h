@@ -55,6 +55,9 @@ class BHImageSelectPanel : public ui::View,
   static bool usesPhotoFramework();
   // The asset library of the older systems, one for the process.
   static const media::ALAssetsLibrary& defaultAssetsLibrary();
+  // An asset-library picture at full resolution, upright (the cards' routine,
+  // BHImagePanelCell::fullResolutionImageFromALAsset); any thread.
+  static ui::ImagePtr fullResolutionImageFromALAsset(const media::ALAsset& asset);
 
   std::shared_ptr<BHImageSelectViewDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<BHImageSelectViewDelegate> delegate) { delegate_ = std::move(delegate); }

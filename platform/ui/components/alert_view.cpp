@@ -203,7 +203,7 @@ void AlertPanel::show(ClickBlock onClick) {
   if (!titleLabel_->superview()) box_->addSubview(titleLabel_);
   if (!messageLabel_->superview()) box_->addSubview(messageLabel_);
   buildButtons();
-  previousKey_ = Application::shared()->keyWindow();
+  previousKey_ = Application::shared()->platformKeyWindow();
   window_ = std::make_shared<PanelWindow>();
   setFrame(window_->bounds());
   setAutoresizingMask(Autoresizing::FlexibleSize);

@@ -203,7 +203,7 @@ void ViewController::setNeedsStatusBarAppearanceUpdate() { updateStatusBarAppear
 
 void ViewController::updateStatusBarAppearance() {
   auto app = Application::shared();
-  auto window = app->keyWindow();
+  auto window = app->platformKeyWindow();
   if (!window) return;
   auto top = std::dynamic_pointer_cast<ViewController>(window->rootViewController());
   if (!top) return;

@@ -1,6 +1,7 @@
 #include "platform/ui/window/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 
@@ -19,6 +20,9 @@ namespace {
 // Taps closer than this in time and place count as one multi-tap.
 constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 45;
+
+// The app's answer to keyWindow() in place of the platform's; none by default.
+std::atomic<Application::KeyWindowAnswer> replacedKeyWindowAnswer{nullptr};
 }  // namespace
 
 struct Application::TouchState {
@@ -52,6 +56,15 @@ std::shared_ptr<Responder> Application::nextResponder() const {
 
 // ---- Windows -----------------------------------------------------------------------------
 
+WindowPtr Application::keyWindow() const {
+  if (auto answer = replacedKeyWindowAnswer.load()) return answer(*this);
+  return platformKeyWindow();
+}
+
+Application::KeyWindowAnswer Application::replaceKeyWindowAnswer(KeyWindowAnswer answer) {
+  return replacedKeyWindowAnswer.exchange(answer);
+}
+
 std::vector<WindowPtr> Application::windows() const {
   std::vector<WindowPtr> out;
   for (const auto& w : windows_)
@@ -73,7 +86,7 @@ void Application::windowVisibilityChanged(const WindowPtr& window) {
     return;
   }
   windows_.push_back(window);
-  if (keyWindow() == window) {
+  if (platformKeyWindow() == window) {
     keyWindow_.reset();
     window->resignKeyWindow();
     auto all = windows();
@@ -88,7 +101,7 @@ void Application::windowVisibilityChanged(const WindowPtr& window) {
 
 void Application::makeKey(const WindowPtr& window) {
   if (!window || !window->canBecomeKeyWindow()) return;
-  auto old = keyWindow();
+  auto old = platformKeyWindow();
   if (old == window) return;
   keyWindow_ = window;
   if (std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.lock() == window; }))
@@ -174,7 +187,7 @@ void Application::sendMotion(EventSubtype motion, MotionPhase phase) {
   event.subtype = motion;
   event.timestamp = base::Clock::monotonic();
   std::shared_ptr<Responder> target = FirstResponderRegistry::current();
-  if (!target) target = keyWindow();
+  if (!target) target = platformKeyWindow();
   if (!target) return;
   switch (phase) {
     case MotionPhase::Began:

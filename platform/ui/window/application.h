@@ -67,7 +67,16 @@ class Application : public Responder {
   // The windows made visible at least once and still alive, back to front (by level, then
   // in the order they were shown).
   std::vector<WindowPtr> windows() const;
-  WindowPtr keyWindow() const { return keyWindow_.lock(); }
+  // The key window, as the app is told it. An app may put its own answer in place of the
+  // platform's once for the whole run, as it loads (replaceKeyWindowAnswer): every caller of
+  // keyWindow() then gets that answer. The platform's own answer is platformKeyWindow(), which
+  // the platform itself goes by and a replacement starts from.
+  WindowPtr keyWindow() const;
+  WindowPtr platformKeyWindow() const { return keyWindow_.lock(); }
+  using KeyWindowAnswer = WindowPtr (*)(const Application&);
+  // Puts `answer` in place of the current one and hands back the one replaced (null: the
+  // platform's own). Process-wide; any thread, before or while the app runs.
+  static KeyWindowAnswer replaceKeyWindowAnswer(KeyWindowAnswer answer);
 
   // ---- URLs ------------------------------------------------------------------------------
   // Whether an installed app handles the URL's scheme (the browser's http and https, "tel",

@@ -32,7 +32,7 @@ void Window::makeKeyWindow() {
   if (auto self = sharedAs<Window>()) Application::shared()->makeKey(self);
 }
 
-bool Window::isKeyWindow() const { return Application::shared()->keyWindow().get() == this; }
+bool Window::isKeyWindow() const { return Application::shared()->platformKeyWindow().get() == this; }
 
 void Window::setRootViewController(std::shared_ptr<ViewControllerBase> controller) {
   if (controller == root_) return;

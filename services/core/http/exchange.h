@@ -165,6 +165,8 @@ net::awaitable<bool> exchange(Stream& stream, const tcp::endpoint& remote, Share
     }
     co_await waitOutDelay(answer.reply.delaySeconds, service.context().faults(), releases);
     auto response = responseOf(std::move(answer.reply), version, keepAlive, head, answer.truncate);
+    // Counted before it goes, so that a client that has the reply finds it counted.
+    service.context().countBodyBytesSent(service.name(), response.body().size());
     beast::get_lowest_layer(stream).expires_after(kWriteTimeout);
     co_await http::async_write(stream, response, awaitable(ec));
     if (ec) co_return false;

@@ -480,10 +480,14 @@ TEST_F(KestrelProgramE2ETest, ItFollowsTheServicesStartedAgainUnderIt) {
   ASSERT_TRUE(base::files::writeAtomic(file, written.dump(2) + "\n", 0600));
   running = test::startServices(home);
   ASSERT_TRUE(running);
-  // (The others come back where they were only once the app's kept connections to them have
-  // ended; the app follows them either way.)
+  // The others come back where they were, the app's kept connections to them notwithstanding.
   EXPECT_NE(running->baseAddress("community"), before.at("community"));
   EXPECT_NE(running->baseAddress("community"), taken);
+  for (const auto& [name, address] : before) {
+    if (name != "community") {
+      EXPECT_EQ(running->baseAddress(name), address) << name;
+    }
+  }
 
   // The widget's banner opens post 14 in the running app: its page asks the community where it is now.
   auto run = runProgram({KESTREL_PROGRAM, "--home", home, "--open-url", "vesko://banner"});

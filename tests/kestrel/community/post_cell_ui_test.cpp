@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "kestrel/community/views/tvq_game_channel_tweet_table_view_cell.h"
+#include "kestrel/community/views/tvq_game_tweet_multiple_view.h"
+#include "kestrel/community/views/tvq_tweet_photos_display_view.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/model_registration.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -139,6 +141,82 @@ TEST_F(PostCellTest, AuthorRowBandAndBar) {
   EXPECT_EQ(cell->feedItem(), plain);
   cell->setupItem(std::any(), ui::IndexPath(3, 0));
   EXPECT_TRUE(cell->tweetContainerView()->isHidden());
+}
+
+// The nickname is fitted to its text within 200 × 16 (an empty one keeps 16), the badge stands
+// beside it as high, and the time sits 5 below at its own 12-point height, on every phone.
+TEST_F(PostCellTest, TheAuthorRowKeepsTheNicknameWithin16PointsAndTheTimeAtItsOwnHeight) {
+  const std::string longName = repeated("霜庭旧梦", 8);
+  for (double width : {320.0, 375.0, 414.0}) {
+    ui::Screen::setMain(ui::Size(width, 667), 2);
+    for (const std::string& name : {longName, std::string("霜庭"), std::string()}) {
+      SCOPED_TRACE(name + " at " + std::to_string(static_cast<int>(width)));
+      auto item = post({{"feed_content", "你好"},
+                        {"user_info", {{"uid", 1001}, {"uname", name}, {"user_group", json::array({{{"user_group_name", "版主"}}})}}}});
+      auto cell = TVQGameChannelTweetTableViewCell::create();
+      cell->setFrame(ui::Rect(0, 0, width, TVQGameChannelTweetTableViewCell::calculatorCellHeightWithItem(item)));
+      cell->setupItem(item, ui::IndexPath(0, 0));
+      cell->layoutIfNeeded();
+      const ui::Rect nick = cell->nickNameLabel()->frame();
+      EXPECT_EQ(nick.origin, ui::Point(51, 13));
+      EXPECT_DOUBLE_EQ(nick.height(), 16);
+      EXPECT_LE(nick.width(), 200);
+      if (name == longName) {
+        EXPECT_GT(cell->nickNameLabel()->sizeThatFits(ui::Size(1e6, 16)).width, 200) << "the cap is met";
+      }
+      const ui::Rect badge = cell->userGropButton()->frame();
+      EXPECT_DOUBLE_EQ(badge.x(), nick.maxX() + 4);
+      EXPECT_DOUBLE_EQ(badge.y(), nick.y());
+      EXPECT_DOUBLE_EQ(badge.height(), 16);
+      const auto time = cell->timeLabel();
+      EXPECT_EQ(time->frame().origin, ui::Point(51, nick.maxY() + 5));
+      EXPECT_DOUBLE_EQ(time->frame().height(), 12);
+      EXPECT_DOUBLE_EQ(time->frame().width(), time->sizeThatFits(ui::Size(1e6, 12)).width);
+      // The author row stays above the content block.
+      EXPECT_LE(time->frame().maxY(), cell->tweetMultipleView()->frame().y());
+    }
+  }
+}
+
+// One thumbnail's size for a count, asked with either flag: up to two pictures share the width
+// left beside the post (S − 32), the comment (S − 76) or the profile (S − 34) in halves 8/11 as
+// high, more in squares of a third. The profile's photo row is laid out at the profile size.
+TEST_F(PostCellTest, ThumbnailSizesFollowTheCountAndWhereThePicturesShow) {
+  using Row = TVQTweetPhotosDisplayView;
+  struct Case {
+    double screen;
+    size_t count;
+    ui::Size post, comment, profile;
+  };
+  const Case cases[] = {
+      {320, 1, {143, 104}, {121, 88}, {142, 142.0 * 8 / 11}},
+      {320, 3, {284.0 / 3, 284.0 / 3}, {80, 80}, {94, 94}},
+      {375, 2, {170.5, 170.5 * 8 / 11}, {148.5, 108}, {169.5, 169.5 * 8 / 11}},
+      {414, 5, {126, 126}, {111.33333333333333, 111.33333333333333}, {125.33333333333333, 125.33333333333333}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " pictures at " + std::to_string(static_cast<int>(c.screen)));
+    ui::Screen::setMain(ui::Size(c.screen, 667), 2);
+    const std::pair<ui::Size, ui::Size> asked[] = {
+        {Row::perImageSizeForCount(c.count, false), c.post},
+        {Row::perImageSizeForCount(c.count, true), c.comment},
+        {Row::perImageSizeForCountIsUsedForUserProfile(c.count, false), c.post},
+        {Row::perImageSizeForCountIsUsedForUserProfile(c.count, true), c.profile},
+        {TVQGameTweetMultipleView::perImageSizeForCount(c.count, false), c.post},
+    };
+    for (const auto& [size, expected] : asked) {
+      EXPECT_NEAR(size.width, expected.width, 1e-9);
+      EXPECT_NEAR(size.height, expected.height, 1e-9);
+    }
+    auto cell = TVQPhotosDisplayCell::create();
+    cell->setFrame(ui::Rect(0, 0, c.screen, TVQPhotosDisplayCell::rowHeightForImagesCount(c.count)));
+    std::vector<std::shared_ptr<TVQGameFeedItem>> posts;
+    for (size_t i = 0; i < c.count; ++i)
+      posts.push_back(post({{"has_attach", 1}, {"has_image_attach", 1}, {"attach_resources", {{"image", pictures(1)}}}}));
+    cell->setPhotoItemsArray(posts);
+    EXPECT_NEAR(cell->photosView()->frame().height(), c.profile.height, 1e-9);
+    EXPECT_NEAR(TVQPhotosDisplayCell::rowHeightForImagesCount(c.count), c.post.height + 20, 1e-9);
+  }
 }
 
 TEST_F(PostCellTest, CountsFollowTheNotificationsForTheirOwnPost) {

@@ -108,6 +108,9 @@ struct LaunchNeed {
 };
 // The app's screens that need what its launch fetches.
 std::vector<LaunchNeed> launchNeeds();
+// Those, and what else the launch asks for that no screen shows at once (the device uuid, the
+// store-review flag, the activity package and banner, the version report).
+std::vector<LaunchNeed> slowLaunchNeeds();
 
 // What a crawl of the stops checks: that every control does something, what a double tap on
 // each does, what each shows while the services fail and once they answer again, or where a reply
@@ -225,6 +228,11 @@ class DeadControlsTest : public test::KestrelTest, public ::testing::WithParamIn
   // account's state and then shows other words than the same stop opened anew for the other
   // account fails the test.
   void accountSwitchWalk(const std::vector<Stop>& stops);
+  // The failing-services check over a launch whose every reply is held (freshHome_, the holds set
+  // in beforeLaunch) well past the welcome page's 3 seconds, within every deadline, while the
+  // player goes to the community tab: once the replies come, the update alert shows over the page
+  // in front, each tab shows its content, and each of the `needs` shows what the launch asked for.
+  void slowServicesLaunch(const std::vector<LaunchNeed>& needs = slowLaunchNeeds());
 
   // Back to the home every stop is opened from.
   void goHome();

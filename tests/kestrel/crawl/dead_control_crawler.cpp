@@ -11,6 +11,8 @@
 #include <set>
 #include <typeinfo>
 
+#include <gtest/gtest.h>
+
 #include "platform/base/files.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/queue.h"
@@ -21,6 +23,7 @@
 #include "platform/net/transport.h"
 #include "platform/ui/collection/collection_view.h"
 #include "platform/ui/collection/collection_view_cell.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/controllers/view_controller.h"
@@ -660,6 +663,27 @@ void setNetworkHeld(bool held) { crawlNetworkHeld() = held; }
 
 void setTimeWatch(std::function<void()> watch) { crawlTimeWatch() = std::move(watch); }
 
+namespace {
+
+// An alert's or a sheet's window holds its panel alone: a notice, guide or HUD the app put on
+// "the key window" while the panel was up belongs to the main window, or it would go with the
+// panel. Each such view fails the test once.
+void checkNothingBesidePanels() {
+  static std::set<const ui::View*> reported;
+  for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+    auto window = panel->window();
+    if (!window) continue;
+    const ui::View& holder = *window;
+    if (typeid(holder) == typeid(ui::Window)) continue;
+    for (const auto& view : window->subviews()) {
+      if (view == panel || !reported.insert(view.get()).second) continue;
+      ADD_FAILURE() << classOf(*view) << " was put in the window of an alert or sheet, which it leaves with";
+    }
+  }
+}
+
+}  // namespace
+
 bool waitForQuiet(double realSeconds) {
   if (crawlNetworkHeld()) realSeconds = 0;
   auto& loop = base::RunLoop::main();
@@ -687,10 +711,12 @@ void letTimePass(double seconds) {
   constexpr double kStep = 0.05;
   for (double passed = 0; passed < seconds - 1e-9; passed += kStep) {
     waitForQuiet();
+    checkNothingBesidePanels();
     if (crawlTimeWatch()) crawlTimeWatch()();
     base::RunLoop::main().advance(std::min(kStep, seconds - passed));
   }
   waitForQuiet();
+  checkNothingBesidePanels();
 }
 
 std::string Effects::summary() const {

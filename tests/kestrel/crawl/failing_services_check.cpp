@@ -32,6 +32,9 @@
 // - on a first launch, a tab whose first load failed that, shown again once the services answer,
 //   does not load again by itself or stands otherwise than on a healthy launch (its navigation
 //   bar not drawn, moved, or without a control; its refresh header in view).
+// Over a slow launch (every reply held well past the welcome page, within the deadlines, while the
+// player moves to another tab): once they come, the update alert shows over the page in front,
+// each tab shows its content, and nothing the launch asked for is lost.
 // Stops marked `failedEveryWay` (the tabs) go through every kind, the others through the kind
 // their turn gives. What goes wrong is named with the stop. With KESTREL_CRAWL_PICTURES naming a
 // folder, each screen opened with the services failing is written there.
@@ -46,6 +49,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/accounts/tvq_game_user_manager.h"
 #include "kestrel/app/app_delegate.h"
 #include "kestrel/app/tvq_base_tab_bar_controller.h"
 #include "kestrel/core/additions/nsstring_additions.h"
@@ -53,14 +57,18 @@
 #include "kestrel/core/helpers/fetch_again.h"
 #include "kestrel/games/controllers/tvq_game_tool_home_view_controller.h"
 #include "kestrel/security/manager/tvq_auth_token_manager.h"
+#include "kestrel/shell/version/tvq_game_appreview_manager.h"
+#include "kestrel/shell/welcome/tvq_welcome_view.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/base/clock.h"
+#include "platform/base/user_defaults.h"
 #include "platform/sdk/push.h"
 #include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/components/refresh_view.h"
 #include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/controllers/tab_bar_controller.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -80,6 +88,7 @@
 #include "tests/kestrel/crawl/crawl_app.h"
 #include "tests/kestrel/security/views/security_test_support.h"
 #include "tests/support/screen_checks.h"
+#include "tests/support/services.h"
 
 namespace crawl {
 
@@ -122,6 +131,9 @@ constexpr double kPastDeadlines = 11;
 constexpr double kHeldWhile = 3;
 // A reload once the services answer again.
 constexpr double kReloadTime = 3;
+// How long every reply of a slow launch is held: well past the welcome page's 3 seconds, within
+// every deadline of a request.
+constexpr double kSlowLaunch = 8;
 // The longest wait of a fetch asked again after it failed (FetchAgain's last delay), and a second.
 constexpr double kLongestAskingAgain = FetchAgain::kDelays[std::size(FetchAgain::kDelays) - 1] + 1;
 
@@ -597,6 +609,78 @@ void tapGuidesAway(AppDelegate& app) {
 }
 
 }  // namespace
+
+std::vector<LaunchNeed> slowLaunchNeeds() {
+  auto defaults = [](const char* key) { return base::UserDefaults::standard()->stringForKey(key).value_or(""); };
+  auto noScreen = [](DeadControlsTest&) {};
+  auto needs = launchNeeds();
+  needs.push_back({"device uuid", noScreen,
+                   [](DeadControlsTest&) { return TVQGameUserManager::shareUserManager()->loadUUID().has_value(); }});
+  // The services' answer says the build is under review (the fixture's "minVersion" 1).
+  needs.push_back({"store-review flag", noScreen,
+                   [](DeadControlsTest&) { return TVQGameAppreviewManager::sharedAppreviewManager()->appReviewing(); }});
+  needs.push_back({"activity package", noScreen,
+                   [defaults](DeadControlsTest&) { return !defaults(TVQWelcomeView::kLastModifiedKey).empty(); }});
+  needs.push_back({"banner picture", noScreen,
+                   [defaults](DeadControlsTest&) { return !defaults(TVQWelcomeView::kBannerImageKey).empty(); }});
+  needs.push_back({"version report", noScreen, [](DeadControlsTest& test) {
+                     return test::requestsTaken(test.services(), "mod=VersionReport") > 0;
+                   }});
+  return needs;
+}
+
+void DeadControlsTest::slowServicesLaunch(const std::vector<LaunchNeed>& needs) {
+  std::vector<std::string> faults;
+  // Every reply of the launch held well past the welcome page's 3 seconds; after it went, the
+  // player goes to the community tab.
+  Watch watch(*app_);
+  setTimeWatch(std::ref(watch));
+  letTimePass(TVQWelcomeView::kShowDuration + 1);
+  if (app_->welcomeView()) addUnique(faults, "the welcome page does not go while the services are slow");
+  if (auto tabs = app_->tabBarController()) ui::input::tap(tabs->tabBar()->buttons().front());
+  letTimePass(kSlowLaunch - TVQWelcomeView::kShowDuration - 1);
+  setTimeWatch(nullptr);
+  for (auto& fault : faultsOf(Screen{}, watch)) addUnique(faults, "while the launch waits: " + fault);
+
+  // The replies come: the update alert shows over the page in front, and the player closes it.
+  setNetworkHeld(false);
+  clearFaults();
+  auto updateAlert = [] {
+    for (const auto& panel : ui::AlertPanel::visiblePanels()) {
+      if (panel->title().value_or("").rfind("发现新版本:", 0) == 0) return panel;
+    }
+    return std::shared_ptr<ui::AlertPanel>();
+  };
+  if (!waitFor([&] { return updateAlert() != nullptr; }, kReloadTime)) {
+    addUnique(faults, "the launch's update alert does not show once its slow reply came");
+  } else {
+    ui::input::tap(updateAlert()->buttons()[static_cast<size_t>(updateAlert()->cancelButtonIndex())]);
+    letTimePass(0.5);
+  }
+
+  // Each tab shows its content, as on a healthy launch.
+  for (long tab : {0L, 1L, 3L, 2L}) {
+    const std::string where = "tab " + std::to_string(tab);
+    selectTab(tab);
+    tapGuidesAway(*app_);
+    letTimePass(kReloadTime);
+    Screen now = screenNow(*app_);
+    std::printf("  slow launch | %s: %zu texts of its own\n", where.c_str(), now.content.size());
+    if ((now.failureView && shown(*now.failureView)) || !now.spinners.empty() || now.content.empty()) {
+      addUnique(faults, where + ": does not show its content once the slow replies came");
+    }
+    for (const auto& fault : placementFaults(*app_, now)) addUnique(faults, where + ": " + fault);
+  }
+
+  // Nothing the launch asked for was lost on the way: each screen that needs it shows it.
+  for (const auto& need : needs) {
+    need.show(*this);
+    if (!waitFor([this, &need] { return need.has(*this); }, kReloadTime)) {
+      addUnique(faults, need.name + ": what the slow launch asked for was lost");
+    }
+  }
+  for (const auto& fault : faults) ADD_FAILURE() << "on a launch with slow services, " << fault;
+}
 
 void DeadControlsTest::failingServicesStops(const std::vector<Stop>& stops, const std::vector<KnownFailureShown>& known) {
   std::map<std::string, std::vector<std::string>> faultsByStop;

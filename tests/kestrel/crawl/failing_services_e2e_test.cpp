@@ -2,7 +2,8 @@
 // on a fresh home with every service failing, and over planted pages it must fail on: one that
 // swallows its failure, one that shows what was fetched once at launch and never asked again, one
 // whose failed refresh takes a count it showed, one whose failure view lies under a see-through bar
-// with a white back arrow, one that says protection is on though nothing was read.
+// with a white back arrow, one that says protection is on though nothing was read; and over a
+// launch whose services answer slowly.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "kestrel/core/network/http_clients.h"
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/refresh/vr_refresh_header_view.h"
+#include "platform/base/files.h"
 #include "platform/ui/controllers/bars.h"
 #include "platform/ui/controllers/navigation_controller.h"
 #include "platform/ui/controls/label.h"
@@ -21,6 +23,7 @@
 #include "services/core/faults.h"
 #include "services/kestrel_services.h"
 #include "tests/kestrel/crawl/crawl_app.h"
+#include "tests/support/first_run.h"
 
 namespace {
 
@@ -239,6 +242,25 @@ TEST_F(FailingServicesPlantedTest, APageThatSwallowsItsFailureFailsTheCheck) {
     return message.find("planted page: a blank page") != std::string::npos;
   })) << ::testing::PrintToString(said);
 }
+
+// A launch whose every reply the services hold well past the welcome page's 3 seconds (a slow
+// network, within every deadline), on a home whose first run is behind it, nobody logged in.
+class SlowServicesLaunchTest : public DeadControlsTest {
+ protected:
+  SlowServicesLaunchTest() { freshHome_ = true; }
+  void beforeLaunch() override {
+    test::markFirstRunSeen();
+    // The misc server will say the build is under review.
+    auto answers = nlohmann::json::parse(base::files::read(services::defaultSeedDir() + "/misc/misc.json").value_or("{}"));
+    answers["review"]["minVersion"] = 1;
+    ASSERT_TRUE(base::files::writeAtomic(base::files::join(root(), "services/misc.json"), answers.dump()));
+    holdReplies();
+    faultEveryService({FaultKind::DelayWebSocket, kFailingEveryReply, "600"});
+    crawl::setNetworkHeld(true);
+  }
+};
+
+TEST_F(SlowServicesLaunchTest, WhatASlowLaunchAskedForLandsWhereItBelongs) { slowServicesLaunch(); }
 
 // What a planted service keeps: fetched once as the app starts (as the token once was, at
 // launch only) and never asked again, whatever came of it.

@@ -94,6 +94,18 @@ TEST_F(ToolDataSourceTest, FreezeUnfreezeAndKickActOnTheOwnAccountAndReportTheLo
   EXPECT_EQ(act(7), "参数错误");
 }
 
+// An unfreeze earns the lock mission as a freeze does: here the account was frozen before, so
+// the unfreeze is the only action reported.
+TEST_F(ToolDataSourceTest, AnUnfreezeAloneEarnsTheLockMission) {
+  games.running->context().store().run(
+      "INSERT INTO game_service_accounts (account, game, frozen, kicked) VALUES (?, ?, 1, 0)",
+      {"kestrel01", ToolSource::kFlagshipGame});
+  games.logIn("kestrel01");
+  EXPECT_EQ(status().first, ToolSource::kFrozenStatus);
+  EXPECT_EQ(act(1), "解冻成功");
+  EXPECT_TRUE(runUntil([&] { return games.missionReports("custom_safe_lock") == 1; }));
+}
+
 TEST_F(ToolDataSourceTest, AnotherUsersAccountIsNeitherFrozenNorKicked) {
   // The session names kestrel02 but holds kestrel01's token.
   games.logIn("kestrel02", games.tokenOf("kestrel01"));

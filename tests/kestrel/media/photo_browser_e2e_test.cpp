@@ -442,8 +442,10 @@ TEST_F(PhotoBrowserTest, ShownOverTheKeyWindowItFollowsTheWindowUntilTakenOff) {
   EXPECT_EQ(browser->frame(), portrait);
   window->setFrame(portrait);
 
-  // Without a key window there is nothing to show it over.
+  // Without a key window there is nothing to show it over (a plain window, even hidden, would be
+  // made key and visible again for it).
   window->setHidden(true);
+  window.reset();
   auto unshown = VRPhotoBrowser::make(ui::Rect());
   unshown->show();
   EXPECT_FALSE(unshown->superview());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kestrel/core/skin/current_skin.h"
+#include "kestrel/core/views/bh_task_hud.h"
+#include "kestrel/core/views/block_alerts.h"
 #include "kestrel/core/views/text_notice.h"
 #include "kestrel/uikit/cells/base_cells.h"
 #include "kestrel/uikit/controllers/tvq_base_list_controllers.h"
@@ -13,6 +15,7 @@
 #include "kestrel/uikit/hud/tvq_refresh_view.h"
 #include "kestrel/uikit/views/tvq_skin_tint_color.h"
 #include "platform/base/notification_center.h"
+#include "platform/ui/components/alert_view.h"
 #include "platform/ui/components/progress_hud.h"
 #include "platform/ui/testing/input.h"
 #include "platform/ui/window/application.h"
@@ -133,6 +136,37 @@ TEST_F(BaseControllersTest, AToastWithNoWordsSaysTheAppsFailureSentence) {
     EXPECT_EQ(hud->labelText().value_or(""), "网络不给力");
     ui::ProgressHUD::hideAllHUDsForView(over, false);
     settle(3);
+  }
+}
+
+// While an alert is up, its window is the platform's key window: a notice the app puts on the
+// key window meanwhile goes to the main window, and the player still sees it there once the
+// alert is closed.
+TEST_F(BaseControllersTest, ANoticeShownWhileAnAlertIsUpStaysOnTheMainWindowWhenTheAlertGoes) {
+  auto screen = std::make_shared<TVQBaseViewController>();
+  showInNavigation(screen);
+  const std::pair<const char*, std::function<void()>> notices[] = {
+      {"a text notice", [] { showTextNoticeOnKeyWindow("已复制"); }},
+      {"a notice in the window", [] { H::showHUDInWindow("已复制"); }},
+      {"a hint", [] { UIViewControllerHUD::showHint("已复制"); }},
+      {"a reward toast", [] { BHTaskHUD::showTaskHUDWithText("+5米粒\n冻结保护账号"); }},
+      {"a reward picture", [] { TVQTaskAlertView::showTaskAlertViewWithTitle("签到奖励", "+5米粒", 3); }},
+  };
+  for (const auto& [kind, show] : notices) {
+    SCOPED_TRACE(kind);
+    auto alert = UIAlertViewAdditions::showAlertViewWithTitle("提示", "确定要解锁该帐号吗？", "取消", {"确定"}, nullptr,
+                                                              nullptr, nullptr, nullptr);
+    settle();
+    ASSERT_EQ(ui::AlertPanel::visiblePanels().size(), 1u);
+    const auto before = test::windowViews(*window);
+    show();
+    ASSERT_TRUE(ui::input::tap(alert->buttons()[static_cast<size_t>(alert->cancelButtonIndex())]));
+    settle(0.3);
+    ASSERT_TRUE(ui::AlertPanel::visiblePanels().empty());
+    EXPECT_EQ(test::viewsShownSince(*window, before).size(), 1u);
+    EXPECT_TRUE(window->isKeyWindow());
+    settle(5);  // the notice has gone by itself
+    EXPECT_TRUE(test::viewsShownSince(*window, before).empty());
   }
 }
 

@@ -847,19 +847,27 @@ TEST_F(OlderSystemPicturePanelTest, AFullSizePictureIsTurnedUprightOrTakenAtScre
   auto asset = [](const std::string& id) {
     return media::ALAsset(PhotoLibrary::sharedPhotoLibrary()->assetWithIdentifier(id));
   };
-  auto turned = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/turned.png"));
-  ASSERT_TRUE(turned);
-  EXPECT_EQ(turned->orientation(), ui::ImageOrientation::Up);
-  EXPECT_EQ(turned->size(), ui::Size(160, 120));
-  auto plain = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/c0.png"));
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->size(), ui::Size(120, 160));
-
   EXPECT_GE(asset("Camera/large.png").defaultRepresentation().size(), 2 * 1024 * 1024);
-  auto large = BHImagePanelCell::fullResolutionImageFromALAsset(asset("Camera/large.png"));
-  ASSERT_TRUE(large);
-  EXPECT_NEAR(large->size().width, 750, 0.5) << "fits the 750 × 1334 screen";
-  EXPECT_NEAR(large->size().height, 562.5, 0.5);
+  // The cards and the panel (which the composer asks) read a picture alike.
+  const std::pair<const char*, ui::ImagePtr (*)(const media::ALAsset&)> routines[] = {
+      {"the card's", &BHImagePanelCell::fullResolutionImageFromALAsset},
+      {"the panel's", &BHImageSelectPanel::fullResolutionImageFromALAsset},
+  };
+  for (const auto& [whose, fullResolution] : routines) {
+    SCOPED_TRACE(whose);
+    auto turned = fullResolution(asset("Camera/turned.png"));
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->orientation(), ui::ImageOrientation::Up);
+    EXPECT_EQ(turned->size(), ui::Size(160, 120));
+    auto plain = fullResolution(asset("Camera/c0.png"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->size(), ui::Size(120, 160));
+
+    auto large = fullResolution(asset("Camera/large.png"));
+    ASSERT_TRUE(large);
+    EXPECT_NEAR(large->size().width, 750, 0.5) << "fits the 750 × 1334 screen";
+    EXPECT_NEAR(large->size().height, 562.5, 0.5);
+  }
 }
 
 }  // namespace

@@ -61,17 +61,22 @@ TEST_F(DeviceTest, BundleIdentityAndHardwareAddress) {
 
 class AlertWindow : public ui::Window {};
 
-TEST_F(DeviceTest, KeyWindowIsThePlainWindowWhenAnotherKindIsKey) {
+// The app's answer replaces the platform's for every caller: with an alert's window key, the
+// answer is the main window, made key again; without a plain window, the platform's own.
+TEST_F(DeviceTest, TheApplicationsKeyWindowIsThePlainWindowWhenAnotherKindIsKey) {
   auto application = ui::Application::shared();
-  auto main = ui::Window::make();
-  main->makeKeyAndVisible();
-  EXPECT_EQ(UIApplicationVRKeyWindow::keyWindow(), main);
-
   auto alert = std::make_shared<AlertWindow>();
   alert->makeKeyAndVisible();
-  ASSERT_EQ(application->keyWindow(), alert);
-  EXPECT_EQ(UIApplicationVRKeyWindow::keyWindow(), main);
+  EXPECT_EQ(application->keyWindow(), alert);
+
+  auto main = ui::Window::make();
+  main->makeKeyAndVisible();
+  EXPECT_EQ(application->keyWindow(), main);
+  alert->makeKeyAndVisible();
+  ASSERT_EQ(application->platformKeyWindow(), alert);
+  EXPECT_EQ(application->keyWindow(), main);
   EXPECT_TRUE(main->isKeyWindow());
+  EXPECT_EQ(UIApplicationVRKeyWindow::keyWindow(*application), main);
 }
 
 // The trace is the caller's own stack: seen from here, the handler's frame and this one come

@@ -419,9 +419,13 @@ TEST_F(LoginTest, ALoginStillFinishingTakesNoSecondLoginFromAKeyOrTheButton) {
     ASSERT_TRUE(input::tap(field));
     ASSERT_TRUE(input::typeText("0"));
     ASSERT_TRUE(input::deleteBackward());
+    const long reports = test::actRequestsTaken(*services, "do_custom_task");
     input::tap(button);
     ASSERT_TRUE(waitFor([&] { return loginClosed(); }));
     EXPECT_EQ(test::requestsTaken(*services, c.sent), before + 1);
+    // The login's mission report follows the screen out; the next case's slow reply must be its
+    // user info, not this report.
+    ASSERT_TRUE(waitFor([&] { return test::actRequestsTaken(*services, "do_custom_task") > reports; }));
   }
   EXPECT_EQ(gateAnswers, (std::vector<bool>{true, true, true}));
 }

@@ -2,7 +2,9 @@
 // whole, "Last-Modified" is kept only for a package in place, the day's page shows and opens
 // its target, a package the server answers for only after the page went still arrives; and the
 // store-review flag stays NO until a reply says otherwise.
+#include <cstdint>
 #include <filesystem>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include "platform/ui/controls/image_view.h"
 #include "platform/ui/render/renderer.h"
 #include "platform/ui/testing/input.h"
+#include "services/core/context.h"
 #include "services/core/faults.h"
 #include "tests/platform/ui/ui_test_support.h"
 #include "tests/support/services.h"
@@ -99,7 +102,9 @@ TEST_F(WelcomeTest, AHostilePackageLeavesThePreviousOneInPlaceAndIsAskedForAgain
   }
 }
 
-TEST_F(WelcomeTest, AnUnchangedPackageIsNotDownloadedAgain) {
+// The change test costs the misc server a byte at most, changed package or not; a changed package
+// is then fetched once, whole, and an unchanged one not at all.
+TEST_F(WelcomeTest, TheChangeTestCostsAByteAndOnlyAChangedPackageIsDownloaded) {
   auto view = std::make_shared<TVQWelcomeView>(window->bounds());
   auto check = [&] {
     std::optional<bool> download;
@@ -107,10 +112,20 @@ TEST_F(WelcomeTest, AnUnchangedPackageIsNotDownloadedAgain) {
     EXPECT_TRUE(runUntil([&] { return download.has_value(); }));
     return download.value_or(false);
   };
+  const auto package = base::files::size(root() + "/services/activity-package.zip");
+  ASSERT_GT(package, 1000u);
+  auto sent = [this, before = std::uint64_t(0)]() mutable {
+    const auto now = services->context().bodyBytesSent("misc");
+    return now - std::exchange(before, now);
+  };
+  sent();
   EXPECT_TRUE(check());
+  EXPECT_LE(sent(), 1u);
   EXPECT_FALSE(lastModified());  // a check alone remembers nothing
   ASSERT_TRUE(install("activity/package.zip"));
+  EXPECT_EQ(sent(), package);
   EXPECT_FALSE(check());
+  EXPECT_EQ(sent(), 0u);
 }
 
 TEST_F(WelcomeTest, TheDaysPageShowsAndATapOpensItsTargetWithTheServersTab) {
