@@ -36,6 +36,8 @@ constexpr double kTokenLifetime = 30 * 24 * 3600;
 constexpr double kCodeLifetime = 300;
 // How long a right password lets the same device go on to phone binding or the SMS check.
 constexpr double kStepLifetime = 600;
+// Their refusal once it has lapsed (or was never passed), in the pages' own words.
+constexpr const char* kLoginStepLapsed = "您的登入状态已过期，请重新登录!";
 
 // The longest device id a call may name (the service gives out 36-character uuids).
 constexpr size_t kLongestDeviceId = 64;
@@ -323,7 +325,9 @@ class AccountService {
   void endStep(const std::string& account, const std::string& uuid) {
     store_.run("DELETE FROM account_steps WHERE account = ? AND uuid = ?", {account, uuid});
   }
-  static Reply needsPassword() { return Reply::codeMsg(kRefused, "请先输入帐号和密码"); }
+  // Said on the pages past the password (the phone binding, the SMS check), which have no
+  // account or password of their own: the login is to be done again.
+  static Reply needsPassword() { return Reply::codeMsg(kRefused, kLoginStepLapsed); }
 
   // A refusal, or nothing when the code was sent.
   std::optional<Reply> sendCode(const std::string& account, const std::string& purpose, const std::string& phone,

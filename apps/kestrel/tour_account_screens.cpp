@@ -85,22 +85,37 @@ bool tourAccountScreens(const std::shared_ptr<AppDelegate>& app, const std::func
   settle(0.6);
   ok = shoot("login") && ok;
   if (!login) return false;
-  // The pages the login pushes for an account that needs them: the phone binding, and the SMS
-  // check, which sends a code to the bound phone of the account being logged in.
+  // The pages the login pushes for an account that needs them: the phone binding, drawn empty,
+  // and the SMS check, reached as the player reaches it: the account's password typed and sent,
+  // after which the page sends a code to the account's bound phone and names it.
   if (auto steps = login->navigationController()) {
+    const std::string smsAccount = base::Config::get("tour.sms_account", "kestrel02");
     if (auto logining = TVQGameUserAccountManager::sharedUserAccountManager()->loginingUser()) {
-      logining->account = base::Config::get("tour.sms_account", "kestrel02");
+      logining->account = smsAccount;
     }
-    std::vector<std::pair<ui::ViewControllerPtr, std::string>> pages = {
-        {std::make_shared<TVQBindViewController>(), "login-phone-binding"},
-        {std::make_shared<TVQAuthViewController>(), "login-sms-check"}};
-    for (const auto& [page, name] : pages) {
-      steps->pushViewController(page, false);
-      settle(1.0);
-      ok = shoot(name) && ok;
-      steps->popViewController(false);
-      settle(0.3);
+    steps->pushViewController(std::make_shared<TVQBindViewController>(), false);
+    settle(1.0);
+    ok = shoot("login-phone-binding") && ok;
+    steps->popViewController(false);
+    settle(0.3);
+    login->userNameTf()->setText(smsAccount);
+    login->passwordTf()->setText(base::Config::get("tour.sms_password", "kestrel-pass-02"));
+    login->textFieldChanged();
+    login->loginButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    const bool sent = tourWait("login-sms-check", [steps] {
+      auto check = std::dynamic_pointer_cast<TVQAuthViewController>(steps->topViewController());
+      const auto& sentence = check ? check->phoneNumLabel()->attributedText() : std::nullopt;
+      return sentence && !sentence->empty();
+    }, 20);
+    settle(0.3);
+    const auto notice = tourNotices(app).message;
+    ok = shoot("login-sms-check") && sent && ok;
+    if (notice && *notice != TVQAuthViewController::kCodeSentText) {
+      std::fprintf(stderr, "kestrel: login-sms-check was drawn under the notice \"%s\"\n", notice->c_str());
+      ok = false;
     }
+    steps->popToRootViewController(false);
+    settle(0.3);
   }
   std::string account = base::Config::get("tour.account", "kestrel01");
   auto accounts = TVQGameUserAccountManager::sharedUserAccountManager();

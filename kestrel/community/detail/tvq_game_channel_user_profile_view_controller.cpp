@@ -366,7 +366,8 @@ void ProfilePage::loadDataSource() {
   if (!uid.empty()) parameters["uid"] = uid;
   std::weak_ptr<ProfilePage> weak = sharedAs<ProfilePage>();
   TVQGameChannelUserProfileViewDataSource::requestUserInfoWithParameters(
-      parameters, [weak](const std::shared_ptr<TVQGameListHttpResponseResult>& result, const std::optional<base::Error>& error) {
+      parameters, [weak, asked = askOrder()](const std::shared_ptr<TVQGameListHttpResponseResult>& result,
+                                             const std::optional<base::Error>& error) {
         auto self = weak.lock();
         if (!self) return;
         // Asked for another account than the current one: its follow state is not this one's.
@@ -375,8 +376,14 @@ void ProfilePage::loadDataSource() {
         const bool ok = reply && reply->is_object() && ModelValue::fromJSON(reply->value("code", json())).longLongValue() == 1;
         if (ok) {
           const json data = reply->contains("data") && (*reply)["data"].is_object() ? (*reply)["data"] : json::object();
+          auto before = self->user_;
           self->user_ = TranslatorHelper::translateModelFromJSON<TVQGameChannelUserProfileChannelUserInfoModel>(
               data, "TVQGameChannelUserProfileChannelUserInfoModel");
+          // Read before a follow that has answered since: the follow and its fan stand.
+          if (self->user_ && before && !self->followed_.readIsNewer(asked)) {
+            self->user_->is_follow = before->is_follow;
+            self->user_->fans_num = before->fans_num;
+          }
           self->channels_ = modelsOf<TVQGameChannelItem>(data, "join_channels", "TVQGameChannelItem");
           self->posts_ = modelsOf<TVQGameFeedItem>(data, "feed_list", "TVQGameFeedItem");
           self->works_ = modelsOf<TVQGameFeedItem>(data, "collections_list", "TVQGameFeedItem");
@@ -408,7 +415,8 @@ void ProfilePage::followButtonCliked() {
         const bool follow = !self->follow_->isSelected();
         TVQGameChannelUserProfileViewDataSource::followOrUnfollowUserWithWithParameters(
             {{"follow_uid", self->uid}}, follow,
-            [weak, pass](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result, const std::optional<base::Error>& error) {
+            [weak, pass, asked = askOrder()](const std::shared_ptr<TVQGameNormalHttpResponseResult>& result,
+                                             const std::optional<base::Error>& error) {
               pass.release();
               auto self = ReplyPage::forReply(weak);
               if (!self) return;
@@ -418,6 +426,7 @@ void ProfilePage::followButtonCliked() {
                 // The state and the fans came with the follow's change (on the profile read
                 // before it; one read since counts it already).
                 const bool now = ModelValue::fromJSON((*reply)["data"].value("is_follow", json(0))).longLongValue() != 0;
+                self->followed_.acted(asked);
                 self->setRightNavItemButtonSelected(now);
                 base::RunLoop::main().async([weak, now] {
                   auto self = weak.lock();
@@ -426,6 +435,8 @@ void ProfilePage::followButtonCliked() {
                   self->header_->setModel(self->user_);
                 });
               } else if (result && result->errorcode.longLongValue() == kTVQAlreadyFollowedCode) {
+                self->followed_.acted(asked);
+                if (self->user_) self->user_->is_follow = ModelValue::integer(1);
                 self->setRightNavItemButtonSelected(true);
               } else if (result && !result->message.isNil() && !result->message.description().empty()) {
                 UIViewControllerAdditions::showHUDInWindow(result->message.description());

@@ -13,6 +13,7 @@
 
 #include "kestrel/community/detail/tvq_game_channel_user_profile_views.h"
 #include "kestrel/core/helpers/request_gate.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/ui/controllers/bars.h"
@@ -97,6 +98,7 @@ class TVQGameChannelUserProfileViewController : public TVQBasePullDownRefreshTab
   void showCounts();
 
   std::shared_ptr<TVQGameChannelUserProfileChannelUserInfoModel> user_;
+  ActOrder followed_;  // a follow answered: a load asked before it keeps its state
   std::vector<std::shared_ptr<TVQGameChannelItem>> channels_;
   std::vector<std::shared_ptr<TVQGameFeedItem>> posts_, works_;
   long long totalPosts_ = 0, totalWorks_ = 0;

@@ -371,7 +371,7 @@ void PostPage::loadDataSource() {
   std::weak_ptr<PostPage> weak = sharedAs<PostPage>();
   TVQGameCommunityDataSourceManager::requestTweetDetailWithFeedID(
       feedItem->feedID, static_cast<long>(page),
-      [weak, asked, page](const ListResult& result, const std::optional<base::Error>&) {
+      [weak, asked, page, read = askOrder()](const ListResult& result, const std::optional<base::Error>&) {
         auto self = weak.lock();
         if (!self || !listReplyHolds(*self, asked)) return;
         const bool succeeded = result && result->succeed;
@@ -385,6 +385,14 @@ void PostPage::loadDataSource() {
           if ((!self->title() || self->title()->empty()) && detail->channelItem) self->setTitle(detail->channelItem->title.description());
           if (page == 0) {
             if (!detail->feedID.isNil()) {
+              // Read before a like or a bookmark that has answered since: what it set stands.
+              if (const auto& before = self->feedDetailItem_) {
+                if (!self->liked_.readIsNewer(read)) {
+                  detail->isDigg = before->isDigg;
+                  detail->diggCount = before->diggCount;
+                }
+                if (!self->marked_.readIsNewer(read)) detail->isMark = before->isMark;
+              }
               self->feedDetailItem_ = detail;
               self->reloadFeedInfo();
             }
@@ -494,7 +502,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
         if (button) button->setEnabled(false);
         TVQGameCommunityDataSourceManager::requestLiekWithFeedID(
             self->feedItem->feedID,
-            [weak, button, wasLiked, step = CountStep<TVQGameFeedItem>(self->feedDetailItem_)](
+            [weak, button, wasLiked, step = CountStep<TVQGameFeedItem>(self->feedDetailItem_), asked = askOrder()](
                 const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (button) button->setEnabled(true);
@@ -515,6 +523,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
                 self->tellDelegate([&](auto& d) { d.didReloadFeedItem(self->feedItem); });
                 return;
               }
+              self->liked_.acted(asked);
               detail->isDigg = !wasLiked;
               if (button) button->setSelected(!wasLiked);
               if (wasLiked) {
@@ -565,7 +574,7 @@ void PostPage::favoriteTweet() {
         header->setIsFavorite(!before);
         TVQGameCommunityDataSourceManager::requestUserBookMarkWithType(
             std::string("2"), self->feedItem->feedID,
-            [weak, before, pass](const SingleResult& result, const std::optional<base::Error>& error) {
+            [weak, before, pass, asked = askOrder()](const SingleResult& result, const std::optional<base::Error>& error) {
               pass.release();
               auto self = ReplyPage::forReply(weak);
               if (!self) return;
@@ -588,6 +597,7 @@ void PostPage::favoriteTweet() {
                 } else {
                   windowText(marked ? "收藏成功" : "取消收藏");
                 }
+                self->marked_.acted(asked);
                 header->setIsFavorite(marked);
                 if (self->feedDetailItem_) self->feedDetailItem_->isMark = marked;
                 self->feedItem->isMark = marked;

@@ -21,6 +21,7 @@
 #include "kestrel/community/detail/tvq_game_tweet_comment_table_view_cell.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_multiple_view.h"
 #include "kestrel/media/views/vr_photo_browser_controller.h"
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/uikit/controllers/tvq_pull_down_refresh_controllers.h"
 #include "kestrel/uikit/navigation/route_targets.h"
 #include "platform/sdk/speech_recognizer.h"
@@ -161,6 +162,8 @@ class TVQGameTweetDetailTableViewController : public TVQBasePullDownRefreshTable
   double totalKeybordHeight_ = 0;
   bool barHidden_ = false;  // serving a picture browser: the bar never shows
   bool liking_ = false;
+  // A like or a bookmark answered: a read of the post asked before it keeps the state it set.
+  ActOrder liked_, marked_;
   bool observing_ = false;
 };
 

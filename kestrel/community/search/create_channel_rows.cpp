@@ -167,9 +167,7 @@ void TVQCreateChannelChooseCategoryCell::layoutSubviews() {
 }
 
 std::shared_ptr<TVQCreateChannelDescriptionCell> TVQCreateChannelDescriptionCell::make() {
-  auto cell = std::make_shared<TVQCreateChannelDescriptionCell>();
-  cell->textView_->setDelegate(std::static_pointer_cast<ui::RichTextViewDelegate>(cell));
-  return cell;
+  return std::make_shared<TVQCreateChannelDescriptionCell>();
 }
 
 TVQCreateChannelDescriptionCell::TVQCreateChannelDescriptionCell()
@@ -196,13 +194,6 @@ void TVQCreateChannelDescriptionCell::layoutSubviews() {
   const ui::Rect bounds = contentView()->bounds();
   label_->setFrame(ui::Rect(kCreateRowLabelX, 10, 90, 20));
   textView_->setFrame(ui::Rect(10, bounds.height() - 10 - 90, bounds.width() - 20, 90));
-}
-
-void TVQCreateChannelDescriptionCell::textViewDidChange(ui::RichTextView& view) {
-  const std::string text = view.text();
-  const size_t caret = view.selectedRange().location;
-  // The break just typed (before the caret) stays; the keyboard goes.
-  if (caret > 0 && base::text::substring(text, base::Range{caret - 1, 1}) == "\n") view.resignFirstResponder();
 }
 
 TVQCreateChannelVarifyCodeTableViewCell::TVQCreateChannelVarifyCodeTableViewCell()

@@ -75,8 +75,9 @@ class TVQCreateChannelChooseCategoryCell : public BaseTableViewCell {
   std::shared_ptr<ui::Label> label_, value_;
 };
 
-// The description row: "频道描述：" over a bordered text view without a limit.
-class TVQCreateChannelDescriptionCell : public BaseTableViewCell, public ui::RichTextViewDelegate {
+// The description row: "频道描述：" over a bordered text view without a limit, whose "done" key
+// puts the keyboard away without a line break.
+class TVQCreateChannelDescriptionCell : public BaseTableViewCell {
  public:
   static std::shared_ptr<TVQCreateChannelDescriptionCell> make();
   TVQCreateChannelDescriptionCell();
@@ -84,8 +85,6 @@ class TVQCreateChannelDescriptionCell : public BaseTableViewCell, public ui::Ric
   void resignKeyBoard();
   const std::shared_ptr<PlaceHolderTextView>& textView() const { return textView_; }
   void layoutSubviews() override;
-  // A typed line break stays in the text and gives up the keyboard.
-  void textViewDidChange(ui::RichTextView& view) override;
 
  private:
   std::shared_ptr<ui::Label> label_;

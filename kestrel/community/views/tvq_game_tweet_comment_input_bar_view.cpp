@@ -356,6 +356,10 @@ void TVQGameTweetCommentInputBarView::didEndEditing(ui::TextView&) {
   field.size.height = 36;
   textView()->setFrame(field);
   autoHeightTextViewDidChangeHeight(36);
+  // The typing ended from outside the bar (a tap on the page above it), not for the bar's own
+  // panel: the writer closes as the page's other ways of putting it away close it, keeping what
+  // was written as a draft.
+  if (editing_ && !(moreButton_ && moreButton_->isSelected())) endEditing(true);
 }
 
 const std::shared_ptr<VRAutoHeightTextViewInputView>& TVQGameTweetCommentInputBarView::inputView() {

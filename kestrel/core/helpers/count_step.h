@@ -1,4 +1,7 @@
 #pragma once
+// The order replies are taken in: a count stepped from the read it was asked against
+// (CountStep), and a state an act set that an older read does not undo (ActOrder).
+//
 // A change of one that a reply brings to a count (a like, a follow, a fan, a comment written or
 // deleted, a post published or deleted) is a step from the count the request was asked against.
 // A count read again meanwhile (a pull-down, the page loaded again) is the server's, with the
@@ -110,4 +113,26 @@ class CountStep {
 
   std::shared_ptr<Read> asked_;
   unsigned long long order_ = 0;
+};
+
+// What an act's reply establishes (a claim, a follow) stands against every read of the same state
+// asked before the act left: such a read, answered after the act, is older news, and the state
+// the act set keeps the act's values (the read's other fields are taken as read). A read asked
+// after the act (it has the act in) is taken whole.
+//
+//   ActOrder claim;                                   // the holder's, one per state an act sets
+//   const auto asked = askOrder();                    // when the act or the read leaves
+//   claim.acted(asked); bag->user_get = true;         // in the act's reply
+//   if (claim.readIsNewer(asked)) bag->user_get = ...;  // in the read's reply
+//
+// Main thread only.
+class ActOrder {
+ public:
+  // An act asked at `asked` has set the state.
+  void acted(unsigned long long asked) { last_ = std::max(last_, asked); }
+  // Whether a read asked at `asked` is newer than every act that has set the state.
+  bool readIsNewer(unsigned long long asked) const { return asked > last_; }
+
+ private:
+  unsigned long long last_ = 0;
 };

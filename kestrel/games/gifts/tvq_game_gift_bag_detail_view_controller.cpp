@@ -337,10 +337,10 @@ void TVQGameGiftBagDetailViewController::loadData() {
       });
 }
 
-void TVQGameGiftBagDetailViewController::reloadForAccount() {
+void TVQGameGiftBagDetailViewController::readClaim() {
   if (!detailItem || detailItem->giftBagId.isNil()) return;
   // The card information with the account's token tells its claim; the header shows it until then
-  // as the former account left it, and a reply for an account no longer current shows nothing.
+  // as it was, and a reply for an account no longer current shows nothing.
   nlohmann::json parameters = {{"id", detailItem->giftBagId.description()}};
   if (auto token = TVQGameGiftBagTableViewController::loadToken()) parameters["_token"] = *token;
   std::weak_ptr<TVQGameGiftBagDetailViewController> weak =
@@ -348,14 +348,21 @@ void TVQGameGiftBagDetailViewController::reloadForAccount() {
   auto source = std::make_shared<TVQGameGameDataSource>();
   source->getGameGiftBagCardInfoDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(parameters, 1),
-      [weak, source](const std::optional<nlohmann::json>& info, const std::optional<base::Error>&) {
+      [weak, source, asked = askOrder()](const std::optional<nlohmann::json>& info, const std::optional<base::Error>&) {
         auto me = ReplyPage::forReply(weak);
         if (!me || !info || !info->is_object() || !me->detailItem) return;
+        // Asked before a claim that has answered since: the claim stands.
+        if (!me->claimed_.readIsNewer(asked)) return;
         const auto claimed = info->find("user_get");
         const auto code = info->find("code");
+        const bool wasClaimed = me->detailItem->user_get;
         me->detailItem->user_get = claimed != info->end() && claimed->is_boolean() && claimed->get<bool>();
         me->detailItem->code = code != info->end() && code->is_string() ? ModelValue(code->get<std::string>()) : ModelValue();
         me->detailView_->setDetailItem(me->detailItem);
+        // A claim found here (made elsewhere) shows in the lists of the bag too.
+        if (me->detailItem->user_get && !wasClaimed) {
+          base::NotificationCenter::defaultCenter().post(kGiftBagReloadNotification, nullptr, {{"item", me->detailItem}});
+        }
       });
 }
 
@@ -383,12 +390,21 @@ void TVQGameGiftBagDetailViewController::getUserActivityCodeWithItem(const std::
   TVQGameGameDataSource::shared()->getGameUserActivateCodeDataSourceRequestSerializer(
       BaseRequestSerializer::initRequestSerializerWithParameters(
           {{"card_id", item->giftBagId.description()}, {"_token", *token}}, 1),
-      [me, item, pass, claimant](const std::shared_ptr<BaseResponseSerialization>& result, const std::optional<base::Error>& error) {
+      [me, item, pass, claimant, asked = askOrder()](const std::shared_ptr<BaseResponseSerialization>& result,
+                                                     const std::optional<base::Error>& error) {
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
-        if (error) return GiftBagClaims::showErrorText(error);
+        if (error) {
+          GiftBagClaims::showErrorText(error);
+          // Refused ("您已经领取过该礼包": claimed elsewhere), the bag's claim is read again: the
+          // page shows the server's, with its code.
+          if (GiftBagClaims::refusedByServer(*error) && ReplyPage::askedAccountIsCurrent()) me->readClaim();
+          return;
+        }
         // Another account's claim changes nothing shown; its mission is still reported for it.
         if (!ReplyPage::askedAccountIsCurrent()) return TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
+        // A read of the card information asked before this claim left shows it no more.
+        me->claimed_.acted(asked);
         item->user_get = true;
         if (result) {
           if (const auto* code = std::any_cast<std::string>(&result->dataSource)) item->code = *code;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "kestrel/core/helpers/count_step.h"
 #include "kestrel/uikit/controllers/tvq_base_view_controller.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/image_view.h"
@@ -76,7 +77,10 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
   void setupView();
   void loadData();
   // Shown again for another account: the bag's claim (code or "领取") is asked again for that one.
-  void reloadForAccount() override;
+  void reloadForAccount() override { readClaim(); }
+  // The bag's claim for the current account read from the card information: its code, or "领取".
+  // A read asked before a claim that has since answered leaves the claim shown (ActOrder).
+  void readClaim();
   void getUserActivityCodeWithItem(const std::shared_ptr<TVQGameGameGiftBagItem>& item);
   const std::shared_ptr<TVQGameGiftBagDetailView>& detailView() const { return detailView_; }
   // The section titles and texts of card information (a JSON object).
@@ -85,4 +89,5 @@ class TVQGameGiftBagDetailViewController : public TVQBaseViewController {
  private:
   std::shared_ptr<TVQGameGiftBagDetailView> detailView_;
   std::shared_ptr<ui::View> loadingIndicator_;
+  ActOrder claimed_;
 };

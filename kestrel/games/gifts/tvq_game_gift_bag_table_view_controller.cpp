@@ -4,6 +4,7 @@
 
 #include "kestrel/core/common/account_session.h"
 #include "kestrel/core/common/failure_text.h"
+#include "kestrel/core/network/error_domains.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/missions/tvq_task_manager.h"
 #include "kestrel/core/models/tool_models.h"
@@ -42,6 +43,8 @@ namespace GiftBagClaims {
 void showErrorText(const std::optional<base::Error>& error) {
   if (error) UIViewControllerAdditions::showHUDInWindow(failureText(*error));
 }
+
+bool refusedByServer(const base::Error& error) { return error.domain == kTVQResponseErrorDomain; }
 
 RequestGate::Pass hold(RequestGate::Pass control, const std::string& bagId) {
   return RequestGate::Pass::both(std::move(control), ControlRequest::holdResource("gift claim " + bagId + " " +
@@ -268,7 +271,13 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
                                           const std::optional<base::Error>& error) {
         pass.release();
         UIViewControllerAdditions::stopLoadingHUD(*me);
-        if (error) return GiftBagClaims::showErrorText(error);
+        if (error) {
+          GiftBagClaims::showErrorText(error);
+          // Refused (claimed already, none left): the rows are read again and show the bag as
+          // the server holds it, with its count.
+          if (GiftBagClaims::refusedByServer(*error) && ReplyPage::askedAccountIsCurrent()) me->readRowsAgain();
+          return;
+        }
         // A claim answered after an account switch is that account's: its mission is reported
         // for it, and the rows now shown to another account stay as they are.
         if (!ReplyPage::askedAccountIsCurrent()) return TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
@@ -277,10 +286,7 @@ void TVQGameGiftBagTableViewController::getUserActivityCodeWithItem(const GiftBa
         if (tapped->giftBag() == item) tapped->setupItem(item, indexPath);
         showGetCodeSuccessAlertView();
         TVQTaskManager::doTaskWithActionName("custom_get_gift", claimant);
-        // The rows asked again after the claim are a new generation: a load still out from
-        // before it (a pull-down) would show the bag unclaimed.
-        ++me->listGeneration;
-        me->loadDataSource();
+        me->readRowsAgain();
       });
 }
 
@@ -289,6 +295,7 @@ void TVQGameGiftBagTableViewController::updateCellWithItem(const base::Notificat
   if (!claimed) return;
   // The list's entry of the same bag, by its id: the rows may have been reloaded since a row
   // was selected.
+  bool held = false;
   for (size_t row = 0; row < dataSource_.size(); ++row) {
     const auto* bag = std::any_cast<GiftBag>(&dataSource_[row]);
     if (!bag || !*bag || (*bag)->giftBagId.isNil() || (*bag)->giftBagId.description() != claimed->giftBagId.description()) continue;
@@ -298,7 +305,16 @@ void TVQGameGiftBagTableViewController::updateCellWithItem(const base::Notificat
     if (auto cell = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(tableView()->cellForRowAtIndexPath(indexPath))) {
       cell->setupItem(*bag, indexPath);
     }
+    held = true;
   }
+  if (held) readRowsAgain();
+}
+
+void TVQGameGiftBagTableViewController::readRowsAgain() {
+  // The rows asked again after a claim are a new generation: a load still out from before it (a
+  // pull-down) would show the bag unclaimed, with the count before it.
+  ++listGeneration;
+  loadDataSource();
 }
 
 void TVQGameGiftBagTableViewController::showGetCodeSuccessAlertView() {

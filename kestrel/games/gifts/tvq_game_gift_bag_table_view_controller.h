@@ -3,9 +3,10 @@
 // codes left, its contents and a claim button; a row opens the bag's detail page. A claim
 // takes a code for the current account (the login first when there is none) and shows the
 // success overlay (showGetCodeSuccessAlertView); while a claim is out, the claim buttons send
-// nothing. "notificaiton_reload_datasource" (posted after a claim elsewhere, user info
-// {"item": the bag}) updates the list's entry of the same bag, found by its id. Main thread
-// only.
+// nothing; a claim the server refuses reads the rows again, as a claim that succeeds does.
+// "notificaiton_reload_datasource" (posted after a claim elsewhere, user info {"item": the bag})
+// updates the list's entry of the same bag, found by its id, and reads the rows again: a load
+// asked before that claim shows it no more. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,8 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
   static void showGetCodeSuccessAlertView();
   static std::optional<std::string> loadToken();
   void updateCellWithItem(const base::Notification& notification);
+  // Asks the rows again after a claim, as a new generation (listReplyHolds).
+  void readRowsAgain();
 
   // The entries shown, in order.
   std::vector<std::shared_ptr<TVQGameGameGiftBagItem>> giftBags() const;
@@ -88,6 +91,10 @@ class TVQGameGiftBagTableViewController : public TVQBasePullDownRefreshTableView
 namespace GiftBagClaims {
 // The key-window text HUD of a failed claim: the error's text when it has one.
 void showErrorText(const std::optional<base::Error>& error);
+// Whether a claim's failure is the server's refusal ("您已经领取过该礼包", "礼包已领完"), not a
+// transfer that failed: the bag then is as the server holds it now, and what shows it is read
+// again (its claim and its count have moved).
+bool refusedByServer(const base::Error& error);
 // A claim's hold: the tapped control's together with the bag's own for the current account, so
 // that a bag's claim still out from its row, its detail page or a code row sends nothing again
 // from any of them.

@@ -213,6 +213,8 @@ void TVQLoginCodePage::addCodeRow(double codeTop, double sureTop) {
   authTf_->setKeyboardType(ui::KeyboardType::NumberPad);
   std::weak_ptr<TVQLoginCodePage> weak = std::static_pointer_cast<TVQLoginCodePage>(shared_from_this());
   authButton_ = makeCodeButton(ui::Rect(width - 130, codeTop, 110, 44));
+  // It counts the seconds to the next send down, and turns back to "重新发送", by design.
+  authButton_->layer()->setRedrawsByDesign(true);
   authButton_->addTarget([weak](ui::Control&, const ui::Event*) {
     if (auto s = weak.lock()) s->sendPhoneCode();
   }, ui::ControlEvent::TouchUpInside);
@@ -289,7 +291,7 @@ void TVQBindViewController::sendPhoneCode() {
         if (!self) return;
         TVQLoginRoad::stopWaiting(*self);
         if (status != kAccountStatusSuccess) return TVQLoginRoad::showRaised(*self, message);
-        TVQLoginRoad::showRaised(*self, std::string("验证码已发送"));
+        TVQLoginRoad::showRaised(*self, std::string(kCodeSentText));
         self->calculateNum();
       });
 }
@@ -362,7 +364,7 @@ void TVQAuthViewController::sendPhoneCode() {
         TVQLoginRoad::stopWaiting(*self);
         if (status != kAccountStatusSuccess) return TVQLoginRoad::showRaised(*self, message);
         if (!phone) return;
-        TVQLoginRoad::showRaised(*self, std::string("验证码已发送"));
+        TVQLoginRoad::showRaised(*self, std::string(kCodeSentText));
         self->handlePhoneNum(*phone, true);
       });
 }

@@ -27,6 +27,7 @@ class TVQLoginCodePage : public TVQBaseViewController, public ui::TextFieldDeleg
  public:
   using Handler = std::function<void(bool logined)>;
   static constexpr long kCountdownSeconds = 60;
+  static constexpr const char* kCodeSentText = "验证码已发送";
 
   ~TVQLoginCodePage() override;
 

@@ -105,7 +105,8 @@ void VRRefreshHeaderView::layoutSubviews() {
   setCenter(ui::Point(list->bounds().size.width / 2, yOfCenterPoint()));
   if (isManualRefreshing() && !hasLayoutedForManuallyRefreshing_) {
     hasLayoutedForManuallyRefreshing_ = true;
-    double h = bounds().size.height;
+    // Pulled past the bars over the list's top too, where a page is drawn under them.
+    double h = bounds().size.height + barsOverTop(list->contentInset().top);
     auto offset = list->contentOffset();
     list->setContentOffset(ui::Point(offset.x, offset.y - 2 * h));
     list->setContentOffset(ui::Point(offset.x, offset.y - h));
@@ -123,7 +124,8 @@ void VRRefreshHeaderView::scrollViewContentOffsetDidChange(const ui::Point& offs
   if (y > 0 || list->bounds().size.height == 0) return;
   double h = bounds().size.height;
   double top = list->contentInset().top;
-  double threshold = -h - top;
+  // Armed once the header shows whole, below the bars over the list's top if there are any.
+  double threshold = -h - top - barsOverTop(top);
   if (y >= threshold && state() == ui::RefreshViewState::WillRefresh && !dragging) {
     setState(ui::RefreshViewState::Refreshing);
   }

@@ -4,7 +4,8 @@
 // "松开看看") and, while the list reloads, a spinning indicator.
 //
 // States (of the refresh view below it): 2 normal, 0 will refresh, 1 refreshing. Pulling the
-// list more than the header's height (40) past its top inset arms it; pushing back while
+// list more than the header's height (40) past its top inset (and past the bars over its top, on
+// a page drawn under them, where the header shows below them) arms it; pushing back while
 // still dragging disarms it; letting go armed starts the refresh (the list keeps 40 points
 // more inset at the top until the owner ends it). beginRefreshing starts one from code.
 #include <memory>

@@ -1,5 +1,11 @@
 #include "platform/ui/components/refresh_view.h"
 
+#include <algorithm>
+
+#include "platform/ui/controllers/navigation_controller.h"
+#include "platform/ui/window/application.h"
+#include "platform/ui/window/window.h"
+
 namespace ui {
 
 RefreshView::RefreshView(int style, const Rect& frame) : View(frame), style_(style) {
@@ -48,6 +54,26 @@ void RefreshView::layoutSubviews() {
   statusLabel_->setFrame(bounds());
 }
 
+double RefreshView::barsOverTop(double insetTop) const {
+  auto list = scrollView();
+  auto window = list ? list->window() : nullptr;
+  auto holder = list ? list->superview() : nullptr;
+  if (!window || !holder) return 0;
+  auto app = Application::shared();
+  double barsBottom =
+      app->isStatusBarHidden() ? 0 : window->convertFromScreen(Point(0, app->statusBarFrame().maxY())).y;
+  for (View* at = list.get(); at; at = at->superview().get()) {
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(at->owningController());
+    if (!navigation) continue;
+    const auto& bar = navigation->navigationBar();
+    if (bar && !bar->isHidden() && bar->window() == window) {
+      barsBottom = std::max(barsBottom, bar->convertRectTo(bar->bounds(), nullptr).maxY());
+    }
+  }
+  const double listTop = holder->convertRectTo(list->frame(), nullptr).minY();
+  return std::max(0.0, barsBottom - listTop - insetTop);
+}
+
 void RefreshView::runNormalBlock(double progress) {
   if (normalBlock_) normalBlock_(*this, progress);
 }
@@ -73,8 +99,14 @@ void RefreshView::setState(RefreshViewState state) {
           resting_ = s->contentInset();
         }
         EdgeInsets r = resting_.value_or(EdgeInsets());
-        s->setContentInset(EdgeInsets(r.top + edgeInsets_.top, r.left + edgeInsets_.left, r.bottom + edgeInsets_.bottom,
+        const double underBars = barsOverTop(r.top);
+        const double top = r.top + edgeInsets_.top + underBars;
+        s->setContentInset(EdgeInsets(top, r.left + edgeInsets_.left, r.bottom + edgeInsets_.bottom,
                                       r.right + edgeInsets_.right));
+        // Below the bars the header shows only with the list pulled that much further.
+        if (underBars > 0 && !s->isDragging() && s->contentOffset().y > -top) {
+          s->setContentOffset(Point(s->contentOffset().x, -top));
+        }
       }
       if (refreshingBlock_) refreshingBlock_(*this);
       if (action_) action_();

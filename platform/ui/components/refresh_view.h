@@ -7,7 +7,10 @@
 // Attached to a list it sits behind the rows and, once in the list, takes the list's width
 // and 40 points. Entering the refreshing state the first time captures the list's content
 // inset as the resting insets; every time it sets the list's inset to the resting insets
-// plus the header's own edge insets, runs the refreshing block and then the action. End
+// plus the header's own edge insets, runs the refreshing block and then the action. A list drawn
+// under the window's top bars (the status bar, the navigation bar of its page, see-through) that
+// its resting inset does not clear keeps that much more room while refreshing, and shows the
+// header below the bars, never under them (barsOverTop). End
 // refreshing (only while refreshing) animates the inset back to the resting insets over
 // 0.6 s, after which the state is normal and the manual-refresh flag cleared. Style 0 shows
 // a caption of its own ("下拉刷新", "松开刷新", "正在刷新..."); other styles show nothing of
@@ -56,6 +59,11 @@ class RefreshView : public View {
   void setRefreshingStateBlock(StateBlock block) { refreshingBlock_ = std::move(block); }
   // Runs the normal block with a progress (what observers do while pulling).
   void runNormalBlock(double progress);
+
+  // How far the window's top bars (the status bar, the navigation bar of the page the list is
+  // in) reach over the list's content below an inset of `insetTop`: 0 for a list whose inset
+  // clears them, or that is below them, or out of a window.
+  double barsOverTop(double insetTop) const;
 
   // Marks a refresh from code; the subclass starts it when the offset moves into place.
   virtual void beginRefreshing() { manual_ = true; }

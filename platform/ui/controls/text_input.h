@@ -44,6 +44,9 @@ class CaretBlink {
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall, Continue };
 // The label the keyboard's return key shows for a type ("return", "send", "search", ...).
 const char* returnKeyLabel(ReturnKeyType type);
+// Whether the return key of a multi-line text ends the typing rather than starting a line: a key
+// that says "done" types no line break, it puts the keyboard away.
+inline bool returnKeyEndsTyping(ReturnKeyType type) { return type == ReturnKeyType::Done; }
 
 class TextInput {
  public:

@@ -176,6 +176,10 @@ void TextView::replace(base::Range range, const std::string& text) {
 void TextView::insertText(const std::string& text) {
   if (!editing_) return;
   if (text == "\n" && !isReturnKeyEnabled()) return;  // the key is disabled
+  if (text == "\n" && returnKeyEndsTyping(returnKeyType_)) {
+    resignFirstResponder();
+    return;
+  }
   replace(editable_.selection(), text);
 }
 

@@ -2,7 +2,8 @@
 // A plain multi-line text view. While editable, becoming first responder (the delegate may
 // refuse) begins editing; typed text (line breaks included) replaces the selection after
 // should-change-text agrees, then did-change and its notification follow; resigning ends
-// editing. Setting the text in code tells nobody. Its size that fits is the wrapped text's
+// editing; a return whose key says "done" ends the editing and types nothing
+// (returnKeyEndsTyping). Setting the text in code tells nobody. Its size that fits is the wrapped text's
 // height (one line at least) plus the container insets, at the given width.
 //
 // It is a scroll view over its text: the content size is the view's width by the height that

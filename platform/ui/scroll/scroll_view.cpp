@@ -8,6 +8,7 @@
 #include "platform/base/run_loop.h"
 #include "platform/ui/collection/collection_view_cell.h"
 #include "platform/ui/controls/control.h"
+#include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/table/table_view_cell.h"
 #include "platform/ui/views/responder.h"
 #include "platform/ui/window/window.h"
@@ -313,11 +314,31 @@ void ScrollView::keyboardWillHide() {
   }
 }
 
+namespace {
+
+// Whether a view takes a tap itself: a recogniser of taps on it that is on. Its other
+// recognisers (a long press, a pan) let a tap by.
+bool takesTapsItself(const View& view) {
+  for (const auto& recognizer : view.gestureRecognizers()) {
+    if (recognizer->isEnabled() && dynamic_cast<const TapGestureRecognizer*>(recognizer.get())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ScrollView::tappedAt(const Touch& touch) {
   // A text that scrolls (a text view) takes a tap in it as a move of its caret.
   if (!endsEditingOnBackgroundTap_ || showsKeyboard()) return;
   auto editing = std::dynamic_pointer_cast<View>(FirstResponderRegistry::current());
-  if (!editing || !editing->showsKeyboard() || !editing->isDescendantOf(this)) return;
+  if (!editing || !editing->showsKeyboard()) return;
+  // A field outside this view (a bar under a page's list, a search field in the navigation bar)
+  // ends with a tap on the page it serves: a view that scrolls its content up and down in the
+  // field's window, not a strip of pages or a panel of keys beside the field (an emoticon grid).
+  if (!editing->isDescendantOf(this) &&
+      (editing->window() != window() || !isScrollEnabled() || isPagingEnabled())) {
+    return;
+  }
   // The tap is the background's only when nothing between it and this view takes taps itself.
   auto touched = touch.view();
   if (!touched || !touched->isDescendantOf(this)) return;
@@ -326,9 +347,9 @@ void ScrollView::tappedAt(const Touch& touch) {
         dynamic_cast<CollectionViewCell*>(at)) {
       return;
     }
-    if (!dynamic_cast<ScrollView*>(at) && !at->gestureRecognizers().empty()) return;
+    if (!dynamic_cast<ScrollView*>(at) && takesTapsItself(*at)) return;
   }
-  if (auto w = window()) w->endEditing(true);
+  if (auto w = editing->window()) w->endEditing(true);
 }
 
 // ---- Behaviour ---------------------------------------------------------------------------

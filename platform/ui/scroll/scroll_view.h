@@ -116,9 +116,11 @@ class ScrollView : public View {
   // A drag that begins ends the editing in the window (the keyboard goes).
   bool keyboardDismissesOnDrag() const { return keyboardDismissesOnDrag_; }
   void setKeyboardDismissesOnDrag(bool dismisses) { keyboardDismissesOnDrag_ = dismisses; }
-  // While a text inside this view is being edited, a tap on the view's background (not on a
-  // control, a text, a row of a list or a view with its own recognisers) ends the editing: the
-  // keyboard goes. On by default.
+  // While a text is being edited, a tap on the view's background (not on a control, a text, a
+  // row of a list or a view with a tap recogniser of its own) ends the editing: the keyboard
+  // goes. The text may be inside this view, or outside it in the same window (a bar under a
+  // page's list) when this view scrolls its content up and down (not a pager, not a grid of
+  // keys beside the text). On by default.
   bool endsEditingOnBackgroundTap() const { return endsEditingOnBackgroundTap_; }
   void setEndsEditingOnBackgroundTap(bool ends) { endsEditingOnBackgroundTap_ = ends; }
   bool delaysContentTouches() const { return delaysContentTouches_; }

@@ -126,6 +126,14 @@ void RichTextView::setSelectedRange(Range range) {
   notifySelection();
 }
 
+void RichTextView::insertText(const std::string& text) {
+  if (text == "\n" && returnKeyEndsTyping(returnKeyType_)) {
+    resignFirstResponder();
+    return;
+  }
+  replaceRange(selection_, text);
+}
+
 void RichTextView::replaceRange(Range range, const std::string& text) {
   range = text_.clip(range);
   if (auto d = delegate_.lock(); d && !d->textViewShouldChangeText(*this, range, text)) return;

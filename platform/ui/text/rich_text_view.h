@@ -98,11 +98,13 @@ class RichTextView : public ScrollView, public TextInput {
   // An edit as the user makes it: the replacement takes the typing attributes, the caret
   // goes after it, the parser runs, the change is posted.
   void replaceRange(Range range, const std::string& text);
-  void insertText(const std::string& text) override { replaceRange(selection_, text); }
+  // What the keyboard types; a return whose key says "done" ends the typing instead.
+  void insertText(const std::string& text) override;
   void deleteBackward() override;
   bool hasText() const override { return !text_.empty(); }
-  // What the keyboard's return key says while this view takes the typing ("\n" is typed all the
-  // same: a delegate decides what a line break does).
+  // What the keyboard's return key says while this view takes the typing: "\n" is typed all the
+  // same (a delegate decides what a line break does), except that a "done" key ends the typing
+  // and types nothing (returnKeyEndsTyping).
   ReturnKeyType returnKeyType() const override { return returnKeyType_; }
   void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
   void selectAll();

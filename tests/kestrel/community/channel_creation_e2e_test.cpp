@@ -182,7 +182,7 @@ TEST_F(ChannelCreationTest, APresetNameIsShownWholeAndAnIncompleteFormOnlyShowsI
   form->tableView()->layoutIfNeeded();
   EXPECT_EQ(form->titleCell()->currentTitle(), "霜庭");
 
-  // The description's "done" key ends the line and puts the keyboard away; the break stays.
+  // The description's "done" key puts the keyboard away and types no line break.
   auto description = form->descriptionCell()->textView();
   description->setText("");
   ASSERT_TRUE(ui::input::tap(description));
@@ -192,7 +192,7 @@ TEST_F(ChannelCreationTest, APresetNameIsShownWholeAndAnIncompleteFormOnlyShowsI
   ASSERT_TRUE(ui::input::typeText("一起玩"));
   ui::input::tapAt(ui::input::screenPoint(*keyboard, keyboard->key("done")->frame.center()));
   EXPECT_FALSE(description->isFirstResponder());
-  EXPECT_EQ(form->descriptionCell()->channelDescription(), "一起玩\n");
+  EXPECT_EQ(form->descriptionCell()->channelDescription(), "一起玩");
 
   // The picker's placeholder chooses nothing; a touch outside its list closes it.
   auto picker = form->pickerView();
@@ -241,10 +241,11 @@ TEST_F(ChannelCreationTest, AChannelCreatedFromTheHomeMenuWithACoverOpensAndATak
   logIn();
   auto home = std::make_shared<TVQGameCommunityTableViewController>();
   navigation = showInNavigation(home);
+  tapAwayGuides();
   home->showMenu();
   auto buttons = ui::PopupMenu::itemButtons();
   ASSERT_EQ(buttons.size(), 2u);
-  buttons[1]->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(ui::input::tap(buttons[1]));
   settle();
   auto form = std::dynamic_pointer_cast<Form>(navigation->topViewController());
   ASSERT_TRUE(form);
@@ -266,7 +267,16 @@ TEST_F(ChannelCreationTest, AChannelCreatedFromTheHomeMenuWithACoverOpensAndATak
   EXPECT_FALSE(form->spinner());
   EXPECT_EQ(navigation->topViewController(), form);
 
-  fill(form, "新手互助🌱", "找人一起打副本");
+  // The description typed again, ended by the keyboard's "done" key: no line break goes with it.
+  fill(form, "新手互助🌱", "");
+  auto description = form->descriptionCell()->textView();
+  ASSERT_TRUE(ui::input::tap(description));
+  ASSERT_TRUE(ui::input::typeText("找人一起打副本"));
+  auto keyboard = std::dynamic_pointer_cast<ui::SystemKeyboardView>(ui::Keyboard::shared().systemKeyboardView());
+  ASSERT_TRUE(keyboard && keyboard->key("done"));
+  ui::input::tapAt(ui::input::screenPoint(*keyboard, keyboard->key("done")->frame.center()));
+  settle();
+  EXPECT_FALSE(description->isFirstResponder());
   form->createChannel();
   ASSERT_TRUE(pump([&] { return windowNotice() == "创建成功"; }));
   EXPECT_FALSE(form->createItem()->isEnabled());
@@ -283,6 +293,10 @@ TEST_F(ChannelCreationTest, AChannelCreatedFromTheHomeMenuWithACoverOpensAndATak
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->channelID.description(), id);
   EXPECT_EQ(shown->thumb.description().rfind("http", 0), 0u);  // the uploaded cover
+  auto stored = services->context().store().query("SELECT description FROM community_channels WHERE channel_id = ?",
+                                                  nlohmann::json::array({std::stoll(id)}));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["description"], "找人一起打副本");
   auto records = TVQGameSearchHistoryManager::manager()->records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]->channelID.description(), id);

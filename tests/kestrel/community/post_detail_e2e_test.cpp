@@ -197,6 +197,33 @@ TEST_F(PostDetailTest, ALikeAnsweredAfterAPullDownIsNotCountedTwice) {
   EXPECT_TRUE(like->isEnabled());
 }
 
+// The other way round: the page pulled down first, that read held; the like answered meanwhile.
+// The read, asked before the like, undoes nothing when it comes: the like and its count stay.
+TEST_F(PostDetailTest, APullDownAnsweredAfterALikeLeavesTheLikeShown) {
+  logIn("player2", "seed-token-player2");
+  services->context().store().run("DELETE FROM community_feed_diggs WHERE uid = 1002 AND feed_id = 3", json::array());
+  services->context().store().run("UPDATE community_feeds SET digg_count = 4 WHERE feed_id = 3", json::array());
+  open("3");
+  settle(1);
+  auto like = page->tweetCommentInputBarView()->likeButton();
+  waitForRequests();
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  pullDown(page->tableView());
+  settle(1);
+  const auto shown = page->detailItem();
+  ASSERT_TRUE(ui::input::tap(like));
+  ASSERT_TRUE(pump([&] { return like->isSelected(); }));
+  ASSERT_EQ(page->tweetCommentInputBarView()->diggCount(), 5);
+
+  services->releaseDelays();
+  ASSERT_TRUE(pump([&] { return page->detailItem() != shown; }));
+  waitForRequests();
+  EXPECT_TRUE(like->isSelected());
+  EXPECT_TRUE(page->detailItem()->isDigg);
+  EXPECT_EQ(page->tweetCommentInputBarView()->diggCount(), 5);
+  EXPECT_EQ(number("SELECT digg_count FROM community_feeds WHERE feed_id = 3"), 5);
+}
+
 // A comment deleted by touch, its answer held while the player pulls the page down: the reloaded
 // post already counts one comment less, and the late answer takes nothing more from it, here or
 // in the opener's record.

@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kestrel/community/detail/tvq_game_tweet_detail_multiple_view.h"
 #include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_views.h"
+#include "kestrel/community/views/tvq_game_copy_label.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
 #include "kestrel/uikit/refresh/refresh_control.h"
 #include "platform/ui/components/particle_burst_button.h"
@@ -170,6 +173,41 @@ TEST_F(PostPageJourneysTest, DraggingTheCommentsPutsTheWriterAway) {
   // What was typed waits as a draft.
   EXPECT_EQ(bar()->textView()->placeholder(), TVQGameTweetCommentInputBarView::kDraftPrompt);
   EXPECT_DOUBLE_EQ(bar()->frame().minY(), bar()->initialTopValue());
+}
+
+// A tap beside the bar, on the post above it (its text, its author's line), ends the typing as
+// a drag does: the writer closes and what was typed waits as a draft.
+TEST_F(PostPageJourneysTest, ATapOnThePostAboveTheBarPutsTheWriterAway) {
+  logIn("player2");
+  openByID("3");
+  auto post = page->tweetDetailMultipleView();
+  const struct {
+    ui::ViewPtr tapped;
+    const char* what;
+  } taps[] = {{post->contentLabel(), "the post's text"},
+              {post->tweetUserInfoView()->nickNameLabel(), "its author's name"},
+              {post->tweetUserInfoView()->timeLabel(), "its time"}};
+  for (const auto& tap : taps) {
+    SCOPED_TRACE(tap.what);
+    ASSERT_TRUE(ui::input::tap(bar()->textView()));
+    settle();
+    ASSERT_TRUE(bar()->isEditing());
+    ASSERT_TRUE(ui::input::typeText("写了一半"));
+    const ui::Rect shown = tap.tapped->convertRectTo(tap.tapped->bounds(), nullptr);
+    ui::input::tapAt(ui::Point(shown.midX(), shown.midY()));
+    settle();
+    EXPECT_FALSE(bar()->isEditing());
+    EXPECT_FALSE(bar()->textView()->isFirstResponder());
+    EXPECT_EQ(bar()->textView()->placeholder(), TVQGameTweetCommentInputBarView::kDraftPrompt);
+    EXPECT_DOUBLE_EQ(bar()->frame().minY(), bar()->initialTopValue());
+    // The next tap on the bar brings the draft back, to be typed on.
+    ASSERT_TRUE(ui::input::tap(bar()->textView()));
+    settle();
+    EXPECT_EQ(bar()->textView()->text(), "写了一半");
+    bar()->endEditing(false);
+    bar()->endEditing(true);
+    settle();
+  }
 }
 
 }  // namespace

@@ -32,12 +32,16 @@ using Profile = TVQGameChannelUserProfileViewController;
 
 class ProfileBarAndBackgroundTest : public test::CommunityScreensTest {
  protected:
-  void open(const std::string& uid) {
+  // The profile pushed over a first page, as the community opens it.
+  void push(const std::string& uid) {
     navigation = std::make_shared<TVQBaseNavigationController>(std::make_shared<ui::ViewController>());
     window->setRootViewController(navigation);
     runUntilIdle();
     page = Profile::initWithUidString(uid);
     navigation->pushViewController(page, false);
+  }
+  void open(const std::string& uid) {
+    push(uid);
     waitForRequests();
     ASSERT_TRUE(page->userInfoModel());
   }
@@ -120,6 +124,32 @@ TEST_F(ProfileBarAndBackgroundTest, TheBarFillsInWithTheScrollAndItsLookComesBac
   navigation->popViewController(false);
   settle(0.3);
   expectLookPutBack("the profile popped");
+}
+
+// A profile still loading spins its refresh header below the status bar and the see-through bar
+// it is drawn under (not over the clock), then gives the room back once it has come.
+TEST_F(ProfileBarAndBackgroundTest, AProfileStillLoadingSpinsBelowTheBarsItIsDrawnUnder) {
+  logIn("player2");
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 10, "600"});
+  push("1001");
+  settle(1);
+  auto header = page->refreshHeader();
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->state(), ui::RefreshViewState::Refreshing);
+  auto bar = navigation->navigationBar();
+  const double barsBottom = bar->convertRectTo(bar->bounds(), nullptr).maxY();
+  EXPECT_EQ(barsBottom, 64);
+  for (const ui::ViewPtr& part : std::vector<ui::ViewPtr>{header->rotateIndicatorView(), header->animationView()}) {
+    ASSERT_TRUE(part && !part->isHidden());
+    EXPECT_GE(part->convertRectTo(part->bounds(), nullptr).minY(), barsBottom);
+  }
+  services->context().faults().releaseDelays();
+  services->context().faults().clear();
+  ASSERT_TRUE(pump([&] { return page->userInfoModel() != nullptr; }));
+  settle(1);
+  EXPECT_EQ(header->state(), ui::RefreshViewState::Normal);
+  EXPECT_EQ(page->tableView()->contentInset().top, 0);
+  EXPECT_EQ(page->tableView()->contentOffset().y, 0);
 }
 
 // Scrolled up, a section header stays at its section's top instead of sticking under the

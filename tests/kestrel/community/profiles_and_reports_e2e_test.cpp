@@ -296,6 +296,28 @@ TEST_F(LateFollowTest, TheFollowButtonsAnswerAfterAPullDownCountsTheFanOnce) {
   EXPECT_EQ(profile->header()->fansButton()->countLabel()->text(), std::to_string(fans + 1));
 }
 
+// The other way round: the profile read again (pulled down) before the follow, that read answered
+// after the follow's answer. The older read undoes nothing: "已关注" and the fan stay.
+TEST_F(LateFollowTest, APullDownAnsweredAfterTheFollowLeavesTheFollowShown) {
+  auto profile = push("1001");
+  const long long fans = profile->userInfoModel()->fans_num.longLongValue();
+  services->injectFault("community", services::Fault{services::Fault::Kind::Delay, 1, "600"});
+  pullDown(profile->tableView());
+  settle(1);
+  ASSERT_TRUE(ui::input::tap(profile->rightNavItemButton()));
+  ASSERT_TRUE(pump([&] { return profile->rightNavItemButton()->isSelected(); }));
+  ASSERT_EQ(number(follows), 1);
+  ASSERT_EQ(profile->userInfoModel()->fans_num.longLongValue(), fans + 1);
+  const auto shown = profile->userInfoModel();
+
+  services->releaseDelays();
+  ASSERT_TRUE(pump([&] { return profile->userInfoModel() != shown; }));
+  waitForRequests();
+  EXPECT_TRUE(profile->rightNavItemButton()->isSelected());
+  EXPECT_EQ(profile->userInfoModel()->fans_num.longLongValue(), fans + 1);
+  EXPECT_EQ(profile->header()->fansButton()->countLabel()->text(), std::to_string(fans + 1));
+}
+
 TEST_F(LateFollowTest, AFollowOnOnesListAnsweredAfterOnesProfileWasReadCountsOnce) {
   // One's followings, 1001 first among them: unfollowed from the list.
   services->context().store().run("INSERT INTO community_follows (uid, follow_uid) VALUES (1002, 1001)", json::array());

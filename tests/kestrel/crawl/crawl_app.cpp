@@ -410,6 +410,7 @@ void DeadControlsTest::crawlDeadControls(const std::vector<Stop>& stops, const s
     for (const auto& lost : result.lost) ADD_FAILURE() << "not found again to tap on " << stop.name << ": " << lost;
     // Every text the crawl edits shows above the keyboard, on every form.
     for (const auto& covered : result.underKeyboard) ADD_FAILURE() << "text on " << stop.name << ": " << covered;
+    for (const auto& typing : result.typingBeside) ADD_FAILURE() << "text on " << stop.name << ": " << typing;
     deadByStop[stop.name] = result.dead;
     aliveByStop[stop.name] = result.alive;
   }

@@ -563,6 +563,51 @@ std::optional<std::string> textUnderKeyboard(const ui::View& view) {
   return std::string(words);
 }
 
+// A spot beside the text being typed where a player taps to put the keyboard away: on a page
+// that scrolls up and down (not a pager, not a text) in the text's window, between the bars and
+// the keyboard, where nothing on the way up from the view hit to the page takes the tap (nor is
+// a row of it). None
+// when the screen has no such spot.
+std::optional<ui::Point> spotBesideText(const ui::View& text) {
+  auto window = text.window();
+  const auto& keyboard = ui::Keyboard::shared();
+  if (!window) return std::nullopt;
+  const double top = 64;  // below the status and navigation bars
+  const double bottom = keyboard.isVisible() ? keyboard.frame().minY() : window->bounds().height();
+  std::vector<std::shared_ptr<ui::ScrollView>> pages;
+  std::function<void(const ui::ViewPtr&)> collect = [&](const ui::ViewPtr& view) {
+    if (!view || view->isHidden() || view->alpha() <= 0.01) return;
+    if (auto page = std::dynamic_pointer_cast<ui::ScrollView>(view);
+        page && page->isScrollEnabled() && !page->isPagingEnabled() && !page->showsKeyboard()) {
+      pages.push_back(page);
+    }
+    for (const auto& sub : view->subviews()) collect(sub);
+  };
+  collect(window);
+  for (const auto& page : pages) {
+    auto rect = touchableRect(*page);
+    if (!rect) continue;
+    for (int y = 1; y < 10; ++y) {
+      for (int x = 1; x < 6; ++x) {
+        const ui::Point local(rect->origin.x + rect->size.width * x / 6, rect->origin.y + rect->size.height * y / 10);
+        const ui::Point screen = window->convertToScreen(local);
+        if (screen.y <= top || screen.y >= bottom - 1) continue;
+        auto hit = hitAt(screen);
+        bool beside = hit && hit->isDescendantOf(page.get());
+        for (auto at = hit; beside && at && at != page; at = at->superview()) {
+          // A row of a list is the list's item, not its background, whether it lights up or not.
+          if (isTarget(*at) || at->showsKeyboard() || std::dynamic_pointer_cast<ui::ScrollView>(at) ||
+              std::dynamic_pointer_cast<ui::TableViewCell>(at) || std::dynamic_pointer_cast<ui::CollectionViewCell>(at)) {
+            beside = false;
+          }
+        }
+        if (beside) return screen;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 const Target* findAgain(const std::vector<Target>& targets, const Target& wanted) {
   for (auto same : {+[](const Target& a, const Target& b) { return a.name == b.name; },
                     +[](const Target& a, const Target& b) { return a.path == b.path; },
@@ -742,6 +787,18 @@ Crawler::Result Crawler::crawl(const std::function<bool(const Target&)>& skip) {
     Sample tapped = sample(found, hooks_.takeRequests, [&](const Sample& s) { return effectsOf(s).any(); });
     if (auto view = found->view.lock()) {
       if (auto fault = textUnderKeyboard(*view)) result.underKeyboard.push_back(name + ": " + *fault);
+    }
+    // A text being typed in: a tap beside it, on the page it serves, puts the keyboard away.
+    if (auto view = found->view.lock(); view && view->showsKeyboard() && view->isFirstResponder()) {
+      if (auto spot = spotBesideText(*view)) {
+        ui::input::tapAt(*spot);
+        letTimePass(0.6);
+        if (view->isFirstResponder()) {
+          char words[96];
+          std::snprintf(words, sizeof words, "typing goes on after a tap beside it at (%.0f, %.0f)", spot->x, spot->y);
+          result.typingBeside.push_back(name + ": " + words);
+        }
+      }
     }
     keepPicture(tapped.before, "before tapping " + name);
     keepPicture(tapped.after, "after tapping " + name);

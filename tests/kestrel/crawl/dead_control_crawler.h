@@ -119,6 +119,8 @@ class Crawler {
     std::vector<std::string> alive;   // and of those whose tap changed something
     std::vector<std::string> lost;    // targets not found again (by name, place in the tree or key)
     std::vector<std::string> underKeyboard;  // "name: fault" for each text tapped and left under the keyboard
+    // "name: fault" for each text still typed in after a tap beside it, on the page it serves
+    std::vector<std::string> typingBeside;
   };
   // Crawls the screen that `open` shows. `skip` leaves out targets by name.
   Result crawl(const std::function<bool(const Target&)>& skip = nullptr);

@@ -18,7 +18,8 @@
 // With the replies held back a while instead (a slow network, shorter than the deadlines), a
 // spinner or a word must show while the page waits, and its data must come once they go.
 // What is judged, at each step:
-// - a spinner (an activity indicator, a spinner HUD, a refresh header refreshing) still turning;
+// - a spinner (an activity indicator, a spinner HUD, a refresh header refreshing) still turning,
+//   or turning, while the page waits, under the status bar or a navigation bar over the page;
 // - the empty view ("这里什么都没有呢~") for a load that failed, a refresh header left in view;
 // - a page without its data that says nothing of it by the end: no network-failure view and no
 //   failure words on screen (a toast that went is not enough);
@@ -231,6 +232,7 @@ struct Screen {
   // web pages it shows.
   std::set<std::string> content;
   std::vector<std::string> spinners;  // what turns, by kind and where
+  std::vector<std::string> spinnersUnderBars;  // of those, the ones drawn under the status or navigation bar
   std::shared_ptr<TVQRefreshView> failureView;
   bool emptyView = false;
   bool emptyToast = false;
@@ -251,6 +253,24 @@ bool isChrome(const ui::View& view) {
   return dynamic_cast<const TVQRefreshView*>(&view) || dynamic_cast<const ui::RefreshView*>(&view) ||
          dynamic_cast<const LoadMoreView*>(&view) || dynamic_cast<const ui::ProgressHUD*>(&view) ||
          dynamic_cast<const ui::AlertPanel*>(&view);
+}
+
+// Whether a view of a page is drawn where the status bar or a shown navigation bar lies over it
+// (a view of the bar itself is not).
+bool underBars(const ui::View& view) {
+  auto window = view.window();
+  auto seen = touchableRect(view);
+  if (!window || !seen) return false;
+  const auto status = ui::Application::shared()->statusBarFrame();
+  if (!status.isEmpty() && seen->minY() < window->convertFromScreen(ui::Point(0, status.maxY())).y) return true;
+  std::function<bool(const ui::ViewPtr&)> overBar = [&](const ui::ViewPtr& at) {
+    if (!at || at->isHidden() || at->alpha() <= 0.01) return false;
+    if (auto bar = std::dynamic_pointer_cast<ui::NavigationBar>(at)) {
+      return !view.isDescendantOf(bar.get()) && !seen->intersection(bar->convertRectTo(bar->bounds(), nullptr)).isEmpty();
+    }
+    return std::any_of(at->subviews().begin(), at->subviews().end(), overBar);
+  };
+  return overBar(window);
 }
 
 void readView(const ui::ViewPtr& view, bool content, Screen& out) {
@@ -274,6 +294,7 @@ void readView(const ui::ViewPtr& view, bool content, Screen& out) {
     }
     if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(view); spinner && spinner->isAnimating()) {
       out.spinners.push_back(placeOf(*view));
+      if (underBars(*view)) out.spinnersUnderBars.push_back(placeOf(*view));
     }
     if (auto hud = std::dynamic_pointer_cast<ui::ProgressHUD>(view); hud && hud->isShowing()) {
       if (hud->mode() == ui::ProgressHUDMode::Indeterminate) {
@@ -285,7 +306,14 @@ void readView(const ui::ViewPtr& view, bool content, Screen& out) {
     }
     if (auto header = std::dynamic_pointer_cast<ui::RefreshView>(view)) {
       out.headers.push_back(header);
-      if (header->state() == ui::RefreshViewState::Refreshing) out.spinners.push_back(placeOf(*view) + " refreshing");
+      if (header->state() == ui::RefreshViewState::Refreshing) {
+        out.spinners.push_back(placeOf(*view) + " refreshing");
+        // Not one going back above its list (its room given back, the refresh ended).
+        auto list = header->scrollView();
+        const bool holdsRoom = list && header->restingInsets() &&
+                               list->contentInset().top >= header->restingInsets()->top + header->bounds().height() - 0.5;
+        if (holdsRoom && underBars(*view)) out.spinnersUnderBars.push_back(placeOf(*view) + " refreshing");
+      }
     }
     if (auto failed = std::dynamic_pointer_cast<TVQRefreshView>(view); failed && !out.failureView) out.failureView = failed;
   }
@@ -472,8 +500,12 @@ struct Watch {
   bool saidFailure = false;
   bool saidWaiting = false;
   bool emptyToast = false;
+  std::vector<std::string> underBars;  // spinners seen turning under the bars
   void operator()() {
     Screen now = screenNow(*app);
+    for (auto& spinner : now.spinnersUnderBars) {
+      if (std::find(underBars.begin(), underBars.end(), spinner) == underBars.end()) underBars.push_back(std::move(spinner));
+    }
     saidFailure = saidFailure || now.saysFailure();
     saidWaiting = saidWaiting || now.saysWaiting();
     emptyToast = emptyToast || now.emptyToast;
@@ -501,6 +533,7 @@ std::vector<std::string> faultsOf(const Screen& screen, const Watch& watch) {
     }
   }
   if (watch.emptyToast) out.push_back("a toast with no words");
+  for (const auto& spinner : watch.underBars) out.push_back("a spinner turns under the bars: " + spinner);
   return out;
 }
 

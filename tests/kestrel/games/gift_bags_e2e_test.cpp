@@ -56,6 +56,13 @@ class GiftBagsTest : public test::GamesScreenTest {
     if (!hud) return "";
     return hud->labelText() ? *hud->labelText() : hud->detailsLabelText().value_or("");
   }
+  // The detail page of a bag, pushed over the list.
+  std::shared_ptr<TVQGameGiftBagDetailViewController> pushDetail(const GiftBag& bag) {
+    auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
+    navigation->pushViewController(page, false);
+    runUntilIdle();
+    return page;
+  }
   size_t overlays() {
     size_t n = 0;
     for (const auto& view : window->subviews()) {
@@ -220,11 +227,69 @@ TEST_F(GiftBagsTest, AClaimFromTheDetailPageShowsTheCodeOrTheServersReason) {
   again->giftBagId = std::string("2");
   auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(again);
   navigation->pushViewController(page, false);
+  advance(2.1);  // the first claim's overlay has gone
   runUntilIdle();
-  page->getUserActivityCodeWithItem(again);
+  ASSERT_TRUE(ui::input::tap(page->detailView()->getCodeButton));
   ASSERT_TRUE(waitFor([&] { return !windowHUD().empty(); }));
   EXPECT_EQ(windowHUD(), "您已经领取过该礼包");
-  EXPECT_FALSE(again->user_get);
+  // The page reads the bag again and shows the code claimed before, not "领取".
+  ASSERT_TRUE(waitFor([&] { return again->user_get; }));
+  EXPECT_FALSE(page->detailView()->codeLabel->isHidden());
+  EXPECT_EQ(page->detailView()->codeLabel->text(), list->giftBags()[1]->code.description());
+  EXPECT_TRUE(page->detailView()->getCodeButton->isHidden());
+}
+
+// A bag claimed from elsewhere (another device) while the list showed it open: "领取" is refused
+// as claimed already, and the row then shows the bag claimed with the count the server has now.
+TEST_F(GiftBagsTest, ARowRefusedAsClaimedAlreadyShowsTheClaimAndTheCountNow) {
+  games.logIn("player1");
+  auto list = openList();
+  ASSERT_EQ(rowOf(*list, 0)->bagCountLabel->text(), "还剩14个/20个");
+  games.running->context().store().run(
+      "UPDATE gift_codes SET uid = '1001', get_time = 1700000000 WHERE card_id = 1 AND code = "
+      "(SELECT code FROM gift_codes WHERE card_id = 1 AND uid IS NULL ORDER BY code LIMIT 1)",
+      nlohmann::json::array());
+  list->tableView()->layoutIfNeeded();
+  auto shown = std::dynamic_pointer_cast<TVQGameGiftBagTableViewCell>(
+      list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_TRUE(shown);
+  ASSERT_TRUE(ui::input::tap(shown->operationButton));
+  ASSERT_TRUE(waitFor([&] { return windowHUD() == "您已经领取过该礼包"; }));
+  ASSERT_TRUE(waitFor([&] { return list->giftBags()[0]->user_get; }));
+  EXPECT_EQ(rowOf(*list, 0)->operationButton->title(ui::ControlState::Normal).value_or(""), "已领取");
+  EXPECT_FALSE(rowOf(*list, 0)->operationButton->isEnabled());
+  EXPECT_EQ(rowOf(*list, 0)->bagCountLabel->text(), "还剩13个/20个");
+}
+
+// After an account switch the detail page reads the bag's claim for the new account; the player
+// claims before that read has come. The read, asked before the claim and answered after it, does
+// not undo the claim on the page: the code stays, "领取" is not offered again.
+TEST_F(GiftBagsTest, AReadAskedBeforeAClaimAndAnsweredAfterItLeavesTheClaimShown) {
+  games.logIn("player1");
+  auto list = openList();
+  auto bag = list->giftBags()[0];
+  auto detail = pushDetail(bag)->detailView();
+  ASSERT_TRUE(waitFor([&] { return !detail->sections.empty(); }));
+  ASSERT_FALSE(detail->getCodeButton->isHidden());
+
+  navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+  runUntilIdle();
+  games.logIn("player2");
+  // player2's read of the bag is held by the server; the page offers "领取" meanwhile.
+  games.running->injectFault("card", {services::Fault::Kind::Delay, 1, "600"});
+  navigation->popViewController(false);
+  runUntilIdle();
+  ASSERT_TRUE(ui::input::tap(detail->getCodeButton));
+  ASSERT_TRUE(waitFor([&] { return bag->user_get && !detail->codeLabel->isHidden(); }));
+  const std::string code = detail->codeLabel->text();
+  EXPECT_FALSE(code.empty());
+  games.running->releaseDelays();
+  ASSERT_TRUE(waitFor([] { return net::transfersInFlight() == 0; }));
+  settle();
+  EXPECT_TRUE(bag->user_get);
+  EXPECT_FALSE(detail->codeLabel->isHidden());
+  EXPECT_EQ(detail->codeLabel->text(), code);
+  EXPECT_TRUE(detail->getCodeButton->isHidden());
 }
 
 // The detail page follows an account switch: a bag player1 claimed there, shown again once
@@ -234,10 +299,7 @@ TEST_F(GiftBagsTest, ShownAgainForAnotherAccountTheDetailPageShowsThatAccountsCl
   games.logIn("player1");
   auto list = openList();
   auto bag = list->giftBags()[0];
-  auto page = TVQGameGiftBagDetailViewController::initWithGiftBagDetailItem(bag);
-  navigation->pushViewController(page, false);
-  runUntilIdle();
-  auto detail = page->detailView();
+  auto detail = pushDetail(bag)->detailView();
   ASSERT_TRUE(ui::input::tap(detail->getCodeButton));
   ASSERT_TRUE(waitFor([&] { return bag->user_get && !detail->codeLabel->isHidden(); }));
   const std::string player1Code = detail->codeLabel->text();

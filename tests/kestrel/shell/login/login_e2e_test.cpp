@@ -141,6 +141,24 @@ TEST_F(LoginTest, TheGateRunsItsBlockAfterALoginThatNeedsTheSmsCheck) {
   EXPECT_EQ(gateAnswers, (std::vector<bool>{true, true}));
 }
 
+// The SMS check has no account or password field: a check after the password's step has lapsed
+// says so in the page's own words, to log in again.
+TEST_F(LoginTest, AnSmsCheckLeftTooLongAsksForTheLoginAgainInThePagesWords) {
+  auto login = openGate();
+  ASSERT_TRUE(login);
+  submit(login, "kestrel02", "kestrel-pass-02");
+  auto auth = pushedPage<TVQAuthViewController>(login);
+  ASSERT_TRUE(auth);
+  ASSERT_TRUE(waitFor([&] { return auth->countdownTimer() != nullptr; }));
+  clearNotices();
+  services->context().setClockSkew(11 * 60);  // the player came back after eleven minutes
+  type(auth->authTf(), "123456");
+  ASSERT_TRUE(input::tap(auth->sureButton()));
+  EXPECT_TRUE(waitFor([&] { return showsNotice("您的登入状态已过期，请重新登录!"); }));
+  EXPECT_FALSE(loginClosed());
+  services->context().setClockSkew(0);
+}
+
 TEST_F(LoginTest, AFirstLoginBindsAPhoneAndLeavingThePageStopsItsCountdown) {
   auto login = openGate();
   ASSERT_TRUE(login);

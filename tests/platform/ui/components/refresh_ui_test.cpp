@@ -52,6 +52,7 @@ class RefreshTest : public test::UITest {
 };
 
 TEST_F(RefreshTest, PullingPastTheTopArmsReleasesAndEndsAHeader) {
+  list->setFrame(Rect(0, 20, 375, 647));  // below the status bar
   auto header = std::make_shared<PullHeader>();
   header->setScrollViewEdgeInsets(EdgeInsets(RefreshView::kHeight, 0, 0, 0));
   int refreshes = 0;
@@ -92,6 +93,27 @@ TEST_F(RefreshTest, PullingPastTheTopArmsReleasesAndEndsAHeader) {
   EXPECT_EQ(list->contentInset().top, 0);
   EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
   EXPECT_EQ(refreshes, 1);
+}
+
+// A list drawn under the status bar keeps that much more room while it refreshes: its header
+// shows below the bar, not under the clock, and the room goes with the refresh.
+TEST_F(RefreshTest, AListUnderTheStatusBarShowsItsRefreshingHeaderBelowIt) {
+  auto header = std::make_shared<PullHeader>();
+  header->setScrollViewEdgeInsets(EdgeInsets(RefreshView::kHeight, 0, 0, 0));
+  header->attachToScrollView(list);
+  header->setFrame(Rect(0, -RefreshView::kHeight, 375, RefreshView::kHeight));  // just above the rows
+  EXPECT_DOUBLE_EQ(header->barsOverTop(0), 20);
+  list->simulateDrag(Point(0, 200), 0.3, false);
+  list->endDragging();
+  advance(2);
+  ASSERT_EQ(header->state(), S::Refreshing);
+  EXPECT_EQ(list->contentInset().top, 60);
+  EXPECT_DOUBLE_EQ(list->contentOffset().y, -60);
+  EXPECT_DOUBLE_EQ(header->convertRectTo(header->bounds(), nullptr).minY(), 20);
+  header->endRefreshing();
+  advance(1);
+  EXPECT_EQ(list->contentInset().top, 0);
+  EXPECT_DOUBLE_EQ(list->contentOffset().y, 0);
 }
 
 TEST_F(RefreshTest, ARefreshFromCodeStartsWhenTheOffsetMovesIntoPlace) {

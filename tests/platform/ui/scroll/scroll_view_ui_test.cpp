@@ -6,6 +6,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/run_loop.h"
 #include "platform/ui/controls/button.h"
+#include "platform/ui/controls/label.h"
+#include "platform/ui/gestures/recognizers.h"
 #include "platform/ui/controls/text_field.h"
 #include "platform/ui/scroll/scroll_view.h"
 #include "platform/ui/testing/input.h"
@@ -235,6 +237,43 @@ TEST_F(ScrollViewTest, AFieldUnderTheKeyboardIsScrolledAboveItAndABackgroundTapE
   EXPECT_FALSE(Keyboard::shared().isVisible());
   EXPECT_DOUBLE_EQ(scroll->keyboardInset(), 0);
   EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 700 - 667);
+}
+
+// A field outside the scrolled page (a bar under a list) ends with a tap on the page's
+// background, a label that only takes a long press included; not with a tap on a view that takes
+// taps itself, nor on a strip of pages beside the field (an emoticon grid).
+TEST_F(ScrollViewTest, AFieldBesideThePageEndsWithATapOnThePageButNotOnAPagedStrip) {
+  scroll->setFrame(Rect(0, 0, 375, 300));
+  auto field = TextField::make(Rect(0, 400, 375, 40));
+  window->addSubview(field);
+  auto text = Label::make(Rect(20, 20, 200, 40));
+  text->setText("the post");
+  text->setUserInteractionEnabled(true);
+  text->addGestureRecognizer(LongPressGestureRecognizer::make([](GestureRecognizer&) {}));
+  scroll->addSubview(text);
+  auto picture = View::make(Rect(20, 100, 100, 100));
+  picture->addGestureRecognizer(TapGestureRecognizer::make([](GestureRecognizer&) {}));
+  scroll->addSubview(picture);
+  auto strip = ScrollView::make(Rect(0, 300, 375, 100));
+  strip->setContentSize(Size(750, 100));
+  strip->setPagingEnabled(true);
+  window->addSubview(strip);
+
+  struct Case {
+    Point at;
+    bool ends;
+    const char* what;
+  };
+  for (const Case& c : {Case{Point(300, 250), true, "the page's background"},
+                        Case{Point(60, 40), true, "a label that takes a long press only"},
+                        Case{Point(70, 150), false, "a view that takes taps"},
+                        Case{Point(200, 350), false, "a paged strip beside the field"}}) {
+    ASSERT_TRUE(field->becomeFirstResponder()) << c.what;
+    input::waitUntilTouchesTaken();
+    input::tapAt(c.at);
+    input::waitUntilTouchesTaken();
+    EXPECT_EQ(!field->isFirstResponder(), c.ends) << c.what;
+  }
 }
 
 // A field its screen moves above the keyboard itself (a bar riding on it) is left where it is.
