@@ -1,12 +1,13 @@
 // The tour's stops for publishing: the composer with text, emoticons, three pictures and a clip
 // (over the emoticon keyboard, the picture panel and the voice panel); the upload notice; the
-// draft box (browsing and editing); the comment bar collapsed, on the keyboard and with its
-// tool home.
+// draft box (browsing and editing); the comment bar under a post's page, collapsed, on the
+// keyboard and with its tool home.
 #include <cstdio>
 
 #include "apps/kestrel/kestrel_program.h"
 #include "apps/kestrel/kit_samples.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
+#include "kestrel/community/detail/tvq_game_tweet_detail_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_draft_box_table_view_controller.h"
 #include "kestrel/community/publishing/tvq_game_post_tweet_view_controller.h"
 #include "kestrel/community/views/tvq_game_tweet_comment_input_bar_view.h"
@@ -114,20 +115,16 @@ bool tourPublishingScreens(const std::shared_ptr<AppDelegate>& app, const std::f
   settle(0.3);
   drafts->clearTweetCache();
 
-  // The comment bar on a page, collapsed, then writing with its tool home.
-  auto host = std::make_shared<TVQBaseViewController>();
-  host->setTitle("帖子详情");
+  // The comment bar under post 25's page (text, pictures, a voice clip, comments), collapsed,
+  // then writing with its tool home.
+  auto record = std::make_shared<TVQGameFeedItem>();
+  record->feedID = "25";
+  auto host = TVQGameTweetDetailTableViewController::initWithFeedItem(record);
   host->setHidesBottomBarWhenPushed(true);
   navigation->pushViewController(host, false);
-  settle(0.3);
-  auto bar = TVQGameTweetCommentInputBarView::loadTweetCommentInputBarView();
-  bar->currentController = host;
-  bar->feedItem = std::make_shared<TVQGameFeedItem>();
-  bar->feedItem->feedID = "1";
-  bar->setDiggCount(128);
-  bar->setInitialTopValue(host->view()->bounds().height() - TVQGameTweetCommentInputBarView::kHeight);
-  host->view()->addSubview(bar);
-  settle(0.3);
+  settle(2.0);
+  auto bar = host->tweetCommentInputBarView();
+  if (!bar) return false;
   ok = shoot("publish-comment-bar") && ok;
   // Writing on the system keyboard, then with the tool home and a picture picked.
   ui::input::tap(bar->textView());
