@@ -24,6 +24,21 @@ NotificationCenter::Token NotificationCenter::addObserver(const std::string& nam
   return registration;
 }
 
+NotificationCenter::Token NotificationCenter::addObserver(std::weak_ptr<const void> owner, const std::string& name,
+                                                          const void* sender, Block block) {
+  // The block holds its own registration weakly: the registration is what holds the block.
+  auto self = std::make_shared<std::weak_ptr<void>>();
+  auto token = addObserver(name, sender, [this, owner = std::move(owner), self, block = std::move(block)](const Notification& n) {
+    if (owner.expired()) {
+      removeObserver(self->lock());
+      return;
+    }
+    block(n);
+  });
+  *self = token;
+  return token;
+}
+
 void NotificationCenter::addObserver(const void* observer, const std::string& name, const void* sender, Block block) {
   auto registration = std::make_shared<Registration>();
   registration->observer = observer;

@@ -45,6 +45,10 @@ class NotificationCenter {
   // Observer form: registrations are grouped under `observer` so that all of them can
   // be removed at once.
   void addObserver(const void* observer, const std::string& name, const void* sender, Block block);
+  // Owner form: the block runs for as long as `owner` lives; the registration ends by itself at
+  // the first notification after the owner is gone (by its own token: never a registration of
+  // another owner made later at the same address).
+  Token addObserver(std::weak_ptr<const void> owner, const std::string& name, const void* sender, Block block);
   // Member-function form with a weakly held observer: the registration ends by itself
   // once the observer is gone.
   template <class T>

@@ -113,11 +113,10 @@ void Page::viewDidLoad() {
   TVQGameChannelChanges::observe(self, [weak](const SharedChange::Change& change) {
     auto page = weak.lock();
     if (!page) return;
-    bool moved = false;
-    for (const auto& channel : {page->channelItem, page->normal_.detail ? page->normal_.detail->channelItem : nullptr,
-                                page->hot_.detail ? page->hot_.detail->channelItem : nullptr}) {
-      moved = (channel && TVQGameChannelChanges::apply(*channel, change)) || moved;
-    }
+    const bool moved = TVQGameChannelChanges::applyToList(
+        {page->channelItem, page->normal_.detail ? page->normal_.detail->channelItem : nullptr,
+         page->hot_.detail ? page->hot_.detail->channelItem : nullptr},
+        change);
     if (!moved) return;
     auto shown = page->normal_.detail && page->normal_.detail->channelItem ? page->normal_.detail->channelItem : page->channelItem;
     if (shown) page->header_->setupItem(shown);

@@ -180,7 +180,7 @@ void PostPage::startObserving() {
     auto self = weak.lock();
     if (!self) return;
     for (const auto& comment : self->comments()) {
-      if (comment && comment->commentID.description() == change.key) TVQGameCommentChanges::apply(*comment, change);
+      if (comment) TVQGameCommentChanges::apply(*comment, change);
     }
     if (!self->isViewLoaded()) return;
     for (const auto& cell : self->tableView()->visibleCells()) {
@@ -502,7 +502,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
         if (button) button->setEnabled(false);
         TVQGameCommunityDataSourceManager::requestLiekWithFeedID(
             self->feedItem->feedID,
-            [weak, button, wasLiked, step = CountStep<TVQGameFeedItem>(self->feedDetailItem_), asked = askOrder()](
+            [weak, button, wasLiked, step = CountStep<TVQGameFeedItem>(self->feedDetailItem_)](
                 const SingleResult& result, const std::optional<base::Error>&) {
               auto self = weak.lock();
               if (button) button->setEnabled(true);
@@ -523,7 +523,7 @@ void PostPage::likeAction(const std::shared_ptr<ui::Button>& button) {
                 self->tellDelegate([&](auto& d) { d.didReloadFeedItem(self->feedItem); });
                 return;
               }
-              self->liked_.acted(asked);
+              self->liked_.acted(step.order());
               detail->isDigg = !wasLiked;
               if (button) button->setSelected(!wasLiked);
               if (wasLiked) {

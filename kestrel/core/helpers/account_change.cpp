@@ -39,16 +39,11 @@ void post() {
 
 void observe(const std::shared_ptr<ui::ViewController>& page, std::function<void(ui::ViewController& page)> changed) {
   if (!page || !changed) return;
-  // Registered by its own token, as SharedChange's: a page gone ends its registration alone.
-  auto registration = std::make_shared<std::weak_ptr<void>>();
   std::weak_ptr<ui::ViewController> weak = page;
-  *registration = base::NotificationCenter::defaultCenter().addObserver(
-      kAccountChangedNotification, nullptr, [weak, registration, changed = std::move(changed)](const base::Notification&) {
+  base::NotificationCenter::defaultCenter().addObserver(
+      page, kAccountChangedNotification, nullptr, [weak, changed = std::move(changed)](const base::Notification&) {
         auto page = weak.lock();
-        if (!page) {
-          if (auto token = registration->lock()) base::NotificationCenter::defaultCenter().removeObserver(token);
-          return;
-        }
+        if (!page) return;
         ui::PageReplyScope::AsPage asPage(page);
         changed(*page);
       });

@@ -68,14 +68,6 @@ class CountStep {
     return stepTo(value, read + delta);
   }
 
-  // The count the step gives when the reply comes with no holder left (the page gone): the read
-  // asked against, moved by `delta`, never below 0, without writing it.
-  long long fromAsked(ModelValue Read::*count, long long delta) const {
-    if (!asked_) return 0;
-    const ModelValue& value = (*asked_).*count;
-    return std::max(0LL, (value.isNil() ? 0 : value.longLongValue()) + delta);
-  }
-
   // A step told to a read that did not ask it (a SharedChange whose request left at `asked`):
   // taken when the read was filled before the request left and has not taken this step yet.
   // Whether the count moved.

@@ -26,14 +26,8 @@ FetchAgain::FetchAgain(std::string name, Fetch fetch) : name_(std::move(name)), 
 
 void FetchAgain::observe(const std::shared_ptr<void>& owner, const std::string& name, std::function<void()> came) {
   if (!owner || !came) return;
-  const void* key = owner.get();
-  std::weak_ptr<void> weak = owner;
   base::NotificationCenter::defaultCenter().addObserver(
-      key, kFetchedNotification, nullptr, [weak, key, name, came = std::move(came)](const base::Notification& note) {
-        if (weak.expired()) {
-          base::NotificationCenter::defaultCenter().removeObserver(key, kFetchedNotification);
-          return;
-        }
+      owner, kFetchedNotification, nullptr, [name, came = std::move(came)](const base::Notification& note) {
         if (note.value<std::string>("name") == name) came();
       });
 }

@@ -38,17 +38,8 @@ void post(Kind kind, std::string key, std::string value, unsigned long long aske
 
 void observe(const std::shared_ptr<void>& owner, Kind kind, std::function<void(const Change&)> apply) {
   if (!owner || !apply) return;
-  // Registered by its own token, not by the owner's address: an owner gone ends its registration
-  // alone, never that of a new owner made at the same address. The block holds its token weakly:
-  // the token is the registration that holds the block.
-  auto registration = std::make_shared<std::weak_ptr<void>>();
-  std::weak_ptr<void> weak = owner;
-  *registration = base::NotificationCenter::defaultCenter().addObserver(
-      kSharedChangeNotification, nullptr, [weak, registration, kind, apply = std::move(apply)](const base::Notification& note) {
-        if (weak.expired()) {
-          if (auto token = registration->lock()) base::NotificationCenter::defaultCenter().removeObserver(token);
-          return;
-        }
+  base::NotificationCenter::defaultCenter().addObserver(
+      owner, kSharedChangeNotification, nullptr, [kind, apply = std::move(apply)](const base::Notification& note) {
         auto change = std::static_pointer_cast<const Change>(note.object);
         if (!change || change->kind != kind) return;
         if (!holdsForEveryAccount(kind) && !AskedAccount(change->account).isCurrent()) return;

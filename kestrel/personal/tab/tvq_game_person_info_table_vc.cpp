@@ -1,15 +1,16 @@
 #include "kestrel/personal/tab/tvq_game_person_info_table_vc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "kestrel/accounts/tvq_game_user_account_manager.h"
 #include "kestrel/community/data/tvq_game_community_data_source_manager.h"
 #include "kestrel/community/data/tvq_game_draft_box_manager.h"
-#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/common/failure_text.h"
 #include "kestrel/core/common/tvq_game_common.h"
 #include "kestrel/core/helpers/account_change.h"
+#include "kestrel/core/helpers/shared_change.h"
 #include "kestrel/core/models/community_models.h"
 #include "kestrel/core/models/message_models.h"
 #include "kestrel/core/models/translator_helper.h"
@@ -45,7 +46,7 @@ namespace {
 // drafts kept.
 std::array<long long, 5> personalShownCounts(const TVQGamePersonInfoTableVC& tab) {
   return {tab.unreadCommentCount(), tab.unreadLikeCount(), tab.unreadMessageCount(), tab.hasUnreadMessage() ? 1 : 0,
-          TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem()};
+          tab.draftCount()};
 }
 
 constexpr double kPersonHeaderHeight = 150;
@@ -160,10 +161,14 @@ void TVQGamePersonInfoTableVC::init() {
   AccountChange::observe(sharedAs<ui::ViewController>(), [](ui::ViewController& tab) {
     static_cast<TVQGamePersonInfoTableVC&>(tab).followAccountChange();
   });
-  // The draft box row follows every draft kept, resent or deleted, wherever it happened.
+  // The draft box row follows every draft kept, resent or deleted, wherever it happened: each
+  // write of the box says how many it keeps.
   auto weak = weakSelf();
-  SharedChange::observe(weak.lock(), SharedChange::Kind::Drafts, [weak](const SharedChange::Change&) {
-    if (auto self = weak.lock()) self->updateUI();
+  SharedChange::observe(weak.lock(), SharedChange::Kind::Drafts, [weak](const SharedChange::Change& change) {
+    auto self = weak.lock();
+    if (!self) return;
+    self->draftCount_ = std::strtol(change.value.c_str(), nullptr, 10);
+    self->updateUI();
   });
 }
 
@@ -308,9 +313,10 @@ const std::shared_ptr<ui::Button>& TVQGamePersonInfoTableVC::infoButton() {
 void TVQGamePersonInfoTableVC::viewWillAppear(bool animated) {
   BaseViewController::viewWillAppear(animated);
   if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
+  // The drafts are counted on the device: shown as they are now.
+  draftCount_ = TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem();
   loadDataSource();
-  // The counts shown stay until the checks answer: a check that fails takes nothing away. The
-  // drafts are counted on the device: shown as they are now.
+  // The counts shown stay until the checks answer: a check that fails takes nothing away.
   updateUI();
   checkNewMessages();
   TVQPushManager::setupAlias();
@@ -519,7 +525,7 @@ std::string TVQGamePersonInfoTableVC::rowDescription(long index) const {
     case kMessagesRow:
       return unreadMessageCount_ > 0 ? std::to_string(unreadMessageCount_) : "";
     case kDraftBoxRow:
-      return std::to_string(TVQGameDraftBoxManager::manager()->numberOfFailureTweetItem());
+      return draftCount_ < 0 ? "" : std::to_string(draftCount_);
     default:
       return "";
   }

@@ -118,6 +118,9 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   long long unreadLikeCount() const { return unreadLikeCount_; }
   long long unreadMessageCount() const { return unreadMessageCount_; }
   bool hasUnreadMessage() const { return hasUnreadMessage_; }
+  // The drafts the box keeps, counted as the tab appears and told by every write of the box
+  // (-1: not counted yet, the row shows no number).
+  long draftCount() const { return draftCount_; }
 
  private:
   void init();
@@ -152,6 +155,7 @@ class TVQGamePersonInfoTableVC : public BaseViewController,
   // unread): those are kept, so that a check bringing the same counts draws nothing.
   void reloadRows();
   std::array<long long, 5> shownCounts_{-1, -1, -1, -1, -1};
+  long draftCount_ = -1;
   // The account the marks were counted for ("" for nobody).
   std::string marksAccount_;
 };

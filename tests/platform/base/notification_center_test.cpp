@@ -63,4 +63,20 @@ TEST_F(NotificationCenterTest, ObserverRemovedDuringAPostIsNotCalledAndWeakObser
   center.post("weak");  // must not touch the gone listener
 }
 
+// An owner's registration ends with the owner, and only its own: the registration of another
+// owner under the same name goes on.
+TEST_F(NotificationCenterTest, AnOwnersBlockEndsWithItsOwnerAlone) {
+  auto& center = NotificationCenter::defaultCenter();
+  auto first = std::make_shared<int>(0), second = std::make_shared<int>(0);
+  center.addObserver(first, "owned", nullptr, [raw = first.get()](const Notification&) { ++*raw; });
+  center.addObserver(second, "owned", nullptr, [raw = second.get()](const Notification&) { ++*raw; });
+  center.post("owned");
+  EXPECT_EQ(*first, 1);
+  const size_t both = center.observerCount();
+  first.reset();
+  center.post("owned");  // the gone owner's block is not run, and its registration ends
+  EXPECT_EQ(*second, 2);
+  EXPECT_EQ(center.observerCount(), both - 1);
+}
+
 }  // namespace
